@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform {
+
+// Sets the process locale the way the program expects it at start: every
+// category from the environment, then the numeric category back to the
+// classic "C" locale. When the environment names no UTF-8 locale the
+// character type falls back to "C.UTF-8", so the process code page is UTF-8.
+void SetupProcessLocale();
+
+}  // namespace platform
