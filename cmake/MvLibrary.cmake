@@ -1,18 +1,32 @@
-# mv_library(<name> [DEPS <targets/libraries>...])
-# Every *.cpp of the folder makes the library; every *.cpp of its tests/ folder
-# makes one GoogleTest executable registered with CTest.
+# mv_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# Every *.cpp of the folder makes the library. Every *.cpp of its tests/ folder
+# makes one GoogleTest executable <name>_tests registered with CTest; every
+# *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
+# ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
 function(mv_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(BUILD_TESTING AND tsrcs)
-    add_executable(${name}_tests ${tsrcs})
-    target_link_libraries(${name}_tests PRIVATE ${name} mv_testmain ${A_TEST_DEPS})
-    gtest_discover_tests(${name}_tests
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  if(MV_TSAN)
+    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tsan/*.cpp)
+    set(exe ${name}_tsan_tests)
+  else()
+    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    set(exe ${name}_tests)
+  endif()
+  if(tsrcs)
+    add_executable(${exe} ${tsrcs})
+    target_link_libraries(${exe} PRIVATE ${name} mv_testmain ${A_TEST_DEPS})
+    gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 120
       PROPERTIES TIMEOUT 300 LABELS ${name})
+    if(MV_TSAN)
+      add_dependencies(all_tsan_tests ${exe})
+    endif()
   endif()
 endfunction()
