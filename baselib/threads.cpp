@@ -4,16 +4,24 @@
 #include <exception>
 #include <string>
 
+#include "baselib/log.h"
+
 namespace threads {
 
 namespace {
 
 constexpr int POLL_MS = 100;
 
-void ReportWorkerError(const std::string& what)
+// Never throws: it runs where nothing may leave the worker.
+void LogQuietly(int level, const char* text, const char* detail = "") noexcept
 {
-    (void)what;
+    try {
+        VLogStream(level) << text << detail;
+    } catch (...) {
+    }
 }
+
+void ReportWorkerError(const char* what) noexcept { LogQuietly(VLOG_ERROR, "Исключение в рабочем потоке: ", what); }
 
 // Thread entry: no exception leaves a worker, and a worker that ends without
 // reporting either flag is reported as failed so that Start returns.
@@ -25,11 +33,11 @@ void RunWorker(basic_thread* self, basic_thread::thread_function function)
         ReportWorkerError(e.what());
         self->failed_flag.set();
     } catch (...) {
-        ReportWorkerError("unknown exception");
+        ReportWorkerError("неизвестное исключение");
         self->failed_flag.set();
     }
     if (!self->started_flag.get() && !self->failed_flag.get()) {
-        ReportWorkerError("worker ended without reporting its start");
+        LogQuietly(VLOG_ERROR, "Рабочий поток завершился, не сообщив о запуске");
         self->failed_flag.set();
     }
 }
@@ -53,8 +61,10 @@ bool basic_thread::Start(thread_function function)
 {
     // A worker still held would be dropped while joinable (which ends the
     // process): stop it first.
-    if (thread)
+    if (thread) {
+        LogQuietly(VLOG_WARN, "Повторный запуск потока: прежний поток останавливается");
         Stop();
+    }
     thread = std::make_unique<std::thread>(RunWorker, this, function);
     for (;;) {
         if (started_flag.get())

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/log.h"
 #include "baselib/threads.h"
 
 namespace {
@@ -16,6 +17,17 @@ using Clock = std::chrono::steady_clock;
 long long MsSince(Clock::time_point t)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// A visible record of the program log whose text contains the part.
+bool LogHas(const std::wstring& part)
+{
+    VLog& log = VLog::Instance();
+    for (size_t i = 0, n = log.GetCount(); i < n; ++i) {
+        if (log.GetRecord(i).GetText().find(part) != std::wstring::npos)
+            return true;
+    }
+    return false;
 }
 
 // Polls a condition for up to two seconds.
@@ -142,14 +154,17 @@ TEST(BasicThread, ExceptionsNeverLeaveTheWorker)
     Worker w;
     EXPECT_FALSE(w.Start(ThrowBeforeStart));
     EXPECT_TRUE(w.Stop());
+    EXPECT_TRUE(LogHas(L"Исключение в рабочем потоке: socket could not be bound"));
 
     EXPECT_FALSE(w.Start(ThrowNonStandard));
     EXPECT_TRUE(w.Stop());
+    EXPECT_TRUE(LogHas(L"Исключение в рабочем потоке: неизвестное исключение"));
 
     // After a successful start the failure still shows in the failed flag.
     EXPECT_TRUE(w.Start(ThrowAfterStart));
     EXPECT_TRUE(Eventually([&] { return w.failed_flag.get(); }));
     EXPECT_TRUE(w.Stop());
+    EXPECT_TRUE(LogHas(L"connection lost"));
 }
 
 TEST(BasicThread, WorkerEndingWithoutReportCountsAsFailed)
@@ -159,6 +174,7 @@ TEST(BasicThread, WorkerEndingWithoutReportCountsAsFailed)
     EXPECT_FALSE(w.Start(ReturnSilently));  // would otherwise wait for ever
     EXPECT_LT(MsSince(t0), 1000);
     EXPECT_TRUE(w.Stop());
+    EXPECT_TRUE(LogHas(L"Рабочий поток завершился, не сообщив о запуске"));
 }
 
 TEST(BasicThread, StartWhileHeldStopsTheOldWorker)
@@ -170,6 +186,7 @@ TEST(BasicThread, StartWhileHeldStopsTheOldWorker)
     EXPECT_FALSE(w.Start(FailAtOnce));
     EXPECT_TRUE(w.ended.get());
     EXPECT_TRUE(w.Stop());
+    EXPECT_TRUE(LogHas(L"Повторный запуск потока"));
 
     // Retrying after a reported failure without an explicit Stop works too.
     EXPECT_FALSE(w.Start(FailAtOnce));
