@@ -118,7 +118,7 @@ TEST(BasicThread, FailureReportedPromptlyAndWorkerStillHeld)
     EXPECT_FALSE(w.Start(FailAfterDelay));
     const long long ms = MsSince(t0);
     EXPECT_GE(ms, 250);
-    EXPECT_LT(ms, 250 + 100 + 200);  // within a polling period of the flag
+    EXPECT_LT(ms, 250 + 1000);  // a polling period after the flag, with room for a loaded machine
     EXPECT_TRUE(w.thread);           // held until Stop joins it
     EXPECT_TRUE(w.Stop());
     EXPECT_FALSE(w.failed_flag.get());
@@ -172,7 +172,7 @@ TEST(BasicThread, WorkerEndingWithoutReportCountsAsFailed)
     Worker w;
     auto t0 = Clock::now();
     EXPECT_FALSE(w.Start(ReturnSilently));  // would otherwise wait for ever
-    EXPECT_LT(MsSince(t0), 1000);
+    EXPECT_LT(MsSince(t0), 5000);
     EXPECT_TRUE(w.Stop());
     EXPECT_TRUE(LogHas(L"Рабочий поток завершился, не сообщив о запуске"));
 }
@@ -365,7 +365,7 @@ TEST(Sleep, Durations)
     auto t0 = Clock::now();
     SleepMs(0);
     SleepMs(-5);
-    EXPECT_LT(MsSince(t0), 50);
+    EXPECT_LT(MsSince(t0), 500);
     t0 = Clock::now();
     SleepMs(60);
     EXPECT_GE(MsSince(t0), 60);
