@@ -4,31 +4,7 @@
 #include <vector>
 
 #include "baselib/exception.h"
-
-// An interval of doubles whose ends are each open or closed. Nothing enforces
-// begin <= end: an interval from 10 to 0 contains no value.
-struct VInterval {
-    double begin = 0.0;
-    bool beginClosed = false;
-    double end = 0.0;
-    bool endClosed = false;
-
-    VInterval() = default;
-    VInterval(double begin_, double end_, bool beginClosed_, bool endClosed_)
-        : begin(begin_), beginClosed(beginClosed_), end(end_), endClosed(endClosed_)
-    {
-    }
-
-    bool Contains(double x) const
-    {
-        return ((beginClosed && x == begin) || x > begin) && ((endClosed && x == end) || x < end);
-    }
-
-    bool Intersects(const VInterval& other) const
-    {
-        return Contains(other.begin) || Contains(other.end) || other.Contains(begin) || other.Contains(end);
-    }
-};
+#include "baselib/interval.h"
 
 // The typed list of one kind of a-priori record, held by value in list order,
 // with the flag telling that its contents are defaults rather than loaded data.
