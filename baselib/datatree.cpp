@@ -37,6 +37,16 @@ bool ReadLeadingNumber(const std::wstring& text, long long& value)
 
 }  // namespace
 
+const VTime& VDataValue::ZeroTime()
+{
+    static const VTime zero = [] {
+        VTime t;
+        t.Clear();
+        return t;
+    }();
+    return zero;
+}
+
 VDataTree::VDataTree(const VDataTree& other)
 {
     values_.reserve(other.order_.size());
@@ -149,6 +159,12 @@ bool VDataTree::HasString(const std::wstring& name) const
     return v && v->type == VDataValue::String;
 }
 
+const VTime& VDataTree::GetTime(const std::wstring& name) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Time ? v->time : VDataValue::ZeroTime();
+}
+
 int64_t VDataTree::GetRecCount() const
 {
     return GetInt64(L"recCount", 0);
@@ -223,6 +239,14 @@ void VDataTree::SetString(const std::wstring& name, const std::wstring& value)
     VDataValue v;
     v.type = VDataValue::String;
     v.text = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetTime(const std::wstring& name, const VTime& value)
+{
+    VDataValue v;
+    v.type = VDataValue::Time;
+    v.time = value;
     SetValue(name, std::move(v));
 }
 

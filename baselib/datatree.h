@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/vtime.h"
+
 // One typed value of a data tree. Only the field named by the type is
 // meaningful; a value made by a setter or a reader has every other field at
 // its default.
@@ -26,11 +28,15 @@ struct VDataValue {
     double real = 0;
     int64_t integer = 0;       // also booleans: 0 or 1
     std::wstring text;
+    VTime time = ZeroTime();
 
     VDataValue() = default;
     explicit VDataValue(bool value) : type(Int64), integer(value ? 1 : 0) {}
 
     bool IsDefined() const { return type >= Double && type <= Picture; }
+
+    // The all-zero time (a VTime made by its default constructor is "now").
+    static const VTime& ZeroTime();
 };
 
 // A record of uniquely named typed values, one level deep. Structure lives in
@@ -67,6 +73,9 @@ public:
     const std::wstring& GetString(const std::wstring& name, const std::wstring& def) const;
     const std::wstring& GetStringRef(const std::wstring& name) const;
     bool HasString(const std::wstring& name) const;
+    // References to the stored value, else to a shared default: the all-zero
+    // time.
+    const VTime& GetTime(const std::wstring& name) const;
     // The integer under "recCount"; 0 when there is none.
     int64_t GetRecCount() const;
 
@@ -86,6 +95,7 @@ public:
     void SetInt64(const std::wstring& name, int64_t value);
     void SetBool(const std::wstring& name, bool value);
     void SetString(const std::wstring& name, const std::wstring& value);
+    void SetTime(const std::wstring& name, const VTime& value);
     void SetRecCount(int64_t count);
 
     // Lists. "prefix.index.field"; the prefix and its dot are left out for an

@@ -108,6 +108,23 @@ TEST(DataTree, SortedNamesFollowUtf16CodeUnits)
               (std::vector<std::wstring>{L"B", L"a", L"b", L"я", L"\U0001F600", L"\uFF21"}));
 }
 
+TEST(DataTree, TimeValues)
+{
+    VDataTree t;
+    VTime when(static_cast<time64_t>(1700000000));
+    when.millisecond = 250;
+    t.SetTime(L"t", when);
+    t.SetString(L"s", L"x");
+    EXPECT_EQ(t.GetTime(L"t"), when);
+    EXPECT_TRUE(t.GetTime(L"s").IsEmpty());
+    EXPECT_TRUE(t.GetTime(L"missing").IsEmpty());
+    EXPECT_EQ(t.GetTime(L"missing").year, 0);
+
+    t.SetString(L"t", L"now text");  // the old time does not linger
+    EXPECT_EQ(t.GetChild(L"t").time.year, 0);
+    EXPECT_EQ(VDataValue().time.year, 0);
+}
+
 TEST(DataTree, RecCount)
 {
     VDataTree t;
