@@ -11,7 +11,7 @@ namespace {
 
 // Local times are formed in a fixed zone without daylight saving (UTC+3),
 // so every expected text below holds on any machine.
-class FixedZone : public ::testing::Test {
+class VTimeLocal : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -139,7 +139,7 @@ TEST(VTimeRecord, EmptyMinMaxAndMinuteComparison)
     EXPECT_TRUE(a.DiffersToMinute(Make(2025, 3, 5, 7, 8, 9, 10, 2)));
 }
 
-TEST_F(FixedZone, FromCountsAndBack)
+TEST_F(VTimeLocal, FromCountsAndBack)
 {
     // 2024-03-05 04:08:09 UTC is 07:08:09 in UTC+3, a Tuesday.
     const time64_t count = 1709611689;
@@ -172,7 +172,7 @@ TEST_F(FixedZone, FromCountsAndBack)
     EXPECT_EQ(Make(2024, 3, 5, 7, 8, 69, 0).ToTimeT(), count + 60);
 }
 
-TEST_F(FixedZone, FractionalSecondsCarry)
+TEST_F(VTimeLocal, FractionalSecondsCarry)
 {
     const double base = 1709611689;
     const struct {
@@ -200,7 +200,7 @@ TEST_F(FixedZone, FractionalSecondsCarry)
     EXPECT_EQ(small.year, 1970);
 }
 
-TEST_F(FixedZone, UnconvertibleCounts)
+TEST_F(VTimeLocal, UnconvertibleCounts)
 {
     EXPECT_TRUE(VTime(time64_t(-1)).IsEmpty());
     EXPECT_TRUE(VTime(time64_t(1) << 62).IsEmpty());
@@ -216,7 +216,7 @@ TEST_F(FixedZone, UnconvertibleCounts)
     EXPECT_EQ(kept, Make(1970, 1, 1, 3, 0, 0, 0, 4));
 }
 
-TEST_F(FixedZone, CurrentTimeMatchesClock)
+TEST_F(VTimeLocal, CurrentTimeMatchesClock)
 {
     const std::time_t before = std::time(nullptr);
     const VTime now;
