@@ -1,13 +1,14 @@
 #include "baselib/debugoption.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <locale>
 #include <sstream>
 #include <type_traits>
 
+#include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/filename.h"
 #include "baselib/log.h"
 
 namespace {
@@ -59,21 +60,13 @@ std::wstring ToLogText(const T& value)
     }
 }
 
-// The configuration folder: "Korvelin3/config" under the user profile
-// ($USERPROFILE when set, else $HOME).
-std::string ConfigFolder()
-{
-    const char* profile = std::getenv("USERPROFILE");
-    if (!profile || !*profile)
-        profile = std::getenv("HOME");
-    return std::string(profile ? profile : "") + "/Korvelin3/config";
-}
-
 }  // namespace
 
 std::string GetDebugFilePath(VDebugFile file)
 {
-    return ConfigFolder() + (file == VDebugFile::Tuning ? "/.debug" : "/.mvdebug");
+    const VFileName name(VAppFolders::Instance().GetConfigFolder(),
+                         file == VDebugFile::Tuning ? L".debug" : L".mvdebug");
+    return WStringToString(name.GetPath());
 }
 
 std::string DebugOptionKeyFromTypeName(std::string_view typeName)
