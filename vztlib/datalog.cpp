@@ -1,10 +1,8 @@
 #include "vztlib/datalog.h"
 
-#include <cstdio>
-
-#include "baselib/encoding.h"
+#include "baselib/log.h"
 
 void WriteDataLog(int level, const std::wstring& text)
 {
-    std::fprintf(stderr, "[%d] %s\n", level, WStringToUtf8(text).c_str());
+    VLog::Instance().Write(VLogRecord(text, level));
 }

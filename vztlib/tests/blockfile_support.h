@@ -9,6 +9,9 @@
 #include <random>
 #include <string>
 
+#include <vector>
+
+#include "baselib/log.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
 
@@ -76,6 +79,20 @@ inline std::string LoadPayload(VBaseDataFile& f, uint64_t index)
     std::string s(reinterpret_cast<const char*>(e->data), vzt_bytes::LoadU32(e->header + block_header::StoredSize));
     f.UnloadBlock(index);
     return s;
+}
+
+// Texts of the program log's visible records written after the mark.
+inline size_t LogMark()
+{
+    return VLog::Instance().GetCount();
+}
+
+inline std::vector<std::wstring> LogSince(size_t mark)
+{
+    std::vector<std::wstring> out;
+    for (size_t i = mark; i < VLog::Instance().GetCount(); ++i)
+        out.push_back(VLog::Instance().GetRecord(i).GetText());
+    return out;
 }
 
 }  // namespace blockfile_support

@@ -536,3 +536,38 @@ TEST(DataBlockFields, MalformedFieldsAreRefused)
         }
     }
 }
+
+TEST(DataBlock, LoggedWarnings)
+{
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"l.vzt"), 3);
+    ASSERT_TRUE(WriteBytesBlock(f, 300, "a"));
+    ASSERT_TRUE(WriteBytesBlock(f, 301, "b"));
+    VDataBlock b;
+    size_t mark = LogMark();
+    ASSERT_TRUE(b.Load(f, 300, true));
+    EXPECT_TRUE(LogSince(mark).empty());
+    ASSERT_TRUE(b.Load(f, 301, true));
+    EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Неизвестный тип параметра [301]"});
+
+    // An absolute coordinate with 4-byte records is written, with a record.
+    mark = LogMark();
+    Fill(b, 11, std::string(8, '\0'), VDataElementType::Float, 2, 4);
+    EXPECT_TRUE(WriteDataBlock(b, f));
+    EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Попытка записать абсолютную координату с записью типа 0 (sizeof=4)"});
+    mark = LogMark();
+    Fill(b, 11, std::string(16, '\0'), VDataElementType::Double, 2, 8);
+    EXPECT_TRUE(WriteDataBlock(b, f));
+    EXPECT_TRUE(LogSince(mark).empty());
+    f.Close();
+
+    // A checksum that does not match names the block's type.
+    std::string bytes = ReadBytes(dir.file("l.vzt"));
+    bytes[1088 + 128] ^= 1;
+    WriteBytes(dir.file("l.vzt"), bytes);
+    f.Open(dir.wfile(L"l.vzt"), 1);
+    mark = LogMark();
+    EXPECT_FALSE(b.Load(f, 300, true));
+    EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Контрольная сумма блока не совпадает с записанной в заголовке [300]"});
+}

@@ -325,3 +325,48 @@ TEST(DataFile, RandomOperationsMatchAModel)
     for (size_t i = 0; i < model.size(); ++i)
         ASSERT_TRUE(LoadPayload(f, i) == model[i].payload) << i;
 }
+
+TEST(DataFile, ScanReportsInconsistentSizes)
+{
+    const std::string p1 = "payload one", p2 = "payload two two";
+    const std::string good = FileHeader() + RawBlock(1, p1) + RawBlock(2, p2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::wstring> log;
+    };
+    std::vector<Case> cases;
+    {
+        std::string s = good;
+        PutU32(s, 1088 + 4, 8);
+        cases.push_back({"understated", s,
+                         {L"Некорректные данные заголовка блока данных для типа данных 1",
+                          L"Фактический размер блока данных 11 не соответствует указанному в заголовке блока 8"}});
+    }
+    {
+        std::string s = good;
+        PutU32(s, 1088 + 4, 30);
+        cases.push_back({"overstated", s,
+                         {L"Некорректные данные заголовка блока данных для типа данных 1",
+                          L"Фактический размер блока данных 11 меньше указанного в заголовке блока 30"}});
+    }
+    {
+        std::string s = good;
+        PutU32(s, 1088 + 16, 3);  // 3 records of 4 bytes in 11 bytes
+        PutU32(s, 1088 + 20, 4);
+        cases.push_back({"records", s,
+                         {L"Некорректные данные заголовка блока данных для типа данных 1",
+                          L"Размер данных 11 != размер записи 4 * число записей 3"}});
+    }
+    cases.push_back({"consistent", good, {}});
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.file("s.vzt"), c.bytes);
+        VBaseDataFile f;
+        size_t mark = LogMark();
+        f.Open(dir.wfile(L"s.vzt"), 1);
+        EXPECT_EQ(LogSince(mark), c.log);
+        EXPECT_EQ(f.GetBlockCount(), 2u);
+    }
+}
