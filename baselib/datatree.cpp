@@ -159,6 +159,20 @@ bool VDataTree::HasString(const std::wstring& name) const
     return v && v->type == VDataValue::String;
 }
 
+const VSpeeds& VDataTree::GetSpeeds(const std::wstring& name) const
+{
+    static const VSpeeds empty;
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Speeds ? v->speeds : empty;
+}
+
+const VWayCoord& VDataTree::GetWayCoord(const std::wstring& name) const
+{
+    static const VWayCoord zero;
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::WayCoord ? v->coordinate : zero;
+}
+
 const VTime& VDataTree::GetTime(const std::wstring& name) const
 {
     const VDataValue* v = Find(name);
@@ -239,6 +253,22 @@ void VDataTree::SetString(const std::wstring& name, const std::wstring& value)
     VDataValue v;
     v.type = VDataValue::String;
     v.text = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetSpeeds(const std::wstring& name, const VSpeeds& value)
+{
+    VDataValue v;
+    v.type = VDataValue::Speeds;
+    v.speeds = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetWayCoord(const std::wstring& name, const VWayCoord& value)
+{
+    VDataValue v;
+    v.type = VDataValue::WayCoord;
+    v.coordinate = value;
     SetValue(name, std::move(v));
 }
 

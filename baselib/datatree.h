@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/speeds.h"
 #include "baselib/vtime.h"
+#include "baselib/waycoord.h"
 
 // One typed value of a data tree. Only the field named by the type is
 // meaningful; a value made by a setter or a reader has every other field at
@@ -28,6 +30,8 @@ struct VDataValue {
     double real = 0;
     int64_t integer = 0;       // also booleans: 0 or 1
     std::wstring text;
+    VWayCoord coordinate;
+    VSpeeds speeds;
     VTime time = ZeroTime();
 
     VDataValue() = default;
@@ -73,9 +77,11 @@ public:
     const std::wstring& GetString(const std::wstring& name, const std::wstring& def) const;
     const std::wstring& GetStringRef(const std::wstring& name) const;
     bool HasString(const std::wstring& name) const;
-    // References to the stored value, else to a shared default: the all-zero
-    // time.
+    // References to the stored value, else to a shared default: the empty
+    // speed set, the all-zero time, the coordinate 0 km 0 m.
+    const VSpeeds& GetSpeeds(const std::wstring& name) const;
     const VTime& GetTime(const std::wstring& name) const;
+    const VWayCoord& GetWayCoord(const std::wstring& name) const;
     // The integer under "recCount"; 0 when there is none.
     int64_t GetRecCount() const;
 
@@ -95,7 +101,9 @@ public:
     void SetInt64(const std::wstring& name, int64_t value);
     void SetBool(const std::wstring& name, bool value);
     void SetString(const std::wstring& name, const std::wstring& value);
+    void SetSpeeds(const std::wstring& name, const VSpeeds& value);
     void SetTime(const std::wstring& name, const VTime& value);
+    void SetWayCoord(const std::wstring& name, const VWayCoord& value);
     void SetRecCount(int64_t count);
 
     // Lists. "prefix.index.field"; the prefix and its dot are left out for an

@@ -125,6 +125,31 @@ TEST(DataTree, TimeValues)
     EXPECT_EQ(VDataValue().time.year, 0);
 }
 
+TEST(DataTree, SpeedsAndCoordinates)
+{
+    VDataTree t;
+    VSpeeds speeds(VSpeed(120), VSpeed(80));
+    t.SetSpeeds(L"v", speeds);
+    t.SetWayCoord(L"c", VWayCoord(712, 345.5f));
+    EXPECT_EQ(t.GetSpeeds(L"v"), speeds);
+    EXPECT_EQ(t.GetWayCoord(L"c"), VWayCoord(712, 345.5f));
+    EXPECT_TRUE(t.GetSpeeds(L"c").empty());
+    EXPECT_EQ(t.GetWayCoord(L"v"), VWayCoord());
+    EXPECT_TRUE(t.GetSpeeds(L"missing").empty());
+
+    // A copy owns its own speed map.
+    VDataTree copy(t);
+    speeds.SetSpeed(0, VSpeed(60));
+    t.SetSpeeds(L"v", speeds);
+    EXPECT_EQ(copy.GetSpeeds(L"v").GetSpeed(0), VSpeed(120));
+
+    // A text over a speed set leaves no speeds behind.
+    t.SetString(L"v", L"x");
+    EXPECT_EQ(t.GetChild(L"v").type, VDataValue::String);
+    EXPECT_TRUE(t.GetChild(L"v").speeds.empty());
+    EXPECT_EQ(t.GetChild(L"v").coordinate, VWayCoord());
+}
+
 TEST(DataTree, RecCount)
 {
     VDataTree t;

@@ -16,13 +16,6 @@
 
 namespace aprinfo_io {
 
-// Bytes of the payload left after the position (0 when the position is past it).
-inline uint64_t Remaining(const VDataBlock& block, uint64_t position)
-{
-    const uint64_t size = block.GetSize();
-    return position < size ? size - position : 0;
-}
-
 template <class V>
 void Put(VDataBlock& block, const V& value, uint64_t& position)
 {
@@ -41,10 +34,7 @@ template <class V>
 bool Get(VDataBlock& block, V& value, uint64_t& position)
 {
     static_assert(std::is_arithmetic_v<V>);
-    if (Remaining(block, position) < sizeof(V))
-        return false;
-    block.Read(&value, sizeof(V), position);
-    return true;
+    return block.Read(&value, sizeof(V), position);
 }
 
 inline bool GetFlag(VDataBlock& block, bool& value, uint64_t& position)
@@ -54,27 +44,6 @@ inline bool GetFlag(VDataBlock& block, bool& value, uint64_t& position)
         return false;
     value = b != 0;
     return true;
-}
-
-inline bool GetText(VDataBlock& block, std::wstring& text, uint64_t& position)
-{
-    if (Remaining(block, position) < 8)
-        return false;
-    return ReadStringFromBlock(text, block, position);
-}
-
-inline bool GetTime(VDataBlock& block, VTime& time, uint64_t& position)
-{
-    if (Remaining(block, position) < 20)
-        return false;
-    return ReadTimeFromBlock(time, block, position);
-}
-
-inline bool GetSpeeds(VDataBlock& block, VSpeeds& speeds, uint64_t& position)
-{
-    if (Remaining(block, position) < 44)
-        return false;
-    return ReadSpeedsFromBlock(speeds, block, position);
 }
 
 template <class E>
@@ -108,7 +77,7 @@ bool LoadNested(std::vector<E>& list, VDataBlock& block, uint64_t& position)
     if (!Get(block, count, position))
         return false;
     const E prototype;
-    if (count > Remaining(block, position) / prototype.GetSize())
+    if (count > block.Remaining(position) / prototype.GetSize())
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         E element;

@@ -25,9 +25,9 @@ bool VAprinfoDistRecord::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoDistRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoBasicRecord::Load(block, position) && GetText(block, pchCode, position) &&
-           GetText(block, pchName, position) && Get(block, nodCode, position) && GetText(block, nodName, position) &&
-           Get(block, roadCode, position) && GetText(block, roadName, position);
+    return VAprinfoBasicRecord::Load(block, position) && ReadStringFromBlock(pchCode, block, position) &&
+           ReadStringFromBlock(pchName, block, position) && Get(block, nodCode, position) && ReadStringFromBlock(nodName, block, position) &&
+           Get(block, roadCode, position) && ReadStringFromBlock(roadName, block, position);
 }
 
 bool VAprinfoDistRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
@@ -87,7 +87,7 @@ bool VAprinfoDivisionRecord::Load(VDataBlock& block, uint64_t& position)
     if (!VAprinfoObjectRecord::Load(block, position))
         return false;
     for (std::wstring* t : {&pchCode, &pchName, &pchFio, &pchuCode, &pchuFio, &pdCode, &pdFio, &pdbCode, &pdbFio})
-        if (!GetText(block, *t, position))
+        if (!ReadStringFromBlock(*t, block, position))
             return false;
     return true;
 }
@@ -171,8 +171,8 @@ bool VAprinfoPntRecord::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoPntRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoObjectRecord::Load(block, position) && GetText(block, name, position) &&
-           GetText(block, nameReverse, position) && Get(block, axis, position) && Get(block, code, position);
+    return VAprinfoObjectRecord::Load(block, position) && ReadStringFromBlock(name, block, position) &&
+           ReadStringFromBlock(nameReverse, block, position) && Get(block, axis, position) && Get(block, code, position);
 }
 
 bool VAprinfoPntRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
@@ -252,8 +252,8 @@ bool VAprinfoLineClassRecord::Save(VDataBlock& block, uint64_t& position) const
 bool VAprinfoLineClassRecord::Load(VDataBlock& block, uint64_t& position)
 {
     return VAprinfoBasicRecord::Load(block, position) && Get(block, value_line_class, position) &&
-           GetText(block, descr_line_class, position) && Get(block, value_line_spec, position) &&
-           GetText(block, descr_line_spec, position) && GetText(block, descr_line_spec_short, position);
+           ReadStringFromBlock(descr_line_class, block, position) && Get(block, value_line_spec, position) &&
+           ReadStringFromBlock(descr_line_spec, block, position) && ReadStringFromBlock(descr_line_spec_short, block, position);
 }
 
 bool VAprinfoLineClassRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const

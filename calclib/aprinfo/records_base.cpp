@@ -154,7 +154,7 @@ bool VAprinfoIndexDescrRecord::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoIndexDescrRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoIndexRecord::Load(block, position) && GetText(block, descr, position);
+    return VAprinfoIndexRecord::Load(block, position) && ReadStringFromBlock(descr, block, position);
 }
 
 bool VAprinfoIndexDescrRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
@@ -184,7 +184,7 @@ bool VAprinfoObjectDescrRecord::Save(VDataBlock& block, uint64_t& position) cons
 
 bool VAprinfoObjectDescrRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoObjectRecord::Load(block, position) && GetText(block, descr, position);
+    return VAprinfoObjectRecord::Load(block, position) && ReadStringFromBlock(descr, block, position);
 }
 
 bool VAprinfoObjectDescrRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const

@@ -165,7 +165,7 @@ bool VAprinfoWobRecord::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoWobRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoObjectRecord::Load(block, position) && GetText(block, num, position) &&
+    return VAprinfoObjectRecord::Load(block, position) && ReadStringFromBlock(num, block, position) &&
            LoadNested(labels, block, position);
 }
 
@@ -196,7 +196,7 @@ bool VAprinfoSpeedRecord::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoSpeedRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoBasicRecord::Load(block, position) && GetSpeeds(block, spd, position);
+    return VAprinfoBasicRecord::Load(block, position) && ReadSpeedsFromBlock(spd, block, position);
 }
 
 bool VAprinfoSpeedRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
@@ -243,8 +243,8 @@ bool VAprinfoTempSpeedRecord::Load(VDataBlock& block, uint64_t& position)
         return false;
     // The reason texts do not decide the result: a restriction stays in force
     // even when its reason could not be read.
-    GetText(block, reason_full, position);
-    GetText(block, reason_short, position);
+    ReadStringFromBlock(reason_full, block, position);
+    ReadStringFromBlock(reason_short, block, position);
     return true;
 }
 
@@ -286,8 +286,8 @@ bool VAprinfoTestrunRecord::Save(VDataBlock& block, uint64_t& position) const
 bool VAprinfoTestrunRecord::Load(VDataBlock& block, uint64_t& position)
 {
     return VAprinfoObjectRecord::Load(block, position) && Get(block, machine, position) &&
-           GetTime(block, date_start, position) && GetTime(block, date_end, position) &&
-           GetSpeeds(block, spd, position);
+           ReadTimeFromBlock(date_start, block, position) && ReadTimeFromBlock(date_end, block, position) &&
+           ReadSpeedsFromBlock(spd, block, position);
 }
 
 bool VAprinfoTestrunRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
@@ -345,9 +345,9 @@ bool VAprinfoRepairRecord::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoRepairRecord::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoObjectRecord::Load(block, position) && GetTime(block, start_date, position) &&
-           GetTime(block, end_date, position) && Get(block, type_id, position) &&
-           GetText(block, type_descr, position);
+    return VAprinfoObjectRecord::Load(block, position) && ReadTimeFromBlock(start_date, block, position) &&
+           ReadTimeFromBlock(end_date, block, position) && Get(block, type_id, position) &&
+           ReadStringFromBlock(type_descr, block, position);
 }
 
 bool VAprinfoRepairRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
@@ -532,8 +532,8 @@ bool VAprinfoSwitchRecord::Save(VDataBlock& block, uint64_t& position) const
 bool VAprinfoSwitchRecord::Load(VDataBlock& block, uint64_t& position)
 {
     if (!VAprinfoObjectRecord::Load(block, position) || !Get(block, dir, position) || !Get(block, side, position) ||
-        !Get(block, o, position) || !Get(block, x, position) || !GetText(block, num, position) ||
-        !GetText(block, cross_mark, position))
+        !Get(block, o, position) || !Get(block, x, position) || !ReadStringFromBlock(num, block, position) ||
+        !ReadStringFromBlock(cross_mark, block, position))
         return false;
     if (signature == VAprinfoSignature::SwitchRecordOld) {
         uid = 0xFFFFFFFFu;
@@ -586,7 +586,7 @@ bool VAprinfoCrossing::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoCrossing::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoBasicLabel::Load(block, position) && GetText(block, name, position) &&
+    return VAprinfoBasicLabel::Load(block, position) && ReadStringFromBlock(name, block, position) &&
            Get(block, side, position) && Get(block, len, position);
 }
 
@@ -621,7 +621,7 @@ bool VAprinfoRFID::Save(VDataBlock& block, uint64_t& position) const
 
 bool VAprinfoRFID::Load(VDataBlock& block, uint64_t& position)
 {
-    return VAprinfoBasicLabel::Load(block, position) && GetText(block, name, position);
+    return VAprinfoBasicLabel::Load(block, position) && ReadStringFromBlock(name, block, position);
 }
 
 bool VAprinfoRFID::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const

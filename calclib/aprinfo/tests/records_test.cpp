@@ -21,7 +21,7 @@ std::unique_ptr<VDataBlock> BlockOf(const std::string& bytes)
     // reader is not told about keeps the tests of empty input meaningful.
     EXPECT_TRUE(block->Allocate(1, 10, bytes.empty() ? 1 : bytes.size(), 1, 0, 0, false, false));
     if (!bytes.empty())
-        std::memcpy(block->GetData(), bytes.data(), bytes.size());
+        std::memcpy(block->GetWritablePayload(), bytes.data(), bytes.size());
     return block;
 }
 
@@ -33,7 +33,7 @@ std::string SaveBytes(const VAprinfoObjectBasis& record)
     uint64_t pos = 0;
     EXPECT_TRUE(record.Save(block, pos));
     EXPECT_EQ(pos, size) << "GetSize must equal the bytes Save writes";
-    return std::string(reinterpret_cast<const char*>(block.GetData()), static_cast<size_t>(size));
+    return std::string(reinterpret_cast<const char*>(block.GetPayload()), static_cast<size_t>(size));
 }
 
 VSpeeds SomeSpeeds()
@@ -175,7 +175,7 @@ TEST(AprinfoRecords, TruncatedBinaryInputIsRefusedWithoutReadingPastTheEnd)
             if (k == 0)
                 continue;
             ASSERT_TRUE(block->Allocate(1, 10, k, 1, 0, 0, false, false));
-            std::memcpy(block->GetData(), bytes.data(), k);
+            std::memcpy(block->GetWritablePayload(), bytes.data(), k);
             auto loaded = c.empty();
             uint64_t pos = 0;
             const bool ok = loaded->Load(*block, pos);
