@@ -1,0 +1,67 @@
+#pragma once
+
+// The route of a ride: sections, each on one way between two points, each
+// with its own a-priori data and the database they come from.
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "baselib/waycoord.h"
+#include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/hostinfo.h"
+#include "dblib/baselistentry.h"
+
+class VAprinfo;
+
+// A way of a direction: a main track or a station track.
+struct VDirWay {
+    std::wstring dirCode;   // code of the direction
+    std::wstring wayCode;   // code of the way within the direction
+    std::wstring dirName;   // name of the direction
+    std::wstring siteCode;  // road (site) of the way
+    int64_t wayId = -1;     // the way in the database; -1 when not known
+    VWayRange range;        // the section's railway range
+    int32_t wayType = -1;   // 0 main way, 1 station, 2 park; -1 not known
+};
+
+// A point of a way where a route section begins or ends.
+struct VWayPoint {
+    // 0 way start, 1 station start, 2 station axis, 3 station end, 4 switch,
+    // 5 way end, 6 arbitrary point, 7 point not given.
+    int32_t kind = 7;
+    std::wstring name;    // object name, such as a station
+    std::wstring number;  // number, such as a switch number
+    std::wstring text;    // free text
+    VWayCoord coord;
+    int32_t markFlag = 0;  // non-zero: the ride binds at an operator mark
+};
+
+class VRouteItem {
+public:
+    std::shared_ptr<VDirWay> dirWay;
+    std::shared_ptr<VWayPoint> startPoint;
+    std::shared_ptr<VWayPoint> endPoint;
+    // Direction of travel along the section; 0: from the two points.
+    int32_t direction = 0;
+    // The section's a-priori data, empty until the ride is prepared.
+    std::shared_ptr<VAprinfo> aprinfo;
+    VHostInfo host;
+    VBaseListEntry baseEntry;
+
+    VRouteItem(std::shared_ptr<VDirWay> way, std::shared_ptr<VWayPoint> start, std::shared_ptr<VWayPoint> end);
+    VRouteItem(const VRouteItem&) = default;
+    VRouteItem& operator=(const VRouteItem&) = default;
+    // Takes over the pointers and texts; the source's become empty.
+    VRouteItem(VRouteItem&& other) noexcept;
+    VRouteItem& operator=(VRouteItem&& other) noexcept;
+
+    // direction when set; otherwise +1 when the end point lies after the
+    // start point (kilometre, then metre), -1 before, 0 at the same point.
+    int32_t GetKmDirection() const;
+};
+
+// A wide string stream for numbers: fixed notation with that many decimals,
+// or the default notation for a negative precision.
+std::wstringstream CreateFixedStream(int precision);
