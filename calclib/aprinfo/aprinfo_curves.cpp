@@ -2,6 +2,7 @@
 
 #include "baselib/exception.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/aprinfolists.h"
 
 // Radius given for a place without a curve, and for the circular parts that a
 // curve lacks although its marks call for them.
@@ -69,7 +70,9 @@ float VAprinfo::GetPassportRadius(double x) const
         else if (k == 1)
             radius = PartRadius(*curve, 0);
         else if (k == marks.size() - 1)
-            radius = curve->radius.empty() ? kNoCurveRadius : curve->radius.back().radius;
+            radius = curve->radius.size() < GetRequiredCircularParts(*curve)
+                         ? kNoCurveRadius
+                         : curve->radius.back().radius;
         else
             radius = std::min(PartRadius(*curve, (k - 3) / 2), PartRadius(*curve, (k - 1) / 2));
         return static_cast<float>(radius);

@@ -17,14 +17,6 @@ std::wstring Number(double value)
     return stream.str();
 }
 
-// Circular parts a plan curve's marks call for: one per inner pair of marks,
-// and at least one as soon as there is an element.
-size_t RequiredParts(const VAprinfoPlanCurve& curve)
-{
-    const size_t marks = curve.labels.size();
-    return marks < 2 ? 0 : std::max<size_t>(1, (marks - 1) / 2);
-}
-
 // Stands in for a circular part that a curve lacks: no curvature to speak of,
 // the gauge and wear of a default part.
 const VAprinfoPlanRadius& MissingPart()
@@ -43,7 +35,7 @@ const VAprinfoPlanRadius& PartOrMissing(const VAprinfoPlanCurve& curve, size_t i
 }
 
 // Fills the gaps of a curve list over [a, b] with absent curves and reports
-// overlapping neighbours.
+// overlapping neighbours; the list ends sorted.
 template <class Curve>
 std::vector<std::wstring> CompleteCurves(VAprinfoParameter<Curve>& list, double a, double b,
                                          const std::wstring& overlapWarning)
@@ -61,6 +53,9 @@ std::vector<std::wstring> CompleteCurves(VAprinfoParameter<Curve>& list, double 
         addFiller(a, b);
         return warnings;
     }
+    // Sorted first, so that neighbours are judged in coordinate order
+    // whatever order the curves were loaded in.
+    list.SortByCoord();
     const size_t n = list.Size();
     if (a < list.At(0).base)
         addFiller(a, list.At(0).base);
@@ -172,7 +167,7 @@ std::vector<std::wstring> VAprinfoCurveSet::CompletePlanCurves(double a, double 
     // A curve without the circular parts its marks call for would leave its
     // radius undefined; the missing parts count as absent (radius 50000).
     for (const auto& curve : curvePlanList.records)
-        if (curve.radius.size() < RequiredParts(curve))
+        if (curve.radius.size() < GetRequiredCircularParts(curve))
             warnings.push_back(L"Недостаточно круговых участков у кривой на плане на участке " + Number(curve.base) +
                                L" - " + Number(curve.end));
     return warnings;
@@ -280,7 +275,9 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildPlanLine(double a, double b, co
                 width.width_end = static_cast<float>(first.width);
                 width.wear_begin = width.wear_end = static_cast<float>(first.wear);
             } else if (k == m - 1) {
-                const VAprinfoPlanRadius& last = curve.radius.back();
+                const VAprinfoPlanRadius& last = curve.radius.size() < GetRequiredCircularParts(curve)
+                                                     ? MissingPart()
+                                                     : curve.radius.back();
                 width.width_begin = static_cast<float>(last.width);
                 width.width_end = static_cast<float>(aprinfo.GetNormWidthStraight(width.end));
                 width.wear_begin = width.wear_end = static_cast<float>(last.wear);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "calclib/aprinfo/aprinfolists.h"
@@ -11,6 +12,12 @@ int RampHalfLength(int32_t u, int32_t w)
 }
 
 }  // namespace
+
+size_t GetRequiredCircularParts(const VAprinfoPlanCurve& curve)
+{
+    const size_t marks = curve.labels.size();
+    return marks < 2 ? 0 : std::max<size_t>(1, (marks - 1) / 2);
+}
 
 std::vector<VAprinfoIndexRecord> MergeEqualSteps(const std::vector<VAprinfoIndexRecord>& steps)
 {

@@ -21,6 +21,11 @@ std::vector<VAprinfoIndexRecord> MakeApproachZones(double begin, double end);
 // differ. isDefault is left as it was. An empty section leaves the list empty.
 void RebuildZones(VAprinfoParameter<VAprinfoIndexRecord>& list, double begin, double end);
 
+// Circular parts that a plan curve's marks call for: one per inner pair of
+// marks, and at least one as soon as the curve has an element. A curve with
+// fewer is incomplete: its missing parts count as absent.
+size_t GetRequiredCircularParts(const VAprinfoPlanCurve& curve);
+
 // A copy in which runs of neighbours with equal value are one record.
 std::vector<VAprinfoIndexRecord> MergeEqualSteps(const std::vector<VAprinfoIndexRecord>& steps);
 
