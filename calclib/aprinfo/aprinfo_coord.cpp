@@ -188,18 +188,22 @@ VWayCoord VAprinfo::GetRealCoord(double x, VAprinfoKmRecord* record) const
         } else if (next == 0) {
             window = below(r.front().base);
         } else {
-            // The kilometre whose metres run into the gap counts on across it.
+            // The kilometre whose metres run into the gap counts on across
+            // it; where both run away from it, the one before holds its end.
             const VAprinfoKmRecord& before = r[next - 1];
             const VAprinfoKmRecord& after = r[next];
-            if (after.len < 0 && !(before.len >= 0)) {
+            if (before.len >= 0) {
+                if (record)
+                    *record = before;
+                return VWayCoord(before.km, ToMetre((x - before.base) + before.start_m));
+            }
+            if (after.len < 0) {
                 if (record)
                     *record = after;
                 return VWayCoord(after.km, ToMetre((after.end - x) + after.start_m));
             }
             if (record)
                 *record = before;
-            if (before.len >= 0)
-                return VWayCoord(before.km, ToMetre((x - before.base) + before.start_m));
             return before.GetRealCoord(x);
         }
     }

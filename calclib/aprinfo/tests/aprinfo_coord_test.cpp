@@ -243,6 +243,13 @@ TEST(AprinfoCoord, BoundedForEveryInput)
     EXPECT_EQ(fallingGap.GetKmLength(9), 0.0f);
     EXPECT_DOUBLE_EQ(fallingGap.GetAbsCoord(VWayCoord(9, 100.0f), true), 2000.0 + 100.0);
 
+    // Metres of both neighbours run away from the gap: the one before holds
+    // its end.
+    const VAprinfo awayGap = Way({Km(10, 0, 1000, -1000), Km(12, 2000, 3000, 1000)}, 0, 3000);
+    VAprinfoKmRecord used;
+    EXPECT_EQ(awayGap.GetRealCoord(1500.0, &used), VWayCoord(10, 0.0f));
+    EXPECT_EQ(used.km, 10);
+
     // Section bounds beyond the list: extrapolated from the list's own ends.
     const VAprinfo wide = Way({Km(5, 5000, 6000, 1000)}, 4000, 8000);
     EXPECT_EQ(wide.GetRealCoord(7000.0), VWayCoord(7, 0.0f));
