@@ -1,0 +1,53 @@
+#include "calclib/options/optionfiles.h"
+
+#include <exception>
+
+#include "baselib/singleton.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/exportoptions.h"
+#include "calclib/options/reportoptions.h"
+
+namespace {
+
+template <class T>
+std::wstring PathOf(const std::wstring& folder)
+{
+    return folder + L"/" + T::kFileName;
+}
+
+template <class T>
+void LoadOne(const std::wstring& folder)
+{
+    T& set = VSingleton<T>::Instance();
+    set = T(PathOf<T>(folder));
+    VSingleton<T>::SetInitialized();
+    try {
+        set.Save();
+    } catch (const std::exception&) {
+    }
+}
+
+template <class T>
+void ReloadOne(const std::wstring& folder)
+{
+    VSingleton<T>::Instance().Load(PathOf<T>(folder));
+    VSingleton<T>::Publish();
+}
+
+}  // namespace
+
+void LoadOptionFiles(const std::wstring& configFolder)
+{
+    LoadOne<VCalcOptions>(configFolder);
+    LoadOne<VDetectOptions>(configFolder);
+    LoadOne<VBuildReportOptions>(configFolder);
+    LoadOne<VExportOptions>(configFolder);
+}
+
+void ReloadOptionFiles(const std::wstring& configFolder)
+{
+    ReloadOne<VCalcOptions>(configFolder);
+    ReloadOne<VDetectOptions>(configFolder);
+    ReloadOne<VExportOptions>(configFolder);
+}
