@@ -8,6 +8,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/strlib.h"
 
 VOption::VOption(uint32_t kind, std::wstring name, std::wstring value, std::wstring group, std::wstring description)
     : kind_(kind),
@@ -111,7 +112,7 @@ int32_t VOption::GetInt() const
     return int_;
 }
 
-void VOption::Write(std::ostream& out) const
+std::string VOption::FormatLines() const
 {
     std::wstring comment = L"// " + group_ + L" : " + description_;
     if (!choices_.empty()) {
@@ -123,5 +124,17 @@ void VOption::Write(std::ostream& out) const
         }
         comment += L']';
     }
-    out << WStringToUtf8(comment) << "\r\n" << WStringToUtf8(name_ + L'=' + value_) << "\r\n";
+    // A line break inside a value would end the option line early and let
+    // the rest be read as a line of its own (even as another option); the
+    // file keeps such a value on its one line, with blanks for the breaks.
+    std::wstring value = value_;
+    for (auto& c : value)
+        if (c == L'\r' || c == L'\n')
+            c = L' ';
+    return WStringToUtf8(comment) + '\n' + WStringToUtf8(name_ + L'=' + value) + '\n';
+}
+
+void VOption::Write(std::ostream& out) const
+{
+    out << ToTextMode(FormatLines());
 }

@@ -61,6 +61,8 @@ public:
     // The two lines of the option text: "// group : description [a;b]" and
     // "NAME=value", UTF-8, each ending with CR LF.
     void Write(std::ostream& out) const;
+    // The same two lines, each ending with "\n".
+    std::string FormatLines() const;
 
 private:
     void ValueChanged();

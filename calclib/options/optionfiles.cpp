@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "baselib/encoding.h"
+#include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
@@ -24,7 +26,8 @@ void LoadOne(const std::wstring& folder)
     VSingleton<T>::SetInitialized();
     try {
         set.Save();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        VLogStream(VLOG_ERROR) << Utf8ToWString(e.what());
     }
 }
 

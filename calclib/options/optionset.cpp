@@ -1,6 +1,5 @@
 #include "calclib/options/optionset.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,6 +9,8 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/strlib.h"
 
 namespace {
 
@@ -50,11 +51,22 @@ VOptionSet::~VOptionSet()
 {
     if (!writeBack_ || path_.empty())
         return;
+    // A destructor must not throw: a failed write-back is logged.
     try {
         SaveAs(path_);
+    } catch (const std::exception& e) {
+        VLogStream(VLOG_ERROR) << Utf8ToWString(e.what());
     } catch (...) {
-        // A destructor must not throw; the values stay unsaved.
+        VLogStream(VLOG_ERROR) << (boost::wformat(L"Не удалось записать файл конфигурации %1%") % path_).str();
     }
+}
+
+void VOptionSet::OnSingletonCreated()
+{
+    writeBack_ = true;
+    // The log is made now, before this object is complete, so it outlives
+    // the object and can take the record of a failed write-back at exit.
+    VLog::Instance();
 }
 
 void VOptionSet::AddPage(const std::wstring& name)
@@ -120,6 +132,11 @@ void VOptionSet::ResetToDefaults()
 void VOptionSet::ReadStream(std::istream& in)
 {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReadText(std::move(bytes), std::wstring());
+}
+
+void VOptionSet::ReadText(std::string bytes, const std::wstring& source)
+{
     // The text kept in a data-file block ends with a zero byte.
     size_t nul = bytes.find('\0');
     if (nul != std::string::npos)
@@ -127,6 +144,7 @@ void VOptionSet::ReadStream(std::istream& in)
     RemoveUtf8Bom(bytes);
 
     size_t pos = 0;
+    size_t number = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         if (end == std::string::npos)
@@ -134,39 +152,50 @@ void VOptionSet::ReadStream(std::istream& in)
         std::string line = bytes.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        ApplyLine(line);
+        ++number;
+        if (!ApplyLine(line))
+            VLogStream(VLOG_WARN)
+                << (boost::wformat(L"Не удалось разобрать строку %1% файла конфигурации %2%") % number % source).str();
         pos = end + 1;
     }
 }
 
-void VOptionSet::ApplyLine(const std::string& line)
+bool VOptionSet::ApplyLine(const std::string& line)
 {
     if (line.empty() || IsCommentLine(line))
-        return;
+        return true;
     size_t eq = line.find('=');
     if (eq == std::string::npos)
-        return;
+        return false;
     std::wstring name;
     std::wstring value;
     try {
         name = TextToWString(line.substr(0, eq));
         value = TextToWString(line.substr(eq + 1));
     } catch (const std::exception&) {
-        return;
+        return false;
     }
     auto it = index_.find(HashName(name));
     if (it != index_.end() && it->second < options_.size())
         options_[it->second].SetValue(value);
+    return true;
 }
 
 void VOptionSet::ReadFrom(const std::wstring& path)
 {
-    std::ifstream in(WStringToString(path), std::ios::binary);
-    if (!in)
+    std::string native;
+    std::ifstream in;
+    if (ToNativePath(path, native))
+        in.open(native, std::ios::binary);
+    if (!in.is_open()) {
+        VLogStream(VLOG_DEBUG) << (boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % path).str();
         return;
+    }
     try {
-        ReadStream(in);
-    } catch (const std::exception&) {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ReadText(std::move(bytes), path);
+    } catch (const std::exception& e) {
+        VLogStream(VLOG_ERROR) << Utf8ToWString(e.what());
     }
 }
 
@@ -184,24 +213,12 @@ void VOptionSet::WriteStream(std::ostream& out) const
 
 void VOptionSet::SaveAs(const std::wstring& path) const
 {
-    std::ostringstream text;
-    WriteStream(text);
-    const std::string target = WStringToString(path);
-    const std::string temp = target + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            const std::string bytes = text.str();
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            ok = !out.fail();
-        }
-    }
-    if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
+    std::string text;
+    for (const auto& o : options_)
+        text += o.FormatLines();
+    // Written whole beside the file and renamed into place: a failed write
+    // leaves the old file as it was.
+    if (!WriteTextFile(path, text, VTextFileMode::Replace)) {
         throw MakeRuntimeError(
             WStringToUtf8((boost::wformat(L"Не удалось записать файл конфигурации %1%") % path).str()), __FILE__,
             __LINE__);

@@ -68,14 +68,16 @@ public:
 
     // Called by VSingleton<T> on the process-wide object only: from now on
     // this object writes itself back to its path when it is destroyed.
-    void OnSingletonCreated() { writeBack_ = true; }
+    void OnSingletonCreated();
 
 protected:
     void SetPath(const std::wstring& path) { path_ = path; }
     void SetLoadStatus(const std::wstring& status) { loadStatus_ = status; }
 
 private:
-    void ApplyLine(const std::string& line);
+    void ReadText(std::string bytes, const std::wstring& source);
+    // False for a line that is neither empty, a comment nor "NAME=value".
+    bool ApplyLine(const std::string& line);
 
     std::wstring path_;
     std::vector<VOption> options_;

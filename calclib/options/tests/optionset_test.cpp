@@ -6,6 +6,7 @@
 #include <string>
 
 #include "baselib/encoding.h"
+#include "baselib/log.h"
 #include "baselib/testing/temp_dir.h"
 #include "calclib/options/optionset.h"
 
@@ -54,6 +55,38 @@ SmallSet Read(const std::string& bytes)
 }
 
 std::wstring V(const VOptionSet& set, const wchar_t* name) { return set.GetOption(name).GetValue(); }
+
+size_t CountEntries(const std::string& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+// The texts of the log records written while the object lives.
+class LogWatch {
+public:
+    LogWatch() : level_(VLog::Instance().GetLevel())
+    {
+        VLog::Instance().SetLevel(VLOG_DEBUG);
+        first_ = VLog::Instance().GetCount();
+    }
+    ~LogWatch() { VLog::Instance().SetLevel(level_); }
+    bool Has(int level, const std::wstring& text) const
+    {
+        for (size_t i = first_; i < VLog::Instance().GetCount(); ++i) {
+            VLogRecord r = VLog::Instance().GetRecord(i);
+            if (r.GetLevel() == level && r.GetText().find(text) != std::wstring::npos)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    int level_;
+    size_t first_;
+};
 
 }  // namespace
 
@@ -195,7 +228,7 @@ TEST(VOptionSet, FilesCp1251ReadAndWrittenBackAsUtf8)
     const std::string bytes = ReadBytes(path);
     EXPECT_NE(bytes.find("COMMAND=Путь\r\n"), std::string::npos);
     EXPECT_EQ(bytes.substr(0, 3), "// ");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(CountEntries(dir.path()), 1u);
 }
 
 TEST(VOptionSet, ReadFromKeepsPathAndIgnoresMissingFile)
@@ -203,7 +236,11 @@ TEST(VOptionSet, ReadFromKeepsPathAndIgnoresMissingFile)
     TempDir dir;
     SmallSet set;
     set.GetOption(L"COMMAND").SetValue(L"kept");
-    set.ReadFrom(dir.wfile(L"absent"));
+    {
+        LogWatch log;
+        set.ReadFrom(dir.wfile(L"absent"));
+        EXPECT_TRUE(log.Has(VLOG_DEBUG, L"Не удалось открыть файл конфигурации " + dir.wfile(L"absent") + L"."));
+    }
     EXPECT_EQ(V(set, L"COMMAND"), L"kept");
     EXPECT_EQ(set.GetPath(), L"");
 
@@ -232,7 +269,7 @@ TEST(VOptionSet, SaveFailureThrowsAndLeavesTargetAlone)
     WriteBytes(dir.file("target/inside"), "x");
     EXPECT_THROW(set.SaveAs(dir.wfile(L"target")), std::runtime_error);
     EXPECT_EQ(ReadBytes(dir.file("target/inside")), "x");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("target.tmp")));
+    EXPECT_EQ(CountEntries(dir.path()), 1u);
 }
 
 TEST(VOptionSet, OnlyTheProcessWideObjectWritesBack)
@@ -264,12 +301,40 @@ TEST(VOptionSet, OnlyTheProcessWideObjectWritesBack)
     EXPECT_NE(ReadBytes(path).find("COMMAND=saved\r\n"), std::string::npos);
 
     // Write-back to a place that cannot be written does not throw out of
-    // the destructor.
+    // the destructor; it is logged as an error.
+    LogWatch log;
     {
         SmallSet processWide;
         processWide.OnSingletonCreated();
         processWide.SetPath(dir.wfile(L"no/such/folder/.opts"));
     }
+    EXPECT_TRUE(log.Has(VLOG_ERROR, L"Не удалось записать файл конфигурации " + dir.wfile(L"no/such/folder/.opts")));
+}
+
+TEST(VOptionSet, BadLinesAreLoggedAndSkipped)
+{
+    TempDir dir;
+    // A line without "=", and a line whose bytes are neither UTF-8 nor CP1251
+    // (0x98 has no character there).
+    WriteBytes(dir.file("bad"), "//\r\njunk\r\nCOMMAND=\x98\r\nFOLDER=f\r\n");
+    SmallSet set;
+    LogWatch log;
+    set.ReadFrom(dir.wfile(L"bad"));
+    EXPECT_EQ(V(set, L"COMMAND"), L"");
+    EXPECT_EQ(V(set, L"FOLDER"), L"f");
+    EXPECT_TRUE(log.Has(VLOG_WARN, L"Не удалось разобрать строку 2 файла конфигурации " + dir.wfile(L"bad")));
+    EXPECT_TRUE(log.Has(VLOG_WARN, L"Не удалось разобрать строку 3 файла конфигурации " + dir.wfile(L"bad")));
+}
+
+TEST(VOptionSet, LineBreakInValueStaysOnItsLine)
+{
+    SmallSet a;
+    a.GetOption(L"COMMAND").SetValue(L"first\r\nSHOW_MARKS=Нет\nlast");
+    const std::string text = Text(a);
+    EXPECT_NE(text.find("\r\nCOMMAND=first  SHOW_MARKS=Нет last\r\n"), std::string::npos);
+    SmallSet b = Read(text);
+    EXPECT_EQ(V(b, L"SHOW_MARKS"), L"Да");
+    EXPECT_EQ(V(b, L"COMMAND"), L"first  SHOW_MARKS=Нет last");
 }
 
 TEST(VOptionSet, LoadStatus)
