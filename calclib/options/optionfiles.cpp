@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "baselib/encoding.h"
+#include "baselib/filename.h"
 #include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/options/calcoptions.h"
@@ -15,7 +16,7 @@ namespace {
 template <class T>
 std::wstring PathOf(const std::wstring& folder)
 {
-    return folder + L"/" + T::kFileName;
+    return VFileName(folder, T::kFileName).GetPath();
 }
 
 template <class T>

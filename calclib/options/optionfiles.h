@@ -3,8 +3,8 @@
 #include <string>
 
 // The four process-wide option sets and their files in the configuration
-// folder. Both functions run on the user-interface thread and publish fresh
-// snapshots of the sets they change.
+// folder (VAppFolders::GetConfigFolder). Both functions run on the
+// user-interface thread and publish fresh snapshots of the sets they change.
 
 // Start-up, in the order calculation, decoding modes, reports, export: each
 // set takes the values of its file (a missing file or key keeps the

@@ -11,10 +11,10 @@
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "baselib/strlib.h"
+#include "vztlib/datablock.h"
+#include "vztlib/datafile.h"
 
 namespace {
-
-const wchar_t kNotLoaded[] = L"Загрузка не производилась";
 
 bool IsCommentLine(const std::string& line)
 {
@@ -231,7 +231,25 @@ void VOptionSet::Save() const
         SaveAs(path_);
 }
 
+bool VOptionSet::ReadFromDataFile(VBaseDataFile& file, int blockType)
+{
+    VDataBlock block;
+    if (!block.Load(file, blockType, false)) {
+        loadStatus_ = block.GetStatus();
+        return false;
+    }
+    // The payload may lie in the file's view: copy it before the view goes.
+    std::string bytes;
+    if (block.GetPayload() && block.GetSize())
+        bytes.assign(reinterpret_cast<const char*>(block.GetPayload()), block.GetSize());
+    block.ReleaseFileBlock(file, blockType);
+    block.Clear();
+    ReadText(std::move(bytes), file.GetFileName());
+    loadStatus_ = VDataStatusText::Ok;
+    return true;
+}
+
 void VOptionSet::ResetLoadStatus()
 {
-    loadStatus_ = kNotLoaded;
+    loadStatus_ = VDataStatusText::NotLoaded;
 }

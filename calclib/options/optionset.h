@@ -19,6 +19,8 @@
 // back to its file when it is destroyed. Copies (a dialog's working copy, a
 // ride's copy, a snapshot) and sets built from a file never do, so a stale
 // copy cannot overwrite the user's file.
+class VBaseDataFile;
+
 class VOptionSet {
 public:
     VOptionSet();
@@ -64,6 +66,11 @@ public:
     // SaveAs of the set's own path; nothing when the set has none.
     void Save() const;
 
+    // Applies the option text kept in the first block of the type of an open
+    // data file. On failure (file not open, block missing or damaged) the
+    // load status takes the block's error text, the values stay and the
+    // result is false; on success the load status is empty.
+    bool ReadFromDataFile(VBaseDataFile& file, int blockType);
     void ResetLoadStatus();
 
     // Called by VSingleton<T> on the process-wide object only: from now on

@@ -1,5 +1,6 @@
 #include "calclib/options/reportoptions.h"
 
+#include "baselib/appfolders.h"
 #include "calclib/options/optiontables.h"
 
 VBuildReportOptions::VBuildReportOptions()
@@ -16,6 +17,13 @@ VBuildReportOptions::VBuildReportOptions(const std::wstring& path) : VBuildRepor
 void VBuildReportOptions::BuildOptions()
 {
     BuildOptionSet(*this, GetReportOptionTable());
+}
+
+std::wstring VBuildReportOptions::GetSaveFolder() const
+{
+    if (GetOptionByHash(HashName(L"SAVE_MODE")).IsValue(L"В пользовательскую папку"))
+        return VAppFolders::Instance().GetReportFolder().GetPath();
+    return GetOptionByHash(HashName(L"SAVE_FOLDER")).GetValue();
 }
 
 std::wstring VBuildReportOptions::GetOpenCommand() const

@@ -16,6 +16,9 @@ public:
 
     void BuildOptions();
 
+    // The folder reports are saved in: the report folder of the application
+    // folders for "В пользовательскую папку", else SAVE_FOLDER.
+    std::wstring GetSaveFolder() const;
     // The command template that opens a finished report; "%f" stands for the
     // report file.
     std::wstring GetOpenCommand() const;

@@ -81,7 +81,7 @@ TEST(OptionFiles, StartUpAndReload)
     WriteBytes(config.file(".calcoptions"), "MIN_CURVE_ANGLE=45\r\n");
     WriteBytes(config.file(".reportoptions"), "REPORT_FILE_FORMAT=XML\r\n");
     WriteBytes(config.file(".exportoptions"), "FTP_USER=u\r\n");
-    ReloadOptionFiles(config.wpath());
+    ReloadOptionFiles(config.wpath() + L"/");
 
     EXPECT_TRUE(VSingleton<VDetectOptions>::Instance().IsInstructionCDI436());
     EXPECT_TRUE(VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436());

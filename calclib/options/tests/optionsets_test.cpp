@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/testing/temp_dir.h"
 #include "calclib/options/calcoptions.h"
@@ -268,4 +269,16 @@ TEST(OptionSets, DetectOptionsRefuseTextsOutsideChoices)
     EXPECT_EQ(d.GetOption(L"CHIEF").GetValue(), L"Иванов И.И.");
     EXPECT_EQ(d.GetOption(L"EXPRESS_WEAR_THRESHOLD").GetValue(), L"много");
     EXPECT_THROW(d.GetExpressWearThreshold(), std::runtime_error);
+}
+
+TEST(OptionSets, ReportSaveFolder)
+{
+    VBuildReportOptions report;
+    EXPECT_EQ(report.GetSaveFolder(), VAppFolders::Instance().GetReportFolder().GetPath());
+    report.GetOption(L"SAVE_MODE").SetValue(L"Спрашивать при сохранении");
+    EXPECT_EQ(report.GetSaveFolder(), L"");
+    report.GetOption(L"SAVE_FOLDER").SetValue(L"/srv/reports");
+    EXPECT_EQ(report.GetSaveFolder(), L"/srv/reports");
+    report.GetOption(L"SAVE_MODE").SetValue(L"В произвольную папку");
+    EXPECT_EQ(report.GetSaveFolder(), L"/srv/reports");
 }
