@@ -48,13 +48,13 @@ VTime SomeTime()
 {
     VTime t;
     t.Clear();
-    t.wYear = 2024;
-    t.wMonth = 5;
-    t.wDay = 17;
-    t.wHour = 13;
-    t.wMinute = 45;
-    t.wSecond = 12;
-    t.wMilliseconds = 250;
+    t.year = 2024;
+    t.month = 5;
+    t.day = 17;
+    t.hour = 13;
+    t.minute = 45;
+    t.second = 12;
+    t.millisecond = 250;
     return t;
 }
 
@@ -88,7 +88,7 @@ std::vector<RecordCase> AllRecords()
 {
     return {
         Case<VAprinfoPkRecord>("pk", [](auto& r) { FillBasic(r); r.km = 12; r.pk = 3; r.len = -99.5f; }),
-        Case<VAprinfoKmRecord>("km", [](auto& r) { FillBasic(r); r.km = -7; r.len = 1050.f; r.start_m = 1.f; }),
+        Case<VAprinfoKmRecord>("km", [](auto& r) { FillBasic(r); r.km = -7; r.len = 1050.f; r.start_m = 1.f; r.BuildPickets(); }),
         Case<VAprinfoDistRecord>("dist", [](auto& r) {
             FillBasic(r); r.pchCode = L"12"; r.nodCode = 3; r.roadCode = 17;
             r.pchName = L"Московская дистанция"; r.nodName = L"НОД-1"; r.roadName = L"Окт. ж.д."; }),
@@ -273,7 +273,7 @@ TEST(AprinfoRecords, KeyedFormKeysAndFieldsOnlyInOneForm)
     temp.SaveKeys(t2, L"speedTmpList", 0);
     VAprinfoTempSpeedRecord back;
     back.LoadKeys(t2, L"speedTmpList", 0);
-    EXPECT_EQ(back.time_start.wYear, 2024);
+    EXPECT_EQ(back.time_start.year, 2024);
     auto tb = BlockOf(SaveBytes(temp));
     VAprinfoTempSpeedRecord binary;
     pos = 0;
