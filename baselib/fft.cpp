@@ -1,0 +1,132 @@
+#include "baselib/fft.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+#include "baselib/exception.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFourPi = 12.566370614359172;
+
+// The FFTW planner keeps global state: plans are made and destroyed under
+// one lock so that filters may be built in several threads.
+std::mutex& PlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+double VBlackmanWindowFunction::GetValue(std::uint64_t index, std::uint64_t length) const
+{
+    const double i = static_cast<double>(index);
+    const double d = static_cast<double>(length) - 1.0;
+    return 0.42 - 0.5 * std::cos(kTwoPi * i / d) + 0.08 * std::cos(kFourPi * i / d);
+}
+
+void ApplyBlackmanWindow(std::deque<double>& taps)
+{
+    const VBlackmanWindowFunction window;
+    const std::uint64_t n = taps.size();
+    // The length handed to the window is n - 1, so the cosines run over n - 2
+    // intervals: the first tap gets weight 0, the last one that of the second.
+    for (std::uint64_t i = 0; i < n; ++i)
+        taps[i] *= window.GetValue(i, n - 1);
+}
+
+std::deque<double> MakeLowPassSinc(unsigned order, double cutoff)
+{
+    if (order % 2 != 0)
+        throw MakeRuntimeError("Odd value expected", __FILE__, __LINE__);
+    std::deque<double> taps(static_cast<std::size_t>(order) + 1);
+    const long half = static_cast<long>(order / 2);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        const double a = static_cast<double>(static_cast<long>(i) - half);
+        taps[i] = a == 0.0 ? kPi * cutoff : std::sin(kPi * cutoff * a) / a;
+    }
+    ApplyBlackmanWindow(taps);
+    double sum = 0.0;
+    for (double t : taps)
+        sum += t;
+    for (double& t : taps)
+        t /= sum;
+    return taps;
+}
+
+std::size_t GetKernelTransformLength(std::size_t tapCount)
+{
+    if (tapCount == 0)
+        return 0;
+    const std::size_t padded = (tapCount - 1) + (tapCount - 1) / 4;
+    return padded > tapCount ? padded : tapCount;
+}
+
+std::vector<std::complex<double>> ComputeKernelSpectrum(const std::deque<double>& taps)
+{
+    const std::size_t length = GetKernelTransformLength(taps.size());
+    std::vector<std::complex<double>> spectrum(length);
+    if (length == 0)
+        return spectrum;
+
+    fftw_complex* in = fftw_alloc_complex(length);
+    fftw_complex* out = fftw_alloc_complex(length);
+    if (!in || !out) {
+        fftw_free(in);
+        fftw_free(out);
+        throw MakeBadAllocationError(__FILE__, __LINE__);
+    }
+    fftw_plan plan;
+    {
+        std::lock_guard<std::mutex> lock(PlannerMutex());
+        plan = fftw_plan_dft_1d(static_cast<int>(length), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        in[i][0] = i < taps.size() ? taps[i] : 0.0;
+        in[i][1] = 0.0;
+    }
+    fftw_execute(plan);
+    for (std::size_t i = 0; i < length; ++i)
+        spectrum[i] = {out[i][0], out[i][1]};
+    {
+        std::lock_guard<std::mutex> lock(PlannerMutex());
+        fftw_destroy_plan(plan);
+    }
+    fftw_free(in);
+    fftw_free(out);
+    return spectrum;
+}
+
+VFIRFilter::~VFIRFilter() = default;
+
+std::size_t VFIRFilter::GetTapCount() const { return taps_.size(); }
+
+std::size_t VFIRFilter::GetSpectrumSize() const { return spectrum_.size(); }
+
+std::complex<double> VFIRFilter::GetSpectrumValue(std::size_t index) const { return spectrum_.at(index); }
+
+VBandPassSinc::VBandPassSinc(double cutoff1, double cutoff2)
+{
+    const double lower = std::min(cutoff1, cutoff2);
+    if (!(lower > 0.0) || !std::isfinite(cutoff1) || !std::isfinite(cutoff2))
+        throw MakeRuntimeError("Cut-off frequency out of range", __FILE__, __LINE__);
+    // The nearest even number to 4 / lower.
+    const double order = std::floor(4.0 / lower / 2.0 + 0.5) * 2.0;
+    if (order > static_cast<double>(std::numeric_limits<unsigned>::max() - 1))
+        throw MakeRuntimeError("Cut-off frequency out of range", __FILE__, __LINE__);
+    const unsigned n = static_cast<unsigned>(order);
+    const std::deque<double> low1 = MakeLowPassSinc(n, cutoff1);
+    const std::deque<double> low2 = MakeLowPassSinc(n, cutoff2);
+    // N taps, not N + 1: the last tap of the two low-pass kernels is left out.
+    for (unsigned i = 0; i < n; ++i)
+        taps_.push_back(low2[i] - low1[i]);
+    spectrum_ = ComputeKernelSpectrum(taps_);
+}
