@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "baselib/exception.h"
+#include "baselib/mathlib.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ VBandPassSinc::VBandPassSinc(double cutoff1, double cutoff2)
     if (!(lower > 0.0) || !std::isfinite(cutoff1) || !std::isfinite(cutoff2))
         throw MakeRuntimeError("Cut-off frequency out of range", __FILE__, __LINE__);
     // The nearest even number to 4 / lower.
-    const double order = std::floor(4.0 / lower / 2.0 + 0.5) * 2.0;
+    const double order = RoundToStep(4.0 / lower, 2.0);
     if (order > static_cast<double>(std::numeric_limits<unsigned>::max() - 1))
         throw MakeRuntimeError("Cut-off frequency out of range", __FILE__, __LINE__);
     const unsigned n = static_cast<unsigned>(order);
