@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "baselib/exception.h"
 #include "baselib/mathlib.h"
@@ -23,6 +24,19 @@ std::mutex& PlannerMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+// The smallest length not below n whose only prime factors are 2, 3, 5 and 7.
+std::size_t GetFastTransformLength(std::size_t n)
+{
+    for (std::size_t m = n;; ++m) {
+        std::size_t r = m;
+        for (std::size_t f : {2, 3, 5, 7})
+            while (r % f == 0)
+                r /= f;
+        if (r == 1)
+            return m;
+    }
 }
 
 }  // namespace
@@ -130,4 +144,101 @@ VBandPassSinc::VBandPassSinc(double cutoff1, double cutoff2)
     for (unsigned i = 0; i < n; ++i)
         taps_.push_back(low2[i] - low1[i]);
     spectrum_ = ComputeKernelSpectrum(taps_);
+}
+
+VFFTFilter::VFFTFilter(std::shared_ptr<VFIRFilter> filter) : filter_(std::move(filter))
+{
+    if (!filter_)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    tapCount_ = filter_->GetTapCount();
+    blockLength_ = filter_->GetSpectrumSize();
+    if (tapCount_ == 0 || blockLength_ <= tapCount_)
+        throw MakeRuntimeError("Filter kernel too short to yield output", __FILE__, __LINE__);
+    transformLength_ = GetFastTransformLength(blockLength_);
+    const std::size_t bins = transformLength_ / 2 + 1;
+
+    realIn_ = fftw_alloc_real(transformLength_);
+    realOut_ = fftw_alloc_real(transformLength_);
+    spectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
+    if (!realIn_ || !realOut_ || !spectrum_) {
+        fftw_free(realIn_);
+        fftw_free(realOut_);
+        fftw_free(spectrum_);
+        throw MakeBadAllocationError(__FILE__, __LINE__);
+    }
+    const int n = static_cast<int>(transformLength_);
+    auto* complexBuffer = reinterpret_cast<fftw_complex*>(spectrum_);
+    {
+        std::lock_guard<std::mutex> lock(PlannerMutex());
+        forward_ = fftw_plan_dft_r2c_1d(n, realIn_, complexBuffer, FFTW_ESTIMATE);
+        inverse_ = fftw_plan_dft_c2r_1d(n, complexBuffer, realOut_, FFTW_ESTIMATE);
+    }
+
+    // The kernel's spectrum at the transform length, conjugated (the block
+    // is correlated with the kernel) and scaled for the unnormalised inverse.
+    const std::deque<double>& taps = filter_->GetTaps();
+    for (std::size_t i = 0; i < transformLength_; ++i)
+        realIn_[i] = i < tapCount_ ? taps.at(i) : 0.0;
+    fftw_execute(forward_);
+    kernel_.resize(bins);
+    const double scale = 1.0 / static_cast<double>(transformLength_);
+    for (std::size_t i = 0; i < bins; ++i)
+        kernel_[i] = std::conj(spectrum_[i]) * scale;
+    // The padding past the block stays zero from here on.
+    for (std::size_t i = 0; i < transformLength_; ++i)
+        realIn_[i] = 0.0;
+}
+
+VFFTFilter::~VFFTFilter()
+{
+    {
+        std::lock_guard<std::mutex> lock(PlannerMutex());
+        fftw_destroy_plan(forward_);
+        fftw_destroy_plan(inverse_);
+    }
+    fftw_free(realIn_);
+    fftw_free(realOut_);
+    fftw_free(spectrum_);
+}
+
+void VFFTFilter::Put(const VPoint& point)
+{
+    input_.push_back(point);
+    if (point.corrupt)
+        ++corruptInInput_;
+    if (input_.size() == blockLength_)
+        RunBlock();
+}
+
+void VFFTFilter::RunBlock()
+{
+    for (std::size_t i = 0; i < blockLength_; ++i)
+        realIn_[i] = input_[i].value;
+    const bool corrupt = corruptInInput_ > 0;
+
+    fftw_execute(forward_);
+    const std::size_t bins = kernel_.size();
+    for (std::size_t i = 0; i < bins; ++i)
+        spectrum_[i] *= kernel_[i];
+    fftw_execute(inverse_);
+
+    const std::size_t outputs = blockLength_ - tapCount_;
+    const std::size_t delay = tapCount_ / 2;
+    for (std::size_t i = 0; i < outputs; ++i)
+        output_.emplace_back(input_[i + delay].coord, realOut_[i], corrupt);
+
+    for (std::size_t i = 0; i < outputs; ++i) {
+        if (input_.front().corrupt)
+            --corruptInInput_;
+        input_.pop_front();
+    }
+}
+
+void VFFTFilter::Flush()
+{
+    while (!input_.empty()) {
+        output_.push_back(std::move(input_.front()));
+        input_.pop_front();
+    }
+    corruptInInput_ = 0;
 }

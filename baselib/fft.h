@@ -11,7 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
+
+#include "baselib/point.h"
+#include "baselib/processing.h"
+
+struct fftw_plan_s;
 
 // The N + 1 taps of a normalised Blackman-windowed sinc low-pass kernel of
 // even order N with cut-off c; its gain at zero frequency is 1.
@@ -65,4 +71,61 @@ protected:
 class VBandPassSinc : public VFIRFilter {
 public:
     VBandPassSinc(double cutoff1, double cutoff2);
+};
+
+// A stage that filters the values of a point stream with a FIR kernel, block
+// by block, by fast convolution.
+//
+// With K taps and the filter's spectrum size L as block length: nothing comes
+// out until L points are in; then every block of L points yields L - K
+// points, and the last K points begin the next block, so after the first
+// block L - K points come out after every L - K further points. Output m of
+// a block is the correlation of the kernel with the block's points m ...
+// m + K - 1 and carries the coordinate of point m + K/2 (the filter's delay
+// compensated) and the OR of the corrupt flags of all L points of its block.
+//
+// The transforms run at the smallest length of the factors 2, 3, 5 and 7 not
+// below L, the block zero-padded: the outputs are those of length L (no
+// circular wrap reaches them), while a length such as 178 = 2·89 would make
+// the transforms ten times slower.
+//
+// A kernel whose block is not longer than the kernel (K >= L: every kernel of
+// at most 8 taps) could never yield a point and would hoard its input; such a
+// filter is refused with std::runtime_error, a null filter with the "Null
+// pointer" error.
+class VFFTFilter : public VDataProcessor<VPoint, VPoint> {
+public:
+    explicit VFFTFilter(std::shared_ptr<VFIRFilter> filter);
+    ~VFFTFilter() override;
+    VFFTFilter(const VFFTFilter&) = delete;
+    VFFTFilter& operator=(const VFFTFilter&) = delete;
+
+    void Put(const VPoint& point) override;
+
+    bool Ready() const override { return !output_.empty(); }
+    bool Empty() const override { return output_.empty(); }
+    const VPoint& Front() const override { return output_.front(); }
+    void Pop() override { output_.pop_front(); }
+    // Moves the points still waiting for a block, whole and unfiltered, to
+    // the output.
+    void Flush() override;
+    void Finish() override {}
+
+private:
+    void RunBlock();
+
+    std::shared_ptr<VFIRFilter> filter_;
+    std::size_t tapCount_ = 0;
+    std::size_t blockLength_ = 0;
+    std::size_t transformLength_ = 0;
+    std::deque<VPoint> input_;
+    std::deque<VPoint> output_;
+    std::size_t corruptInInput_ = 0;
+    // conj(kernel spectrum) / transformLength, the first transformLength/2 + 1 bins
+    std::vector<std::complex<double>> kernel_;
+    double* realIn_ = nullptr;
+    std::complex<double>* spectrum_ = nullptr;
+    double* realOut_ = nullptr;
+    fftw_plan_s* forward_ = nullptr;
+    fftw_plan_s* inverse_ = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
+#include <random>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -134,6 +137,186 @@ TEST(FIRFilter, BareFilterIsEmpty)
     EXPECT_EQ(filter.GetTapCount(), 0u);
     EXPECT_EQ(filter.GetSpectrumSize(), 0u);
     EXPECT_THROW(filter.GetSpectrumValue(0), std::out_of_range);
+}
+
+}  // namespace
+
+namespace {
+
+// A kernel of given taps with its spectrum, as a derived filter makes it.
+class TapsFilter : public VFIRFilter {
+public:
+    explicit TapsFilter(std::deque<double> taps)
+    {
+        taps_ = std::move(taps);
+        spectrum_ = ComputeKernelSpectrum(taps_);
+    }
+};
+
+std::vector<VPoint> Drain(VFFTFilter& filter)
+{
+    std::vector<VPoint> out;
+    while (filter.Ready()) {
+        out.push_back(filter.Front());
+        filter.Pop();
+    }
+    return out;
+}
+
+// Outputs of the filter over the points, in order, drained after every Put.
+std::vector<VPoint> RunStream(VFFTFilter& filter, const std::vector<VPoint>& points)
+{
+    std::vector<VPoint> out;
+    for (const VPoint& p : points) {
+        filter.Put(p);
+        for (const VPoint& q : Drain(filter))
+            out.push_back(q);
+    }
+    return out;
+}
+
+std::vector<VPoint> RandomPoints(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> value(-100.0, 100.0);
+    std::vector<VPoint> points;
+    for (std::size_t i = 0; i < n; ++i)
+        points.emplace_back(1000.0 + 0.25 * double(i), value(rng), false);
+    return points;
+}
+
+TEST(FFTFilter, BlockCadenceOf144TapKernel)
+{
+    auto kernel = std::make_shared<VBandPassSinc>(0.0278, 0.0417);
+    VFFTFilter filter(kernel);
+    std::vector<VPoint> points;
+    for (int i = 0; i < 178 + 34 * 3; ++i)
+        points.emplace_back(10.0 * i, 1.0, false);
+
+    std::size_t emitted = 0;
+    for (int i = 0; i < int(points.size()); ++i) {
+        filter.Put(points[i]);
+        const auto out = Drain(filter);
+        const int count = i + 1;
+        const bool blockEnds = count >= 178 && (count - 178) % 34 == 0;
+        ASSERT_EQ(out.size(), blockEnds ? 34u : 0u) << "after " << count << " points";
+        for (const VPoint& p : out) {
+            // Output m lands on input point 72 + m.
+            EXPECT_EQ(p.coord, 10.0 * double(72 + emitted)) << emitted;
+            ++emitted;
+        }
+    }
+    EXPECT_EQ(emitted, 34u * 4);
+    EXPECT_TRUE(filter.Empty());
+}
+
+TEST(FFTFilter, EqualsDirectCorrelationOnRandomData)
+{
+    const std::vector<std::shared_ptr<VFIRFilter>> kernels{
+        std::make_shared<VBandPassSinc>(0.0278, 0.0417),  // 144 taps, block 178
+        std::make_shared<VBandPassSinc>(0.1, 0.3),        // 40 taps, block 48
+        std::make_shared<TapsFilter>(std::deque<double>{0.3, -1.2, 2.0, 0.7, -0.4, 1.1, 0.9, -2.5, 0.25, 1.5}),  // 10 taps, block 11
+    };
+    const auto points = RandomPoints(5000, 11);
+    for (const auto& kernel : kernels) {
+        VFFTFilter filter(kernel);
+        const auto out = RunStream(filter, points);
+        const std::size_t K = kernel->GetTapCount();
+        const std::size_t L = kernel->GetSpectrumSize();
+        const std::size_t blocks = (points.size() - L) / (L - K) + 1;
+        ASSERT_EQ(out.size(), blocks * (L - K)) << K;
+        const auto& taps = kernel->GetTaps();
+        for (std::size_t m = 0; m < out.size(); ++m) {
+            double direct = 0;
+            for (std::size_t k = 0; k < K; ++k)
+                direct += taps[k] * points[m + k].value;
+            ASSERT_NEAR(out[m].value, direct, 1e-9) << "K " << K << " output " << m;
+            ASSERT_EQ(out[m].coord, points[m + K / 2].coord);
+            ASSERT_FALSE(out[m].corrupt);
+        }
+    }
+}
+
+TEST(FFTFilter, CorruptPointMarksItsWholeBlock)
+{
+    auto kernel = std::make_shared<VBandPassSinc>(0.0278, 0.0417);
+    VFFTFilter filter(kernel);
+    auto points = RandomPoints(178 + 34 * 6, 3);
+    // Point 250 belongs to the blocks of points [34b, 34b + 177] for
+    // b = 3 (102 ... 279), 4, 5, 6 (204 ... 381); not to blocks 0 to 2.
+    points[250].corrupt = true;
+    // The frame data of an input point is not carried to the outputs.
+    points[100].sideTrack = true;
+    points[100].counter = 42;
+    const auto out = RunStream(filter, points);
+    ASSERT_EQ(out.size(), 34u * 7);
+    for (std::size_t m = 0; m < out.size(); ++m) {
+        const std::size_t block = m / 34;
+        EXPECT_EQ(out[m].corrupt, block >= 3 && block <= 6) << m;
+        EXPECT_FALSE(out[m].sideTrack);
+        EXPECT_EQ(out[m].counter, 0);
+    }
+}
+
+TEST(FFTFilter, FlushMovesWaitingPointsUnfiltered)
+{
+    auto kernel = std::make_shared<VBandPassSinc>(0.0278, 0.0417);
+    VFFTFilter filter(kernel);
+    auto points = RandomPoints(200, 5);
+    points[190].sideTrack = true;
+    points[190].counter = 7;
+    points[190].time = 1.5e9;
+    const auto filtered = RunStream(filter, points);
+    ASSERT_EQ(filtered.size(), 34u);  // one block, at the 178th point
+
+    filter.Flush();
+    std::vector<VPoint> rest;
+    while (!filter.Empty()) {
+        rest.push_back(filter.Front());
+        filter.Pop();
+    }
+    ASSERT_EQ(rest.size(), 166u);  // points 34 ... 199, unchanged
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const VPoint& p = points[34 + i];
+        EXPECT_EQ(rest[i].coord, p.coord);
+        EXPECT_EQ(rest[i].value, p.value);
+        EXPECT_EQ(rest[i].sideTrack, p.sideTrack);
+        EXPECT_EQ(rest[i].counter, p.counter);
+        EXPECT_EQ(rest[i].time, p.time);
+    }
+    // After a flush the filter starts a fresh block.
+    const auto again = RunStream(filter, RandomPoints(178, 6));
+    EXPECT_EQ(again.size(), 34u);
+}
+
+TEST(FFTFilter, KernelsThatCannotYieldAreRefused)
+{
+    // Up to 8 taps the block is no longer than the kernel.
+    for (std::size_t n = 1; n <= 8; ++n) {
+        std::deque<double> taps(n, 1.0 / double(n));
+        EXPECT_THROW(VFFTFilter(std::make_shared<TapsFilter>(taps)), std::runtime_error) << n;
+    }
+    EXPECT_THROW(VFFTFilter(std::make_shared<VFIRFilter>()), std::runtime_error);
+    try {
+        VFFTFilter filter(nullptr);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Null pointer fft.cpp:", 0), 0u) << e.what();
+    }
+    // Nine taps are enough: a block of 10, one output per block.
+    VFFTFilter nine(std::make_shared<TapsFilter>(std::deque<double>(9, 1.0)));
+    const auto out = RunStream(nine, RandomPoints(12, 1));
+    EXPECT_EQ(out.size(), 3u);
+}
+
+TEST(FFTFilter, FilterOutlivesItsOwner)
+{
+    std::unique_ptr<VFFTFilter> filter;
+    {
+        auto kernel = std::make_shared<VBandPassSinc>(0.1, 0.3);
+        filter = std::make_unique<VFFTFilter>(kernel);
+    }
+    EXPECT_EQ(RunStream(*filter, RandomPoints(48, 2)).size(), 8u);
 }
 
 }  // namespace
