@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -155,6 +156,7 @@ VFFTFilter::VFFTFilter(std::shared_ptr<VFIRFilter> filter) : filter_(std::move(f
     if (tapCount_ == 0 || blockLength_ <= tapCount_)
         throw MakeRuntimeError("Filter kernel too short to yield output", __FILE__, __LINE__);
     transformLength_ = GetFastTransformLength(blockLength_);
+    input_.resize(blockLength_);
     const std::size_t bins = transformLength_ / 2 + 1;
 
     realIn_ = fftw_alloc_real(transformLength_);
@@ -170,7 +172,7 @@ VFFTFilter::VFFTFilter(std::shared_ptr<VFIRFilter> filter) : filter_(std::move(f
     auto* complexBuffer = reinterpret_cast<fftw_complex*>(spectrum_);
     {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        forward_ = fftw_plan_dft_r2c_1d(n, realIn_, complexBuffer, FFTW_ESTIMATE);
+        forward_ = fftw_plan_dft_r2c_1d(n, realIn_, complexBuffer, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
         inverse_ = fftw_plan_dft_c2r_1d(n, complexBuffer, realOut_, FFTW_ESTIMATE);
     }
 
@@ -203,42 +205,83 @@ VFFTFilter::~VFFTFilter()
 
 void VFFTFilter::Put(const VPoint& point)
 {
-    input_.push_back(point);
+    // The values of the block wait in the transform's input buffer, so that
+    // a block needs no gathering.
+    realIn_[inputCount_] = point.value;
+    std::size_t slot = inputHead_ + inputCount_;
+    if (slot >= blockLength_)
+        slot -= blockLength_;
+    input_[slot] = point;
+    ++inputCount_;
     if (point.corrupt)
         ++corruptInInput_;
-    if (input_.size() == blockLength_)
+    if (inputCount_ == blockLength_)
         RunBlock();
 }
 
 void VFFTFilter::RunBlock()
 {
-    for (std::size_t i = 0; i < blockLength_; ++i)
-        realIn_[i] = input_[i].value;
     const bool corrupt = corruptInInput_ > 0;
 
     fftw_execute(forward_);
     const std::size_t bins = kernel_.size();
-    for (std::size_t i = 0; i < bins; ++i)
-        spectrum_[i] *= kernel_[i];
+    double* x = reinterpret_cast<double*>(spectrum_);
+    const double* h = reinterpret_cast<const double*>(kernel_.data());
+    for (std::size_t i = 0; i < 2 * bins; i += 2) {
+        const double xr = x[i];
+        const double xi = x[i + 1];
+        x[i] = xr * h[i] - xi * h[i + 1];
+        x[i + 1] = xr * h[i + 1] + xi * h[i];
+    }
     fftw_execute(inverse_);
 
+    CompactOutput();
     const std::size_t outputs = blockLength_ - tapCount_;
-    const std::size_t delay = tapCount_ / 2;
-    for (std::size_t i = 0; i < outputs; ++i)
-        output_.emplace_back(input_[i + delay].coord, realOut_[i], corrupt);
-
+    std::size_t dropped = inputHead_;                   // slot of block point i
+    std::size_t centre = inputHead_ + tapCount_ / 2;    // slot of block point i + K/2
+    if (centre >= blockLength_)
+        centre -= blockLength_;
     for (std::size_t i = 0; i < outputs; ++i) {
-        if (input_.front().corrupt)
+        output_.emplace_back(input_[centre].coord, realOut_[i], corrupt);
+        if (input_[dropped].corrupt)
             --corruptInInput_;
-        input_.pop_front();
+        if (++centre == blockLength_)
+            centre = 0;
+        if (++dropped == blockLength_)
+            dropped = 0;
+    }
+    // The last K points begin the next block; the forward transform left
+    // its input as it was.
+    inputHead_ = dropped;
+    inputCount_ = tapCount_;
+    std::memmove(realIn_, realIn_ + outputs, tapCount_ * sizeof(double));
+}
+
+void VFFTFilter::Pop()
+{
+    if (outputHead_ < output_.size() && ++outputHead_ == output_.size()) {
+        output_.clear();
+        outputHead_ = 0;
+    }
+}
+
+void VFFTFilter::CompactOutput()
+{
+    if (outputHead_ > 0 && 2 * outputHead_ >= output_.size()) {
+        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(outputHead_));
+        outputHead_ = 0;
     }
 }
 
 void VFFTFilter::Flush()
 {
-    while (!input_.empty()) {
-        output_.push_back(std::move(input_.front()));
-        input_.pop_front();
+    CompactOutput();
+    for (std::size_t i = 0, slot = inputHead_; i < inputCount_; ++i) {
+        output_.push_back(input_[slot]);
+        if (++slot == blockLength_)
+            slot = 0;
     }
+    inputHead_ = 0;
+    inputCount_ = 0;
     corruptInInput_ = 0;
 }

@@ -102,10 +102,10 @@ public:
 
     void Put(const VPoint& point) override;
 
-    bool Ready() const override { return !output_.empty(); }
-    bool Empty() const override { return output_.empty(); }
-    const VPoint& Front() const override { return output_.front(); }
-    void Pop() override { output_.pop_front(); }
+    bool Ready() const override { return outputHead_ < output_.size(); }
+    bool Empty() const override { return outputHead_ >= output_.size(); }
+    const VPoint& Front() const override { return output_[outputHead_]; }
+    void Pop() override;
     // Moves the points still waiting for a block, whole and unfiltered, to
     // the output.
     void Flush() override;
@@ -113,14 +113,24 @@ public:
 
 private:
     void RunBlock();
+    // Drops the points already taken from the output queue when they are at
+    // least half of it, so that a queue never drained whole stays bounded.
+    void CompactOutput();
 
     std::shared_ptr<VFIRFilter> filter_;
     std::size_t tapCount_ = 0;
     std::size_t blockLength_ = 0;
     std::size_t transformLength_ = 0;
-    std::deque<VPoint> input_;
-    std::deque<VPoint> output_;
+    // The points of the current block: a ring of blockLength_ slots, the
+    // oldest at inputHead_. Flat storage instead of double-ended queues keeps
+    // the per-point cost of the stage below that of the transforms.
+    std::vector<VPoint> input_;
+    std::size_t inputHead_ = 0;
+    std::size_t inputCount_ = 0;
     std::size_t corruptInInput_ = 0;
+    // Output queue: the points before outputHead_ have been taken.
+    std::vector<VPoint> output_;
+    std::size_t outputHead_ = 0;
     // conj(kernel spectrum) / transformLength, the first transformLength/2 + 1 bins
     std::vector<std::complex<double>> kernel_;
     double* realIn_ = nullptr;

@@ -309,6 +309,39 @@ TEST(FFTFilter, KernelsThatCannotYieldAreRefused)
     EXPECT_EQ(out.size(), 3u);
 }
 
+TEST(FFTFilter, OutputQueueKeepsOrderWhenDrainedLateOrInParts)
+{
+    auto kernel = std::make_shared<VBandPassSinc>(0.1, 0.3);  // 40 taps, block 48, 8 per block
+    const auto points = RandomPoints(48 + 8 * 40, 9);
+    VFFTFilter reference(kernel);
+    const auto expected = RunStream(reference, points);
+
+    VFFTFilter filter(kernel);
+    filter.Pop();  // popping an empty queue does nothing
+    std::vector<VPoint> got;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        filter.Put(points[i]);
+        // Take one point every third put only: the queue grows, is taken
+        // from in parts and compacted on the way.
+        if (i % 3 == 0 && filter.Ready()) {
+            got.push_back(filter.Front());
+            filter.Pop();
+        }
+    }
+    filter.Flush();
+    while (!filter.Empty()) {
+        got.push_back(filter.Front());
+        filter.Pop();
+    }
+    ASSERT_EQ(got.size(), expected.size() + 40);  // the last 40 come out unfiltered
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        EXPECT_EQ(got[m].coord, expected[m].coord) << m;
+        EXPECT_EQ(got[m].value, expected[m].value) << m;
+    }
+    for (std::size_t i = 0; i < 40; ++i)
+        EXPECT_EQ(got[expected.size() + i].coord, points[points.size() - 40 + i].coord);
+}
+
 TEST(FFTFilter, FilterOutlivesItsOwner)
 {
     std::unique_ptr<VFFTFilter> filter;
