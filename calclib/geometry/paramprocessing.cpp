@@ -10,7 +10,7 @@
 #include "baselib/mathlib.h"
 #include "baselib/statistics.h"
 #include "calclib/norms/speed_bases.h"
-#include "calclib/oversteps/compensated_sum.h"
+#include "baselib/compensated_sum.h"
 #include "vztlib/parameters.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "calclib/oversteps/compensated_sum.h"
+#include "baselib/compensated_sum.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "calclib/oversteps/compensated_sum.h"
+#include "baselib/compensated_sum.h"
 
 #include <cmath>
 
