@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/picture.h"
 #include "baselib/speeds.h"
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
@@ -37,6 +38,7 @@ struct VDataValue {
     VWayCoord coordinate;
     VSpeeds speeds;
     VTime time = ZeroTime();
+    VPicture picture;
 
     VDataValue() = default;
     explicit VDataValue(bool value) : type(Int64), integer(value ? 1 : 0) {}

@@ -18,6 +18,7 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 #include "vztlib/paramtypes.h"
+#include "vztlib/pictureio.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ uint64_t ValueSize(const VDataValue& v)
         return kSpeedsFieldSize;
     case VDataValue::Time:
         return kTimeFieldSize;
+    case VDataValue::Picture:
+        return v.picture.GetBlockSize();
     default:
         return 0;
     }
@@ -73,6 +76,8 @@ bool WriteValue(const VDataValue& v, VDataBlock& block, uint64_t& position)
         return WriteSpeedsToBlock(v.speeds, block, position);
     case VDataValue::Time:
         return WriteTimeToBlock(v.time, block, position);
+    case VDataValue::Picture:
+        return WritePictureToBlock(v.picture, block, position);
     default:
         return false;
     }
@@ -98,6 +103,9 @@ bool ReadValue(VDataValue& v, const VDataBlock& block, uint64_t& position)
     case data_field_tag::Time:
         v.type = VDataValue::Time;
         return ReadTimeFromBlock(v.time, block, position);
+    case data_field_tag::Picture:
+        v.type = VDataValue::Picture;
+        return ReadPictureFromBlock(v.picture, block, position);
     case data_field_tag::Int64:
         v.type = VDataValue::Int64;
         position = at;
@@ -158,6 +166,10 @@ void WriteValueText(VUtf8TextBuffer& out, const VDataValue& v, bool html)
         break;
     case VDataValue::WayCoord:
         out << FormatWayCoord(v.coordinate);
+        break;
+    case VDataValue::Picture:
+        out << (html ? HtmlEscapeAngles(v.picture.GetName()) : v.picture.GetName()) << L"; "
+            << static_cast<unsigned long long>(v.picture.image.size()) << L" байт";
         break;
     default:
         break;
@@ -337,6 +349,9 @@ std::string VDataTree::FormatTable(const std::wstring& title, int parameter, int
             out << MakeHtmlCellStart(L"left");
             if (!v.IsDefined()) {
                 out << L"&mdash;</td><td>Значение не определено";
+            } else if (v.type == VDataValue::Picture) {
+                out << L"VPicture</td><td class=left>";
+                WriteValueText(out, v, true);
             } else {
                 out << TypeName(v.type) << L"</td><td>";
                 WriteValueText(out, v, true);

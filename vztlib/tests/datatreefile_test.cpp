@@ -75,6 +75,15 @@ VDataTree AllTypes()
     t.SetWayCoord(L"coord", VWayCoord(-12, 345.25f));
     t.SetString(L"", L"empty name");
     t.SetRecCount(3);
+    VDataValue picture;
+    picture.type = VDataValue::Picture;
+    picture.picture.frameIndex = 1234;
+    picture.picture.channel = 2;
+    picture.picture.number = 7;
+    picture.picture.time = SomeTime();
+    picture.picture.name = L"кадр.png";
+    picture.picture.image = {0x89, 'P', 'N', 'G', 0, 0xFF};
+    t.SetValue(L"picture", picture);
     return t;
 }
 
@@ -93,6 +102,7 @@ void ExpectSameValues(const VDataTree& a, const VDataTree& b)
         EXPECT_EQ(w.speeds, v.speeds);
         EXPECT_EQ(w.time, v.time);
         EXPECT_EQ(w.coordinate, v.coordinate);
+        EXPECT_EQ(w.picture, v.picture);
         ++ib;
     }
 }
@@ -143,10 +153,11 @@ TEST(DataTreeBlock, ValueSizesAndRecCount)
     VDataTree sized = AllTypes();
     VDataBlock s;
     ASSERT_TRUE(sized.StoreToBlock(s, 5));
-    // names + 12 + 12 + text + 44 + 20 + 12 + text + 12
-    const uint64_t names = 8 * 8 + 4 + 7 + 4 + 6 + 4 + 5 + 0 + 8;
+    // names + 12 + 12 + text + 44 + 20 + 12 + text + 12 + picture
+    const uint64_t names = 9 * 8 + 4 + 7 + 4 + 6 + 4 + 5 + 0 + 8 + 7;
     const uint64_t text = 8 + WStringToUtf8(L"Станция <Южная> \U0001F686").size();
-    EXPECT_EQ(s.GetSize(), names + 12 + 12 + text + 44 + 20 + 12 + (8 + 10) + 12);
+    const uint64_t picture = 16 + (8 + WStringToUtf8(L"кадр.png").size()) + 20 + (8 + 6);
+    EXPECT_EQ(s.GetSize(), names + 12 + 12 + text + 44 + 20 + 12 + (8 + 10) + 12 + picture);
     EXPECT_EQ(s.GetValue(), 3u);
 
     VDataTree empty;
@@ -180,7 +191,7 @@ TEST(DataTreeBlock, ThroughTheDataFile)
     const std::string h = bytes.substr(1088, 128);
     EXPECT_EQ(GetU32(h, 8), 210u);
     EXPECT_EQ(GetU32(h, 12), 0xE0u | 0x1 | 0x400 | 0x800);
-    EXPECT_EQ(GetU32(h, 16), 8u);
+    EXPECT_EQ(GetU32(h, 16), 9u);
     EXPECT_EQ(GetU32(h, 88), 3u);
 
     // Reopened read-only, the tree reads back from the mapped file.
@@ -274,7 +285,7 @@ TEST(DataTreeMultiData, RoundTripOfAllTypes)
     const std::string bytes = ReadBytes(dir.file("ride.mdf"));
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_EQ(bytes.substr(0, 12), "MultiData000");
-    EXPECT_EQ(GetU32(bytes, 12), 8u);
+    EXPECT_EQ(GetU32(bytes, 12), 9u);
     VDataBlock b;
     ASSERT_TRUE(t.StoreToBlock(b, 0));
     EXPECT_EQ(bytes.substr(16), PayloadOf(b));  // never compressed
@@ -327,6 +338,11 @@ TEST(DataTreeTable, Html)
     t.SetValue(L"d", VDataValue());
     t.SetTime(L"e", SomeTime());
     t.SetWayCoord(L"f", VWayCoord(12, 345.5f));
+    VDataValue picture;
+    picture.type = VDataValue::Picture;
+    picture.picture.name = L"<p>.jpg";
+    picture.picture.image.assign(1500, 0);
+    t.SetValue(L"g", picture);
     EXPECT_EQ(t.FormatTable(L"ignored", 0, 2, false),
               "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n"
               "<tr><th class=left>a</th>\n<td class=\"left\">double</td><td>2.500000</td></tr>\n"
@@ -335,6 +351,7 @@ TEST(DataTreeTable, Html)
               "<tr><th class=left>d</th>\n<td class=\"left\">&mdash;</td><td>Значение не определено</td></tr>\n"
               "<tr><th class=left>e</th>\n<td class=\"left\">VTime</td><td>2024-03-05 07:08:09</td></tr>\n"
               "<tr><th class=left>f</th>\n<td class=\"left\">VWayCoord</td><td>12 км 346 м</td></tr>\n"
+              "<tr><th class=left>g</th>\n<td class=\"left\">VPicture</td><td class=left>&lt;p&gt;.jpg; 1500 байт</td></tr>\n"
               "</table>");
 
     const std::string page = VDataTree().FormatTable(L"Описание", 0, 2, true);
@@ -354,13 +371,18 @@ TEST(DataTreeTable, SeparatedTextInStoredOrder)
     t.SetString(L"z", L"<b>");
     t.SetSpeeds(L"v", VSpeeds(VSpeed(120), VSpeed(80)));
     t.SetValue(L"u", VDataValue());
+    VDataValue picture;
+    picture.type = VDataValue::Picture;
+    picture.picture.name = L"p.jpg";
+    t.SetValue(L"p", picture);
     const std::wstring sep = GetListSeparator();
     const std::string s = WStringToUtf8(sep);
     EXPECT_EQ(t.FormatTable(L"", 0, 1, true),
               "Тэг" + s + "Тип данных" + s + "Значение\n"
               "z" + s + "std::wstring" + s + "<b>\n"
               "v" + s + "VSpeeds" + s + WStringToUtf8(VSpeeds(VSpeed(120), VSpeed(80)).ToString()) + "\n"
-              "u" + s + s + "Значение не определено\n");
+              "u" + s + s + "Значение не определено\n"
+              "p" + s + "VPicture" + s + "p.jpg; 0 байт\n");
 
     TempDir dir;
     ASSERT_TRUE(t.WriteTableFile(VFileName(dir.wfile(L"t.txt")), L"", 0, 1));
