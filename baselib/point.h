@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "baselib/mathlib.h"
+
 // One sample of a point stream: a value of one parameter at one coordinate,
 // its validity flags, and frame data that travels along with it.
 struct VPoint {
@@ -45,6 +47,8 @@ struct VPoint {
     double GetTime() const { return time; }
     // Neither flag set.
     bool IsValid() const { return !corrupt && !sideTrack; }
+    // x = coordinate, y = value.
+    point_t GetPoint() const { return point_t(coord, value); }
 };
 
 // The distance between the coordinates of two points.

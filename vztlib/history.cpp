@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint64_t kFixedRecordBytes = 16 + 4 + 4 + 4;  // time, code, text length, data length
-
 void PutU16(std::vector<unsigned char>& out, uint16_t v)
 {
     out.push_back(static_cast<unsigned char>(v));
@@ -116,8 +114,10 @@ bool VHistory::Load(VBaseDataFile& file, int)
     const uint32_t announced = vzt_bytes::LoadU32(entry->header + block_header::RecordCount);
     VByteReader in(entry->data, stored);
     for (uint32_t k = 0; k < announced; ++k) {
-        // A count from the file is believed only as far as the bytes go.
-        if (in.Left() < kFixedRecordBytes) {
+        // A count from the file is believed only as far as the bytes go: a
+        // record that runs past them keeps what is there, and nothing is
+        // made up behind them.
+        if (in.Left() == 0) {
             WriteDataLog(2, std::wstring(VDataStatusText::UnexpectedEnd) + L" [" + std::to_wstring(kBlockType) + L"]");
             break;
         }
@@ -131,11 +131,13 @@ bool VHistory::Load(VBaseDataFile& file, int)
         r.time.second = in.U16();
         r.time.millisecond = in.U16();
         r.code = static_cast<int32_t>(in.U32());
-        uint64_t n = std::min<uint64_t>(in.U32(), in.Left());
+        const uint64_t textLength = in.U32();
+        const uint64_t n = std::min<uint64_t>(textLength, in.Left());
         std::string text(static_cast<size_t>(n), '\0');
         in.Take(text.data(), n);
         r.text = TextToWString(text);
-        uint64_t m = std::min<uint64_t>(in.U32(), in.Left());
+        const uint64_t dataLength = in.U32();
+        const uint64_t m = std::min<uint64_t>(dataLength, in.Left());
         r.data.resize(static_cast<size_t>(m));
         in.Take(r.data.data(), m);
         records_.push_back(std::move(r));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "baselib/debugoption.h"
 #include "baselib/encoding.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
@@ -24,10 +25,10 @@ constexpr int32_t ElementTypeOf<float>() { return VDataElementType::Float; }
 template <>
 constexpr int32_t ElementTypeOf<double>() { return VDataElementType::Double; }
 
+// Read once per run, on first use.
 bool ZippedParameters()
 {
-    static const bool zipped = false;
-    return zipped;
+    return ZIPPED_PARAMETER::Instance().value;
 }
 
 }  // namespace
