@@ -8,4 +8,8 @@ namespace platform {
 // character type falls back to "C.UTF-8", so the process code page is UTF-8.
 void SetupProcessLocale();
 
+// The list separator of the user's locale (from the environment): ';' where
+// the locale writes decimals with a comma, else ','.
+char UserListSeparator();
+
 }  // namespace platform

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "baselib/vtime.h"
+
+// Levels of log records; a lower number is more severe, and a threshold t
+// selects the records whose level is at most t. Any other int is a level too.
+using VLogLevel = int;
+inline constexpr VLogLevel VLOG_ERROR = 1;
+inline constexpr VLogLevel VLOG_WARN = 2;
+inline constexpr VLogLevel VLOG_INFO = 3;
+inline constexpr VLogLevel VLOG_DEBUG = 4;
+
+// "error", "warn", "info", "debug"; empty for any other level.
+std::wstring GetLevelName(int level);
+
+// One log entry: once written, one line of its text.
+class VLogRecord {
+public:
+    // Stamped with the current time, not a continuation.
+    VLogRecord(std::wstring&& text, int level);
+    VLogRecord(const std::wstring& text, int level);
+    // A narrow text in the process code page.
+    VLogRecord(const std::string& text, int level);
+    VLogRecord(std::wstring text, int level, const VTime& time, bool continuation);
+
+    const std::wstring& GetText() const { return text_; }
+    int GetLevel() const { return level_; }
+    const VTime& GetTime() const { return time_; }
+    // False for the first line of a text, true for each further line.
+    bool IsContinuation() const { return continuation_; }
+
+private:
+    std::wstring text_;
+    int level_;
+    VTime time_;
+    bool continuation_;
+};
+
+// One line of a log file: "2024-03-05 07:08:09.010 [  3| info]  Text" and a
+// line end; a further line of the same record has ">" in place of "]".
+void WriteLogLine(std::ostream& out, const VLogRecord& line);
+
+// How many lines a log keeps in memory for its viewer. The file keeps them all.
+inline constexpr std::size_t kLogHistoryLimit = 100000;
+
+// The lines of a log kept in memory: all of them, the newest at most `limit`,
+// and the ones selected by the threshold among them, in the order written.
+class VLogHistory {
+public:
+    explicit VLogHistory(std::size_t limit);
+    void Add(VLogRecord&& line, int threshold);
+    void Select(int threshold);
+    std::size_t VisibleCount() const { return visible_.size(); }
+    const VLogRecord& Visible(std::size_t index) const { return all_[visible_[index] - first_]; }
+    // Numbers of the lines in the order written: [First(), End()).
+    std::uint64_t First() const { return first_; }
+    std::uint64_t End() const { return first_ + all_.size(); }
+    const VLogRecord& Line(std::uint64_t number) const { return all_[number - first_]; }
+
+private:
+    std::size_t limit_;
+    std::uint64_t first_ = 0;
+    std::deque<VLogRecord> all_;
+    std::deque<std::uint64_t> visible_;
+};
+
+// The program log: every record goes at once to the log file, one line per
+// line of its text, and stays in memory for the log page.
+class VLog {
+public:
+    // The process's log, made on first use: no file yet, threshold info.
+    static VLog& Instance();
+
+    explicit VLog(std::size_t historyLimit = kLogHistoryLimit);
+    VLog(const VLog&) = delete;
+    VLog& operator=(const VLog&) = delete;
+
+    // Sets the file and the threshold. A missing file is created holding the
+    // byte-order mark; an existing one is appended to. Records written before
+    // the file was opened are written to it now. Throws
+    // std::filesystem::filesystem_error when the file's existence cannot be
+    // asked.
+    void Open(const std::wstring& path, int threshold);
+    void Write(const VLogRecord& record);
+
+    int GetLevel() const { return threshold_.load(std::memory_order_acquire); }
+    // Sets the threshold and selects the visible records anew.
+    void SetLevel(int threshold);
+    std::size_t GetCount() const;
+    // A copy of a visible record; "Log request error" at level 1 outside them.
+    VLogRecord GetRecord(std::size_t index) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::wstring path_;
+    VLogHistory history_;
+    std::atomic<int> threshold_{VLOG_INFO};
+    std::uint64_t unwritten_ = 0;  // the first line that no file has received
+};
+
+// Collects one message with stream insertion and writes it to VLog::Instance
+// as one record when it ends. Numbers are in fixed notation with 2 decimals
+// unless a manipulator says otherwise.
+class VLogStream {
+public:
+    explicit VLogStream(int level);
+    ~VLogStream();
+    VLogStream(const VLogStream&) = delete;
+    VLogStream& operator=(const VLogStream&) = delete;
+
+    template <class T>
+        requires requires(std::wostream& os, const T& v) { os << v; }
+    VLogStream& operator<<(const T& value)
+    {
+        stream_ << value;
+        return *this;
+    }
+    // Narrow texts are in the process code page.
+    VLogStream& operator<<(const std::string& text);
+    VLogStream& operator<<(const char* text);
+    VLogStream& operator<<(std::wostream& (*manip)(std::wostream&));
+    VLogStream& operator<<(std::ios_base& (*manip)(std::ios_base&));
+
+    // Writes what was collected so far as a record of its own and starts anew.
+    void Flush();
+
+private:
+    std::wostringstream stream_;
+    int level_;
+};
+
+// A log of its own file with the program log's line format and no lock, for
+// one thread. Its level is both the threshold and the level of the next
+// AddText.
+class VLogBuffer {
+public:
+    // Creates the file (empty, without a byte-order mark) when it is missing.
+    explicit VLogBuffer(const std::wstring& path, std::size_t historyLimit = kLogHistoryLimit);
+
+    void SetLevel(int level);
+    int GetLevel() const { return level_; }
+    void AddText(const std::wstring& text);
+    void Write(const VLogRecord& record);
+
+private:
+    std::wstring path_;
+    VLogHistory history_;
+    int level_ = VLOG_DEBUG;
+};

@@ -1,0 +1,238 @@
+#include "baselib/strlib.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "baselib/encoding.h"
+#include "platform/locale.h"
+#include "platform/process.h"
+
+namespace {
+
+bool WriteAll(const std::string& native, const std::string& bytes, std::ios::openmode mode)
+{
+    std::ofstream out(native, std::ios::binary | mode);
+    if (!out.is_open())
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+std::string TempNameBeside(const std::string& native)
+{
+    static std::atomic<unsigned> counter{0};
+    return native + ".tmp" + std::to_string(platform::ProcessId()) + "." + std::to_string(counter++);
+}
+
+}  // namespace
+
+std::string ToTextMode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string FromTextMode(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        out.push_back(bytes[i]);
+    }
+    return out;
+}
+
+bool ToNativePath(const std::wstring& path, std::string& native)
+{
+    native = WStringToString(path);
+    return StringToWString(native) == path;
+}
+
+bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMode mode)
+{
+    std::string native;
+    if (!ToNativePath(path, native) || native.empty())
+        return false;
+    const std::string bytes = ToTextMode(text);
+    if (mode == VTextFileMode::Append)
+        return WriteAll(native, bytes, std::ios::app);
+
+    const std::string temp = TempNameBeside(native);
+    std::error_code ec;
+    if (!WriteAll(temp, bytes, std::ios::trunc)) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::filesystem::rename(temp, native, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool ReadTextFile(const std::wstring& path, std::string& text)
+{
+    text.clear();
+    std::string native;
+    if (!ToNativePath(path, native))
+        return false;
+    std::ifstream in(native, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    text = FromTextMode(bytes);
+    return true;
+}
+
+VUtf8TextBuffer::VUtf8TextBuffer(bool useGlobalLocale)
+{
+    if (!useGlobalLocale)
+        stream_.imbue(std::locale::classic());
+}
+
+VUtf8TextBuffer& VUtf8TextBuffer::operator<<(std::wostream& (*manip)(std::wostream&))
+{
+    stream_ << manip;
+    Flush();
+    return *this;
+}
+
+VUtf8TextBuffer& VUtf8TextBuffer::operator<<(std::ios_base& (*manip)(std::ios_base&))
+{
+    stream_ << manip;
+    Flush();
+    return *this;
+}
+
+void VUtf8TextBuffer::Flush()
+{
+    buffer_ += WStringToUtf8(stream_.str());
+    stream_.str(std::wstring());
+}
+
+void VUtf8TextBuffer::WriteNewLines(int count)
+{
+    for (int i = 0; i < count; ++i)
+        stream_ << L'\n';
+    Flush();
+}
+
+void VUtf8TextBuffer::Clear() { buffer_.clear(); }
+
+void VUtf8TextBuffer::WriteTo(std::ostream& out) const
+{
+    out.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+}
+
+bool VUtf8TextBuffer::SaveWithBom(const std::wstring& path) const
+{
+    return WriteTextFile(path, "\xEF\xBB\xBF" + buffer_, VTextFileMode::Replace);
+}
+
+bool VUtf8TextBuffer::AppendToFile(const std::wstring& path) const
+{
+    return WriteTextFile(path, buffer_, VTextFileMode::Append);
+}
+
+std::ostream& WriteWideToStream(std::ostream& out, const std::wstring& text)
+{
+    return out << WStringToString(text);
+}
+
+std::ostream& WriteWideToStream(std::ostream& out, const wchar_t* text)
+{
+    return WriteWideToStream(out, text ? std::wstring(text) : std::wstring());
+}
+
+std::wstring ReadTextFileUtf8(const std::wstring& path)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return std::wstring();
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    return Utf8ToWString(text);
+}
+
+std::wstring GetListSeparator() { return std::wstring(1, static_cast<wchar_t>(platform::UserListSeparator())); }
+
+double WStringToDouble(const std::wstring& text)
+{
+    std::wstring s = text;
+    const size_t comma = s.find(L',');
+    if (comma != std::wstring::npos)
+        s[comma] = L'.';
+    return boost::lexical_cast<double>(s);
+}
+
+int WStringToInt(const std::wstring& text)
+{
+    std::wistringstream in(text);
+    try {
+        in.imbue(std::locale(""));
+    } catch (const std::runtime_error&) {
+        // The environment names a locale this machine lacks: the classic one reads digits as well.
+    }
+    int value = 0;
+    if (!(in >> value))
+        return 0;
+    return value;
+}
+
+std::wstring TrimWString(const std::wstring& text)
+{
+    const std::locale loc;
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && std::isspace(text[b], loc))
+        ++b;
+    while (e > b && std::isspace(text[e - 1], loc))
+        --e;
+    return text.substr(b, e - b);
+}
+
+bool ContainsWord(const std::wstring& text, const std::wstring& word)
+{
+    if (word.empty())
+        return false;
+    const std::locale& classic = std::locale::classic();
+    size_t pos = 0;
+    while ((pos = text.find(word, pos)) != std::wstring::npos) {
+        const size_t end = pos + word.size();
+        const bool before = pos == 0 || std::isspace(text[pos - 1], classic);
+        const bool after = end == text.size() || std::isspace(text[end], classic);
+        if (before && after)
+            return true;
+        pos = end;
+    }
+    return false;
+}
+
+bool IsLatinAlnum(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        const bool ok = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+        if (!ok)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A railway coordinate: kilometre number and the metre within it.
+// Stored as the kilometre, then the metre (8 bytes, little-endian).
+struct VWayCoord {
+    int32_t km = 0;
+    float m = 0.0f;
+
+    VWayCoord() = default;
+    VWayCoord(int32_t km_, float m_) : km(km_), m(m_) {}
+
+    bool operator==(const VWayCoord&) const = default;
+};
+
+// "<km> км <m> м" with the metre rounded to a whole metre (halves away from zero).
+std::wstring FormatWayCoord(const VWayCoord& coord);

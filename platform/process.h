@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The identifier of the running process.
+long ProcessId();
+
+// The full path of the running executable; empty when it cannot be read.
+std::string ExecutablePath();
+
+}  // namespace platform

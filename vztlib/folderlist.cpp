@@ -1,0 +1,184 @@
+#include "vztlib/folderlist.h"
+
+#include <boost/format.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "baselib/encoding.h"
+#include "baselib/strlib.h"
+#include "baselib/vtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kLogAgeSeconds = 30 * 86400;
+// Archives of the legacy log are kept for a little longer than the logs.
+constexpr std::int64_t kArchiveAgeSeconds = 2600000;
+
+bool MatchesMask(const std::wstring& name, const std::wstring& mask)
+{
+    size_t n = 0, m = 0;
+    size_t starMask = std::wstring::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == L'*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == name[n]) {
+            ++m;
+            ++n;
+        } else if (starMask != std::wstring::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == L'*')
+        ++m;
+    return m == mask.size();
+}
+
+bool IsMissing(const std::error_code& ec)
+{
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+[[noreturn]] void Fail(const char* what, const fs::path& path, const std::error_code& ec)
+{
+    throw fs::filesystem_error(what, path, ec);
+}
+
+// The entry as a name of the program, when the program can name it: a name
+// whose bytes are not the code page's, or which holds a character that names
+// never hold, would lead the program to another file.
+bool EntryName(const fs::directory_entry& entry, const std::wstring& mask, VFileName& out)
+{
+    const std::string bytes = entry.path().filename().string();
+    const std::wstring name = StringToWString(bytes);
+    if (WStringToString(name) != bytes || !MatchesMask(name, mask))
+        return false;
+    const std::wstring full = StringToWString(entry.path().string());
+    out = VFileName(full);
+    return out.GetPath() == full;
+}
+
+template <class Take>
+std::vector<VFileName> List(const std::wstring& folder, const std::wstring& mask, bool throwAll, Take take)
+{
+    std::vector<VFileName> result;
+    std::string native;
+    if (!ToNativePath(folder, native) || native.empty())
+        return result;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(native, ec);
+    if (ec && throwAll && !IsMissing(ec))
+        Fail("status", native, ec);
+    if (ec || !fs::is_directory(st))
+        return result;
+
+    fs::directory_iterator it(native, ec);
+    if (ec) {
+        if (throwAll)
+            Fail("directory_iterator::directory_iterator", native, ec);
+        return result;
+    }
+    for (const fs::directory_iterator end{}; it != end;) {
+        const bool regular = it->is_regular_file(ec);
+        if (IsMissing(ec))
+            ec.clear();  // a link to nothing, or a file deleted meanwhile
+        if (ec && throwAll)
+            Fail("status", it->path(), ec);
+        VFileName name;
+        if (!ec && regular && EntryName(*it, mask, name) && take(*it))
+            result.push_back(name);
+        ec.clear();
+        it.increment(ec);
+        if (ec)
+            Fail("directory_iterator::operator++", native, ec);
+    }
+    return result;
+}
+
+fs::file_time_type LastWrite(const std::string& native)
+{
+    std::error_code ec;
+    const fs::file_time_type t = fs::last_write_time(native, ec);
+    if (ec)
+        Fail("last_write_time", native, ec);
+    return t;
+}
+
+std::wstring ArchiveStamp(const VTime& t)
+{
+    return (boost::wformat(L".%04d%02d%02d_%02d%02d%02d") % t.year % t.month % t.day % t.hour % t.minute % t.second)
+        .str();
+}
+
+std::wstring NameOf(const VFileName& name) { return name.GetPath().substr(name.GetFolder().size()); }
+
+// Moves a file over any file of the target name, copying across volumes.
+void MoveReplacing(const VFileName& from, const VFileName& to)
+{
+    std::string src, dst;
+    if (!ToNativePath(from.GetPath(), src) || !ToNativePath(to.GetPath(), dst))
+        return;
+    std::error_code ec;
+    fs::rename(src, dst, ec);
+    if (ec == std::errc::cross_device_link) {
+        ec.clear();
+        if (fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec) && !ec)
+            fs::remove(src, ec);
+    }
+}
+
+}  // namespace
+
+std::vector<VFileName> ListFilesByMask(const std::wstring& folder, const std::wstring& mask)
+{
+    return List(folder, mask, false, [](const fs::directory_entry&) { return true; });
+}
+
+std::vector<VFileName> ListRecentFilesByMask(const std::wstring& folder, const std::wstring& mask, int days)
+{
+    const fs::file_time_type cutoff = fs::file_time_type::clock::now() - std::chrono::seconds(std::int64_t(days) * 86400);
+    return List(folder, mask, true,
+                [&](const fs::directory_entry& e) { return LastWrite(e.path().string()) > cutoff; });
+}
+
+std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstring& prefix)
+{
+    std::vector<std::wstring> removed;
+    const fs::file_time_type cutoff = fs::file_time_type::clock::now() - std::chrono::seconds(kLogAgeSeconds);
+    for (const VFileName& log : ListFilesByMask(folder.GetPath(), prefix + L"*.log")) {
+        std::string native;
+        if (!ToNativePath(log.GetPath(), native))
+            continue;
+        if (LastWrite(native) < cutoff && RemoveFile(log))
+            removed.push_back(log.GetPath());
+    }
+    return removed;
+}
+
+std::vector<std::wstring> ArchiveLegacyLog(const VFileName& archiveFolder, const VFileName& legacyLog)
+{
+    const std::wstring legacyName = NameOf(legacyLog);
+    VTime cutoff(time64_t(0));
+    cutoff.Clear();
+    VFileTimes times;
+    if (FileExists(legacyLog) && GetFileTimes(&times, legacyLog)) {
+        const VTime written(static_cast<time64_t>(times.lastWriteTime));
+        MoveReplacing(legacyLog, VFileName(archiveFolder, legacyName + ArchiveStamp(written)));
+        cutoff = VTime(static_cast<time64_t>(times.lastWriteTime - kArchiveAgeSeconds));
+    }
+
+    std::vector<std::wstring> removed;
+    const std::u16string reference = WStringToUtf16(legacyName + ArchiveStamp(cutoff));
+    for (const VFileName& archive : ListFilesByMask(archiveFolder.GetPath(), legacyName + L".*")) {
+        if (WStringToUtf16(NameOf(archive)) < reference && RemoveFile(archive))
+            removed.push_back(archive.GetPath());
+    }
+    return removed;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vztlib/filename.h"
+
+// Folder listings by a mask in which "*" matches any run of characters (none
+// too) and every other character itself, case and all, against the whole
+// file name. Only regular files are listed; subfolders are not entered. The
+// order is the file system's.
+
+// An empty list when the folder is missing or not a folder. Throws
+// std::filesystem::filesystem_error "directory_iterator::operator++" when the
+// listing breaks off.
+std::vector<VFileName> ListFilesByMask(const std::wstring& folder, const std::wstring& mask);
+
+// Only the files last written strictly after now minus `days` × 24 hours.
+// Every file-system error is thrown ("status", "directory_iterator::directory_iterator",
+// "directory_iterator::operator++", "last_write_time").
+std::vector<VFileName> ListRecentFilesByMask(const std::wstring& folder, const std::wstring& mask, int days);
+
+// Deletes the logs "<prefix>*.log" of the folder last written more than 30
+// days ago; returns the full paths of the deleted files.
+std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstring& prefix);
+
+// Moves the single log file of older program versions into the archive folder
+// as "<name>.YYYYMMDD_hhmmss" (its last write time) and deletes the archives
+// of it named for times more than about 30 days before it; returns the full
+// paths of the deleted archives.
+std::vector<std::wstring> ArchiveLegacyLog(const VFileName& archiveFolder, const VFileName& legacyLog);

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "baselib/testing/temp_dir.h"
+#include "baselib/vtime.h"
+#include "vztlib/folderlist.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+std::vector<std::wstring> Names(const std::vector<VFileName>& files)
+{
+    std::vector<std::wstring> out;
+    for (const auto& f : files)
+        out.push_back(f.GetPath().substr(f.GetFolder().size()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+void Touch(const std::string& path, fs::file_time_type when)
+{
+    if (!fs::exists(path))
+        WriteBytes(path, "log\r\n");
+    fs::last_write_time(path, when);
+}
+
+TEST(FolderList, MasksTable)
+{
+    TempDir dir;
+    for (const char* f : {"mv.log", "mv[20240105.093012.4242].log", "notes.txt", "MV.LOG", "a+b(1).txt", "ab1.txt",
+                          "mv.log.20240105_093012", "x.log.bak"})
+        WriteBytes(dir.file(f), "x");
+    fs::create_directory(dir.file("mvdir.log"));
+    fs::create_symlink(dir.file("nowhere"), dir.file("mvbroken.log"));
+
+    const struct {
+        std::wstring mask;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {L"mv*.log", {L"mv.log", L"mv[20240105.093012.4242].log"}},
+        {L"*", {L"MV.LOG", L"a+b(1).txt", L"ab1.txt", L"mv.log", L"mv.log.20240105_093012",
+                L"mv[20240105.093012.4242].log", L"notes.txt", L"x.log.bak"}},
+        {L"a+b(1).txt", {L"a+b(1).txt"}},  // "+" and "(" are plain characters
+        {L"a*(*).txt", {L"a+b(1).txt"}},
+        {L"mv.log.*", {L"mv.log.20240105_093012"}},
+        {L"*.log", {L"mv.log", L"mv[20240105.093012.4242].log"}},
+        {L"**.txt", {L"a+b(1).txt", L"ab1.txt", L"notes.txt"}},
+        {L"?otes.txt", {}},
+        {L"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(ListFilesByMask(dir.wpath(), c.mask)), c.names) << WStringToUtf8(c.mask);
+
+    const auto found = ListFilesByMask(dir.wpath() + L"/", L"notes.txt");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].GetPath(), dir.wfile(L"notes.txt"));
+
+    EXPECT_TRUE(ListFilesByMask(dir.wfile(L"missing"), L"*").empty());
+    EXPECT_TRUE(ListFilesByMask(dir.wfile(L"notes.txt"), L"*").empty());
+    fs::create_directory_symlink(dir.path(), dir.file("linked"));
+    EXPECT_TRUE(ListFilesByMask(dir.wfile(L"linked"), L"*").empty());
+}
+
+TEST(FolderList, NamesTheProgramCannotHoldAreNotListed)
+{
+    TempDir dir;
+    WriteBytes(dir.file("mv\xFF.log"), "x");  // not in the code page: would read as "mv?.log"
+    WriteBytes(dir.file("mv?.log"), "x");   // "?" is never part of a name of the program
+    WriteBytes(dir.file("mv:1.log"), "x");   // would read as "mv_1.log"
+    WriteBytes(dir.file("mv_1.log"), "x");
+    EXPECT_EQ(Names(ListFilesByMask(dir.wpath(), L"mv*.log")), (std::vector<std::wstring>{L"mv_1.log"}));
+
+    // Old logs with such names are left alone, and their look-alikes are judged by their own times.
+    const auto old = fs::file_time_type::clock::now() - 40 * 24h;
+    Touch(dir.file("mv\xFF.log"), old);
+    Touch(dir.file("mv:1.log"), old);
+    EXPECT_TRUE(RemoveOldLogs(VFileName(dir.wpath()), L"mv").empty());
+    for (const char* f : {"mv\xFF.log", "mv?.log", "mv:1.log", "mv_1.log"})
+        EXPECT_TRUE(fs::exists(dir.file(f))) << f;
+}
+
+TEST(FolderList, RecentFiles)
+{
+    TempDir dir;
+    const auto now = fs::file_time_type::clock::now();
+    Touch(dir.file("new.log"), now - 1h);
+    Touch(dir.file("edge.log"), now - 7 * 24h + 60s);
+    Touch(dir.file("old.log"), now - 7 * 24h - 60s);
+    Touch(dir.file("new.txt"), now);
+    EXPECT_EQ(Names(ListRecentFilesByMask(dir.wpath(), L"*.log", 7)), (std::vector<std::wstring>{L"edge.log", L"new.log"}));
+    EXPECT_EQ(Names(ListRecentFilesByMask(dir.wpath(), L"*.log", 0)), std::vector<std::wstring>{});
+    EXPECT_TRUE(ListRecentFilesByMask(dir.wfile(L"missing"), L"*", 7).empty());
+    EXPECT_TRUE(ListRecentFilesByMask(dir.wfile(L"new.log"), L"*", 7).empty());
+
+    fs::create_symlink(dir.file("nowhere"), dir.file("dangling.log"));
+    EXPECT_EQ(ListRecentFilesByMask(dir.wpath(), L"*.log", 7).size(), 2u);
+
+    // A folder whose status cannot be read is an error, not an empty folder.
+    EXPECT_THROW(ListRecentFilesByMask(dir.wfile(std::wstring(300, L'a')), L"*", 7), fs::filesystem_error);
+}
+
+TEST(LogCleanup, LogsOlderThanThirtyDaysAreDeleted)
+{
+    TempDir dir;
+    const auto now = fs::file_time_type::clock::now();
+    Touch(dir.file("mv[20240101.000000.1].log"), now - 30 * 24h - 60s);
+    Touch(dir.file("mv[20240102.000000.2].log"), now - 30 * 24h + 60s);  // not yet 30 days old
+    Touch(dir.file("mv.log"), now - 45 * 24h);
+    Touch(dir.file("mv[20240103.000000.3].log"), now);
+    Touch(dir.file("MV.LOG"), now - 45 * 24h);
+    Touch(dir.file("other.log"), now - 45 * 24h);
+    Touch(dir.file("mv.txt"), now - 45 * 24h);
+    fs::create_directory(dir.file("mvold.log"));
+    fs::last_write_time(dir.file("mvold.log"), now - 45 * 24h);
+
+    const std::vector<std::wstring> removed = RemoveOldLogs(VFileName(dir.wpath()), L"mv");
+    EXPECT_EQ(Sorted(removed), (std::vector<std::wstring>{dir.wfile(L"mv.log"), dir.wfile(L"mv[20240101.000000.1].log")}));
+    for (const char* kept : {"mv[20240102.000000.2].log", "mv[20240103.000000.3].log", "MV.LOG", "other.log", "mv.txt",
+                             "mvold.log"})
+        EXPECT_TRUE(fs::exists(dir.file(kept))) << kept;
+    EXPECT_FALSE(fs::exists(dir.file("mv.log")));
+
+    EXPECT_TRUE(RemoveOldLogs(VFileName(dir.wfile(L"missing")), L"mv").empty());
+}
+
+// Archive names are local times.
+class LegacyLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "MSK-3", 1);
+        tzset();
+        fs::create_directory(logs.file("backup"));
+        archive = VFileName(logs.wfile(L"backup"));
+        legacy = VFileName(logs.wfile(L"mv.log"));
+    }
+    void TearDown() override
+    {
+        unsetenv("TZ");
+        tzset();
+    }
+    std::string Archived(const std::string& name) { return logs.file("backup/" + name); }
+
+    TempDir logs;
+    VFileName archive;
+    VFileName legacy;
+};
+
+// 2024-01-05 09:30:12 in UTC+3.
+const std::chrono::sys_seconds kWritten{std::chrono::seconds(1704436212)};
+
+TEST_F(LegacyLog, MovedUnderItsDateAndOldArchivesDeleted)
+{
+    Touch(logs.file("mv.log"), std::chrono::file_clock::from_sys(kWritten));
+    EXPECT_EQ(FormatTimeIso(VTime(time64_t(1704436212)), 2), "2024-01-05 09:30:12");
+
+    WriteBytes(Archived("mv.log.20231205_093012"), "31 days earlier");
+    WriteBytes(Archived("mv.log.20231207_093012"), "29 days earlier");
+    WriteBytes(Archived("mv.log.20240105_093012"), "same name: replaced");
+    WriteBytes(Archived("mvx.log.20000101_000000"), "other file");
+    WriteBytes(Archived("notes.txt"), "x");
+
+    const std::vector<std::wstring> removed = ArchiveLegacyLog(archive, legacy);
+    EXPECT_EQ(removed, (std::vector<std::wstring>{logs.wfile(L"backup/mv.log.20231205_093012")}));
+    EXPECT_FALSE(fs::exists(logs.file("mv.log")));
+    EXPECT_EQ(testing_support::ReadBytes(Archived("mv.log.20240105_093012")), "log\r\n");
+    EXPECT_TRUE(fs::exists(Archived("mv.log.20231207_093012")));
+    EXPECT_TRUE(fs::exists(Archived("mvx.log.20000101_000000")));
+    EXPECT_TRUE(fs::exists(Archived("notes.txt")));
+}
+
+TEST_F(LegacyLog, WithoutALegacyLogNothingMovesAndNoDatedArchiveGoes)
+{
+    WriteBytes(Archived("mv.log.20000101_000000"), "x");
+    WriteBytes(Archived("mv.log.bak"), "x");
+    EXPECT_TRUE(ArchiveLegacyLog(archive, legacy).empty());
+    EXPECT_TRUE(fs::exists(Archived("mv.log.20000101_000000")));
+    EXPECT_TRUE(fs::exists(Archived("mv.log.bak")));
+}
+
+TEST_F(LegacyLog, AStartUpRemovesAnOldLegacyLogBeforeArchiving)
+{
+    // Last written more than 30 days ago, mv.log falls under the log clean-up first.
+    Touch(logs.file("mv.log"), std::chrono::file_clock::from_sys(kWritten));
+    const VFileName folder(logs.wpath());
+    std::vector<std::wstring> removed = RemoveOldLogs(folder, L"mv");
+    const std::vector<std::wstring> archived = ArchiveLegacyLog(archive, legacy);
+    removed.insert(removed.end(), archived.begin(), archived.end());
+    EXPECT_EQ(removed, (std::vector<std::wstring>{logs.wfile(L"mv.log")}));
+    EXPECT_TRUE(fs::is_empty(logs.file("backup")));
+}
+
+}  // namespace
