@@ -1,15 +1,16 @@
 #include "dblib/dblog.h"
 
-#include <iostream>
-
-#include "baselib/encoding.h"
+#include "baselib/log.h"
 
 namespace dblib_detail {
 
 void Log(int level, const std::wstring& text)
 {
-    if (level <= 2)
-        std::cerr << "[" << level << "] " << WStringToUtf8(text) << "\n";
+    try {
+        VLog::Instance().Write(VLogRecord(text, level));
+    } catch (...) {
+        // A log record is never worth failing a database operation for.
+    }
 }
 
 }  // namespace dblib_detail

@@ -1,7 +1,8 @@
 -- Schema of an a-priori database: service tables, the administrative tables
 -- of roads, directions and ways, and the way-bounds procedure.
 -- Run on a new WIN1251 database by its owner; statements end with ";",
--- the procedure with "^".
+-- the procedure with "^". New tables are usable once this transaction is
+-- committed: create_base_data.sql then fills them.
 
 /* Service tables */
 CREATE TABLE srv_version (
@@ -97,5 +98,3 @@ SET TERM ; ^
 
 -- The program's own account administers the base.
 GRANT RDB$ADMIN TO ZALVIR;
-
-INSERT INTO srv_version (version) VALUES (1396);
