@@ -164,8 +164,9 @@ bool HasRouteSection(VIBDatabase& db, const std::wstring& directionCode, const s
     const std::wstring connection = StringToWString(db.GetConnectionString());
     try {
         OwnTransaction tr(db);
-        // The codes and kilometres are bound, never pasted into the text; the
-        // way must cover both kilometres.
+        // The codes and kilometres are bound, never pasted into the text (a
+        // code longer than the column is simply not found); the way must
+        // cover both kilometres.
         VIBParameters parameters;
         parameters.AddString(directionCode).AddString(wayCode);
         for (const int32_t km : {startKm, endKm})
@@ -175,7 +176,7 @@ bool HasRouteSection(VIBDatabase& db, const std::wstring& directionCode, const s
                              L"select count(adm_way.id) from adm_way "
                              L"inner join adm_direction on adm_way.adm_direction_id = adm_direction.id "
                              L"inner join GET_WAY_COORD_DP gwp on gwp.adm_way_id = adm_way.id "
-                             L"where adm_direction.code = ? and adm_way.code = ? "
+                             L"where adm_direction.code = cast(? as varchar(255)) and adm_way.code = cast(? as varchar(255)) "
                              L"and gwp.start_km <= ? and gwp.end_km >= ? "
                              L"and gwp.start_km <= ? and gwp.end_km >= ?",
                              handler, parameters);

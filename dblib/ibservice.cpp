@@ -114,6 +114,8 @@ void ValidateDatabase(VIBService& service, const std::string& databasePath, std:
     }
     try {
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (progress)
+            progress->Update();
         StartService(service, MakeValidationRequest(databasePath));
         ReadServiceOutput(service, progress, [&summary](const std::string& line) { AppendValidationSummary(line, summary); });
     } catch (...) {
