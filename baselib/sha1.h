@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// SHA-1 message digest of a byte stream fed one byte at a time.
+class VSha1 {
+public:
+    VSha1();
+
+    void AddByte(uint8_t byte);
+    // Finishes the message and returns the digest as 40 lowercase hexadecimal
+    // digits (each state word as 8 digits, zero-padded). The object holds one
+    // message: later calls return the same text, and AddByte after it throws
+    // std::logic_error.
+    std::string GetDigest();
+
+    static uint32_t RotateLeft32(uint32_t value, unsigned bits);
+
+private:
+    // The compression function over the 64 bytes of buffer_.
+    void ProcessBlock();
+
+    uint32_t h_[5];
+    std::string buffer_;
+    uint64_t length_ = 0;  // bits of the blocks already processed
+    std::string digest_;   // set once the message is finished
+};
+
+// Measures a block of work: reports "Profile scope: <name>" when built and
+// "Complete in <seconds> sec." when destroyed, each as one text to the sink.
+// Without a sink the scope does nothing.
+class VProfileScope {
+public:
+    using Sink = std::function<void(const std::string&)>;
+
+    VProfileScope(const std::string& name, Sink sink);
+    ~VProfileScope();
+    VProfileScope(const VProfileScope&) = delete;
+    VProfileScope& operator=(const VProfileScope&) = delete;
+
+    // "Complete in <seconds> sec." with the seconds in the default stream
+    // format (six significant digits).
+    static std::string MakeCompleteText(double seconds);
+
+private:
+    std::string name_;
+    Sink sink_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point end_;
+};

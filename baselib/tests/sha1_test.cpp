@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/sha1.h"
+
+namespace {
+
+std::string Digest(const std::string& message)
+{
+    VSha1 sha;
+    for (char c : message)
+        sha.AddByte(static_cast<uint8_t>(c));
+    return sha.GetDigest();
+}
+
+TEST(Sha1, StandardVectors)
+{
+    struct Case {
+        std::string message;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        // 56 bytes: the 0x80 byte leaves no room for the length, two final blocks.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "a49b2446a02c645bf419f995b67091253a04a259"},
+        {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
+        {std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},  // one final block
+        {std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+        {std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
+        // 64 bytes: the data block inside AddByte, a padding-only block at the
+        // end. Its first word begins with two zero digits, which stay.
+        {std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
+        {std::string(119, 'a'), "ee971065aaa017e0632a8ca6c77bb3bf8b1dfc56"},
+        {"m3450", "0005cc00de14381405206d60bb8bf9f488a5392a"},
+        {std::string("\x00\xff\x80", 3), "e4bc8a01806054986edd720593bc12f760eca5b9"},
+    };
+    for (const auto& c : cases) {
+        const std::string d = Digest(c.message);
+        EXPECT_EQ(d.size(), 40u) << c.message.size();
+        EXPECT_EQ(d, c.digest) << c.message.size();
+    }
+}
+
+TEST(Sha1, MillionBytes)
+{
+    EXPECT_EQ(Digest(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+}
+
+TEST(Sha1, FinishedOnce)
+{
+    VSha1 sha;
+    for (char c : std::string("abc"))
+        sha.AddByte(static_cast<uint8_t>(c));
+    EXPECT_EQ(sha.GetDigest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(sha.GetDigest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_THROW(sha.AddByte('d'), std::logic_error);
+}
+
+TEST(Sha1, RotateLeft)
+{
+    EXPECT_EQ(VSha1::RotateLeft32(0x80000001u, 1), 0x00000003u);
+    EXPECT_EQ(VSha1::RotateLeft32(0x12345678u, 8), 0x34567812u);
+    EXPECT_EQ(VSha1::RotateLeft32(0x12345678u, 0), 0x12345678u);
+    EXPECT_EQ(VSha1::RotateLeft32(0xC0000000u, 30), 0x30000000u);
+}
+
+TEST(ProfileScope, ReportsStartAndElapsed)
+{
+    std::vector<std::string> lines;
+    {
+        VProfileScope scope("отчет", [&](const std::string& s) { lines.push_back(s); });
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "Profile scope: отчет");
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[1], m, std::regex("Complete in ([0-9.e+-]+) sec\\."))) << lines[1];
+    const double seconds = std::stod(m[1]);
+    EXPECT_GE(seconds, 0.06);
+    EXPECT_LT(seconds, 30);
+}
+
+TEST(ProfileScope, CompleteTexts)
+{
+    EXPECT_EQ(VProfileScope::MakeCompleteText(1.5), "Complete in 1.5 sec.");
+    EXPECT_EQ(VProfileScope::MakeCompleteText(0.25), "Complete in 0.25 sec.");
+    EXPECT_EQ(VProfileScope::MakeCompleteText(12.345), "Complete in 12.345 sec.");
+    EXPECT_EQ(VProfileScope::MakeCompleteText(0), "Complete in 0 sec.");
+    EXPECT_EQ(VProfileScope::MakeCompleteText(1234.5678), "Complete in 1234.57 sec.");
+}
+
+TEST(ProfileScope, WithoutSinkDoesNothing)
+{
+    EXPECT_NO_THROW({ VProfileScope scope("x", VProfileScope::Sink()); });
+    EXPECT_NO_THROW({ VProfileScope scope("x", nullptr); });
+}
+
+TEST(ProfileScope, SinkFailingAtTheEndDoesNotEscape)
+{
+    int calls = 0;
+    EXPECT_NO_THROW({
+        VProfileScope scope("x", [&](const std::string&) {
+            if (++calls == 2)
+                throw std::runtime_error("sink closed");
+        });
+    });
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
