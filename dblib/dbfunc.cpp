@@ -20,15 +20,7 @@ constexpr int kDebug = 4;
 class OwnTransaction {
 public:
     explicit OwnTransaction(VIBDatabase& db) : db_(db) { db_.StartTransaction(transaction_); }
-    ~OwnTransaction()
-    {
-        if (transaction_.GetHandle()) {
-            try {
-                db_.RollbackTransaction(transaction_);
-            } catch (...) {
-            }
-        }
-    }
+    ~OwnTransaction() { db_.RollbackAfterFailure(transaction_); }
     VIBTransaction& Get() { return transaction_; }
     void Commit() { db_.CommitTransaction(transaction_); }
 

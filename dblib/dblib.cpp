@@ -426,6 +426,24 @@ void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
     RollbackTransaction(transaction);
 }
 
+void VIBDatabase::RollbackAfterFailure(VIBTransaction& transaction) noexcept
+{
+    if (!IsConnected() || transaction.handle_ == 0)
+        return;
+    ISC_STATUS_ARRAY status{};
+    const isc_tr_handle handle = transaction.handle_;
+    isc_rollback_transaction(status, &transaction.handle_);
+    if (StatusFailed(status)) {
+        transaction.handle_ = handle;
+        return;
+    }
+    openTransactions_.erase(handle);
+    Log(kDebug, L"Откат транзакции: " + std::to_wstring(handle) + L". Текущих транзакций: " +
+                    std::to_wstring(openTransactions_.size()));
+    transaction.handle_ = 0;
+    transaction.modified_ = false;
+}
+
 std::string VIBDatabase::GetTransactionId(const VIBTransaction& transaction)
 {
     if (!IsConnected())
@@ -619,11 +637,7 @@ int GetSchemaVersion(VIBDatabase& database)
         return version;
     } catch (...) {
         // Leave no transaction of our own behind.
-        try {
-            if (transaction.GetHandle())
-                database.RollbackTransaction(transaction);
-        } catch (...) {
-        }
+        database.RollbackAfterFailure(transaction);
         throw;
     }
 }

@@ -223,6 +223,9 @@ public:
     void CommitTransaction(VIBTransaction& transaction);
     void RollbackTransaction(VIBTransaction& transaction);
     void CommitOrRollback(VIBTransaction& transaction);
+    // Rolls back after a failure without a failure of its own and without
+    // replacing the error text of the failure that led here.
+    void RollbackAfterFailure(VIBTransaction& transaction) noexcept;
     std::string GetTransactionId(const VIBTransaction& transaction);
 
     void ExecuteStatement(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler);

@@ -84,6 +84,31 @@ TEST_F(Connection, UserAndPasswordLengthLimits)
     EXPECT_FALSE(db_->IsConnected());
 }
 
+TEST_F(Connection, FailureAfterAttachingDetaches)
+{
+    // A base without the service tables cannot give the schema version for
+    // the connection line: the connection fails and is not left attached.
+    const std::string bare = dir_.file("bare.fdb");
+    dbtest::CreateDatabaseFile(bare);
+    VIBDatabase db;
+    try {
+        db.Connect("", bare.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, false);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        // The statement cannot even be prepared.
+        EXPECT_NE(std::string(e.what()).find("Table unknown SRV_VERSION"), std::string::npos);
+    }
+    EXPECT_FALSE(db.IsConnected());
+    EXPECT_TRUE(db.GetOpenTransactions().empty());
+    EXPECT_NE(db.GetErrorText().find("SRV_VERSION"), std::string::npos);
+    EXPECT_EQ(db.GetErrorTextW(), StringToWString(db.GetErrorText()));
+    // Quietly, without the connection line, the same base opens.
+    db.Connect("", bare.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    EXPECT_TRUE(db.IsConnected());
+    EXPECT_THROW(GetSchemaVersion(db), std::runtime_error);
+    EXPECT_TRUE(db.GetOpenTransactions().empty());
+}
+
 TEST_F(Connection, ConnectingAgainDisconnectsFirst)
 {
     VIBTransaction tr;

@@ -212,7 +212,9 @@ TEST_F(RouteSections, FailureIsLoggedAndAnswersFalse)
     Exec(L"drop procedure GET_WAY_COORD_DP");
     LogCapture log;
     EXPECT_FALSE(HasRouteSection(*db_, L"10230", L"1", 150, 160, L"10230-1"));
-    EXPECT_TRUE(log.Contains(L"Ошибка чтения направления-пути 10230-1 из " + StringToWString(path_) + L" ("));
+    // The record carries the server's error text of the failure.
+    EXPECT_TRUE(log.Contains(L"Ошибка чтения направления-пути 10230-1 из " + StringToWString(path_) +
+                             L" (Dynamic SQL Error"));
     EXPECT_TRUE(db_->GetOpenTransactions().empty());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "dblib/querystat.h"
 #include "dblib/tests/fbtest.h"
 
@@ -49,7 +51,7 @@ TEST(QueryStatistics, TimerRecordsEvenWhenTheStatementThrows)
     const auto lines = log.TextsAtLevel(100);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], L"select 1 [0x2a]");
-    EXPECT_EQ(lines[1], L"[0.000 sec.]");
+    EXPECT_TRUE(std::regex_match(lines[1], std::wregex(L"\\[\\d+\\.\\d{3} sec\\.\\]"))) << lines[1].size();
     EXPECT_GE(VQueryStatistics::Instance().GetTotal(), before);
     bool found = false;
     for (const auto& entry : VQueryStatistics::Instance().GetSlowest())

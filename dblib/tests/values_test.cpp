@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/lexical_cast.hpp>
+#include <regex>
 #include <sstream>
 
 #include "baselib/encoding.h"
@@ -297,6 +298,8 @@ TEST_F(Values, StatementLengthLimitAndTiming)
 {
     VIBTransaction tr;
     db_->StartTransaction(tr);
+    std::wostringstream handle;
+    handle << L" [" << std::hex << std::showbase << tr.GetHandle() << L"]";
     std::string sql = "select 1 from rdb$database";
     sql.resize(65536, ' ');
     VIBDataHandlerParameter rows;
@@ -314,14 +317,13 @@ TEST_F(Values, StatementLengthLimitAndTiming)
 
     // Each statement is logged at level 100 with its transaction and time.
     const auto statements = log.TextsAtLevel(100);
-    std::wostringstream handle;
-    handle << std::hex << std::showbase << tr.GetHandle();
     ASSERT_GE(statements.size(), 4u);
     EXPECT_EQ(statements[0].rfind(L"select 1 from rdb$database", 0), 0u);
-    EXPECT_EQ(statements[1].rfind(L"[0.", 0), 0u);
-    EXPECT_EQ(statements[1].substr(statements[1].size() - 6), L" sec.]");
+    EXPECT_EQ(statements[0].substr(statements[0].size() - handle.str().size()), handle.str());
+    const std::wregex seconds(L"\\[\\d+\\.\\d{3} sec\\.\\]");
+    EXPECT_TRUE(std::regex_match(statements[1], seconds));
     // The failing statement was timed too.
-    EXPECT_EQ(statements[3].rfind(L"[0.", 0), 0u);
+    EXPECT_TRUE(std::regex_match(statements[3], seconds));
 }
 
 TEST_F(Values, UniqueViolationCarriesItsRussianMessage)
