@@ -471,13 +471,18 @@ std::wstring VIBDatabase::GetCharacterSet()
         return L"нет соединения с базой";
     VIBTransaction transaction;
     StartTransaction(transaction);
-    VIBDataHandlerParameter handler;
-    ExecuteStatement(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", handler);
-    std::wstring result;
-    if (handler.GetRowCount() == 1)
-        result = handler.GetField(0, 0).GetString(std::locale::classic());
-    CommitTransaction(transaction);
-    return result;
+    try {
+        VIBDataHandlerParameter handler;
+        ExecuteStatement(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", handler);
+        std::wstring result;
+        if (handler.GetRowCount() == 1)
+            result = handler.GetField(0, 0).GetString(std::locale::classic());
+        CommitTransaction(transaction);
+        return result;
+    } catch (...) {
+        RollbackAfterFailure(transaction);
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------
