@@ -1,0 +1,175 @@
+#include "platform/mapped_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+uint64_t PageSize()
+{
+    static const uint64_t page = [] {
+        long p = sysconf(_SC_PAGESIZE);
+        return p > 0 ? static_cast<uint64_t>(p) : uint64_t(4096);
+    }();
+    return page;
+}
+
+}  // namespace
+
+int OpenMappedFile(const std::string& path, FileAccess access, int& error)
+{
+    int flags = O_CLOEXEC;
+    int lock = LOCK_EX;
+    switch (access) {
+    case FileAccess::ReadShared:
+        flags |= O_RDONLY;
+        lock = LOCK_SH;
+        break;
+    case FileAccess::ReadWriteOwn:
+        flags |= O_RDWR;
+        break;
+    case FileAccess::CreateOwn:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    default:
+        error = EINVAL;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return -1;
+    }
+    if (::flock(fd, lock | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (access == FileAccess::CreateOwn && ::ftruncate(fd, 0) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+bool CloseMappedFile(int fd, int& error)
+{
+    if (::close(fd) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool GetMappedFileSize(int fd, uint64_t& size, int& error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool ResizeMappedFile(int fd, uint64_t oldSize, uint64_t newSize, int& error)
+{
+    if (newSize > static_cast<uint64_t>(INT64_MAX)) {
+        error = EFBIG;
+        return false;
+    }
+    if (newSize > oldSize) {
+        int rc = ::posix_fallocate(fd, static_cast<off_t>(oldSize), static_cast<off_t>(newSize - oldSize));
+        if (rc != 0) {
+            error = rc;
+            // Whatever was reserved before the failure is given back: the
+            // file keeps the length it had.
+            if (::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) {
+                // the first error is the one that matters
+            }
+            return false;
+        }
+    }
+    if (::ftruncate(fd, static_cast<off_t>(newSize)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, int& error)
+{
+    if (length == 0) {
+        error = EINVAL;
+        return nullptr;
+    }
+    uint64_t base = offset - offset % PageSize();
+    size_t delta = static_cast<size_t>(offset - base);
+    int prot = PROT_READ | (writable ? PROT_WRITE : 0);
+    void* p = ::mmap(nullptr, length + delta, prot, MAP_SHARED, fd, static_cast<off_t>(base));
+    if (p == MAP_FAILED) {
+        error = errno;
+        return nullptr;
+    }
+    return static_cast<char*>(p) + delta;
+}
+
+bool UnmapFileView(void* address, uint64_t offset, size_t length, int& error)
+{
+    size_t delta = static_cast<size_t>(offset % PageSize());
+    if (::munmap(static_cast<char*>(address) - delta, length + delta) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+uint64_t GetMapGranularity()
+{
+    const uint64_t wanted = 65536;
+    uint64_t page = PageSize();
+    return wanted % page == 0 ? wanted : page * ((wanted + page - 1) / page);
+}
+
+std::wstring GetSystemErrorText(int error)
+{
+    char buf[256];
+    const char* text = strerror_r(error, buf, sizeof(buf));
+    std::mbstate_t state{};
+    const char* src = text;
+    size_t n = std::mbsrtowcs(nullptr, &src, 0, &state);
+    if (n == static_cast<size_t>(-1)) {
+        std::wstring ascii;
+        for (const char* c = text; *c; ++c)
+            ascii += static_cast<wchar_t>(static_cast<unsigned char>(*c) < 0x80 ? *c : '?');
+        return ascii;
+    }
+    std::wstring out(n, L'\0');
+    src = text;
+    state = std::mbstate_t{};
+    std::mbsrtowcs(out.data(), &src, n, &state);
+    return out;
+}
+
+}  // namespace platform

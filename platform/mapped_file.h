@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The operating-system side of a file that is read and written through
+// memory-mapped views (POSIX: open/flock, ftruncate/posix_fallocate,
+// mmap/munmap). Every function reports failure by its result and an errno
+// value; none throws.
+namespace platform {
+
+enum class FileAccess {
+    ReadShared = 1,      // read only; other readers may open the file too
+    ReadWriteOwn = 2,    // read and write an existing file; nobody else may open it
+    CreateOwn = 3,       // create or truncate to 0 bytes; nobody else may open it
+};
+
+// Opens the file. Returns the descriptor or -1 (error set). The exclusive
+// modes take an exclusive advisory lock, the shared mode a shared one; a
+// file locked by another opener is refused with EWOULDBLOCK. A created file
+// is truncated only after its lock was obtained.
+int OpenMappedFile(const std::string& path, FileAccess access, int& error);
+bool CloseMappedFile(int fd, int& error);
+bool GetMappedFileSize(int fd, uint64_t& size, int& error);
+
+// Changes the file's length. Growth reserves the disk space first
+// (posix_fallocate), so that writing through a view of the new bytes cannot
+// fault on a full disk; when the space cannot be had the file keeps its old
+// length and the result is false.
+bool ResizeMappedFile(int fd, uint64_t oldSize, uint64_t newSize, int& error);
+
+// Maps [offset, offset + length) of the file, shared. The offset need not be
+// aligned: the view is widened down to the page and the returned address is
+// that of the byte at offset. Unmap with the address returned and the same
+// offset and length.
+void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, int& error);
+bool UnmapFileView(void* address, uint64_t offset, size_t length, int& error);
+
+// Views start at multiples of this (a multiple of the page size).
+uint64_t GetMapGranularity();
+
+// The system's text for an error number.
+std::wstring GetSystemErrorText(int error);
+
+}  // namespace platform

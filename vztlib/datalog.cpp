@@ -1,0 +1,8 @@
+#include "vztlib/datalog.h"
+
+#include "baselib/log.h"
+
+void WriteDataLog(int level, const std::wstring& text)
+{
+    VLog::Instance().Write(VLogRecord(text, level));
+}

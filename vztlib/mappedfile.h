@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// A file read and written through memory-mapped views. The object holds the
+// descriptor and the sizes; views are mapped by the callers, always at
+// GetViewStart of the offset they want, and unmapped by them. Every view is
+// checked against the file's size, so no view ever reaches past the end of
+// the file, and the file grows only after its disk space has been reserved.
+// Operations report failure by their result and keep the system error in
+// GetLastError; none throws.
+class VMappedFile {
+public:
+    enum Mode {
+        ReadOnly = 1,   // other openers may read too
+        ReadWrite = 2,  // an existing file, held exclusively
+        Create = 3,     // created or truncated to 0 bytes, held exclusively
+    };
+
+    VMappedFile();
+    ~VMappedFile();
+    VMappedFile(const VMappedFile&) = delete;
+    VMappedFile& operator=(const VMappedFile&) = delete;
+
+    bool Open(const std::wstring& path, int mode);
+    bool Close();
+
+    // A view of [offset, offset + length); length 0 maps up to the end of the
+    // mapping. Null when not open, when there is no mapping, or when the range
+    // lies outside it. Views of a read-only file must not be written.
+    void* MapView(uint32_t offsetHigh, uint32_t offsetLow, uint32_t length);
+    void* MapView(uint64_t offset, uint64_t length);
+    bool UnmapView(void* address);
+
+    uint64_t GetSize() const { return open_ ? size_ : 0; }
+    bool IsOpen() const { return open_; }
+    int GetMode() const { return mode_; }
+    const std::wstring& GetPath() const { return path_; }
+    uint32_t GetLastError() const { return lastError_; }
+    uint64_t GetGranularity() const { return granularity_; }
+
+    // Where a view that should reach `offset` starts: 0 for offsets up to one
+    // granularity, else the multiple of the granularity just below the offset
+    // (a multiple itself gets the one before it).
+    uint64_t GetViewStart(uint64_t offset) const;
+
+    // Makes the file mappable over its first `size` bytes; refused (false) for
+    // an empty file or a size beyond the file.
+    bool CreateMapping(uint64_t size);
+    bool SetSize(uint64_t newSize);
+    // Opens a gap of `length` zero bytes at `offset`, moving the rest up.
+    bool InsertPart(uint64_t offset, uint64_t length);
+    // Removes [target, source), moving the rest down, and shrinks the file.
+    bool DeletePart(uint64_t target, uint64_t source);
+
+private:
+    // Log texts of a failing step of a move (null: no record).
+    struct MoveTexts {
+        const wchar_t* mapTarget;  // followed by the system's text
+        const wchar_t* mapSource;  // followed by the system's text
+        const wchar_t* unmapTarget;
+        const wchar_t* unmapSource;
+    };
+    static const MoveTexts kInsertTexts;
+    static const MoveTexts kDeleteTexts;
+
+    struct View {
+        uint64_t offset;
+        uint64_t length;
+    };
+
+    void CloseHandles();
+    void StoreError(int error) { lastError_ = static_cast<uint32_t>(error); }
+    bool Writable() const { return mode_ == ReadWrite || mode_ == Create; }
+    // Moves [from, from + count) to [to, to + count) through views of at most
+    // a few window lengths; overlapping ranges are handled.
+    bool MoveBytes(uint64_t to, uint64_t from, uint64_t count, bool ascending, const MoveTexts& texts);
+    bool ZeroBytes(uint64_t offset, uint64_t count, const MoveTexts& texts);
+
+    int fd_ = -1;
+    bool mapping_ = false;
+    uint64_t mappingSize_ = 0;
+    uint64_t size_ = 0;
+    std::wstring path_;
+    int mode_ = 0;
+    bool open_ = false;
+    uint64_t granularity_;
+    uint32_t lastError_ = 0;
+    std::map<void*, View> views_;
+};
