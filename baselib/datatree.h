@@ -80,7 +80,8 @@ public:
     bool GetBool(const std::wstring& name, bool def) const;
     // A reference to the stored text, else to def (keep def alive while the
     // reference is used).
-    const std::wstring& GetString(const std::wstring& name, const std::wstring& def) const;
+    // By value: the default is often a temporary of the caller.
+    std::wstring GetString(const std::wstring& name, const std::wstring& def) const;
     const std::wstring& GetStringRef(const std::wstring& name) const;
     bool HasString(const std::wstring& name) const;
     // References to the stored value, else to a shared default: the empty
