@@ -148,6 +148,14 @@ bool VSpeeds::HasSpeed(VTrainCategory k) const
     return GetSpeed(k).IsSet();
 }
 
+bool VSpeeds::HasAnySpeed() const
+{
+    for (VTrainCategory category : ALL_TRAIN_CATEGORIES)
+        if (HasSpeed(category))
+            return true;
+    return false;
+}
+
 bool VSpeeds::HasPassOrFreight() const
 {
     return HasSpeed(0) || HasSpeed(1);

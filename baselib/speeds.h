@@ -124,6 +124,8 @@ public:
     // k is present with a set speed.
     bool HasSpeed(VTrainCategory k) const;
     bool HasPassOrFreight() const;
+    // Some category of the shared category list has a set speed.
+    bool HasAnySpeed() const;
     // Some category of 4 ... 13 has a set speed.
     bool HasExtendedCategories() const;
     // Category 11 or 12 has a set speed.

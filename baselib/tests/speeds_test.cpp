@@ -154,6 +154,8 @@ TEST(Speeds, Queries)
 {
     EXPECT_TRUE(Make({{1, 60}}).HasPassOrFreight());
     EXPECT_FALSE(Make({{2, 60}}).HasPassOrFreight());
+    EXPECT_TRUE(Make({{13, 60}}).HasAnySpeed());
+    EXPECT_FALSE(VSpeeds().HasAnySpeed());
     EXPECT_TRUE(Make({{11, 60}}).HasExtendedCategories());
     EXPECT_FALSE(Make({{0, 60}, {3, 60}}).HasExtendedCategories());
     EXPECT_TRUE(Make({{12, 60}}).HasFastFreight());

@@ -6,15 +6,6 @@
 
 namespace {
 
-// Some category of the shared list holds a set speed.
-bool HasAnySpeed(const VSpeeds& speeds)
-{
-    for (VTrainCategory category : ALL_TRAIN_CATEGORIES)
-        if (speeds.GetSpeed(category).IsSet())
-            return true;
-    return false;
-}
-
 template <class T>
 VSpeeds SpeedsAt(const VAprinfoParameter<T>& list, double x)
 {
@@ -121,7 +112,7 @@ VSpeeds VAprinfo::GetMinTempSpeeds(double a, double b) const
 bool VAprinfo::HasSpeeds() const
 {
     for (size_t i = 0; i < speedList.Size(); ++i)
-        if (HasAnySpeed(speedList.At(i).spd))
+        if (speedList.At(i).spd.HasAnySpeed())
             return true;
     return false;
 }
@@ -130,7 +121,7 @@ bool VAprinfo::HasSpeedsInRange(double a, double b) const
 {
     for (size_t i = 0; i < speedList.Size(); ++i) {
         const VAprinfoSpeedRecord& record = speedList.At(i);
-        if (record.end >= a && record.base <= b && HasAnySpeed(record.spd))
+        if (record.end >= a && record.base <= b && record.spd.HasAnySpeed())
             return true;
     }
     return false;
