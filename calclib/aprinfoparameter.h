@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "baselib/exception.h"
@@ -106,5 +108,114 @@ public:
             if (begin <= r.coord && r.coord <= end)
                 result.push_back(r);
         return result;
+    }
+
+    // ------------------------------------------------ normalisation after a load
+    // Lists are sorted by base, then end; the sort is stable so that records
+    // equal in both keep the order in which they were loaded.
+
+    void SortByCoord()
+    {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const T& a, const T& b) { return a.base < b.base || (a.base == b.base && a.end < b.end); });
+    }
+
+    // Lays the records end to end over [begin, end]: each record starts where
+    // the one before it ends; only the boundaries change.
+    void MakeContinuous(double begin, double end)
+    {
+        if (records.empty())
+            return;
+        SortByCoord();
+        records.front().base = begin;
+        for (size_t i = 1; i < records.size(); ++i)
+            records[i].base = records[i - 1].end;
+        records.back().end = end;
+    }
+
+    // Closes gaps and overlaps below 2 m by moving the later record's begin
+    // (or the first begin / last end to the section's ends); a larger gap gets
+    // a copy of the default record.
+    void FillGaps(double begin, double end, const T& defaultRecord)
+    {
+        constexpr double threshold = 2.0;
+        if (records.empty())
+            return;
+        SortByCoord();
+        std::vector<T> fillers;
+        auto filler = [&](double b, double e) {
+            T copy = defaultRecord;
+            copy.base = b;
+            copy.end = e;
+            fillers.push_back(std::move(copy));
+        };
+        const size_t n = records.size();
+        if (records[0].base - begin < threshold)
+            records[0].base = begin;
+        else
+            filler(begin, records[0].base);
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (records[i + 1].base - records[i].end < threshold)
+                records[i + 1].base = records[i].end;
+            else
+                filler(records[i].end, records[i + 1].base);
+        }
+        if (end - records[n - 1].end < threshold)
+            records[n - 1].end = end;
+        else
+            filler(records[n - 1].end, end);
+        for (const T& f : fillers)
+            Add(f);
+        SortByCoord();
+    }
+
+    // Speed lists: a gap of up to 100 m is closed by extending the record
+    // before it (the first record back to begin, the last on to end); a longer
+    // gap gets a record with an empty speed set. Overlaps and records reaching
+    // beyond the section stay. The list is sorted first, so that the order of
+    // the loaded records does not matter. false, with the message
+    // " список пуст", for an empty list.
+    bool NormalizeSpeeds(double begin, double end, std::wstring& message)
+    {
+        constexpr double threshold = 100.0;
+        message.clear();
+        if (records.empty()) {
+            message = L" список пуст";
+            return false;
+        }
+        SortByCoord();
+        std::vector<T> gaps;
+        auto gap = [&](double b, double e) {
+            T record;
+            record.base = b;
+            record.end = e;
+            gaps.push_back(std::move(record));
+        };
+        if (records.front().base > begin) {
+            if (records.front().base - begin > threshold)
+                gap(begin, records.front().base);
+            else
+                records.front().base = begin;
+        }
+        for (size_t i = 1; i < records.size(); ++i) {
+            if (records[i].base > records[i - 1].end) {
+                if (records[i].base - records[i - 1].end > threshold)
+                    gap(records[i - 1].end, records[i].base);
+                else
+                    records[i - 1].end = records[i].base;
+            }
+        }
+        if (end > records.back().end) {
+            if (end - records.back().end > threshold)
+                gap(records.back().end, end);
+            else
+                records.back().end = end;
+        }
+        if (!gaps.empty()) {
+            for (const T& g : gaps)
+                Add(g);
+            SortByCoord();
+        }
+        return true;
     }
 };

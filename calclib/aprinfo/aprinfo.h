@@ -18,6 +18,8 @@
 #include "calclib/aprinfo/repairproject.h"
 #include "calclib/aprinfoparameter.h"
 
+class VAprinfo;
+
 // The curves of one source with the zero lines, norms and alignment rail built
 // from them.
 class VAprinfoCurveSet {
@@ -35,6 +37,30 @@ public:
 
     // Removes the records of the seven lists; their flags and the source stay.
     void Clear();
+
+    // ------------------------- present curves, completion and passport lines
+
+    // Number of present plan curves; highest end minus lowest base of them (m).
+    size_t GetPlanCurveCount() const;
+    double GetPlanCurveExtent() const;
+    // Fill the gaps of the curve list over [a, b] with absent curves and sort
+    // it; the result holds the warnings (overlapping curves, plan curves
+    // lacking circular parts).
+    std::vector<std::wstring> CompleteLevelCurves(double a, double b);
+    std::vector<std::wstring> CompletePlanCurves(double a, double b);
+    // Rebuild the level zero line, or the plan and alignment zero lines with
+    // the gauge norms and the alignment rail, from the curves and the
+    // straight-track norms of the a-priori data; the result holds the
+    // warnings about overlapping line elements.
+    std::vector<std::wstring> BuildLevelLine(double a, double b, const VAprinfo& aprinfo);
+    std::vector<std::wstring> BuildPlanLine(double a, double b, const VAprinfo& aprinfo);
+    // Completion, then the line.
+    std::vector<std::wstring> CheckPlan(double a, double b, const VAprinfo& aprinfo);
+    std::vector<std::wstring> CheckLevel(double a, double b, const VAprinfo& aprinfo);
+    // Completion of an empty set over [begin, end], flagged as defaults.
+    void AddDefaultPlan(double begin, double end, const VAprinfo& aprinfo);
+    void AddDefaultLevel(double begin, double end, const VAprinfo& aprinfo);
+    void AddDefaultWidth(double begin, double end);
 };
 
 class VAprinfo {
@@ -209,6 +235,114 @@ public:
     // The first insulated joint with x - r <= coord < x + r.
     VWayCoord FindInsJoint(double x, double r) const;
     bool HasInsJoint(double x, double r) const;
+
+    // ------------- speeds, passport curves, selections, normalisation, defaults
+
+    // Speeds at x: order speeds, temporary restrictions, test runs.
+    VSpeeds GetSpeeds(double x) const;
+    VSpeed GetSpeed(VTrainCategory category, double x) const;
+    VSpeeds GetTempSpeeds(double x) const;
+    VSpeeds GetTestrunSpeeds(double x) const;
+    // Extremes over the records lying against (a, b) (touching does not count).
+    VSpeed GetMaxSpeed(VTrainCategory category, double a, double b) const;
+    VSpeed GetMinSpeed(VTrainCategory category, double a, double b) const;
+    VSpeed GetMinTempSpeed(VTrainCategory category, double a, double b) const;
+    VSpeeds GetMaxSpeeds(double a, double b) const;
+    VSpeeds GetMinSpeeds(double a, double b) const;
+    VSpeeds GetMinTempSpeeds(double a, double b) const;
+    // Over a set of categories (any ordered set of VTrainCategory).
+    template <class Categories>
+    VSpeed GetMaxSpeedOf(const Categories& categories, double a, double b) const
+    {
+        VSpeed result;
+        for (VTrainCategory category : categories)
+            result = VSpeed::Max(result, GetMaxSpeed(category, a, b));
+        return result;
+    }
+    template <class Categories>
+    VSpeed GetMinSpeedOf(const Categories& categories, double a, double b) const
+    {
+        VSpeed result;
+        for (VTrainCategory category : categories) {
+            const VSpeed speed = GetMinSpeed(category, a, b);
+            if (speed < result)
+                result = speed;
+        }
+        return result;
+    }
+    bool HasSpeeds() const;
+    // Records touching the range count here.
+    bool HasSpeedsInRange(double a, double b) const;
+    // The order speed at x limited by the ramps into and out of faster sections.
+    VSpeed GetTransitionSpeed(VTrainCategory category, double x) const;
+
+    // The passport plan curve at x and its zero lines.
+    int64_t GetCurveId(double x) const;
+    int32_t GetCurveOrientation(double x) const;
+    int32_t GetOppositeCurveOrientation(double x) const;
+    size_t GetCurveRadiusCount(double x) const;
+    // Radius at x; 50000 off the curves and for circular parts the curve lacks.
+    float GetPassportRadius(double x) const;
+    // The circular part holding x; throws when there is none.
+    const VAprinfoPlanRadius& GetCircularPart(double x) const;
+    int32_t GetZLLevelType(double x) const;
+    int32_t GetZLPlanType(double x) const;
+    float GetZLValue(double x) const;
+    bool IsOnPassportCurve(double x) const;
+
+    // Record selections over a range; Section* over the whole section.
+    std::vector<VAprinfoIndexRecord> SelectBridges(double a, double b, bool withApproaches) const;
+    std::vector<VAprinfoIndexRecord> SelectSectionBridges(bool withApproaches) const;
+    std::vector<VAprinfoIndexRecord> SelectTunnels(double a, double b, bool withApproaches) const;
+    std::vector<VAprinfoIndexRecord> SelectSectionTunnels(bool withApproaches) const;
+    std::vector<VAprinfoChamJointRecord> SelectChamJoints(double a, double b) const;
+    std::vector<VAprinfoChamJointRecord> SelectSectionChamJoints() const;
+    std::vector<VAprinfoObjectDescrRecord> SelectSubgrades(double a, double b) const;
+    std::vector<VAprinfoDivisionRecord> SelectDivisions(double a, double b, int clip) const;
+    std::vector<VAprinfoDivisionRecord> SelectSectionDivisions() const;
+    std::vector<VAprinfoGNSSLabel> SelectGnssLabels(double a, double b) const;
+    std::vector<VAprinfoGNSSLabel> SelectSectionGnssLabels() const;
+    std::vector<VAprinfoBasicLabel> SelectSectionInsJoints() const;
+    std::vector<VAprinfoProfLabel> SelectProfLabels(double a, double b) const;
+    std::vector<VAprinfoPlanCurve> SelectPassportPlanCurves(double a, double b) const;
+    std::vector<VAprinfoPlanCurve> SelectSectionPassportPlanCurves() const;
+    std::vector<VAprinfoLevelCurve> SelectSectionPassportLevelCurves() const;
+    std::vector<VAprinfoWidthRecord> SelectSectionPassportWidths() const;
+    std::vector<VAprinfoPntRecord> SelectStations(double a, double b) const;
+    std::vector<VAprinfoIndexDescrRecord> SelectRailBraces(double a, double b, int clip) const;
+    std::vector<VAprinfoRailRecord> SelectRailTypes(double a, double b, int clip) const;
+    std::vector<VAprinfoRepairRecord> SelectRepairs(double a, double b, int clip) const;
+    std::vector<VAprinfoSpeedRecord> SelectSpeeds(double a, double b, int clip) const;
+    std::vector<VAprinfoSpeedRecord> SelectSectionSpeeds() const;
+    std::vector<VAprinfoTempSpeedRecord> SelectTempSpeeds(double a, double b, int clip) const;
+    std::vector<VAprinfoTestrunRecord> SelectTestruns(double a, double b) const;
+    std::vector<VAprinfoIndexRecord> SelectLevelNorms(double a, double b, int clip) const;
+    std::vector<VAprinfoWobRecord> SelectWobLeft(double a, double b) const;
+    std::vector<VAprinfoWobRecord> SelectWobRight(double a, double b) const;
+    std::vector<VAprinfoSwitchRecord> GetValidSwitches() const;
+    std::vector<VAprinfoLineClassRecord> SelectLineClasses(double a, double b) const;
+    // Crossings with begin <= coord <= end; without arguments over the section.
+    std::vector<VAprinfoCrossing> GetCrossings(double begin, double end) const;
+    std::vector<VAprinfoCrossing> GetCrossings() const;
+
+    // A loaded label or record belongs to the section [absCoordBase, absCoordEnd].
+    bool IsInSection(const VAprinfoBasicLabel& label) const;
+    bool IsInSection(const VAprinfoBasicRecord& record) const;
+
+    // Stretches without order speeds or without a division, and their text
+    // for the operator (empty when nothing is missing).
+    std::vector<VCoordRange> GetMissingSpeedRanges(const VCoordRange& range) const;
+    std::vector<VCoordRange> GetMissingDivisionRanges(const VCoordRange& range) const;
+    std::wstring GetMissingDataText(const VCoordRange& range) const;
+
+    // Completes the lists that the load left empty with one record spanning
+    // the way (flagged as defaults); nothing when there are no kilometres.
+    void AddDefaults();
+    // chrouteList becomes: value 1 before x, -1 from x on.
+    void SetChangeOfTrackPoint(double x);
+    // Logs each warning as an error and appends it with a line feed to text;
+    // true when there were none.
+    bool AppendWarnings(const std::vector<std::wstring>& warnings, std::wstring& text);
 
 private:
     // Index of the kilometre record holding x, or size_t(-1); stops at the
