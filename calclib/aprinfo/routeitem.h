@@ -11,7 +11,7 @@
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/hostinfo.h"
-#include "dblib/baselistentry.h"
+#include "dblib/baselist.h"
 
 class VAprinfo;
 
