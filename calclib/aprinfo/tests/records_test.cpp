@@ -168,19 +168,18 @@ TEST(AprinfoRecords, TruncatedBinaryInputIsRefusedWithoutReadingPastTheEnd)
     for (const auto& c : AllRecords()) {
         SCOPED_TRACE(c.name);
         const std::string bytes = SaveBytes(*c.sample());
-        for (size_t k = 0; k < bytes.size(); ++k) {
+        for (size_t k = 1; k < bytes.size(); ++k) {
             // The block holds exactly k bytes: AddressSanitizer catches any
             // read past them.
             auto block = std::make_unique<VDataBlock>();
-            if (k == 0)
-                continue;
             ASSERT_TRUE(block->Allocate(1, 10, k, 1, 0, 0, false, false));
             std::memcpy(block->GetWritablePayload(), bytes.data(), k);
             auto loaded = c.empty();
             uint64_t pos = 0;
             const bool ok = loaded->Load(*block, pos);
-            if (k < c.textsIgnoredFrom)
+            if (k < c.textsIgnoredFrom) {
                 EXPECT_FALSE(ok) << "accepted a record cut at " << k << " of " << bytes.size();
+            }
             EXPECT_LE(pos, k);
         }
     }
