@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 
 #include "baselib/encoding.h"
@@ -269,17 +268,27 @@ TEST(GeneratedNames, Base36Table)
         EXPECT_EQ(ToBase36(c.value), c.text) << c.value;
 }
 
+// True when the text has the shape, where '9' in the shape stands for any digit.
+bool HasShape(const std::wstring& text, const std::wstring& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool ok = shape[i] == L'9' ? (text[i] >= L'0' && text[i] <= L'9') : text[i] == shape[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 TEST(GeneratedNames, TimeStampedAndDated)
 {
+    const std::wstring pid = std::to_wstring(getpid());
     const std::wstring log = MakeTimeStampedFileName(L"mv", L"log");
-    const std::wregex logShape(L"mv\\[\\d{8}\\.\\d{6}\\.(\\d+)\\]\\.log");
-    std::wsmatch m;
-    ASSERT_TRUE(std::regex_match(log, m, logShape)) << WStringToUtf8(log);
-    EXPECT_EQ(m[1].str(), std::to_wstring(getpid()));
+    EXPECT_TRUE(HasShape(log, L"mv[99999999.999999." + pid + L"].log")) << WStringToUtf8(log);
 
     const std::wstring dated = MakeDatedName(L"a:b", L"c/d");
-    EXPECT_TRUE(std::regex_match(dated, std::wregex(L"\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}\\.\\d{2}\\.\\d{2} a_b-c_d")))
-        << WStringToUtf8(dated);
+    EXPECT_TRUE(HasShape(dated, L"9999.99.99 99.99.99 a_b-c_d")) << WStringToUtf8(dated);
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+#include "baselib/datatree.h"
+
+#include <algorithm>
+#include <climits>
+#include <locale>
+#include <sstream>
+
+#include "baselib/encoding.h"
+
+namespace {
+
+const VDataValue& UndefinedValue()
+{
+    static const VDataValue value;
+    return value;
+}
+
+const std::wstring& EmptyText()
+{
+    static const std::wstring text;
+    return text;
+}
+
+// Reads a decimal number the way a wide stream does (leading white space
+// skipped, trailing text ignored). False when no number can be read.
+bool ReadLeadingNumber(const std::wstring& text, long long& value)
+{
+    std::wistringstream in(text);
+    in.imbue(std::locale::classic());
+    long long v = 0;
+    in >> v;
+    if (in.fail())
+        return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+const VTime& VDataValue::ZeroTime()
+{
+    static const VTime zero = [] {
+        VTime t;
+        t.Clear();
+        return t;
+    }();
+    return zero;
+}
+
+VDataTree::VDataTree(const VDataTree& other)
+{
+    values_.reserve(other.order_.size());
+    order_.reserve(other.order_.size());
+    for (const Entry* e : other.order_)
+        SetValue(e->first, e->second);
+}
+
+VDataTree& VDataTree::operator=(const VDataTree& other)
+{
+    if (this != &other) {
+        VDataTree copy(other);
+        values_ = std::move(copy.values_);
+        order_ = std::move(copy.order_);
+    }
+    return *this;
+}
+
+void VDataTree::ClearChildren()
+{
+    order_.clear();
+    values_.clear();
+}
+
+const VDataValue* VDataTree::Find(const std::wstring& name) const
+{
+    auto it = values_.find(name);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::pair<VDataValue*, bool> VDataTree::Emplace(const std::wstring& name)
+{
+    auto [it, inserted] = values_.try_emplace(name);
+    if (inserted) {
+        try {
+            order_.push_back(&*it);
+        } catch (...) {
+            values_.erase(it);
+            throw;
+        }
+    }
+    return {&it->second, inserted};
+}
+
+void VDataTree::SetValue(const std::wstring& name, VDataValue value)
+{
+    *Emplace(name).first = std::move(value);
+}
+
+bool VDataTree::HasChild(const std::wstring& name) const
+{
+    return Find(name) != nullptr;
+}
+
+const VDataValue& VDataTree::GetChild(const std::wstring& name) const
+{
+    const VDataValue* v = Find(name);
+    return v ? *v : UndefinedValue();
+}
+
+std::vector<std::wstring> VDataTree::GetSortedNames() const
+{
+    // Sorted by UTF-16 code units, as the stored files of other programs
+    // order their names: characters above U+FFFF come before U+E000..U+FFFF.
+    std::vector<std::pair<std::u16string, const std::wstring*>> keys;
+    keys.reserve(order_.size());
+    for (const Entry* e : order_)
+        keys.emplace_back(WStringToUtf16(e->first), &e->first);
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::wstring> names;
+    names.reserve(keys.size());
+    for (const auto& k : keys)
+        names.push_back(*k.second);
+    return names;
+}
+
+double VDataTree::GetDouble(const std::wstring& name, double def) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Double ? v->real : def;
+}
+
+int64_t VDataTree::GetInt64(const std::wstring& name, int64_t def) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Int64 ? v->integer : def;
+}
+
+bool VDataTree::GetBool(const std::wstring& name, bool def) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Int64 ? v->integer != 0 : def;
+}
+
+const std::wstring& VDataTree::GetString(const std::wstring& name, const std::wstring& def) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::String ? v->text : def;
+}
+
+const std::wstring& VDataTree::GetStringRef(const std::wstring& name) const
+{
+    return GetString(name, EmptyText());
+}
+
+bool VDataTree::HasString(const std::wstring& name) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::String;
+}
+
+const VSpeeds& VDataTree::GetSpeeds(const std::wstring& name) const
+{
+    static const VSpeeds empty;
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Speeds ? v->speeds : empty;
+}
+
+const VWayCoord& VDataTree::GetWayCoord(const std::wstring& name) const
+{
+    static const VWayCoord zero;
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::WayCoord ? v->coordinate : zero;
+}
+
+const VTime& VDataTree::GetTime(const std::wstring& name) const
+{
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::Time ? v->time : VDataValue::ZeroTime();
+}
+
+int64_t VDataTree::GetRecCount() const
+{
+    return GetInt64(L"recCount", 0);
+}
+
+bool VDataTree::TryGetString(const std::wstring& name, std::wstring* out, const std::wstring& def) const
+{
+    const VDataValue* v = Find(name);
+    if (v && v->type == VDataValue::String) {
+        if (out)
+            *out = v->text;
+        return true;
+    }
+    if (out && out != &def)
+        *out = def;
+    return false;
+}
+
+bool VDataTree::TryGetInt(const std::wstring& name, int* out, int def) const
+{
+    const VDataValue* v = Find(name);
+    long long n = 0;
+    if (v && v->type == VDataValue::String && ReadLeadingNumber(v->text, n) && n >= INT_MIN && n <= INT_MAX) {
+        if (out)
+            *out = static_cast<int>(n);
+        return true;
+    }
+    // A text that holds no number is not a setting that was read: the caller
+    // keeps its default rather than a 0 that nobody wrote.
+    if (out)
+        *out = def;
+    return false;
+}
+
+bool VDataTree::TryGetBool(const std::wstring& name, bool* out, bool def) const
+{
+    const VDataValue* v = Find(name);
+    long long n = 0;
+    if (v && v->type == VDataValue::String && ReadLeadingNumber(v->text, n)) {
+        if (out)
+            *out = n != 0;
+        return true;
+    }
+    if (out)
+        *out = def;
+    return false;
+}
+
+void VDataTree::SetDouble(const std::wstring& name, double value)
+{
+    VDataValue v;
+    v.type = VDataValue::Double;
+    v.real = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetInt64(const std::wstring& name, int64_t value)
+{
+    VDataValue v;
+    v.type = VDataValue::Int64;
+    v.integer = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetBool(const std::wstring& name, bool value)
+{
+    SetValue(name, VDataValue(value));
+}
+
+void VDataTree::SetString(const std::wstring& name, const std::wstring& value)
+{
+    VDataValue v;
+    v.type = VDataValue::String;
+    v.text = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetSpeeds(const std::wstring& name, const VSpeeds& value)
+{
+    VDataValue v;
+    v.type = VDataValue::Speeds;
+    v.speeds = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetWayCoord(const std::wstring& name, const VWayCoord& value)
+{
+    VDataValue v;
+    v.type = VDataValue::WayCoord;
+    v.coordinate = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetTime(const std::wstring& name, const VTime& value)
+{
+    VDataValue v;
+    v.type = VDataValue::Time;
+    v.time = value;
+    SetValue(name, std::move(v));
+}
+
+void VDataTree::SetRecCount(int64_t count)
+{
+    SetInt64(L"recCount", count);
+}
+
+std::wstring VDataTree::MakeListKey(const std::wstring& prefix, uint64_t index, const std::wstring& field)
+{
+    std::wstring key = prefix;
+    if (!prefix.empty())
+        key += L'.';
+    key += std::to_wstring(index);
+    if (!field.empty()) {
+        key += L'.';
+        key += field;
+    }
+    return key;
+}
+
+void VDataTree::AddListItem(uint64_t index, const VDataTree& item)
+{
+    const std::wstring head = std::to_wstring(index);
+    for (const Entry* e : item.order_) {
+        std::wstring key = e->first.empty() ? head : head + L'.' + e->first;
+        auto [value, inserted] = Emplace(key);
+        if (inserted)
+            *value = e->second;
+    }
+}
+
+VDataTree VDataTree::GetListItem(uint64_t index) const
+{
+    // "<index>" alone is the item's value of the empty name (AddListItem).
+    const std::wstring number = std::to_wstring(index);
+    const std::wstring head = number + L'.';
+    VDataTree item;
+    for (const Entry* e : order_) {
+        if (e->first == number)
+            item.SetValue(std::wstring(), e->second);
+        else if (e->first.compare(0, head.size(), head) == 0)
+            item.SetValue(e->first.substr(head.size()), e->second);
+    }
+    return item;
+}

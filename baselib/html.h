@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// Pieces of the program's HTML pages.
+
+// The start of a page: document type, head with the content type ("utf-8"
+// for charset 1, "windows-1251" otherwise), the title when not empty, the
+// given style text or, when it is empty, the program's standard style sheet,
+// the end of the head and "<body>".
+std::wstring WriteHtmlHeader(const std::wstring& title, const std::wstring& style, int charset);
+
+// The end of a page: "</body>\n</html>\n".
+std::wstring WriteHtmlFooter();
+
+// The opening tag of a table data cell carrying the class: <td class="left">;
+// "<td>" for an empty class.
+std::wstring MakeHtmlCellStart(const std::wstring& className);
+
+// The text with every '<' written as "&lt;" and every '>' as "&gt;"; nothing
+// else is escaped.
+std::wstring HtmlEscapeAngles(const std::wstring& text);

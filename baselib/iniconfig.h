@@ -1,0 +1,33 @@
+#pragma once
+
+#include <concepts>
+#include <string>
+
+#include "baselib/datatree.h"
+
+class VFileName;
+
+// An INI configuration file held as a data tree: read on construction, its
+// settings used through the tree's getters and setters, written back by Save
+// as sorted "name=value" lines (a setting read from "[Main]" / "CompactMode"
+// is written as "Main/CompactMode=..." and reads back under the same name).
+class VIniConfig : public VDataTree {
+public:
+    // Reads and imports the file; a missing or empty file gives a record that
+    // holds only "<formatImported>". A file that fails to import is logged
+    // and its settings are not found.
+    explicit VIniConfig(const std::wstring& path);
+    explicit VIniConfig(const VFileName& file);
+
+    const std::wstring& GetPath() const { return path_; }
+
+    // Writes the file anew (UTF-8 with byte-order mark, CR LF). Texts are
+    // written as they are, numbers (and yes/no values, stored as 0 or 1) as
+    // decimal texts, so that the next start reads them back; other values get
+    // an empty right side. Refuses (false) for an empty record and after a
+    // failed import, so a broken file is never overwritten.
+    bool Save() const;
+
+private:
+    std::wstring path_;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "baselib/exception.h"
+
+// The process-wide object of a type T, built on first use and destroyed when
+// the process ends, with a flag that says whether it has been initialised
+// (its settings loaded) and an immutable snapshot that other threads read.
+//
+// T names itself with `static constexpr const char* kClassName` ("class
+// VXxx"), used in the message of CheckInitialized. When T has a member
+// `OnSingletonCreated()`, it is called once on the process-wide object.
+//
+// Threads: Instance() is the live object, changed on one thread (the user
+// interface). After each change that thread calls Publish(); other threads
+// take Snapshot() (a shared, never changed copy) and read only that.
+template <class T>
+class VSingleton {
+public:
+    static T& Instance()
+    {
+        static Holder holder;
+        return holder.object;
+    }
+
+    static bool IsInitialized() { return Flag().load(std::memory_order_acquire); }
+
+    // Sets the flag and publishes the first snapshot.
+    static void SetInitialized()
+    {
+        Publish();
+        Flag().store(true, std::memory_order_release);
+    }
+
+    // The live object; std::runtime_error "Object %1% is not initialaized."
+    // before SetInitialized.
+    static T& CheckInitialized()
+    {
+        if (!IsInitialized())
+            ThrowNotInitialized();
+        return Instance();
+    }
+
+    // Replaces the snapshot by a copy of the live object.
+    static void Publish()
+    {
+        auto copy = std::make_shared<const T>(Instance());
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        Shared().snapshot = std::move(copy);
+    }
+
+    // The snapshot published last; the same error as CheckInitialized
+    // before SetInitialized.
+    static std::shared_ptr<const T> Snapshot()
+    {
+        if (!IsInitialized())
+            ThrowNotInitialized();
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        return Shared().snapshot;
+    }
+
+private:
+    struct Holder {
+        T object;
+        Holder()
+        {
+            if constexpr (requires(T& t) { t.OnSingletonCreated(); })
+                object.OnSingletonCreated();
+        }
+    };
+
+    struct SharedState {
+        std::mutex mutex;
+        std::shared_ptr<const T> snapshot;
+    };
+
+    static std::atomic<bool>& Flag()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+
+    static SharedState& Shared()
+    {
+        static SharedState state;
+        return state;
+    }
+
+    [[noreturn]] static void ThrowNotInitialized()
+    {
+        throw MakeRuntimeError(std::string("Object ") + T::kClassName + " is not initialaized.", __FILE__, __LINE__);
+    }
+};

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "baselib/filename.h"
+#include "baselib/iniconfig.h"
+#include "baselib/log.h"
+#include "baselib/testing/temp_dir.h"
+
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+std::vector<std::wstring> LogSince(size_t mark)
+{
+    std::vector<std::wstring> out;
+    for (size_t i = mark; i < VLog::Instance().GetCount(); ++i)
+        out.push_back(VLog::Instance().GetRecord(i).GetText());
+    return out;
+}
+
+TEST(IniConfig, ReadsSectionsAndWritesSortedFlatLines)
+{
+    TempDir dir;
+    const std::string path = dir.file("main.mirval");
+    WriteBytes(path, "\xEF\xBB\xBF[Main]\r\nCompactMode=1\r\nTitle = Мирвал \r\n[Net]\r\nPort=2424\r\nEmpty=\r\n");
+    VIniConfig config(Utf8ToWString(path));
+    EXPECT_EQ(config.GetStringRef(L"Main/CompactMode"), L"1");
+    EXPECT_EQ(config.GetStringRef(L"Main/Title"), L"Мирвал");
+    EXPECT_FALSE(config.HasChild(L"Net/Empty"));
+    EXPECT_EQ(config.GetPath(), Utf8ToWString(path));
+
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF"
+              "Main/CompactMode=1\r\nMain/Title=Мирвал\r\nNet/Port=2424\r\n");
+
+    // The flat file reads back under the same names.
+    VIniConfig again(VFileName(Utf8ToWString(path)));
+    EXPECT_EQ(again.GetStringRef(L"Main/CompactMode"), L"1");
+    EXPECT_EQ(again.GetStringRef(L"Net/Port"), L"2424");
+    EXPECT_EQ(again.GetCount(), config.GetCount());
+}
+
+TEST(IniConfig, NumbersAndSwitchesSurviveTheNextStart)
+{
+    TempDir dir;
+    const std::wstring path = Utf8ToWString(dir.file("settings.ini"));
+    {
+        VIniConfig config(path);  // no file yet
+        EXPECT_EQ(config.GetCount(), 1u);
+        config.SetInt64(L"Window/Width", 1280);
+        config.SetInt64(L"Window/Left", -4);
+        config.SetBool(L"Main/CompactMode", true);
+        config.SetBool(L"Main/DarkMode", false);
+        config.SetDouble(L"Graph/Scale", 0.1);
+        config.SetString(L"Main/Note", L"две\nстроки");
+        config.SetTime(L"Main/Started", VTime(static_cast<time64_t>(0)));
+        ASSERT_TRUE(config.Save());
+    }
+    EXPECT_EQ(ReadBytes(WStringToUtf8(path)),
+              "\xEF\xBB\xBF"
+              "Graph/Scale=0.1\r\n"
+              "Main/CompactMode=1\r\n"
+              "Main/DarkMode=0\r\n"
+              "Main/Note=две строки\r\n"
+              "Main/Started=\r\n"
+              "Window/Left=-4\r\n"
+              "Window/Width=1280\r\n");
+
+    VIniConfig config(path);
+    int width = 0, left = 0;
+    bool compact = false, dark = true;
+    EXPECT_TRUE(config.TryGetInt(L"Window/Width", &width, 800));
+    EXPECT_TRUE(config.TryGetInt(L"Window/Left", &left, 0));
+    EXPECT_TRUE(config.TryGetBool(L"Main/CompactMode", &compact, false));
+    EXPECT_TRUE(config.TryGetBool(L"Main/DarkMode", &dark, true));
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(left, -4);
+    EXPECT_TRUE(compact);
+    EXPECT_FALSE(dark);
+    EXPECT_EQ(config.GetStringRef(L"Graph/Scale"), L"0.1");
+    EXPECT_FALSE(config.HasChild(L"Main/Started"));
+}
+
+TEST(IniConfig, BrokenFileIsLoggedAndNeverOverwritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("broken.mirval");
+    const std::string bytes = "[Main]\nCompactMode=1\nCompactMode=0\n[Other\n";
+    WriteBytes(path, bytes);
+    const size_t mark = VLog::Instance().GetCount();
+    VIniConfig config(Utf8ToWString(path));
+
+    EXPECT_FALSE(config.HasChild(L"Main/CompactMode"));
+    EXPECT_EQ(config.GetCount(), 2u);
+    int mode = 7;
+    EXPECT_FALSE(config.TryGetInt(L"Main/CompactMode", &mode, 3));
+    EXPECT_EQ(mode, 3);
+
+    config.SetInt64(L"Main/CompactMode", 1);
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(ReadBytes(path), bytes);
+
+    const std::vector<std::wstring> log = LogSince(mark);
+    bool found = false;
+    for (const auto& line : log) {
+        if (line.rfind(L"Ошибка импорта файла " + Utf8ToWString(path) + L": ", 0) == 0 &&
+            line.find(L"duplicate key name") != std::wstring::npos)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(IniConfig, NothingToSave)
+{
+    TempDir dir;
+    const std::string path = dir.file("empty.ini");
+    VIniConfig config(Utf8ToWString(path));
+    config.ClearChildren();
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(ReadBytes(path), "");
+
+    // Only the format name: an empty file with its byte-order mark.
+    VIniConfig fresh(Utf8ToWString(path));
+    EXPECT_TRUE(fresh.Save());
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "baselib/singleton.h"
+
+namespace {
+
+struct Counter {
+    static constexpr const char* kClassName = "class VCounter";
+    int value = 0;
+    int created = 0;
+    void OnSingletonCreated() { ++created; }
+};
+
+struct Plain {
+    static constexpr const char* kClassName = "class VPlain";
+    int value = 7;
+};
+
+}  // namespace
+
+TEST(VSingleton, OneObjectCheckedSnapshots)
+{
+    Counter& a = VSingleton<Counter>::Instance();
+    EXPECT_EQ(&a, &VSingleton<Counter>::Instance());
+    EXPECT_EQ(a.created, 1);
+    EXPECT_EQ(VSingleton<Plain>::Instance().value, 7);
+
+    EXPECT_FALSE(VSingleton<Counter>::IsInitialized());
+    for (int i = 0; i < 2; ++i) {
+        try {
+            if (i == 0)
+                VSingleton<Counter>::CheckInitialized();
+            else
+                VSingleton<Counter>::Snapshot();
+            FAIL();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Object class VCounter is not initialaized. singleton.h:", 0), 0u)
+                << e.what();
+        }
+    }
+
+    a.value = 1;
+    VSingleton<Counter>::SetInitialized();
+    EXPECT_EQ(&VSingleton<Counter>::CheckInitialized(), &a);
+    auto first = VSingleton<Counter>::Snapshot();
+    a.value = 2;
+    EXPECT_EQ(first->value, 1);
+    EXPECT_EQ(VSingleton<Counter>::Snapshot()->value, 1);
+    VSingleton<Counter>::Publish();
+    EXPECT_EQ(VSingleton<Counter>::Snapshot()->value, 2);
+    EXPECT_EQ(first->value, 1);
+    EXPECT_NE(first.get(), &a);
+}

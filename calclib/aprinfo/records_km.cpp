@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/recordio.h"
+
+using namespace aprinfo_io;
+
+// ------------------------------------------------------------------ picket
+
+bool VAprinfoPkRecord::Save(VDataBlock& block, uint64_t& position) const
+{
+    if (!VAprinfoBasicRecord::Save(block, position))
+        return false;
+    Put(block, km, position);
+    Put(block, pk, position);
+    Put(block, len, position);
+    return true;
+}
+
+bool VAprinfoPkRecord::Load(VDataBlock& block, uint64_t& position)
+{
+    return VAprinfoBasicRecord::Load(block, position) && Get(block, km, position) && Get(block, pk, position) &&
+           Get(block, len, position);
+}
+
+bool VAprinfoPkRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
+{
+    if (!VAprinfoBasicRecord::SaveKeys(tree, prefix, index))
+        return false;
+    tree.SetInt64(Key(prefix, index, L"km"), km);
+    tree.SetInt64(Key(prefix, index, L"pk"), pk);
+    tree.SetDouble(Key(prefix, index, L"len"), len);
+    return true;
+}
+
+bool VAprinfoPkRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
+{
+    if (!VAprinfoBasicRecord::LoadKeys(tree, prefix, index))
+        return false;
+    km = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"km"), 0));
+    pk = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"pk"), 0));
+    len = static_cast<float>(tree.GetDouble(Key(prefix, index, L"len"), 0.0));
+    return true;
+}
+
+VPkInfo VAprinfoPkRecord::GetPkInfo(const VAprinfoKmRecord& kmRecord) const
+{
+    VPkInfo info;
+    info.recSize = 52;
+    info.km = km;
+    info.pk = pk;
+    info.len = len;
+    info.wayRange.begin = kmRecord.GetRealCoord(base);
+    info.wayRange.end = kmRecord.GetRealCoord(end);
+    info.absBegin = base;
+    info.absEnd = end;
+    return info;
+}
+
+// -------------------------------------------------------------- kilometre
+
+bool VAprinfoKmRecord::Save(VDataBlock& block, uint64_t& position) const
+{
+    if (!VAprinfoBasicRecord::Save(block, position))
+        return false;
+    Put(block, km, position);
+    Put(block, len, position);
+    Put(block, start_m, position);
+    return true;
+}
+
+bool VAprinfoKmRecord::Load(VDataBlock& block, uint64_t& position)
+{
+    if (!VAprinfoBasicRecord::Load(block, position) || !Get(block, km, position) || !Get(block, len, position))
+        return false;
+    if (signature == VAprinfoSignature::KmRecordOld) {
+        start_m = 0.0f;
+        return true;
+    }
+    return Get(block, start_m, position);
+}
+
+bool VAprinfoKmRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
+{
+    if (!VAprinfoBasicRecord::SaveKeys(tree, prefix, index))
+        return false;
+    tree.SetInt64(Key(prefix, index, L"km"), km);
+    tree.SetDouble(Key(prefix, index, L"len"), len);
+    tree.SetDouble(Key(prefix, index, L"start_m"), start_m);
+    SaveNestedKeys(pk, L"pk", tree, prefix, index);
+    return true;
+}
+
+bool VAprinfoKmRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
+{
+    if (!VAprinfoBasicRecord::LoadKeys(tree, prefix, index))
+        return false;
+    km = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"km"), 0));
+    len = static_cast<float>(tree.GetDouble(Key(prefix, index, L"len"), 0.0));
+    start_m = static_cast<float>(tree.GetDouble(Key(prefix, index, L"start_m"), 0.0));
+    LoadNestedKeys(pk, L"pk", tree, prefix, index);
+    // The stored pickets serve readers of the tree; the record's own are
+    // always derived from the kilometre.
+    BuildPickets();
+    return true;
+}
+
+void VAprinfoKmRecord::BuildPickets()
+{
+    const float L = std::fabs(len) + start_m;
+    const float s = len > 0 ? 1.0f : -1.0f;
+    std::deque<VAprinfoPkRecord> seq;
+    for (int n = 1;; ++n) {
+        const float b = 100.0f * static_cast<float>(n - 1) + 1.0f;
+        const float e = b + 100.0f;
+        if (start_m >= e)
+            continue;
+        if (b >= L)
+            break;
+        VAprinfoPkRecord p;
+        p.km = km;
+        p.pk = n;
+        p.start_m = std::max(start_m, b);
+        p.len = s * (std::min(L, e) - std::max(start_m, b));
+        seq.push_back(p);
+    }
+    if (seq.size() > 1 && std::fabs(seq.front().len) <= 50.0f) {
+        const float add = seq.front().len;
+        seq.pop_front();
+        seq.front().len += add;
+    }
+    if (seq.size() > 1 && std::fabs(seq.back().len) <= 50.0f) {
+        const float add = seq.back().len;
+        seq.pop_back();
+        seq.back().len += add;
+    }
+    if (!(len > 0))
+        std::reverse(seq.begin(), seq.end());
+    double x = base;
+    for (auto& p : seq) {
+        p.base = x;
+        p.end = x + std::fabs(p.len);
+        x = p.end;
+    }
+    pk.assign(seq.begin(), seq.end());
+}
+
+double VAprinfoKmRecord::GetAbsCoord(float m, bool allowOutside) const
+{
+    if (!allowOutside) {
+        if (m < start_m)
+            return len < 0 ? end : base;
+        if (m > start_m + std::fabs(len))
+            return len < 0 ? base : end;
+    }
+    const double d = static_cast<double>(m - start_m);
+    return len < 0 ? end - d : base + d;
+}
+
+VWayCoord VAprinfoKmRecord::GetRealCoord(double x) const
+{
+    VWayCoord wc{};
+    wc.km = km;
+    if (x < base)
+        wc.m = len > 0 ? start_m : std::fabs(len) + start_m;
+    else if (x > end)
+        wc.m = len > 0 ? len + start_m : start_m;
+    else if (len >= 0)
+        wc.m = static_cast<float>((x - base) + start_m);
+    else
+        wc.m = static_cast<float>((end - x) + start_m);
+    return wc;
+}
+
+bool VAprinfoKmRecord::IsRegular() const
+{
+    if (std::fabs(len) != 1000.0f || start_m != 0.0f || pk.size() != 10)
+        return false;
+    for (size_t i = 0; i < pk.size(); ++i) {
+        if (len > 0) {
+            if (pk[i].pk != static_cast<int32_t>(i) + 1 || pk[i].len != 100.0f)
+                return false;
+        } else {
+            if (pk[i].pk != 10 - static_cast<int32_t>(i) || pk[i].len != -100.0f)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::vector<VPkInfo> VAprinfoKmRecord::GetPkInfos() const
+{
+    std::vector<VPkInfo> result;
+    for (const auto& p : pk)
+        if (p.len != 0.0f)
+            result.push_back(p.GetPkInfo(*this));
+    return result;
+}

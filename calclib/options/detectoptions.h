@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+
+#include "calclib/options/optionset.h"
+
+// The decoding modes: instruction, channels and their sources, coordinate
+// binding, express thresholds, the car's data, the kilometre sheets and the
+// experimental switches (file ".detectoptions"; a ride's data file keeps a
+// copy of the text).
+//
+// The queries take no lock and allocate nothing: each is one look-up by a
+// constant key hash and a comparison with a constant value hash. A ride
+// queries its own copy or a snapshot (VSingleton<VDetectOptions>::Snapshot).
+class VDetectOptions : public VOptionSet {
+public:
+    static constexpr const char* kClassName = "class VDetectOptions";
+    static constexpr const wchar_t* kFileName = L".detectoptions";
+
+    VDetectOptions();
+    explicit VDetectOptions(const std::wstring& path);
+
+    void BuildOptions();
+
+    bool IsInstructionCP617() const;
+    bool IsInstructionCDI436() const;
+
+    bool UseCurv() const;
+    bool UseLevel() const;
+    bool UsePitLeft() const;
+    bool UsePitRight() const;
+    bool UseRichLeft() const;
+    bool UseRichRight() const;
+    bool UseZazorLeft() const;
+    bool UseZazorRight() const;
+    bool UseMagZazorLeft() const;
+    bool UseMagZazorRight() const;
+    bool UseTempLeft() const;
+    bool UseTempRight() const;
+    bool UseButtStrapLeft() const;
+    bool UseButtStrapRight() const;
+
+    // The gauge channel of WIDTH_SOURCE is switched on.
+    bool UseWidth() const;
+    // The side's wear channel of WEAR_SOURCE is switched on.
+    bool UseWearLeft() const;
+    bool UseWearRight() const;
+
+    bool UsePassport() const;
+    bool IsPassportAuto() const;
+    bool IsPassportZalvirCurves() const;
+    bool IsPassportEkasuiCurves() const;
+    bool IsPassportDiCurves() const;
+
+    // True for every value but "Нет".
+    bool UseCoordCorrectionGps() const;
+    bool UseCoordCorrectionRfid() const;
+
+    float GetExpressWidenThreshold() const;
+    float GetExpressNarrowThreshold() const;
+    float GetExpressWearThreshold() const;
+    float GetExpressZazorThreshold() const;
+
+    double GetScale() const;
+    double GetExtraChannelScale() const;
+    double GetGeometryChannelScale() const;
+
+private:
+    bool Is(uint64_t key, uint64_t value) const { return GetOptionByHash(key).IsValueHash(value); }
+    bool IsYes(uint64_t key) const { return GetOptionByHash(key).IsYes(); }
+    // 0 "основной", 1 "дополнительный 1", 2 "дополнительный 2".
+    int GetScaleIndex() const;
+};
