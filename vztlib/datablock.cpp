@@ -45,6 +45,7 @@ const wchar_t* const VDataStatusText::FieldTypeMismatch = L"Выбранное �
 namespace {
 
 constexpr int kZstdLevel = 3;
+constexpr uint64_t kZstdMaxRatio = 32768;
 constexpr int kAbsCoordTypeCode = 11;
 constexpr uint32_t kHighestKnownType = 300;
 
@@ -274,9 +275,11 @@ bool VDataBlock::ReadHeader(const VDataFileBlockEntry* entry)
         return false;
     }
     // The size in the frame is a length read from the file: it must agree
-    // with the header before anything of that size is allocated.
+    // with the header, and with the bytes there are, before anything of that
+    // size is allocated. No zstd frame unpacks to more than 32768 times its
+    // size (a 4-byte run-length block of 128 KiB), so a larger claim is damage.
     const uint32_t unpacked = LoadU32(h + block_header::UnpackedSize);
-    if (content > UINT32_MAX || (unpacked != 0 && content != unpacked)) {
+    if (content > UINT32_MAX || (unpacked != 0 && content != unpacked) || content / kZstdMaxRatio > storedSize_) {
         WriteDataLog(1, L"Размер разархивированного блока [" + std::to_wstring(content) + L"] не совпадает с ожидаемым [" +
                             std::to_wstring(unpacked) + L"]");
         status_ = VDataStatusText::BadBlock;
