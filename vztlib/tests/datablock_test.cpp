@@ -156,6 +156,9 @@ TEST(DataBlock, RoundTripsPlainAndCompressed)
     ASSERT_TRUE(WriteBytesBlock(f, 1, random, true));
     ASSERT_TRUE(WriteBytesBlock(f, 2, repetitive, true));
     ASSERT_TRUE(WriteBytesBlock(f, 3, random, false));
+    // Packed as tightly as zstd packs anything: still accepted when read.
+    const std::string zeros(40u << 20, '\0');
+    ASSERT_TRUE(WriteBytesBlock(f, 4, zeros, true));
     f.Close();
 
     std::string bytes = ReadBytes(dir.file("r.vzt"));
@@ -168,6 +171,7 @@ TEST(DataBlock, RoundTripsPlainAndCompressed)
     f.Open(dir.wfile(L"r.vzt"), 1);
     EXPECT_TRUE(LoadBytes(f, 1) == random);
     EXPECT_TRUE(LoadBytes(f, 2) == repetitive);
+    EXPECT_TRUE(LoadBytes(f, 4) == zeros);
     VDataBlock b;
     ASSERT_TRUE(b.Load(f, 3, false));
     EXPECT_FALSE(b.OwnsPayload());  // read in place
