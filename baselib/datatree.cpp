@@ -142,7 +142,7 @@ bool VDataTree::GetBool(const std::wstring& name, bool def) const
     return v && v->type == VDataValue::Int64 ? v->integer != 0 : def;
 }
 
-const std::wstring& VDataTree::GetString(const std::wstring& name, const std::wstring& def) const
+std::wstring VDataTree::GetString(const std::wstring& name, const std::wstring& def) const
 {
     const VDataValue* v = Find(name);
     return v && v->type == VDataValue::String ? v->text : def;
@@ -150,7 +150,8 @@ const std::wstring& VDataTree::GetString(const std::wstring& name, const std::ws
 
 const std::wstring& VDataTree::GetStringRef(const std::wstring& name) const
 {
-    return GetString(name, EmptyText());
+    const VDataValue* v = Find(name);
+    return v && v->type == VDataValue::String ? v->text : EmptyText();
 }
 
 bool VDataTree::HasString(const std::wstring& name) const

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Pieces of the program's HTML pages.
+// Building blocks of the program's HTML pages.
 
 // The start of a page: document type, head with the content type ("utf-8"
 // for charset 1, "windows-1251" otherwise), the title when not empty, the

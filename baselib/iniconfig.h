@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <string>
 
 #include "baselib/datatree.h"

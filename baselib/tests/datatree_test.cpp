@@ -34,7 +34,7 @@ TEST(DataTree, GettersNeverConvertBetweenTypes)
     EXPECT_EQ(t.GetChild(L"b").type, VDataValue::Int64);
 
     const std::wstring def = L"def";
-    EXPECT_EQ(&t.GetString(L"i", def), &def);
+    EXPECT_EQ(t.GetString(L"i", def), def);
     EXPECT_EQ(t.GetString(L"s", def), L"1");
     EXPECT_EQ(t.GetStringRef(L"missing"), L"");
     EXPECT_TRUE(t.HasString(L"s"));

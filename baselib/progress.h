@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Progress of a long operation, shown by a window the caller creates; the
+// code doing the work depends only on this interface. Index 0 addresses the
+// first text line and gauge, index 1 the second; any other index changes
+// nothing.
+class VProgressInterface {
+public:
+    virtual ~VProgressInterface() = default;
+    // Range 0 makes the gauge pulse.
+    virtual void SetRange(int gauge, int range) = 0;
+    virtual void SetPosition(int gauge, int value) = 0;
+    virtual void Step(int gauge) = 0;
+    virtual void SetText(int line, const std::wstring& text) = 0;
+    virtual void SetTitle(const std::wstring& title) = 0;
+    virtual bool IsCancelled() = 0;
+    // Redraws and lets pending events run.
+    virtual void Update() = 0;
+};

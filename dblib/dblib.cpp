@@ -1,0 +1,648 @@
+#include "dblib/dblib.h"
+
+#include <boost/format.hpp>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "dblib/constraints.h"
+#include "dblib/dblog.h"
+#include "dblib/dbtext.h"
+#include "dblib/ibblocks.h"
+#include "dblib/querystat.h"
+
+using dblib_detail::FromConnectionText;
+using dblib_detail::Log;
+using dblib_detail::ToConnectionText;
+
+namespace {
+
+constexpr int kError = 1;
+constexpr int kInfo = 3;
+constexpr int kDebug = 4;
+
+constexpr size_t kMaxStatementLength = 65536;
+const char* const kNoConnectionText = "не удалось соединиться";
+
+bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+[[noreturn]] void ThrowServiceError(const ISC_STATUS* status, const char* file, int line)
+{
+    throw MakeRuntimeError(GetStatusText(status), file, line);
+}
+
+// An output or input descriptor with room for n columns, zeroed.
+class Sqlda {
+public:
+    explicit Sqlda(short n) { Resize(n); }
+    void Resize(short n)
+    {
+        if (n < 1)
+            n = 1;
+        buffer_.assign(XSQLDA_LENGTH(n), 0);
+        get()->version = SQLDA_VERSION1;
+        get()->sqln = n;
+    }
+    XSQLDA* get() { return reinterpret_cast<XSQLDA*>(buffer_.data()); }
+
+private:
+    std::vector<char> buffer_;
+};
+
+// Drops a prepared statement when a failure leaves the statement function,
+// with a status vector of its own so the connection keeps the failure's text.
+class StatementGuard {
+public:
+    explicit StatementGuard(isc_stmt_handle& handle) : handle_(handle) {}
+    ~StatementGuard()
+    {
+        if (handle_) {
+            ISC_STATUS_ARRAY status{};
+            isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        }
+    }
+
+private:
+    isc_stmt_handle& handle_;
+};
+
+// Buffers for the columns of a result: SQL_VARYING is fetched as SQL_TEXT,
+// keeping the nullable mark so that a NULL still reads as NULL.
+void PrepareColumnBuffers(XSQLDA* out, std::vector<std::vector<char>>& buffers, std::vector<short>& indicators)
+{
+    buffers.assign(out->sqld, {});
+    indicators.assign(out->sqld, 0);
+    for (short i = 0; i < out->sqld; ++i) {
+        XSQLVAR& var = out->sqlvar[i];
+        const short base = var.sqltype & ~1;
+        const bool nullable = (var.sqltype & 1) != 0;
+        if (base == SQL_VARYING)
+            var.sqltype = static_cast<short>(SQL_TEXT | (nullable ? 1 : 0));
+        const size_t size =
+            (base == SQL_VARYING || base == SQL_TEXT) ? static_cast<size_t>(var.sqllen) + 2 : static_cast<size_t>(var.sqllen);
+        buffers[i].assign(size ? size : 1, 0);
+        var.sqldata = buffers[i].data();
+        var.sqlind = nullable ? &indicators[i] : nullptr;
+    }
+}
+
+std::wstring ToWide(const std::string& narrow) { return StringToWString(narrow); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Status texts and versions
+
+std::string GetStatusText(const ISC_STATUS* status)
+{
+    std::wstring text;
+    if (StatusFailed(status)) {
+        const ISC_STATUS* cursor = status;
+        std::vector<char> buffer(4096);
+        while (fb_interpret(buffer.data(), static_cast<unsigned>(buffer.size()), &cursor) != 0) {
+            text += TextToWString(std::string(buffer.data()));
+            text += L' ';
+        }
+    } else {
+        text = L"Success!";
+    }
+    return WStringToString(ReplaceConstraintNames(text));
+}
+
+VIBService::~VIBService()
+{
+    try {
+        DetachService(*this);
+    } catch (...) {
+        // A service that cannot be detached is left to the client library.
+    }
+}
+
+void AttachService(VIBService& service, const std::string& host, const std::string& user,
+                   const std::string& password)
+{
+    service.handle = 0;
+    const std::string block = MakeServiceAttachBlock(user, password);
+    const std::string name = MakeServiceName(host);
+    ISC_STATUS_ARRAY status{};
+    isc_service_attach(status, 0, name.c_str(), &service.handle, static_cast<unsigned short>(block.size()),
+                       block.data());
+    if (StatusFailed(status)) {
+        service.handle = 0;
+        ThrowServiceError(status, __FILE__, __LINE__);
+    }
+}
+
+void QueryServiceText(VIBService& service, std::wstring& text, char item)
+{
+    // The item is answered by the service manager itself; no service is
+    // started for it (an action would need the server's security database,
+    // which the embedded engine does not have).
+    ISC_STATUS_ARRAY status{};
+    char reply[1024] = {};
+    isc_service_query(status, &service.handle, &service.reserved, 0, nullptr, 1, &item, sizeof(reply), reply);
+    if (StatusFailed(status))
+        ThrowServiceError(status, __FILE__, __LINE__);
+    std::string bytes;
+    if (reply[0] == item) {
+        for (size_t i = 3; i < sizeof(reply) && reply[i] != isc_info_end; ++i)
+            bytes.push_back(reply[i]);
+    }
+    text = ToWide(bytes);
+}
+
+void DetachService(VIBService& service)
+{
+    if (service.handle == 0)
+        return;
+    ISC_STATUS_ARRAY status{};
+    isc_service_detach(status, &service.handle);
+    if (StatusFailed(status))
+        ThrowServiceError(status, __FILE__, __LINE__);
+    service.handle = 0;
+}
+
+std::wstring GetFirebirdServerVersion(const std::string& host)
+{
+    const std::string target = host == "localhost" ? std::string("127.0.0.1") : host;
+    try {
+        VIBService service;
+        AttachService(service, target, "SYSDBA", "plumbgate");
+        std::wstring text;
+        QueryServiceText(service, text, isc_info_svc_server_version);
+        DetachService(service);
+        return text;
+    } catch (const std::exception&) {
+        return ToWide(kNoConnectionText);
+    }
+}
+
+int GetFirebirdServerGenerationFromVersion(const std::wstring& version)
+{
+    if (version == ToWide(kNoConnectionText))
+        return 0;
+    const size_t pos = version.find(L"-V");
+    if (pos == std::wstring::npos)
+        return 1;
+    const std::wstring number = version.substr(pos + 2, 3);
+    if (number.compare(0, 2, L"3.") == 0)
+        return 3;
+    if (number == L"2.1")
+        return 2;
+    return 1;
+}
+
+int GetFirebirdServerGeneration(const VIBDatabase& database)
+{
+    return GetFirebirdServerGenerationFromVersion(GetFirebirdServerVersion(database.GetHost()));
+}
+
+std::wstring GetFirebirdClientVersion()
+{
+    char buffer[256] = {};
+    isc_get_client_version(buffer);
+    buffer[sizeof(buffer) - 1] = '\0';
+    return CStringToWString(buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+VIBDatabase::VIBDatabase() : localAddress_("127.0.0.1"), role_("RDB$ADMIN"), characterSet_("WIN1251") {}
+
+VIBDatabase::~VIBDatabase()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+    ForceDisconnect();
+}
+
+bool VIBDatabase::Failed() const { return StatusFailed(status_); }
+
+std::string VIBDatabase::GetEffectiveHost() const { return host_ == "localhost" ? localAddress_ : host_; }
+
+std::string VIBDatabase::GetConnectionString() const
+{
+    if (host_.empty())
+        return path_;
+    return GetEffectiveHost() + ":" + path_;
+}
+
+std::string VIBDatabase::GetErrorText() const { return GetStatusText(status_); }
+
+std::wstring VIBDatabase::GetErrorTextW() const { return ToWide(GetErrorText()); }
+
+void VIBDatabase::Connect(const char* host, const char* path, const char* user, const char* password, bool quiet)
+{
+    if (!host || !path || !user || !password)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    if (std::strlen(user) > 128)
+        V_THROW(L"Длина имени пользователя превышает 128 символов.", ToWide(user));
+    // The password itself never goes into an exception or the log.
+    if (std::strlen(password) > 32)
+        V_THROW(L"Длина пароля превышает 32 символов.", L"");
+    if (IsConnected())
+        Disconnect();
+    host_ = host;
+    path_ = path;
+    user_ = user;
+    password_ = password;
+    handle_ = 0;
+    Attach(quiet);
+}
+
+void VIBDatabase::Attach(bool quiet)
+{
+    // An empty host is the embedded engine; the other texts are required.
+    if (path_.empty() || user_.empty() || password_.empty()) {
+        if (!quiet)
+            Log(kError, L"Отсутствует конфигурационный файл с описаниями баз данных");
+        return;
+    }
+    generation_ = GetFirebirdServerGeneration(*this);
+    if (generation_ == 0)
+        V_THROW(L"Сервер Firebird не найден.", L"\nПодключение к БД невозможно.");
+
+    int blockGeneration = generation_;
+    std::wstring unsupported;
+    bool isUnsupported = false;
+    if (generation_ == 1) {
+        const std::wstring version = GetFirebirdServerVersion(host_);
+        Log(kDebug, L"Connect - SV_UNKNOWN: " + version);
+        const size_t pos = version.find(L"-V");
+        const std::wstring after = pos == std::wstring::npos ? std::wstring() : version.substr(pos + 2);
+        blockGeneration = after.compare(0, 2, L"3.") == 0 ? 3 : 2;
+        unsupported = after.substr(0, 3);
+        isUnsupported = true;
+    }
+
+    const std::string block = MakeAttachBlock(blockGeneration, user_, password_, role_, characterSet_);
+    const std::string connection = GetConnectionString();
+    isc_attach_database(status_, static_cast<short>(connection.size()), connection.c_str(), &handle_,
+                        static_cast<short>(block.size()), block.data());
+    if (Failed()) {
+        handle_ = 0;
+        generation_ = 0;
+        V_THROW(L"Не удалось соединиться с базой.", GetErrorTextW());
+    }
+    if (isUnsupported) {
+        // An unsupported server is not left attached.
+        ForceDisconnect();
+        V_THROW(L"Firebird " + unsupported + L" не поддерживается. Требуется версия 2.1", L"");
+    }
+    if (!quiet) {
+        try {
+            const std::wstring line = (boost::wformat(L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%") %
+                                       ToWide(connection) % GetCharacterSet() % GetFirebirdServerVersion(host_) %
+                                       GetSchemaVersion(*this))
+                                          .str();
+            Log(kInfo, line);
+        } catch (...) {
+            ForceDisconnect();
+            throw;
+        }
+    }
+}
+
+void VIBDatabase::ForceDisconnect() noexcept
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status{};
+    for (isc_tr_handle handle : openTransactions_) {
+        isc_tr_handle copy = handle;
+        isc_rollback_transaction(status, &copy);
+    }
+    openTransactions_.clear();
+    isc_detach_database(status, &handle_);
+    handle_ = 0;
+    generation_ = 0;
+}
+
+void VIBDatabase::Disconnect()
+{
+    if (!IsConnected())
+        return;
+    while (!openTransactions_.empty()) {
+        const isc_tr_handle handle = *openTransactions_.begin();
+        Log(kDebug, L"Откат транзакции: " + std::to_wstring(handle));
+        isc_tr_handle copy = handle;
+        isc_rollback_transaction(status_, &copy);
+        if (Failed())
+            V_THROW(L"Не удалось отключиться от базы.", GetErrorTextW());
+        openTransactions_.erase(openTransactions_.begin());
+    }
+    isc_detach_database(status_, &handle_);
+    if (Failed())
+        V_THROW(L"Не удалось отключиться от базы.", GetErrorTextW());
+    handle_ = 0;
+    generation_ = 0;
+    PrintQueryStatistics();
+    Log(kDebug, L"Максимальное число открытых транзакций: " + std::to_wstring(highestOpenCount_));
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        V_THROW(L"Нет соединения с базой данных.", L"");
+    transaction.handle_ = 0;
+    transaction.modified_ = false;
+    isc_start_transaction(status_, &transaction.handle_, 1, &handle_, 0, nullptr);
+    if (Failed()) {
+        transaction.handle_ = 0;
+        V_THROW(L"Не удалось начать транзакцию.", GetErrorTextW());
+    }
+    openTransactions_.insert(transaction.handle_);
+    Log(kDebug, L"Старт транзакции: " + ToWide(GetTransactionId(transaction)) + L". Текущих транзакций: " +
+                    std::to_wstring(openTransactions_.size()));
+    const uint64_t open = openTransactions_.size();
+    if (!highestOpenCountSet_ || open > highestOpenCount_)
+        highestOpenCount_ = open;
+    highestOpenCountSet_ = true;
+    return transaction;
+}
+
+void VIBDatabase::CommitTransaction(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        throw MakeRuntimeError(CWStringToString(L"Нет соединения с базой данных."), __FILE__, __LINE__);
+    if (transaction.handle_ == 0)
+        throw MakeRuntimeError(CWStringToString(L"Неверный дескриптор транзакции."), __FILE__, __LINE__);
+    const std::string id = GetTransactionId(transaction);
+    const isc_tr_handle handle = transaction.handle_;
+    openTransactions_.erase(handle);
+    isc_commit_transaction(status_, &transaction.handle_);
+    if (Failed()) {
+        // The transaction is still open on the server: keep it tracked so
+        // that a rollback or Disconnect ends it.
+        transaction.handle_ = handle;
+        openTransactions_.insert(handle);
+        throw MakeRuntimeError(GetErrorText(), __FILE__, __LINE__);
+    }
+    Log(kDebug, L"Подтверждение транзакции: " + ToWide(id) + L". Текущих транзакций: " +
+                    std::to_wstring(openTransactions_.size()));
+    transaction.handle_ = 0;
+    transaction.modified_ = false;
+}
+
+void VIBDatabase::RollbackTransaction(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        V_THROW(L"Нет соединения с базой данных.", L"");
+    if (transaction.handle_ == 0)
+        V_THROW(L"Неверный дескриптор транзакции.", L"");
+    const std::string id = GetTransactionId(transaction);
+    const isc_tr_handle handle = transaction.handle_;
+    openTransactions_.erase(handle);
+    isc_rollback_transaction(status_, &transaction.handle_);
+    if (Failed()) {
+        transaction.handle_ = handle;
+        openTransactions_.insert(handle);
+        V_THROW(L"Не удалось откатить транзакцию.", GetErrorTextW());
+    }
+    Log(kDebug, L"Откат транзакции: " + ToWide(id) + L". Текущих транзакций: " +
+                    std::to_wstring(openTransactions_.size()));
+    transaction.handle_ = 0;
+    transaction.modified_ = false;
+}
+
+void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
+{
+    try {
+        CommitTransaction(transaction);
+        return;
+    } catch (const VException& e) {
+        Log(kError, e.GetDescription());
+    } catch (const std::exception& e) {
+        Log(kError, ToWide(e.what()));
+    }
+    RollbackTransaction(transaction);
+}
+
+void VIBDatabase::RollbackAfterFailure(VIBTransaction& transaction) noexcept
+{
+    if (!IsConnected() || transaction.handle_ == 0)
+        return;
+    ISC_STATUS_ARRAY status{};
+    const isc_tr_handle handle = transaction.handle_;
+    isc_rollback_transaction(status, &transaction.handle_);
+    if (StatusFailed(status)) {
+        transaction.handle_ = handle;
+        return;
+    }
+    openTransactions_.erase(handle);
+    Log(kDebug, L"Откат транзакции: " + std::to_wstring(handle) + L". Текущих транзакций: " +
+                    std::to_wstring(openTransactions_.size()));
+    transaction.handle_ = 0;
+    transaction.modified_ = false;
+}
+
+std::string VIBDatabase::GetTransactionId(const VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        V_THROW(L"Нет соединения с базой данных.", L"");
+    if (transaction.handle_ == 0)
+        V_THROW(L"Неверный дескриптор транзакции.", L"");
+    char item = isc_info_tra_id;
+    char reply[32] = {};
+    isc_tr_handle handle = transaction.handle_;
+    isc_transaction_info(status_, &handle, 1, &item, sizeof(reply), reply);
+    if (Failed())
+        V_THROW(L"Не удалось получить информацию о транзакции.", GetErrorTextW());
+    if (reply[0] != isc_info_tra_id)
+        return "0";
+    const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
+    if (length <= 0 || length > 8)
+        return "0";
+    const ISC_INT64 value = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(reply + 3), length);
+    return std::to_string(value);
+}
+
+std::wstring VIBDatabase::GetCharacterSet()
+{
+    if (!IsConnected())
+        return L"нет соединения с базой";
+    VIBTransaction transaction;
+    StartTransaction(transaction);
+    try {
+        VIBDataHandlerParameter handler;
+        ExecuteStatement(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", handler);
+        std::wstring result;
+        if (handler.GetRowCount() == 1)
+            result = handler.GetField(0, 0).GetString(std::locale::classic());
+        CommitTransaction(transaction);
+        return result;
+    } catch (...) {
+        RollbackAfterFailure(transaction);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler)
+{
+    ExecuteStatement(transaction, sql, handler, VIBParameters());
+}
+
+void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler,
+                                   const VIBParameters& parameters)
+{
+    if (!sql)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    ExecuteConverted(transaction, ToConnectionText(std::string(sql)), handler, parameters);
+}
+
+void VIBDatabase::ExecuteStatementW(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler,
+                                    const VIBParameters& parameters)
+{
+    ExecuteConverted(transaction, ToConnectionText(sql), handler, parameters);
+}
+
+void VIBDatabase::ExecuteConverted(VIBTransaction& transaction, const std::string& text, VIBDataHandler& handler,
+                                   const VIBParameters& parameters)
+{
+    VQueryTimer timer(FromConnectionText(text), static_cast<uint32_t>(transaction.handle_));
+    if (text.size() > kMaxStatementLength)
+        throw MakeStatementTooLongError(__FILE__, __LINE__);
+    if (transaction.handle_ == 0)
+        V_THROW(L"Нет активной транзакции.", FromConnectionText(text));
+
+    Sqlda out(1);
+    isc_stmt_handle statement = 0;
+    StatementGuard guard(statement);
+    isc_tr_handle trHandle = transaction.handle_;
+
+    isc_dsql_allocate_statement(status_, &handle_, &statement);
+    if (Failed())
+        throw MakeRuntimeError(GetErrorText(), __FILE__, __LINE__);
+    isc_dsql_prepare(status_, &trHandle, &statement, 0, text.c_str(), SQL_DIALECT_V6, out.get());
+    if (Failed())
+        throw MakeRuntimeError(GetErrorText(), __FILE__, __LINE__);
+    char item = isc_info_sql_stmt_type;
+    char reply[8] = {};
+    isc_dsql_sql_info(status_, &statement, 1, &item, sizeof(reply), reply);
+    if (Failed())
+        throw MakeRuntimeError(GetErrorText(), __FILE__, __LINE__);
+
+    int type = isc_info_sql_stmt_select;
+    if (reply[0] == isc_info_sql_stmt_type) {
+        const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
+        type = static_cast<int>(isc_vax_integer(reply + 3, length));
+    }
+
+    // Input values.
+    Sqlda in(static_cast<short>(parameters.Size()));
+    std::vector<std::vector<char>> inBuffers;
+    std::vector<short> inIndicators;
+    XSQLDA* inDescriptor = nullptr;
+    if (!parameters.Empty()) {
+        BindParameters(&statement, transaction, parameters, in.get(), inBuffers, inIndicators);
+        inDescriptor = in.get();
+    }
+
+    // Output columns: a SELECT (also FOR UPDATE) is a cursor; an EXECUTE
+    // PROCEDURE with output parameters gives its one row.
+    const bool isCursor = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    const bool isProcedure = type == isc_info_sql_stmt_exec_procedure;
+    std::vector<std::vector<char>> outBuffers;
+    std::vector<short> outIndicators;
+    if (isCursor || isProcedure) {
+        isc_dsql_describe(status_, &statement, SQLDA_VERSION1, out.get());
+        if (Failed())
+            V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
+        if (out.get()->sqld > out.get()->sqln) {
+            out.Resize(out.get()->sqld);
+            isc_dsql_describe(status_, &statement, SQLDA_VERSION1, out.get());
+            if (Failed())
+                V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
+        }
+        PrepareColumnBuffers(out.get(), outBuffers, outIndicators);
+    }
+    const short columns = (isCursor || isProcedure) ? out.get()->sqld : 0;
+
+    if (!isCursor)
+        transaction.modified_ = true;
+
+    if (isProcedure && columns > 0) {
+        isc_dsql_execute2(status_, &trHandle, &statement, SQLDA_VERSION1, inDescriptor, out.get());
+        if (Failed())
+            V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
+        handler.database_ = this;
+        handler.transaction_ = &transaction;
+        handler.OnDescribe(out.get());
+        handler.OnFetch(out.get(), &handle_, transaction);
+    } else {
+        isc_dsql_execute(status_, &trHandle, &statement, SQLDA_VERSION1, inDescriptor);
+        if (Failed())
+            V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
+        if (isCursor && columns > 0) {
+            handler.database_ = this;
+            handler.transaction_ = &transaction;
+            handler.OnDescribe(out.get());
+            ISC_STATUS result = 0;
+            while ((result = isc_dsql_fetch(status_, &statement, SQLDA_VERSION1, out.get())) == 0)
+                handler.OnFetch(out.get(), &handle_, transaction);
+            if (result != 100)
+                V_THROW(L"Не удалось получить результаты запроса.", GetErrorTextW());
+        }
+    }
+
+    isc_dsql_free_statement(status_, &statement, DSQL_drop);
+    if (Failed())
+        V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
+    statement = 0;
+}
+
+void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
+{
+    if (!sql)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    ExecuteImmediateText(transaction, ToConnectionText(std::string(sql)));
+}
+
+void VIBDatabase::ExecuteImmediateText(VIBTransaction& transaction, const std::string& text)
+{
+    VQueryTimer timer(FromConnectionText(text), static_cast<uint32_t>(transaction.handle_));
+    if (text.size() > kMaxStatementLength)
+        throw MakeStatementTooLongError(__FILE__, __LINE__);
+    if (transaction.handle_ == 0)
+        V_THROW(L"Нет активной транзакции.", FromConnectionText(text));
+    isc_tr_handle trHandle = transaction.handle_;
+    isc_dsql_execute_immediate(status_, &handle_, &trHandle, 0, text.c_str(), SQL_DIALECT_V6, nullptr);
+    if (Failed())
+        V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
+    transaction.modified_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Schema version
+
+int GetSchemaVersion(VIBDatabase& database)
+{
+    if (!database.IsConnected())
+        return -1;
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    try {
+        VIBDataHandlerParameter handler;
+        database.ExecuteStatementW(transaction, L"select max(version) from srv_version;", handler);
+        int version = 0;
+        if (handler.GetRowCount() == 1)
+            version = static_cast<int>(handler.GetField(0, 0).GetInteger());
+        database.CommitTransaction(transaction);
+        return version;
+    } catch (...) {
+        // Leave no transaction of our own behind.
+        database.RollbackAfterFailure(transaction);
+        throw;
+    }
+}

@@ -1,0 +1,141 @@
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include <boost/format.hpp>
+
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "dblib/dblib.h"
+#include "dblib/dblog.h"
+#include "dblib/dbtext.h"
+
+namespace {
+
+bool IsBlank(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (!std::iswspace(static_cast<wint_t>(c)))
+            return false;
+    return true;
+}
+
+std::wstring Trim(const std::wstring& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::iswspace(static_cast<wint_t>(text[begin])))
+        ++begin;
+    while (end > begin && std::iswspace(static_cast<wint_t>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// "SET TERM <terminator>" at the start of a piece: true with the new
+// terminator (possibly empty).
+bool ParseSetTerm(const std::wstring& piece, std::wstring& terminator)
+{
+    static const std::wregex pattern(L"^\\s*[Ss][Ee][Tt]\\s+[Tt][Ee][Rr][Mm]\\s+", std::regex::ECMAScript);
+    std::wsmatch match;
+    if (!std::regex_search(piece, match, pattern))
+        return false;
+    terminator = Trim(piece.substr(static_cast<size_t>(match.length(0))));
+    return true;
+}
+
+bool StartsWithAt(const std::wstring& text, size_t pos, const std::wstring& what)
+{
+    return !what.empty() && text.compare(pos, what.size(), what) == 0;
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitSqlScript(const std::wstring& script)
+{
+    std::vector<std::wstring> statements;
+    std::wstring terminator = L";";
+    std::wstring piece;
+
+    auto finishPiece = [&](bool atTerminator) {
+        std::wstring newTerminator;
+        if (ParseSetTerm(piece, newTerminator)) {
+            if (newTerminator.empty())
+                V_THROW(L"Не указан разделитель в команде SET TERM.", Trim(piece));
+            terminator = newTerminator;
+        } else if (atTerminator || !IsBlank(piece)) {
+            statements.push_back(piece);
+        }
+        piece.clear();
+    };
+
+    const size_t n = script.size();
+    size_t i = 0;
+    while (i < n) {
+        const wchar_t c = script[i];
+        if (c == L'\r') {
+            // Line ends are read as in text mode: CR LF is one line feed.
+            if (i + 1 < n && script[i + 1] == L'\n') {
+                ++i;
+                continue;
+            }
+            piece.push_back(L'\n');
+            ++i;
+        } else if (c == L'-' && i + 1 < n && script[i + 1] == L'-') {
+            // A line comment ends before its line end, which stays.
+            while (i < n && script[i] != L'\n' && script[i] != L'\r')
+                ++i;
+        } else if (c == L'/' && i + 1 < n && script[i + 1] == L'*') {
+            const size_t close = script.find(L"*/", i + 2);
+            i = close == std::wstring::npos ? n : close + 2;
+            piece.push_back(L' ');
+        } else if (c == L'\'' || c == L'"') {
+            // A quoted text or name is copied as it is ('' inside a text is a
+            // quote that closes and reopens it).
+            const size_t close = script.find(c, i + 1);
+            const size_t end = close == std::wstring::npos ? n : close + 1;
+            for (size_t k = i; k < end; ++k)
+                if (script[k] != L'\r' || k + 1 >= end || script[k + 1] != L'\n')
+                    piece.push_back(script[k]);
+            i = end;
+        } else if (StartsWithAt(script, i, terminator)) {
+            i += terminator.size();
+            finishPiece(true);
+        } else {
+            piece.push_back(c);
+            ++i;
+        }
+    }
+    // A last statement without a terminator is still a statement.
+    finishPiece(false);
+    return statements;
+}
+
+void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError)
+{
+    for (const std::wstring& statement : SplitSqlScript(script)) {
+        try {
+            ExecuteImmediateText(transaction, dblib_detail::ToConnectionText(statement));
+        } catch (const VSimpleException&) {
+            if (stopOnError)
+                throw;
+            dblib_detail::Log(1, GetErrorTextW());
+        }
+    }
+}
+
+void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError)
+{
+    if (!path)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw MakeRuntimeError(
+            (boost::format(CWStringToString(L"Не удалось открыть файл (%1%)")) % path).str(), __FILE__, __LINE__);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!IsUtf8Text(bytes))
+        throw MakeRuntimeError(
+            (boost::format(CWStringToString(L"Требуется файл SQL в UTF-8 (%1%)")) % path).str(), __FILE__, __LINE__);
+    RemoveUtf8Bom(bytes);
+    ExecuteScript(transaction, TextToWString(bytes), stopOnError);
+}

@@ -1,0 +1,137 @@
+#include <chrono>
+#include <thread>
+
+#include <boost/format.hpp>
+
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "baselib/progress.h"
+#include "dblib/dblib.h"
+#include "dblib/dblog.h"
+#include "dblib/ibblocks.h"
+
+using dblib_detail::Log;
+
+namespace {
+
+constexpr int kDebug = 4;
+constexpr int kError = 1;
+
+void StartService(VIBService& service, const std::string& request)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_service_start(status, &service.handle, nullptr, static_cast<unsigned short>(request.size()), request.data());
+    if (status[0] == 1 && status[1])
+        throw MakeRuntimeError(GetStatusText(status), __FILE__, __LINE__);
+}
+
+// Follows the output of a started service line by line into the log until
+// the service ends; each line is also handed to onLine.
+template <typename OnLine>
+void ReadServiceOutput(VIBService& service, VProgressInterface* progress, OnLine onLine)
+{
+    for (;;) {
+        ISC_STATUS_ARRAY status{};
+        char item = isc_info_svc_line;
+        char reply[512] = {};
+        isc_service_query(status, &service.handle, nullptr, 0, nullptr, 1, &item, sizeof(reply), reply);
+        if (status[0] == 1 && status[1])
+            throw MakeRuntimeError(GetStatusText(status), __FILE__, __LINE__);
+        if (reply[0] != isc_info_svc_line)
+            return;
+        const size_t length = static_cast<unsigned short>(isc_vax_integer(reply + 1, 2));
+        if (length + 3 >= sizeof(reply)) {
+            Log(kDebug, (boost::wformat(L"Ошибка ... <%d>\n") % static_cast<int>(reply[0])).str());
+            return;
+        }
+        if (length != 0) {
+            std::string line;
+            for (size_t i = 0; i < length; ++i)
+                if (reply[3 + i] != '\0')
+                    line.push_back(reply[3 + i]);
+            Log(kDebug, TextToWString(line));
+            if (progress) {
+                progress->SetPosition(0, 1);
+                progress->Update();
+            }
+            onLine(line);
+            const char next = reply[3 + length];
+            if (next == isc_info_end || next == isc_info_truncated)
+                continue;
+            Log(kDebug, (boost::wformat(L"Ошибка ... <%d>\n") % static_cast<int>(next)).str());
+            return;
+        }
+        const char next = reply[3];
+        if (next == isc_info_end)
+            Log(kDebug, L"Завершение операции");
+        else
+            Log(kDebug, (boost::wformat(L"Ошибка ... <%d>") % static_cast<int>(next)).str());
+        return;
+    }
+}
+
+}  // namespace
+
+void AppendValidationSummary(const std::string& line, std::string& summary)
+{
+    static const std::string kMarker = "Number of ";
+    const size_t marker = line.find(kMarker);
+    if (marker == std::string::npos)
+        return;
+    const size_t start = marker + kMarker.size();
+    const size_t colon = line.find(':', start);
+    size_t end = line.find("errors", start);
+    if (end == std::string::npos || (colon != std::string::npos && end > colon))
+        end = colon == std::string::npos ? line.size() : colon;
+    summary += WStringToString(L"Количество ошибок ");
+    summary += line.substr(start, end - start);
+    if (colon != std::string::npos)
+        summary += line.substr(colon);
+    summary += "\n";
+}
+
+void BackupDatabase(VIBService& service, const std::string& databasePath, const std::string& backupPath,
+                    VProgressInterface* progress)
+{
+    StartService(service, MakeBackupRequest(databasePath, backupPath));
+    if (progress) {
+        progress->SetTitle(L"Резервное копирование БД");
+        progress->Update();
+    }
+    ReadServiceOutput(service, progress, [](const std::string&) {});
+}
+
+void ValidateDatabase(VIBService& service, const std::string& databasePath, std::string& summary, bool online,
+                      VProgressInterface* progress)
+{
+    if (progress) {
+        progress->SetTitle(L"Проверка БД");
+        progress->Update();
+    }
+    if (!online) {
+        StartService(service, MakeShutdownRequest(databasePath));
+        ReadServiceOutput(service, nullptr, [](const std::string&) {});
+    }
+    try {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (progress)
+            progress->Update();
+        StartService(service, MakeValidationRequest(databasePath));
+        ReadServiceOutput(service, progress, [&summary](const std::string& line) { AppendValidationSummary(line, summary); });
+    } catch (...) {
+        // A failed check must not leave the base shut down.
+        if (!online) {
+            try {
+                StartService(service, MakeOnlineRequest(databasePath));
+                ReadServiceOutput(service, nullptr, [](const std::string&) {});
+            } catch (const std::exception& e) {
+                Log(kError, StringToWString(e.what()));
+            }
+        }
+        throw;
+    }
+    if (!online) {
+        StartService(service, MakeOnlineRequest(databasePath));
+        ReadServiceOutput(service, nullptr, [](const std::string&) {});
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// Shared fixtures of the database tests: a fresh embedded database in a
+// temporary folder, built from the project's SQL scripts, and a view of the
+// program log.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/testing/temp_dir.h"
+#include "dblib/dblib.h"
+
+namespace dbtest {
+
+// The account the tests own the databases with (the embedded engine takes
+// any password).
+inline constexpr const char* kOwner = "SYSDBA";
+inline constexpr const char* kOwnerPassword = "plumbgate";
+
+// Path of a file under the project's sql folder.
+std::string SqlScriptPath(const std::string& name);
+
+// Creates an empty WIN1251 database file.
+void CreateDatabaseFile(const std::string& path);
+
+// A new database built from sql/create_base.sql, connected as the owner.
+class BaseFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs SQL in a transaction of its own and commits it.
+    void Exec(const std::wstring& sql, const VIBParameters& parameters = VIBParameters());
+    // Runs a query in a transaction of its own.
+    std::unique_ptr<VIBDataHandlerParameter> Query(const std::wstring& sql,
+                                                  const VIBParameters& parameters = VIBParameters());
+
+    testing_support::TempDir dir_;
+    std::string path_;
+    std::shared_ptr<VIBDatabase> db_;
+};
+
+// The records that reach the program log while it lives (every level).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::wstring> Texts() const;
+    std::vector<std::wstring> TextsAtLevel(int level) const;
+    bool Contains(const std::wstring& part) const;
+
+private:
+    size_t start_;
+    int oldLevel_;
+};
+
+}  // namespace dbtest
