@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -118,7 +119,7 @@ bool ResizeMappedFile(int fd, uint64_t oldSize, uint64_t newSize, int& error)
     return true;
 }
 
-void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, int& error)
+void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, bool prefault, int& error)
 {
     if (length == 0) {
         error = EINVAL;
@@ -127,7 +128,8 @@ void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, int& er
     uint64_t base = offset - offset % PageSize();
     size_t delta = static_cast<size_t>(offset - base);
     int prot = PROT_READ | (writable ? PROT_WRITE : 0);
-    void* p = ::mmap(nullptr, length + delta, prot, MAP_SHARED, fd, static_cast<off_t>(base));
+    int flags = MAP_SHARED | (prefault ? MAP_POPULATE : 0);
+    void* p = ::mmap(nullptr, length + delta, prot, flags, fd, static_cast<off_t>(base));
     if (p == MAP_FAILED) {
         error = errno;
         return nullptr;
@@ -141,6 +143,80 @@ bool UnmapFileView(void* address, uint64_t offset, size_t length, int& error)
     if (::munmap(static_cast<char*>(address) - delta, length + delta) != 0) {
         error = errno;
         return false;
+    }
+    return true;
+}
+
+bool ReadFileBytes(int fd, uint64_t offset, void* data, size_t length, int& error)
+{
+    auto* p = static_cast<char*>(data);
+    while (length > 0) {
+        ssize_t n = ::pread(fd, p, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;  // a file shorter than expected
+            return false;
+        }
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFileBytes(int fd, uint64_t offset, const void* data, size_t length, int& error)
+{
+    auto* p = static_cast<const char*>(data);
+    while (length > 0) {
+        ssize_t n = ::pwrite(fd, p, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLength, const void* second,
+                     size_t secondLength, int& error)
+{
+    const uint64_t start = offset;
+    iovec pieces[2] = {{const_cast<void*>(first), firstLength}, {const_cast<void*>(second), secondLength}};
+    iovec* next = pieces;
+    int count = 2;
+    while (count > 0) {
+        if (next->iov_len == 0) {
+            ++next;
+            --count;
+            continue;
+        }
+        ssize_t n = ::pwritev(fd, next, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            if (::ftruncate(fd, static_cast<off_t>(start)) != 0) {
+                // the first error is the one that matters
+            }
+            return false;
+        }
+        offset += static_cast<uint64_t>(n);
+        size_t done = static_cast<size_t>(n);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
     }
     return true;
 }

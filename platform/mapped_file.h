@@ -33,9 +33,21 @@ bool ResizeMappedFile(int fd, uint64_t oldSize, uint64_t newSize, int& error);
 // Maps [offset, offset + length) of the file, shared. The offset need not be
 // aligned: the view is widened down to the page and the returned address is
 // that of the byte at offset. Unmap with the address returned and the same
-// offset and length.
-void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, int& error);
+// offset and length. With prefault the pages are read and mapped at once
+// (for a view that is about to be read whole).
+void* MapFileView(int fd, uint64_t offset, size_t length, bool writable, bool prefault, int& error);
 bool UnmapFileView(void* address, uint64_t offset, size_t length, int& error);
+
+// Whole reads and writes at an offset (pread/pwrite), coherent with the
+// views of the same file.
+bool ReadFileBytes(int fd, uint64_t offset, void* data, size_t length, int& error);
+bool WriteFileBytes(int fd, uint64_t offset, const void* data, size_t length, int& error);
+
+// Appends the two pieces at offset, the file's end: written, not mapped, so
+// a full disk shows as an error of the write. On failure the file is cut
+// back to offset.
+bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLength, const void* second,
+                     size_t secondLength, int& error);
 
 // Views start at multiples of this (a multiple of the page size).
 uint64_t GetMapGranularity();

@@ -45,6 +45,7 @@ const wchar_t* const VDataStatusText::FieldTypeMismatch = L"Выбранное �
 namespace {
 
 constexpr int kZstdLevel = 3;
+constexpr uint64_t kZstdMaxRatio = 32768;
 constexpr int kAbsCoordTypeCode = 11;
 constexpr uint32_t kHighestKnownType = 300;
 
@@ -109,6 +110,7 @@ void VDataBlock::FreePayload()
         delete[] payload_;
     payload_ = nullptr;
     owns_ = false;
+    inFileView_ = false;
 }
 
 void VDataBlock::Clear()
@@ -160,9 +162,35 @@ bool VDataBlock::Allocate(int typeCode, int elementType, uint64_t size, uint64_t
     return true;
 }
 
+bool VDataBlock::Attach(int typeCode, int elementType, const void* payload, uint64_t size, uint64_t recordCount,
+                        uint64_t recordSize, int tag, bool hasValue, bool compressed)
+{
+    Clear();
+    if (size == 0 || !payload) {
+        status_ = VDataStatusText::BadArguments;
+        return false;
+    }
+    payload_ = static_cast<unsigned char*>(const_cast<void*>(payload));
+    owns_ = false;
+    type_ = typeCode;
+    elementType_ = elementType;
+    size_ = size;
+    storedSize_ = size;
+    recordCount_ = recordCount;
+    recordSize_ = recordSize;
+    tag_ = tag;
+    hasValue_ = hasValue;
+    compressed_ = compressed;
+    created_ = VTime();
+    changed_ = created_;
+    valid_ = true;
+    status_ = VDataStatusText::Ok;
+    return true;
+}
+
 bool VDataBlock::TakeOwnership()
 {
-    if (owns_ || !payload_)
+    if (owns_ || !payload_ || !inFileView_)
         return true;
     unsigned char* copy = NewBuffer(size_);
     if (!copy) {
@@ -172,6 +200,7 @@ bool VDataBlock::TakeOwnership()
     std::memcpy(copy, payload_, static_cast<size_t>(size_));
     payload_ = copy;
     owns_ = true;
+    inFileView_ = false;
     return true;
 }
 
@@ -246,9 +275,11 @@ bool VDataBlock::ReadHeader(const VDataFileBlockEntry* entry)
         return false;
     }
     // The size in the frame is a length read from the file: it must agree
-    // with the header before anything of that size is allocated.
+    // with the header, and with the bytes there are, before anything of that
+    // size is allocated. No zstd frame unpacks to more than 32768 times its
+    // size (a 4-byte run-length block of 128 KiB), so a larger claim is damage.
     const uint32_t unpacked = LoadU32(h + block_header::UnpackedSize);
-    if (content > UINT32_MAX || (unpacked != 0 && content != unpacked)) {
+    if (content > UINT32_MAX || (unpacked != 0 && content != unpacked) || content / kZstdMaxRatio > storedSize_) {
         WriteDataLog(1, L"Размер разархивированного блока [" + std::to_wstring(content) + L"] не совпадает с ожидаемым [" +
                             std::to_wstring(unpacked) + L"]");
         status_ = VDataStatusText::BadBlock;
@@ -299,6 +330,7 @@ bool VDataBlock::Unpack(const VDataFileBlockEntry* entry, bool copy)
     } else {
         payload_ = const_cast<unsigned char*>(entry->data);
         owns_ = false;
+        inFileView_ = true;
     }
     const uint32_t crc = LoadU32(entry->header + block_header::Crc);
     if (crc != 0 && crc != DataBlockCrc32(payload_, size_)) {
@@ -318,9 +350,10 @@ void VDataBlock::ReleaseFileBlock(VBaseDataFile& file, int typeCode)
     uint64_t index = file.FindBlock(typeCode, 0);
     if (index == VBaseDataFile::npos)
         return;
-    if (!owns_ && payload_) {
+    if (inFileView_ && payload_) {
         // The payload lives in that view; it goes with it.
         payload_ = nullptr;
+        inFileView_ = false;
         valid_ = false;
     }
     file.UnloadBlock(index);

@@ -78,13 +78,19 @@ public:
     // An owned, uninitialised payload of `size` bytes; the caller fills it.
     bool Allocate(int typeCode, int elementType, uint64_t size, uint64_t recordCount, uint64_t recordSize, int tag,
                   bool hasValue, bool compressed);
+    // As Allocate, but the payload stays the caller's: the block reads it in
+    // place and never frees it, so it must outlive the block's use. Saves a
+    // copy of a large array that is written as it is.
+    bool Attach(int typeCode, int elementType, const void* payload, uint64_t size, uint64_t recordCount,
+                uint64_t recordSize, int tag, bool hasValue, bool compressed);
     // Reads the first block of the type; without copy an uncompressed payload
     // is read in place from the file. The container's exceptions pass.
     bool Load(VBaseDataFile& file, int typeCode, bool copy);
     bool ReadHeader(const VDataFileBlockEntry* entry);
     bool Unpack(const VDataFileBlockEntry* entry, bool copy);
     void ReleaseFileBlock(VBaseDataFile& file, int typeCode);
-    // Makes a borrowed payload an owned copy (nothing for an owned one).
+    // Makes a payload read in place from the file an owned copy (nothing for
+    // any other payload).
     bool TakeOwnership();
 
     // Copies n payload bytes from / to the position and advances it. False,
@@ -132,6 +138,7 @@ private:
     bool hasValue_ = false;
     bool compressed_ = false;
     bool owns_ = false;
+    bool inFileView_ = false;  // the payload lies in a mapped view of the file
     unsigned char* payload_ = nullptr;
     int32_t type_ = -1;
     int32_t tag_ = 0;

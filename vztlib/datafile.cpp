@@ -330,20 +330,18 @@ VDataFileBlockEntry* VBaseDataFile::LoadBlock(uint64_t index)
     const uint64_t size = file_.GetSize();
     if (entry.offset > size || size - entry.offset < kBlockHeaderSize)
         throw VSimpleException(L"Не удалось загрузить блок данных", L"", __FILE__, __LINE__);
-    uint64_t start = file_.GetViewStart(entry.offset);
-    auto* view = static_cast<unsigned char*>(file_.MapView(start, entry.offset + kBlockHeaderSize - start));
-    if (!view)
+    // The header on disk, not the scan's copy, decides: its mark and its size,
+    // which must fit the file.
+    unsigned char header[kBlockHeaderSize];
+    if (!file_.Read(entry.offset, header, kBlockHeaderSize))
         return &entry;  // the caller finds no block behind the entry
-    const unsigned char* header = view + (entry.offset - start);
-    if (std::memcmp(header + block_header::Mark, kBlockMark.data(), kBlockMark.size()) != 0) {
-        file_.UnmapView(view);
+    if (std::memcmp(header + block_header::Mark, kBlockMark.data(), kBlockMark.size()) != 0)
         throw VSimpleException(L"Не удалось загрузить блок данных", L"", __FILE__, __LINE__);
-    }
-    // The size on disk, not the scan's copy, decides; it must fit the file.
-    uint64_t stored = LoadU32(header + block_header::StoredSize);
-    if (!file_.UnmapView(view) || stored > size - entry.offset - kBlockHeaderSize)
+    const uint64_t stored = LoadU32(header + block_header::StoredSize);
+    if (stored > size - entry.offset - kBlockHeaderSize)
         throw VSimpleException(L"Не удалось загрузить блок данных", L"", __FILE__, __LINE__);
-    view = static_cast<unsigned char*>(file_.MapView(start, entry.offset + kBlockHeaderSize + stored - start));
+    const uint64_t start = file_.GetViewStart(entry.offset);
+    auto* view = static_cast<unsigned char*>(file_.MapView(start, entry.offset + kBlockHeaderSize + stored - start, true));
     if (!view)
         throw VSimpleException(L"Не удалось загрузить блок данных", L"", __FILE__, __LINE__);
     entry.view = view;
@@ -432,20 +430,18 @@ bool VBaseDataFile::InsertBlock(const void* header, const void* payload, uint64_
         Resynchronise();
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     }
-    if (!file_.InsertPart(position, n)) {
-        Resynchronise();
-        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
+    // At the end nothing moves: the block is simply written behind the last
+    // byte. Inside the file a gap is opened first (its space reserved) and
+    // the block written into it. Either way the bytes go in with plain
+    // writes, which are coherent with the views and cost no page faults.
+    bool written;
+    if (position == file_.GetSize()) {
+        written = file_.Append(headerCopy.data(), kBlockHeaderSize, p, stored);
+    } else {
+        written = file_.InsertPart(position, n) && file_.Write(position, headerCopy.data(), kBlockHeaderSize) &&
+                  (stored == 0 || file_.Write(position + kBlockHeaderSize, p, stored));
     }
-    uint64_t start = file_.GetViewStart(position);
-    auto* view = static_cast<unsigned char*>(file_.MapView(start, position + n - start));
-    if (!view) {
-        Resynchronise();
-        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
-    }
-    std::memcpy(view + (position - start), headerCopy.data(), kBlockHeaderSize);
-    if (stored)
-        std::memcpy(view + (position - start) + kBlockHeaderSize, p, stored);
-    if (!file_.UnmapView(view) || !MapHeaders()) {
+    if (!written || !MapHeaders()) {
         Resynchronise();
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     }

@@ -121,7 +121,7 @@ void* VMappedFile::MapView(uint32_t offsetHigh, uint32_t offsetLow, uint32_t len
     return MapView((static_cast<uint64_t>(offsetHigh) << 32) | offsetLow, length);
 }
 
-void* VMappedFile::MapView(uint64_t offset, uint64_t length)
+void* VMappedFile::MapView(uint64_t offset, uint64_t length, bool prefault)
 {
     if (!open_ || !mapping_) {
         StoreError(EBADF);
@@ -138,7 +138,7 @@ void* VMappedFile::MapView(uint64_t offset, uint64_t length)
         return nullptr;
     }
     int error = 0;
-    void* p = platform::MapFileView(fd_, offset, static_cast<size_t>(length), Writable(), error);
+    void* p = platform::MapFileView(fd_, offset, static_cast<size_t>(length), Writable(), prefault, error);
     if (!p) {
         StoreError(error);
         return nullptr;
@@ -146,6 +146,66 @@ void* VMappedFile::MapView(uint64_t offset, uint64_t length)
     views_[p] = View{offset, length};
     lastError_ = 0;
     return p;
+}
+
+bool VMappedFile::Read(uint64_t offset, void* data, uint64_t length)
+{
+    if (!open_) {
+        StoreError(EBADF);
+        return false;
+    }
+    if (offset > size_ || length > size_ - offset || length > SIZE_MAX) {
+        StoreError(EINVAL);
+        return false;
+    }
+    int error = 0;
+    if (!platform::ReadFileBytes(fd_, offset, data, static_cast<size_t>(length), error)) {
+        StoreError(error);
+        return false;
+    }
+    return true;
+}
+
+bool VMappedFile::Write(uint64_t offset, const void* data, uint64_t length)
+{
+    if (!open_ || !Writable()) {
+        StoreError(EBADF);
+        return false;
+    }
+    if (offset > size_ || length > size_ - offset || length > SIZE_MAX) {
+        StoreError(EINVAL);
+        return false;
+    }
+    int error = 0;
+    if (!platform::WriteFileBytes(fd_, offset, data, static_cast<size_t>(length), error)) {
+        StoreError(error);
+        return false;
+    }
+    return true;
+}
+
+bool VMappedFile::Append(const void* first, uint64_t firstLength, const void* second, uint64_t secondLength)
+{
+    if (!open_ || !Writable()) {
+        StoreError(EBADF);
+        return false;
+    }
+    if (firstLength > SIZE_MAX || secondLength > SIZE_MAX || firstLength + secondLength < firstLength ||
+        size_ + firstLength + secondLength < size_) {
+        StoreError(EFBIG);
+        return false;
+    }
+    int error = 0;
+    const bool ok = platform::AppendFileBytes(fd_, size_, first, static_cast<size_t>(firstLength), second,
+                                              static_cast<size_t>(secondLength), error);
+    if (!ok)
+        StoreError(error);
+    else
+        size_ += firstLength + secondLength;
+    CreateMapping(size_);
+    if (!ok)
+        lastError_ = static_cast<uint32_t>(error);
+    return ok;
 }
 
 bool VMappedFile::UnmapView(void* address)

@@ -31,8 +31,19 @@ public:
     // mapping. Null when not open, when there is no mapping, or when the range
     // lies outside it. Views of a read-only file must not be written.
     void* MapView(uint32_t offsetHigh, uint32_t offsetLow, uint32_t length);
-    void* MapView(uint64_t offset, uint64_t length);
+    // With prefault the pages are read and mapped at once, for a view that
+    // is about to be read whole.
+    void* MapView(uint64_t offset, uint64_t length, bool prefault = false);
     bool UnmapView(void* address);
+
+    // Copies bytes from or to [offset, offset + length), which must lie inside
+    // the file; coherent with the views. Writing needs a writable mode.
+    bool Read(uint64_t offset, void* data, uint64_t length);
+    bool Write(uint64_t offset, const void* data, uint64_t length);
+    // Adds the two pieces at the end of the file. They are written, not
+    // mapped, so a full disk is an error of the write; on failure the file
+    // keeps its old size.
+    bool Append(const void* first, uint64_t firstLength, const void* second, uint64_t secondLength);
 
     uint64_t GetSize() const { return open_ ? size_ : 0; }
     bool IsOpen() const { return open_; }

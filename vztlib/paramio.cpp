@@ -99,11 +99,12 @@ bool VTemplateParameter<T>::Load(VBaseDataFile& file, int typeCode, const std::s
 template <class T>
 bool VTemplateParameter<T>::Save(VBaseDataFile& file, int typeCode) const
 {
+    // The array is written from where it is; an empty one is refused.
     VDataBlock block;
     const uint64_t size = data_.size() * sizeof(T);
-    if (!block.Allocate(typeCode, ElementTypeOf<T>(), size, data_.size(), sizeof(T), tag_, false, ZippedParameters()))
+    if (!block.Attach(typeCode, ElementTypeOf<T>(), data_.data(), size, data_.size(), sizeof(T), tag_, false,
+                      ZippedParameters()))
         return false;
-    std::memcpy(block.GetWritablePayload(), data_.data(), static_cast<size_t>(size));
     return WriteDataBlock(block, file);
 }
 

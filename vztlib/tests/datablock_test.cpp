@@ -156,6 +156,9 @@ TEST(DataBlock, RoundTripsPlainAndCompressed)
     ASSERT_TRUE(WriteBytesBlock(f, 1, random, true));
     ASSERT_TRUE(WriteBytesBlock(f, 2, repetitive, true));
     ASSERT_TRUE(WriteBytesBlock(f, 3, random, false));
+    // Packed as tightly as zstd packs anything: still accepted when read.
+    const std::string zeros(40u << 20, '\0');
+    ASSERT_TRUE(WriteBytesBlock(f, 4, zeros, true));
     f.Close();
 
     std::string bytes = ReadBytes(dir.file("r.vzt"));
@@ -168,6 +171,7 @@ TEST(DataBlock, RoundTripsPlainAndCompressed)
     f.Open(dir.wfile(L"r.vzt"), 1);
     EXPECT_TRUE(LoadBytes(f, 1) == random);
     EXPECT_TRUE(LoadBytes(f, 2) == repetitive);
+    EXPECT_TRUE(LoadBytes(f, 4) == zeros);
     VDataBlock b;
     ASSERT_TRUE(b.Load(f, 3, false));
     EXPECT_FALSE(b.OwnsPayload());  // read in place
@@ -418,6 +422,32 @@ TEST(DataBlock, ZstdFrameWithoutSizeIsRefused)
     VDataBlock b;
     EXPECT_FALSE(b.Load(f, 4, true));
     EXPECT_EQ(b.GetStatus(), L"Загрузка не производилась");
+}
+
+// A tiny frame that claims a huge unpacked size is refused before anything
+// of that size is allocated.
+TEST(DataBlock, ZstdFrameClaimingTooMuchIsRefused)
+{
+    TempDir dir;
+    // Magic, a header with a 4-byte content size, then one raw block "abc".
+    std::string frame("\x28\xB5\x2F\xFD\xA0", 5);
+    std::string size(4, '\0');
+    PutU32(size, 0, 0x7FFFFFF0u);
+    frame += size + std::string("\x19\x00\x00", 3) + "abc";
+    ASSERT_EQ(ZSTD_getFrameContentSize(frame.data(), frame.size()), 0x7FFFFFF0u);
+    std::string h = RawHeader(4, static_cast<uint32_t>(frame.size()));
+    PutU32(h, 12, 0x800);
+    WriteBytes(dir.file("z.vzt"), FileHeader() + h + frame);
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"z.vzt"), 1);
+    VDataBlock b;
+    size_t mark = LogMark();
+    EXPECT_FALSE(b.Load(f, 4, true));
+    EXPECT_EQ(b.GetStatus(), L"Некорректный блок данных");
+    EXPECT_EQ(b.GetPayload(), nullptr);
+    // Refused from the header alone: no unpacking was tried.
+    for (const auto& text : LogSince(mark))
+        EXPECT_EQ(text.find(L"Ошибка распаковки"), std::wstring::npos) << WStringToUtf8(text);
 }
 
 TEST(DataBlock, PayloadAccessIsBounded)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <map>
 #include <random>
 #include <string>
@@ -369,4 +372,40 @@ TEST(DataFile, ScanReportsInconsistentSizes)
         EXPECT_EQ(LogSince(mark), c.log);
         EXPECT_EQ(f.GetBlockCount(), 2u);
     }
+}
+
+// A file size limit stands in for a full disk: neither an insertion inside
+// the file nor one at its end changes a byte, and the file stays usable.
+TEST(DataFile, FullDiskRefusesInsertionsCleanly)
+{
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"full.vzt"), 3);
+    const std::string a(3000, 'a'), b(5000, 'b');
+    ASSERT_TRUE(f.AppendBlock(RawHeader(1, a.size()).data(), a.data()));
+    ASSERT_TRUE(f.AppendBlock(RawHeader(2, b.size()).data(), b.data()));
+    const auto before = ListOf(f);
+    const uint64_t size = f.GetFileSize();
+
+    const std::string big(20000, 'x');
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = old;
+    lim.rlim_cur = size + 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    std::wstring inside = ThrownDescription([&] { f.InsertBlock(RawHeader(3, big.size()).data(), big.data(), 1); });
+    std::wstring atEnd = ThrownDescription([&] { f.AppendBlock(RawHeader(3, big.size()).data(), big.data()); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(inside, L"Не удалось добавить блок данных");
+    EXPECT_EQ(atEnd, L"Не удалось добавить блок данных");
+    EXPECT_EQ(f.GetFileSize(), size);
+    EXPECT_EQ(ListOf(f), before);
+    EXPECT_EQ(LoadPayload(f, 0), a);
+    EXPECT_EQ(LoadPayload(f, 1), b);
+    ASSERT_TRUE(f.InsertBlock(RawHeader(3, 4).data(), "late", 1));
+    f.Close();
+    EXPECT_EQ(ReadBytes(dir.file("full.vzt")), FileHeader() + RawBlock(1, a) + RawBlock(3, "late") + RawBlock(2, b));
 }

@@ -92,6 +92,29 @@ TEST(MappedFile, ViewsAreBoundsChecked)
     EXPECT_FALSE(f.UnmapView(reinterpret_cast<void*>(0x1000)));
 }
 
+TEST(MappedFile, ReadWriteAppendStayInsideTheFile)
+{
+    TempDir dir;
+    WriteBytes(dir.file("a.bin"), "0123456789");
+    VMappedFile f;
+    ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), VMappedFile::ReadWrite));
+    char buf[8] = {};
+    EXPECT_TRUE(f.Read(6, buf, 4));
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_FALSE(f.Read(7, buf, 4));
+    EXPECT_FALSE(f.Write(8, "abc", 3));
+    EXPECT_TRUE(f.Write(8, "ab", 2));
+    EXPECT_TRUE(f.Append("xy", 2, "z", 1));
+    EXPECT_EQ(f.GetSize(), 13u);
+    EXPECT_EQ(ReadView(f, 7, 6), "7abxyz");
+    f.Close();
+    EXPECT_EQ(ReadBytes(dir.file("a.bin")), "01234567abxyz");
+    ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), VMappedFile::ReadOnly));
+    EXPECT_FALSE(f.Write(0, "q", 1));
+    EXPECT_FALSE(f.Append("q", 1, "", 0));
+    EXPECT_EQ(f.GetSize(), 13u);
+}
+
 TEST(MappedFile, ViewStart)
 {
     VMappedFile f;
