@@ -146,6 +146,13 @@ bool VDataBlock::Allocate(int typeCode, int elementType, uint64_t size, uint64_t
         return false;
     }
     owns_ = true;
+    SetHeader(typeCode, elementType, size, recordCount, recordSize, tag, hasValue, compressed);
+    return true;
+}
+
+void VDataBlock::SetHeader(int typeCode, int elementType, uint64_t size, uint64_t recordCount, uint64_t recordSize,
+                           int tag, bool hasValue, bool compressed)
+{
     type_ = typeCode;
     elementType_ = elementType;
     size_ = size;
@@ -159,7 +166,6 @@ bool VDataBlock::Allocate(int typeCode, int elementType, uint64_t size, uint64_t
     changed_ = created_;
     valid_ = true;
     status_ = VDataStatusText::Ok;
-    return true;
 }
 
 bool VDataBlock::Attach(int typeCode, int elementType, const void* payload, uint64_t size, uint64_t recordCount,
@@ -172,19 +178,7 @@ bool VDataBlock::Attach(int typeCode, int elementType, const void* payload, uint
     }
     payload_ = static_cast<unsigned char*>(const_cast<void*>(payload));
     owns_ = false;
-    type_ = typeCode;
-    elementType_ = elementType;
-    size_ = size;
-    storedSize_ = size;
-    recordCount_ = recordCount;
-    recordSize_ = recordSize;
-    tag_ = tag;
-    hasValue_ = hasValue;
-    compressed_ = compressed;
-    created_ = VTime();
-    changed_ = created_;
-    valid_ = true;
-    status_ = VDataStatusText::Ok;
+    SetHeader(typeCode, elementType, size, recordCount, recordSize, tag, hasValue, compressed);
     return true;
 }
 

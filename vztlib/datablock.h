@@ -132,6 +132,9 @@ public:
     void SetChanged(const VTime& t) { changed_ = t; }
 
 private:
+    // The header values of a new payload, stamped now.
+    void SetHeader(int typeCode, int elementType, uint64_t size, uint64_t recordCount, uint64_t recordSize, int tag,
+                   bool hasValue, bool compressed);
     void FreePayload();
 
     bool valid_ = false;
