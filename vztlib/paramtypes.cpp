@@ -33,13 +33,31 @@ void RegisterParameterType(VParameterTypeRegistry& registry, int32_t code, int32
     registry.entries_.try_emplace(code, VParameterTypeInfo{code, blockType, key, name, unit});
 }
 
+namespace {
+
+// The table as constant data: one loop fills the registry, instead of a
+// function of 266 inline calls that is slow to compile and to instrument.
+struct ParameterTypeRow {
+    int32_t code;
+    int32_t blockType;
+    const wchar_t* key;
+    const wchar_t* name;
+    const wchar_t* unit;
+};
+
+constexpr ParameterTypeRow kParameterTypeRows[] = {
+#define MV_PARAMETER_TYPE_ROW(code, enumerator, key, blockType, name, unit) {code, blockType, key, name, unit},
+    MV_PARAMETER_TYPES(MV_PARAMETER_TYPE_ROW)
+#undef MV_PARAMETER_TYPE_ROW
+};
+
+}  // namespace
+
 VParameterTypeRegistry BuildParameterTypeRegistry()
 {
     VParameterTypeRegistry registry;
-#define MV_REGISTER_PARAMETER_TYPE(code, enumerator, key, blockType, name, unit) \
-    RegisterParameterType(registry, code, blockType, key, name, unit);
-    MV_PARAMETER_TYPES(MV_REGISTER_PARAMETER_TYPE)
-#undef MV_REGISTER_PARAMETER_TYPE
+    for (const auto& row : kParameterTypeRows)
+        RegisterParameterType(registry, row.code, row.blockType, row.key, row.name, row.unit);
     return registry;
 }
 

@@ -18,6 +18,17 @@ using testing_support::WriteBytes;
 constexpr int kTuningOptionCount = 0 MV_TUNING_OPTIONS(MV_COUNT_OPTION);
 #undef MV_COUNT_OPTION
 
+// One small function per option keeps the test quick to compile.
+template <class Option, class T>
+[[gnu::noinline]] void ExpectDefault(const char* name, T expected, const std::string& path)
+{
+    static_assert(std::is_same_v<typename Option::value_type, T>);
+    const Option option(path);
+    EXPECT_EQ(option.value, expected) << name;
+    EXPECT_EQ(option.key, name);
+    EXPECT_EQ(option.path, path);
+}
+
 TEST(TuningOptions, EveryDefault)
 {
     static_assert(kTuningOptionCount == 77);
@@ -25,15 +36,9 @@ TEST(TuningOptions, EveryDefault)
     const std::string missing = dir.file(".debug");
     int checked = 0;
     // Type and default of every option, written out from the option list.
-#define EXPECT_DEFAULT(NAME, TYPE, DEFAULT)                                \
-    {                                                                      \
-        static_assert(std::is_same_v<NAME::value_type, TYPE>, #NAME);      \
-        const NAME option(missing);                                        \
-        EXPECT_EQ(option.value, static_cast<TYPE>(DEFAULT)) << #NAME;      \
-        EXPECT_EQ(option.key, #NAME);                                      \
-        EXPECT_EQ(option.path, missing);                                   \
-        ++checked;                                                         \
-    }
+#define EXPECT_DEFAULT(NAME, TYPE, DEFAULT)                                     \
+    ExpectDefault<NAME, TYPE>(#NAME, static_cast<TYPE>(DEFAULT), missing); \
+    ++checked;
     EXPECT_DEFAULT(ACCELERATION_DERIVATE_BASE, double, 20.0)
     EXPECT_DEFAULT(ACCELERATION_LENGTH, double, 10.0)
     EXPECT_DEFAULT(ADJUST_INSULATED_JOINT_PIT_DEGREE, bool, true)

@@ -136,14 +136,22 @@ TEST(ParameterTypeRegistry, NamedCodes)
     EXPECT_EQ(UNKNOWN_PARAMETER, 0);
     EXPECT_EQ(ZAZOR_RIGHT_FROM_CONFIG, 265);
     // Every enumerator but the two exceptions is spelled as its key.
+    struct Enumerator {
+        int code;
+        const char* name;
+    };
+    static constexpr Enumerator kEnumerators[] = {
+#define MV_ENUMERATOR_ROW(code, enumerator, key, blockType, name, unit) {code, #enumerator},
+        MV_PARAMETER_TYPES(MV_ENUMERATOR_ROW)
+#undef MV_ENUMERATOR_ROW
+    };
     int checked = 0;
-#define MV_CHECK_ENUMERATOR(code, enumerator, key, blockType, name, unit)  \
-    if (code != 0 && code != 158) {                                        \
-        EXPECT_EQ(std::string(#enumerator), WideAscii(GetParameterKey(code))); \
-        ++checked;                                                         \
+    for (const auto& e : kEnumerators) {
+        if (e.code == 0 || e.code == 158)
+            continue;
+        EXPECT_EQ(std::string(e.name), WideAscii(GetParameterKey(e.code)));
+        ++checked;
     }
-    MV_PARAMETER_TYPES(MV_CHECK_ENUMERATOR)
-#undef MV_CHECK_ENUMERATOR
     EXPECT_EQ(checked, 264);
 }
 
