@@ -23,6 +23,16 @@ TEST(ConstraintMessages, TableSizeAndFamilies)
             ++unique;
         } else if (key.rfind(L"CHECK_", 0) == 0) {
             ++coordinates;
+            // Every coordinate check has the one form; only the speed limits
+            // among the checks have sentences of their own.
+            const std::wstring prefix = L"Координаты начала участка ";
+            const std::wstring suffix = L" должны быть меньше координат конца";
+            if (message.rfind(L"Скорост", 0) != 0) {
+                EXPECT_EQ(message.rfind(prefix, 0), 0u) << WStringToUtf8(key);
+                EXPECT_TRUE(message.size() > suffix.size() &&
+                            message.compare(message.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    << WStringToUtf8(key);
+            }
         } else if (key.find(L"_NOT_SPACE") != std::wstring::npos) {
             ++blanks;
             EXPECT_NE(message.find(L"не долж"), std::wstring::npos) << WStringToUtf8(key);
@@ -52,6 +62,8 @@ TEST(ConstraintMessages, PinnedRows)
         {L"APR_ELCURVE_LVLLEN", L"Длина круговой части априорной элементарной кривой должна быть положительной"},
         {L"RNAME_NOT_SPACE", L"Название дороги не должно быть пустым символом или пробелом"},
         {L"UNQ_COMPLETE_FILL", L"Имя таблицы (поля TABLE_NAME) должно быть уникально"},
+        {L"CHECK_CURVE_SECTION", L"Координаты начала участка априорной кривой должны быть меньше координат конца"},
+        {L"CHECK_CHECK_SECTIONS", L"Координаты начала участка контрольного участка должны быть меньше координат конца"},
     };
     for (const auto& [key, message] : rows) {
         auto it = table.find(key);
