@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <sys/resource.h>
 
 #include "baselib/encoding.h"
@@ -600,4 +601,99 @@ TEST(DataBlock, LoggedWarnings)
     mark = LogMark();
     EXPECT_FALSE(b.Load(f, 300, true));
     EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Контрольная сумма блока не совпадает с записанной в заголовке [300]"});
+}
+
+namespace {
+
+std::tuple<int, int, int, int, int, int, int> Moment(const VTime& t)
+{
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
+}
+
+}  // namespace
+
+TEST(DataBlock, CompressedHeaderBytes)
+{
+    // The stored bytes are the level-3 zstd frame; the checksum covers the
+    // unpacked payload, so other readers can verify it after unpacking.
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"z.vzt"), 3);
+    std::string payload;
+    for (int i = 0; i < 400; ++i)
+        payload += "rail " + std::to_string(i % 7) + ";";
+    VDataBlock b;
+    Fill(b, 5, payload, VDataElementType::Untyped, 0, 0, true);
+    ASSERT_TRUE(WriteDataBlock(b, f));
+    f.Close();
+
+    std::string frame(ZSTD_compressBound(payload.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), payload.data(), payload.size(), 3));
+    const std::string bytes = ReadBytes(dir.file("z.vzt"));
+    ASSERT_EQ(bytes.size(), 1088 + 128 + frame.size());
+    const std::string h = bytes.substr(1088, 128);
+    EXPECT_EQ(GetU32(h, 4), frame.size());
+    EXPECT_EQ(GetU32(h, 12), 0xE0u | 0x800);
+    EXPECT_EQ(GetU32(h, 76), DataBlockCrc32(payload.data(), payload.size()));
+    EXPECT_EQ(GetU32(h, 84), payload.size());
+    EXPECT_EQ(h[92], 1);
+    EXPECT_EQ(bytes.substr(1088 + 128), frame);
+}
+
+TEST(DataBlock, ReaderDefaultsForMissingFlags)
+{
+    // A header written by another tool: every field holds a value, and only
+    // the flags say which of them count. Without 0x20 the tag is 0, without
+    // 0x40 or 0x80 the time is the time of reading, without 0x8 the records
+    // are untyped, without 0x1 and 0x2 the block is one record of its size,
+    // without 0x400 there is no value.
+    const uint32_t cases[] = {0x0, 0x1, 0x2, 0x1 | 0x8, 0x20, 0x40, 0x80, 0x400, 0xE0 | 0x3 | 0x8 | 0x400};
+    for (uint32_t flags : cases) {
+        TempDir dir;
+        std::string h(kBlockHeaderSize, '\0');
+        PutU32(h, 0, 128);
+        PutU32(h, 4, 6);
+        PutU32(h, 8, 5);
+        PutU32(h, 12, flags);
+        PutU32(h, 16, 3);
+        PutU32(h, 20, 2);
+        PutU32(h, 28, VDataElementType::UShort);
+        PutU32(h, 36, 77);
+        for (int i = 0; i < 8; ++i) {
+            const uint16_t created[8] = {2019, 4, 1, 15, 6, 7, 8, 9};
+            h[40 + 2 * i] = static_cast<char>(created[i] & 0xFF);
+            h[41 + 2 * i] = static_cast<char>(created[i] >> 8);
+            h[56 + 2 * i] = h[40 + 2 * i];
+            h[57 + 2 * i] = h[41 + 2 * i];
+        }
+        PutU32(h, 88, 99);
+        h.replace(120, 8, std::string("DATABLK\0", 8));
+        WriteBytes(dir.file("m.vzt"), FileHeader() + h + "abcdef");
+
+        VBaseDataFile f;
+        f.Open(dir.wfile(L"m.vzt"), 1);
+        VDataBlock b;
+        const VTime before;
+        ASSERT_TRUE(b.Load(f, 5, true)) << flags;
+        const VTime after;
+        EXPECT_EQ(b.GetFlags(), static_cast<int32_t>(flags));
+        EXPECT_EQ(b.GetTag(), (flags & 0x20) ? 77 : 0) << flags;
+        for (auto [bit, t] : {std::pair{0x40u, b.GetCreated()}, {0x80u, b.GetChanged()}}) {
+            if (flags & bit) {
+                EXPECT_EQ(Moment(t), std::make_tuple(2019, 4, 15, 6, 7, 8, 9)) << flags;
+            } else {
+                EXPECT_LE(Moment(before), Moment(t)) << flags;
+                EXPECT_LE(Moment(t), Moment(after)) << flags;
+            }
+        }
+        const bool counted = (flags & 0x3) != 0;
+        EXPECT_EQ(b.GetRecordCount(), counted ? 3u : 1u) << flags;
+        EXPECT_EQ(b.GetRecordSize(), counted ? 2u : 6u) << flags;
+        EXPECT_EQ(b.GetElementType(), counted && (flags & 0x8) ? VDataElementType::UShort : VDataElementType::Untyped)
+            << flags;
+        EXPECT_EQ(b.HasValue(), (flags & 0x400) != 0) << flags;
+        if (b.HasValue()) {
+            EXPECT_EQ(b.GetValue(), 99u);
+        }
+    }
 }
