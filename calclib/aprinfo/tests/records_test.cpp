@@ -448,6 +448,20 @@ TEST(AprinfoKm, CoordinatesWithinTheKilometre)
     EXPECT_EQ(neg.GetRealCoord(2100).m, 0.0f);
     EXPECT_EQ(neg.GetRealCoord(1250).km, 7);
     EXPECT_EQ(neg.GetRealCoord(1250).m, 750.0f);
+    // At the base: the start metre, or the metre the kilometre ends at when
+    // its metres run against the coordinate.
+    VAprinfoKmRecord posStart = pos;
+    posStart.start_m = 300;
+    posStart.len = 700;
+    posStart.end = 1700;
+    VAprinfoKmRecord negStart = posStart;
+    negStart.len = -700;
+    EXPECT_EQ(posStart.GetRealCoord(1000).m, 300.0f);
+    EXPECT_EQ(negStart.GetRealCoord(1000).m, 1000.0f);
+    EXPECT_EQ(negStart.GetRealCoord(1700).m, 300.0f);
+    EXPECT_EQ(posStart.GetAbsCoord(299, false), 1000);
+    EXPECT_EQ(negStart.GetAbsCoord(299, false), 1700);
+    EXPECT_EQ(negStart.GetAbsCoord(299, true), 1701);
 
     pos.start_m = 1;
     pos.BuildPickets();
