@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +388,12 @@ TEST(AprinfoKm, BuildPickets)
         {451, 549, {6, 7, 8, 9, 10}, {150, 100, 100, 100, 99}},
         {1, -1000, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {-100, -100, -100, -100, -100, -100, -100, -100, -100, -100}},
         {0, 1, {}, {}},
+        // Damaged lengths: no pickets, and no run without end.
+        {0, std::numeric_limits<float>::quiet_NaN(), {}, {}},
+        {0, std::numeric_limits<float>::infinity(), {}, {}},
+        {std::numeric_limits<float>::quiet_NaN(), 1000, {}, {}},
+        {0, 1e30f, {}, {}},
+        {1e30f, 1000, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start_m << " " << c.len);
