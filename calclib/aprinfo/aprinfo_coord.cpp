@@ -266,9 +266,9 @@ float VAprinfo::GetKmLength(int km) const
 {
     if (!HasKm(km))
         return static_cast<float>(GetKmDirection()) * 1000.0f;
-    const size_t index = FindKmIndex(km);
-    // A number the list skips has no length.
-    return index != kNotFound ? kmList.records[index].len : 0.0f;
+    // A number between the list's ends that the list lacks breaks the
+    // kilometre list: refused by the element access rather than guessed.
+    return kmList.At(FindKmIndex(km)).len;
 }
 
 double VAprinfo::GetDefaultKmLength() const

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <deque>
 
+#include "baselib/log.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/recordio.h"
 
@@ -111,6 +112,16 @@ void VAprinfoKmRecord::BuildPickets()
 {
     const float L = std::fabs(len) + start_m;
     const float s = len > 0 ? 1.0f : -1.0f;
+    // Beyond 2^24 m a float no longer holds whole metres, and a length that is
+    // no number never ends the picket grid: such a kilometre comes only from
+    // damaged data and gets no pickets rather than a run without end.
+    constexpr float kMaxMetre = 16777216.0f;
+    if (!std::isfinite(start_m) || !(L <= kMaxMetre)) {
+        VLogStream(1) << L"Километр " << km << L": недопустимая длина " << len << L" или начальный метр "
+                      << start_m << L", пикеты не построены";
+        pk.clear();
+        return;
+    }
     std::deque<VAprinfoPkRecord> seq;
     for (int n = 1;; ++n) {
         const float b = 100.0f * static_cast<float>(n - 1) + 1.0f;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "baselib/exception.h"
 #include "calclib/aprinfo/aprinfo.h"
 
 namespace {
@@ -54,6 +55,17 @@ VAprinfo CrossingZero()
 VAprinfo Empty()
 {
     return VAprinfo(1);
+}
+
+template <class F>
+void ExpectOutOfRange(F call)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetDescription(), L"Выход за пределы массива");
+    }
 }
 
 enum class Op { Real, AbsInside, AbsOutside };
@@ -229,10 +241,11 @@ TEST(AprinfoCoord, BoundedForEveryInput)
     const VAprinfo gap = Way({Km(1, 0, 1000, 1000), Km(3, 2000, 3000, 1000)}, 0, 3000);
     EXPECT_EQ(gap.GetRealCoord(1500.0), VWayCoord(1, 1500.0f));
     EXPECT_EQ(gap.GetRealCoord(2000.0), VWayCoord(3, 0.0f));
-    // A number the list skips has no length and sits where its neighbours meet.
+    // A number the list skips has no length (asking for it is refused) and
+    // sits where its neighbours meet.
     EXPECT_TRUE(gap.HasKm(2));
     EXPECT_EQ(gap.FindKmIndex(2), kNone);
-    EXPECT_EQ(gap.GetKmLength(2), 0.0f);
+    ExpectOutOfRange([&] { gap.GetKmLength(2); });
     EXPECT_DOUBLE_EQ(gap.GetAbsCoord(VWayCoord(2, 500.0f), false), 2000.0);
     EXPECT_DOUBLE_EQ(gap.GetKm(2).end, 2000.0);
 
@@ -240,7 +253,7 @@ TEST(AprinfoCoord, BoundedForEveryInput)
     // towards the gap, counts on.
     const VAprinfo fallingGap = Way({Km(10, 0, 1000, -1000), Km(8, 2000, 3000, -1000)}, 0, 3000);
     EXPECT_EQ(fallingGap.GetRealCoord(1500.0), VWayCoord(8, 1500.0f));
-    EXPECT_EQ(fallingGap.GetKmLength(9), 0.0f);
+    ExpectOutOfRange([&] { fallingGap.GetKmLength(9); });
     EXPECT_DOUBLE_EQ(fallingGap.GetAbsCoord(VWayCoord(9, 100.0f), true), 2000.0 + 100.0);
 
     // Metres of both neighbours run away from the gap: the one before holds

@@ -32,67 +32,146 @@ std::wstring Text(bool v) { return v ? L"true" : L"false"; }
 std::wstring Text(const std::wstring& v) { return L"\"" + v + L"\""; }
 std::wstring Text(const VWayCoord& v) { return FormatWayCoord(v); }
 
-struct Fallback {
+// One record of every list over [0, 1000), each with a value unlike the
+// fallback.
+VAprinfo OneRecordEach()
+{
+    VAprinfo a(1);
+    a.bridgeList.Add(Index(0, 1000, 3));
+    a.tonnelList.Add(Index(0, 1000, 4));
+    a.chrouteList.Add(Index(0, 1000, 5));
+    a.holeList.Add(Index(0, 1000, 50));
+    a.nwidthStraightList.Add(Index(0, 1000, 1524));
+    a.nlevelStraightList.Add(Index(0, 1000, 15));
+    a.threadStraightList.Add(Index(0, 1000, -1));
+    a.wayClassList.Add(Index(0, 1000, 2));
+    auto spala = Rec<VAprinfoSpalaRecord>(0, 1000);
+    spala.value = 2;
+    spala.value_original = 7;
+    a.spalaList.Add(spala);
+    auto rail = Rec<VAprinfoRailRecord>(0, 1000);
+    rail.value = 4;
+    a.railsType.Add(rail);
+    auto sw = Rec<VAprinfoSwitchRecord>(0, 1000);
+    sw.isThere = true;
+    a.switchList.Add(sw);
+    for (auto* list : {&a.wobLeftList, &a.wobRightList}) {
+        auto wob = Rec<VAprinfoWobRecord>(0, 1000);
+        wob.isThere = true;
+        wob.num = list == &a.wobLeftList ? L"Л1" : L"П2";
+        list->Add(wob);
+    }
+    auto subgrade = Rec<VAprinfoObjectDescrRecord>(0, 1000);
+    subgrade.isThere = true;
+    a.subgradeList.Add(subgrade);
+    auto pnt = Rec<VAprinfoPntRecord>(0, 1000);
+    pnt.isThere = true;
+    pnt.name = L"А";
+    pnt.code = 12345;
+    a.pntList.Add(pnt);
+    auto run = Rec<VAprinfoTestrunRecord>(0, 1000);
+    run.machine = 8;
+    a.testrunList.Add(run);
+    auto restriction = Rec<VAprinfoTempSpeedRecord>(0, 1000);
+    restriction.reason_id = 9;
+    a.speedTmpList.Add(restriction);
+    auto pch = Rec<VAprinfoDistRecord>(0, 1000);
+    pch.pchCode = L"12";
+    pch.pchName = L"Тверская";
+    pch.roadName = L"Октябрьская";
+    pch.roadCode = 1;
+    pch.ekasuiVer = L"2";
+    a.pchList.Add(pch);
+    auto line = Rec<VAprinfoLineClassRecord>(0, 1000);
+    line.descr_line_class = L"1";
+    line.descr_line_spec = L"С";
+    a.lineClassList.Add(line);
+    auto area = Rec<VAprinfoControlAreaRecord>(0, 1000);
+    area.isThere = true;
+    area.mo = 1.5f;
+    area.sko = 0.25f;
+    a.checkSections[1].Add(area);
+    a.crvPassport.threadList.Add(Index(0, 1000, -1));
+    VAprinfoBasicLabel joint;
+    joint.coord = 500;
+    a.insJointList.Add(joint);
+    a.dirCode = L"11201";
+    a.wayName = L"2";
+    a.dirName = L"Москва - Тверь";
+    a.ekasuiWayCode[L"17"] = L"E-17";
+    return a;
+}
+
+struct LookUpRow {
     const char* name;
     std::function<std::wstring(const VAprinfo&, double)> lookUp;
-    std::wstring expected;
+    std::wstring fallback;
+    std::wstring found;        // at 500 in OneRecordEach()
+    bool byCoordinate = true;  // false: the answer does not depend on x
 };
 
 #define LOOKUP(expr) [](const VAprinfo& a, double x) { return Text(expr); }
 
-TEST(AprinfoLookup, FallbackOfEveryLookUpOnEmptyData)
+TEST(AprinfoLookup, FallbackAndFoundValueOfEveryLookUp)
 {
     const std::wstring outside = L"\"Выход за пределы направления\"";
-    const Fallback rows[] = {
-        {"GetBridgeValue", LOOKUP(a.GetBridgeValue(x)), L"0"},
-        {"GetBridgeLength", LOOKUP(a.GetBridgeLength(x)), Text(0.0)},
-        {"GetTunnelValue", LOOKUP(a.GetTunnelValue(x)), L"0"},
-        {"GetTunnelLength", LOOKUP(a.GetTunnelLength(x)), Text(0.0)},
-        {"GetChrouteValue", LOOKUP(a.GetChrouteValue(x)), L"0"},
-        {"GetHoleDiameter", LOOKUP(a.GetHoleDiameter(x)), L"36"},
-        {"GetNormWidthStraight", LOOKUP(a.GetNormWidthStraight(x)), L"1520"},
-        {"GetNormLevelStraight", LOOKUP(a.GetNormLevelStraight(x)), L"0"},
-        {"GetStraightThread", LOOKUP(a.GetStraightThread(x)), L"1"},
-        {"GetThread", LOOKUP(a.GetThread(x)), L"1"},
-        {"GetWayClass", LOOKUP(a.GetWayClass(x)), L"-1"},
-        {"GetSpalaType", LOOKUP(a.GetSpalaType(x)), L"0"},
-        {"GetSpalaDbType", LOOKUP(a.GetSpalaDbType(x)), L"2"},
-        {"GetSpalaHeight", LOOKUP(a.GetSpalaHeight(x)), Text(50.0)},
-        {"GetRailType", LOOKUP(a.GetRailType(x)), L"0"},
-        {"GetRailCorrection", LOOKUP(a.GetRailCorrection(x)), Text(0.0)},
-        {"GetRailHeight", LOOKUP(a.GetRailHeight(x)), Text(180.0)},
-        {"IsSwitch", LOOKUP(a.IsSwitch(x)), L"false"},
-        {"IsWobLeft", LOOKUP(a.IsWobLeft(x)), L"false"},
-        {"IsWobRight", LOOKUP(a.IsWobRight(x)), L"false"},
-        {"GetWobLeftNum", LOOKUP(a.GetWobLeftNum(x)), L"\"\""},
-        {"GetWobRightNum", LOOKUP(a.GetWobRightNum(x)), L"\"\""},
-        {"IsSubgrade", LOOKUP(a.IsSubgrade(x)), L"false"},
-        {"GetStationCode", LOOKUP(a.GetStationCode(x)), L"0"},
-        {"GetTestrunMachine", LOOKUP(a.GetTestrunMachine(x)), L"0"},
-        {"GetTempSpeedReason", LOOKUP(a.GetTempSpeedReason(x)), L"0"},
-        {"GetPchCode", LOOKUP(a.GetPchCode(x)), L"\"\""},
-        {"GetPchName", LOOKUP(a.GetPchName(x)), outside},
-        {"GetPchText", LOOKUP(a.GetPchText(x)), L"\"ПЧ-0\""},
-        {"GetRoadName", LOOKUP(a.GetRoadName(x)), outside},
-        {"GetRoadCodeText", LOOKUP(a.GetRoadCodeText(x)), outside},
-        {"GetLineClassText", LOOKUP(a.GetLineClassText(x)), L"\"Не задан\""},
-        {"GetLineSpecText", LOOKUP(a.GetLineSpecText(x)), L"\"Не задана\""},
-        {"GetStationText", LOOKUP(a.GetStationText(x, 1, true)), outside},
-        {"GetStationRangeText", LOOKUP(a.GetStationRangeText(x, x + 100)), L"\" \""},
-        {"GetWayText", LOOKUP(a.GetWayText()), L"\"- ()\""},
-        {"GetEkasuiVersion", LOOKUP(a.GetEkasuiVersion()), L"\"\""},
-        {"GetEkasuiWayCode", LOOKUP(a.GetEkasuiWayCode(L"17")), L"\"\""},
-        {"IsCheckSection", LOOKUP(a.IsCheckSection(1, x)), L"false"},
-        {"GetCheckSectionMo", LOOKUP(a.GetCheckSectionMo(1, x)), Text(0.0f)},
-        {"GetCheckSectionSko", LOOKUP(a.GetCheckSectionSko(1, x)), Text(0.0f)},
-        {"FindInsJoint", LOOKUP(a.FindInsJoint(x, 10)), L"0 км 0 м"},
-        {"HasInsJoint", LOOKUP(a.HasInsJoint(x, 10)), L"false"},
-        {"IsInDirection", LOOKUP(a.IsInDirection(x)), L"false"},
+    const LookUpRow rows[] = {
+        {"GetBridgeValue", LOOKUP(a.GetBridgeValue(x)), L"0", L"3"},
+        {"GetBridgeLength", LOOKUP(a.GetBridgeLength(x)), Text(0.0), Text(1000.0)},
+        {"GetTunnelValue", LOOKUP(a.GetTunnelValue(x)), L"0", L"4"},
+        {"GetTunnelLength", LOOKUP(a.GetTunnelLength(x)), Text(0.0), Text(1000.0)},
+        {"GetChrouteValue", LOOKUP(a.GetChrouteValue(x)), L"0", L"5"},
+        {"GetHoleDiameter", LOOKUP(a.GetHoleDiameter(x)), L"36", L"50"},
+        {"GetNormWidthStraight", LOOKUP(a.GetNormWidthStraight(x)), L"1520", L"1524"},
+        {"GetNormLevelStraight", LOOKUP(a.GetNormLevelStraight(x)), L"0", L"15"},
+        {"GetStraightThread", LOOKUP(a.GetStraightThread(x)), L"1", L"-1"},
+        {"GetThread", LOOKUP(a.GetThread(x)), L"1", L"-1"},
+        {"GetWayClass", LOOKUP(a.GetWayClass(x)), L"-1", L"2"},
+        {"GetSpalaType", LOOKUP(a.GetSpalaType(x)), L"0", L"2"},
+        {"GetSpalaDbType", LOOKUP(a.GetSpalaDbType(x)), L"2", L"7"},
+        {"GetSpalaHeight", LOOKUP(a.GetSpalaHeight(x)), Text(50.0), Text(30.0)},
+        {"GetRailType", LOOKUP(a.GetRailType(x)), L"0", L"4"},
+        {"GetRailCorrection", LOOKUP(a.GetRailCorrection(x)), Text(0.0), Text(3.0)},
+        {"GetRailHeight", LOOKUP(a.GetRailHeight(x)), Text(180.0), Text(152.0)},
+        {"IsSwitch", LOOKUP(a.IsSwitch(x)), L"false", L"true"},
+        {"IsWobLeft", LOOKUP(a.IsWobLeft(x)), L"false", L"true"},
+        {"IsWobRight", LOOKUP(a.IsWobRight(x)), L"false", L"true"},
+        {"GetWobLeftNum", LOOKUP(a.GetWobLeftNum(x)), L"\"\"", L"\"Л1\""},
+        {"GetWobRightNum", LOOKUP(a.GetWobRightNum(x)), L"\"\"", L"\"П2\""},
+        {"IsSubgrade", LOOKUP(a.IsSubgrade(x)), L"false", L"true"},
+        {"GetStationCode", LOOKUP(a.GetStationCode(x)), L"0", L"12345"},
+        {"GetTestrunMachine", LOOKUP(a.GetTestrunMachine(x)), L"0", L"8"},
+        {"GetTempSpeedReason", LOOKUP(a.GetTempSpeedReason(x)), L"0", L"9"},
+        {"GetPchCode", LOOKUP(a.GetPchCode(x)), L"\"\"", L"\"12\""},
+        {"GetPchName", LOOKUP(a.GetPchName(x)), outside, L"\"Тверская\""},
+        {"GetPchText", LOOKUP(a.GetPchText(x)), L"\"ПЧ-0\"", L"\"ПЧ-12\""},
+        {"GetRoadName", LOOKUP(a.GetRoadName(x)), outside, L"\"Октябрьская\""},
+        {"GetRoadCodeText", LOOKUP(a.GetRoadCodeText(x)), outside, L"\"1\""},
+        {"GetLineClassText", LOOKUP(a.GetLineClassText(x)), L"\"Не задан\"", L"\"1\""},
+        {"GetLineSpecText", LOOKUP(a.GetLineSpecText(x)), L"\"Не задана\"", L"\"С\""},
+        {"GetStationText", LOOKUP(a.GetStationText(x, 1, true)), outside, L"\"Ст. А [ещё 0.50 км]\""},
+        {"IsCheckSection", LOOKUP(a.IsCheckSection(1, x)), L"false", L"true"},
+        {"GetCheckSectionMo", LOOKUP(a.GetCheckSectionMo(1, x)), Text(0.0f), Text(1.5f)},
+        {"GetCheckSectionSko", LOOKUP(a.GetCheckSectionSko(1, x)), Text(0.0f), Text(0.25f)},
+        {"FindInsJoint", LOOKUP(a.FindInsJoint(x, 10)), L"0 км 0 м", L"0 км 500 м"},
+        {"HasInsJoint", LOOKUP(a.HasInsJoint(x, 10)), L"false", L"true"},
+        {"IsInDirection", LOOKUP(a.IsInDirection(x)), L"false", L"true"},
+        {"GetStationRangeText", LOOKUP(a.GetStationRangeText(x, x + 100)), L"\" \"", L"\"А\"", false},
+        {"GetWayText", LOOKUP(a.GetWayText()), L"\"- ()\"", L"\"11201-2 (Москва - Тверь)\"", false},
+        {"GetEkasuiVersion", LOOKUP(a.GetEkasuiVersion()), L"\"\"", L"\"2\"", false},
+        {"GetEkasuiWayCode", LOOKUP(a.GetEkasuiWayCode(L"17")), L"\"\"", L"\"E-17\"", false},
     };
     const VAprinfo empty(1);
-    for (const auto& row : rows)
+    const VAprinfo filled = OneRecordEach();
+    for (const auto& row : rows) {
         for (double x : {-100.0, 0.0, 1234.5})
-            EXPECT_EQ(row.lookUp(empty, x), row.expected) << row.name << " at " << x;
+            EXPECT_EQ(row.lookUp(empty, x), row.fallback) << row.name << " on empty data at " << x;
+        EXPECT_EQ(row.lookUp(filled, 500.0), row.found) << row.name;
+        // Below the record, and at its end where nothing begins.
+        if (row.byCoordinate)
+            for (double x : {-0.5, 1000.0})
+                EXPECT_EQ(row.lookUp(filled, x), row.fallback) << row.name << " at " << x;
+    }
 }
 
 TEST(AprinfoLookup, RecordEndBelongsToTheNextRecord)
@@ -182,6 +261,12 @@ TEST(AprinfoLookup, FieldsOfTheRecordFound)
     EXPECT_EQ(a.GetRoadName(10), L"Октябрьская");
     EXPECT_EQ(a.GetRoadCodeText(10), L"1");
     EXPECT_EQ(a.GetEkasuiVersion(), L"9");
+    // A longer version beats its own prefix.
+    pch.base = 3000;
+    pch.end = 4000;
+    pch.ekasuiVer = L"90";
+    a.pchList.Add(pch);
+    EXPECT_EQ(a.GetEkasuiVersion(), L"90");
     a.ekasuiWayCode[L"1"] = L"E-1";
     EXPECT_EQ(a.GetEkasuiWayCode(L"1"), L"E-1");
 

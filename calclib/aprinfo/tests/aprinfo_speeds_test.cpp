@@ -152,6 +152,9 @@ TEST(AprinfoSpeeds, TransitionSpeed)
         // Rising ramp 0.5 km/h per metre from 60 at 1000.
         {"three records, 50 m in", three, 0, 1050, 85},
         {"three records, ramp above the speed", three, 0, 1200, 120},
+        // Halves go to the even neighbour: 60.5 and 61.5.
+        {"three records, half rounded down", three, 0, 1001, 60},
+        {"three records, half rounded up", three, 0, 1003, 62},
         {"three records, slower record", three, 0, 500, 60},
         {"three records, last record", three, 0, 3500, 120},
         // Slope 80 / 100 = 0.8 km/h per metre.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +388,12 @@ TEST(AprinfoKm, BuildPickets)
         {451, 549, {6, 7, 8, 9, 10}, {150, 100, 100, 100, 99}},
         {1, -1000, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {-100, -100, -100, -100, -100, -100, -100, -100, -100, -100}},
         {0, 1, {}, {}},
+        // Damaged lengths: no pickets, and no run without end.
+        {0, std::numeric_limits<float>::quiet_NaN(), {}, {}},
+        {0, std::numeric_limits<float>::infinity(), {}, {}},
+        {std::numeric_limits<float>::quiet_NaN(), 1000, {}, {}},
+        {0, 1e30f, {}, {}},
+        {1e30f, 1000, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start_m << " " << c.len);
@@ -448,6 +455,20 @@ TEST(AprinfoKm, CoordinatesWithinTheKilometre)
     EXPECT_EQ(neg.GetRealCoord(2100).m, 0.0f);
     EXPECT_EQ(neg.GetRealCoord(1250).km, 7);
     EXPECT_EQ(neg.GetRealCoord(1250).m, 750.0f);
+    // At the base: the start metre, or the metre the kilometre ends at when
+    // its metres run against the coordinate.
+    VAprinfoKmRecord posStart = pos;
+    posStart.start_m = 300;
+    posStart.len = 700;
+    posStart.end = 1700;
+    VAprinfoKmRecord negStart = posStart;
+    negStart.len = -700;
+    EXPECT_EQ(posStart.GetRealCoord(1000).m, 300.0f);
+    EXPECT_EQ(negStart.GetRealCoord(1000).m, 1000.0f);
+    EXPECT_EQ(negStart.GetRealCoord(1700).m, 300.0f);
+    EXPECT_EQ(posStart.GetAbsCoord(299, false), 1000);
+    EXPECT_EQ(negStart.GetAbsCoord(299, false), 1700);
+    EXPECT_EQ(negStart.GetAbsCoord(299, true), 1701);
 
     pos.start_m = 1;
     pos.BuildPickets();
