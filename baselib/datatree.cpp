@@ -39,11 +39,7 @@ bool ReadLeadingNumber(const std::wstring& text, long long& value)
 
 const VTime& VDataValue::ZeroTime()
 {
-    static const VTime zero = [] {
-        VTime t;
-        t.Clear();
-        return t;
-    }();
+    static const VTime zero = VTime::Zero();
     return zero;
 }
 

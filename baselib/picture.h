@@ -12,7 +12,7 @@
 struct VPicture {
     int32_t frameIndex = -1;
     int32_t channel = 0;
-    VTime time = ZeroTime();
+    VTime time = VTime::Zero();
     int32_t number = 0;
     VByteBuffer image;
     std::wstring name;
@@ -27,12 +27,4 @@ struct VPicture {
                       const VTime& takenAt, int32_t pictureChannel);
 
     bool operator==(const VPicture&) const = default;
-
-private:
-    static VTime ZeroTime()
-    {
-        VTime t;
-        t.Clear();
-        return t;
-    }
 };

@@ -127,6 +127,16 @@ void VTime::Clear()
     year = month = dayOfWeek = day = hour = minute = second = millisecond = 0;
 }
 
+VTime VTime::Zero()
+{
+    static const VTime zero = [] {
+        VTime t;
+        t.Clear();
+        return t;
+    }();
+    return zero;
+}
+
 VTime VTime::Max()
 {
     VTime t;

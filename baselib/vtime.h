@@ -42,6 +42,8 @@ struct VTime {
     // 9999-12-31 00:00:00.000 and 1970-01-01 00:00:00.000 (day of week 0):
     // the open ends of a date range.
     static VTime Max();
+    // The all-zero record: a time that is not set.
+    static VTime Zero();
     static VTime Min();
 
     // Seconds since 1970 of the record read as local standard time; -1 when

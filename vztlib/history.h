@@ -13,19 +13,13 @@ class VBaseDataFile;
 // One entry of a data file's history: when, what (0 for a plain text), a
 // text and optional attached bytes.
 struct VOperationRecord {
-    VTime time = ZeroTime();
+    VTime time = VTime::Zero();
     int32_t code = 0;
     std::wstring text;
     VByteBuffer data;
 
     void SetData(const void* bytes, uint64_t size);
 
-    static VTime ZeroTime()
-    {
-        VTime t;
-        t.Clear();
-        return t;
-    }
 };
 
 // The history of operations done to a data file, kept as its HISTORY block.

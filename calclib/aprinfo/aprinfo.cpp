@@ -9,13 +9,6 @@
 
 namespace {
 
-VTime ZeroTime()
-{
-    VTime t;
-    t.Clear();
-    return t;
-}
-
 // The nominal kilometre length of the tuning file, read once per process.
 int32_t TunedDefaultKmLength()
 {
@@ -48,9 +41,9 @@ void VAprinfoCurveSet::Clear()
 VAprinfo::VAprinfo(int code)
     : message(VDataStatusText::NotLoaded),
       paramCode(code),
-      dateComp(ZeroTime()),
-      dateRide(ZeroTime()),
-      dateMakeinfo(ZeroTime()),
+      dateComp(VTime::Zero()),
+      dateRide(VTime::Zero()),
+      dateMakeinfo(VTime::Zero()),
       repairProject(-1)
 {
     defaultKmLength = TunedDefaultKmLength();
@@ -88,9 +81,9 @@ void VAprinfo::Clear()
     section = VWayRange{};
     absCoordBase = 0.0;
     absCoordEnd = 0.0;
-    dateComp = ZeroTime();
-    dateRide = ZeroTime();
-    dateMakeinfo = ZeroTime();
+    dateComp = VTime::Zero();
+    dateRide = VTime::Zero();
+    dateMakeinfo = VTime::Zero();
 
     // Records go, the lists' default flags stay.
     kmList.records.clear();

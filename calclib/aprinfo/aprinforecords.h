@@ -507,8 +507,8 @@ public:
     int32_t reason_id = 0;
     std::wstring reason_full = L"Не определён";
     std::wstring reason_short = L"НО";
-    VTime time_start = ZeroTime();
-    VTime time_end = ZeroTime();
+    VTime time_start = VTime::Zero();
+    VTime time_end = VTime::Zero();
 
     uint32_t GetSignature() const override { return VAprinfoSignature::TempSpeedRecord; }
     uint64_t GetSize() const override;
@@ -517,14 +517,13 @@ public:
     bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
     bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
-    static VTime ZeroTime();
 };
 
 class VAprinfoTestrunRecord : public VAprinfoObjectRecord {
 public:
     int32_t machine = 0;
-    VTime date_start = VAprinfoTempSpeedRecord::ZeroTime();
-    VTime date_end = VAprinfoTempSpeedRecord::ZeroTime();
+    VTime date_start = VTime::Zero();
+    VTime date_end = VTime::Zero();
     VSpeeds spd;
 
     uint32_t GetSignature() const override { return VAprinfoSignature::TestrunRecord; }
@@ -542,8 +541,8 @@ std::wstring GetTestrunMachineText(int code);
 
 class VAprinfoRepairRecord : public VAprinfoObjectRecord {
 public:
-    VTime start_date = VAprinfoTempSpeedRecord::ZeroTime();
-    VTime end_date = VAprinfoTempSpeedRecord::ZeroTime();
+    VTime start_date = VTime::Zero();
+    VTime end_date = VTime::Zero();
     int32_t type_id = 0;
     std::wstring type_descr;
 

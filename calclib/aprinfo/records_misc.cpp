@@ -215,13 +215,6 @@ bool VAprinfoSpeedRecord::LoadKeys(const VDataTree& tree, const std::wstring& pr
     return true;
 }
 
-VTime VAprinfoTempSpeedRecord::ZeroTime()
-{
-    VTime t;
-    t.Clear();
-    return t;
-}
-
 uint64_t VAprinfoTempSpeedRecord::GetSize() const
 {
     return 68 + GetStringBlockSize(reason_full) + GetStringBlockSize(reason_short);
