@@ -474,7 +474,7 @@ double GetSwitchMarkLength(const std::wstring& crossMark, unsigned part)
     case 3:
         return l.rear;
     default:
-        return it != table.end() ? l.front + l.middle + l.rear : 30.0;
+        return l.front + l.middle + l.rear;
     }
 }
 
