@@ -1,0 +1,128 @@
+#pragma once
+
+// A zero line: the ideal shape of a curve's level (cant, mm) or plan
+// curvature along the track, a polyline of break points whose x is the
+// absolute coordinate in metres. Lines built from curve records (and the
+// default line) keep their break points in ascending x between two sentinels,
+// (-DBL_MAX, 0) and (+DBL_MAX, 0); each curve is a run 0, h1, h1, ..., hk,
+// hk, 0. The line also keeps two repositories of passport point lists from
+// which a line is fitted for a curve stretch.
+//
+// Queries by coordinate are binary searches that allocate nothing; none
+// changes the line, so several threads may query a line nobody modifies.
+// Only GetTag with an index past the break points throws (std::out_of_range).
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "baselib/interval.h"
+#include "baselib/mathlib.h"
+
+class VAprinfoLevelCurve;
+class VAprinfoPlanCurve;
+class VAprinfoWidthRecord;
+class VZeroLineTraits;
+
+using VPointList = std::deque<point_t>;
+
+// The two break points around a coordinate.
+struct VZeroLineLocation {
+    bool located = false;
+    size_t left = 0;
+    size_t right = 0;
+};
+
+class VZeroLine {
+public:
+    // The two sentinels, constant 0, base traits.
+    VZeroLine();
+    // The points exactly as given: no sentinels, no sorting; no traits.
+    explicit VZeroLine(const VPointList& points);
+    // The marks of the curves whose flag is set. direct: they become the break
+    // points, sorted by x between the sentinels; otherwise each curve's marks
+    // go to the main repository and the line keeps only the sentinels.
+    VZeroLine(const std::vector<VAprinfoLevelCurve>& levelCurves, bool direct);
+    // As above with the plan values turned into versines of the measuring
+    // chord (divided by 1.4017381553125878).
+    VZeroLine(const std::vector<VAprinfoPlanCurve>& planCurves, bool direct);
+    // Sentinels; the plan marks go to the main repository.
+    VZeroLine(const std::vector<VAprinfoPlanCurve>& planCurves, std::shared_ptr<VZeroLineTraits> traits);
+    // Sentinels; level marks to the main, plan marks to the additional
+    // repository.
+    VZeroLine(const std::vector<VAprinfoLevelCurve>& levelCurves, const std::vector<VAprinfoPlanCurve>& planCurves,
+              std::shared_ptr<VZeroLineTraits> traits);
+    // One point (start coordinate, startField) per record and a closing point
+    // (the last record's end, endField); no sentinels. Answers the constant
+    // outside its points.
+    VZeroLine(const std::vector<VAprinfoWidthRecord>& records, double constant,
+              float VAprinfoWidthRecord::*startField, float VAprinfoWidthRecord::*endField);
+
+    // Appends a copy of the list, without the points nearly equal to the one
+    // before them.
+    void AddToMainRepository(const VPointList& points);
+    void AddToAdditionalRepository(const VPointList& points);
+    // Frames the break points with (-DBL_MAX, 0) and (+DBL_MAX, 0).
+    void AddSentinels();
+
+    // Not located on an empty line or outside the first and last x. Otherwise
+    // right is the first point whose x is not below x and left the one before
+    // it (right itself at the first point): a coordinate on a break point
+    // belongs to the segment that ends there.
+    VZeroLineLocation Locate(double x) const;
+    // On the segment between adjacent, differing neighbours the line's value;
+    // elsewhere the constant.
+    double GetValue(double x) const;
+    // 1 when a neighbour is above 0, else -1 when one is below, else 0.
+    int GetSign(double x) const;
+    // 0 not located, 1 straight, 2 transition next to a straight, 3 circular
+    // part, 4 transition between two curve parts; |y| <= 1 counts as straight.
+    int GetElementKind(double x) const;
+    double GetMaxAbsValue(double x) const;
+    double GetMinAbsValue(double x) const;
+    // The neighbour with the larger |y| (the left one on a tie).
+    point_t GetMaxAbsPoint(double x) const;
+    line_t GetSegmentLine(double x) const;
+    // Closed [left x, right x]; open (0, 0) when not located.
+    VInterval GetSegmentRange(double x) const;
+    double GetSegmentLength(double x) const;
+    int64_t CountBreakPoints(const VInterval& interval) const;
+    // A break point in the interval has the sign (-1, 0, 1) of its y.
+    bool HasSignInRange(const VInterval& interval, int sign) const;
+    // More than the two sentinels.
+    bool HasBreakPoints() const { return breakPoints_.size() > 2; }
+    // One list per curve, each from the zero point that starts it to the one
+    // that ends it; curves sharing their joining zero stay in one list.
+    std::deque<VPointList> SplitIntoCurves() const;
+    // The tag kept for the exact x of break point index; 0 when none.
+    int32_t GetTag(size_t index) const;
+    void SetTag(double x, int32_t tag) { tags_[x] = tag; }
+
+    int32_t GetKind() const { return kind_; }
+    void SetKind(int32_t kind) { kind_ = kind; }
+    const VPointList& GetBreakPoints() const { return breakPoints_; }
+    void SetBreakPoints(const VPointList& points);
+    const std::deque<VPointList>& GetMainRepository() const { return mainRepository_; }
+    const std::deque<VPointList>& GetAdditionalRepository() const { return additionalRepository_; }
+    double GetConstant() const { return constant_; }
+    const std::shared_ptr<VZeroLineTraits>& GetTraits() const { return traits_; }
+
+private:
+    // The neighbours are adjacent and not nearly equal.
+    bool HasSegment(const VZeroLineLocation& at) const;
+    // First break point whose x is not below x.
+    size_t LowerBound(double x) const;
+    void UpdateOrder();
+
+    int32_t kind_ = 2;
+    std::deque<VPointList> mainRepository_;
+    std::deque<VPointList> additionalRepository_;
+    VPointList breakPoints_;
+    std::unordered_map<double, int32_t> tags_;
+    double constant_ = 0;
+    std::shared_ptr<VZeroLineTraits> traits_;
+    bool ascending_ = true;  // the interval scans may stop at the interval's end
+};
