@@ -4,7 +4,11 @@
 // and the editing steps the construction calls between fits. The root edits
 // nothing; the level and plan rules derive from it. Held through a shared
 // pointer and never changed after construction, so zero lines in several
-// threads may share one.
+// threads may share one: the operations keep no state between calls.
+//
+// Errors: the element checks read switches of the decoding-mode option set
+// and throw its "not initialised" std::runtime_error before it is loaded; the
+// line is then left as it was. Nothing else throws.
 
 #include <cstdint>
 #include <deque>
@@ -39,3 +43,58 @@ public:
     virtual double GetMinTransitionLength() const { return 10.0; }
     virtual double GetMinCircularLength() const { return 10.0; }
 };
+
+// Level zero lines: the transition weight is a tuning value, post-processing
+// zeroes the flat elements that lie on the wrong side of the curve.
+class VZeroLineTraitsLevel : public VZeroLineTraits {
+public:
+    VZeroLineTraitsLevel() = default;
+
+    bool PostProcess(std::deque<point_t>& points, const std::deque<point_t>& directionPairs, const VSpeeds& speeds,
+                     uint8_t repositoryVariant) const override;
+    bool CheckAndEdit(std::deque<point_t>& points, const std::deque<point_t>& checkPoints, const VSpeeds& speeds,
+                      const std::deque<point_t>& passportPoints, bool switchFlag) const override;
+    double GetTransitionWeight() const override;
+
+    // Both levels beside a transition must exceed it (mm) before the
+    // small-change rule applies.
+    double GetMinLevel() const { return minLevel_; }
+
+private:
+    double minLevel_ = 10.0;
+};
+
+// Plan zero lines. With the chord flag the plan values are versines of the
+// 4.1 m + 17.4 m measuring chord and are turned into those of the 20 m chord
+// wherever radius-based limits are compared.
+class VZeroLineTraitsPlan : public VZeroLineTraits {
+public:
+    explicit VZeroLineTraitsPlan(bool chord) : chord_(chord) {}
+
+    bool PostProcess(std::deque<point_t>& points, const std::deque<point_t>& directionPairs, const VSpeeds& speeds,
+                     uint8_t repositoryVariant) const override;
+    bool CheckAndEdit(std::deque<point_t>& points, const std::deque<point_t>& checkPoints, const VSpeeds& speeds,
+                      const std::deque<point_t>& passportPoints, bool switchFlag) const override;
+    // Logs a warning and gives true when the measured curvature turns the
+    // track more than 0.5 degrees away from the line's.
+    bool CheckDeviation(const std::deque<point_t>& points, const std::deque<point_t>& measured) const override;
+
+    bool GetChord() const { return chord_; }
+
+private:
+    bool chord_;
+};
+
+// Drops zero end elements: while more than 4 points remain and the second
+// point's y is 0 the first goes, then likewise at the end. Lines of fewer than
+// 5 points stay as they are.
+void TrimZeroEnds(std::deque<point_t>& points);
+
+// The largest running integral of the curvature residual (mm·m), taken where
+// the residual changes sign and at the end; 0 without measured points or with
+// fewer than 2 break points.
+double GetCurvatureDeviation(const std::deque<point_t>& measured, const std::deque<point_t>& points);
+
+// The largest permitted speed of the set is above 140 km/h (an unset speed
+// never is).
+bool IsAboveHighSpeedLimit(const VSpeeds& speeds);
