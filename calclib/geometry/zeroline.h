@@ -15,8 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "baselib/interval.h"
@@ -26,8 +29,34 @@ class VAprinfoLevelCurve;
 class VAprinfoPlanCurve;
 class VAprinfoWidthRecord;
 class VZeroLineTraits;
+class VSpeeds;
 
 using VPointList = std::deque<point_t>;
+
+// The candidate fits of a curve stretch.
+enum VZeroLineSource : int {
+    AutoMarking = 1,
+    MainRepository = 2,
+    AdditionalRepository = 3,
+};
+
+// Break points of a fit and its value.
+using VZeroLineVariant = std::pair<VPointList, double>;
+// Results by source, in key order.
+using VZeroLineVariants = std::map<int, VZeroLineVariant>;
+
+// The passport bonus of the option PASSPORT_PRIORITY: "нет" 1, "минимальный"
+// 0.9, "максимальный" 0, anything else 0.7. Throws before the decoding modes
+// are loaded.
+double GetPassportPriorityFactor();
+// Brings passport points (sorted by x) onto the stretch between the first and
+// last marking points: points within it stay; a list shorter than the stretch
+// is shifted so that its nearer end meets the stretch's; a longer one is
+// mapped linearly onto the stretch.
+void AlignToStretch(VPointList& start, const VPointList& marking);
+// "aвторазметка" (a Latin a), "основной репозиторий", "дополнительный
+// репозиторий".
+const std::wstring& GetZeroLineSourceName(int source);
 
 // The two break points around a coordinate.
 struct VZeroLineLocation {
@@ -101,6 +130,58 @@ public:
     int32_t GetTag(size_t index) const;
     void SetTag(double x, int32_t tag) { tags_[x] = tag; }
 
+    // ---- Fitting a curve stretch. The inputs: marking points (where the
+    // automatic marking starts and the stretch's range for the repositories),
+    // measured points (what the fits follow), direction pairs (x, curve side
+    // -1/0/1 per measurement record), check points (curvature of the
+    // stretch), the minimum transition and circular lengths of the automatic
+    // variant, the permitted speeds, the switch flag (a switch lies on the
+    // stretch). The variants only read the line, so they may run at once.
+
+    // [min, max] of the first and last x of the measured points.
+    static VInterval GetFitRange(const VPointList& measured);
+    VZeroLineVariant FitAutomaticMarking(const VPointList& marking, const VPointList& measured,
+                                         const VPointList& directionPairs, const VPointList& checkPoints,
+                                         const std::pair<double, double>& lengths, const VSpeeds& speeds,
+                                         bool switchFlag) const;
+    VZeroLineVariant FitRepository(const VPointList& marking, const VPointList& measured,
+                                   const VPointList& directionPairs, const VPointList& checkPoints,
+                                   const VSpeeds& speeds, bool switchFlag, bool additional) const;
+    // The automatic marking with the points of the wrong side (when side is
+    // not 0) put to 0.
+    VPointList MarkAutomatically(const VPointList& marking, int side) const;
+    // The repository lists of the side whose middle lies over the marking
+    // points, joined and sorted; empty (and a debug record) unless they make
+    // at least 4 points that start and end at 0.
+    VPointList SelectRepositoryPoints(const VPointList& marking, int side, bool additional) const;
+
+    // Fits the stretch with up to three variants at once (automatic marking;
+    // with the repository flag the main repository, and without the switch
+    // flag the additional one), chooses the best and merges it into the break
+    // points, each new point tagged with the y of the nearest tag pair.
+    // Returns the chosen points; empty, with the line unchanged, when no
+    // variant gave any. A variant that fails is logged and left out. Not to be
+    // run twice at once on one line.
+    VPointList Build(const VPointList& marking, const VPointList& measured, const VPointList& directionPairs,
+                     const VPointList& tagPairs, const VPointList& checkPoints,
+                     const std::pair<double, double>& lengths, const VSpeeds& speeds, bool switchFlag,
+                     bool repositoryFlag);
+    // One worker thread per variant, all joined before it returns; results
+    // with points, by source.
+    VZeroLineVariants RunVariants(const VPointList& marking, const VPointList& measured,
+                                  const VPointList& directionPairs, const VPointList& checkPoints,
+                                  const std::pair<double, double>& lengths, const VSpeeds& speeds, bool switchFlag,
+                                  bool repositoryFlag) const;
+    // The smallest fit value after the passport bonus (the smaller source on
+    // a tie), applied to the line.
+    VPointList ChooseVariant(const VZeroLineVariants& variants, const VPointList& tagPairs, bool switchFlag);
+    // Merges the points and tags them.
+    void ApplyVariant(const VPointList& points, const VPointList& tagPairs);
+    // Puts a curve of at least 4 points next to those in the line: an end
+    // that overlaps the line's first or last curve is pulled together with
+    // it; then sentinels and ascending x.
+    void MergeBreakPoints(const VPointList& points);
+
     int32_t GetKind() const { return kind_; }
     void SetKind(int32_t kind) { kind_ = kind; }
     const VPointList& GetBreakPoints() const { return breakPoints_; }
@@ -111,6 +192,15 @@ public:
     const std::shared_ptr<VZeroLineTraits>& GetTraits() const { return traits_; }
 
 private:
+    // The moves of MergeBreakPoints: the new points as merged (in sorted
+    // order), and the line's end points it moved (old x, new x).
+    struct MergeResult {
+        VPointList merged;
+        std::vector<std::pair<double, double>> moved;
+    };
+    MergeResult Merge(const VPointList& points);
+    // The traits, or the neutral root for a line without any.
+    const VZeroLineTraits& Traits() const;
     // The neighbours are adjacent and not nearly equal.
     bool HasSegment(const VZeroLineLocation& at) const;
     // First break point whose x is not below x.
