@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ class VAprinfoPlanCurve;
 class VAprinfoWidthRecord;
 class VZeroLineTraits;
 class VSpeeds;
+class VBaseDataFile;
+class VDataBlock;
 
 using VPointList = std::deque<point_t>;
 
@@ -181,6 +184,24 @@ public:
     // that overlaps the line's first or last curve is pulled together with
     // it; then sentinels and ascending x.
     void MergeBreakPoints(const VPointList& points);
+
+    // ---- Stored forms. The block of a parameter holds the break points as
+    // 16-byte records (x, y doubles) with the kind as the header's tag value.
+
+    // Writes the block of the parameter's code; the block writer's result.
+    bool Save(VBaseDataFile& file, int code) const;
+    // Reads the block into a line without break points of its own (a line
+    // that has them answers true and reads nothing). False, with the break
+    // points untouched, when the file is not open or the block is missing,
+    // empty, of another record size or shorter than its records.
+    bool Load(VBaseDataFile& file, int code);
+    // The break points of a block: the kind from its tag, the points from its
+    // records. False (nothing set) for a block Load refuses.
+    static bool ReadBlock(const VDataBlock& block, int32_t& kind, VPointList& points);
+    // The point file of a ride's working line: (tag, y) doubles per break
+    // point, no header. False, and an error record naming the path, when the
+    // file cannot be opened, written or closed.
+    bool SaveBinary(const std::filesystem::path& path) const;
 
     int32_t GetKind() const { return kind_; }
     void SetKind(int32_t kind) { kind_ = kind; }
