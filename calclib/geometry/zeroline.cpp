@@ -70,6 +70,21 @@ VPointList WithoutNearDuplicates(const VPointList& points)
 
 }  // namespace
 
+template <class Curve>
+void VZeroLine::FromCurves(const std::vector<Curve>& curves, bool plan, bool direct)
+{
+    if (direct) {
+        breakPoints_ = SortedMarks(curves, plan);
+    } else {
+        AddSentinels();
+        for (const Curve& curve : curves) {
+            if (curve.isThere)
+                AddToMainRepository(CurveMarks(curve, plan));
+        }
+    }
+    UpdateOrder();
+}
+
 VZeroLine::VZeroLine() : breakPoints_{FIRST_SENTINEL, LAST_SENTINEL}, traits_(std::make_shared<VZeroLineTraits>())
 {
 }
@@ -82,57 +97,32 @@ VZeroLine::VZeroLine(const VPointList& points) : breakPoints_(points)
 VZeroLine::VZeroLine(const std::vector<VAprinfoLevelCurve>& levelCurves, bool direct)
     : traits_(std::make_shared<VZeroLineTraits>())
 {
-    if (direct) {
-        breakPoints_ = SortedMarks(levelCurves, false);
-    } else {
-        AddSentinels();
-        for (const VAprinfoLevelCurve& curve : levelCurves) {
-            if (curve.isThere)
-                AddToMainRepository(CurveMarks(curve, false));
-        }
-    }
-    UpdateOrder();
+    FromCurves(levelCurves, false, direct);
 }
 
 VZeroLine::VZeroLine(const std::vector<VAprinfoPlanCurve>& planCurves, bool direct)
     : traits_(std::make_shared<VZeroLineTraits>())
 {
-    if (direct) {
-        breakPoints_ = SortedMarks(planCurves, true);
-    } else {
-        AddSentinels();
-        for (const VAprinfoPlanCurve& curve : planCurves) {
-            if (curve.isThere)
-                AddToMainRepository(CurveMarks(curve, true));
-        }
-    }
-    UpdateOrder();
+    FromCurves(planCurves, true, direct);
 }
 
 VZeroLine::VZeroLine(const std::vector<VAprinfoPlanCurve>& planCurves, std::shared_ptr<VZeroLineTraits> traits)
     : traits_(std::move(traits))
 {
-    AddSentinels();
-    for (const VAprinfoPlanCurve& curve : planCurves) {
-        if (curve.isThere)
-            AddToMainRepository(CurveMarks(curve, true));
-    }
+    FromCurves(planCurves, true, false);
 }
 
 VZeroLine::VZeroLine(const std::vector<VAprinfoLevelCurve>& levelCurves,
                      const std::vector<VAprinfoPlanCurve>& planCurves, std::shared_ptr<VZeroLineTraits> traits)
     : traits_(std::move(traits))
 {
-    AddSentinels();
-    for (const VAprinfoLevelCurve& curve : levelCurves) {
-        if (curve.isThere)
-            AddToMainRepository(CurveMarks(curve, false));
-    }
+    FromCurves(levelCurves, false, false);
     for (const VAprinfoPlanCurve& curve : planCurves) {
         if (curve.isThere)
             AddToAdditionalRepository(CurveMarks(curve, true));
     }
 }
+
 
 VZeroLine::VZeroLine(const std::vector<VAprinfoWidthRecord>& records, double constant,
                      float VAprinfoWidthRecord::*startField, float VAprinfoWidthRecord::*endField)

@@ -220,6 +220,10 @@ private:
         std::vector<std::pair<double, double>> moved;
     };
     MergeResult Merge(const VPointList& points);
+    // The marks of the curves whose flag is set: the break points (direct)
+    // or one main-repository list per curve between the sentinels.
+    template <class Curve>
+    void FromCurves(const std::vector<Curve>& curves, bool plan, bool direct);
     // The traits, or the neutral root for a line without any.
     const VZeroLineTraits& Traits() const;
     // The neighbours are adjacent and not nearly equal.

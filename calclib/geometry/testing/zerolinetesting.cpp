@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
 
@@ -45,6 +46,36 @@ std::deque<point_t> SampleCurve(const std::deque<point_t>& breaks, double from, 
         points.emplace_back(x, Polyline(breaks, x) + (noise > 0 ? noise * normal(rng) : 0.0));
     }
     return points;
+}
+
+std::vector<std::wstring> LogTexts(size_t from)
+{
+    std::vector<std::wstring> texts;
+    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
+        texts.push_back(VLog::Instance().GetRecord(i).GetText());
+    return texts;
+}
+
+void ZeroLineLogTest::SetUp()
+{
+    ResetZeroLineOptions();
+    VLog::Instance().SetLevel(VLOG_DEBUG);
+    logStart_ = VLog::Instance().GetCount();
+}
+
+void ZeroLineLogTest::TearDown()
+{
+    ResetZeroLineOptions();
+    VLog::Instance().SetLevel(VLOG_INFO);
+}
+
+bool ZeroLineLogTest::WasLogged(const std::wstring& text) const
+{
+    for (const std::wstring& t : Logged()) {
+        if (t == text)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace geometry_testing

@@ -6,28 +6,13 @@
 #include <vector>
 
 #include "calclib/geometry/automaticmarking.h"
+#include "calclib/geometry/testing/zerolinetesting.h"
 
 namespace {
 
-// The polyline through the break points, 0 outside them.
-double Polyline(const std::deque<point_t>& p, double x)
-{
-    for (size_t i = 1; i < p.size(); ++i) {
-        if (x >= p[i - 1].x && x <= p[i].x)
-            return p[i - 1].y + (p[i].y - p[i - 1].y) * (x - p[i - 1].x) / (p[i].x - p[i - 1].x);
-    }
-    return 0;
-}
-
 std::deque<point_t> Sample(const std::deque<point_t>& shape, double from, double to, double step)
 {
-    std::deque<point_t> points;
-    const auto n = static_cast<size_t>(std::llround((to - from) / step));
-    for (size_t i = 0; i <= n; ++i) {
-        const double x = from + step * static_cast<double>(i);
-        points.emplace_back(x, Polyline(shape, x));
-    }
-    return points;
+    return geometry_testing::SampleCurve(shape, from, to, step);
 }
 
 double MeasuredAt(const std::deque<point_t>& measured, double x)

@@ -74,39 +74,8 @@ struct Stretch {
     }
 };
 
-std::vector<std::wstring> LogTexts(size_t from)
-{
-    std::vector<std::wstring> texts;
-    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
-
-class ZeroLineBuild : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetZeroLineOptions();
-        VLog::Instance().SetLevel(VLOG_DEBUG);
-        logStart_ = VLog::Instance().GetCount();
-    }
-    void TearDown() override
-    {
-        ResetZeroLineOptions();
-        VLog::Instance().SetLevel(VLOG_INFO);
-    }
-    std::vector<std::wstring> Logged() const { return LogTexts(logStart_); }
-    bool WasLogged(const std::wstring& text) const
-    {
-        for (const std::wstring& t : Logged()) {
-            if (t == text)
-                return true;
-        }
-        return false;
-    }
-
-    size_t logStart_ = 0;
-};
+using geometry_testing::LogTexts;
+using ZeroLineBuild = geometry_testing::ZeroLineLogTest;
 
 TEST_F(ZeroLineBuild, SelectRepositoryPoints)
 {

@@ -42,32 +42,7 @@ Points Line(const std::vector<double>& ys, double spacing = 50)
     return p;
 }
 
-// The texts of the records written to the program log since `from`.
-std::vector<std::wstring> LogTexts(size_t from)
-{
-    std::vector<std::wstring> texts;
-    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
-
-class ZeroLineChecks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetZeroLineOptions();
-        VLog::Instance().SetLevel(VLOG_DEBUG);
-        logStart_ = VLog::Instance().GetCount();
-    }
-    void TearDown() override
-    {
-        ResetZeroLineOptions();
-        VLog::Instance().SetLevel(VLOG_INFO);
-    }
-    std::vector<std::wstring> Logged() const { return LogTexts(logStart_); }
-
-    size_t logStart_ = 0;
-};
+using ZeroLineChecks = geometry_testing::ZeroLineLogTest;
 
 // -------------------------------------------------------------- traits
 
