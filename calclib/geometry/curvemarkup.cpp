@@ -87,14 +87,25 @@ void VCurve::AlignLevelToPlan(VDataSetAccess& dataSet)
 {
     if (planMarks_.size() != levelMarks_.size())
         return;
+    // The rollback gives back exactly the marks of the call: a snapshot
+    // SaveHistory skips (marks not well formed, or equal to the newest one)
+    // must not let an older snapshot take their place.
+    const VCurveMarks planBefore = planMarks_;
+    const VCurveMarks levelBefore = levelMarks_;
+    const size_t planDepth = planHistory_.size();
+    const size_t levelDepth = levelHistory_.size();
     SaveHistory();
     for (size_t i = 0; i < levelMarks_.size(); ++i) {
         if (dataSet.CanPlaceLevelMark(planMarks_[i].index, GetListCode()))
             levelMarks_[i].index = planMarks_[i].index;
     }
     // The same rule as IsLevelConsistent with signs.
-    if (!IsLevelConsistent(true))
-        RestoreHistory();
+    if (!IsLevelConsistent(true)) {
+        planMarks_ = planBefore;
+        levelMarks_ = levelBefore;
+        planHistory_.resize(planDepth);
+        levelHistory_.resize(levelDepth);
+    }
 }
 
 void VCurve::LevelFromPlan(VDataSetAccess& dataSet)
