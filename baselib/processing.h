@@ -10,7 +10,7 @@
 // a frame or a deviation is never copied on its way: every queue holds a
 // reference to the same object.
 //
-// Errors: the framework catches nothing. An exception of a stage leaves the
+// Errors: the framework swallows nothing. An exception of a stage leaves the
 // chain's call at once; the items already moved stay where they were moved
 // and the item being passed leaves its source, so that none is delivered
 // twice. The holder decides what happens next.
