@@ -136,7 +136,7 @@ int main(int argc, char** argv)
             try {
                 t0 = Clock::now();
                 VBaseDataFile f;
-                f.Open(vztPath, 3);
+                f.Open(vztPath, VBaseDataFile::Create);
                 for (int b = 0; b < kBlocks; ++b)
                     ok = ok && params[b].Save(f, b + 1);
                 f.Close();
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
                 }
                 {
                     std::vector<VTemplateParameter<float>> arrays(kBlocks);
-                    f.Open(vztPath, 1);
+                    f.Open(vztPath, VBaseDataFile::ReadOnly);
                     ok = ok && f.GetBlockCount() == kBlocks;
                     for (int b = 0; b < kBlocks; ++b) {
                         ok = ok && arrays[b].Load(f, b + 1) && arrays[b].GetCount() == kFloatsPerBlock &&

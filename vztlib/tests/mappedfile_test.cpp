@@ -49,12 +49,12 @@ TEST(MappedFile, OpenModes)
     EXPECT_FALSE(f.IsOpen());
     WriteBytes(path, "");
     for (int mode : {0, 4}) {
-        EXPECT_FALSE(f.Open(dir.wfile(L"a.bin"), mode)) << mode;
+        EXPECT_FALSE(f.Open(dir.wfile(L"a.bin"), static_cast<VMappedFile::Mode>(mode))) << mode;
         EXPECT_FALSE(f.IsOpen());
     }
     // An empty file opens, but nothing can be mapped until it has a size.
     for (int mode : {1, 2}) {
-        ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), mode)) << mode;
+        ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), static_cast<VMappedFile::Mode>(mode))) << mode;
         EXPECT_EQ(f.GetSize(), 0u);
         EXPECT_EQ(f.MapView(0, 0), nullptr);
         EXPECT_TRUE(f.Close());
