@@ -295,17 +295,19 @@ TEST(DataFile, RandomOperationsMatchAModel)
         ASSERT_EQ(f.GetBlockCount(), model.size());
         uint64_t offset = 1088;
         for (size_t i = 0; i < model.size(); ++i) {
-            if (reopened)
+            if (reopened) {
                 ASSERT_EQ(f.GetBlockEntry(i).offset, offset) << i;
-            else
+            } else {
                 ASSERT_GE(f.GetBlockEntry(i).offset, offset) << i;
+            }
             ASSERT_EQ(f.GetBlockEntry(i).GetTypeCode(), model[i].type) << i;
             offset = f.GetBlockEntry(i).offset + 128 + model[i].payload.size();
         }
-        if (reopened)
+        if (reopened) {
             ASSERT_EQ(f.GetFileSize(), offset);
-        else
+        } else {
             ASSERT_GE(f.GetFileSize(), offset);
+        }
     };
 
     for (int step = 0; step < 400; ++step) {
