@@ -417,7 +417,8 @@ void VBaseDataFile::ResolveReplacements()
             continue;
         auto it = std::lower_bound(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(i), older,
                                    [](const VDataFileBlockEntry& e, uint64_t offset) { return e.offset < offset; });
-        if (it != blocks_.end() && it->offset == older && it->GetTypeCode() == blocks_[i].GetTypeCode())
+        if (it != blocks_.begin() + static_cast<std::ptrdiff_t>(i) && it->offset == older &&
+            it->GetTypeCode() == blocks_[i].GetTypeCode())
             stale.push_back(older);
     }
     if (stale.empty())

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,23 +50,14 @@ std::string Content(uint32_t type, uint32_t version, uint32_t size, bool compres
     return s;
 }
 
-VTime FixedTime()
-{
-    VTime t;
-    t.Clear();
-    t.year = 2025;
-    t.month = 6;
-    t.day = 1;
-    return t;
-}
-
 bool Write(VBaseDataFile& f, uint32_t type, const std::string& bytes, bool compressed)
 {
     VDataBlock b;
     if (!b.Allocate(static_cast<int>(type), VDataElementType::Untyped, bytes.size(), 0, 0, 0, false, compressed))
         return false;
-    b.SetCreated(FixedTime());
-    b.SetChanged(FixedTime());
+    // Fixed times, so that files written apart can be compared byte for byte.
+    b.SetCreated(VTime::Zero());
+    b.SetChanged(VTime::Zero());
     uint64_t pos = 0;
     return b.Write(bytes.data(), bytes.size(), pos) && WriteDataBlock(b, f);
 }
@@ -582,16 +572,12 @@ TEST(CrashSafety, RewriteOnAFullDiskKeepsTheFile)
     ASSERT_TRUE(Write(f, 1, std::string(20000, 'c'), false));
     const uint64_t size = f.GetFileSize();
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = 30000;  // the new file cannot reach the size of the blocks
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     const size_t mark = LogMark();
-    f.Close();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit(30000);  // the new file cannot reach the size of the blocks
+        ASSERT_TRUE(limit.IsSet());
+        f.Close();
+    }
 
     const auto lines = LogSince(mark);
     ASSERT_FALSE(lines.empty());

@@ -2,12 +2,10 @@
 
 #include <zstd.h>
 
-#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
-#include <sys/resource.h>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
@@ -299,17 +297,14 @@ TEST(DataBlock, AFailedWriteKeepsTheOldBlock)
     ASSERT_TRUE(WriteBytesBlock(f, 2, "other"));
     const uint64_t size = f.GetFileSize();
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = size + 1000;  // the disk is all but full
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     VDataBlock b;
     Fill(b, 1, std::string(5000, 'n'));
-    bool written = WriteDataBlock(b, f);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = false;
+    {
+        FileSizeLimit limit(size + 1000);  // the disk is all but full
+        ASSERT_TRUE(limit.IsSet());
+        written = WriteDataBlock(b, f);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(b.GetStatus(), L"Не удалось записать блок в файл");

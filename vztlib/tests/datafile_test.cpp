@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include <map>
 #include <random>
@@ -413,16 +411,13 @@ TEST(DataFile, FullDiskRefusesInsertionsCleanly)
     const uint64_t size = f.GetFileSize();
 
     const std::string big(20000, 'x');
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = size + 10000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    std::wstring inside = ThrownDescription([&] { f.InsertBlock(RawHeader(3, big.size()).data(), big.data(), 1); });
-    std::wstring atEnd = ThrownDescription([&] { f.AppendBlock(RawHeader(3, big.size()).data(), big.data()); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    std::wstring inside, atEnd;
+    {
+        FileSizeLimit limit(size + 10000);
+        ASSERT_TRUE(limit.IsSet());
+        inside = ThrownDescription([&] { f.InsertBlock(RawHeader(3, big.size()).data(), big.data(), 1); });
+        atEnd = ThrownDescription([&] { f.AppendBlock(RawHeader(3, big.size()).data(), big.data()); });
+    }
 
     EXPECT_EQ(inside, L"Не удалось добавить блок данных");
     EXPECT_EQ(atEnd, L"Не удалось добавить блок данных");
