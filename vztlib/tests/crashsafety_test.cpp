@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/exception.h"
 #include "baselib/testing/temp_dir.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
@@ -597,4 +598,76 @@ TEST(CrashSafety, RewriteOnAFullDiskKeepsTheFile)
     EXPECT_FALSE(std::ifstream(dir.file("f.vzt.rewrite")).good());
     f.Close();
     ExpectPlainLayout(ReadBytes(dir.file("f.vzt")));
+}
+
+// Whatever a file holds (torn, marked, replacement offsets that name
+// anything, sizes that lie), opening it, reading every block, mending it and
+// closing it never reads outside the file or crashes, and a file closed for
+// writing comes out in the plain layout or unchanged.
+TEST(CrashSafety, DamagedFilesNeverCrashTheReader)
+{
+    TempDir dir;
+    std::string live;  // a file as a writer leaves it open: marked blocks, offsets set
+    {
+        VBaseDataFile f;
+        f.Open(dir.wfile(L"src.vzt"), VBaseDataFile::Create);
+        std::mt19937 rng(31);
+        for (int step = 0; step < 30; ++step) {
+            const uint32_t type = 1 + rng() % 6;
+            ASSERT_TRUE(Write(f, type, RandomBytes(rng, 1 + rng() % 3000), rng() % 3 == 0));
+            if (step % 7 == 6)
+                f.DeleteBlock(f.FindBlock(static_cast<int>(1 + rng() % 6), 0));
+        }
+        live = ReadBytes(dir.file("src.vzt"));
+    }
+    // The offsets of the headers, to aim damage at their fields.
+    std::vector<size_t> headers;
+    for (size_t pos = 1088; pos + 128 <= live.size(); pos += 128 + GetU32(live, pos + 4))
+        headers.push_back(pos);
+    ASSERT_GT(headers.size(), 20u);
+
+    std::mt19937 rng(37);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes = live;
+        for (int k = 1 + rng() % 3; k > 0; --k) {
+            const size_t h = headers[rng() % headers.size()];
+            switch (rng() % 6) {
+            case 0: PutU32(bytes, h + 4, rng() % 2 ? rng() : GetU32(bytes, h + 4) + rng() % 64 - 32); break;
+            case 1: PutU32(bytes, h + 8, rng() % 2 ? kDeletedBlockType : 1 + rng() % 6); break;
+            case 2: vzt_bytes::StoreU64(bytes.data() + h + 110, rng() % 2 ? headers[rng() % headers.size()] : rng()); break;
+            case 3: PutU32(bytes, h + 12, rng()); break;
+            case 4: bytes[h + 128 + rng() % 16] ^= static_cast<char>(1 + rng() % 255); break;
+            default: bytes.resize(1088 + rng() % (bytes.size() - 1088)); break;
+            }
+            if (h + 128 > bytes.size())
+                break;
+        }
+        WriteBytes(dir.file("d.vzt"), bytes);
+        for (auto mode : {VBaseDataFile::ReadOnly, VBaseDataFile::ReadWrite}) {
+            VBaseDataFile f;
+            f.Open(dir.wfile(L"d.vzt"), mode);
+            for (uint64_t i = 0; i < f.GetBlockCount(); ++i) {
+                const int type = static_cast<int>(f.GetBlockEntry(i).GetTypeCode());
+                VDataBlock b;
+                try {
+                    if (b.Load(f, type, rng() % 2 == 0) && b.GetSize() > 0) {
+                        volatile unsigned char touch = b.GetPayload()[b.GetSize() - 1];
+                        (void)touch;
+                    }
+                } catch (const VException&) {
+                    // a block the container refuses to map
+                }
+                b.ReleaseFileBlock(f, type);
+            }
+        }
+        // Closed after an open for writing: no marked block is left, or the
+        // file could not be written anew and stands as it was.
+        const std::string after = ReadBytes(dir.file("d.vzt"));
+        VBaseDataFile f;
+        f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadOnly);
+        for (uint64_t i = 0; i < f.GetBlockCount(); ++i)
+            EXPECT_NE(f.GetBlockEntry(i).GetTypeCode(), kDeletedBlockType);
+        EXPECT_LE(after.size(), bytes.size());
+    }
 }
