@@ -180,6 +180,7 @@ void VBaseDataFile::Open(const std::wstring& path, Mode mode)
     if (Writable())
         VMappedFile::RemoveFile(path + kRewriteSuffix);
     open_ = true;
+    mode_ = mode;
     fileName_ = path;
 }
 

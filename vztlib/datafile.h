@@ -133,7 +133,8 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
     const std::wstring& GetFileName() const { return fileName_; }
-    int GetMode() const { return file_.GetMode(); }
+    // The mode of the last successful Open.
+    int GetMode() const { return mode_; }
     uint64_t GetFileSize() const { return file_.GetSize(); }
 
     uint64_t GetBlockCount() const { return blocks_.size(); }
@@ -214,5 +215,6 @@ private:
     unsigned char* headerFields_ = nullptr;
     unsigned char* description_ = nullptr;
     bool open_ = false;
+    Mode mode_ = ReadOnly;
     std::wstring fileName_;
 };
