@@ -449,19 +449,29 @@ void VBaseDataFile::MendAfterCrash()
         if (!file_.SetSize(wholeEnd_))
             V_THROW(L"Не удалось прочитать блоки данных", file_.GetPath());
     }
+    // When a mark cannot be written the block stays hidden all the same:
+    // the newer one still names it.
+    MarkStale();
+}
+
+bool VBaseDataFile::MarkStale()
+{
     unsigned char deleted[4];
     StoreU32(deleted, kDeletedBlockType);
+    bool all = true;
     for (auto& h : hidden_) {
         if (!h.stale)
             continue;
-        WriteDataLog(2, (boost::wformat(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%") %
-                         file_.GetPath() % h.offset)
-                            .str());
-        // When the mark cannot be written the block stays hidden all the
-        // same: the newer one still names it.
-        if (file_.Write(h.offset + block_header::TypeCode, deleted, sizeof(deleted)))
+        if (file_.Write(h.offset + block_header::TypeCode, deleted, sizeof(deleted))) {
+            WriteDataLog(2, (boost::wformat(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%") %
+                             file_.GetPath() % h.offset)
+                                .str());
             h.stale = false;
+        } else {
+            all = false;
+        }
     }
+    return all;
 }
 
 uint64_t VBaseDataFile::FindBlock(int typeCode, uint64_t n) const
@@ -599,6 +609,10 @@ void VBaseDataFile::ReplaceBlock(const void* header, const void* payload, uint64
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     if (older >= blocks_.size())
         older = npos;
+    // A block that a newer one names instead of a mark must have its mark
+    // before the newer one is itself replaced.
+    if (!MarkStale())
+        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
 
     // The views are about to go: bytes that live in one of them are copied first.
     std::array<unsigned char, kBlockHeaderSize> headerCopy;
@@ -662,6 +676,11 @@ void VBaseDataFile::DeleteBlock(uint64_t index)
         throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
     UnmapBlockViews();
     const uint64_t offset = blocks_[index].offset;
+    // A replaced block whose mark could not be written is hidden only
+    // because a newer one names it: before that one may go, the mark must be
+    // there.
+    if (!MarkStale())
+        throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
     const bool last = index + 1 == blocks_.size() && (hidden_.empty() || hidden_.back().offset < offset);
     if (last) {
         // Nothing behind it: cutting the file there is one step, and leaves

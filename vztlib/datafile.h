@@ -178,6 +178,9 @@ private:
     bool LastBlockIsWhole();
     // Cuts the torn end and marks the replaced blocks the scan found.
     void MendAfterCrash();
+    // Marks the hidden blocks that are replaced but not yet marked; false
+    // when a mark cannot be written.
+    bool MarkStale();
     // Writes the header and the payload at the end of the file. Throws.
     void AppendBytes(const unsigned char* header, const unsigned char* payload, uint32_t stored);
     // Marks the listed block deleted and drops it from the list.
