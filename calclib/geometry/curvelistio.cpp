@@ -117,6 +117,25 @@ bool ReadMarkGroups(const VDataBlock& block, uint64_t& position, uint32_t groups
     return true;
 }
 
+// A byte CP1251 leaves undefined (0x98) becomes U+FFFD alone: an odd
+// letter in a comment must not cost the list its curves.
+std::wstring DecodeComment(const std::string& text)
+{
+    try {
+        return TextToWString(text);
+    } catch (const std::exception&) {
+    }
+    std::wstring decoded;
+    for (char c : text) {
+        try {
+            decoded += Cp1251ToWString(std::string(1, c));
+        } catch (const std::exception&) {
+            decoded += L'\uFFFD';
+        }
+    }
+    return decoded;
+}
+
 // The comment: a zero-terminated narrow text within its 260 bytes, UTF-8
 // when it is valid UTF-8, else CP1251.
 bool ReadComment(const VDataBlock& block, uint64_t& position, VCurve& curve)
@@ -125,7 +144,7 @@ bool ReadComment(const VDataBlock& block, uint64_t& position, VCurve& curve)
     if (!block.Read(bytes, sizeof bytes, position))
         return false;
     const std::string text(bytes, strnlen(bytes, sizeof bytes));
-    curve.SetModelComment(TextToWString(text));
+    curve.SetModelComment(DecodeComment(text));
     return true;
 }
 
@@ -230,7 +249,7 @@ bool ReadOlderCurveListBlock(const VDataBlock& block, const VAbsCoordData& abs, 
         if (ReadOlder(block, abs, list))
             return true;
     } catch (const std::exception& e) {
-        // A comment the code page cannot convert.
+        // Nothing in the reader is meant to throw; whatever does is a failed read.
         VLog::Instance().Write(VLogRecord(L"Список кривых: " + Utf8ToWString(e.what()), VLOG_ERROR));
     }
     Fail(list);

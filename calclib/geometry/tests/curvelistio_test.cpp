@@ -356,6 +356,18 @@ TEST_F(CurveListStorage, DamagedOlderBlocksFailWithoutReadingBeyond)
     ASSERT_EQ(list.GetCount(), 1u);
     EXPECT_EQ(list.GetItem(0).GetModelComment(), std::wstring(260, L'k'));
 
+    // A byte the code page does not define costs one letter, not the curve.
+    std::string odd;
+    AppendCurveHeader(odd, 1);
+    AppendNumber<int32_t>(odd, 0);
+    for (uint16_t s : {100, 80, 60, 0})
+        AppendNumber(odd, s);
+    AppendSimpleMarks(odd, {10, 20, 30, 40}, {0, 300, 300, 0}, {0, 50, 50, 0});
+    AppendComment(odd, WStringToCp1251(L"Кривая") + "\x98");
+    ASSERT_TRUE(ReadOlder(kModelCurvesBlockType, 4, 1, odd));
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetItem(0).GetModelComment(), L"Кривая\uFFFD");
+
     // No coordinates: the marks have no frames to go to.
     VDataBlock block;
     MakeOlderBlock(block, kCurveMarksBlockType, -1, 1, whole);
