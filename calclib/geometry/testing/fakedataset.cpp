@@ -4,6 +4,14 @@
 
 namespace geometry_testing {
 
+VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values)
+{
+    VCurveMarks marks;
+    for (size_t i = 0; i < indices.size(); ++i)
+        marks.push_back(VCurveMark{indices[i], values.at(i)});
+    return marks;
+}
+
 void VFakeDataSet::SetCoordinates(uint64_t count, double step, double x0)
 {
     std::vector<double> coordinates;

@@ -17,6 +17,9 @@
 
 namespace geometry_testing {
 
+// Curve marks at the frame indices with the values.
+VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values);
+
 class VFakeDataSet : public VDataSetAccess {
 public:
     // count frames at x0, x0 + step, ...

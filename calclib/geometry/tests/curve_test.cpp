@@ -10,16 +10,9 @@
 
 namespace {
 
+using geometry_testing::Marks;
 using geometry_testing::SetDetectOption;
 using geometry_testing::VFakeDataSet;
-
-VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values)
-{
-    VCurveMarks marks;
-    for (size_t i = 0; i < indices.size(); ++i)
-        marks.push_back(VCurveMark{indices[i], values.at(i)});
-    return marks;
-}
 
 VCurve Curve(const VCurveMarks& plan, const VCurveMarks& level = {})
 {

@@ -69,6 +69,18 @@ protected:
         AppendSimpleMarks(bytes, {10, 20, 30, 40}, {0, plan, plan, 0}, {0, level, level, 0});
     }
 
+    // A version-4 model curve (status, speeds 100/80/60 and a comment) at the
+    // frames of AppendCurve.
+    static void AppendVersion4Curve(std::string& bytes, int32_t status, const std::string& comment)
+    {
+        AppendCurveHeader(bytes, 1);
+        AppendNumber<int32_t>(bytes, status);
+        for (uint16_t s : {100, 80, 60, 0})
+            AppendNumber(bytes, s);
+        AppendSimpleMarks(bytes, {10, 20, 30, 40}, {0, 300, 300, 0}, {0, 50, 50, 0});
+        AppendComment(bytes, comment);
+    }
+
     bool ReadOlder(int32_t type, int64_t version, uint64_t curves, const std::string& payload)
     {
         VDataBlock block;
@@ -266,12 +278,7 @@ TEST_F(CurveListStorage, OlderFormModelPartByVersion)
 
     // Version 4: status, three speeds and a comment (here UTF-8).
     std::string v4;
-    AppendCurveHeader(v4, 1);
-    AppendNumber<int32_t>(v4, 2);
-    for (uint16_t s : {100, 80, 60, 0})
-        AppendNumber(v4, s);
-    AppendSimpleMarks(v4, {10, 20, 30, 40}, {0, 300, 300, 0}, {0, 50, 50, 0});
-    AppendComment(v4, WStringToUtf8(L"Отвод 1‰"));
+    AppendVersion4Curve(v4, 2, WStringToUtf8(L"Отвод 1‰"));
     ASSERT_TRUE(ReadOlder(kModelCurvesBlockType, 4, 1, v4));
     ASSERT_EQ(list.GetCount(), 1u);
     EXPECT_EQ(list.GetItem(0).GetModelStatus(), 2);
@@ -314,12 +321,7 @@ TEST_F(CurveListStorage, OlderFormDropsInconsistentCurves)
 TEST_F(CurveListStorage, DamagedOlderBlocksFailWithoutReadingBeyond)
 {
     std::string whole;
-    AppendCurveHeader(whole, 1);
-    AppendNumber<int32_t>(whole, 2);
-    for (uint16_t s : {100, 80, 60, 0})
-        AppendNumber(whole, s);
-    AppendSimpleMarks(whole, {10, 20, 30, 40}, {0, 300, 300, 0}, {0, 50, 50, 0});
-    AppendComment(whole, "x");
+    AppendVersion4Curve(whole, 2, "x");
     ASSERT_TRUE(ReadOlder(kModelCurvesBlockType, 4, 1, whole));
     // Every cut of the payload is a damaged block.
     for (size_t size = 1; size < whole.size(); ++size) {
@@ -345,12 +347,7 @@ TEST_F(CurveListStorage, DamagedOlderBlocksFailWithoutReadingBeyond)
 
     // A comment of 260 letters without a terminator ends with the field.
     std::string full;
-    AppendCurveHeader(full, 1);
-    AppendNumber<int32_t>(full, 0);
-    for (uint16_t s : {100, 80, 60, 0})
-        AppendNumber(full, s);
-    AppendSimpleMarks(full, {10, 20, 30, 40}, {0, 300, 300, 0}, {0, 50, 50, 0});
-    AppendComment(full, std::string(300, 'k'));
+    AppendVersion4Curve(full, 0, std::string(300, 'k'));
     AppendCurve(full, 100, 10);  // a whole second curve follows the field
     ASSERT_TRUE(ReadOlder(kModelCurvesBlockType, 4, 1, full));
     ASSERT_EQ(list.GetCount(), 1u);
@@ -358,12 +355,7 @@ TEST_F(CurveListStorage, DamagedOlderBlocksFailWithoutReadingBeyond)
 
     // A byte the code page does not define costs one letter, not the curve.
     std::string odd;
-    AppendCurveHeader(odd, 1);
-    AppendNumber<int32_t>(odd, 0);
-    for (uint16_t s : {100, 80, 60, 0})
-        AppendNumber(odd, s);
-    AppendSimpleMarks(odd, {10, 20, 30, 40}, {0, 300, 300, 0}, {0, 50, 50, 0});
-    AppendComment(odd, WStringToCp1251(L"Кривая") + "\x98");
+    AppendVersion4Curve(odd, 0, WStringToCp1251(L"Кривая") + "\x98");
     ASSERT_TRUE(ReadOlder(kModelCurvesBlockType, 4, 1, odd));
     ASSERT_EQ(list.GetCount(), 1u);
     EXPECT_EQ(list.GetItem(0).GetModelComment(), L"Кривая\uFFFD");
