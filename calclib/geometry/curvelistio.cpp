@@ -85,12 +85,26 @@ bool ReadModelPart(const VDataBlock& block, uint64_t& position, uint64_t version
     return true;
 }
 
+// Sorted by frame, the first mark of a frame kept: what adding the marks one
+// by one gives, in one sort instead of one per mark.
+VCurveMarks SortedUnique(VCurveMarks marks)
+{
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const VCurveMark& a, const VCurveMark& b) { return a.index < b.index; });
+    marks.erase(std::unique(marks.begin(), marks.end(),
+                            [](const VCurveMark& a, const VCurveMark& b) { return a.index == b.index; }),
+                marks.end());
+    return marks;
+}
+
 // The mark groups of one curve; marks go to the frames of their coordinates.
 bool ReadMarkGroups(const VDataBlock& block, uint64_t& position, uint32_t groups, const VAbsCoordData& abs,
                     VCurve& curve)
 {
     if (groups > block.Remaining(position) / kGroupHeaderSize)
         return false;
+    VCurveMarks plan;
+    VCurveMarks level;
     for (uint32_t g = 0; g < groups; ++g) {
         unsigned char header[kGroupHeaderSize];
         if (!block.Read(header, sizeof header, position))
@@ -109,11 +123,13 @@ bool ReadMarkGroups(const VDataBlock& block, uint64_t& position, uint32_t groups
             if (index == VAbsCoordData::npos)
                 continue;
             if (kind == 0)
-                curve.AddPlanMark(index, value);
+                plan.push_back(VCurveMark{index, value});
             else if (kind == 1)
-                curve.AddLevelMark(index, value);
+                level.push_back(VCurveMark{index, value});
         }
     }
+    curve.SetPlanMarks(SortedUnique(std::move(plan)));
+    curve.SetLevelMarks(SortedUnique(std::move(level)));
     return true;
 }
 
