@@ -13,7 +13,9 @@
 #include "calclib/geometry/testing/curveblocks.h"
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/geometry/testing/zerolinetesting.h"
+#include "baselib/testing/temp_dir.h"
 #include "vztlib/datablock.h"
+#include "vztlib/datafile.h"
 
 namespace {
 
@@ -161,6 +163,25 @@ TEST_F(CurveListStorage, TwoCurvesRoundTripInKeyOrder)
 
     VCurveList empty;
     EXPECT_FALSE(StoreCurveListToBlock(empty, block, kCurveMarksBlockType));
+}
+
+TEST_F(CurveListStorage, TreeBlockThroughTheDataFile)
+{
+    // The tree is told from the older records by the block header and the
+    // payload as they come back from the file, compressed or not.
+    testing_support::TempDir dir;
+    VBaseDataFile file;
+    file.Open(dir.wfile(L"c.vzt"), VBaseDataFile::Create);
+    VCurveList source;
+    source.Add(MakeCurve(40, -300, -60));
+    VDataBlock written;
+    ASSERT_TRUE(StoreCurveListToBlock(source, written, kCurveMarksBlockType));
+    ASSERT_TRUE(WriteDataBlock(written, file));
+    VDataBlock block;
+    ASSERT_TRUE(block.Load(file, kCurveMarksBlockType, true));
+    ASSERT_TRUE(ReadCurveListBlock(block, ds.GetAbsCoord(), list));
+    ASSERT_EQ(list.GetCount(), 1u);
+    ExpectSameCurve(list.GetItem(0), source.GetItem(0));
 }
 
 TEST_F(CurveListStorage, MissingKeysGiveDefaults)
