@@ -15,33 +15,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "calclib/intake/framedecoder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/ridemaker.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -67,12 +44,12 @@ std::vector<VMeasurementFrame> MakePool()
 template <class Body>
 void Measure(const char* what, Body body)
 {
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     const double check = body();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-44s %12.0f frames/s  %8.1f ns/frame  allocations %llu  (check %.0f)\n", what, kFrames / seconds,
-                seconds * 1e9 / kFrames, static_cast<unsigned long long>(g_allocations.load() - allocationsBefore),
+                seconds * 1e9 / kFrames, static_cast<unsigned long long>(AllocationCount() - allocationsBefore),
                 check);
 }
 

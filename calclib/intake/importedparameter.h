@@ -155,7 +155,10 @@ public:
 
     // Every slot in its initial state.
     VMvImportedParameter();
-    // Initial state, then the decoder that the setting PPR_ONLY selects.
+    // Initial state, then the decoder that the setting PPR_ONLY selects, with
+    // the process's settings read at this call (VFrameDecodeContext::
+    // FromProcess). A ride decodes through VFrameDecoder, which takes its
+    // settings once and carries the value runs from frame to frame.
     explicit VMvImportedParameter(const VMeasurementFrame& frame);
 
     VMvImportedParameter(const VMvImportedParameter&) = default;

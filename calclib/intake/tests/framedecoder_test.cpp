@@ -481,10 +481,25 @@ TEST(FrameDecoderTest, RideFramesDecodeCleanly)
     const testing_support::VRideMaker maker;
     VFrameDecoder ride(Context());
     double last = 0;
-    for (std::size_t i = 0; i < 2000; ++i) {
+    for (std::size_t i = 0; i < 5000; ++i) {
         const R r = ride.Decode(maker.Frame(i));
         ASSERT_EQ(CheckDecodedRecord(r), "") << i;
-        ASSERT_FALSE(r.width.corrupt || r.level.corrupt || r.pitLeft.corrupt || r.kurs.corrupt) << i;
+        // A generated ride has no stuck channel and nothing out of range.
+        for (const VFloatSlot* s : {&r.pitLeft, &r.pitRight, &r.richLeft, &r.richRight, &r.width, &r.uniWear,
+                                    &r.widthFront, &r.widthBack, &r.wearLeft, &r.wearRight, &r.tempLeft,
+                                    &r.tempRight, &r.level, &r.gradient, &r.uskVert, &r.uskHor, &r.uskLinear,
+                                    &r.latitude, &r.longitude, &r.curv, &r.kurs, &r.kren, &r.tangage, &r.zazorLeft,
+                                    &r.zazorRight, &r.magZazorLeft, &r.magZazorRight, &r.shnl02, &r.shnr02,
+                                    &r.shnl07, &r.shnr07, &r.shnl15, &r.shnr15, &r.railLenLeft, &r.railLenRight,
+                                    &r.pprIznVertRight, &r.pprIznVertLeft, &r.ppr.width, &r.ppr.iznLeft,
+                                    &r.ppr.iznRight, &r.ppr.podLeft, &r.ppr.podRight, &r.ppr.nakLeft,
+                                    &r.ppr.nakRight, &r.ppr.iznIntLeft, &r.ppr.iznIntRight, &r.ppr.iznExtLeft,
+                                    &r.ppr.iznExtRight, &r.uskBuksXLeft, &r.uskBuksYLeft, &r.uskBuksZLeft,
+                                    &r.uskBuksXRight, &r.uskBuksYRight, &r.uskBuksZRight, &r.rkvLeft, &r.rkvRight,
+                                    &r.bkLeft, &r.bkRight})
+            ASSERT_FALSE(s->corrupt) << i << " " << GetParameterKey(s->code);
+        for (const VDoubleSlot* s : {&r.gpsTime, &r.gpsLatitude, &r.gpsLongitude, &r.gpsAltitude})
+            ASSERT_FALSE(s->corrupt) << i << " " << GetParameterKey(s->code);
         if (i > 0) {
             EXPECT_NEAR(r.absCoord - last, 0.25, 1e-9);
         }
