@@ -239,10 +239,10 @@ public:
         }
     }
 
+private:
     VMvImportedParameter& r_;
     const VMeasurementFrame& f_;
 
-private:
     template <class S>
     S& Start(S& slot, const S* previous)
     {
@@ -378,8 +378,10 @@ void DecodeFrameFull(VMvImportedParameter& record, const VMeasurementFrame& fram
             d.Unranged(&R::railLenLeft, frame.railLenLeft());
             d.Unranged(&R::railLenRight, frame.railLenRight());
         } else {
-            d.Unranged(&R::railLenLeft, -1.0f);
-            d.Unranged(&R::railLenRight, -1.0f);
+            // "No rail length" of a frame version that has none is no stuck
+            // sensor: it does not continue the previous frame's run.
+            record.railLenLeft.Update(-1.0f, false, context.constantLimit);
+            record.railLenRight.Update(-1.0f, false, context.constantLimit);
         }
         if (version >= 9) {
             d.Unranged(&R::uskBuksXLeft, frame.accXLeft());

@@ -471,6 +471,14 @@ TEST(FrameDecoderTest, RunsAcrossTheFramesOfARide)
         EXPECT_FALSE(r.zazorRight.corrupt) << i;
         EXPECT_EQ(r.zazorRight.previous, i == 0 ? 0.0f : (i % 2 ? 3.4f : 3.3f)) << i;
     }
+    // The -1 that stands for "no rail length" in frames before version 8 is
+    // no stuck sensor.
+    VFrameDecoder old(Context(false, 5));
+    for (int i = 0; i < 20; ++i) {
+        const R r = old.Decode(AllDistinct(7).Frame());
+        EXPECT_FALSE(r.railLenLeft.corrupt || r.railLenRight.corrupt) << i;
+        EXPECT_EQ(r.shnl02.corrupt, i >= 6) << i;  // a real channel of the frame
+    }
     // A new ride starts fresh.
     ride.Reset();
     EXPECT_EQ(ride.Decode(stuck).width.repeats, 0u);
