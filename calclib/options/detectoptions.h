@@ -71,3 +71,12 @@ private:
     // 0 "основной", 1 "дополнительный 1", 2 "дополнительный 2".
     int GetScaleIndex() const;
 };
+
+// The instruction codes that deviation records, kilometres and curves carry:
+// 1 "ЦП-515", 3 "ЦП-617", 2 "ЦДИ-436/р", 0 any other value.
+// The code of the named option of the set; the set's own error when it has
+// no such option. Allocates nothing.
+int GetInstructionCode(const VOptionSet& options, const std::wstring& optionName);
+// The same of the process-wide decoding modes as last published; their
+// not-initialised error before they are loaded.
+int GetInstructionCode(const std::wstring& optionName);

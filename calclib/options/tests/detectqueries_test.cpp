@@ -162,3 +162,27 @@ TEST(DetectQueries, ExpressThresholds)
     Set(d, L"EXPRESS_ZAZOR_THRESHOLD", L"24,5");
     EXPECT_THROW(d.GetExpressZazorThreshold(), std::runtime_error);
 }
+
+TEST(DetectQueries, InstructionCodeOfAnOptionValue)
+{
+    // A free-text option, so that values outside the dialog's choices (an
+    // older file's "ЦП-515", a misspelling) reach the code too.
+    VOptionSet set;
+    set.AddOption(VOption(VOption::Text, L"INSTRUCTION", L"", L"g", L"d"));
+    const struct {
+        const wchar_t* value;
+        int code;
+    } cases[] = {
+        {L"ЦП-515", 1}, {L"ЦДИ-436/р", 2}, {L"ЦП-617", 3}, {L"цп-617", 0}, {L"ЦП-617 ", 0}, {L"", 0},
+    };
+    for (const auto& c : cases) {
+        set.GetOption(L"INSTRUCTION").SetValue(c.value);
+        EXPECT_EQ(GetInstructionCode(set, L"INSTRUCTION"), c.code) << WStringToUtf8(c.value);
+    }
+    EXPECT_THROW(GetInstructionCode(set, L"NO_SUCH_OPTION"), std::runtime_error);
+
+    VDetectOptions d;
+    EXPECT_EQ(GetInstructionCode(d, L"INSTRUCTION"), 2);
+    d.GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
+    EXPECT_EQ(GetInstructionCode(d, L"INSTRUCTION"), 3);
+}
