@@ -1,0 +1,171 @@
+#include "calclib/oversteps/overstep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "baselib/mathlib.h"
+#include "calclib/oversteps/overstep_types.h"
+
+VBasicOverstep::~VBasicOverstep() = default;
+
+double VBasicOverstep::GetBegin() const
+{
+    return Round(data_.begin);
+}
+
+double VBasicOverstep::GetEnd() const
+{
+    return Round(data_.end);
+}
+
+VInterval VBasicOverstep::GetRange() const
+{
+    const double b = GetBegin();
+    const double e = GetEnd();
+    return VInterval(std::min(b, e), std::max(b, e), true, true);
+}
+
+double VBasicOverstep::GetMeanValue() const
+{
+    return 0;
+}
+
+double VBasicOverstep::GetCoord() const
+{
+    return Round(data_.coord);
+}
+
+void VBasicOverstep::AddComment(const std::wstring& text)
+{
+    if (std::find(data_.comments.begin(), data_.comments.end(), text) == data_.comments.end())
+        data_.comments.push_back(text);
+}
+
+std::wstring VBasicOverstep::GetCommentText() const
+{
+    return JoinComments(L" ");
+}
+
+void VBasicOverstep::AddPrefix(const std::wstring& text)
+{
+    data_.prefixes.push_back(text);
+}
+
+std::wstring VBasicOverstep::GetPrefixText() const
+{
+    std::wstring text;
+    for (const std::wstring& prefix : data_.prefixes)
+        text += prefix;
+    return text;
+}
+
+std::wstring VBasicOverstep::JoinComments(const std::wstring& separator) const
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < data_.comments.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        text += data_.comments[i];
+    }
+    return text;
+}
+
+std::wstring VBasicOverstep::GetCommentTextTabbed() const
+{
+    return JoinComments(L"\t");
+}
+
+bool VBasicOverstep::HasComment(const std::wstring& text, bool asPattern) const
+{
+    if (!asPattern)
+        return std::find(data_.comments.begin(), data_.comments.end(), text) != data_.comments.end();
+    const std::wregex pattern(text, std::regex_constants::ECMAScript);
+    for (const std::wstring& comment : data_.comments)
+        if (comment == text || std::regex_match(comment, pattern))
+            return true;
+    return false;
+}
+
+std::wstring VBasicOverstep::FindComment(const std::wstring& pattern) const
+{
+    const std::wregex compiled(pattern, std::regex_constants::ECMAScript);
+    for (const std::wstring& comment : data_.comments)
+        if (std::regex_match(comment, compiled))
+            return comment;
+    return std::wstring();
+}
+
+bool VBasicOverstep::Intersects(const VBasicOverstep& other) const
+{
+    const double lo = std::min(data_.begin, data_.end);
+    const double hi = std::max(data_.begin, data_.end);
+    const double otherLo = std::min(other.data_.begin, other.data_.end);
+    const double otherHi = std::max(other.data_.begin, other.data_.end);
+    return lo <= otherHi && otherLo <= hi;
+}
+
+double VBasicOverstep::GetDistance(const VBasicOverstep& other) const
+{
+    return Intersects(other) ? 0.0 : std::fabs(GetCoord() - other.GetCoord());
+}
+
+uint32_t VBasicOverstep::GetType() const
+{
+    return GetOverstepTypeCode(data_.type);
+}
+
+int VBasicOverstep::GetGroup() const
+{
+    const uint32_t code = GetType();
+    if (ExtraPenaltyTypes.contains(code))
+        return 2;
+    if (MainPenaltyTypes.contains(code) || CurvePenaltyTypes.contains(code))
+        return 1;
+    return 0;
+}
+
+bool VBasicOverstep::RestrictsCategory(VTrainCategory category) const
+{
+    if (data_.excluded || !data_.prkSpeeds.HasSpeed(category))
+        return false;
+    return data_.restrictedSpeeds.GetSpeed(category) < data_.prkSpeeds.GetSpeed(category);
+}
+
+bool VBasicOverstep::RestrictsSpeed() const
+{
+    return data_.restrictedSpeeds.IsAnyLess(data_.prkSpeeds);
+}
+
+bool VBasicOverstep::RestrictsTempSpeed() const
+{
+    return HasTempSpeeds() && RestrictsSpeed() && data_.restrictedSpeeds.IsAnyLess(data_.tempSpeeds);
+}
+
+bool VBasicOverstep::HasTempSpeeds() const
+{
+    return data_.tempSpeeds.HasSpeed(0) || data_.tempSpeeds.HasSpeed(1);
+}
+
+int64_t VBasicOverstep::GetAmount() const
+{
+    return 1;
+}
+
+int VBasicOverstep::GetPenalty() const
+{
+    return 0;
+}
+
+void VBasicOverstep::Exclude(const std::wstring& reason)
+{
+    data_.excluded = true;
+    if (&reason != &data_.exclusionReason)
+        data_.exclusionReason = reason;
+}
+
+void VBasicOverstep::ClearExclusion()
+{
+    data_.excluded = false;
+    data_.exclusionReason.clear();
+}
