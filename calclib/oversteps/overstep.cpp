@@ -4,6 +4,7 @@
 #include <cmath>
 #include <regex>
 
+#include "baselib/debugoption.h"
 #include "baselib/mathlib.h"
 #include "calclib/oversteps/overstep_types.h"
 
@@ -168,4 +169,49 @@ void VBasicOverstep::ClearExclusion()
 {
     data_.excluded = false;
     data_.exclusionReason.clear();
+}
+
+int VBasicOverstep::GetDisplayLevel() const
+{
+    if (data_.excluded)
+        return 0;
+    if (RestrictsSpeed() || data_.degree > 2)
+        return 4;
+    if (data_.degree == 2)
+        return data_.closeToUpper ? 4 : 3;
+    return 3;
+}
+
+bool VBasicOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return GetMinEndDistance(other) <= distance;
+}
+
+bool VBasicOverstep::IsNear(const VBasicOverstep& other) const
+{
+    return GetMinEndDistance(other) <= WAVE_SELECTOR_DISTANCE::Instance().value;
+}
+
+double VBasicOverstep::GetMinEndDistance(const VBasicOverstep& other) const
+{
+    if (Intersects(other))
+        return 0;
+    return std::min({std::fabs(data_.end - other.data_.begin), std::fabs(data_.begin - other.data_.end),
+                     std::fabs(data_.begin - other.data_.begin), std::fabs(data_.end - other.data_.end)});
+}
+
+double VBasicOverstep::GetMaxEndDistance(const VBasicOverstep& other) const
+{
+    if (Intersects(other))
+        return 0;
+    return std::max({std::fabs(data_.end - other.data_.begin), std::fabs(data_.begin - other.data_.end),
+                     std::fabs(data_.begin - other.data_.begin), std::fabs(data_.end - other.data_.end)});
+}
+
+void VBasicOverstep::SetCloseToLimit(bool exclude)
+{
+    data_.closeToUnsafe = true;
+    AddComment(L"?");
+    if (exclude)
+        Exclude(L"Близкое к предельному");
 }

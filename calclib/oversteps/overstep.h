@@ -132,6 +132,10 @@ public:
     double GetNorm() const { return data_.norm; }
     void SetDegree(int64_t degree) { data_.degree = degree; }
     int64_t GetDegree() const { return data_.degree; }
+    // How prominently the deviation is shown: 0 not as a deviation
+    // (excluded), 4 prominent (restricts speed, degree above 2, or degree 2
+    // close to its upper bound), else 3.
+    virtual int GetDisplayLevel() const;
     bool IsCloseToUpper() const { return data_.closeToUpper; }
     bool IsCloseToUnsafe() const { return data_.closeToUnsafe; }
 
@@ -159,8 +163,16 @@ public:
     // The closed ranges from the smaller to the larger of the stored begin
     // and end share a point (touching ends count).
     bool Intersects(const VBasicOverstep& other) const;
+    // Nearness by the stored ends: within the distance of the nearest ends.
+    virtual bool IsSameAs(const VBasicOverstep& other, double distance) const;
+    // Nearest ends within the tuning distance WAVE_SELECTOR_DISTANCE.
+    bool IsNear(const VBasicOverstep& other) const;
     // 0 when the ranges intersect, else the distance of the rounded coordinates.
     double GetDistance(const VBasicOverstep& other) const;
+    // 0 when the ranges intersect, else the least and the greatest of the
+    // four end-to-end distances.
+    double GetMinEndDistance(const VBasicOverstep& other) const;
+    double GetMaxEndDistance(const VBasicOverstep& other) const;
 
     // Compares the type code only: a flagged word answers for its plain code.
     bool IsType(uint32_t code) const { return GetType() == code; }
@@ -195,6 +207,9 @@ public:
     bool IsExcluded() const { return data_.excluded; }
     void ClearExclusion();
     const std::wstring& GetExclusionReason() const { return data_.exclusionReason; }
+    // Marks the value close to the unsafe limit: the flag, the comment "?"
+    // (once), and with exclude set the exclusion "Близкое к предельному".
+    void SetCloseToLimit(bool exclude);
 
     int32_t GetWayClass() const { return data_.wayClass; }
     double GetPassportRadius() const { return data_.passportRadius; }
@@ -202,7 +217,32 @@ public:
     bool IsOnSwitch() const { return data_.onSwitch; }
     int64_t GetKmDivisionIndex() const { return data_.kmDivisionIndex; }
 
+    // Column texts of the lists and reports, built afresh on each call.
+    // The metre of the way coordinate, "%0.0f".
+    virtual std::wstring GetPositionText() const;
+    // The prefixes followed by the short name of the type code.
+    virtual std::wstring GetNameText() const;
+    // The short name of the whole type word, a blank and the flag words.
+    std::wstring GetTypeText() const;
+    // The degree; empty for degree 0 and when excluded.
+    virtual std::wstring GetDegreeText() const;
+    // The value and the length in the default number form.
+    virtual std::wstring GetValueText() const;
+    virtual std::wstring GetLengthText() const;
+    // Empty.
+    virtual std::wstring GetExtraText() const;
+    // The penalty points; empty for 0 points and when excluded.
+    virtual std::wstring GetPenaltyText() const;
+    // The permitted speed of the category; "-" when it is not set.
+    std::wstring GetCategorySpeedText(VTrainCategory category) const;
+    // The restricted speed of the category when the permitted one is set
+    // and the restricted one is set and lower; else "-".
+    std::wstring GetRestrictedCategorySpeedText(VTrainCategory category) const;
+    // GetCommentText.
+    virtual std::wstring GetCommentColumnText() const;
     std::wstring GetPrefix() const { return GetPrefixText(); }
+    // Local date and time, "dd.mm.yyyy hh:mm:ss:mmm".
+    std::wstring GetTimeText() const;
     std::wstring GetRoadName() const { return data_.roadName; }
     std::wstring GetRoadCodeText() const { return data_.roadCodeText; }
     std::wstring GetDirCode() const { return data_.dirCode; }
@@ -211,6 +251,15 @@ public:
     std::wstring GetSituationText() const { return data_.situationText; }
     std::wstring GetWayName() const { return data_.wayName; }
     std::wstring GetPchText() const { return data_.pchText; }
+    // The km of the way coordinate; its metre, "%0.0f".
+    std::wstring GetKmText() const;
+    std::wstring GetMetreText() const;
+    // The radius when 1 <= radius < 50000, else "-".
+    std::wstring GetPassportRadiusText() const;
+    // The level when it is not 0, else "-".
+    std::wstring GetPassportLevelText() const;
+    // "+" on a switch, else "-".
+    std::wstring GetOnSwitchText() const;
 
     // The members as they are.
     const VOverstepData& GetData() const { return data_; }

@@ -259,3 +259,70 @@ TEST(OverstepAnalysis, AnswersTheStoredNumbers)
 
     EXPECT_THROW(VOverstepAnalysis{VOverstepPtr()}, std::runtime_error);
 }
+
+TEST(Overstep, DisplayLevel)
+{
+    const struct {
+        int64_t degree;
+        bool restricts, closeToUpper, excluded;
+        int level;
+    } cases[] = {
+        {0, false, false, false, 3}, {1, false, true, false, 3},  {2, false, false, false, 3},
+        {2, false, true, false, 4},  {2, true, false, false, 4},  {3, false, false, false, 4},
+        {4, false, false, false, 4}, {2, true, false, true, 0},   {4, false, false, true, 0},
+        {1, true, false, false, 4},
+    };
+    for (const auto& c : cases) {
+        VOverstepData data;
+        data.degree = c.degree;
+        data.closeToUpper = c.closeToUpper;
+        data.prkSpeeds = VSpeeds(120, 80);
+        if (c.restricts)
+            data.restrictedSpeeds = VSpeeds(60, 60);
+        VBasicOverstep o(data);
+        if (c.excluded)
+            o.Exclude(L"r");
+        EXPECT_EQ(o.GetDisplayLevel(), c.level) << c.degree << c.restricts << c.closeToUpper << c.excluded;
+    }
+}
+
+// Nearness uses the stored ends, not the rounded ones.
+TEST(Overstep, NearnessByTheEnds)
+{
+    const VBasicOverstep a(Span(100, 110));
+    const struct {
+        double begin, end;
+        double least, greatest;
+        bool near;
+    } cases[] = {
+        {110, 120, 0, 0, true},       {113, 120, 3, 20, true},    {115, 120, 5, 20, false},
+        {114, 120, 4, 20, true},      {120, 113, 3, 20, true},    {90, 96.5, 3.5, 20, true},
+        {110.5, 112, 0.5, 12, true},
+    };
+    for (const auto& c : cases) {
+        const VBasicOverstep b(Span(c.begin, c.end));
+        EXPECT_EQ(a.GetMinEndDistance(b), c.least) << c.begin;
+        EXPECT_EQ(a.GetMaxEndDistance(b), c.greatest) << c.begin;
+        EXPECT_EQ(b.GetMinEndDistance(a), c.least) << c.begin;
+        EXPECT_EQ(a.IsNear(b), c.near) << c.begin;
+        EXPECT_TRUE(a.IsSameAs(b, c.least));
+        EXPECT_EQ(a.IsSameAs(b, c.least - 0.1), false);
+    }
+}
+
+TEST(Overstep, CloseToTheLimit)
+{
+    VBasicOverstep counted;
+    counted.AddComment(L"м");
+    counted.SetCloseToLimit(false);
+    counted.SetCloseToLimit(false);
+    EXPECT_TRUE(counted.IsCloseToUnsafe());
+    EXPECT_FALSE(counted.IsExcluded());
+    EXPECT_EQ(counted.GetCommentText(), L"м ?");
+
+    VBasicOverstep excluded;
+    excluded.SetCloseToLimit(true);
+    EXPECT_TRUE(excluded.IsExcluded());
+    EXPECT_EQ(excluded.GetExclusionReason(), L"Близкое к предельному");
+    EXPECT_EQ(excluded.GetCommentText(), L"?");
+}

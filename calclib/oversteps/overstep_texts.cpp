@@ -1,0 +1,119 @@
+#include <boost/format.hpp>
+
+#include "baselib/vtime.h"
+#include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_types.h"
+
+// The column texts of a deviation. Numbers bound to "%1%" take the stream's
+// default form: at most six significant digits, no trailing zeros.
+
+namespace {
+
+template <class T>
+std::wstring Plain(const T& x)
+{
+    return (boost::wformat(L"%1%") % x).str();
+}
+
+std::wstring WholeMetres(double x)
+{
+    return (boost::wformat(L"%0.0f") % x).str();
+}
+
+}  // namespace
+
+std::wstring VBasicOverstep::GetPositionText() const
+{
+    return WholeMetres(data_.wayCoord.m);
+}
+
+std::wstring VBasicOverstep::GetNameText() const
+{
+    return GetPrefixText() + GetOverstepShortName(GetType());
+}
+
+std::wstring VBasicOverstep::GetTypeText() const
+{
+    return GetOverstepShortName(GetFlags()) + L" " + GetOverstepFlagWords(GetFlags());
+}
+
+std::wstring VBasicOverstep::GetDegreeText() const
+{
+    if (data_.degree == 0 || data_.excluded)
+        return std::wstring();
+    return std::to_wstring(data_.degree);
+}
+
+std::wstring VBasicOverstep::GetValueText() const
+{
+    return Plain(GetValue());
+}
+
+std::wstring VBasicOverstep::GetLengthText() const
+{
+    return Plain(GetLength());
+}
+
+std::wstring VBasicOverstep::GetExtraText() const
+{
+    return std::wstring();
+}
+
+std::wstring VBasicOverstep::GetPenaltyText() const
+{
+    const int penalty = GetPenalty();
+    if (penalty == 0 || data_.excluded)
+        return std::wstring();
+    return std::to_wstring(penalty);
+}
+
+std::wstring VBasicOverstep::GetCategorySpeedText(VTrainCategory category) const
+{
+    const VSpeed& speed = data_.prkSpeeds.GetSpeed(category);
+    return speed.IsSet() ? Plain(speed.GetValue()) : L"-";
+}
+
+std::wstring VBasicOverstep::GetRestrictedCategorySpeedText(VTrainCategory category) const
+{
+    const VSpeed& permitted = data_.prkSpeeds.GetSpeed(category);
+    const VSpeed& restricted = data_.restrictedSpeeds.GetSpeed(category);
+    if (permitted.IsSet() && restricted.IsSet() && restricted.GetValue() < permitted.GetValue())
+        return Plain(restricted.GetValue());
+    return L"-";
+}
+
+std::wstring VBasicOverstep::GetCommentColumnText() const
+{
+    return GetCommentText();
+}
+
+std::wstring VBasicOverstep::GetTimeText() const
+{
+    return FormatTimeRuW(VTime(data_.time), 3);
+}
+
+std::wstring VBasicOverstep::GetKmText() const
+{
+    return Plain(data_.wayCoord.km);
+}
+
+std::wstring VBasicOverstep::GetMetreText() const
+{
+    return WholeMetres(data_.wayCoord.m);
+}
+
+std::wstring VBasicOverstep::GetPassportRadiusText() const
+{
+    const double radius = data_.passportRadius;
+    return (radius >= 1 && radius < 50000) ? Plain(radius) : L"-";
+}
+
+std::wstring VBasicOverstep::GetPassportLevelText() const
+{
+    return data_.passportLevel != 0 ? Plain(data_.passportLevel) : L"-";
+}
+
+std::wstring VBasicOverstep::GetOnSwitchText() const
+{
+    return data_.onSwitch ? L"+" : L"-";
+}
