@@ -6,6 +6,7 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/mathlib.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_types.h"
 
 VBasicOverstep::~VBasicOverstep() = default;
@@ -214,4 +215,22 @@ void VBasicOverstep::SetCloseToLimit(bool exclude)
     AddComment(L"?");
     if (exclude)
         Exclude(L"Близкое к предельному");
+}
+
+const VDetectOptions& VBasicOverstep::GetOptions() const
+{
+    if (data_.options)
+        return *data_.options;
+    static const VDetectOptions defaults;
+    return defaults;
+}
+
+bool VBasicOverstep::IsShown() const
+{
+    return data_.degree != 1 || GetOptions().ShowDegree1Geometry();
+}
+
+bool VBasicOverstep::IsShownSecondary() const
+{
+    return VBasicOverstep::IsShown();
 }

@@ -9,6 +9,8 @@
 #include "baselib/speeds.h"
 #include "baselib/waycoord.h"
 
+class VDetectOptions;
+
 // The deviation record: one deviation that a detector found, held by a
 // shared pointer as it travels through the chain, the kilometre data, the
 // lists, the sheets, the reports and the data file. VBasicOverstep is the
@@ -21,7 +23,13 @@
 // Threads: a record is filled by the thread that runs the chain before it is
 // published; afterwards that thread and the user-interface thread read it.
 // No operation takes a lock; the changing ones (Exclude, ClearExclusion,
-// AddComment) are called by the thread that owns the record at the time.
+// AddComment, SetCloseToLimit) are called by the thread that owns the
+// record at the time.
+//
+// Options: the operations that depend on the decoding modes (instruction,
+// visibility switches) read those of the ride that found the deviation,
+// which the record shares: a snapshot or the ride's own copy, never the live
+// process-wide set. A record without them answers by the built-in defaults.
 
 // The members of a deviation record, in one place: the detectors, the
 // record read back from the data file and the tests fill them, the
@@ -91,6 +99,9 @@ struct VOverstepData {
     bool onSwitch = false;
     // Kilometre index in the low 32 bits, division index in the high 32 bits.
     int64_t kmDivisionIndex = 0;
+    // The decoding modes of the ride that found the deviation; the built-in
+    // defaults when empty.
+    std::shared_ptr<const VDetectOptions> options;
 };
 
 class VBasicOverstep {
@@ -138,6 +149,10 @@ public:
     virtual int GetDisplayLevel() const;
     bool IsCloseToUpper() const { return data_.closeToUpper; }
     bool IsCloseToUnsafe() const { return data_.closeToUnsafe; }
+    // "<km> км <metre> м (<coordinate>) " and the name, degree, value,
+    // length, extra, restriction and comment columns, each after one blank
+    // (an empty column leaves its blank).
+    virtual std::wstring GetDebugString() const;
 
     // Appends the text unless an equal comment (same characters, case and
     // blanks count) is there already.
@@ -238,6 +253,12 @@ public:
     // The restricted speed of the category when the permitted one is set
     // and the restricted one is set and lower; else "-".
     std::wstring GetRestrictedCategorySpeedText(VTrainCategory category) const;
+    // The permitted speeds, short form under "ЦДИ-436/р", else compact.
+    std::wstring GetPrkSpeedsText() const;
+    // When the deviation restricts speed and is not excluded: the lowered
+    // speeds (the restricted speed of each category where both are set and
+    // it is lower), short form under "ЦДИ-436/р", else compact; else empty.
+    virtual std::wstring GetRestrictionText() const;
     // GetCommentText.
     virtual std::wstring GetCommentColumnText() const;
     std::wstring GetPrefix() const { return GetPrefixText(); }
@@ -261,11 +282,19 @@ public:
     // "+" on a switch, else "-".
     std::wstring GetOnSwitchText() const;
 
+    // Whether the kilometre sheets draw the deviation: every degree but 1,
+    // and 1 when the option SHOW_DEGREE1_GEOMETRY is "Да".
+    virtual bool IsShown() const;
+    // A second answer with the same rule and its own class variants.
+    virtual bool IsShownSecondary() const;
+
     // The members as they are.
     const VOverstepData& GetData() const { return data_; }
 
 protected:
     VBasicOverstep(const VBasicOverstep&) = default;
+    // The ride's decoding modes, or the built-in defaults.
+    const VDetectOptions& GetOptions() const;
     VBasicOverstep& operator=(const VBasicOverstep&) = default;
 
     VOverstepData data_;

@@ -1,6 +1,7 @@
 #include <boost/format.hpp>
 
 #include "baselib/vtime.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_types.h"
 
@@ -18,6 +19,11 @@ std::wstring Plain(const T& x)
 std::wstring WholeMetres(double x)
 {
     return (boost::wformat(L"%0.0f") % x).str();
+}
+
+std::wstring SpeedsText(const VSpeeds& speeds, const VDetectOptions& options)
+{
+    return options.IsInstructionCDI436() ? speeds.ToShortString() : speeds.ToCompactString();
 }
 
 }  // namespace
@@ -80,6 +86,26 @@ std::wstring VBasicOverstep::GetRestrictedCategorySpeedText(VTrainCategory categ
     if (permitted.IsSet() && restricted.IsSet() && restricted.GetValue() < permitted.GetValue())
         return Plain(restricted.GetValue());
     return L"-";
+}
+
+std::wstring VBasicOverstep::GetPrkSpeedsText() const
+{
+    return SpeedsText(data_.prkSpeeds, GetOptions());
+}
+
+std::wstring VBasicOverstep::GetRestrictionText() const
+{
+    if (!RestrictsSpeed() || data_.excluded)
+        return std::wstring();
+    return SpeedsText(GetLoweredSpeeds(data_.prkSpeeds, data_.restrictedSpeeds), GetOptions());
+}
+
+std::wstring VBasicOverstep::GetDebugString() const
+{
+    return (boost::wformat(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s") % data_.wayCoord.km % data_.wayCoord.m %
+            GetCoord() % GetNameText() % GetDegreeText() % GetValueText() % GetLengthText() % GetExtraText() %
+            GetRestrictionText() % GetCommentColumnText())
+        .str();
 }
 
 std::wstring VBasicOverstep::GetCommentColumnText() const

@@ -38,6 +38,9 @@ TEST(DetectQueries, YesNoFamily)
         {L"USE_BUTT_STRAP_LEFT", &VDetectOptions::UseButtStrapLeft},
         {L"USE_BUTT_STRAP_RIGHT", &VDetectOptions::UseButtStrapRight},
         {L"COORDINATES_CORRECTION_GPS", &VDetectOptions::UseCoordCorrectionGps},
+        {L"SHOW_DEGREE1_GEOMETRY", &VDetectOptions::ShowDegree1Geometry},
+        {L"SHOW_CONTROL_SECTION_SKO", &VDetectOptions::ShowControlSectionSko},
+        {L"SHOW_FALLBACK_OVERSTEPS", &VDetectOptions::ShowFallbackOversteps},
         {L"COORDINATES_CORRECTION_RFID", &VDetectOptions::UseCoordCorrectionRfid},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "baselib/vtime.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
@@ -117,4 +119,72 @@ TEST(OverstepTexts, TimeIsLocalToTheMillisecond)
     swprintf(expected, 64, L"%02i.%02i.%04i %02i:%02i:%02i:250", t.day, t.month, t.year, t.hour, t.minute,
              t.second);
     EXPECT_EQ(VBasicOverstep(data).GetTimeText(), expected);
+}
+
+namespace {
+
+std::shared_ptr<const VDetectOptions> Modes(const wchar_t* instruction, bool showDegree1 = false)
+{
+    auto options = std::make_shared<VDetectOptions>();
+    options->GetOption(L"INSTRUCTION").SetValue(instruction);
+    options->GetOption(L"SHOW_DEGREE1_GEOMETRY").SetValue(showDegree1 ? L"Да" : L"Нет");
+    return options;
+}
+
+}  // namespace
+
+// Empty columns keep their blanks.
+TEST(OverstepTexts, Description)
+{
+    EXPECT_EQ(VBasicOverstep(LeftPit()).GetDebugString(), L"123 км 456 м (1000456.00) Пр.лв 2 12.5 8   ");
+
+    VOverstepData data = LeftPit();
+    data.prkSpeeds = VSpeeds(140, 90);
+    data.prkSpeeds.SetSpeed(3, 70);
+    data.restrictedSpeeds = VSpeeds(60, 90);
+    data.restrictedSpeeds.SetSpeed(3, 40);
+    data.comments = {L"м"};
+    data.options = Modes(L"ЦП-617");
+    EXPECT_EQ(VOverstepAnalysis(data, 1, 1, 100).GetDebugString(),
+              L"123 км 456 м (1000456.00) Пр.лв 2 12.5 8  60/-/cр.40 м");
+    data.options = Modes(L"ЦДИ-436/р");
+    EXPECT_EQ(VBasicOverstep(data).GetDebugString(), L"123 км 456 м (1000456.00) Пр.лв 2 12.5 8  60/- м");
+}
+
+TEST(OverstepTexts, SpeedColumnsFollowTheInstruction)
+{
+    VOverstepData data;
+    data.prkSpeeds = VSpeeds(140, 90);
+    data.prkSpeeds.SetSpeed(3, 70);
+    data.restrictedSpeeds = VSpeeds(60, 100);
+    data.options = Modes(L"ЦДИ-436/р");
+    VBasicOverstep cdi(data);
+    EXPECT_EQ(cdi.GetPrkSpeedsText(), L"140/90");
+    // Only the passenger speed is lowered; the freight speed is not.
+    EXPECT_EQ(cdi.GetRestrictionText(), L"60/-");
+    cdi.Exclude(L"r");
+    EXPECT_EQ(cdi.GetRestrictionText(), L"");
+
+    data.options = Modes(L"ЦП-617");
+    EXPECT_EQ(VBasicOverstep(data).GetPrkSpeedsText(), L"140/90/cр.70");
+    data.options.reset();  // the built-in defaults: "ЦДИ-436/р"
+    EXPECT_EQ(VBasicOverstep(data).GetPrkSpeedsText(), L"140/90");
+    data.restrictedSpeeds = VSpeeds();
+    EXPECT_EQ(VBasicOverstep(data).GetRestrictionText(), L"");
+}
+
+TEST(OverstepTexts, VisibilityOfDegreeOne)
+{
+    for (bool show : {false, true})
+        for (int64_t degree = 0; degree <= 4; ++degree) {
+            VOverstepData data;
+            data.degree = degree;
+            data.options = Modes(L"ЦДИ-436/р", show);
+            const VBasicOverstep o(data);
+            EXPECT_EQ(o.IsShown(), degree != 1 || show) << degree << show;
+            EXPECT_EQ(o.IsShownSecondary(), degree != 1 || show) << degree << show;
+        }
+    VOverstepData data;
+    data.degree = 1;
+    EXPECT_FALSE(VBasicOverstep(data).IsShown());
 }
