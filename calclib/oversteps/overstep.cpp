@@ -46,6 +46,8 @@ void VBasicOverstep::AddComment(const std::wstring& text)
 
 std::wstring VBasicOverstep::GetCommentText() const
 {
+    if (IsEmpty(VOverstepColumn::Comment))
+        return std::wstring();
     return JoinComments(L" ");
 }
 
@@ -119,6 +121,8 @@ uint32_t VBasicOverstep::GetType() const
 
 int VBasicOverstep::GetGroup() const
 {
+    if (const auto group = GetClassGroup(GetKind()))
+        return *group;
     const uint32_t code = GetType();
     if (ExtraPenaltyTypes.contains(code))
         return 2;
@@ -174,6 +178,8 @@ void VBasicOverstep::ClearExclusion()
 
 int VBasicOverstep::GetDisplayLevel() const
 {
+    if (const auto level = GetClassDisplayLevel(GetKind()))
+        return *level;
     if (data_.excluded)
         return 0;
     if (RestrictsSpeed() || data_.degree > 2)
@@ -227,10 +233,32 @@ const VDetectOptions& VBasicOverstep::GetOptions() const
 
 bool VBasicOverstep::IsShown() const
 {
-    return data_.degree != 1 || GetOptions().ShowDegree1Geometry();
+    return IsShownBy(GetShownRule(GetKind()));
 }
 
 bool VBasicOverstep::IsShownSecondary() const
 {
-    return VBasicOverstep::IsShown();
+    return IsShownBy(GetShownSecondaryRule(GetKind()));
+}
+
+bool VBasicOverstep::IsShownBy(VShownRule rule) const
+{
+    const int64_t degree = data_.degree;
+    switch (rule) {
+    case VShownRule::Root:
+        return degree != 1 || GetOptions().ShowDegree1Geometry();
+    case VShownRule::Pit:
+        return degree == 1 ? GetOptions().ShowDegree1Geometry() : (degree >= 2 && degree <= 4);
+    case VShownRule::ControlSection: {
+        const uint32_t code = GetType();
+        return code == 29 || code == 30 || ((code == 44 || code == 45) && GetOptions().ShowControlSectionSko());
+    }
+    case VShownRule::Fallback:
+        return GetOptions().ShowFallbackOversteps();
+    case VShownRule::Always:
+        return true;
+    case VShownRule::Never:
+        return false;
+    }
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "baselib/interval.h"
 #include "baselib/speeds.h"
 #include "baselib/waycoord.h"
+#include "calclib/oversteps/overstep_kind.h"
 
 class VDetectOptions;
 
@@ -290,14 +291,20 @@ public:
 
     // The members as they are.
     const VOverstepData& GetData() const { return data_; }
+    // The class of the deviation, by which its constant answers are found.
+    virtual VOverstepKind GetKind() const { return VOverstepKind::Root; }
 
 protected:
     VBasicOverstep(const VBasicOverstep&) = default;
+    VBasicOverstep& operator=(const VBasicOverstep&) = default;
     // The ride's decoding modes, or the built-in defaults.
     const VDetectOptions& GetOptions() const;
-    VBasicOverstep& operator=(const VBasicOverstep&) = default;
 
     VOverstepData data_;
+
+private:
+    bool IsShownBy(VShownRule rule) const;
+    bool IsEmpty(VOverstepColumn column) const { return IsColumnAlwaysEmpty(GetKind(), column); }
 };
 
 using VOverstepPtr = std::shared_ptr<VBasicOverstep>;

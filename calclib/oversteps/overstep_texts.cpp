@@ -30,11 +30,15 @@ std::wstring SpeedsText(const VSpeeds& speeds, const VDetectOptions& options)
 
 std::wstring VBasicOverstep::GetPositionText() const
 {
+    if (IsEmpty(VOverstepColumn::Position))
+        return std::wstring();
     return WholeMetres(data_.wayCoord.m);
 }
 
 std::wstring VBasicOverstep::GetNameText() const
 {
+    if (IsEmpty(VOverstepColumn::Name))
+        return std::wstring();
     return GetPrefixText() + GetOverstepShortName(GetType());
 }
 
@@ -45,6 +49,8 @@ std::wstring VBasicOverstep::GetTypeText() const
 
 std::wstring VBasicOverstep::GetDegreeText() const
 {
+    if (IsEmpty(VOverstepColumn::Degree))
+        return std::wstring();
     if (data_.degree == 0 || data_.excluded)
         return std::wstring();
     return std::to_wstring(data_.degree);
@@ -52,11 +58,15 @@ std::wstring VBasicOverstep::GetDegreeText() const
 
 std::wstring VBasicOverstep::GetValueText() const
 {
+    if (IsEmpty(VOverstepColumn::Value))
+        return std::wstring();
     return Plain(GetValue());
 }
 
 std::wstring VBasicOverstep::GetLengthText() const
 {
+    if (IsEmpty(VOverstepColumn::Length))
+        return std::wstring();
     return Plain(GetLength());
 }
 
@@ -67,6 +77,8 @@ std::wstring VBasicOverstep::GetExtraText() const
 
 std::wstring VBasicOverstep::GetPenaltyText() const
 {
+    if (IsEmpty(VOverstepColumn::Penalty))
+        return std::wstring();
     const int penalty = GetPenalty();
     if (penalty == 0 || data_.excluded)
         return std::wstring();
@@ -95,6 +107,8 @@ std::wstring VBasicOverstep::GetPrkSpeedsText() const
 
 std::wstring VBasicOverstep::GetRestrictionText() const
 {
+    if (IsEmpty(VOverstepColumn::Restriction))
+        return std::wstring();
     if (!RestrictsSpeed() || data_.excluded)
         return std::wstring();
     return SpeedsText(GetLoweredSpeeds(data_.prkSpeeds, data_.restrictedSpeeds), GetOptions());
@@ -110,6 +124,8 @@ std::wstring VBasicOverstep::GetDebugString() const
 
 std::wstring VBasicOverstep::GetCommentColumnText() const
 {
+    if (IsEmpty(VOverstepColumn::CommentColumn))
+        return std::wstring();
     return GetCommentText();
 }
 

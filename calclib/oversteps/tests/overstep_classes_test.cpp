@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/overstep_classes.h"
+
+namespace {
+
+using Factory = std::function<VOverstepPtr(const VOverstepData&)>;
+
+struct Class {
+    std::string name;
+    Factory make;
+};
+
+// Every class, each built from the same members.
+std::vector<Class> AllClasses()
+{
+    std::vector<Class> all;
+#define MV_ADD_CLASS(NAME) \
+    all.push_back({#NAME, [](const VOverstepData& d) { return std::make_shared<NAME>(d); }});
+    MV_PLAIN_OVERSTEP_CLASSES(MV_ADD_CLASS)
+#undef MV_ADD_CLASS
+    all.push_back({"VFallbackOverstep", [](const VOverstepData& d) { return std::make_shared<VFallbackOverstep>(d, 7); }});
+    all.push_back({"VPkCorruptOverstep<3>", [](const VOverstepData& d) {
+                       return std::make_shared<VPkCorruptOverstep<3>>(d);
+                   }});
+    return all;
+}
+
+// A pit-coded deviation of degree 2 with a restriction, penalty-free,
+// with comments and a prefix, so that every column has something to say.
+VOverstepData Filled(int64_t degree, std::shared_ptr<const VDetectOptions> options = nullptr)
+{
+    VOverstepData data;
+    data.begin = 100;
+    data.end = 110;
+    data.coord = 105;
+    data.wayCoord = VWayCoord(1, 105);
+    data.type = 4;  // an extra penalty type: group 2 by the type rule
+    data.degree = degree;
+    data.value = 12.5;
+    data.length = 10;
+    data.prkSpeeds = VSpeeds(120, 80);
+    data.restrictedSpeeds = VSpeeds(60, 60);
+    data.comments = {L"м"};
+    data.prefixes = {L"3"};
+    data.options = std::move(options);
+    return data;
+}
+
+}  // namespace
+
+TEST(OverstepClasses, GroupsByClass)
+{
+    const auto all = AllClasses();
+    ASSERT_EQ(all.size(), 72u);
+    std::map<int, int> classesByGroup;
+    std::vector<std::string> byTypeRule;
+    for (const Class& c : all) {
+        const VOverstepPtr o = c.make(Filled(2));
+        ++classesByGroup[o->GetGroup()];
+        VOverstepData other = Filled(2);
+        other.type = 10063;  // no group by the type rule
+        if (c.make(other)->GetGroup() == 0)
+            byTypeRule.push_back(c.name);
+    }
+    // Group 2 holds the 16 classes of the table and the five that keep the
+    // type rule (type 4 is an extra penalty type).
+    EXPECT_EQ(classesByGroup, (std::map<int, int>{{1, 37}, {2, 21}, {3, 6}, {4, 2}, {5, 2}, {6, 2}, {7, 1}, {8, 1}}));
+    EXPECT_EQ(byTypeRule, (std::vector<std::string>{"VBallastArmOverstep", "VBallastDepthOverstep", "VExtWearOverstep",
+                                                    "VJaggyPlanOverstep", "VJaggyProfileOverstep"}));
+    EXPECT_EQ(VPitOverstep(Filled(2)).GetGroup(), 1);
+    EXPECT_EQ(VZazorOverstep(Filled(2)).GetGroup(), 2);
+    EXPECT_EQ(VPkCorruptOverstep<3>(Filled(2)).GetGroup(), 3);
+    EXPECT_EQ(VControlNPKOverstep(Filled(2)).GetGroup(), 4);
+    EXPECT_EQ(VWidenExpress(Filled(2)).GetGroup(), 5);
+    EXPECT_EQ(VZazorExpress(Filled(2)).GetGroup(), 6);
+    EXPECT_EQ(VControlSectionOverstep(Filled(2)).GetGroup(), 8);
+}
+
+TEST(OverstepClasses, DisplayLevelConstants)
+{
+    std::map<std::string, int> constants;
+    for (const Class& c : AllClasses()) {
+        VOverstepPtr plain = c.make(Filled(2));
+        VOverstepPtr excluded = c.make(Filled(2));
+        excluded->Exclude(L"r");
+        VOverstepData low = Filled(1);
+        low.restrictedSpeeds = VSpeeds();
+        if (plain->GetDisplayLevel() != 4 || excluded->GetDisplayLevel() != 0 || c.make(low)->GetDisplayLevel() != 3)
+            constants[c.name] = plain->GetDisplayLevel();
+    }
+    EXPECT_EQ(constants, (std::map<std::string, int>{{"VCantingOverstep", 0},
+                                                     {"VNPKOverstep", 0},
+                                                     {"VSummaryCantingOverstep", 4},
+                                                     {"VSummaryNPKOverstep", 0}}));
+    VSummaryCantingOverstep summary(Filled(0));
+    summary.Exclude(L"r");
+    EXPECT_EQ(summary.GetDisplayLevel(), 4);
+}
+
+TEST(OverstepClasses, VisibilityUnderTheSwitches)
+{
+    auto modes = [](bool degree1, bool sko, bool fallback) {
+        auto o = std::make_shared<VDetectOptions>();
+        o->GetOption(L"SHOW_DEGREE1_GEOMETRY").SetValue(degree1 ? L"Да" : L"Нет");
+        o->GetOption(L"SHOW_CONTROL_SECTION_SKO").SetValue(sko ? L"Да" : L"Нет");
+        o->GetOption(L"SHOW_FALLBACK_OVERSTEPS").SetValue(fallback ? L"Да" : L"Нет");
+        return std::shared_ptr<const VDetectOptions>(o);
+    };
+    // Classes whose answers differ from the root rule somewhere.
+    std::map<std::string, std::string> differing;
+    for (const Class& c : AllClasses())
+        for (int switches = 0; switches < 8; ++switches)
+            for (int64_t degree = 0; degree <= 5; ++degree) {
+                auto options = modes(switches & 1, switches & 2, switches & 4);
+                const VOverstepPtr o = c.make(Filled(degree, options));
+                const bool root = degree != 1 || (switches & 1);
+                if (o->IsShown() != root)
+                    differing[c.name] += "p";
+                if (o->IsShownSecondary() != root)
+                    differing[c.name] += "s";
+            }
+    std::map<std::string, bool> differs;
+    for (const auto& [name, marks] : differing)
+        differs[name] = marks.find('s') != std::string::npos;
+    EXPECT_EQ(differs, (std::map<std::string, bool>{{"VCantingOverstep", true},
+                                                    {"VControlSectionOverstep", true},
+                                                    {"VFallbackOverstep", false},
+                                                    {"VNPKOverstep", true},
+                                                    {"VOtvodWidthOverstep", true},
+                                                    {"VPitOverstep", true},
+                                                    {"VProfileOverstep", true},
+                                                    {"VSummaryCantingOverstep", true},
+                                                    {"VSummaryNPKOverstep", true},
+                                                    {"VWheelDiameterOverstep", true},
+                                                    {"VWidthCorrelationOverstep", true},
+                                                    {"VWidthZeroOverstep", true}}));
+
+    // The pit: degree 1 by the switch, 2 to 4 always, others never.
+    for (int64_t degree = 0; degree <= 5; ++degree)
+        for (bool degree1 : {false, true})
+            EXPECT_EQ(VPitOverstep(Filled(degree, modes(degree1, false, false))).IsShown(),
+                      degree == 1 ? degree1 : (degree >= 2 && degree <= 4));
+    // Control sections: the means always, the СКО by its switch, never secondary.
+    const struct {
+        uint32_t type;
+        bool sko, shown;
+    } sections[] = {{29, false, true}, {30, false, true}, {44, false, false}, {45, true, true}, {10016, true, false}};
+    for (const auto& s : sections) {
+        VOverstepData data = Filled(2, modes(false, s.sko, false));
+        data.type = s.type;
+        EXPECT_EQ(VControlSectionOverstep(data).IsShown(), s.shown) << s.type;
+        EXPECT_FALSE(VControlSectionOverstep(data).IsShownSecondary());
+    }
+    // Fallback records by their switch; the secondary answer by the root rule.
+    EXPECT_TRUE(VFallbackOverstep(Filled(1, modes(false, false, true)), 7).IsShown());
+    EXPECT_FALSE(VFallbackOverstep(Filled(1, modes(false, false, true)), 7).IsShownSecondary());
+    EXPECT_FALSE(VFallbackOverstep(Filled(2, modes(true, true, false)), 7).IsShown());
+}
+
+TEST(OverstepClasses, ColumnsThatStayEmpty)
+{
+    using Text = std::wstring (VBasicOverstep::*)() const;
+    const struct {
+        const char* column;
+        Text text;
+        int emptyClasses;
+    } columns[] = {
+        {"comment", &VBasicOverstep::GetCommentText, 2},
+        {"position", &VBasicOverstep::GetPositionText, 6},
+        {"name", &VBasicOverstep::GetNameText, 1},
+        {"degree", &VBasicOverstep::GetDegreeText, 21},
+        {"value", &VBasicOverstep::GetValueText, 20},
+        {"length", &VBasicOverstep::GetLengthText, 32},
+        {"penalty", &VBasicOverstep::GetPenaltyText, 11},
+        {"restriction", &VBasicOverstep::GetRestrictionText, 10},
+        // Five of their own, and the two whose comment text is empty.
+        {"comment column", &VBasicOverstep::GetCommentColumnText, 7},
+    };
+    std::map<std::string, int> emptyIn;
+    for (const Class& c : AllClasses()) {
+        const VOverstepPtr o = c.make(Filled(2));
+        for (const auto& col : columns)
+            if (((*o).*col.text)().empty())
+                ++emptyIn[col.column];
+    }
+    for (const auto& col : columns)
+        // The penalty column of a penalty-free record is empty in every class.
+        EXPECT_EQ(emptyIn[col.column], std::string(col.column) == "penalty" ? 72 : col.emptyClasses) << col.column;
+
+    EXPECT_EQ(VControlCantingOverstep(Filled(2)).GetCommentText(), L"");
+    EXPECT_EQ(VControlCantingOverstep(Filled(2)).GetCommentTextTabbed(), L"м");
+    EXPECT_EQ(VCurveInfoOverstep(Filled(2)).GetNameText(), L"");
+    EXPECT_EQ(VD3Overstep(Filled(2)).GetPositionText(), L"");
+    EXPECT_EQ(VWidenExpress(Filled(2)).GetRestrictionText(), L"");
+    EXPECT_EQ(VPitOverstep(Filled(2)).GetRestrictionText(), L"60/60");
+    // An empty column keeps its blank in the description.
+    EXPECT_EQ(VSummaryWearOverstep(Filled(2)).GetDebugString(), L"1 км 105 м (105.00) 3Изн     60/60 м");
+}
