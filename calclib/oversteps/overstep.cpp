@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <regex>
 
 #include "baselib/debugoption.h"
@@ -153,9 +154,47 @@ bool VBasicOverstep::HasTempSpeeds() const
     return data_.tempSpeeds.HasSpeed(0) || data_.tempSpeeds.HasSpeed(1);
 }
 
+namespace {
+
+// A count from a rounded number: 0 for no number, clamped to the range of
+// the count (a damaged length must not make the conversion undefined).
+int64_t ToCount(double x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 9.2e18)
+        return INT64_MAX;
+    if (x <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
+
+}  // namespace
+
 int64_t VBasicOverstep::GetAmount() const
 {
-    return 1;
+    // Rounding halves away from zero, as the kilometre counting does.
+    const double length = data_.length;
+    switch (GetKind()) {
+    case VOverstepKind::VCantingOverstep:
+        return ToCount(std::round(length / 4));
+    case VOverstepKind::VWidenOverstep:
+        return data_.degree == 4 ? 1 : ToCount(std::round(length / 4));
+    case VOverstepKind::VNarrowOverstep:
+        if (data_.degree == 4)
+            return 1;
+        return ToCount(GetOptions().IsInstructionCP617() ? std::ceil(length / 4) : std::round(length / 4));
+    case VOverstepKind::VLevelOverstep:
+        if (data_.degree == 4)
+            return 1;
+        if (GetOptions().IsInstructionCP617())
+            return ToCount(std::ceil(length / 10));
+        if (GetOptions().IsInstructionCDI436())
+            return ToCount(std::round(length / 20));
+        return ToCount(std::round(length / 10));
+    default:
+        return 1;
+    }
 }
 
 int VBasicOverstep::GetPenalty() const

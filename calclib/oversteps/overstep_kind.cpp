@@ -220,6 +220,15 @@ constexpr K kNeverShown[] = {
     K::VNPKOverstep, K::VWheelDiameterOverstep, K::VWidthCorrelationOverstep, K::VWidthZeroOverstep,
 };
 
+constexpr K kValuesWithTwoDecimals[] = {
+    K::VAnpAverageOverstep, K::VAnpHorizontalOverstep, K::VPsiOverstep,      K::VTapMismatchOverstep,
+    K::VTapOverstep,        K::VWidthCorrelationOverstep, K::VWidthZeroOverstep,
+};
+constexpr K kValuesAsSlopes[] = {
+    K::VCantingOverstep, K::VControlCantingOverstep, K::VControlNPKOverstep,
+    K::VNPKOverstep,     K::VSummaryCantingOverstep, K::VSummaryNPKOverstep,
+};
+
 bool In(std::span<const K> kinds, K kind)
 {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -298,4 +307,13 @@ bool IsColumnAlwaysEmpty(VOverstepKind kind, VOverstepColumn column)
         return In(kEmptyCommentColumnText, kind);
     }
     return false;
+}
+
+VValueForm GetValueForm(VOverstepKind kind)
+{
+    if (In(kValuesWithTwoDecimals, kind))
+        return VValueForm::TwoDecimals;
+    if (In(kValuesAsSlopes, kind))
+        return VValueForm::Slope;
+    return VValueForm::Default;
 }

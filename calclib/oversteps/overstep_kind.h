@@ -129,3 +129,11 @@ enum class VOverstepColumn {
     CommentColumn,
 };
 bool IsColumnAlwaysEmpty(VOverstepKind kind, VOverstepColumn column);
+
+// How the value column writes the value.
+enum class VValueForm {
+    Default,      // the stream's default number form
+    TwoDecimals,  // fixed, two decimals
+    Slope,        // the value / 100 as a slope, "1/N"
+};
+VValueForm GetValueForm(VOverstepKind kind);

@@ -1,4 +1,8 @@
+#include <regex>
+
 #include <boost/format.hpp>
+
+#include "baselib/mathlib.h"
 
 #include "baselib/vtime.h"
 #include "calclib/options/detectoptions.h"
@@ -21,6 +25,18 @@ std::wstring WholeMetres(double x)
     return (boost::wformat(L"%0.0f") % x).str();
 }
 
+// The comments written one after the other, each with a blank in front,
+// leaving out the rail-temperature marks ("25°C") of the gap detectors.
+std::wstring CommentsWithoutTemperature(const std::deque<std::wstring>& comments)
+{
+    static const std::wregex temperature(L"\\s*-?\\s*[0-9]+\\s*°C\\s*", std::regex_constants::ECMAScript);
+    std::wstring text;
+    for (const std::wstring& comment : comments)
+        if (!std::regex_match(comment, temperature))
+            text += L" " + comment;
+    return text;
+}
+
 std::wstring SpeedsText(const VSpeeds& speeds, const VDetectOptions& options)
 {
     return options.IsInstructionCDI436() ? speeds.ToShortString() : speeds.ToCompactString();
@@ -32,6 +48,9 @@ std::wstring VBasicOverstep::GetPositionText() const
 {
     if (IsEmpty(VOverstepColumn::Position))
         return std::wstring();
+    if (GetKind() == VOverstepKind::VCurveInfoOverstep)
+        return (boost::wformat(L"%1% %2% %3%") % data_.wayCoord.m % GetOverstepShortName(GetType()) % GetCommentText())
+            .str();
     return WholeMetres(data_.wayCoord.m);
 }
 
@@ -39,7 +58,10 @@ std::wstring VBasicOverstep::GetNameText() const
 {
     if (IsEmpty(VOverstepColumn::Name))
         return std::wstring();
-    return GetPrefixText() + GetOverstepShortName(GetType());
+    const std::wstring name = GetPrefixText() + GetOverstepShortName(GetType());
+    if (GetKind() == VOverstepKind::VControlSectionOverstep)
+        return name + L" " + GetCommentText();
+    return name;
 }
 
 std::wstring VBasicOverstep::GetTypeText() const
@@ -60,6 +82,14 @@ std::wstring VBasicOverstep::GetValueText() const
 {
     if (IsEmpty(VOverstepColumn::Value))
         return std::wstring();
+    switch (GetValueForm(GetKind())) {
+    case VValueForm::TwoDecimals:
+        return (boost::wformat(L"%1$.2f") % GetValue()).str();
+    case VValueForm::Slope:
+        return FormatSlope(GetValue() / 100);
+    case VValueForm::Default:
+        break;
+    }
     return Plain(GetValue());
 }
 
@@ -67,12 +97,24 @@ std::wstring VBasicOverstep::GetLengthText() const
 {
     if (IsEmpty(VOverstepColumn::Length))
         return std::wstring();
+    if (GetKind() == VOverstepKind::VRichOverstep)
+        return WholeMetres(GetLength());
     return Plain(GetLength());
 }
 
 std::wstring VBasicOverstep::GetExtraText() const
 {
-    return std::wstring();
+    switch (GetKind()) {
+    case VOverstepKind::VLevelOverstep:
+    case VOverstepKind::VNarrowOverstep:
+        return std::to_wstring(GetAmount());
+    case VOverstepKind::VWidenOverstep: {
+        const int64_t amount = GetAmount();
+        return amount != 0 ? std::to_wstring(amount) : std::wstring();
+    }
+    default:
+        return std::wstring();
+    }
 }
 
 std::wstring VBasicOverstep::GetPenaltyText() const
@@ -116,6 +158,22 @@ std::wstring VBasicOverstep::GetRestrictionText() const
 
 std::wstring VBasicOverstep::GetDebugString() const
 {
+    switch (GetKind()) {
+    case VOverstepKind::VAccelerationHorizontalOverstep:
+    case VOverstepKind::VAccelerationVerticalOverstep:
+        return (boost::wformat(L"%d км %0.0f м %s %s %s %s %s %s %s") % data_.wayCoord.km % data_.wayCoord.m %
+                GetNameText() % GetDegreeText() % GetValueText() % GetLengthText() % GetExtraText() %
+                GetRestrictionText() % GetCommentColumnText())
+            .str();
+    case VOverstepKind::VDiffWidthOverstep:
+        return (boost::wformat(L"%s %0.1f %s") % GetNameText() % GetValue() %
+                (RestrictsSpeed() ? SpeedsText(data_.restrictedSpeeds, GetOptions()) : std::wstring()))
+            .str();
+    case VOverstepKind::VExtWearOverstep:
+        return (boost::wformat(L"%s / %0.1f") % std::to_wstring(GetFlags()) % GetValue()).str();
+    default:
+        break;
+    }
     return (boost::wformat(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s") % data_.wayCoord.km % data_.wayCoord.m %
             GetCoord() % GetNameText() % GetDegreeText() % GetValueText() % GetLengthText() % GetExtraText() %
             GetRestrictionText() % GetCommentColumnText())
@@ -126,6 +184,8 @@ std::wstring VBasicOverstep::GetCommentColumnText() const
 {
     if (IsEmpty(VOverstepColumn::CommentColumn))
         return std::wstring();
+    if (GetKind() == VOverstepKind::VZazorOverstep)
+        return CommentsWithoutTemperature(data_.comments);
     return GetCommentText();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,4 +205,110 @@ TEST(OverstepClasses, ColumnsThatStayEmpty)
     EXPECT_EQ(VPitOverstep(Filled(2)).GetRestrictionText(), L"60/60");
     // An empty column keeps its blank in the description.
     EXPECT_EQ(VSummaryWearOverstep(Filled(2)).GetDebugString(), L"1 км 105 м (105.00) 3Изн     60/60 м");
+}
+
+namespace {
+
+std::shared_ptr<const VDetectOptions> Instruction(const wchar_t* value)
+{
+    auto o = std::make_shared<VDetectOptions>();
+    o->GetOption(L"INSTRUCTION").SetValue(value);
+    return o;
+}
+
+template <class T>
+int64_t AmountOf(int64_t degree, double length, const wchar_t* instruction)
+{
+    VOverstepData data;
+    data.degree = degree;
+    data.length = length;
+    data.options = Instruction(instruction);
+    return T(data).GetAmount();
+}
+
+}  // namespace
+
+// Elementary deviations by length; halves are rounded away from zero.
+TEST(OverstepClasses, AmountByLength)
+{
+    const wchar_t* cp = L"ЦП-617";
+    const wchar_t* cdi = L"ЦДИ-436/р";
+    EXPECT_EQ(AmountOf<VLevelOverstep>(2, 25, cp), 3);
+    EXPECT_EQ(AmountOf<VLevelOverstep>(2, 25, cdi), 1);
+    EXPECT_EQ(AmountOf<VLevelOverstep>(2, 30, cdi), 2);
+    EXPECT_EQ(AmountOf<VLevelOverstep>(4, 25, cp), 1);
+    EXPECT_EQ(AmountOf<VLevelOverstep>(2, 21, cp), 3);
+    EXPECT_EQ(AmountOf<VNarrowOverstep>(2, 9, cp), 3);
+    EXPECT_EQ(AmountOf<VNarrowOverstep>(2, 9, cdi), 2);
+    EXPECT_EQ(AmountOf<VNarrowOverstep>(2, 10, cdi), 3);
+    EXPECT_EQ(AmountOf<VNarrowOverstep>(4, 10, cdi), 1);
+    EXPECT_EQ(AmountOf<VWidenOverstep>(2, 1.9, cp), 0);
+    EXPECT_EQ(AmountOf<VWidenOverstep>(2, 2, cp), 1);
+    EXPECT_EQ(AmountOf<VWidenOverstep>(4, 0, cp), 1);
+    EXPECT_EQ(AmountOf<VCantingOverstep>(4, 10, cdi), 3);
+    EXPECT_EQ(AmountOf<VPitOverstep>(2, 100, cdi), 1);
+    // A damaged length gives a count, not undefined behaviour.
+    EXPECT_EQ(AmountOf<VCantingOverstep>(2, std::numeric_limits<double>::quiet_NaN(), cdi), 0);
+    EXPECT_EQ(AmountOf<VLevelOverstep>(2, 1e300, cp), INT64_MAX);
+
+    // The extra column shows the amount of the level and gauge deviations.
+    VOverstepData widen;
+    widen.length = 1;
+    EXPECT_EQ(VWidenOverstep(widen).GetExtraText(), L"");
+    EXPECT_EQ(VNarrowOverstep(widen).GetExtraText(), L"0");
+    widen.length = 25;
+    EXPECT_EQ(VLevelOverstep(widen).GetExtraText(), L"1");
+    EXPECT_EQ(VPitOverstep(widen).GetExtraText(), L"");
+}
+
+TEST(OverstepClasses, TextVariants)
+{
+    VOverstepData data;
+    data.value = 12.345;
+    data.length = 7.5;
+    data.type = 13;
+    data.wayCoord = VWayCoord(12, 345.25f);
+    data.comments = {L"25°C", L"ис", L" -3 °C ", L"25°F"};
+    EXPECT_EQ(VAnpAverageOverstep(data).GetValueText(), L"12.35");
+    EXPECT_EQ(VWidthCorrelationOverstep(data).GetValueText(), L"12.35");
+    EXPECT_EQ(VPitOverstep(data).GetValueText(), L"12.345");
+    EXPECT_EQ(VRichOverstep(data).GetLengthText(), L"8");
+    EXPECT_EQ(VPitOverstep(data).GetLengthText(), L"7.5");
+    // Gap comments leave out the temperature marks.
+    EXPECT_EQ(VZazorOverstep(data).GetCommentColumnText(), L" ис 25°F");
+    EXPECT_EQ(VPitOverstep(data).GetCommentColumnText(), L"25°C ис  -3 °C  25°F");
+    EXPECT_EQ(VControlSectionOverstep(data).GetNameText(), L"Р 25°C ис  -3 °C  25°F");
+    EXPECT_EQ(VCurveInfoOverstep(data).GetPositionText(), L"345.25 Р 25°C ис  -3 °C  25°F");
+
+    // Canting and NPK values are slopes of a hundredth of the value.
+    const struct {
+        double value;
+        const wchar_t* text;
+    } slopes[] = {{0.5, L"0"}, {1, L"0"}, {2, L"1/50"}, {-4, L"-1/25"}, {1.5, L"1/67"}};
+    for (const auto& s : slopes) {
+        VOverstepData d;
+        d.value = s.value;
+        EXPECT_EQ(VCantingOverstep(d).GetValueText(), s.text) << s.value;
+        EXPECT_EQ(VSummaryNPKOverstep(d).GetValueText(), s.text) << s.value;
+    }
+
+    // Descriptions of their own.
+    VOverstepData acc;
+    acc.wayCoord = VWayCoord(5, 100);
+    acc.coord = 5100;
+    acc.type = 19;
+    acc.value = 0.5;
+    acc.length = 2;
+    EXPECT_EQ(VAccelerationHorizontalOverstep(acc).GetDebugString(), L"5 км 100 м Уск  0.5 2   ");
+    VOverstepData diff = acc;
+    diff.value = 7.25;
+    diff.type = 1;
+    diff.prkSpeeds = VSpeeds(120, 80);
+    EXPECT_EQ(VDiffWidthOverstep(diff).GetDebugString(), L"Уш 7.2 ");
+    diff.restrictedSpeeds = VSpeeds(100, 80);
+    EXPECT_EQ(VDiffWidthOverstep(diff).GetDebugString(), L"Уш 7.2 100/80");
+    VOverstepData wear = acc;
+    wear.type = 0x01000009;
+    wear.value = 3.05;
+    EXPECT_EQ(VExtWearOverstep(wear).GetDebugString(), L"16777225 / 3.0");
 }
