@@ -199,6 +199,19 @@ int64_t VBasicOverstep::GetAmount() const
 
 int VBasicOverstep::GetPenalty() const
 {
+    const VPenaltyRule rule = GetPenaltyRule(GetKind());
+    if (rule == VPenaltyRule::None || data_.excluded)
+        return 0;
+    switch (rule) {
+    case VPenaltyRule::HundredWhenRestricts:
+        return RestrictsSpeed() ? 100 : 0;
+    case VPenaltyRule::Hundred:
+        return 100;
+    case VPenaltyRule::Twenty:
+        return 20;
+    case VPenaltyRule::None:
+        break;
+    }
     return 0;
 }
 

@@ -229,6 +229,13 @@ constexpr K kValuesAsSlopes[] = {
     K::VNPKOverstep,     K::VSummaryCantingOverstep, K::VSummaryNPKOverstep,
 };
 
+constexpr K kHundredWhenRestricting[] = {
+    K::V8PitGroupOverstep,          K::VDistortionGroupOverstep,       K::VLevel150Overstep,
+    K::VOtvodWidthOverstep,         K::VPitGroupOverstep,              K::VReverseLevelOverstep,
+    K::VRichAndDistortionCombination, K::VRichAndPitCombination,       K::VRichGroupOverstep,
+    K::VRichOrDistortionGroupOverstep,
+};
+
 bool In(std::span<const K> kinds, K kind)
 {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -316,4 +323,15 @@ VValueForm GetValueForm(VOverstepKind kind)
     if (In(kValuesAsSlopes, kind))
         return VValueForm::Slope;
     return VValueForm::Default;
+}
+
+VPenaltyRule GetPenaltyRule(VOverstepKind kind)
+{
+    if (In(kHundredWhenRestricting, kind))
+        return VPenaltyRule::HundredWhenRestricts;
+    if (kind == K::VLevel75Overstep)
+        return VPenaltyRule::Hundred;
+    if (kind == K::VTransitionWidthOverstep)
+        return VPenaltyRule::Twenty;
+    return VPenaltyRule::None;
 }

@@ -137,3 +137,13 @@ enum class VValueForm {
     Slope,        // the value / 100 as a slope, "1/N"
 };
 VValueForm GetValueForm(VOverstepKind kind);
+
+// Penalty points of the classes whose points need no norm table and no
+// member deviations; an excluded deviation carries none.
+enum class VPenaltyRule {
+    None,                  // 0
+    HundredWhenRestricts,  // 100 when it restricts speed, else 0
+    Hundred,               // 100
+    Twenty,                // 20
+};
+VPenaltyRule GetPenaltyRule(VOverstepKind kind);

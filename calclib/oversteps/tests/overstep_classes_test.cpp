@@ -194,8 +194,9 @@ TEST(OverstepClasses, ColumnsThatStayEmpty)
                 ++emptyIn[col.column];
     }
     for (const auto& col : columns)
-        // The penalty column of a penalty-free record is empty in every class.
-        EXPECT_EQ(emptyIn[col.column], std::string(col.column) == "penalty" ? 72 : col.emptyClasses) << col.column;
+        // The penalty column is empty but in the twelve classes whose points
+        // need no norm table (none of them among the eleven of the table).
+        EXPECT_EQ(emptyIn[col.column], std::string(col.column) == "penalty" ? 60 : col.emptyClasses) << col.column;
 
     EXPECT_EQ(VControlCantingOverstep(Filled(2)).GetCommentText(), L"");
     EXPECT_EQ(VControlCantingOverstep(Filled(2)).GetCommentTextTabbed(), L"м");
@@ -311,4 +312,39 @@ TEST(OverstepClasses, TextVariants)
     wear.type = 0x01000009;
     wear.value = 3.05;
     EXPECT_EQ(VExtWearOverstep(wear).GetDebugString(), L"16777225 / 3.0");
+}
+
+TEST(OverstepClasses, PenaltiesWithoutNormTables)
+{
+    VOverstepData restricting;
+    restricting.prkSpeeds = VSpeeds(120, 80);
+    restricting.restrictedSpeeds = VSpeeds(60, 80);
+    VOverstepData free = restricting;
+    free.restrictedSpeeds = VSpeeds();
+
+    std::map<std::string, std::vector<int>> points;  // restricting, free, excluded
+    for (const Class& c : AllClasses()) {
+        VOverstepPtr excluded = c.make(restricting);
+        excluded->Exclude(L"r");
+        const std::vector<int> p = {c.make(restricting)->GetPenalty(), c.make(free)->GetPenalty(),
+                                    excluded->GetPenalty()};
+        if (p != std::vector<int>{0, 0, 0})
+            points[c.name] = p;
+    }
+    const std::vector<int> byRestriction = {100, 0, 0};
+    EXPECT_EQ(points, (std::map<std::string, std::vector<int>>{
+                          {"V8PitGroupOverstep", byRestriction},
+                          {"VDistortionGroupOverstep", byRestriction},
+                          {"VLevel150Overstep", byRestriction},
+                          {"VLevel75Overstep", {100, 100, 0}},
+                          {"VOtvodWidthOverstep", byRestriction},
+                          {"VPitGroupOverstep", byRestriction},
+                          {"VReverseLevelOverstep", byRestriction},
+                          {"VRichAndDistortionCombination", byRestriction},
+                          {"VRichAndPitCombination", byRestriction},
+                          {"VRichGroupOverstep", byRestriction},
+                          {"VRichOrDistortionGroupOverstep", byRestriction},
+                          {"VTransitionWidthOverstep", {20, 20, 0}},
+                      }));
+    EXPECT_EQ(VRichGroupOverstep(restricting).GetPenaltyText(), L"100");
 }
