@@ -100,6 +100,9 @@ struct VOverstepData {
     bool onSwitch = false;
     // Kilometre index in the low 32 bits, division index in the high 32 bits.
     int64_t kmDivisionIndex = 0;
+    // Direction of movement and car orientation, +1 or -1, from the situation.
+    int32_t moveDirection = 0;
+    int32_t carOrientation = 0;
     // The decoding modes of the ride that found the deviation; the built-in
     // defaults when empty.
     std::shared_ptr<const VDetectOptions> options;
@@ -232,6 +235,8 @@ public:
     double GetPassportLevel() const { return data_.passportLevel; }
     bool IsOnSwitch() const { return data_.onSwitch; }
     int64_t GetKmDivisionIndex() const { return data_.kmDivisionIndex; }
+    int32_t GetMoveDirection() const { return data_.moveDirection; }
+    int32_t GetCarOrientation() const { return data_.carOrientation; }
 
     // Column texts of the lists and reports, built afresh on each call.
     // The metre of the way coordinate, "%0.0f".

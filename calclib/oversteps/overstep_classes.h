@@ -16,6 +16,21 @@
 MV_PLAIN_OVERSTEP_CLASSES(MV_DECLARE_PLAIN_OVERSTEP)
 #undef MV_DECLARE_PLAIN_OVERSTEP
 
+// The mean or the standard deviation (СКО) of a parameter over a control
+// section, against the value the section is known to have (its norm).
+class VControlSectionOverstep : public VBasicOverstep {
+public:
+    VControlSectionOverstep() = default;
+    explicit VControlSectionOverstep(VOverstepData data) : VBasicOverstep(std::move(data)) {}
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VControlSectionOverstep; }
+    // 3 when the measurement agrees with the norm, else 4.
+    int GetDisplayLevel() const override;
+    // Whether the value agrees with the norm, by a rule of the type code.
+    // A norm of 0 takes no percentage: the value must be 0 too.
+    bool IsWithinTolerance() const;
+};
+
 // A record of a switched-off measuring channel: its group is the one its
 // detector gives.
 class VFallbackOverstep : public VBasicOverstep {

@@ -26,7 +26,6 @@
     X(VComfortIndicatorDiscreteOverstep) \
     X(VControlCantingOverstep) \
     X(VControlNPKOverstep) \
-    X(VControlSectionOverstep) \
     X(VCurveInfoOverstep) \
     X(VD3Overstep) \
     X(VDiffWidthOverstep) \
@@ -83,9 +82,11 @@
     X(VZazorOverstep) \
     X(VZeroZazorOverstep)
 
-// Every class: VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is
-// the kind of VPkCorruptOverstep<3>.
-#define MV_OVERSTEP_CLASSES(X) MV_PLAIN_OVERSTEP_CLASSES(X) X(VFallbackOverstep) X(VPkCorruptOverstep3)
+// Every class: VControlSectionOverstep judges its measurement against its
+// norm, VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is the
+// kind of VPkCorruptOverstep<3>.
+#define MV_OVERSTEP_CLASSES(X) \
+    MV_PLAIN_OVERSTEP_CLASSES(X) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.

@@ -28,6 +28,9 @@ std::vector<Class> AllClasses()
     all.push_back({#NAME, [](const VOverstepData& d) { return std::make_shared<NAME>(d); }});
     MV_PLAIN_OVERSTEP_CLASSES(MV_ADD_CLASS)
 #undef MV_ADD_CLASS
+    all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
+                       return std::make_shared<VControlSectionOverstep>(d);
+                   }});
     all.push_back({"VFallbackOverstep", [](const VOverstepData& d) { return std::make_shared<VFallbackOverstep>(d, 7); }});
     all.push_back({"VPkCorruptOverstep<3>", [](const VOverstepData& d) {
                        return std::make_shared<VPkCorruptOverstep<3>>(d);
@@ -98,7 +101,9 @@ TEST(OverstepClasses, DisplayLevelConstants)
         if (plain->GetDisplayLevel() != 4 || excluded->GetDisplayLevel() != 0 || c.make(low)->GetDisplayLevel() != 3)
             constants[c.name] = plain->GetDisplayLevel();
     }
+    // The control section's level follows its tolerance (always met by type 4).
     EXPECT_EQ(constants, (std::map<std::string, int>{{"VCantingOverstep", 0},
+                                                     {"VControlSectionOverstep", 3},
                                                      {"VNPKOverstep", 0},
                                                      {"VSummaryCantingOverstep", 4},
                                                      {"VSummaryNPKOverstep", 0}}));
