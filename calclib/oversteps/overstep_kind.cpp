@@ -293,27 +293,12 @@ VShownRule GetShownSecondaryRule(VOverstepKind kind)
 
 bool IsColumnAlwaysEmpty(VOverstepKind kind, VOverstepColumn column)
 {
-    switch (column) {
-    case VOverstepColumn::Comment:
-        return In(kEmptyCommentText, kind);
-    case VOverstepColumn::Position:
-        return In(kEmptyPositionText, kind);
-    case VOverstepColumn::Name:
-        return In(kEmptyNameText, kind);
-    case VOverstepColumn::Degree:
-        return In(kEmptyDegreeText, kind);
-    case VOverstepColumn::Value:
-        return In(kEmptyValueText, kind);
-    case VOverstepColumn::Length:
-        return In(kEmptyLengthText, kind);
-    case VOverstepColumn::Penalty:
-        return In(kEmptyPenaltyText, kind);
-    case VOverstepColumn::Restriction:
-        return In(kEmptyRestrictionText, kind);
-    case VOverstepColumn::CommentColumn:
-        return In(kEmptyCommentColumnText, kind);
-    }
-    return false;
+    // In the order of VOverstepColumn.
+    static constexpr std::span<const K> kEmptyColumns[] = {
+        kEmptyCommentText, kEmptyPositionText, kEmptyNameText,        kEmptyDegreeText,        kEmptyValueText,
+        kEmptyLengthText,  kEmptyPenaltyText,  kEmptyRestrictionText, kEmptyCommentColumnText,
+    };
+    return In(kEmptyColumns[static_cast<std::size_t>(column)], kind);
 }
 
 VValueForm GetValueForm(VOverstepKind kind)

@@ -117,7 +117,8 @@ enum class VShownRule {
 VShownRule GetShownRule(VOverstepKind kind);
 VShownRule GetShownSecondaryRule(VOverstepKind kind);
 
-// Column texts that some classes leave empty.
+// Column texts that some classes leave empty (IsColumnAlwaysEmpty counts on
+// this order).
 enum class VOverstepColumn {
     Comment,
     Position,
