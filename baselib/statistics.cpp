@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "baselib/exception.h"
@@ -97,6 +98,53 @@ void VMeanAccumulator::Clear()
 {
     total_ = 0;
     values_.clear();
+}
+
+double VGaussianPointWindow::GetWeightedMean() const
+{
+    if (points_.empty())
+        return 0;
+    const double centre = (points_.front().x + points_.back().x) * 0.5;
+    double minY = points_.front().y;
+    double maxY = minY;
+    for (const point_t& p : points_) {
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const double spread = maxY - minY;
+    double sumW = 0;
+    double sumWY = 0;
+    if (spread == 0) {
+        for (const point_t& p : points_)
+            sumWY += p.y;
+        return sumWY / static_cast<double>(points_.size());
+    }
+    const double sigma = k_ / spread;
+    const double twoSigma2 = 2 * sigma * sigma;
+    const double norm = 1 / (sigma * 2.5066282746310002);
+    for (const point_t& p : points_) {
+        const double d = p.x - centre;
+        const double w = std::exp(-d * d / twoSigma2) * norm;
+        sumW += w;
+        sumWY += w * p.y;
+    }
+    if (sumW > 0)
+        return sumWY / sumW;
+    // Every weight underflowed (a narrow Gaussian and no point near the
+    // centre). Scaling all weights by one factor leaves the mean unchanged, so
+    // measure them from the point nearest the centre instead.
+    double nearest = std::numeric_limits<double>::max();
+    for (const point_t& p : points_)
+        nearest = std::min(nearest, (p.x - centre) * (p.x - centre));
+    sumW = 0;
+    sumWY = 0;
+    for (const point_t& p : points_) {
+        const double d = p.x - centre;
+        const double w = std::exp(-(d * d - nearest) / twoSigma2);
+        sumW += w;
+        sumWY += w * p.y;
+    }
+    return sumWY / sumW;
 }
 
 void VMinMaxWindow::Add(const point_t& p)

@@ -99,6 +99,29 @@ private:
     double maxY_ = 0;
 };
 
+// A sliding window of points whose mean y is weighted by a Gaussian centred
+// on the middle of the window. The larger the spread of the values, the
+// narrower the Gaussian (sigma = k / spread), so a window holding a jump is
+// dominated by the points near its centre, while a flat window gives the plain
+// mean.
+class VGaussianPointWindow {
+public:
+    explicit VGaussianPointWindow(double k) : k_(k) {}
+
+    void Add(const point_t& p) { points_.push_back(p); }
+    // The window must not be empty.
+    void PopFront() { points_.pop_front(); }
+    size_t GetCount() const { return points_.size(); }
+    bool IsEmpty() const { return points_.empty(); }
+    const point_t& GetFront() const { return points_.front(); }
+    // 0 for an empty window.
+    double GetWeightedMean() const;
+
+private:
+    std::deque<point_t> points_;
+    double k_;
+};
+
 // Resistant line through a point cloud: the points sorted by x are split into
 // three groups, each group gives its median point, and the least-squares line
 // goes through the three medians. Fewer than 3 points, or exactly 4, leave a

@@ -296,3 +296,46 @@ TEST(MedianLine, EnoughPoints)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GaussianPointWindow, WeightedMean)
+{
+    VGaussianPointWindow empty(500);
+    EXPECT_EQ(empty.GetWeightedMean(), 0);
+
+    VGaussianPointWindow flat(500);
+    for (double x : {0.0, 3.0, 9.0, 40.0})
+        flat.Add(point_t(x, 7.5));
+    EXPECT_EQ(flat.GetWeightedMean(), 7.5);
+
+    // s = 10, sigma = 50, centre 10: the outer points weigh alike and less
+    // than the middle one.
+    VGaussianPointWindow peak(500);
+    peak.Add(point_t(0, 0));
+    peak.Add(point_t(10, 10));
+    peak.Add(point_t(20, 0));
+    const double outer = std::exp(-100.0 / (2 * 2500));
+    EXPECT_NEAR(peak.GetWeightedMean(), 10 / (1 + 2 * outer), 1e-12);
+    EXPECT_GT(peak.GetWeightedMean(), 10.0 / 3);
+    EXPECT_LT(peak.GetWeightedMean(), 10);
+
+    // A sliding use: the queue drops its first point.
+    peak.PopFront();
+    EXPECT_EQ(peak.GetCount(), 2u);
+    EXPECT_EQ(peak.GetFront().x, 10);
+    EXPECT_NEAR(peak.GetWeightedMean(), 5, 1e-12);  // symmetric about the centre
+}
+
+TEST(GaussianPointWindow, NarrowGaussianStaysFinite)
+{
+    // A spread of 1e6 makes sigma 5e-4 m: every weight underflows, yet the
+    // mean is that of the points nearest the centre.
+    VGaussianPointWindow window(500);
+    window.Add(point_t(0, 0));
+    window.Add(point_t(39, 1e6));
+    window.Add(point_t(80, 2));
+    EXPECT_DOUBLE_EQ(window.GetWeightedMean(), 1e6);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "calclib/geometry/testing/zerolinetesting.h"
+
+#include <cmath>
+#include <random>
+
+#include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "calclib/options/detectoptions.h"
+
+namespace geometry_testing {
+
+void SetDetectOption(const std::wstring& name, const std::wstring& value)
+{
+    VSingleton<VDetectOptions>::Instance().GetOption(name).SetValue(value);
+    VSingleton<VDetectOptions>::SetInitialized();
+}
+
+void ResetZeroLineOptions()
+{
+    for (const wchar_t* name : {L"ZERO_LINE_CHECK_ANGLE", L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL", L"ZERO_LINE_CHECK_DIFF_LEVEL"})
+        SetDetectOption(name, L"Да");
+    SetDetectOption(L"PASSPORT_PRIORITY", L"средний");
+}
+
+double Polyline(const std::deque<point_t>& p, double x)
+{
+    for (size_t i = 1; i < p.size(); ++i) {
+        if (x >= p[i - 1].x && x <= p[i].x) {
+            if (p[i].x == p[i - 1].x)
+                return p[i].y;
+            return p[i - 1].y + (p[i].y - p[i - 1].y) * (x - p[i - 1].x) / (p[i].x - p[i - 1].x);
+        }
+    }
+    return 0;
+}
+
+std::deque<point_t> SampleCurve(const std::deque<point_t>& breaks, double from, double to, double step, double noise,
+                                uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> normal(0, noise > 0 ? noise : 1);
+    std::deque<point_t> points;
+    const auto n = static_cast<size_t>(std::llround((to - from) / step));
+    for (size_t i = 0; i <= n; ++i) {
+        const double x = from + step * static_cast<double>(i);
+        points.emplace_back(x, Polyline(breaks, x) + (noise > 0 ? noise * normal(rng) : 0.0));
+    }
+    return points;
+}
+
+std::vector<std::wstring> LogTexts(size_t from)
+{
+    std::vector<std::wstring> texts;
+    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
+        texts.push_back(VLog::Instance().GetRecord(i).GetText());
+    return texts;
+}
+
+void ZeroLineLogTest::SetUp()
+{
+    ResetZeroLineOptions();
+    VLog::Instance().SetLevel(VLOG_DEBUG);
+    logStart_ = VLog::Instance().GetCount();
+}
+
+void ZeroLineLogTest::TearDown()
+{
+    ResetZeroLineOptions();
+    VLog::Instance().SetLevel(VLOG_INFO);
+}
+
+bool ZeroLineLogTest::WasLogged(const std::wstring& text) const
+{
+    for (const std::wstring& t : Logged()) {
+        if (t == text)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace geometry_testing
