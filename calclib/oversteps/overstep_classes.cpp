@@ -38,7 +38,36 @@ bool PercentWithin(double value, double norm, double limit)
     return std::round(std::fabs(norm - value) * 100 / norm) <= limit;
 }
 
+// The rule of the wave deviations, once the other is of the same class.
+bool IsSameWave(const VBasicOverstep& a, double aSlope, const VBasicOverstep& b, double bSlope, double distance)
+{
+    const double limit = ((aSlope >= 0) == (bSlope >= 0)) ? 1.0 : distance;
+    return a.Intersects(b) || a.GetMinEndDistance(b) <= limit;
+}
+
+template <class T>
+bool IsSameWaveOf(const T& a, const VBasicOverstep& other, double distance)
+{
+    const T* b = dynamic_cast<const T*>(&other);
+    return b != nullptr && IsSameWave(a, a.GetWaveSlope(), *b, b->GetWaveSlope(), distance);
+}
+
 }  // namespace
+
+bool VPitOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return IsSameWaveOf(*this, other, distance);
+}
+
+bool VRichOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return IsSameWaveOf(*this, other, distance);
+}
+
+bool VDistortionOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return IsSameWaveOf(*this, other, distance);
+}
 
 int VControlSectionOverstep::GetDisplayLevel() const
 {

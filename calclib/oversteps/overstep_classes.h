@@ -16,6 +16,46 @@
 MV_PLAIN_OVERSTEP_CLASSES(MV_DECLARE_PLAIN_OVERSTEP)
 #undef MV_DECLARE_PLAIN_OVERSTEP
 
+// Deviations of a wave: their slope is the change of value per metre
+// between the two extremes of the wave (for the distortion against the
+// working level zero line); 0 when both lie at one coordinate. Two of them
+// are one deviation when they are of the same class and overlap, or lie
+// within 1 m when their slopes have the same sign (both at least 0 or both
+// below 0), within the given distance when the signs differ.
+#define MV_DECLARE_WAVE_OVERSTEP(NAME)                                                                 \
+    class NAME : public VBasicOverstep {                                                               \
+    public:                                                                                            \
+        NAME() = default;                                                                              \
+        explicit NAME(VOverstepData data, double waveSlope = 0) : VBasicOverstep(std::move(data)), waveSlope_(waveSlope) {} \
+        VOverstepKind GetKind() const override { return VOverstepKind::NAME; }                        \
+        double GetWaveSlope() const { return waveSlope_; }                                             \
+        bool IsSameAs(const VBasicOverstep& other, double distance) const override;                   \
+                                                                                                       \
+    private:                                                                                           \
+        double waveSlope_ = 0;                                                                         \
+    };
+MV_DECLARE_WAVE_OVERSTEP(VPitOverstep)
+MV_DECLARE_WAVE_OVERSTEP(VRichOverstep)
+MV_DECLARE_WAVE_OVERSTEP(VDistortionOverstep)
+#undef MV_DECLARE_WAVE_OVERSTEP
+
+// Deviations that keep the mean value of their run.
+#define MV_DECLARE_MEAN_OVERSTEP(NAME)                                                                 \
+    class NAME : public VBasicOverstep {                                                               \
+    public:                                                                                            \
+        NAME() = default;                                                                              \
+        explicit NAME(VOverstepData data, double mean = 0) : VBasicOverstep(std::move(data)), mean_(mean) {} \
+        VOverstepKind GetKind() const override { return VOverstepKind::NAME; }                        \
+        double GetMeanValue() const override { return mean_; }                                        \
+                                                                                                       \
+    private:                                                                                           \
+        double mean_ = 0;                                                                              \
+    };
+MV_DECLARE_MEAN_OVERSTEP(VCantingOverstep)
+MV_DECLARE_MEAN_OVERSTEP(VNPKOverstep)
+MV_DECLARE_MEAN_OVERSTEP(VExtWearOverstep)
+#undef MV_DECLARE_MEAN_OVERSTEP
+
 // The mean or the standard deviation (СКО) of a parameter over a control
 // section, against the value the section is known to have (its norm).
 class VControlSectionOverstep : public VBasicOverstep {

@@ -22,7 +22,6 @@
     X(VAnpOverstepTalgo) \
     X(VBallastArmOverstep) \
     X(VBallastDepthOverstep) \
-    X(VCantingOverstep) \
     X(VComfortIndicatorDiscreteOverstep) \
     X(VControlCantingOverstep) \
     X(VControlNPKOverstep) \
@@ -30,9 +29,7 @@
     X(VD3Overstep) \
     X(VDiffWidthOverstep) \
     X(VDistortionGroupOverstep) \
-    X(VDistortionOverstep) \
     X(VEquivalentConicityOverstep) \
-    X(VExtWearOverstep) \
     X(VImpulseOverstep) \
     X(VJaggyPlanOverstep) \
     X(VJaggyProfileOverstep) \
@@ -44,14 +41,12 @@
     X(VLevel75Overstep) \
     X(VLevelOnStraightOverstep) \
     X(VLevelOverstep) \
-    X(VNPKOverstep) \
     X(VNarrowExpress) \
     X(VNarrowOverstep) \
     X(VOtvodWidthOverstep) \
     X(VPassportLevelOverstep) \
     X(VPitExpressOverstep) \
     X(VPitGroupOverstep) \
-    X(VPitOverstep) \
     X(VProfileOverstep) \
     X(VPsiOverstep) \
     X(VPsiOverstepOld) \
@@ -61,7 +56,6 @@
     X(VRichAndPitCombination) \
     X(VRichGroupOverstep) \
     X(VRichOrDistortionGroupOverstep) \
-    X(VRichOverstep) \
     X(VSummaryAccelerationOverstep) \
     X(VSummaryCantingOverstep) \
     X(VSummaryCurveOverstep) \
@@ -82,11 +76,15 @@
     X(VZazorOverstep) \
     X(VZeroZazorOverstep)
 
-// Every class: VControlSectionOverstep judges its measurement against its
-// norm, VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is the
-// kind of VPkCorruptOverstep<3>.
-#define MV_OVERSTEP_CLASSES(X) \
-    MV_PLAIN_OVERSTEP_CLASSES(X) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
+// Every class: the pit, alignment and distortion deviations keep their wave
+// slope, the canting, NPK and outer-wear deviations their mean value,
+// VControlSectionOverstep judges its measurement against its norm,
+// VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is the kind of
+// VPkCorruptOverstep<3>.
+#define MV_OVERSTEP_CLASSES(X)                                                                         \
+    MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
+    X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
+    X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ std::vector<Class> AllClasses()
 #define MV_ADD_CLASS(NAME) \
     all.push_back({#NAME, [](const VOverstepData& d) { return std::make_shared<NAME>(d); }});
     MV_PLAIN_OVERSTEP_CLASSES(MV_ADD_CLASS)
+    MV_ADD_CLASS(VPitOverstep)
+    MV_ADD_CLASS(VRichOverstep)
+    MV_ADD_CLASS(VDistortionOverstep)
+    MV_ADD_CLASS(VCantingOverstep)
+    MV_ADD_CLASS(VNPKOverstep)
+    MV_ADD_CLASS(VExtWearOverstep)
 #undef MV_ADD_CLASS
     all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
                        return std::make_shared<VControlSectionOverstep>(d);
@@ -66,19 +73,19 @@ TEST(OverstepClasses, GroupsByClass)
     const auto all = AllClasses();
     ASSERT_EQ(all.size(), 72u);
     std::map<int, int> classesByGroup;
-    std::vector<std::string> byTypeRule;
+    std::set<std::string> byTypeRule;
     for (const Class& c : all) {
         const VOverstepPtr o = c.make(Filled(2));
         ++classesByGroup[o->GetGroup()];
         VOverstepData other = Filled(2);
         other.type = 10063;  // no group by the type rule
         if (c.make(other)->GetGroup() == 0)
-            byTypeRule.push_back(c.name);
+            byTypeRule.insert(c.name);
     }
     // Group 2 holds the 16 classes of the table and the five that keep the
     // type rule (type 4 is an extra penalty type).
     EXPECT_EQ(classesByGroup, (std::map<int, int>{{1, 37}, {2, 21}, {3, 6}, {4, 2}, {5, 2}, {6, 2}, {7, 1}, {8, 1}}));
-    EXPECT_EQ(byTypeRule, (std::vector<std::string>{"VBallastArmOverstep", "VBallastDepthOverstep", "VExtWearOverstep",
+    EXPECT_EQ(byTypeRule, (std::set<std::string>{"VBallastArmOverstep", "VBallastDepthOverstep", "VExtWearOverstep",
                                                     "VJaggyPlanOverstep", "VJaggyProfileOverstep"}));
     EXPECT_EQ(VPitOverstep(Filled(2)).GetGroup(), 1);
     EXPECT_EQ(VZazorOverstep(Filled(2)).GetGroup(), 2);
@@ -352,4 +359,45 @@ TEST(OverstepClasses, PenaltiesWithoutNormTables)
                           {"VTransitionWidthOverstep", {20, 20, 0}},
                       }));
     EXPECT_EQ(VRichGroupOverstep(restricting).GetPenaltyText(), L"100");
+}
+
+namespace {
+
+VOverstepData Stretch(double begin, double end)
+{
+    VOverstepData data;
+    data.begin = begin;
+    data.end = end;
+    data.coord = (begin + end) / 2;
+    return data;
+}
+
+}  // namespace
+
+// Wave deviations are one when of one class and close by a limit that
+// depends on the signs of their slopes.
+TEST(OverstepClasses, SameWave)
+{
+    const VPitOverstep pit(Stretch(100, 110), 0.5);
+    EXPECT_FALSE(pit.IsSameAs(VPitOverstep(Stretch(112, 118), 0.2), 5));  // same sign: 1 m
+    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(Stretch(112, 118), -0.2), 5));  // signs differ: 5 m
+    EXPECT_FALSE(pit.IsSameAs(VPitOverstep(Stretch(116, 118), -0.2), 5));
+    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(Stretch(111, 118), 0.0), 0));   // 0 counts as positive
+    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(Stretch(105, 108), 0.2), -1));  // overlapping
+    EXPECT_FALSE(pit.IsSameAs(VRichOverstep(Stretch(105, 108), 0.5), 100));
+    EXPECT_FALSE(pit.IsSameAs(VBasicOverstep(Stretch(105, 108)), 100));
+    const VRichOverstep rich(Stretch(100, 110), -0.1);
+    EXPECT_TRUE(rich.IsSameAs(VRichOverstep(Stretch(111, 115), -3), 0));
+    EXPECT_FALSE(VDistortionOverstep(Stretch(100, 110), 1).IsSameAs(VDistortionOverstep(Stretch(112, 115), 1), 9));
+    // The root rule compares no classes.
+    EXPECT_TRUE(VBasicOverstep(Stretch(100, 110)).IsSameAs(pit, 0));
+    EXPECT_TRUE(VZazorOverstep(Stretch(100, 110)).IsSameAs(VBasicOverstep(Stretch(112, 118)), 2));
+}
+
+TEST(OverstepClasses, MeanValues)
+{
+    EXPECT_EQ(VCantingOverstep(Stretch(0, 1), 1.5).GetMeanValue(), 1.5);
+    EXPECT_EQ(VNPKOverstep(Stretch(0, 1), -2).GetMeanValue(), -2);
+    EXPECT_EQ(VExtWearOverstep(Stretch(0, 1), 7).GetMeanValue(), 7);
+    EXPECT_EQ(VPitOverstep(Stretch(0, 1)).GetMeanValue(), 0);
 }
