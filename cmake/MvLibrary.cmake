@@ -24,7 +24,8 @@ function(mv_library name)
     target_link_libraries(${exe} PRIVATE ${name} mv_testmain ${A_TEST_DEPS})
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 300 LABELS ${name})
+      PROPERTIES TIMEOUT 300 LABELS ${name}
+                 ENVIRONMENT "MV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(MV_TSAN)
       add_dependencies(all_tsan_tests ${exe})
     endif()

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "vztlib/quantile.h"
+#include "baselib/quantile.h"
 
 // ---------------------------------------------------------------- flags
 

@@ -1,5 +1,7 @@
 #include "dblib/tests/fbtest.h"
 
+#include "baselib/testing/source_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,8 +56,7 @@ private:
 
 std::string SqlScriptPath(const std::string& name)
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sql" / name).string();
+    return (testing_support::SourceRoot() / "sql" / name).string();
 }
 
 void CreateDatabaseFile(const std::string& path)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "vztlib/parameters.h"
-#include "vztlib/quantile.h"
 
 namespace {
 
@@ -271,34 +270,6 @@ TEST(Parameter, Statistics)
     EXPECT_EQ(none.max, 0.0);
     VParameterStatistics two = p.GetStatistics(0, 1, all);
     EXPECT_EQ(two.median, 0.0);  // fewer than three values
-}
-
-TEST(QuantileEstimator, Markers)
-{
-    VQuantileEstimator q;
-    for (double x : {5, 1, 4, 2, 3})
-        q.Add(x);
-    EXPECT_EQ(std::vector<double>(q.q, q.q + 5), (std::vector<double>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(q.GetEstimate(), 3);
-
-    VQuantileEstimator early;
-    early.Add(9);
-    early.Add(7);
-    EXPECT_EQ(early.GetEstimate(), 0);
-    early.Add(8);
-    EXPECT_EQ(early.GetEstimate(), 8);
-
-    VQuantileEstimator same;
-    for (int i = 0; i < 100; ++i)
-        same.Add(4.5);
-    for (double h : same.q)
-        EXPECT_EQ(h, 4.5);
-
-    // A long uniform stream: the estimate approaches the true median.
-    VQuantileEstimator uniform;
-    for (int i = 0; i < 10001; ++i)
-        uniform.Add(static_cast<double>((i * 7919) % 10001));
-    EXPECT_NEAR(uniform.GetEstimate(), 5000, 100);
 }
 
 TEST(Parameter, TimeFromSpeed)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
@@ -64,6 +65,75 @@ TEST(MvDebug, ParsesKeyLines)
     EXPECT_EQ(CONST_PARAM_ERROR(path).value, 250);  // the first line counts
     EXPECT_EQ(PPR_ONLY(path).value, 0);
     EXPECT_EQ(DEBUG_APRINFO_READ(path).value, 1);
+}
+
+// The yes/no switches: type, settings file and default of each, from one table.
+template <class Switch, VDebugFile File>
+void ExpectSwitch(const char* key, bool defaultValue, const std::string& missing)
+{
+    static_assert(std::is_base_of_v<VDebugSwitch, Switch>);
+    static_assert(std::is_base_of_v<VDebugOptionClass<Switch, bool, File>, Switch>);
+    const Switch option(missing);
+    EXPECT_EQ(option.value, defaultValue) << key;
+    EXPECT_EQ(option.key, key);
+}
+
+TEST(TuningSwitches, KeysFilesAndDefaults)
+{
+    TempDir dir;
+    const std::string missing = dir.file("none");
+#define EXPECT_SWITCH(NAME, FILE, DEFAULT) ExpectSwitch<NAME, VDebugFile::FILE>(#NAME, DEFAULT, missing);
+    EXPECT_SWITCH(ROLLBACK_IGNORE, Settings, true)
+    EXPECT_SWITCH(DEVELOPER_MODE, Tuning, false)
+    EXPECT_SWITCH(DETECT_SIDEWAYS, Tuning, false)
+    EXPECT_SWITCH(SYMMETRIC_RICH, Tuning, false)
+    EXPECT_SWITCH(ZIPPED_MULTIDATA, Tuning, true)
+    EXPECT_SWITCH(LOAD_OLD_REPAIRS, Tuning, true)
+    EXPECT_SWITCH(ADJUST_INSULATED_JOINT_PIT_DEGREE, Tuning, true)
+    EXPECT_SWITCH(ENABLE_ACCELERATIONS_VERTICAL_DETECTOR, Tuning, false)
+    EXPECT_SWITCH(ENABLE_CONTROL_CANTING, Tuning, false)
+    EXPECT_SWITCH(FORCE_CONTROL_SECTION_SKO, Tuning, false)
+    EXPECT_SWITCH(OVERSTEP_VALUE_ROUND_TO_LESS, Tuning, false)
+    EXPECT_SWITCH(SHOW_EXCLUDED_WIDENS, Tuning, true)
+    EXPECT_SWITCH(TEST_RUN_TOTAL_RESTRICT, Tuning, false)
+    EXPECT_SWITCH(WEAR_RESTRICTION_BY_MAX_VALUE, Tuning, false)
+    EXPECT_SWITCH(WIDEN_WEAR_EXPERIMENTAL, Tuning, false)
+    EXPECT_SWITCH(INVERSE_X_AXIS, Tuning, true)
+    EXPECT_SWITCH(SHOW_DIFF_WIDTH, Tuning, true)
+    EXPECT_SWITCH(SHOW_RAILS_TYPE, Tuning, false)
+    EXPECT_SWITCH(ZIPPED_PARAMETER, Tuning, false)
+    EXPECT_SWITCH(ZERO_LEVEL_WEIGHT_ON_WRONG_SIDE, Tuning, true)
+    EXPECT_SWITCH(JAGGY_PROFILE_CURVES, Tuning, true)
+    EXPECT_SWITCH(WEAR_FORCE_OVER_ZERO, Tuning, true)
+    EXPECT_SWITCH(SSSP_LEVEL_EXPERIMENT, Tuning, false)
+    EXPECT_SWITCH(RAIL_LENGTH_SCALE, Tuning, false)
+#undef EXPECT_SWITCH
+}
+
+TEST(TuningSwitches, RollbackIgnoreLines)
+{
+    struct Case {
+        const char* file;
+        bool value;
+    };
+    const Case cases[] = {
+        {"ROLLBACK_IGNORE=0\n", false},
+        {"ROLLBACK_IGNORE = 0\n", false},
+        {"ROLLBACK_IGNORE\t=\t0", false},
+        {"ROLLBACK_IGNORE=\nROLLBACK_IGNORE=0\n", false},  // the empty value is no match; the next line is
+        {"ROLLBACK_IGNORE=\n", true},
+        {"#ROLLBACK_IGNORE=0\n", true},
+        {"; ROLLBACK_IGNORE=0\n", true},
+        {"ROLLBACK_IGNORE=1\nROLLBACK_IGNORE=0\n", true},  // only the first key line counts
+        {"ROLLBACK_IGNORE=0\nROLLBACK_IGNORE=1\n", false},
+    };
+    TempDir dir;
+    const std::string path = dir.file(".mvdebug");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(path, c.file);
+        EXPECT_EQ(ROLLBACK_IGNORE(path).value, c.value);
+    }
 }
 
 // The process-wide objects read the configuration folder's file; this is the

@@ -6,6 +6,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
+#include "baselib/testing/source_dir.h"
 #include "baselib/testing/temp_dir.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
@@ -21,7 +22,7 @@ namespace {
 
 std::string Expected(const char* name)
 {
-    return ReadBytes((std::filesystem::path(__FILE__).parent_path() / "data" / name).string());
+    return ReadBytes((testing_support::SourceRoot() / "calclib" / "options" / "tests" / "data" / name).string());
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)

@@ -7,6 +7,7 @@
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/testing/source_dir.h"
 #include "baselib/testing/temp_dir.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
@@ -20,7 +21,7 @@ namespace {
 
 std::string Expected(const char* name)
 {
-    auto path = std::filesystem::path(__FILE__).parent_path() / "data" / name;
+    auto path = testing_support::SourceRoot() / "calclib" / "options" / "tests" / "data" / name;
     std::string bytes = ReadBytes(path.string());
     EXPECT_FALSE(bytes.empty()) << path;
     return bytes;

@@ -1,4 +1,4 @@
-#include "vztlib/quantile.h"
+#include "baselib/quantile.h"
 
 #include <algorithm>
 
