@@ -11,6 +11,9 @@
 
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_classes.h"
+#include "calclib/oversteps/testing/overstep_data.h"
+
+using testing_support::OverstepSpan;
 
 namespace {
 
@@ -361,43 +364,30 @@ TEST(OverstepClasses, PenaltiesWithoutNormTables)
     EXPECT_EQ(VRichGroupOverstep(restricting).GetPenaltyText(), L"100");
 }
 
-namespace {
-
-VOverstepData Stretch(double begin, double end)
-{
-    VOverstepData data;
-    data.begin = begin;
-    data.end = end;
-    data.coord = (begin + end) / 2;
-    return data;
-}
-
-}  // namespace
-
 // Wave deviations are one when of one class and close by a limit that
 // depends on the signs of their slopes.
 TEST(OverstepClasses, SameWave)
 {
-    const VPitOverstep pit(Stretch(100, 110), 0.5);
-    EXPECT_FALSE(pit.IsSameAs(VPitOverstep(Stretch(112, 118), 0.2), 5));  // same sign: 1 m
-    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(Stretch(112, 118), -0.2), 5));  // signs differ: 5 m
-    EXPECT_FALSE(pit.IsSameAs(VPitOverstep(Stretch(116, 118), -0.2), 5));
-    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(Stretch(111, 118), 0.0), 0));   // 0 counts as positive
-    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(Stretch(105, 108), 0.2), -1));  // overlapping
-    EXPECT_FALSE(pit.IsSameAs(VRichOverstep(Stretch(105, 108), 0.5), 100));
-    EXPECT_FALSE(pit.IsSameAs(VBasicOverstep(Stretch(105, 108)), 100));
-    const VRichOverstep rich(Stretch(100, 110), -0.1);
-    EXPECT_TRUE(rich.IsSameAs(VRichOverstep(Stretch(111, 115), -3), 0));
-    EXPECT_FALSE(VDistortionOverstep(Stretch(100, 110), 1).IsSameAs(VDistortionOverstep(Stretch(112, 115), 1), 9));
+    const VPitOverstep pit(OverstepSpan(100, 110), 0.5);
+    EXPECT_FALSE(pit.IsSameAs(VPitOverstep(OverstepSpan(112, 118), 0.2), 5));  // same sign: 1 m
+    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(OverstepSpan(112, 118), -0.2), 5));  // signs differ: 5 m
+    EXPECT_FALSE(pit.IsSameAs(VPitOverstep(OverstepSpan(116, 118), -0.2), 5));
+    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(OverstepSpan(111, 118), 0.0), 0));   // 0 counts as positive
+    EXPECT_TRUE(pit.IsSameAs(VPitOverstep(OverstepSpan(105, 108), 0.2), -1));  // overlapping
+    EXPECT_FALSE(pit.IsSameAs(VRichOverstep(OverstepSpan(105, 108), 0.5), 100));
+    EXPECT_FALSE(pit.IsSameAs(VBasicOverstep(OverstepSpan(105, 108)), 100));
+    const VRichOverstep rich(OverstepSpan(100, 110), -0.1);
+    EXPECT_TRUE(rich.IsSameAs(VRichOverstep(OverstepSpan(111, 115), -3), 0));
+    EXPECT_FALSE(VDistortionOverstep(OverstepSpan(100, 110), 1).IsSameAs(VDistortionOverstep(OverstepSpan(112, 115), 1), 9));
     // The root rule compares no classes.
-    EXPECT_TRUE(VBasicOverstep(Stretch(100, 110)).IsSameAs(pit, 0));
-    EXPECT_TRUE(VZazorOverstep(Stretch(100, 110)).IsSameAs(VBasicOverstep(Stretch(112, 118)), 2));
+    EXPECT_TRUE(VBasicOverstep(OverstepSpan(100, 110)).IsSameAs(pit, 0));
+    EXPECT_TRUE(VZazorOverstep(OverstepSpan(100, 110)).IsSameAs(VBasicOverstep(OverstepSpan(112, 118)), 2));
 }
 
 TEST(OverstepClasses, MeanValues)
 {
-    EXPECT_EQ(VCantingOverstep(Stretch(0, 1), 1.5).GetMeanValue(), 1.5);
-    EXPECT_EQ(VNPKOverstep(Stretch(0, 1), -2).GetMeanValue(), -2);
-    EXPECT_EQ(VExtWearOverstep(Stretch(0, 1), 7).GetMeanValue(), 7);
-    EXPECT_EQ(VPitOverstep(Stretch(0, 1)).GetMeanValue(), 0);
+    EXPECT_EQ(VCantingOverstep(OverstepSpan(0, 1), 1.5).GetMeanValue(), 1.5);
+    EXPECT_EQ(VNPKOverstep(OverstepSpan(0, 1), -2).GetMeanValue(), -2);
+    EXPECT_EQ(VExtWearOverstep(OverstepSpan(0, 1), 7).GetMeanValue(), 7);
+    EXPECT_EQ(VPitOverstep(OverstepSpan(0, 1)).GetMeanValue(), 0);
 }

@@ -9,19 +9,12 @@
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
+#include "calclib/oversteps/testing/overstep_data.h"
 
 using overstep_type_words::F1;
+using testing_support::OverstepSpan;
 
 namespace {
-
-VOverstepData Span(double begin, double end)
-{
-    VOverstepData data;
-    data.begin = begin;
-    data.end = end;
-    data.coord = (begin + end) / 2;
-    return data;
-}
 
 VOverstepData WithComments(std::initializer_list<const wchar_t*> comments)
 {
@@ -60,7 +53,7 @@ TEST(Overstep, RoundedCoordinatesAndRange)
         double rounded;
     } cases[] = {{100.5, 101}, {99.4, 99}, {2.5, 3}, {-2.5, -2}, {-0.5, 0}, {-2.6, -3}, {1e9 + 0.49, 1e9}};
     for (const auto& c : cases) {
-        VOverstepData data = Span(c.x, c.x);
+        VOverstepData data = OverstepSpan(c.x, c.x);
         data.coord = c.x;
         const VBasicOverstep o(data);
         EXPECT_EQ(o.GetBegin(), c.rounded) << c.x;
@@ -70,14 +63,14 @@ TEST(Overstep, RoundedCoordinatesAndRange)
     }
 
     // Recorded against the coordinate or with it: the same closed range.
-    for (auto data : {Span(100.5, 99.4), Span(99.4, 100.5)}) {
+    for (auto data : {OverstepSpan(100.5, 99.4), OverstepSpan(99.4, 100.5)}) {
         const VBasicOverstep o(data);
         const VInterval r = o.GetRange();
         EXPECT_EQ(r.begin, 99);
         EXPECT_EQ(r.end, 101);
         EXPECT_TRUE(r.beginClosed && r.endClosed);
     }
-    const VBasicOverstep backwards(Span(100.5, 99.4));
+    const VBasicOverstep backwards(OverstepSpan(100.5, 99.4));
     EXPECT_EQ(backwards.GetBegin(), 101);
     EXPECT_EQ(backwards.GetEnd(), 99);
 }
@@ -223,8 +216,8 @@ TEST(Overstep, DistanceIsZeroForOverlappingRanges)
         {200, 220, 100, 110, 105},
     };
     for (const auto& c : cases) {
-        const VBasicOverstep a(Span(c.b1, c.e1));
-        const VBasicOverstep b(Span(c.b2, c.e2));
+        const VBasicOverstep a(OverstepSpan(c.b1, c.e1));
+        const VBasicOverstep b(OverstepSpan(c.b2, c.e2));
         EXPECT_EQ(a.GetDistance(b), c.distance) << c.b1;
         EXPECT_EQ(b.GetDistance(a), c.distance) << c.b1;
         EXPECT_EQ(a.Intersects(b), c.distance == 0) << c.b1;
@@ -233,7 +226,7 @@ TEST(Overstep, DistanceIsZeroForOverlappingRanges)
 
 TEST(OverstepAnalysis, AnswersTheStoredNumbers)
 {
-    VOverstepData data = Span(10, 20);
+    VOverstepData data = OverstepSpan(10, 20);
     data.type = 10063;
     data.value = 7.5;
     data.comments = {L"м"};
@@ -289,7 +282,7 @@ TEST(Overstep, DisplayLevel)
 // Nearness uses the stored ends, not the rounded ones.
 TEST(Overstep, NearnessByTheEnds)
 {
-    const VBasicOverstep a(Span(100, 110));
+    const VBasicOverstep a(OverstepSpan(100, 110));
     const struct {
         double begin, end;
         double least, greatest;
@@ -300,7 +293,7 @@ TEST(Overstep, NearnessByTheEnds)
         {110.5, 112, 0.5, 12, true},
     };
     for (const auto& c : cases) {
-        const VBasicOverstep b(Span(c.begin, c.end));
+        const VBasicOverstep b(OverstepSpan(c.begin, c.end));
         EXPECT_EQ(a.GetMinEndDistance(b), c.least) << c.begin;
         EXPECT_EQ(a.GetMaxEndDistance(b), c.greatest) << c.begin;
         EXPECT_EQ(b.GetMinEndDistance(a), c.least) << c.begin;
