@@ -1,8 +1,12 @@
 // Throughput of the data file beside plain sequential file I/O of the same
 // bytes: 200 parameter blocks of 1 MB of floats are written into a new file,
 // the file is closed, opened again (which scans it) and every block is read
-// back. Usage: vzt_bench [folder] (default: the current folder). The files
-// are made in a fresh subfolder and removed at the end.
+// back. Then, in a 1 GB file: replacing the 1 MB block at its start beside
+// writing a new 1 MB block and a plain write() of 1 MB, and Close (which
+// writes the file anew without the replaced blocks) beside copying the file.
+// Usage: vzt_bench [folder] (default: the current folder). The files are
+// made in a fresh subfolder and removed at the end; the second part needs
+// about 3 GB of free space there.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 #include "vztlib/parameters.h"
 
@@ -72,6 +77,106 @@ bool FlushAndEvict(const std::string& path)
         return false;
     bool ok = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+// Writes a block of the type whose payload is the bytes, as the ride writes
+// its parameters: uncompressed, read from where they are.
+bool WriteBlock(VBaseDataFile& f, int type, const std::vector<char>& bytes)
+{
+    VDataBlock b;
+    return b.Attach(type, VDataElementType::Float, bytes.data(), bytes.size(), bytes.size() / 4, 4, 0, false, false) &&
+           WriteDataBlock(b, f);
+}
+
+// A copy of the file as a user makes one: read() and write() through a
+// buffer, then fsync.
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    std::vector<char> buffer(1u << 20);
+    while (ok) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = WriteAll(out, buffer.data(), static_cast<size_t>(n));
+    }
+    ok = ok && ::fsync(out) == 0;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    return ok;
+}
+
+// Replacing a block at the start of a 1 GB file, and closing it.
+bool ReplaceInALargeFile(const std::filesystem::path& dir)
+{
+    constexpr int kLargeBlocks = 1024;  // of 1 MB: 1 GB
+    constexpr int kReplacements = 5;
+    const std::string path = (dir / "large.vzt").string();
+    const std::wstring wpath = StringToWString(path);
+    std::vector<char> bytes(1u << 20);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 + 7);
+    bool ok = true;
+    double replace = 1e30, append = 1e30, plain = 1e30, close = 0, copy = 0;
+    try {
+        VBaseDataFile f;
+        f.Open(wpath, VBaseDataFile::Create);
+        for (int b = 1; b <= kLargeBlocks && ok; ++b)
+            ok = WriteBlock(f, b, bytes);
+        f.Close();
+        ok = ok && FlushAndEvict(path);
+        f.Open(wpath, VBaseDataFile::ReadWrite);
+        for (int round = 0; round < kReplacements && ok; ++round) {
+            bytes[0] = static_cast<char>(round);
+            auto t0 = Clock::now();
+            ok = WriteBlock(f, 1, bytes);  // the block at the start of the file
+            auto t1 = Clock::now();
+            ok = ok && WriteBlock(f, kLargeBlocks + 1 + round, bytes);  // a new block
+            auto t2 = Clock::now();
+            replace = std::min(replace, Seconds(t0, t1));
+            append = std::min(append, Seconds(t1, t2));
+        }
+        const std::string plainPath = (dir / "plain-1mb.bin").string();
+        for (int round = 0; round < kReplacements && ok; ++round) {
+            auto t0 = Clock::now();
+            int fd = ::open(plainPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::close(fd) == 0;
+            plain = std::min(plain, Seconds(t0, Clock::now()));
+        }
+        // Both the new file and the copy start from an evicted page cache.
+        ok = ok && FlushAndEvict(path);
+        auto t0 = Clock::now();
+        f.Close();
+        close = Seconds(t0, Clock::now());
+        f.Open(wpath, VBaseDataFile::ReadOnly);
+        ok = ok && f.GetBlockCount() == kLargeBlocks + kReplacements && f.GetBlockEntry(0).GetTypeCode() == 2;
+        f.Close();
+        ok = ok && FlushAndEvict(path);
+        t0 = Clock::now();
+        ok = ok && CopyFile(path, (dir / "copy.vzt").string());
+        copy = Seconds(t0, Clock::now());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "data file error: %s\n", e.what());
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    std::printf("\nA 1 GB file of 1 MB blocks; best of %d:\n", kReplacements);
+    std::printf("  %-52s %10.2f ms\n", "replace the 1 MB block at the start (WriteDataBlock)", replace * 1e3);
+    std::printf("  %-52s %10.2f ms\n", "write a new 1 MB block (WriteDataBlock)", append * 1e3);
+    std::printf("  %-52s %10.2f ms\n", "plain write() of 1 MB to a new file", plain * 1e3);
+    std::printf("  %-52s %10.2f\n", "replace / write a new block", replace / append);
+    std::printf("  %-52s %10.2f\n", "replace / plain write()", replace / plain);
+    std::printf("  %-52s %10.2f s\n", "Close, writing the file anew (fsync, cold cache)", close);
+    std::printf("  %-52s %10.2f s\n", "copy of the file, read()/write(), fsync, cold cache", copy);
+    std::printf("  %-52s %10.2f\n", "Close / copy", close / copy);
+    return true;
 }
 
 }  // namespace
@@ -136,7 +241,7 @@ int main(int argc, char** argv)
             try {
                 t0 = Clock::now();
                 VBaseDataFile f;
-                f.Open(vztPath, 3);
+                f.Open(vztPath, VBaseDataFile::Create);
                 for (int b = 0; b < kBlocks; ++b)
                     ok = ok && params[b].Save(f, b + 1);
                 f.Close();
@@ -150,7 +255,7 @@ int main(int argc, char** argv)
                 }
                 {
                     std::vector<VTemplateParameter<float>> arrays(kBlocks);
-                    f.Open(vztPath, 1);
+                    f.Open(vztPath, VBaseDataFile::ReadOnly);
                     ok = ok && f.GetBlockCount() == kBlocks;
                     for (int b = 0; b < kBlocks; ++b) {
                         ok = ok && arrays[b].Load(f, b + 1) && arrays[b].GetCount() == kFloatsPerBlock &&
@@ -172,8 +277,8 @@ int main(int argc, char** argv)
     run(true, diskPlain, diskVzt);
 
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     if (!ok) {
+        std::filesystem::remove_all(dir, ec);
         std::fprintf(stderr, "benchmark failed\n");
         return 1;
     }
@@ -190,5 +295,12 @@ int main(int argc, char** argv)
     };
     print("In the page cache (no fsync, pages kept):", warmPlain, warmVzt);
     print("On the disk (writes end with fsync, reads start from an evicted cache):", diskPlain, diskVzt);
+    params.clear();
+    ok = ReplaceInALargeFile(dir);
+    std::filesystem::remove_all(dir, ec);
+    if (!ok) {
+        std::fprintf(stderr, "benchmark failed\n");
+        return 1;
+    }
     return 0;
 }

@@ -20,6 +20,12 @@ inline uint32_t LoadU32(const void* p)
 
 inline int32_t LoadI32(const void* p) { return static_cast<int32_t>(LoadU32(p)); }
 
+inline uint64_t LoadU64(const void* p)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    return uint64_t(LoadU32(b)) | (uint64_t(LoadU32(b + 4)) << 32);
+}
+
 inline void StoreU16(void* p, uint16_t v)
 {
     auto* b = static_cast<unsigned char*>(p);
@@ -37,5 +43,12 @@ inline void StoreU32(void* p, uint32_t v)
 }
 
 inline void StoreI32(void* p, int32_t v) { StoreU32(p, static_cast<uint32_t>(v)); }
+
+inline void StoreU64(void* p, uint64_t v)
+{
+    auto* b = static_cast<unsigned char*>(p);
+    StoreU32(b, static_cast<uint32_t>(v));
+    StoreU32(b + 4, static_cast<uint32_t>(v >> 32));
+}
 
 }  // namespace vzt_bytes

@@ -70,11 +70,11 @@ VTime LoadTime(const unsigned char* p)
     return t;
 }
 
-unsigned char* NewBuffer(uint64_t size)
+std::unique_ptr<unsigned char[]> NewBuffer(uint64_t size)
 {
     if (size > SIZE_MAX)
         return nullptr;
-    return new (std::nothrow) unsigned char[static_cast<size_t>(size)];
+    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[static_cast<size_t>(size)]);
 }
 
 }  // namespace
@@ -94,6 +94,26 @@ uint32_t DataBlockCrc32(const void* data, uint64_t size, uint32_t crc)
     return ~static_cast<uint32_t>(c);
 }
 
+bool StoredPayloadMatchesChecksum(const unsigned char* header, const unsigned char* payload)
+{
+    const uint32_t crc = LoadU32(header + block_header::Crc);
+    const uint32_t stored = LoadU32(header + block_header::StoredSize);
+    if (crc == 0)
+        return true;
+    if (!(LoadU32(header + block_header::Flags) & block_flags::Compressed))
+        return DataBlockCrc32(payload, stored) == crc;
+    const unsigned long long content = ZSTD_getFrameContentSize(payload, stored);
+    if (content == ZSTD_CONTENTSIZE_ERROR || content == ZSTD_CONTENTSIZE_UNKNOWN || content == 0)
+        return false;
+    if (content > UINT32_MAX || content / kZstdMaxRatio > stored)
+        return false;
+    auto buffer = NewBuffer(content);
+    if (!buffer)
+        return true;
+    const size_t got = ZSTD_decompress(buffer.get(), static_cast<size_t>(content), payload, stored);
+    return !ZSTD_isError(got) && got == content && DataBlockCrc32(buffer.get(), content) == crc;
+}
+
 VDataBlock::VDataBlock()
 {
     status_ = VDataStatusText::NotLoaded;
@@ -106,10 +126,8 @@ VDataBlock::~VDataBlock()
 
 void VDataBlock::FreePayload()
 {
-    if (owns_)
-        delete[] payload_;
+    owned_.reset();
     payload_ = nullptr;
-    owns_ = false;
     inFileView_ = false;
 }
 
@@ -140,12 +158,12 @@ bool VDataBlock::Allocate(int typeCode, int elementType, uint64_t size, uint64_t
         status_ = VDataStatusText::BadArguments;
         return false;
     }
-    payload_ = NewBuffer(size);
-    if (!payload_) {
+    owned_ = NewBuffer(size);
+    if (!owned_) {
         status_ = VDataStatusText::OutOfMemory;
         return false;
     }
-    owns_ = true;
+    payload_ = owned_.get();
     SetHeader(typeCode, elementType, size, recordCount, recordSize, tag, hasValue, compressed);
     return true;
 }
@@ -176,24 +194,23 @@ bool VDataBlock::Attach(int typeCode, int elementType, const void* payload, uint
         status_ = VDataStatusText::BadArguments;
         return false;
     }
-    payload_ = static_cast<unsigned char*>(const_cast<void*>(payload));
-    owns_ = false;
+    payload_ = static_cast<const unsigned char*>(payload);
     SetHeader(typeCode, elementType, size, recordCount, recordSize, tag, hasValue, compressed);
     return true;
 }
 
 bool VDataBlock::TakeOwnership()
 {
-    if (owns_ || !payload_ || !inFileView_)
+    if (owned_ || !payload_ || !inFileView_)
         return true;
-    unsigned char* copy = NewBuffer(size_);
+    auto copy = NewBuffer(size_);
     if (!copy) {
         status_ = VDataStatusText::OutOfMemory;
         return false;
     }
-    std::memcpy(copy, payload_, static_cast<size_t>(size_));
-    payload_ = copy;
-    owns_ = true;
+    std::memcpy(copy.get(), payload_, static_cast<size_t>(size_));
+    owned_ = std::move(copy);
+    payload_ = owned_.get();
     inFileView_ = false;
     return true;
 }
@@ -289,14 +306,13 @@ bool VDataBlock::Unpack(const VDataFileBlockEntry* entry, bool copy)
     if (!ReadHeader(entry))
         return false;
     if (compressed_) {
-        unsigned char* buffer = NewBuffer(size_);
-        if (!buffer) {
+        owned_ = NewBuffer(size_);
+        if (!owned_) {
             status_ = VDataStatusText::OutOfMemory;
             return false;
         }
-        payload_ = buffer;
-        owns_ = true;
-        size_t got = ZSTD_decompress(buffer, static_cast<size_t>(size_), entry->data, static_cast<size_t>(storedSize_));
+        payload_ = owned_.get();
+        size_t got = ZSTD_decompress(owned_.get(), static_cast<size_t>(size_), entry->data, static_cast<size_t>(storedSize_));
         bool failed = false;
         if (ZSTD_isError(got)) {
             WriteDataLog(1, L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(got)));
@@ -313,17 +329,15 @@ bool VDataBlock::Unpack(const VDataFileBlockEntry* entry, bool copy)
             return false;
         }
     } else if (copy) {
-        unsigned char* buffer = NewBuffer(size_);
-        if (!buffer) {
+        owned_ = NewBuffer(size_);
+        if (!owned_) {
             status_ = VDataStatusText::OutOfMemory;
             return false;
         }
-        std::memcpy(buffer, entry->data, static_cast<size_t>(size_));
-        payload_ = buffer;
-        owns_ = true;
+        std::memcpy(owned_.get(), entry->data, static_cast<size_t>(size_));
+        payload_ = owned_.get();
     } else {
-        payload_ = const_cast<unsigned char*>(entry->data);
-        owns_ = false;
+        payload_ = entry->data;
         inFileView_ = true;
     }
     const uint32_t crc = LoadU32(entry->header + block_header::Crc);
@@ -375,10 +389,10 @@ bool VDataBlock::Read(int64_t& value, uint64_t& position) const
 
 bool VDataBlock::Write(const void* source, uint64_t n, uint64_t& position)
 {
-    if (!owns_ || !payload_ || position > size_ || n > size_ - position)
+    if (!owned_ || position > size_ || n > size_ - position)
         return false;
     if (n)
-        std::memcpy(payload_ + position, source, static_cast<size_t>(n));
+        std::memcpy(owned_.get() + position, source, static_cast<size_t>(n));
     position += n;
     return true;
 }
@@ -386,7 +400,8 @@ bool VDataBlock::Write(const void* source, uint64_t n, uint64_t& position)
 bool WriteDataBlock(VDataBlock& block, VBaseDataFile& file)
 {
     if (!file.IsOpen() || !block.GetPayload() || block.GetSize() == 0 || block.GetSize() > UINT32_MAX ||
-        block.GetRecordCount() > UINT32_MAX || block.GetRecordSize() > UINT32_MAX) {
+        block.GetRecordCount() > UINT32_MAX || block.GetRecordSize() > UINT32_MAX ||
+        static_cast<uint32_t>(block.GetTypeCode()) == kDeletedBlockType) {
         block.SetStatus(VDataStatusText::CannotWriteBlock);
         return false;
     }
@@ -455,19 +470,17 @@ bool WriteDataBlock(VDataBlock& block, VBaseDataFile& file)
         stored = packed.data();
     }
 
-    // The older block of the type goes only once the new one is in the file.
-    // The base insertion is called on purpose: a file class may refuse to add
-    // a type it already holds, which here would drop the new block and then
-    // delete the old one.
-    const uint64_t older = file.FindBlock(block.GetTypeCode(), 0);
+    // The older block of the type goes only once the new one is in the file,
+    // and the file records which of the two is the newer, so that a crash at
+    // any moment leaves one of them current. The container is asked
+    // directly on purpose: a file class may refuse to add a type it already
+    // holds, which here would drop the new block and then delete the old one.
     try {
-        file.VBaseDataFile::InsertBlock(h, stored, file.GetBlockCount());
+        file.ReplaceBlock(h, stored, file.FindBlock(block.GetTypeCode(), 0));
     } catch (...) {
         block.SetStatus(VDataStatusText::CannotWriteBlock);
         return false;
     }
-    if (older != VBaseDataFile::npos)
-        file.DeleteBlock(older);
     block.SetStatus(VDataStatusText::Ok);
     return true;
 }

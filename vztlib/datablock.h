@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "baselib/bytebuffer.h"
@@ -63,6 +64,12 @@ constexpr uint32_t Compressed = 0x800;
 // final inversion ("abc" gives 0xCA6598D0; zero bytes give 0).
 uint32_t DataBlockCrc32(const void* data, uint64_t size, uint32_t crc = 0);
 
+// Whether a stored block (its 128 header bytes and the stored payload behind
+// them) agrees with the checksum in its header, unpacked first when it is
+// compressed. A block without a checksum agrees; one too large to unpack
+// here agrees too (its reader finds out).
+bool StoredPayloadMatchesChecksum(const unsigned char* header, const unsigned char* payload);
+
 // One block of the data file in memory: its header values and its payload.
 // The payload is either owned (allocated or copied) or borrowed from a
 // mapped view of the file, valid only until that view is released or the
@@ -106,10 +113,10 @@ public:
     bool IsValid() const { return valid_; }
     bool HasValue() const { return hasValue_; }
     bool IsCompressed() const { return compressed_; }
-    bool OwnsPayload() const { return owns_; }
+    bool OwnsPayload() const { return owned_ != nullptr; }
     const unsigned char* GetPayload() const { return payload_; }
     // Null for a borrowed payload.
-    unsigned char* GetWritablePayload() { return owns_ ? payload_ : nullptr; }
+    unsigned char* GetWritablePayload() { return owned_.get(); }
     int32_t GetTypeCode() const { return type_; }
     int32_t GetTag() const { return tag_; }
     const VTime& GetCreated() const { return created_; }
@@ -140,9 +147,11 @@ private:
     bool valid_ = false;
     bool hasValue_ = false;
     bool compressed_ = false;
-    bool owns_ = false;
     bool inFileView_ = false;  // the payload lies in a mapped view of the file
-    unsigned char* payload_ = nullptr;
+    // The payload: owned_ when the block allocated or copied it, else a view
+    // of the file or the caller's bytes (Attach).
+    std::unique_ptr<unsigned char[]> owned_;
+    const unsigned char* payload_ = nullptr;
     int32_t type_ = -1;
     int32_t tag_ = 0;
     VTime created_;
@@ -161,7 +170,8 @@ private:
 
 // Writes the block into the file in place of the first block of its type:
 // the new block is appended first and the older one deleted only after the
-// append succeeded, so a failed write never loses the block the file had.
+// append succeeded (VBaseDataFile::ReplaceBlock), so neither a failed write
+// nor a crash loses the block the file had.
 // Compressed with zstd when the block asks for it, with the CRC-32 of the
 // unpacked payload. The status tells what went wrong.
 bool WriteDataBlock(VDataBlock& block, VBaseDataFile& file);

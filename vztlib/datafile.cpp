@@ -8,10 +8,13 @@
 
 #include "baselib/exception.h"
 #include "vztlib/bytes.h"
+#include "vztlib/datablock.h"
 #include "vztlib/datalog.h"
 
 using vzt_bytes::LoadU32;
+using vzt_bytes::LoadU64;
 using vzt_bytes::StoreU32;
+using vzt_bytes::StoreU64;
 
 namespace {
 
@@ -19,6 +22,11 @@ namespace {
 constexpr uint64_t kScanWindow = 16ull << 20;
 constexpr size_t kMarkLetters = 7;  // the scan tests "DATABLK"; loading also tests the zero byte
 constexpr uint32_t kFlagCompressed = 0x800;
+// The file written anew beside the data file is named after it with this.
+constexpr const wchar_t* kRewriteSuffix = L".rewrite";
+// Marked blocks are dropped while the file is open once they take up more
+// than half of it and at least this much.
+constexpr uint64_t kCompactMinimum = 32ull << 20;
 
 bool HasMark(const unsigned char* header)
 {
@@ -112,6 +120,7 @@ uint32_t VDataFileBlockEntry::GetFlags() const { return LoadU32(headerCopy.data(
 uint32_t VDataFileBlockEntry::GetRecordCount() const { return LoadU32(headerCopy.data() + block_header::RecordCount); }
 uint32_t VDataFileBlockEntry::GetRecordSize() const { return LoadU32(headerCopy.data() + block_header::RecordSize); }
 uint32_t VDataFileBlockEntry::GetUnpackedSize() const { return LoadU32(headerCopy.data() + block_header::UnpackedSize); }
+uint64_t VDataFileBlockEntry::GetReplaces() const { return LoadU64(headerCopy.data() + block_header::Replaces); }
 
 VBaseDataFile::VBaseDataFile() = default;
 
@@ -122,7 +131,7 @@ VBaseDataFile::~VBaseDataFile()
 
 bool VBaseDataFile::CheckFileType() { return true; }
 
-void VBaseDataFile::Open(const std::wstring& path, int mode)
+void VBaseDataFile::Open(const std::wstring& path, Mode mode)
 {
     Close();
     if (!file_.Open(path, mode))
@@ -132,6 +141,7 @@ void VBaseDataFile::Open(const std::wstring& path, int mode)
     auto fail = [&](const wchar_t* message, int line) {
         UnmapBlockViews();
         blocks_.clear();
+        hidden_.clear();
         UnmapHeaders();
         file_.Close();
         throw VSimpleException(message, path, __FILE__, line);
@@ -145,6 +155,10 @@ void VBaseDataFile::Open(const std::wstring& path, int mode)
         StoreU32(headerFields_ + 8, 1);
         StoreU32(headerFields_ + 12, 1);
         StoreU32(headerFields_ + 24, static_cast<uint32_t>(kDataFileDescriptionSize));
+        blocks_.clear();
+        hidden_.clear();
+        hiddenBytes_ = 0;
+        wholeEnd_ = kDataFileHeaderSize;
     } else {
         if (!MapHeaders())
             fail(L"Не удалось прочитать заголовок файла", __LINE__);
@@ -152,8 +166,21 @@ void VBaseDataFile::Open(const std::wstring& path, int mode)
             fail(L"Не удалось прочитать блоки данных", __LINE__);
         if (!CheckFileType())
             fail(L"Неверный тип файла", __LINE__);
+        if (Writable()) {
+            try {
+                MendAfterCrash();
+            } catch (const VException&) {
+                fail(L"Не удалось прочитать блоки данных", __LINE__);
+            }
+        }
     }
+    // A file written anew beside this one by a writer that died before the
+    // rename is of no use: the data file itself is whole. Nobody else can be
+    // writing one while this object holds the file for writing.
+    if (Writable())
+        VMappedFile::RemoveFile(path + kRewriteSuffix);
     open_ = true;
+    mode_ = mode;
     fileName_ = path;
 }
 
@@ -161,9 +188,25 @@ void VBaseDataFile::Close()
 {
     if (!open_ && !file_.IsOpen())
         return;
+    if (open_ && Writable()) {
+        bool replacing = false;
+        for (const auto& e : blocks_)
+            replacing = replacing || e.GetReplaces() != 0;
+        if (!hidden_.empty() || replacing) {
+            try {
+                Rewrite(npos, nullptr, nullptr);
+            } catch (const std::exception&) {
+                // Out of memory for the block list: the file stays as it is,
+                // valid, with its marked blocks.
+                WriteDataLog(1, L"Не удалось переписать файл данных " + file_.GetPath());
+            }
+        }
+    }
     UnmapHeaders();
     UnmapBlockViews();
     blocks_.clear();
+    hidden_.clear();
+    hiddenBytes_ = 0;
     file_.Close();
     open_ = false;
 }
@@ -222,38 +265,65 @@ bool VBaseDataFile::UnmapBlockViews()
     return ok;
 }
 
-void VBaseDataFile::AppendScannedEntry(uint64_t offset, const unsigned char* header)
-{
-    VDataFileBlockEntry entry;
-    entry.offset = offset;
-    std::memcpy(entry.headerCopy.data(), header, kBlockHeaderSize);
-    if (!blocks_.empty()) {
-        const auto& prev = blocks_.back();
-        uint64_t room = offset - prev.offset - kBlockHeaderSize;
-        if (room < prev.GetStoredSize())
-            LogSizeMismatch(1, prev.GetTypeCode(), room, prev.GetStoredSize());
-        else if (room > prev.GetStoredSize())
-            LogSizeMismatch(2, prev.GetTypeCode(), room, prev.GetStoredSize());
-    }
-    uint32_t dataSize = (entry.GetFlags() & kFlagCompressed) ? entry.GetUnpackedSize() : entry.GetStoredSize();
-    uint32_t recordSize = entry.GetRecordSize();
-    uint32_t recordCount = entry.GetRecordCount();
-    if (recordSize != 0 && recordCount != 0 && dataSize != static_cast<uint32_t>(recordSize * recordCount)) {
-        WriteDataLog(1, L"Некорректные данные заголовка блока данных для типа данных " + std::to_wstring(entry.GetTypeCode()));
-        WriteDataLog(1, (boost::wformat(L"Размер данных %1% != размер записи %2% * число записей %3%") % dataSize % recordSize %
-                         recordCount)
-                            .str());
-    }
-    blocks_.push_back(entry);
-}
-
 bool VBaseDataFile::InitBlockList()
 {
     blocks_.clear();
+    hidden_.clear();
+    hiddenBytes_ = 0;
     const uint64_t size = file_.GetSize();
+    wholeEnd_ = std::min(size, kDataFileHeaderSize);
     if (size <= kDataFileHeaderSize)
         return true;
     VScanWindow window(file_);
+
+    // The header scanned before, listed or not: its sizes are checked
+    // against the room up to the next one.
+    bool hasPrevious = false;
+    uint64_t previousOffset = 0;
+    uint32_t previousStored = 0, previousType = 0;
+    // Takes the header at the offset into the list or among the hidden
+    // blocks; returns a remover for a block found torn.
+    auto add = [&](uint64_t offset, const unsigned char* header) {
+        VDataFileBlockEntry entry;
+        entry.offset = offset;
+        std::memcpy(entry.headerCopy.data(), header, kBlockHeaderSize);
+        if (hasPrevious) {
+            uint64_t room = offset - previousOffset - kBlockHeaderSize;
+            if (room < previousStored)
+                LogSizeMismatch(1, previousType, room, previousStored);
+            else if (room > previousStored)
+                LogSizeMismatch(2, previousType, room, previousStored);
+        }
+        hasPrevious = true;
+        previousOffset = offset;
+        previousStored = entry.GetStoredSize();
+        previousType = entry.GetTypeCode();
+        if (entry.GetTypeCode() == kDeletedBlockType) {
+            const uint64_t extent = kBlockHeaderSize + std::min<uint64_t>(entry.GetStoredSize(), size - offset - kBlockHeaderSize);
+            hidden_.push_back({offset, extent, false});
+            hiddenBytes_ += extent;
+            return;
+        }
+        uint32_t dataSize = (entry.GetFlags() & kFlagCompressed) ? entry.GetUnpackedSize() : entry.GetStoredSize();
+        uint32_t recordSize = entry.GetRecordSize();
+        uint32_t recordCount = entry.GetRecordCount();
+        if (recordSize != 0 && recordCount != 0 && dataSize != static_cast<uint32_t>(recordSize * recordCount)) {
+            WriteDataLog(1, L"Некорректные данные заголовка блока данных для типа данных " + std::to_wstring(entry.GetTypeCode()));
+            WriteDataLog(1, (boost::wformat(L"Размер данных %1% != размер записи %2% * число записей %3%") % dataSize % recordSize %
+                             recordCount)
+                                .str());
+        }
+        blocks_.push_back(entry);
+    };
+    auto dropLast = [&](uint64_t offset) {
+        if (!blocks_.empty() && blocks_.back().offset == offset) {
+            blocks_.pop_back();
+        } else if (!hidden_.empty() && hidden_.back().offset == offset) {
+            hiddenBytes_ -= hidden_.back().extent;
+            hidden_.pop_back();
+        }
+    };
+
     uint64_t pos = kDataFileHeaderSize;
     while (pos + kBlockHeaderSize <= size) {
         const unsigned char* header = window.Get(pos, kBlockHeaderSize);
@@ -269,12 +339,14 @@ bool VBaseDataFile::InitBlockList()
             pos = found;
             continue;
         }
-        AppendScannedEntry(pos, header);
-        const auto& entry = blocks_.back();
-        uint64_t available = size - pos - kBlockHeaderSize;
-        bool consistent = entry.GetHeaderSize() == kBlockHeaderSize && entry.GetStoredSize() <= available;
-        if (consistent) {
-            uint64_t next = pos + kBlockHeaderSize + entry.GetStoredSize();
+        add(pos, header);
+        const uint32_t headerSize = LoadU32(header + block_header::HeaderSize);
+        const uint32_t stored = LoadU32(header + block_header::StoredSize);
+        const uint64_t available = size - pos - kBlockHeaderSize;
+        const bool runsPastEnd = stored > available;
+        wholeEnd_ = pos + kBlockHeaderSize + std::min<uint64_t>(stored, available);
+        if (headerSize == kBlockHeaderSize && !runsPastEnd) {
+            uint64_t next = pos + kBlockHeaderSize + stored;
             if (next == size)
                 break;
             if (next + kBlockHeaderSize <= size) {
@@ -286,19 +358,120 @@ bool VBaseDataFile::InitBlockList()
                     continue;
                 }
             }
-        } else if (entry.GetStoredSize() > available) {
-            LogSizeMismatch(1, entry.GetTypeCode(), available, entry.GetStoredSize());
+        } else if (runsPastEnd) {
+            LogSizeMismatch(1, LoadU32(header + block_header::TypeCode), available, stored);
         }
         // The chain breaks behind this block: its sizes cannot be trusted,
         // so the next header is searched for from the start of its payload.
         uint64_t found = npos;
         if (!window.FindMark(pos + kBlockHeaderSize, found))
             return false;
-        if (found == npos)
+        if (found == npos) {
+            if (runsPastEnd) {
+                // Nothing whole behind it: the block was being appended when
+                // its writer died.
+                dropLast(pos);
+                wholeEnd_ = pos;
+            } else if (headerSize != kBlockHeaderSize) {
+                wholeEnd_ = size;  // damaged, not torn: it stays as it is
+            }
             break;
+        }
         pos = found;
     }
+    if (!LastBlockIsWhole()) {
+        wholeEnd_ = blocks_.back().offset;
+        blocks_.pop_back();
+    }
+    ResolveReplacements();
     return true;
+}
+
+bool VBaseDataFile::LastBlockIsWhole()
+{
+    if (blocks_.empty())
+        return true;
+    const auto& last = blocks_.back();
+    if (!hidden_.empty() && hidden_.back().offset > last.offset)
+        return true;
+    const uint64_t stored = last.GetStoredSize();
+    if (last.GetHeaderSize() != kBlockHeaderSize || last.offset + kBlockHeaderSize + stored != wholeEnd_)
+        return true;
+    if (LoadU32(last.headerCopy.data() + block_header::Crc) == 0)
+        return true;
+    const uint64_t start = file_.GetViewStart(last.offset);
+    auto* view = static_cast<const unsigned char*>(file_.MapView(start, last.offset + kBlockHeaderSize + stored - start, true));
+    if (!view)
+        return true;  // whether it is whole is for its reader to find out
+    const unsigned char* header = view + (last.offset - start);
+    const bool whole = StoredPayloadMatchesChecksum(header, header + kBlockHeaderSize);
+    file_.UnmapView(const_cast<unsigned char*>(view));
+    return whole;
+}
+
+void VBaseDataFile::ResolveReplacements()
+{
+    std::vector<uint64_t> stale;
+    for (uint64_t i = 0; i < blocks_.size(); ++i) {
+        const uint64_t older = blocks_[i].GetReplaces();
+        if (older == 0 || older >= blocks_[i].offset)
+            continue;
+        auto it = std::lower_bound(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(i), older,
+                                   [](const VDataFileBlockEntry& e, uint64_t offset) { return e.offset < offset; });
+        if (it != blocks_.begin() + static_cast<std::ptrdiff_t>(i) && it->offset == older &&
+            it->GetTypeCode() == blocks_[i].GetTypeCode())
+            stale.push_back(older);
+    }
+    if (stale.empty())
+        return;
+    std::sort(stale.begin(), stale.end());
+    std::deque<VDataFileBlockEntry> kept;
+    for (auto& e : blocks_) {
+        if (std::binary_search(stale.begin(), stale.end(), e.offset)) {
+            const uint64_t extent = kBlockHeaderSize + e.GetStoredSize();
+            hidden_.push_back({e.offset, extent, true});
+            hiddenBytes_ += extent;
+        } else {
+            kept.push_back(e);
+        }
+    }
+    blocks_.swap(kept);
+    std::sort(hidden_.begin(), hidden_.end(), [](const Hidden& a, const Hidden& b) { return a.offset < b.offset; });
+}
+
+void VBaseDataFile::MendAfterCrash()
+{
+    const uint64_t size = file_.GetSize();
+    if (wholeEnd_ < size) {
+        WriteDataLog(1, (boost::wformat(L"Файл данных %1%: отрезан неполный блок в конце файла, %2% байт по смещению %3%") %
+                         file_.GetPath() % (size - wholeEnd_) % wholeEnd_)
+                            .str());
+        if (!file_.SetSize(wholeEnd_))
+            V_THROW(L"Не удалось прочитать блоки данных", file_.GetPath());
+    }
+    // When a mark cannot be written the block stays hidden all the same:
+    // the newer one still names it.
+    MarkStale();
+}
+
+bool VBaseDataFile::MarkStale()
+{
+    unsigned char deleted[4];
+    StoreU32(deleted, kDeletedBlockType);
+    bool all = true;
+    for (auto& h : hidden_) {
+        if (!h.stale)
+            continue;
+        if (file_.Write(h.offset + block_header::TypeCode, deleted, sizeof(deleted))) {
+            WriteDataLog(2, (boost::wformat(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%") %
+                             file_.GetPath() % h.offset)
+                                .str());
+            h.stale = false;
+        } else {
+            all = false;
+        }
+    }
+    return all;
 }
 
 uint64_t VBaseDataFile::FindBlock(int typeCode, uint64_t n) const
@@ -371,11 +544,6 @@ void VBaseDataFile::UnloadAllBlocks()
             UnloadBlock(i);
 }
 
-bool VBaseDataFile::AppendBlock(const void* header, const void* payload)
-{
-    return InsertBlock(header, payload, GetBlockCount());
-}
-
 bool VBaseDataFile::PointsIntoOwnView(const void* p) const
 {
     auto* b = static_cast<const unsigned char*>(p);
@@ -398,85 +566,232 @@ void VBaseDataFile::Resynchronise()
 {
     UnmapBlockViews();
     blocks_.clear();
+    hidden_.clear();
+    hiddenBytes_ = 0;
     if (MapHeaders())
         InitBlockList();
 }
 
-bool VBaseDataFile::InsertBlock(const void* header, const void* payload, uint64_t index)
+void VBaseDataFile::AppendBlock(const void* header, const void* payload)
+{
+    InsertBlock(header, payload, GetBlockCount());
+}
+
+void VBaseDataFile::InsertBlock(const void* header, const void* payload, uint64_t index)
+{
+    if (index >= blocks_.size()) {
+        ReplaceBlock(header, payload, npos);
+        return;
+    }
+    if (!header || !payload)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const auto* h = static_cast<const unsigned char*>(header);
+    if (!open_ || !Writable() || LoadU32(h + block_header::HeaderSize) != kBlockHeaderSize ||
+        LoadU32(h + block_header::TypeCode) == kDeletedBlockType)
+        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
+    std::array<unsigned char, kBlockHeaderSize> headerCopy;
+    std::memcpy(headerCopy.data(), h, kBlockHeaderSize);
+    StoreU64(headerCopy.data() + block_header::Replaces, 0);
+    // Blocks cannot be moved in place without putting them at risk: the file
+    // is written anew with the block in its place.
+    if (!Rewrite(index, headerCopy.data(), static_cast<const unsigned char*>(payload)))
+        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
+}
+
+void VBaseDataFile::ReplaceBlock(const void* header, const void* payload, uint64_t older)
 {
     if (!header || !payload)
         throw MakeNullPointerError(__FILE__, __LINE__);
-    if (!open_)
-        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     const auto* h = static_cast<const unsigned char*>(header);
-    const uint32_t headerSize = LoadU32(h + block_header::HeaderSize);
     const uint32_t stored = LoadU32(h + block_header::StoredSize);
-    if (headerSize != kBlockHeaderSize || file_.GetMode() == VMappedFile::ReadOnly)
+    if (!open_ || !Writable() || LoadU32(h + block_header::HeaderSize) != kBlockHeaderSize ||
+        LoadU32(h + block_header::TypeCode) == kDeletedBlockType)
+        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
+    if (older >= blocks_.size())
+        older = npos;
+    // A block that a newer one names instead of a mark must have its mark
+    // before the newer one is itself replaced.
+    if (!MarkStale())
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
 
     // The views are about to go: bytes that live in one of them are copied first.
     std::array<unsigned char, kBlockHeaderSize> headerCopy;
     std::memcpy(headerCopy.data(), h, kBlockHeaderSize);
+    StoreU64(headerCopy.data() + block_header::Replaces, older == npos ? 0 : blocks_[older].offset);
     std::vector<unsigned char> payloadCopy;
     const auto* p = static_cast<const unsigned char*>(payload);
     if (PointsIntoOwnView(p)) {
         payloadCopy.assign(p, p + stored);
         p = payloadCopy.data();
     }
-
-    const uint64_t position = index < blocks_.size() ? blocks_[index].offset : file_.GetSize();
-    const uint64_t n = uint64_t(kBlockHeaderSize) + stored;
-    if (!UnmapHeaders() || !UnmapBlockViews()) {
+    if (!UnmapBlockViews()) {
         Resynchronise();
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     }
-    // At the end nothing moves: the block is simply written behind the last
-    // byte. Inside the file a gap is opened first (its space reserved) and
-    // the block written into it. Either way the bytes go in with plain
-    // writes, which are coherent with the views and cost no page faults.
-    bool written;
-    if (position == file_.GetSize()) {
-        written = file_.Append(headerCopy.data(), kBlockHeaderSize, p, stored);
-    } else {
-        written = file_.InsertPart(position, n) && file_.Write(position, headerCopy.data(), kBlockHeaderSize) &&
-                  (stored == 0 || file_.Write(position + kBlockHeaderSize, p, stored));
-    }
-    if (!written || !MapHeaders()) {
-        Resynchronise();
+    // Written, not mapped: a full disk is an error of the write, and a
+    // failed write leaves the file as long as it was.
+    if (!file_.Append(headerCopy.data(), kBlockHeaderSize, p, stored))
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
-    }
-
-    // Only what changed is brought up to date: the blocks behind the new one
-    // moved up by its extent.
-    uint64_t at = std::min<uint64_t>(index, blocks_.size());
-    for (uint64_t i = at; i < blocks_.size(); ++i)
-        blocks_[i].offset += n;
     VDataFileBlockEntry entry;
-    entry.offset = position;
+    entry.offset = file_.GetSize() - kBlockHeaderSize - stored;
     entry.headerCopy = headerCopy;
-    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    blocks_.push_back(entry);
+    wholeEnd_ = file_.GetSize();
+
+    if (older != npos && !MarkDeleted(older)) {
+        // The new block names the old one: the next open finishes the job.
+        WriteDataLog(1, L"Не удалось пометить заменённый блок данных: " + file_.GetLastErrorText());
+        Hide(older, true);
+    }
+    CompactWhenWasteful();
+}
+
+bool VBaseDataFile::MarkDeleted(uint64_t index)
+{
+    const auto& e = blocks_[index];
+    unsigned char deleted[4];
+    StoreU32(deleted, kDeletedBlockType);
+    if (!file_.Write(e.offset + block_header::TypeCode, deleted, sizeof(deleted)))
+        return false;
+    Hide(index, false);
     return true;
+}
+
+void VBaseDataFile::Hide(uint64_t index, bool stale)
+{
+    const auto& e = blocks_[index];
+    const uint64_t extent = kBlockHeaderSize + e.GetStoredSize();
+    auto at = std::lower_bound(hidden_.begin(), hidden_.end(), e.offset,
+                               [](const Hidden& h, uint64_t offset) { return h.offset < offset; });
+    hidden_.insert(at, Hidden{e.offset, extent, stale});
+    hiddenBytes_ += extent;
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void VBaseDataFile::DeleteBlock(uint64_t index)
 {
     if (index >= blocks_.size())
         return;
-    const uint64_t begin = blocks_[index].offset;
-    const uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].offset : file_.GetSize();
-    if (!UnmapHeaders())
-        throw VSimpleException(L"Не удалось удалить блок данных (unmap headers)", L"", __FILE__, __LINE__);
+    if (!open_ || !Writable())
+        throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
     UnmapBlockViews();
-    if (!file_.DeletePart(begin, end)) {
+    const uint64_t offset = blocks_[index].offset;
+    // A replaced block whose mark could not be written is hidden only
+    // because a newer one names it: before that one may go, the mark must be
+    // there.
+    if (!MarkStale())
+        throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
+    const bool last = index + 1 == blocks_.size() && (hidden_.empty() || hidden_.back().offset < offset);
+    if (last) {
+        // Nothing behind it: cutting the file there is one step, and leaves
+        // no marked block behind.
+        if (!file_.SetSize(offset)) {
+            Resynchronise();
+            throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
+        }
+        blocks_.pop_back();
+        wholeEnd_ = offset;
+        return;
+    }
+    if (!MarkDeleted(index)) {
         Resynchronise();
         throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
     }
-    if (!MapHeaders()) {
-        Resynchronise();
-        throw VSimpleException(L"Не удалось удалить блок данных (map headers)", L"", __FILE__, __LINE__);
+    CompactWhenWasteful();
+}
+
+void VBaseDataFile::CompactWhenWasteful()
+{
+    if (hiddenBytes_ < kCompactMinimum || hiddenBytes_ < file_.GetSize() / 2)
+        return;
+    // A failure is logged by Rewrite; the file stays as it is, valid.
+    Rewrite(npos, nullptr, nullptr);
+}
+
+bool VBaseDataFile::Rewrite(uint64_t insertAt, const unsigned char* header, const unsigned char* payload)
+{
+    const std::wstring path = file_.GetPath();
+    const std::wstring freshPath = path + kRewriteSuffix;
+    const uint32_t insertedStored = header ? LoadU32(header + block_header::StoredSize) : 0;
+    VMappedFile fresh;
+    auto fail = [&] {
+        VMappedFile& culprit = fresh.GetLastError() != 0 ? fresh : file_;
+        WriteDataLog(1, L"Не удалось переписать файл данных " + path + L": " + culprit.GetLastErrorText());
+        fresh.Close();
+        VMappedFile::RemoveFile(freshPath);
+        return false;
+    };
+    if (!fresh.Open(freshPath, VMappedFile::Create))
+        return fail();
+
+    // Every block reaches up to the next one, listed or hidden, as when it
+    // was written; the runs of listed blocks are copied whole.
+    std::vector<uint64_t> starts;
+    starts.reserve(blocks_.size() + hidden_.size());
+    for (const auto& e : blocks_)
+        starts.push_back(e.offset);
+    for (const auto& h : hidden_)
+        starts.push_back(h.offset);
+    std::sort(starts.begin(), starts.end());
+    const uint64_t end = file_.GetSize();
+    uint64_t runStart = 0, runEnd = kDataFileHeaderSize;
+    auto flush = [&] {
+        bool ok = runEnd == runStart || file_.CopyTo(fresh, runStart, runEnd - runStart);
+        runStart = runEnd = 0;
+        return ok;
+    };
+    auto insert = [&] {
+        return flush() && fresh.Append(header, kBlockHeaderSize, payload, insertedStored);
+    };
+    std::vector<uint64_t> offsets(blocks_.size());
+    for (uint64_t i = 0; i < blocks_.size(); ++i) {
+        if (header && i == insertAt && !insert())
+            return fail();
+        const uint64_t offset = blocks_[i].offset;
+        auto next = std::upper_bound(starts.begin(), starts.end(), offset);
+        const uint64_t extentEnd = next == starts.end() ? std::max(end, offset) : *next;
+        if (offset != runEnd && !flush())
+            return fail();
+        if (runEnd == 0)
+            runStart = runEnd = offset;
+        offsets[i] = fresh.GetSize() + (offset - runStart);
+        runEnd = extentEnd;
     }
-    const uint64_t extent = end - begin;
-    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
-    for (uint64_t i = index; i < blocks_.size(); ++i)
-        blocks_[i].offset -= extent;
+    if (header && insertAt >= blocks_.size() && !insert())
+        return fail();
+    if (!flush())
+        return fail();
+    // The replacement offsets are of no use in the new file, which holds no
+    // replaced block.
+    const unsigned char zeros[8] = {};
+    for (uint64_t i = 0; i < blocks_.size(); ++i) {
+        if (blocks_[i].GetReplaces() != 0 && !fresh.Write(offsets[i] + block_header::Replaces, zeros, sizeof(zeros)))
+            return fail();
+    }
+    if (!fresh.Sync() || !fresh.RenameTo(path))
+        return fail();
+
+    // From here on the new file is the data file.
+    UnmapHeaders();
+    UnmapBlockViews();
+    file_.Swap(fresh);
+    fresh.Close();
+    for (uint64_t i = 0; i < blocks_.size(); ++i) {
+        blocks_[i].offset = offsets[i];
+        StoreU64(blocks_[i].headerCopy.data() + block_header::Replaces, 0);
+    }
+    if (header) {
+        VDataFileBlockEntry entry;
+        const uint64_t at = std::min<uint64_t>(insertAt, blocks_.size());
+        entry.offset = at < blocks_.size() ? blocks_[at].offset - kBlockHeaderSize - insertedStored
+                                           : file_.GetSize() - kBlockHeaderSize - insertedStored;
+        std::memcpy(entry.headerCopy.data(), header, kBlockHeaderSize);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    }
+    hidden_.clear();
+    hiddenBytes_ = 0;
+    wholeEnd_ = file_.GetSize();
+    if (!MapHeaders())
+        WriteDataLog(1, L"Не удалось прочитать заголовок файла " + path);
+    return true;
 }

@@ -1,9 +1,19 @@
 #pragma once
 
+// The measurement data file (.vzt) and what is stored in it.
+//
+// Errors: bool and errno only in the platform layer and the mapped file
+// (VMappedFile); above it, exceptions of the VException family (the
+// container's Open, LoadBlock, InsertBlock, DeleteBlock); a bool and a status
+// text (VDataStatusText) where a reader or writer of user data reports one
+// (VDataBlock, the parameter containers, lists, history). Outside data never
+// escapes a reader as an exception: a damaged block is that reader's error.
+
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "vztlib/mappedfile.h"
 
@@ -32,8 +42,16 @@ constexpr size_t Value = 88;
 constexpr size_t Method = 92;
 constexpr size_t Version = 93;
 constexpr size_t VersionLength = 17;
+// u64 in bytes the layout leaves zero: the offset of the block this one
+// replaces, written while the replacement is not yet finished in the file,
+// so that an open after a crash can finish it. Zero in a closed file.
+constexpr size_t Replaces = 110;
 constexpr size_t Mark = 120;
 }  // namespace block_header
+
+// The type code by which a block is marked deleted in its own header: a scan
+// that follows the file's layout passes it as a block of no known type.
+constexpr uint32_t kDeletedBlockType = 0xFFFFFFFFu;
 
 // "DATABLK" and its zero byte.
 constexpr std::array<char, 8> kBlockMark{'D', 'A', 'T', 'A', 'B', 'L', 'K', '\0'};
@@ -53,11 +71,11 @@ struct VDataFileBlockEntry {
     uint32_t GetRecordCount() const;
     uint32_t GetRecordSize() const;
     uint32_t GetUnpackedSize() const;
+    uint64_t GetReplaces() const;
 };
 
 // The container of the measurement data file. It has no index: opening scans
-// the file for its blocks; inserting and deleting move the bytes in place and
-// bring the block list up to date without scanning the file again.
+// the file for its blocks.
 //
 // The scan follows the chain of block headers: where a header's sizes are
 // consistent, the next header is expected right behind its payload, so a
@@ -66,11 +84,31 @@ struct VDataFileBlockEntry {
 // lead to the next header) does it fall back to searching the bytes for the
 // block mark, from the start of the damaged block's payload on.
 //
+// While the file is open for writing no byte of a block in it is moved or
+// overwritten, so a writer that dies at any moment leaves every block it had:
+// - a block is only ever appended; a block is deleted by marking its header
+//   with kDeletedBlockType (one small write), and the scan passes it;
+// - ReplaceBlock appends the new version with the offset of the old one in
+//   its header and then marks the old one; an open that finds both finishes
+//   the replacement (the old one is hidden, and marked when writable);
+// - a block cut short at the end of the file (its bytes or its checksum
+//   short) is not listed, and is cut off when the file is next opened for
+//   writing;
+// - marked blocks are dropped, and the replacement offsets cleared, by
+//   writing the file anew beside the old one and renaming it over it: at
+//   Close, for an insertion inside the file, and when marked blocks take up
+//   more than half of the file. A file closed normally so has exactly the
+//   plain layout.
+//
 // Pointers into a loaded block are valid until UnloadBlock, UnloadAllBlocks,
 // Close, or any insertion or deletion.
 class VBaseDataFile {
 public:
     static constexpr uint64_t npos = UINT64_MAX;
+    using Mode = VMappedFile::Mode;
+    static constexpr Mode ReadOnly = VMappedFile::ReadOnly;
+    static constexpr Mode ReadWrite = VMappedFile::ReadWrite;
+    static constexpr Mode Create = VMappedFile::Create;
 
     VBaseDataFile();
     virtual ~VBaseDataFile();
@@ -79,20 +117,24 @@ public:
 
     // Whether the opened file is of the derived class's kind.
     virtual bool CheckFileType();
-    virtual bool AppendBlock(const void* header, const void* payload);
+    virtual void AppendBlock(const void* header, const void* payload);
     // Writes the block in front of the block at `index` (at the end for an
-    // index at or past the count). True, or an exception.
-    virtual bool InsertBlock(const void* header, const void* payload, uint64_t index);
+    // index at or past the count); throws when it cannot. Inside the file
+    // this writes the whole file anew.
+    virtual void InsertBlock(const void* header, const void* payload, uint64_t index);
     // List index of the block counted as number n (0 = first) among those of
     // the type; npos when there are not n + 1 of them.
     virtual uint64_t FindBlock(int typeCode, uint64_t n) const;
 
-    // Mode 1 read only, 2 read-write, 3 create. Throws VSimpleException.
-    void Open(const std::wstring& path, int mode);
+    // Throws VSimpleException.
+    void Open(const std::wstring& path, Mode mode);
+    // Drops marked blocks first (see above); a failure of that is logged and
+    // leaves the file as it was, valid.
     void Close();
     bool IsOpen() const { return open_; }
     const std::wstring& GetFileName() const { return fileName_; }
-    int GetMode() const { return file_.GetMode(); }
+    // The mode of the last successful Open.
+    int GetMode() const { return mode_; }
     uint64_t GetFileSize() const { return file_.GetSize(); }
 
     uint64_t GetBlockCount() const { return blocks_.size(); }
@@ -104,9 +146,17 @@ public:
     VDataFileBlockEntry* LoadBlock(uint64_t index);
     void UnloadBlock(uint64_t index);
     void UnloadAllBlocks();
+    // Marks the block deleted (the last block of the file is cut off).
     void DeleteBlock(uint64_t index);
+    // Appends the block and then deletes the block at `older` (npos: none),
+    // so that after a crash at any moment the file holds the old block or
+    // the new one, whole. Throws as InsertBlock when the new block cannot be
+    // written; the old block then stays.
+    void ReplaceBlock(const void* header, const void* payload, uint64_t older);
 
     bool MapHeaders();
+    // Rebuilds the list by scanning; what a crash left unfinished is hidden
+    // from the list and, for a file open for writing, mended by Open.
     bool InitBlockList();
 
 protected:
@@ -118,18 +168,56 @@ protected:
 private:
     bool UnmapHeaders();
     bool UnmapBlockViews();
-    void AppendScannedEntry(uint64_t offset, const unsigned char* header);
-    // After a failed insertion or deletion: map the header again and rescan,
-    // so that the object describes the file as it now is.
+    // Adds a scanned header to the list, or to the marked blocks.
+    void AddScannedBlock(uint64_t offset, const unsigned char* header);
+    // Hides an older block that a newer one replaced (a crash came between
+    // the two steps of ReplaceBlock).
+    void ResolveReplacements();
+    // Whether the last block is whole (its checksum holds); an unreadable
+    // one counts as whole.
+    bool LastBlockIsWhole();
+    // Cuts the torn end and marks the replaced blocks the scan found.
+    void MendAfterCrash();
+    // Marks the hidden blocks that are replaced but not yet marked; false
+    // when a mark cannot be written.
+    bool MarkStale();
+    // Writes the header and the payload at the end of the file. Throws.
+    void AppendBytes(const unsigned char* header, const unsigned char* payload, uint32_t stored);
+    // Marks the listed block deleted and drops it from the list.
+    bool MarkDeleted(uint64_t index);
+    // Moves the listed block among the hidden ones.
+    void Hide(uint64_t index, bool stale);
+    // Writes the file anew beside the old one without the marked blocks and
+    // with the replacement offsets cleared, the given block inserted in front
+    // of list entry `insertAt` (none when header is null), and renames it
+    // over the old one. False, with the old file as it was, on failure.
+    bool Rewrite(uint64_t insertAt, const unsigned char* header, const unsigned char* payload);
+    void CompactWhenWasteful();
+    // After a failed change: map the header again and rescan, so that the
+    // object describes the file as it now is.
     void Resynchronise();
     bool PointsIntoOwnView(const void* p) const;
+    bool Writable() const { return file_.IsOpen() && file_.GetMode() != VMappedFile::ReadOnly; }
+
+    // A block found by the scan that the list does not show: marked deleted,
+    // or replaced but not yet marked (stale).
+    struct Hidden {
+        uint64_t offset;
+        uint64_t extent;  // header and stored payload
+        bool stale;
+    };
 
     VMappedFile file_;
     std::deque<VDataFileBlockEntry> blocks_;
+    std::vector<Hidden> hidden_;
+    uint64_t hiddenBytes_ = 0;
+    // Where the whole blocks end: bytes behind it are a torn block.
+    uint64_t wholeEnd_ = 0;
     void* headerView_ = nullptr;
     const char* signature_ = nullptr;
     unsigned char* headerFields_ = nullptr;
     unsigned char* description_ = nullptr;
     bool open_ = false;
+    Mode mode_ = ReadOnly;
     std::wstring fileName_;
 };

@@ -253,7 +253,9 @@ bool VDataTree::ReadFromBlock(const VDataBlock& block)
             return false;
         SetValue(name, std::move(value));
     }
-    return true;
+    // The count lies outside the checksum: entries that do not fill the
+    // payload exactly mean a damaged block, not a shorter record.
+    return position == block.GetSize();
 }
 
 bool VDataTree::WriteToFile(VBaseDataFile& file, int typeCode, int tag) const

@@ -40,10 +40,13 @@ public:
         Take(b, 2);
         return vzt_bytes::LoadU16(b);
     }
+    // Whether a read asked for more bytes than were left.
+    bool Overran() const { return overran_; }
     // Up to n bytes: what is left when fewer are there.
     uint64_t Take(void* out, uint64_t n)
     {
         uint64_t k = std::min(n, Left());
+        overran_ = overran_ || k < n;
         if (k)
             std::memcpy(out, p_ + pos_, static_cast<size_t>(k));
         pos_ += k;
@@ -54,6 +57,7 @@ private:
     const unsigned char* p_;
     uint64_t n_;
     uint64_t pos_ = 0;
+    bool overran_ = false;
 };
 
 }  // namespace
@@ -112,36 +116,49 @@ bool VHistory::Load(VBaseDataFile& file, int)
         return false;
     const uint64_t stored = vzt_bytes::LoadU32(entry->header + block_header::StoredSize);
     const uint32_t announced = vzt_bytes::LoadU32(entry->header + block_header::RecordCount);
+    // The count lies outside the checksum: records that do not fill the
+    // stored bytes exactly mean a damaged block, and none of it is taken.
     VByteReader in(entry->data, stored);
-    for (uint32_t k = 0; k < announced; ++k) {
-        // A count from the file is believed only as far as the bytes go: a
-        // record that runs past them keeps what is there, and nothing is
-        // made up behind them.
-        if (in.Left() == 0) {
-            WriteDataLog(2, std::wstring(VDataStatusText::UnexpectedEnd) + L" [" + std::to_wstring(kBlockType) + L"]");
-            break;
-        }
+    std::vector<VOperationRecord> read;
+    bool whole = true;
+    for (uint32_t k = 0; k < announced && whole; ++k) {
         VOperationRecord r;
-        r.time.year = in.U16();
-        r.time.month = in.U16();
-        r.time.dayOfWeek = in.U16();
-        r.time.day = in.U16();
-        r.time.hour = in.U16();
-        r.time.minute = in.U16();
-        r.time.second = in.U16();
-        r.time.millisecond = in.U16();
+        uint16_t t[8];
+        for (auto& v : t)
+            v = in.U16();
+        r.time.year = t[0];
+        r.time.month = t[1];
+        r.time.dayOfWeek = t[2];
+        r.time.day = t[3];
+        r.time.hour = t[4];
+        r.time.minute = t[5];
+        r.time.second = t[6];
+        r.time.millisecond = t[7];
         r.code = static_cast<int32_t>(in.U32());
         const uint64_t textLength = in.U32();
-        const uint64_t n = std::min<uint64_t>(textLength, in.Left());
-        std::string text(static_cast<size_t>(n), '\0');
-        in.Take(text.data(), n);
+        whole = in.Left() >= textLength + 4;
+        if (!whole)
+            break;
+        std::string text(static_cast<size_t>(textLength), '\0');
+        in.Take(text.data(), textLength);
         r.text = TextToWString(text);
         const uint64_t dataLength = in.U32();
-        const uint64_t m = std::min<uint64_t>(dataLength, in.Left());
-        r.data.resize(static_cast<size_t>(m));
-        in.Take(r.data.data(), m);
-        records_.push_back(std::move(r));
+        whole = in.Left() >= dataLength && !in.Overran();
+        if (!whole)
+            break;
+        r.data.resize(static_cast<size_t>(dataLength));
+        in.Take(r.data.data(), dataLength);
+        read.push_back(std::move(r));
     }
+    if (!whole || in.Left() != 0) {
+        WriteDataLog(1, std::wstring(whole ? VDataStatusText::BadRecord : VDataStatusText::UnexpectedEnd) + L" [" +
+                            std::to_wstring(kBlockType) + L"]");
+        file.UnloadBlock(index);
+        status_ = VDataStatusText::BadRecord;
+        return false;
+    }
+    for (auto& r : read)
+        records_.push_back(std::move(r));
     loaded_ = true;
     status_ = VDataStatusText::Ok;
     file.UnloadBlock(index);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "baselib/encoding.h"
-#include "platform/mapped_file.h"
+#include "platform/mappedfile.h"
 #include "vztlib/datalog.h"
 
 namespace {
@@ -49,7 +49,7 @@ void VMappedFile::CloseHandles()
     open_ = false;
 }
 
-bool VMappedFile::Open(const std::wstring& path, int mode)
+bool VMappedFile::Open(const std::wstring& path, Mode mode)
 {
     if (fd_ >= 0 || open_)
         CloseHandles();
@@ -75,6 +75,78 @@ bool VMappedFile::Open(const std::wstring& path, int mode)
     CreateMapping(size_);
     open_ = true;
     return true;
+}
+
+void VMappedFile::Swap(VMappedFile& other)
+{
+    std::swap(fd_, other.fd_);
+    std::swap(mapping_, other.mapping_);
+    std::swap(mappingSize_, other.mappingSize_);
+    std::swap(size_, other.size_);
+    std::swap(path_, other.path_);
+    std::swap(mode_, other.mode_);
+    std::swap(open_, other.open_);
+    std::swap(lastError_, other.lastError_);
+    views_.swap(other.views_);
+}
+
+bool VMappedFile::CopyTo(VMappedFile& target, uint64_t offset, uint64_t length)
+{
+    if (!open_ || !target.open_ || !target.Writable()) {
+        StoreError(EBADF);
+        return false;
+    }
+    if (offset > size_ || length > size_ - offset || target.size_ + length < target.size_) {
+        StoreError(EINVAL);
+        return false;
+    }
+    int error = 0;
+    if (!platform::CopyFileBytes(fd_, offset, target.fd_, target.size_, length, error)) {
+        StoreError(error);
+        // Whatever was copied before the failure goes again.
+        int ignored = 0;
+        platform::ResizeMappedFile(target.fd_, target.size_ + length, target.size_, ignored);
+        return false;
+    }
+    target.size_ += length;
+    target.CreateMapping(target.size_);
+    return true;
+}
+
+bool VMappedFile::Sync()
+{
+    int error = 0;
+    if (fd_ < 0 || !platform::SyncFile(fd_, error)) {
+        StoreError(fd_ < 0 ? EBADF : error);
+        return false;
+    }
+    return true;
+}
+
+bool VMappedFile::RenameTo(const std::wstring& path)
+{
+    if (!open_) {
+        StoreError(EBADF);
+        return false;
+    }
+    int error = 0;
+    if (!platform::ReplaceFile(WStringToString(path_), WStringToString(path), error)) {
+        StoreError(error);
+        return false;
+    }
+    path_ = path;
+    return true;
+}
+
+std::wstring VMappedFile::GetLastErrorText() const
+{
+    return platform::GetSystemErrorText(static_cast<int>(lastError_));
+}
+
+bool VMappedFile::RemoveFile(const std::wstring& path)
+{
+    int error = 0;
+    return platform::RemoveFile(WStringToString(path), error);
 }
 
 bool VMappedFile::Close()

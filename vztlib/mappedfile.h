@@ -24,8 +24,11 @@ public:
     VMappedFile(const VMappedFile&) = delete;
     VMappedFile& operator=(const VMappedFile&) = delete;
 
-    bool Open(const std::wstring& path, int mode);
+    // A value outside the three modes opens nothing and gives false.
+    bool Open(const std::wstring& path, Mode mode);
     bool Close();
+    // Exchanges the two objects' files (neither may hold a view).
+    void Swap(VMappedFile& other);
 
     // A view of [offset, offset + length); length 0 maps up to the end of the
     // mapping. Null when not open, when there is no mapping, or when the range
@@ -45,11 +48,25 @@ public:
     // keeps its old size.
     bool Append(const void* first, uint64_t firstLength, const void* second, uint64_t secondLength);
 
+    // Appends [offset, offset + length) of this file to the end of `target`,
+    // which must be writable; on failure the target keeps its old size.
+    bool CopyTo(VMappedFile& target, uint64_t offset, uint64_t length);
+    // Writes the file's bytes and size to the disk.
+    bool Sync();
+    // Renames the open file over `path` (a file in the same folder), durably:
+    // whatever moment the process dies at, `path` names either the file it
+    // named before or this one, whole. The object then names `path`.
+    bool RenameTo(const std::wstring& path);
+    // Removes a file that is not open; a missing file counts as removed.
+    static bool RemoveFile(const std::wstring& path);
+
     uint64_t GetSize() const { return open_ ? size_ : 0; }
     bool IsOpen() const { return open_; }
     int GetMode() const { return mode_; }
     const std::wstring& GetPath() const { return path_; }
     uint32_t GetLastError() const { return lastError_; }
+    // The system's text for the last error.
+    std::wstring GetLastErrorText() const;
     uint64_t GetGranularity() const { return granularity_; }
 
     // Where a view that should reach `offset` starts: 0 for offsets up to one

@@ -4,6 +4,9 @@
 // that the container can be tested apart from the block writer and damaged
 // files can be made byte by byte.
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -94,5 +97,32 @@ inline std::vector<std::wstring> LogSince(size_t mark)
         out.push_back(VLog::Instance().GetRecord(i).GetText());
     return out;
 }
+
+// A file size limit for as long as the object lives: it stands in for a full
+// disk. Writing beyond it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes)
+    {
+        ok_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool IsSet() const { return ok_; }
+
+private:
+    struct rlimit old_ {};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
 
 }  // namespace blockfile_support

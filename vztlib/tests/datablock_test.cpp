@@ -2,12 +2,10 @@
 
 #include <zstd.h>
 
-#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
-#include <sys/resource.h>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
@@ -94,7 +92,7 @@ TEST(DataBlock, WrittenHeaderBytes)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"h.vzt"), 3);
+    f.Open(dir.wfile(L"h.vzt"), VBaseDataFile::Create);
     const std::string payload = "\x01\x02\x03\x04\x05\x06\x07\x08";
     {
         VDataBlock b;
@@ -150,7 +148,7 @@ TEST(DataBlock, RoundTripsPlainAndCompressed)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"r.vzt"), 3);
+    f.Open(dir.wfile(L"r.vzt"), VBaseDataFile::Create);
     std::mt19937 rng(7);
     const std::string random = RandomBytes(rng, 300000);
     const std::string repetitive(500000, 'q');
@@ -169,7 +167,7 @@ TEST(DataBlock, RoundTripsPlainAndCompressed)
     EXPECT_LT(GetU32(h2, 4), 1000u);
     EXPECT_EQ(h2[92], 1);
 
-    f.Open(dir.wfile(L"r.vzt"), 1);
+    f.Open(dir.wfile(L"r.vzt"), VBaseDataFile::ReadOnly);
     EXPECT_TRUE(LoadBytes(f, 1) == random);
     EXPECT_TRUE(LoadBytes(f, 2) == repetitive);
     EXPECT_TRUE(LoadBytes(f, 4) == zeros);
@@ -191,7 +189,7 @@ TEST(DataBlock, HeaderValuesAreReadBack)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"v.vzt"), 3);
+    f.Open(dir.wfile(L"v.vzt"), VBaseDataFile::Create);
     {
         VDataBlock b;
         ASSERT_TRUE(b.Allocate(12, VDataElementType::Double, 16, 2, 8, 5, true, false));
@@ -242,7 +240,7 @@ TEST(DataBlock, WritingReplacesTheFirstBlockOfItsType)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"w.vzt"), 3);
+    f.Open(dir.wfile(L"w.vzt"), VBaseDataFile::Create);
     ASSERT_TRUE(WriteBytesBlock(f, 1, "one"));
     ASSERT_TRUE(WriteBytesBlock(f, 2, "two"));
     ASSERT_TRUE(WriteBytesBlock(f, 1, "one again"));
@@ -253,7 +251,7 @@ TEST(DataBlock, WritingReplacesTheFirstBlockOfItsType)
 
     // With two blocks of a type only the first of them goes.
     std::string h = RawHeader(2, 6);
-    ASSERT_TRUE(f.AppendBlock(h.data(), "second"));
+    f.AppendBlock(h.data(), "second");
     ASSERT_TRUE(WriteBytesBlock(f, 2, "third"));
     ASSERT_EQ(f.GetBlockCount(), 3u);
     EXPECT_EQ(LoadBytes(f, 2), "second");
@@ -274,16 +272,16 @@ TEST(DataBlock, WritingPassesAFileThatRefusesDuplicates)
 {
     class UniqueTypes : public VBaseDataFile {
     public:
-        bool InsertBlock(const void* header, const void* payload, uint64_t index) override
+        void InsertBlock(const void* header, const void* payload, uint64_t index) override
         {
             if (FindBlock(static_cast<int>(vzt_bytes::LoadU32(static_cast<const char*>(header) + 8)), 0) != npos)
-                return true;
-            return VBaseDataFile::InsertBlock(header, payload, index);
+                return;
+            VBaseDataFile::InsertBlock(header, payload, index);
         }
     };
     TempDir dir;
     UniqueTypes f;
-    f.Open(dir.wfile(L"u.vzt"), 3);
+    f.Open(dir.wfile(L"u.vzt"), VBaseDataFile::Create);
     ASSERT_TRUE(WriteBytesBlock(f, 1, "old"));
     ASSERT_TRUE(WriteBytesBlock(f, 1, "new"));
     EXPECT_EQ(f.GetBlockCount(), 1u);
@@ -294,22 +292,19 @@ TEST(DataBlock, AFailedWriteKeepsTheOldBlock)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"full.vzt"), 3);
+    f.Open(dir.wfile(L"full.vzt"), VBaseDataFile::Create);
     ASSERT_TRUE(WriteBytesBlock(f, 1, "precious"));
     ASSERT_TRUE(WriteBytesBlock(f, 2, "other"));
     const uint64_t size = f.GetFileSize();
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = size + 1000;  // the disk is all but full
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     VDataBlock b;
     Fill(b, 1, std::string(5000, 'n'));
-    bool written = WriteDataBlock(b, f);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = false;
+    {
+        FileSizeLimit limit(size + 1000);  // the disk is all but full
+        ASSERT_TRUE(limit.IsSet());
+        written = WriteDataBlock(b, f);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(b.GetStatus(), L"Не удалось записать блок в файл");
@@ -319,7 +314,7 @@ TEST(DataBlock, AFailedWriteKeepsTheOldBlock)
     // The file is still usable.
     ASSERT_TRUE(WriteBytesBlock(f, 1, "replaced later"));
     f.Close();
-    f.Open(dir.wfile(L"full.vzt"), 1);
+    f.Open(dir.wfile(L"full.vzt"), VBaseDataFile::ReadOnly);
     EXPECT_EQ(f.GetBlockCount(), 2u);
     EXPECT_EQ(LoadBytes(f, 1), "replaced later");
 }
@@ -334,7 +329,7 @@ TEST(DataBlock, DamagedBlocksAreRefused)
     const std::string packable(100000, 'a');
     {
         VBaseDataFile f;
-        f.Open(dir.wfile(L"src.vzt"), 3);
+        f.Open(dir.wfile(L"src.vzt"), VBaseDataFile::Create);
         ASSERT_TRUE(WriteBytesBlock(f, 1, plain));
         ASSERT_TRUE(WriteBytesBlock(f, 2, packable, true));
         ASSERT_TRUE(WriteBytesBlock(f, 3, std::string(64, '\0')));
@@ -373,7 +368,7 @@ TEST(DataBlock, DamagedBlocksAreRefused)
         SCOPED_TRACE(c.name);
         WriteBytes(dir.file("bad.vzt"), c.bytes);
         VBaseDataFile f;
-        f.Open(dir.wfile(L"bad.vzt"), 1);
+        f.Open(dir.wfile(L"bad.vzt"), VBaseDataFile::ReadOnly);
         VDataBlock b;
         bool threw = false;
         bool loaded = false;
@@ -398,7 +393,7 @@ TEST(DataBlock, DamagedBlocksAreRefused)
     s[h3 + 128 + 5] = 1;
     WriteBytes(dir.file("bad.vzt"), s);
     VBaseDataFile f;
-    f.Open(dir.wfile(L"bad.vzt"), 1);
+    f.Open(dir.wfile(L"bad.vzt"), VBaseDataFile::ReadOnly);
     EXPECT_EQ(GetU32(s, h3 + 76), 0u);
     EXPECT_EQ(LoadBytes(f, 3).size(), 64u);
 }
@@ -419,7 +414,7 @@ TEST(DataBlock, ZstdFrameWithoutSizeIsRefused)
     PutU32(h, 12, 0x800);
     WriteBytes(dir.file("z.vzt"), FileHeader() + h + frame);
     VBaseDataFile f;
-    f.Open(dir.wfile(L"z.vzt"), 1);
+    f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::ReadOnly);
     VDataBlock b;
     EXPECT_FALSE(b.Load(f, 4, true));
     EXPECT_EQ(b.GetStatus(), L"Загрузка не производилась");
@@ -440,7 +435,7 @@ TEST(DataBlock, ZstdFrameClaimingTooMuchIsRefused)
     PutU32(h, 12, 0x800);
     WriteBytes(dir.file("z.vzt"), FileHeader() + h + frame);
     VBaseDataFile f;
-    f.Open(dir.wfile(L"z.vzt"), 1);
+    f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::ReadOnly);
     VDataBlock b;
     size_t mark = LogMark();
     EXPECT_FALSE(b.Load(f, 4, true));
@@ -572,7 +567,7 @@ TEST(DataBlock, LoggedWarnings)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"l.vzt"), 3);
+    f.Open(dir.wfile(L"l.vzt"), VBaseDataFile::Create);
     ASSERT_TRUE(WriteBytesBlock(f, 300, "a"));
     ASSERT_TRUE(WriteBytesBlock(f, 301, "b"));
     VDataBlock b;
@@ -597,7 +592,7 @@ TEST(DataBlock, LoggedWarnings)
     std::string bytes = ReadBytes(dir.file("l.vzt"));
     bytes[1088 + 128] ^= 1;
     WriteBytes(dir.file("l.vzt"), bytes);
-    f.Open(dir.wfile(L"l.vzt"), 1);
+    f.Open(dir.wfile(L"l.vzt"), VBaseDataFile::ReadOnly);
     mark = LogMark();
     EXPECT_FALSE(b.Load(f, 300, true));
     EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Контрольная сумма блока не совпадает с записанной в заголовке [300]"});
@@ -618,7 +613,7 @@ TEST(DataBlock, CompressedHeaderBytes)
     // unpacked payload, so other readers can verify it after unpacking.
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"z.vzt"), 3);
+    f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::Create);
     std::string payload;
     for (int i = 0; i < 400; ++i)
         payload += "rail " + std::to_string(i % 7) + ";";
@@ -671,7 +666,7 @@ TEST(DataBlock, ReaderDefaultsForMissingFlags)
         WriteBytes(dir.file("m.vzt"), FileHeader() + h + "abcdef");
 
         VBaseDataFile f;
-        f.Open(dir.wfile(L"m.vzt"), 1);
+        f.Open(dir.wfile(L"m.vzt"), VBaseDataFile::ReadOnly);
         VDataBlock b;
         const VTime before;
         ASSERT_TRUE(b.Load(f, 5, true)) << flags;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include <map>
 #include <random>
@@ -69,7 +67,7 @@ TEST(DataFile, NewFileHasTheExactHeader)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"new.vzt"), 3);
+    f.Open(dir.wfile(L"new.vzt"), VBaseDataFile::Create);
     EXPECT_TRUE(f.IsOpen());
     EXPECT_EQ(f.GetBlockCount(), 0u);
     EXPECT_EQ(f.GetFileName(), dir.wfile(L"new.vzt"));
@@ -91,7 +89,7 @@ TEST(DataFile, OpenChecksWhatItCan)
 {
     TempDir dir;
     WriteBytes(dir.file("empty.vzt"), FileHeader());
-    for (int mode : {1, 2}) {
+    for (auto mode : {VBaseDataFile::ReadOnly, VBaseDataFile::ReadWrite}) {
         CountingFile f;
         f.Open(dir.wfile(L"empty.vzt"), mode);
         EXPECT_EQ(f.GetBlockCount(), 0u);
@@ -99,20 +97,20 @@ TEST(DataFile, OpenChecksWhatItCan)
     }
     CountingFile wrong;
     wrong.answer = false;
-    EXPECT_EQ(ThrownDescription([&] { wrong.Open(dir.wfile(L"empty.vzt"), 2); }), L"Неверный тип файла");
+    EXPECT_EQ(ThrownDescription([&] { wrong.Open(dir.wfile(L"empty.vzt"), VBaseDataFile::ReadWrite); }), L"Неверный тип файла");
     EXPECT_FALSE(wrong.IsOpen());
     // A refused open does not keep the file held.
     VBaseDataFile other;
-    other.Open(dir.wfile(L"empty.vzt"), 2);
+    other.Open(dir.wfile(L"empty.vzt"), VBaseDataFile::ReadWrite);
 
     WriteBytes(dir.file("short.vzt"), FileHeader().substr(0, 1087));
     VBaseDataFile f;
-    EXPECT_EQ(ThrownDescription([&] { f.Open(dir.wfile(L"short.vzt"), 1); }), L"Не удалось прочитать заголовок файла");
-    EXPECT_EQ(ThrownDescription([&] { f.Open(dir.wfile(L"missing.vzt"), 1); }), L"Не удалось открыть файл");
-    EXPECT_EQ(ThrownDescription([&] { f.Open(dir.wfile(L"empty.vzt"), 7); }), L"Не удалось открыть файл");
+    EXPECT_EQ(ThrownDescription([&] { f.Open(dir.wfile(L"short.vzt"), VBaseDataFile::ReadOnly); }), L"Не удалось прочитать заголовок файла");
+    EXPECT_EQ(ThrownDescription([&] { f.Open(dir.wfile(L"missing.vzt"), VBaseDataFile::ReadOnly); }), L"Не удалось открыть файл");
+    EXPECT_EQ(ThrownDescription([&] { f.Open(dir.wfile(L"empty.vzt"), static_cast<VBaseDataFile::Mode>(7)); }), L"Не удалось открыть файл");
     EXPECT_FALSE(f.IsOpen());
     try {
-        f.Open(dir.wfile(L"missing.vzt"), 1);
+        f.Open(dir.wfile(L"missing.vzt"), VBaseDataFile::ReadOnly);
     } catch (const VException& e) {
         EXPECT_EQ(e.GetDetails(), dir.wfile(L"missing.vzt"));
     }
@@ -122,16 +120,16 @@ TEST(DataFile, InsertFindLoadDelete)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"a.vzt"), 3);
+    f.Open(dir.wfile(L"a.vzt"), VBaseDataFile::Create);
     const std::string a = "first payload", b = std::string(70000, 'b'), c = "c";
     auto insert = [&](uint32_t type, const std::string& payload, uint64_t index) {
         std::string h = RawHeader(type, static_cast<uint32_t>(payload.size()));
-        return f.InsertBlock(h.data(), payload.data(), index);
+        f.InsertBlock(h.data(), payload.data(), index);
     };
-    EXPECT_TRUE(insert(5, a, 0));
-    EXPECT_TRUE(f.AppendBlock(RawHeader(7, b.size()).data(), b.data()));
+    insert(5, a, 0);
+    f.AppendBlock(RawHeader(7, b.size()).data(), b.data());
     // Index 0 writes at 1088 and moves all others behind it.
-    EXPECT_TRUE(insert(5, c, 0));
+    insert(5, c, 0);
     EXPECT_EQ(ListOf(f), (std::vector<Listed>{{1088, 5}, {1088 + 129, 5}, {1088 + 129 + 128 + a.size(), 7}}));
     EXPECT_EQ(f.FindBlock(5, 0), 0u);
     EXPECT_EQ(f.FindBlock(5, 1), 1u);
@@ -143,20 +141,24 @@ TEST(DataFile, InsertFindLoadDelete)
     EXPECT_EQ(ThrownDescription([&] { f.LoadBlock(3); }), L"Блок не найден в файле");
     EXPECT_EQ(ThrownDescription([&] { f.InsertBlock(nullptr, a.data(), 0); }).substr(0, 17), L"std: Null pointer");
 
-    // A middle block goes and the rest moves down; the last one shrinks the file.
+    // A middle block is marked and leaves the list; the others stay where
+    // they are until the file is closed. The last one is cut off.
+    const uint64_t sizeBefore = f.GetFileSize();
     f.DeleteBlock(1);
-    EXPECT_EQ(ListOf(f), (std::vector<Listed>{{1088, 5}, {1088 + 129, 7}}));
+    EXPECT_EQ(ListOf(f), (std::vector<Listed>{{1088, 5}, {1088 + 129 + 128 + a.size(), 7}}));
+    EXPECT_EQ(f.GetFileSize(), sizeBefore);
     EXPECT_EQ(LoadPayload(f, 1), b);
     f.DeleteBlock(1);
-    EXPECT_EQ(f.GetFileSize(), 1088u + 129u);
+    EXPECT_EQ(f.GetFileSize(), 1088u + 129u + 128u + a.size());
     f.DeleteBlock(5);  // outside the list: nothing
     EXPECT_EQ(f.GetBlockCount(), 1u);
     f.Close();
     EXPECT_EQ(ReadBytes(dir.file("a.vzt")), FileHeader() + RawBlock(5, c));
 
     // A read-only file refuses changes and keeps its bytes.
-    f.Open(dir.wfile(L"a.vzt"), 1);
+    f.Open(dir.wfile(L"a.vzt"), VBaseDataFile::ReadOnly);
     EXPECT_EQ(ThrownDescription([&] { insert(3, a, 0); }), L"Не удалось добавить блок данных");
+    EXPECT_EQ(ThrownDescription([&] { insert(3, a, 5); }), L"Не удалось добавить блок данных");
     EXPECT_EQ(ThrownDescription([&] { f.DeleteBlock(0); }), L"Не удалось удалить блок данных (delete part)");
     EXPECT_EQ(LoadPayload(f, 0), c);
     f.Close();
@@ -170,7 +172,7 @@ TEST(DataFile, APayloadHoldingTheMarkIsNotABlock)
                        RawBlock(3, PayloadWithMark(98, 0));
     WriteBytes(dir.file("a.vzt"), file);
     VBaseDataFile f;
-    f.Open(dir.wfile(L"a.vzt"), 1);
+    f.Open(dir.wfile(L"a.vzt"), VBaseDataFile::ReadOnly);
     ASSERT_EQ(f.GetBlockCount(), 3u);
     EXPECT_EQ(f.GetBlockEntry(0).GetTypeCode(), 1u);
     EXPECT_EQ(f.GetBlockEntry(1).GetTypeCode(), 2u);
@@ -209,10 +211,16 @@ TEST(DataFile, ScanRecoversAfterDamage)
     }
     {
         std::string s = good;
-        PutU32(s, b3 + 4, 0xFFFFFFF0u);  // a huge length in the last block
+        PutU32(s, b2 + 4, 0xFFFFFFF0u);  // a huge length in a middle block
         cases.push_back({"huge length", s, {{b1, 1}, {b2, 2}, {b3, 3}}});
     }
-    cases.push_back({"cut inside the last payload", good.substr(0, b3 + 128 + 100), {{b1, 1}, {b2, 2}, {b3, 3}}});
+    {
+        // A last block that runs past the end is one cut short by a crash.
+        std::string s = good;
+        PutU32(s, b3 + 4, 0xFFFFFFF0u);
+        cases.push_back({"huge length at the end", s, {{b1, 1}, {b2, 2}}});
+    }
+    cases.push_back({"cut inside the last payload", good.substr(0, b3 + 128 + 100), {{b1, 1}, {b2, 2}}});
     cases.push_back({"cut inside the last header", good.substr(0, b3 + 60), {{b1, 1}, {b2, 2}}});
     cases.push_back({"garbage before the first block", FileHeader() + "junk!" + RawBlock(1, p1), {{b1 + 5, 1}}});
     cases.push_back({"garbage behind the last block", good + "trailing", {{b1, 1}, {b2, 2}, {b3, 3}}});
@@ -221,7 +229,7 @@ TEST(DataFile, ScanRecoversAfterDamage)
         SCOPED_TRACE(c.name);
         WriteBytes(dir.file("d.vzt"), c.bytes);
         VBaseDataFile f;
-        f.Open(dir.wfile(L"d.vzt"), 1);
+        f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadOnly);
         EXPECT_EQ(ListOf(f), c.expected);
         // Every listed block either loads whole or is refused with an
         // exception; nothing reads outside the file.
@@ -251,7 +259,7 @@ TEST(DataFile, BlockAcrossTheScanWindowIsFound)
         std::string file = FileHeader() + RawBlock(1, first) + RawBlock(2, "across");
         WriteBytes(dir.file("w.vzt"), file);
         VBaseDataFile f;
-        f.Open(dir.wfile(L"w.vzt"), 1);
+        f.Open(dir.wfile(L"w.vzt"), VBaseDataFile::ReadOnly);
         EXPECT_EQ(ListOf(f), (std::vector<Listed>{{1088, 1}, {headerAt, 2}}));
         EXPECT_EQ(LoadPayload(f, 1), "across");
         f.Close();
@@ -259,7 +267,7 @@ TEST(DataFile, BlockAcrossTheScanWindowIsFound)
         // The same when the chain is broken and the mark has to be searched for.
         PutU32(file, 1088 + 4, 7);
         WriteBytes(dir.file("w.vzt"), file);
-        f.Open(dir.wfile(L"w.vzt"), 1);
+        f.Open(dir.wfile(L"w.vzt"), VBaseDataFile::ReadOnly);
         EXPECT_EQ(ListOf(f), (std::vector<Listed>{{1088, 1}, {headerAt, 2}}));
     }
 }
@@ -276,17 +284,28 @@ TEST(DataFile, RandomOperationsMatchAModel)
     };
     std::vector<Block> model;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"r.vzt"), 3);
+    f.Open(dir.wfile(L"r.vzt"), VBaseDataFile::Create);
 
+    // While the file is open deleted blocks keep their room; once it has
+    // been closed the blocks stand one behind the other.
+    bool reopened = true;
     auto check = [&] {
         ASSERT_EQ(f.GetBlockCount(), model.size());
         uint64_t offset = 1088;
         for (size_t i = 0; i < model.size(); ++i) {
-            ASSERT_EQ(f.GetBlockEntry(i).offset, offset) << i;
+            if (reopened) {
+                ASSERT_EQ(f.GetBlockEntry(i).offset, offset) << i;
+            } else {
+                ASSERT_GE(f.GetBlockEntry(i).offset, offset) << i;
+            }
             ASSERT_EQ(f.GetBlockEntry(i).GetTypeCode(), model[i].type) << i;
-            offset += 128 + model[i].payload.size();
+            offset = f.GetBlockEntry(i).offset + 128 + model[i].payload.size();
         }
-        ASSERT_EQ(f.GetFileSize(), offset);
+        if (reopened) {
+            ASSERT_EQ(f.GetFileSize(), offset);
+        } else {
+            ASSERT_GE(f.GetFileSize(), offset);
+        }
     };
 
     for (int step = 0; step < 400; ++step) {
@@ -297,11 +316,13 @@ TEST(DataFile, RandomOperationsMatchAModel)
             b.payload = rng() % 5 == 0 ? PayloadWithMark(rng() % 6, rng() % 50) : RandomBytes(rng, size);
             uint64_t index = rng() % (model.size() + 2);  // sometimes past the end
             std::string h = RawHeader(b.type, static_cast<uint32_t>(b.payload.size()));
-            ASSERT_TRUE(f.InsertBlock(h.data(), b.payload.data(), index));
+            f.InsertBlock(h.data(), b.payload.data(), index);
+            reopened = reopened || index < model.size();  // inside: the file is written anew
             model.insert(model.begin() + std::min<uint64_t>(index, model.size()), b);
         } else if (op < 7) {
             uint64_t index = rng() % model.size();
             f.DeleteBlock(index);
+            reopened = reopened && index + 1 == model.size();
             model.erase(model.begin() + index);
         } else if (op < 9) {
             uint64_t index = rng() % model.size();
@@ -310,20 +331,22 @@ TEST(DataFile, RandomOperationsMatchAModel)
             // before the views go.
             if (rng() % 4 == 0) {
                 const VDataFileBlockEntry* e = f.LoadBlock(index);
-                ASSERT_TRUE(f.InsertBlock(e->header, e->data, 0));
+                f.InsertBlock(e->header, e->data, 0);
                 Block copy = model[index];
                 model.insert(model.begin(), copy);
             }
         } else {
             f.Close();
-            f.Open(dir.wfile(L"r.vzt"), 2);
+            f.Open(dir.wfile(L"r.vzt"), VBaseDataFile::ReadWrite);
+            reopened = true;
         }
         check();
         if (HasFatalFailure())
             return;
     }
     f.Close();
-    f.Open(dir.wfile(L"r.vzt"), 1);
+    f.Open(dir.wfile(L"r.vzt"), VBaseDataFile::ReadOnly);
+    reopened = true;
     check();
     for (size_t i = 0; i < model.size(); ++i)
         ASSERT_TRUE(LoadPayload(f, i) == model[i].payload) << i;
@@ -368,7 +391,7 @@ TEST(DataFile, ScanReportsInconsistentSizes)
         WriteBytes(dir.file("s.vzt"), c.bytes);
         VBaseDataFile f;
         size_t mark = LogMark();
-        f.Open(dir.wfile(L"s.vzt"), 1);
+        f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::ReadOnly);
         EXPECT_EQ(LogSince(mark), c.log);
         EXPECT_EQ(f.GetBlockCount(), 2u);
     }
@@ -380,24 +403,21 @@ TEST(DataFile, FullDiskRefusesInsertionsCleanly)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"full.vzt"), 3);
+    f.Open(dir.wfile(L"full.vzt"), VBaseDataFile::Create);
     const std::string a(3000, 'a'), b(5000, 'b');
-    ASSERT_TRUE(f.AppendBlock(RawHeader(1, a.size()).data(), a.data()));
-    ASSERT_TRUE(f.AppendBlock(RawHeader(2, b.size()).data(), b.data()));
+    f.AppendBlock(RawHeader(1, a.size()).data(), a.data());
+    f.AppendBlock(RawHeader(2, b.size()).data(), b.data());
     const auto before = ListOf(f);
     const uint64_t size = f.GetFileSize();
 
     const std::string big(20000, 'x');
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = size + 10000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    std::wstring inside = ThrownDescription([&] { f.InsertBlock(RawHeader(3, big.size()).data(), big.data(), 1); });
-    std::wstring atEnd = ThrownDescription([&] { f.AppendBlock(RawHeader(3, big.size()).data(), big.data()); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    std::wstring inside, atEnd;
+    {
+        FileSizeLimit limit(size + 10000);
+        ASSERT_TRUE(limit.IsSet());
+        inside = ThrownDescription([&] { f.InsertBlock(RawHeader(3, big.size()).data(), big.data(), 1); });
+        atEnd = ThrownDescription([&] { f.AppendBlock(RawHeader(3, big.size()).data(), big.data()); });
+    }
 
     EXPECT_EQ(inside, L"Не удалось добавить блок данных");
     EXPECT_EQ(atEnd, L"Не удалось добавить блок данных");
@@ -405,7 +425,7 @@ TEST(DataFile, FullDiskRefusesInsertionsCleanly)
     EXPECT_EQ(ListOf(f), before);
     EXPECT_EQ(LoadPayload(f, 0), a);
     EXPECT_EQ(LoadPayload(f, 1), b);
-    ASSERT_TRUE(f.InsertBlock(RawHeader(3, 4).data(), "late", 1));
+    f.InsertBlock(RawHeader(3, 4).data(), "late", 1);
     f.Close();
     EXPECT_EQ(ReadBytes(dir.file("full.vzt")), FileHeader() + RawBlock(1, a) + RawBlock(3, "late") + RawBlock(2, b));
 }

@@ -170,7 +170,7 @@ TEST(DataTreeBlock, ThroughTheDataFile)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"t.vzt"), 3);
+    f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::Create);
     VDataTree t = AllTypes();
     ASSERT_TRUE(t.WriteToFile(f, 210));
     EXPECT_FALSE(VDataTree().WriteToFile(f, 211));
@@ -196,7 +196,7 @@ TEST(DataTreeBlock, ThroughTheDataFile)
 
     // Reopened read-only, the tree reads back from the mapped file.
     VBaseDataFile g;
-    g.Open(dir.wfile(L"t.vzt"), 1);
+    g.Open(dir.wfile(L"t.vzt"), VBaseDataFile::ReadOnly);
     VDataTree again;
     ASSERT_TRUE(again.ReadFromFile(g, 210));
     ExpectSameValues(t, again);

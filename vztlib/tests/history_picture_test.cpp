@@ -57,7 +57,7 @@ TEST(History, RoundTripThroughAFile)
         h.GetItem(2).SetData(extra, sizeof(extra));
         EXPECT_FALSE(h.GetItem(0).time.IsEmpty());
         VBaseDataFile f;
-        f.Open(dir.wfile(L"h.vzt"), 3);
+        f.Open(dir.wfile(L"h.vzt"), VBaseDataFile::Create);
         ASSERT_TRUE(h.Save(f));
         // Saving again replaces the block.
         ASSERT_TRUE(h.Save(f));
@@ -74,7 +74,7 @@ TEST(History, RoundTripThroughAFile)
     EXPECT_NE(bytes.find(WStringToUtf8(L"Создание файла")), std::string::npos);
 
     VBaseDataFile f;
-    f.Open(dir.wfile(L"h.vzt"), 1);
+    f.Open(dir.wfile(L"h.vzt"), VBaseDataFile::ReadOnly);
     VHistory h;
     EXPECT_EQ(h.GetStatus(), L"Загрузка не производилась");
     h.Add(L"already here");
@@ -103,7 +103,7 @@ TEST(History, EmptyOrMissing)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"e.vzt"), 3);
+    f.Open(dir.wfile(L"e.vzt"), VBaseDataFile::Create);
     VHistory h;
     EXPECT_FALSE(h.Load(f));
     EXPECT_EQ(h.GetStatus(), L"Загрузка не производилась");
@@ -113,7 +113,9 @@ TEST(History, EmptyOrMissing)
     EXPECT_FALSE(h.Load(f));
 }
 
-TEST(History, DamagedBlocksReadOnlyTheBytesThere)
+// The record count lies outside the checksum: a history whose records do not
+// fill the block exactly is damaged, and none of it is taken.
+TEST(History, RecordsMustFillTheBlockExactly)
 {
     const std::string cp1251 = WStringToCp1251(L"Старая запись");
     const std::string full = StoredRecord(2020, 3, cp1251, "xy") + StoredRecord(2021, 4, "second", "");
@@ -121,29 +123,35 @@ TEST(History, DamagedBlocksReadOnlyTheBytesThere)
         const char* name;
         uint32_t announced;
         std::string payload;
-        std::vector<std::wstring> texts;
+        std::vector<std::wstring> texts;  // empty: damaged
     };
     const Case cases[] = {
         {"older CP1251 text", 2, full, {L"Старая запись", L"second"}},
-        {"fewer records than announced", 5, full, {L"Старая запись", L"second"}},
-        {"a huge count", 0xFFFFFFFFu, full, {L"Старая запись", L"second"}},
+        {"fewer records than announced", 5, full, {}},
+        {"more records than announced", 1, full, {}},
+        {"a huge count", 0xFFFFFFFFu, full, {}},
         {"text length past the end", 1, StoredRecord(2020, 1, "abc", "").substr(0, 20) + std::string("\xFF\xFF\x00\x00", 4) + "abc",
-         {L"abc"}},
+         {}},
         {"data length past the end", 1, StoredRecord(2020, 1, "t", "").substr(0, 25) + std::string("\xFF\xFF\xFF\x7F", 4) + "dd",
-         {L"t"}},
+         {}},
+        {"cut inside the time", 1, StoredRecord(2020, 1, "t", "").substr(0, 10), {}},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir.file("d.vzt"), FileHeader() + HistoryBlock(c.announced, c.payload));
         VBaseDataFile f;
-        f.Open(dir.wfile(L"d.vzt"), 1);
+        f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadOnly);
         VHistory h;
-        ASSERT_TRUE(h.Load(f));
+        h.Add(L"kept");
+        const bool loaded = h.Load(f);
+        EXPECT_EQ(loaded, !c.texts.empty());
         std::vector<std::wstring> texts;
-        for (uint64_t i = 0; i < h.GetCount(); ++i)
+        for (uint64_t i = 1; i < h.GetCount(); ++i)
             texts.push_back(h.GetItem(i).text);
         EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(h.GetItem(0).text, L"kept");
+        EXPECT_EQ(h.GetStatus(), loaded ? L"" : L"Некорректная запись в файле");
     }
 }
 
@@ -179,11 +187,11 @@ TEST(Picture, RecordRoundTrip)
         EXPECT_EQ(pos, size);
         EXPECT_FALSE(WritePictureToBlock(empty, b, pos));
         VBaseDataFile f;
-        f.Open(dir.wfile(L"p.vzt"), 3);
+        f.Open(dir.wfile(L"p.vzt"), VBaseDataFile::Create);
         ASSERT_TRUE(WriteDataBlock(b, f));
     }
     VBaseDataFile f;
-    f.Open(dir.wfile(L"p.vzt"), 1);
+    f.Open(dir.wfile(L"p.vzt"), VBaseDataFile::ReadOnly);
     VDataBlock b;
     ASSERT_TRUE(b.Load(f, 60, false));
     uint64_t pos = 0;

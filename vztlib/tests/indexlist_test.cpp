@@ -29,12 +29,12 @@ const std::wstring kBlockMissing = L"Отсутствует блок данны�
 struct DataFileFixture {
     TempDir dir;
     VBaseDataFile file;
-    DataFileFixture() { file.Open(dir.wfile(L"ride.vzt"), 3); }
+    DataFileFixture() { file.Open(dir.wfile(L"ride.vzt"), VBaseDataFile::Create); }
     // Closes and opens the file again, as a later reader would.
     void Reopen()
     {
         file.Close();
-        file.Open(dir.wfile(L"ride.vzt"), 2);
+        file.Open(dir.wfile(L"ride.vzt"), VBaseDataFile::ReadWrite);
     }
     bool Has(int type) const { return file.FindBlock(type, 0) != VBaseDataFile::npos; }
 };
@@ -107,7 +107,7 @@ TEST(IndexList, OperatorMarksRoundTripAsRecords)
     EXPECT_EQ(GetU32(h, 36), 1u);
     EXPECT_EQ(GetU32(h, 4), 24u);
 
-    f.file.Open(f.dir.wfile(L"ride.vzt"), 1);
+    f.file.Open(f.dir.wfile(L"ride.vzt"), VBaseDataFile::ReadOnly);
     VOpMarkList back;
     ASSERT_TRUE(back.Load(f.file, 21, 1000));
     EXPECT_EQ(back.GetStatus(), L"");

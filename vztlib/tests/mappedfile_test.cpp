@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 
 #include "baselib/testing/temp_dir.h"
 #include "blockfile_support.h"
@@ -49,12 +47,12 @@ TEST(MappedFile, OpenModes)
     EXPECT_FALSE(f.IsOpen());
     WriteBytes(path, "");
     for (int mode : {0, 4}) {
-        EXPECT_FALSE(f.Open(dir.wfile(L"a.bin"), mode)) << mode;
+        EXPECT_FALSE(f.Open(dir.wfile(L"a.bin"), static_cast<VMappedFile::Mode>(mode))) << mode;
         EXPECT_FALSE(f.IsOpen());
     }
     // An empty file opens, but nothing can be mapped until it has a size.
     for (int mode : {1, 2}) {
-        ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), mode)) << mode;
+        ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), static_cast<VMappedFile::Mode>(mode))) << mode;
         EXPECT_EQ(f.GetSize(), 0u);
         EXPECT_EQ(f.MapView(0, 0), nullptr);
         EXPECT_TRUE(f.Close());
@@ -231,17 +229,15 @@ TEST(MappedFile, GrowthBeyondTheAvailableSpaceFailsCleanly)
     VMappedFile f;
     ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), VMappedFile::ReadWrite));
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = 200000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    bool grew = f.SetSize(300000);
-    bool inserted = f.InsertPart(500, 150000);
-    uint64_t size = f.GetSize();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool grew = true, inserted = true;
+    uint64_t size = 0;
+    {
+        blockfile_support::FileSizeLimit limit(200000);
+        ASSERT_TRUE(limit.IsSet());
+        grew = f.SetSize(300000);
+        inserted = f.InsertPart(500, 150000);
+        size = f.GetSize();
+    }
 
     EXPECT_FALSE(grew);
     EXPECT_FALSE(inserted);

@@ -32,7 +32,7 @@ void ExpectRoundTrip(const std::vector<T>& values, int32_t elementType)
         for (size_t i = 0; i < values.size(); ++i)
             p.GetItem(i) = values[i];
         VBaseDataFile f;
-        f.Open(dir.wfile(L"p.vzt"), 3);
+        f.Open(dir.wfile(L"p.vzt"), VBaseDataFile::Create);
         ASSERT_TRUE(p.Save(f, 40));
     }
     std::string bytes = ReadBytes(dir.file("p.vzt"));
@@ -45,7 +45,7 @@ void ExpectRoundTrip(const std::vector<T>& values, int32_t elementType)
     EXPECT_EQ(bytes.size(), 1088 + 128 + values.size() * sizeof(T));
 
     VBaseDataFile f;
-    f.Open(dir.wfile(L"p.vzt"), 1);
+    f.Open(dir.wfile(L"p.vzt"), VBaseDataFile::ReadOnly);
     VTemplateParameter<T> loaded;
     ASSERT_TRUE(loaded.Load(f, 40));
     EXPECT_TRUE(loaded.IsLoaded());
@@ -93,7 +93,7 @@ TEST(ParameterIO, LoadRules)
                                       HandBlock(4, VDataElementType::Float, 2, 4, std::string(12, '\1')) +
                                       RawBlock(5, "untyped!") + HandBlock(6, VDataElementType::Short, 2, 2, "abcde"));
     VBaseDataFile f;
-    f.Open(dir.wfile(L"h.vzt"), 1);
+    f.Open(dir.wfile(L"h.vzt"), VBaseDataFile::ReadOnly);
 
     VParameter fromShorts;
     ASSERT_TRUE(fromShorts.Load(f, 1));
@@ -138,7 +138,7 @@ TEST(ParameterIO, SharedCorruptFlags)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"s.vzt"), 3);
+    f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::Create);
     VParameter a, b;
     a.Create(4, 0, 1.0f);
     b.Create(4, 0, 2.0f);
@@ -157,7 +157,7 @@ TEST(ParameterIO, EmptyParameterIsNotWritten)
 {
     TempDir dir;
     VBaseDataFile f;
-    f.Open(dir.wfile(L"e.vzt"), 3);
+    f.Open(dir.wfile(L"e.vzt"), VBaseDataFile::Create);
     VParameter full;
     full.Create(2, 0, 5.0f);
     ASSERT_TRUE(full.Save(f, 1));
@@ -177,7 +177,7 @@ TEST(TextParameter, RoundTripAndOlderEncodings)
     const std::wstring text = L"Режимы расшифровки\r\nINSTRUCTION=ЦДИ-436/р";
     {
         VBaseDataFile f;
-        f.Open(dir.wfile(L"t.vzt"), 3);
+        f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::Create);
         VTextParameter t;
         t.SetText(text);
         ASSERT_TRUE(t.Save(f, 20));
@@ -195,7 +195,7 @@ TEST(TextParameter, RoundTripAndOlderEncodings)
     EXPECT_EQ(bytes.substr(1088 + 128, utf8.size() + 1), utf8 + std::string(1, '\0'));
 
     VBaseDataFile f;
-    f.Open(dir.wfile(L"t.vzt"), 2);
+    f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::ReadWrite);
     VTextParameter t;
     ASSERT_TRUE(t.Load(f, 20));
     EXPECT_EQ(t.GetText(), text);
@@ -209,7 +209,7 @@ TEST(TextParameter, RoundTripAndOlderEncodings)
     // A text block of an older writer in CP1251, without a terminating zero.
     std::string cp1251 = WStringToCp1251(L"Проезд");
     std::string hh = RawHeader(23, static_cast<uint32_t>(cp1251.size()));
-    ASSERT_TRUE(f.AppendBlock(hh.data(), cp1251.data()));
+    f.AppendBlock(hh.data(), cp1251.data());
     VTextParameter old;
     ASSERT_TRUE(old.Load(f, 23));
     EXPECT_EQ(old.GetText(), L"Проезд");
@@ -232,14 +232,14 @@ TEST(ParameterIODeathTest, ZippedParameterSwitch)
             std::ofstream(config) << "ZIPPED_PARAMETER = 1\n";
             TempDir dir;
             VBaseDataFile f;
-            f.Open(dir.wfile(L"z.vzt"), 3);
+            f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::Create);
             VParameter p;
             p.Create(100000, 0, 0.25f);
             bool ok = p.Save(f, 7);
             f.Close();
             std::string bytes = ReadBytes(dir.file("z.vzt"));
             ok = ok && (GetU32(bytes, 1088 + 12) & 0x800) && bytes.size() < 1088 + 128 + 10000;
-            f.Open(dir.wfile(L"z.vzt"), 1);
+            f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::ReadOnly);
             VParameter back;
             ok = ok && back.Load(f, 7) && back.GetCount() == 100000 && back.GetItem(99999) == 0.25f;
             std::exit(ok ? 0 : 1);

@@ -45,7 +45,7 @@ TEST(ZeroLineStorage, DefaultLineRoundTrip)
 {
     TempDir dir;
     VBaseDataFile file;
-    file.Open(dir.wfile(L"z.vzt"), 3);
+    file.Open(dir.wfile(L"z.vzt"), VBaseDataFile::Create);
     ASSERT_TRUE(VZeroLine().Save(file, ZEROLINE_PLAN));
 
     VDataBlock block;
@@ -70,7 +70,7 @@ TEST(ZeroLineStorage, CurveRoundTripAndLoadRules)
 {
     TempDir dir;
     VBaseDataFile file;
-    file.Open(dir.wfile(L"z.vzt"), 3);
+    file.Open(dir.wfile(L"z.vzt"), VBaseDataFile::Create);
     VZeroLine line(VPointList{{100, 0}, {150, 60.25}, {400, 60.25}, {450, 0}});
     line.AddSentinels();
     line.SetKind(7);
@@ -99,7 +99,7 @@ TEST(ZeroLineStorage, DamagedBlocksAreRefused)
 {
     TempDir dir;
     VBaseDataFile file;
-    file.Open(dir.wfile(L"z.vzt"), 3);
+    file.Open(dir.wfile(L"z.vzt"), VBaseDataFile::Create);
     // Record size 8: refused, the kind taken all the same.
     WriteBlock(file, ZEROLINE_PLAN, Record(1, 2) + Record(3, 4), 4, 8, 5);
     VZeroLine eight;

@@ -45,11 +45,11 @@ TEST(OptionsInDataFile, RoundTripThroughBlock221)
         const std::wstring path = dir.wfile(compressed ? L"c.vzt" : L"u.vzt");
         {
             VBaseDataFile file;
-            file.Open(path, 3);
+            file.Open(path, VBaseDataFile::Create);
             ASSERT_TRUE(WriteOptionsBlock(file, recorded, compressed));
         }
         VBaseDataFile file;
-        file.Open(path, 1);
+        file.Open(path, VBaseDataFile::ReadOnly);
         VDetectOptions ride;
         ride.GetOption(L"CHIEF").SetValue(L"someone");
         ride.ResetLoadStatus();
@@ -67,7 +67,7 @@ TEST(OptionsInDataFile, MissingBlockOrClosedFileKeepsValues)
 {
     TempDir dir;
     VBaseDataFile file;
-    file.Open(dir.wfile(L"empty.vzt"), 3);
+    file.Open(dir.wfile(L"empty.vzt"), VBaseDataFile::Create);
 
     VDetectOptions ride;
     ride.GetOption(L"VPS").SetValue(L"kept");

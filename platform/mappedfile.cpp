@@ -1,5 +1,6 @@
-#include "platform/mapped_file.h"
+#include "platform/mappedfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -217,6 +218,81 @@ bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLen
             next->iov_base = static_cast<char*>(next->iov_base) + done;
             next->iov_len -= done;
         }
+    }
+    return true;
+}
+
+bool CopyFileBytes(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset, uint64_t length, int& error)
+{
+    bool kernelCopy = true;
+    std::string buffer;
+    while (length > 0) {
+        if (kernelCopy) {
+            auto in = static_cast<off_t>(fromOffset);
+            auto out = static_cast<off_t>(toOffset);
+            ssize_t n = ::copy_file_range(fromFd, &in, toFd, &out, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)), 0);
+            if (n > 0) {
+                fromOffset += static_cast<uint64_t>(n);
+                toOffset += static_cast<uint64_t>(n);
+                length -= static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0) {
+                error = EIO;  // the source is shorter than asked
+                return false;
+            }
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+                error = errno;
+                return false;
+            }
+            kernelCopy = false;
+            buffer.resize(1u << 20);
+        }
+        size_t chunk = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
+        if (!ReadFileBytes(fromFd, fromOffset, buffer.data(), chunk, error) ||
+            !WriteFileBytes(toFd, toOffset, buffer.data(), chunk, error))
+            return false;
+        fromOffset += chunk;
+        toOffset += chunk;
+        length -= chunk;
+    }
+    return true;
+}
+
+bool SyncFile(int fd, int& error)
+{
+    if (::fsync(fd) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to, int& error)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    // The rename is done; a folder that cannot be synced only leaves the new
+    // name less durable against a power cut, so it is not a failure.
+    const size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool RemoveFile(const std::string& path, int& error)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        error = errno;
+        return false;
     }
     return true;
 }

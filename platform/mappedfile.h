@@ -49,6 +49,23 @@ bool WriteFileBytes(int fd, uint64_t offset, const void* data, size_t length, in
 bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLength, const void* second,
                      size_t secondLength, int& error);
 
+// Copies [fromOffset, fromOffset + length) of one file to toOffset of another
+// (copy_file_range, falling back to reads and writes where the kernel cannot
+// copy between the two).
+bool CopyFileBytes(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset, uint64_t length, int& error);
+
+// Writes the file's data and size to the disk (fsync).
+bool SyncFile(int fd, int& error);
+
+// Renames a file over another in the same folder, then syncs the folder so
+// that the new name is durable. Either the old or the new file is found
+// under `to` whatever moment the process dies at. False only when the rename
+// itself failed.
+bool ReplaceFile(const std::string& from, const std::string& to, int& error);
+
+// Removes a file; a file that is not there counts as removed.
+bool RemoveFile(const std::string& path, int& error);
+
 // Views start at multiples of this (a multiple of the page size).
 uint64_t GetMapGranularity();
 
