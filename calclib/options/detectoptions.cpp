@@ -1,5 +1,6 @@
 #include "calclib/options/detectoptions.h"
 
+#include "baselib/singleton.h"
 #include "calclib/options/optiontables.h"
 
 namespace {
@@ -10,6 +11,7 @@ consteval uint64_t H(std::wstring_view text) { return HashName(text); }
 constexpr uint64_t kInstruction = H(L"INSTRUCTION");
 constexpr uint64_t kCP617 = H(L"ЦП-617");
 constexpr uint64_t kCDI436 = H(L"ЦДИ-436/р");
+constexpr uint64_t kCP515 = H(L"ЦП-515");
 
 constexpr uint64_t kPassport = H(L"PASSPORT");
 constexpr uint64_t kPassportDi = H(L"кривые ДИ");
@@ -134,6 +136,10 @@ float VDetectOptions::GetExpressZazorThreshold() const
     return GetOptionByHash(H(L"EXPRESS_ZAZOR_THRESHOLD")).GetFloat();
 }
 
+bool VDetectOptions::ShowDegree1Geometry() const { return IsYes(H(L"SHOW_DEGREE1_GEOMETRY")); }
+bool VDetectOptions::ShowControlSectionSko() const { return IsYes(H(L"SHOW_CONTROL_SECTION_SKO")); }
+bool VDetectOptions::ShowFallbackOversteps() const { return IsYes(H(L"SHOW_FALLBACK_OVERSTEPS")); }
+
 int VDetectOptions::GetScaleIndex() const
 {
     const VOption& scale = GetOptionByHash(kScale);
@@ -160,4 +166,21 @@ double VDetectOptions::GetGeometryChannelScale() const
 {
     static constexpr double kValues[] = {40.0, 20.0, 20.0};
     return kValues[GetScaleIndex()];
+}
+
+int GetInstructionCode(const VOptionSet& options, const std::wstring& optionName)
+{
+    const VOption& option = options.GetOption(optionName);
+    if (option.IsValueHash(kCP515))
+        return 1;
+    if (option.IsValueHash(kCP617))
+        return 3;
+    if (option.IsValueHash(kCDI436))
+        return 2;
+    return 0;
+}
+
+int GetInstructionCode(const std::wstring& optionName)
+{
+    return GetInstructionCode(*VSingleton<VDetectOptions>::Snapshot(), optionName);
 }

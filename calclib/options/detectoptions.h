@@ -61,6 +61,13 @@ public:
     float GetExpressWearThreshold() const;
     float GetExpressZazorThreshold() const;
 
+    // The kilometre sheets draw deviations of degree 1, the deviations of the
+    // standard deviation (СКО) on control sections, and the records of
+    // switched-off channels.
+    bool ShowDegree1Geometry() const;
+    bool ShowControlSectionSko() const;
+    bool ShowFallbackOversteps() const;
+
     double GetScale() const;
     double GetExtraChannelScale() const;
     double GetGeometryChannelScale() const;
@@ -71,3 +78,12 @@ private:
     // 0 "основной", 1 "дополнительный 1", 2 "дополнительный 2".
     int GetScaleIndex() const;
 };
+
+// The instruction codes that deviation records, kilometres and curves carry:
+// 1 "ЦП-515", 3 "ЦП-617", 2 "ЦДИ-436/р", 0 any other value.
+// The code of the named option of the set; the set's own error when it has
+// no such option. Allocates nothing.
+int GetInstructionCode(const VOptionSet& options, const std::wstring& optionName);
+// The same of the process-wide decoding modes as last published; their
+// not-initialised error before they are loaded.
+int GetInstructionCode(const std::wstring& optionName);
