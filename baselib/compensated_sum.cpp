@@ -2,7 +2,12 @@
 
 #include <cmath>
 
-void VCompensatedSlidingSum::Add(double x)
+namespace {
+
+// Neumaier's step: the low-order part that the addition loses goes into the
+// compensation. When either magnitude is not a number the second branch is
+// taken.
+void AddCompensated(double& sum, double& compensation, double x)
 {
     const double t = sum + x;
     if (std::fabs(sum) >= std::fabs(x))
@@ -10,6 +15,19 @@ void VCompensatedSlidingSum::Add(double x)
     else
         compensation += (x - t) + sum;
     sum = t;
+}
+
+}  // namespace
+
+double VCompensatedSum::Add(double x)
+{
+    AddCompensated(sum, compensation, x);
+    return GetTotal();
+}
+
+void VCompensatedSlidingSum::Add(double x)
+{
+    AddCompensated(sum, compensation, x);
     total = sum + compensation;
 }
 

@@ -2,9 +2,25 @@
 
 #include <deque>
 
-// A window of doubles with a running sum kept by Neumaier's compensated
-// summation, so that a sum updated over hundreds of thousands of pushes and
-// pops stays as accurate as one computed afresh.
+// Running sums kept by Neumaier's compensated summation, so that a sum
+// updated over hundreds of thousands of additions stays as accurate as one
+// computed afresh. Both forms share one compensated step.
+
+// A running sum: the sum and the compensation, both starting at 0.
+// Subtracting a value is adding its negation.
+class VCompensatedSum {
+public:
+    // Adds x and returns the compensated total after the addition.
+    double Add(double x);
+
+    // sum + compensation
+    double GetTotal() const { return sum + compensation; }
+
+    double sum = 0.0;
+    double compensation = 0.0;
+};
+
+// A window of doubles with its compensated running sum.
 class VCompensatedSlidingSum {
 public:
     // Appends x to the window and adds it to the sum.

@@ -226,7 +226,7 @@ bool VSpeeds::IsAnyLess(const VSpeeds& other) const
 
 bool VSpeeds::operator!=(const VSpeeds& other) const
 {
-    for (VTrainCategory k : GetAllTrainCategories()) {
+    for (VTrainCategory k : ALL_TRAIN_CATEGORIES) {
         auto a = speeds_.find(k);
         auto b = other.speeds_.find(k);
         const bool inA = a != speeds_.end();

@@ -10,31 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "calclib/aprinfo/aprinfo.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -121,13 +98,13 @@ template <class Coordinates>
 Result Convert(const VAprinfo& a, uint64_t count, Coordinates coordinate)
 {
     double sum = 0;
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < count; ++i) {
         const VWayCoord wc = a.GetRealCoord(coordinate(i));
         sum += wc.km + wc.m;
     }
-    return {Seconds(start), g_allocations.load() - before, sum};
+    return {Seconds(start), AllocationCount() - before, sum};
 }
 
 void Report(const char* what, uint64_t count, const Result& r)
@@ -168,7 +145,7 @@ int main()
     // A sample of look-ups per coordinate, in ride order.
     const double lookupStep = length / kLookupCoordinates;
     double sum = 0;
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < kLookupCoordinates; ++i) {
         const double x = i * lookupStep;
@@ -177,7 +154,7 @@ int main()
                rising.IsCheckSection(1, x) + rising.GetThread(x) + rising.GetWayClass(x) + rising.GetPk(x).pk +
                rising.IsInDirection(x);
     }
-    const Result lookups{Seconds(start), g_allocations.load() - before, sum};
+    const Result lookups{Seconds(start), AllocationCount() - before, sum};
     Report("11 look-ups per coordinate (coordinates)", kLookupCoordinates, lookups);
     std::printf("%-44s %12.0f /s\n", "  single look-ups", 11 * kLookupCoordinates / lookups.seconds);
     return 0;

@@ -48,3 +48,34 @@ TEST(CompensatedSlidingSum, LongSlidingWindowStaysExact)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompensatedSum, EachAdditionReturnsTheCompensatedTotal)
+{
+    VCompensatedSum s;
+    EXPECT_EQ(s.GetTotal(), 0.0);
+    EXPECT_EQ(s.Add(1e16), 1e16);
+    EXPECT_EQ(s.Add(1.0), 1e16);  // 1e16 + 1 has no double of its own
+    EXPECT_EQ(s.Add(-1e16), 1.0);
+    EXPECT_EQ(s.GetTotal(), 1.0);
+    // A plain double sum gives 0 at the last step.
+    double plain = 1e16;
+    plain += 1.0;
+    plain += -1e16;
+    EXPECT_EQ(plain, 0.0);
+}
+
+TEST(CompensatedSum, TenthsAddUpToOne)
+{
+    VCompensatedSum s;
+    double plain = 0;
+    for (int i = 0; i < 10; ++i) {
+        s.Add(0.1);
+        plain += 0.1;
+    }
+    EXPECT_NE(plain, 1.0);
+    EXPECT_EQ(s.GetTotal(), 1.0);
+}
+
+}  // namespace

@@ -11,6 +11,17 @@
 
 #include "baselib/vtime.h"
 
+class VDetectOptions;
+
+// Whether markers of the kind are collected: kilometre posts and curve ends
+// (1 to 3) always, RFID tags (5) unless COORDINATES_CORRECTION_RFID is "Нет",
+// latitude and longitude lines and GNSS points (6 to 8) unless
+// COORDINATES_CORRECTION_GPS is "Нет"; switches (4) and other kinds never.
+bool IsMarkerKindEnabled(int32_t type, const VDetectOptions& options);
+// The same with the published decoding-mode options; throws "Object class
+// VDetectOptions is not initialaized." before they are loaded.
+bool IsMarkerKindEnabled(int32_t type);
+
 struct VMarker {
     int64_t index = -1;      // position in its source; -1 when there is none
     double abscoord = 0.0;   // absolute coordinate, m

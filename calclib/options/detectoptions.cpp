@@ -136,6 +136,10 @@ float VDetectOptions::GetExpressZazorThreshold() const
     return GetOptionByHash(H(L"EXPRESS_ZAZOR_THRESHOLD")).GetFloat();
 }
 
+bool VDetectOptions::ShowDegree1Geometry() const { return IsYes(H(L"SHOW_DEGREE1_GEOMETRY")); }
+bool VDetectOptions::ShowControlSectionSko() const { return IsYes(H(L"SHOW_CONTROL_SECTION_SKO")); }
+bool VDetectOptions::ShowFallbackOversteps() const { return IsYes(H(L"SHOW_FALLBACK_OVERSTEPS")); }
+
 int VDetectOptions::GetScaleIndex() const
 {
     const VOption& scale = GetOptionByHash(kScale);

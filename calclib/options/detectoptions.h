@@ -61,6 +61,13 @@ public:
     float GetExpressWearThreshold() const;
     float GetExpressZazorThreshold() const;
 
+    // The kilometre sheets draw deviations of degree 1, the deviations of the
+    // standard deviation (СКО) on control sections, and the records of
+    // switched-off channels.
+    bool ShowDegree1Geometry() const;
+    bool ShowControlSectionSko() const;
+    bool ShowFallbackOversteps() const;
+
     double GetScale() const;
     double GetExtraChannelScale() const;
     double GetGeometryChannelScale() const;

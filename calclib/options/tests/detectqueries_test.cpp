@@ -38,6 +38,9 @@ TEST(DetectQueries, YesNoFamily)
         {L"USE_BUTT_STRAP_LEFT", &VDetectOptions::UseButtStrapLeft},
         {L"USE_BUTT_STRAP_RIGHT", &VDetectOptions::UseButtStrapRight},
         {L"COORDINATES_CORRECTION_GPS", &VDetectOptions::UseCoordCorrectionGps},
+        {L"SHOW_DEGREE1_GEOMETRY", &VDetectOptions::ShowDegree1Geometry},
+        {L"SHOW_CONTROL_SECTION_SKO", &VDetectOptions::ShowControlSectionSko},
+        {L"SHOW_FALLBACK_OVERSTEPS", &VDetectOptions::ShowFallbackOversteps},
         {L"COORDINATES_CORRECTION_RFID", &VDetectOptions::UseCoordCorrectionRfid},
     };
     for (const auto& c : cases) {
@@ -161,4 +164,28 @@ TEST(DetectQueries, ExpressThresholds)
     EXPECT_EQ(d.GetExpressZazorThreshold(), 24.5f);
     Set(d, L"EXPRESS_ZAZOR_THRESHOLD", L"24,5");
     EXPECT_THROW(d.GetExpressZazorThreshold(), std::runtime_error);
+}
+
+TEST(DetectQueries, InstructionCodeOfAnOptionValue)
+{
+    // A free-text option, so that values outside the dialog's choices (an
+    // older file's "ЦП-515", a misspelling) reach the code too.
+    VOptionSet set;
+    set.AddOption(VOption(VOption::Text, L"INSTRUCTION", L"", L"g", L"d"));
+    const struct {
+        const wchar_t* value;
+        int code;
+    } cases[] = {
+        {L"ЦП-515", 1}, {L"ЦДИ-436/р", 2}, {L"ЦП-617", 3}, {L"цп-617", 0}, {L"ЦП-617 ", 0}, {L"", 0},
+    };
+    for (const auto& c : cases) {
+        set.GetOption(L"INSTRUCTION").SetValue(c.value);
+        EXPECT_EQ(GetInstructionCode(set, L"INSTRUCTION"), c.code) << WStringToUtf8(c.value);
+    }
+    EXPECT_THROW(GetInstructionCode(set, L"NO_SUCH_OPTION"), std::runtime_error);
+
+    VDetectOptions d;
+    EXPECT_EQ(GetInstructionCode(d, L"INSTRUCTION"), 2);
+    d.GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
+    EXPECT_EQ(GetInstructionCode(d, L"INSTRUCTION"), 3);
 }

@@ -1,33 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "baselib/testing/allocation_counter.h"
 #include "calclib/options/detectoptions.h"
 
-// Every allocation of this test program passes here, so a test can count
-// the allocations of the code it runs.
-namespace {
-thread_local long allocations = 0;
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using testing_support::CountAllocations;
 
 // The queries that run for every frame allocate nothing.
 TEST(DetectQueries, PerFrameQueriesDoNotAllocate)
 {
     VDetectOptions d;
     const VDetectOptions& c = d;
-    long before = allocations;
+    long before = CountAllocations();
     double sum = 0;
     for (int i = 0; i < 100; ++i) {
         sum += c.IsInstructionCP617() + c.IsInstructionCDI436() + c.UseWidth() + c.UseWearLeft() + c.UseWearRight();
@@ -35,6 +18,6 @@ TEST(DetectQueries, PerFrameQueriesDoNotAllocate)
         sum += c.GetExpressZazorThreshold() + c.GetScale() + c.GetGeometryChannelScale();
         sum += c.GetOptionByHash(HashName(L"DATE_TIME_SOURCE")).IsValue(L"авто");
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(CountAllocations() - before, 0);
     EXPECT_GT(sum, 0);
 }

@@ -49,6 +49,7 @@ TEST(OptionFiles, StartUpAndReload)
             << e.what();
     }
     EXPECT_THROW(VSingleton<VCalcOptions>::Snapshot(), std::runtime_error);
+    EXPECT_THROW(GetInstructionCode(L"INSTRUCTION"), std::runtime_error);
 
     TempDir config;
     // A partial calculation file with a key the set does not know; a
@@ -60,6 +61,7 @@ TEST(OptionFiles, StartUpAndReload)
 
     EXPECT_EQ(VSingleton<VCalcOptions>::CheckInitialized().GetPath(), config.wfile(L".calcoptions"));
     EXPECT_TRUE(VSingleton<VDetectOptions>::CheckInitialized().IsInstructionCP617());
+    EXPECT_EQ(GetInstructionCode(L"INSTRUCTION"), 3);
     EXPECT_TRUE(VSingleton<VBuildReportOptions>::IsInitialized());
     EXPECT_TRUE(VSingleton<VExportOptions>::IsInitialized());
 
@@ -86,6 +88,7 @@ TEST(OptionFiles, StartUpAndReload)
 
     EXPECT_TRUE(VSingleton<VDetectOptions>::Instance().IsInstructionCDI436());
     EXPECT_TRUE(VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436());
+    EXPECT_EQ(GetInstructionCode(L"INSTRUCTION"), 2);
     EXPECT_TRUE(before->IsInstructionCP617());
     EXPECT_EQ(VSingleton<VCalcOptions>::Snapshot()->GetMinCurveAngle(false), 55.0);
     EXPECT_EQ(VSingleton<VCalcOptions>::Instance().GetOption(L"MIN_CURVE_LENGTH").GetValue(), L"40");

@@ -1,4 +1,4 @@
-#include "calclib/options/frame_file_summary.h"
+#include "calclib/intake/frame_file_summary.h"
 
 #include <cmath>
 #include <cstring>

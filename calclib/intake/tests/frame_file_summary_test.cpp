@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "baselib/testing/temp_dir.h"
-#include "calclib/options/frame_file_summary.h"
+#include "calclib/intake/frame_file_summary.h"
 
 namespace {
 

@@ -1,0 +1,55 @@
+#include "calclib/intake/measurementframe.h"
+
+#include <algorithm>
+#include <array>
+
+#include <boost/format.hpp>
+
+namespace {
+
+constexpr VFrameField kFields[] = {
+#define MV_FRAME_ROW(NAME, OFFSET, TYPE, CODE, FROM, COLUMN) \
+    {L## #NAME, OFFSET, VFrameFieldType::CODE, FROM, COLUMN},
+    MV_FRAME_FIELDS(MV_FRAME_ROW)
+#undef MV_FRAME_ROW
+};
+
+// The list is in offset order, its fields do not overlap and each one's
+// type code matches its C++ type.
+constexpr bool FieldsInOrder()
+{
+    for (std::size_t i = 1; i < std::size(kFields); ++i)
+        if (kFields[i - 1].offset + FrameFieldSize(kFields[i - 1].type) > kFields[i].offset)
+            return false;
+    return true;
+}
+static_assert(FieldsInOrder(), "frame fields overlap or are out of order");
+#define MV_FRAME_TYPE_CHECK(NAME, OFFSET, TYPE, CODE, FROM, COLUMN) \
+    static_assert(sizeof(TYPE) == FrameFieldSize(VFrameFieldType::CODE), #NAME ": type and code differ");
+MV_FRAME_FIELDS(MV_FRAME_TYPE_CHECK)
+#undef MV_FRAME_TYPE_CHECK
+
+}  // namespace
+
+std::span<const VFrameField> GetFrameFields()
+{
+    return kFields;
+}
+
+const VFrameField* FindFrameField(std::wstring_view name)
+{
+    const auto it = std::find_if(std::begin(kFields), std::end(kFields),
+                                 [name](const VFrameField& f) { return f.name == name; });
+    return it == std::end(kFields) ? nullptr : &*it;
+}
+
+std::optional<VMeasurementFrame> VMeasurementFrame::FromBuffer(const void* data, std::size_t size, std::wstring& error)
+{
+    if (data == nullptr || size != kSize) {
+        error = (boost::wformat(L"Кадр измерений отброшен: %1% байт вместо %2%") % (data ? size : 0) % kSize).str();
+        return std::nullopt;
+    }
+    VMeasurementFrame frame;
+    std::memcpy(frame.bytes_, data, kSize);
+    return frame;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The chain frame record: a received frame positioned on the railway, with
+// the events seen at it, the a-priori facts at its place and the values the
+// stages of the processing chain compute. The coordinate binding makes one
+// from every received frame; the ride processor keeps its own copy.
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "baselib/speeds.h"
+#include "baselib/version.h"
+#include "baselib/waycoord.h"
+#include "calclib/intake/importedparameter.h"
+
+class VMvParameter : public VMvImportedParameter {
+public:
+    double boundAbsCoord = 0.0;      // as fixed by the coordinate binding
+    double correctedAbsCoord = 0.0;  // after the marker correction
+    VWayCoord wayCoord;              // of correctedAbsCoord
+    bool corrected = false;          // the marker correction was applied
+    std::int32_t systemDirection = 0;
+    std::int32_t boundDirection = 0;
+    std::int32_t speedSign = 0;
+
+    // Flag 1 bridge, 3 station, 4 switch, 5 picket, 6 kilometre post.
+    VFlags15 marks;
+    // The measured curve side: +1 or -1 on the frames of a curve, else 0.
+    std::int32_t curveSide = 0;
+    // Coordinate markers seen at this frame: marker kind -> identifier.
+    std::map<std::int32_t, std::int32_t> markers;
+
+    VSpeeds orderSpeeds;
+    VSpeeds tempSpeeds;
+    VSpeeds testRunSpeeds;
+    std::int32_t straightThread = 0;  // reference rail thread on straight track
+    std::int32_t crossover = 0;       // crossover-point value, 0 where none
+    std::int32_t section = 0;         // route section the frame was bound in
+    std::uint32_t rfidTag = 0;        // after the repeat filter, 0 for none
+    float normLevel = 0.0f;
+    float normWidth = 1520.0f;
+    bool passportLevelTransition = false;  // level zero-line element 2, 3 or 4
+    std::int32_t passportPlanElement = 0;
+    std::int32_t passportLevelElement = 0;
+    std::int32_t spalaType = -1;
+    std::int32_t bridge = -1;
+    std::int32_t bridgeLength = 0;  // whole metres, when bridge is 1
+    std::int32_t tunnel = -1;
+    std::int32_t tunnelLength = 0;  // whole metres, when tunnel is 1
+
+    // Values the chain's stages compute (code 0).
+    std::array<VFloatSlot, 29> computed{};
+    bool computedFlag = false;
+    // Level weights: both rails, left rail, right rail (code 0).
+    std::array<VFloatSlot, 3> levelWeights{};
+    std::uint16_t reservedWord = 0;
+    std::uint8_t reservedByte = 0;
+
+    // The initial state: that of a received frame with the gauges at 1520
+    // and the gap and rail-length slots (with the spares between the gaps)
+    // at -1 without a code.
+    VMvParameter();
+    // The initial state, then the received frame's header fields and slot
+    // values; this record's codes stay, and the four spare slots are not
+    // taken over.
+    explicit VMvParameter(const VMvImportedParameter& frame);
+
+    VMvParameter(const VMvParameter&) = default;
+    VMvParameter& operator=(const VMvParameter&) = default;
+
+    // The mark flag of a binding kind: 0 kilometre post, 1 station, 2 switch,
+    // 3 picket, 4 bridge; false for any other kind.
+    bool GetMarkKindFlag(int kind) const;
+    // Adds the marker when its kind is enabled (IsMarkerKindEnabled) and the
+    // kind is not in the map yet.
+    void AddMarker(std::int32_t type, std::int32_t id);
+    bool HasMarkers() const { return !markers.empty(); }
+    // Any of the mark flags 4 and 7 to 12.
+    bool HasEventFlags() const;
+};

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/singleton.h"
+#include "calclib/intake/framedecoder.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/intake/testing/ridemaker.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+
+// Receiver threads decode frames (the settings of ".mvdebug" made on first
+// use by whichever thread comes first, the calculation options read from
+// their snapshot) and the ride thread collects markers, while the user
+// interface edits and publishes both option sets: no data race, and every
+// frame decodes with one consistent offset.
+TEST(IntakeThreads, DecodeWhileOptionsChange)
+{
+    VSingleton<VCalcOptions>::SetInitialized();
+    VSingleton<VDetectOptions>::SetInitialized();
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<long> frames{0};
+
+    const testing_support::VRideMaker maker;
+    auto receiver = [&] {
+        VFrameDecoder ride(VFrameDecodeContext::FromProcess());
+        for (std::size_t i = 0; !stop.load() || i < 200; ++i) {
+            const VMeasurementFrame frame = maker.Frame(i % 1000);
+            const VMvImportedParameter lone(frame);
+            const std::uint32_t raw = frame.raSysCoord();
+            if (lone.raSysCoord != raw && lone.raSysCoord != raw + 5)
+                ++wrong;
+            VMvParameter chain(ride.Decode(frame));
+            chain.AddMarker(1, 7);
+            chain.AddMarker(5, 8);
+            if (!chain.HasMarkers())
+                ++wrong;
+            ++frames;
+        }
+    };
+    std::vector<std::thread> receivers;
+    for (int i = 0; i < 2; ++i)
+        receivers.emplace_back(receiver);
+
+    std::thread gui([&] {
+        for (int i = 0; i < 200; ++i) {
+            VSingleton<VCalcOptions>::Instance().GetOption(L"RA_COORD_OFFSET_POSITIVE_SPEED").SetValue(i % 2 ? L"5" : L"0");
+            VSingleton<VCalcOptions>::Publish();
+            VSingleton<VDetectOptions>::Instance().GetOption(L"COORDINATES_CORRECTION_RFID").SetValue(i % 2 ? L"Да" : L"Нет");
+            VSingleton<VDetectOptions>::Publish();
+        }
+    });
+    gui.join();
+    stop = true;
+    for (auto& t : receivers)
+        t.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(frames.load(), 0);
+}

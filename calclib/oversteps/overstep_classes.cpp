@@ -1,0 +1,99 @@
+#include "calclib/oversteps/overstep_classes.h"
+
+#include <cmath>
+
+namespace {
+
+enum class Rule { Always, Within1, Level, Percent15, Percent25, Within20, Within10 };
+
+Rule ToleranceRule(uint32_t code)
+{
+    switch (code) {
+    case 29: case 10016: case 10017: case 10018: case 10036:
+    case 10043: case 10044: case 10047: case 10048: case 10055: case 10056: case 10057: case 10058:
+    case 10059: case 10060: case 10051: case 10052:
+        return Rule::Within1;
+    case 30:
+        return Rule::Level;
+    case 44: case 10019: case 10020: case 10021: case 10037: case 10049: case 10050: case 10061: case 10062:
+    case 10068: case 10069: case 10053: case 10054:
+        return Rule::Percent15;
+    case 45:
+        return Rule::Percent25;
+    case 10066: case 10067:
+        return Rule::Within20;
+    case 10074:
+        return Rule::Within10;
+    default:
+        return Rule::Always;
+    }
+}
+
+// round(|norm - value| x 100 / norm) within the limit. The percentage of a
+// norm of 0 means nothing: only a value of 0 agrees with it.
+bool PercentWithin(double value, double norm, double limit)
+{
+    if (norm == 0)
+        return value == 0;
+    return std::round(std::fabs(norm - value) * 100 / norm) <= limit;
+}
+
+// The rule of the wave deviations, once the other is of the same class.
+bool IsSameWave(const VBasicOverstep& a, double aSlope, const VBasicOverstep& b, double bSlope, double distance)
+{
+    const double limit = ((aSlope >= 0) == (bSlope >= 0)) ? 1.0 : distance;
+    return a.Intersects(b) || a.GetMinEndDistance(b) <= limit;
+}
+
+template <class T>
+bool IsSameWaveOf(const T& a, const VBasicOverstep& other, double distance)
+{
+    const T* b = dynamic_cast<const T*>(&other);
+    return b != nullptr && IsSameWave(a, a.GetWaveSlope(), *b, b->GetWaveSlope(), distance);
+}
+
+}  // namespace
+
+bool VPitOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return IsSameWaveOf(*this, other, distance);
+}
+
+bool VRichOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return IsSameWaveOf(*this, other, distance);
+}
+
+bool VDistortionOverstep::IsSameAs(const VBasicOverstep& other, double distance) const
+{
+    return IsSameWaveOf(*this, other, distance);
+}
+
+int VControlSectionOverstep::GetDisplayLevel() const
+{
+    return IsWithinTolerance() ? 3 : 4;
+}
+
+bool VControlSectionOverstep::IsWithinTolerance() const
+{
+    const double value = GetValue();
+    const double norm = GetNorm();
+    const double diff = std::fabs(value - norm);
+    switch (ToleranceRule(GetType())) {
+    case Rule::Within1:
+        return diff <= 1;
+    case Rule::Level:
+        return diff <= 0.04 * std::fabs(norm) + 2;
+    case Rule::Percent15:
+        return PercentWithin(value, norm, 15);
+    case Rule::Percent25:
+        return PercentWithin(value, norm, 25);
+    case Rule::Within20:
+        return diff <= 20;
+    case Rule::Within10:
+        return diff <= 10;
+    case Rule::Always:
+        break;
+    }
+    return true;
+}

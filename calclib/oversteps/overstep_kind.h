@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The deviation classes by name. Every class derives directly from
+// VBasicOverstep and answers its kind; the constant answers of a class
+// (group, display level, visibility, columns that are always empty) are
+// looked up by kind in one table per operation, so a class adds only what
+// is its own.
+
+// The classes that add nothing to the record yet, in name order; the others
+// follow in MV_OVERSTEP_CLASSES.
+#define MV_PLAIN_OVERSTEP_CLASSES(X) \
+    X(V8PitGroupOverstep) \
+    X(VAccelerationHorizontalOverstep) \
+    X(VAccelerationVerticalOverstep) \
+    X(VAnpAverageGroupOverstep) \
+    X(VAnpAverageOverstep) \
+    X(VAnpHorizontalOverstep) \
+    X(VAnpOverstepOld) \
+    X(VAnpOverstepTalgo) \
+    X(VBallastArmOverstep) \
+    X(VBallastDepthOverstep) \
+    X(VComfortIndicatorDiscreteOverstep) \
+    X(VControlCantingOverstep) \
+    X(VControlNPKOverstep) \
+    X(VCurveInfoOverstep) \
+    X(VD3Overstep) \
+    X(VDiffWidthOverstep) \
+    X(VDistortionGroupOverstep) \
+    X(VEquivalentConicityOverstep) \
+    X(VImpulseOverstep) \
+    X(VJaggyPlanOverstep) \
+    X(VJaggyProfileOverstep) \
+    X(VK100Overstep) \
+    X(VK60Overstep) \
+    X(VKmCorruptOverstep) \
+    X(VKmNoSpeedsOverstep) \
+    X(VLevel150Overstep) \
+    X(VLevel75Overstep) \
+    X(VLevelOnStraightOverstep) \
+    X(VLevelOverstep) \
+    X(VNarrowExpress) \
+    X(VNarrowOverstep) \
+    X(VOtvodWidthOverstep) \
+    X(VPassportLevelOverstep) \
+    X(VPitExpressOverstep) \
+    X(VPitGroupOverstep) \
+    X(VProfileOverstep) \
+    X(VPsiOverstep) \
+    X(VPsiOverstepOld) \
+    X(VPsiOverstepTalgo) \
+    X(VReverseLevelOverstep) \
+    X(VRichAndDistortionCombination) \
+    X(VRichAndPitCombination) \
+    X(VRichGroupOverstep) \
+    X(VRichOrDistortionGroupOverstep) \
+    X(VSummaryAccelerationOverstep) \
+    X(VSummaryCantingOverstep) \
+    X(VSummaryCurveOverstep) \
+    X(VSummaryNPKOverstep) \
+    X(VSummaryWearOverstep) \
+    X(VTapMismatchOverstep) \
+    X(VTapOverstep) \
+    X(VTransitionWidthOverstep) \
+    X(VW10Overstep) \
+    X(VWearExpress) \
+    X(VWearOverstep) \
+    X(VWheelDiameterOverstep) \
+    X(VWidenExpress) \
+    X(VWidenOverstep) \
+    X(VWidthCorrelationOverstep) \
+    X(VWidthZeroOverstep) \
+    X(VZazorExpress) \
+    X(VZazorOverstep) \
+    X(VZeroZazorOverstep)
+
+// Every class: the pit, alignment and distortion deviations keep their wave
+// slope, the canting, NPK and outer-wear deviations their mean value,
+// VControlSectionOverstep judges its measurement against its norm,
+// VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is the kind of
+// VPkCorruptOverstep<3>.
+#define MV_OVERSTEP_CLASSES(X)                                                                         \
+    MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
+    X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
+    X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
+
+enum class VOverstepKind : uint8_t {
+    // VBasicOverstep itself and the record read back from the data file.
+    Root,
+#define MV_OVERSTEP_KIND(NAME) NAME,
+    MV_OVERSTEP_CLASSES(MV_OVERSTEP_KIND)
+#undef MV_OVERSTEP_KIND
+};
+
+// ---------------------------------------------------------------------------
+// The constant answers of the classes, one table per operation.
+
+// The group of a class that answers a constant; none for those that keep
+// the rule by type code (and for VFallbackOverstep, which keeps its own).
+std::optional<int> GetClassGroup(VOverstepKind kind);
+// The display level of a class that answers a constant.
+std::optional<int> GetClassDisplayLevel(VOverstepKind kind);
+
+// Visibility rules of the sheets.
+enum class VShownRule {
+    Root,            // every degree but 1; 1 with SHOW_DEGREE1_GEOMETRY
+    Pit,             // 1 with SHOW_DEGREE1_GEOMETRY, 2 to 4, no other degree
+    ControlSection,  // the means (29, 30), the СКО (44, 45) with SHOW_CONTROL_SECTION_SKO
+    Fallback,        // with SHOW_FALLBACK_OVERSTEPS
+    Always,
+    Never,
+};
+VShownRule GetShownRule(VOverstepKind kind);
+VShownRule GetShownSecondaryRule(VOverstepKind kind);
+
+// Column texts that some classes leave empty (IsColumnAlwaysEmpty counts on
+// this order).
+enum class VOverstepColumn {
+    Comment,
+    Position,
+    Name,
+    Degree,
+    Value,
+    Length,
+    Penalty,
+    Restriction,
+    CommentColumn,
+};
+bool IsColumnAlwaysEmpty(VOverstepKind kind, VOverstepColumn column);
+
+// How the value column writes the value.
+enum class VValueForm {
+    Default,      // the stream's default number form
+    TwoDecimals,  // fixed, two decimals
+    Slope,        // the value / 100 as a slope, "1/N"
+};
+VValueForm GetValueForm(VOverstepKind kind);
+
+// Penalty points of the classes whose points need no norm table and no
+// member deviations; an excluded deviation carries none.
+enum class VPenaltyRule {
+    None,                  // 0
+    HundredWhenRestricts,  // 100 when it restricts speed, else 0
+    Hundred,               // 100
+    Twenty,                // 20
+};
+VPenaltyRule GetPenaltyRule(VOverstepKind kind);

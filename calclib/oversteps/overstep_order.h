@@ -1,0 +1,83 @@
+#pragma once
+
+#include <compare>
+#include <iterator>
+#include <memory>
+
+#include "calclib/oversteps/overstep.h"
+
+class VDetectOptions;
+
+// The severity order of deviations and the order by place.
+//
+// OverstepSeverityLess(a, b) is true when a is less severe than b. Under
+// the instruction "ЦДИ-436/р": a deviation that restricts speed outranks one
+// that does not; then the lower restricted speeds, the penalty points, the
+// value, the shorter length and the larger rounded coordinate decide in
+// turn. Under any other instruction: the degree, then the value.
+//
+// It is no strict weak order: under "ЦДИ-436/р" two restricting deviations
+// each lower than the other in a different category are each less severe
+// than the other. Use it only to pick the worst of a sequence
+// (FindWorstOverstep), never as the order of a sort, a set, a heap or a
+// priority queue; those order deviations by place.
+//
+// The instruction is asked of the options on every comparison; the query
+// takes no lock and allocates nothing.
+class OverstepSeverityLess {
+public:
+    // The process-wide decoding modes as last published (one lock here,
+    // none per comparison); their not-initialised error before they are
+    // loaded.
+    OverstepSeverityLess();
+    // A ride's own options, which must outlive the comparator.
+    explicit OverstepSeverityLess(const VDetectOptions& options);
+
+    bool operator()(const VOverstepPtr& a, const VOverstepPtr& b) const;
+
+private:
+    static bool LessUnderCDI436(const VBasicOverstep& a, const VBasicOverstep& b);
+    static bool LessByDegree(const VBasicOverstep& a, const VBasicOverstep& b);
+
+    std::shared_ptr<const VDetectOptions> snapshot_;
+    const VDetectOptions* options_;
+};
+
+// The worst deviation of [first, last): the first element, replaced by each
+// later one that it is less severe than, so that of equally severe
+// deviations the earliest wins. last when the range is empty.
+template <class Iterator, class Less>
+Iterator FindWorstOverstep(Iterator first, Iterator last, const Less& less)
+{
+    Iterator worst = first;
+    if (first == last)
+        return last;
+    for (++first; first != last; ++first)
+        if (less(*worst, *first))
+            worst = first;
+    return worst;
+}
+
+template <class Range, class Less>
+auto FindWorstOverstep(Range& range, const Less& less)
+{
+    return FindWorstOverstep(std::begin(range), std::end(range), less);
+}
+
+// The order by place of the arrangers: the rounded coordinates, never the
+// pointers' addresses. A heap under OverstepPlaceLess has the largest
+// coordinate on top, one under OverstepPlaceGreater the smallest. A
+// coordinate that is no number still gets a place (std::weak_order), so a
+// damaged record cannot break a heap.
+struct OverstepPlaceLess {
+    bool operator()(const VOverstepPtr& a, const VOverstepPtr& b) const
+    {
+        return std::is_lt(std::weak_order(a->GetCoord(), b->GetCoord()));
+    }
+};
+struct OverstepPlaceGreater {
+    bool operator()(const VOverstepPtr& a, const VOverstepPtr& b) const
+    {
+        return std::is_gt(std::weak_order(a->GetCoord(), b->GetCoord()));
+    }
+};

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <queue>
+#include <stdexcept>
+#include <vector>
+
+#include "baselib/singleton.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/overstep_analysis.h"
+#include "calclib/oversteps/overstep_order.h"
+
+namespace {
+
+// A deviation with the facts the severity order reads; the penalty is kept
+// as a stored number.
+struct Dev {
+    double coord = 1000;
+    int64_t degree = 2;
+    double value = 10;
+    double length = 5;
+    int penalty = 0;
+    VSpeeds restricted = VSpeeds();  // below the permitted 120/80 restricts
+};
+
+VOverstepPtr Make(const Dev& d)
+{
+    VOverstepData data;
+    data.begin = data.end = data.coord = d.coord;
+    data.degree = d.degree;
+    data.value = d.value;
+    data.length = d.length;
+    data.prkSpeeds = VSpeeds(120, 80);
+    data.restrictedSpeeds = d.restricted;
+    return std::make_shared<VOverstepAnalysis>(data, 1, 1, d.penalty);
+}
+
+VDetectOptions Instruction(const wchar_t* value)
+{
+    VDetectOptions options;
+    options.GetOption(L"INSTRUCTION").SetValue(value);
+    return options;
+}
+
+VOverstepPtr At(double coord)
+{
+    Dev d;
+    d.coord = coord;
+    return Make(d);
+}
+
+}  // namespace
+
+// Each row: whether a is less severe than b, and b than a, under
+// "ЦДИ-436/р" and under "ЦП-617".
+TEST(OverstepSeverity, ExamplesUnderBothInstructions)
+{
+    const VSpeed x = VSpeed::NotSet;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        Dev a, b;
+        bool cdiAB, cdiBA, cpAB, cpBA;
+    } cases[] = {
+        {"restricting degree 2 beats non-restricting degree 4",
+         {.degree = 4, .value = 50}, {.degree = 2, .restricted = VSpeeds(60, x)}, true, false, false, true},
+        {"lower restricted speed beats points and value",
+         {.value = 30, .penalty = 150, .restricted = VSpeeds(60, x)}, {.value = 10, .penalty = 100,
+                                                                      .restricted = VSpeeds(40, x)},
+         true, false, false, true},
+        {"more points", {.value = 30, .penalty = 40}, {.value = 10, .penalty = 100}, true, false, false, true},
+        {"equal values: the shorter", {.value = 25, .length = 10}, {.value = 25, .length = 6}, true, false, false,
+         false},
+        {"all equal but the place", {.coord = 1000}, {.coord = 1001}, true, false, false, false},
+        {"degree 3 of value 10 beats degree 2 of value 40 but by the value", {.degree = 2, .value = 40},
+         {.degree = 3, .value = 10}, false, true, true, false},
+        {"value no number", {.value = nan}, {.value = 10, .length = 1}, false, false, false, false},
+        // Each restricted set lower than the other in one category: both
+        // ways less severe.
+        {"crossed restrictions", {.restricted = VSpeeds(60, 40)}, {.restricted = VSpeeds(40, 60)}, true, true,
+         false, false},
+    };
+    const VDetectOptions cdi = Instruction(L"ЦДИ-436/р");
+    const VDetectOptions cp = Instruction(L"ЦП-617");
+    const OverstepSeverityLess cdiLess(cdi);
+    const OverstepSeverityLess cpLess(cp);
+    for (const auto& c : cases) {
+        const VOverstepPtr a = Make(c.a);
+        const VOverstepPtr b = Make(c.b);
+        EXPECT_EQ(cdiLess(a, b), c.cdiAB) << c.name;
+        EXPECT_EQ(cdiLess(b, a), c.cdiBA) << c.name;
+        EXPECT_EQ(cpLess(a, b), c.cpAB) << c.name;
+        EXPECT_EQ(cpLess(b, a), c.cpBA) << c.name;
+    }
+}
+
+// The comparator asks the options at each comparison.
+TEST(OverstepSeverity, FollowsTheOptionsItWasGiven)
+{
+    VDetectOptions options = Instruction(L"ЦДИ-436/р");
+    const OverstepSeverityLess less(options);
+    const VOverstepPtr restricting = Make({.degree = 2, .restricted = VSpeeds(60, VSpeed::NotSet)});
+    const VOverstepPtr severe = Make({.degree = 4});
+    EXPECT_TRUE(less(severe, restricting));
+    options.GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
+    EXPECT_FALSE(less(severe, restricting));
+}
+
+TEST(OverstepSeverity, WorstIsTheFirstOfTheMostSevere)
+{
+    const VDetectOptions cp = Instruction(L"ЦП-617");
+    const OverstepSeverityLess less(cp);
+    std::vector<VOverstepPtr> three = {At(300), At(100), At(200)};
+    EXPECT_EQ(FindWorstOverstep(three.begin(), three.end(), less), three.begin());
+
+    std::vector<VOverstepPtr> mixed = {Make({.degree = 2, .value = 40}), Make({.degree = 3, .value = 10}),
+                                       Make({.degree = 3, .value = 12}), Make({.degree = 3, .value = 12}),
+                                       Make({.degree = 1, .value = 90})};
+    EXPECT_EQ(FindWorstOverstep(mixed, less), mixed.begin() + 2);
+
+    std::vector<VOverstepPtr> empty;
+    EXPECT_EQ(FindWorstOverstep(empty, less), empty.end());
+
+    // Under "ЦДИ-436/р" the greater rounded coordinate decides a tie, in
+    // either order of the sequence.
+    const VDetectOptions cdi = Instruction(L"ЦДИ-436/р");
+    const OverstepSeverityLess cdiLess(cdi);
+    std::vector<VOverstepPtr> pair = {At(1000.4), At(1001)};
+    EXPECT_EQ((*FindWorstOverstep(pair, cdiLess))->GetCoord(), 1001);
+    std::swap(pair[0], pair[1]);
+    EXPECT_EQ((*FindWorstOverstep(pair, cdiLess))->GetCoord(), 1001);
+}
+
+// The default comparator reads the process-wide decoding modes, and only
+// once they are loaded.
+TEST(OverstepSeverity, DefaultReadsThePublishedOptions)
+{
+    ASSERT_FALSE(VSingleton<VDetectOptions>::IsInitialized());
+    EXPECT_THROW(OverstepSeverityLess(), std::runtime_error);
+    VSingleton<VDetectOptions>::SetInitialized();
+    const VOverstepPtr restricting = Make({.degree = 2, .restricted = VSpeeds(60, VSpeed::NotSet)});
+    const VOverstepPtr severe = Make({.degree = 4});
+    EXPECT_TRUE(OverstepSeverityLess()(severe, restricting));
+}
+
+TEST(OverstepPlaceOrder, HeapsOrderByRoundedCoordinate)
+{
+    std::priority_queue<VOverstepPtr, std::vector<VOverstepPtr>, OverstepPlaceGreater> ascending;
+    std::priority_queue<VOverstepPtr, std::vector<VOverstepPtr>, OverstepPlaceLess> descending;
+    // Made in an order that their addresses would not give.
+    for (double coord : {300.0, 100.0, 200.0}) {
+        ascending.push(At(coord));
+        descending.push(At(coord));
+    }
+    for (double coord : {100.0, 200.0, 300.0}) {
+        EXPECT_EQ(ascending.top()->GetCoord(), coord);
+        ascending.pop();
+    }
+    for (double coord : {300.0, 200.0, 100.0}) {
+        EXPECT_EQ(descending.top()->GetCoord(), coord);
+        descending.pop();
+    }
+
+    // Rounded coordinates: 99.6 and 100.4 are one place.
+    EXPECT_FALSE(OverstepPlaceLess()(At(99.6), At(100.4)));
+    EXPECT_FALSE(OverstepPlaceLess()(At(100.4), At(99.6)));
+    EXPECT_TRUE(OverstepPlaceLess()(At(99.4), At(100.4)));
+
+    // A coordinate that is no number keeps its place after the others.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<VOverstepPtr> withNan = {At(nan), At(5), At(nan), At(1), At(3)};
+    std::sort(withNan.begin(), withNan.end(), OverstepPlaceLess());
+    EXPECT_EQ(withNan[0]->GetCoord(), 1);
+    EXPECT_EQ(withNan[2]->GetCoord(), 5);
+    EXPECT_TRUE(std::isnan(withNan[3]->GetCoord()) && std::isnan(withNan[4]->GetCoord()));
+}
