@@ -1,0 +1,83 @@
+#include "calclib/geometry/testing/fakedataset.h"
+
+#include "vztlib/paramtypes.h"
+
+namespace geometry_testing {
+
+VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values)
+{
+    VCurveMarks marks;
+    for (size_t i = 0; i < indices.size(); ++i)
+        marks.push_back(VCurveMark{indices[i], values.at(i)});
+    return marks;
+}
+
+void VFakeDataSet::SetCoordinates(uint64_t count, double step, double x0)
+{
+    std::vector<double> coordinates;
+    for (uint64_t i = 0; i < count; ++i)
+        coordinates.push_back(x0 + step * static_cast<double>(i));
+    SetCoordinates(coordinates);
+}
+
+void VFakeDataSet::SetCoordinates(const std::vector<double>& coordinates)
+{
+    abs_.Create(coordinates.size(), 0, 0.0);
+    for (size_t i = 0; i < coordinates.size(); ++i)
+        abs_.GetItem(i) = coordinates[i];
+}
+
+VParameter& VFakeDataSet::SetParameter(int32_t code, const std::function<double(double)>& f)
+{
+    VParameter& p = parameters_[code];
+    p.Create(abs_.GetCount(), 0, 0.0f);
+    for (uint64_t i = 0; i < abs_.GetCount(); ++i)
+        p.GetItem(i) = static_cast<float>(f(abs_.GetItem(i)));
+    p.ResetCaches();
+    return p;
+}
+
+bool VFakeDataSet::Load(int32_t code)
+{
+    loadCalls_.push_back(code);
+    if (failing_.count(code))
+        return false;
+    if (code == ABS_COORD)
+        return abs_.IsLoaded();
+    const auto found = parameters_.find(code);
+    return found != parameters_.end() && found->second.IsLoaded();
+}
+
+bool VFakeDataSet::CanPlace(uint64_t index, int32_t listCode, bool plan)
+{
+    if (blocked_.count(index))
+        return false;
+    const VCurveList& list = GetCurveList(listCode);
+    const int64_t active = list.GetActiveIndex();
+    for (uint64_t i = 0; i < list.GetCount(); ++i) {
+        if (static_cast<int64_t>(i) == active)
+            continue;
+        const VCurve& other = list.GetItem(i);
+        const VCurveMarks& marks = plan ? other.GetPlanMarks() : other.GetLevelMarks();
+        if (!marks.empty() && marks.front().index <= index && index <= marks.back().index)
+            return false;
+    }
+    if (active < 0 || static_cast<uint64_t>(active) >= list.GetCount())
+        return true;
+    const VCurve& curve = list.GetItem(static_cast<uint64_t>(active));
+    const uint64_t lower = plan ? curve.GetPlanLowerBound(*this) : curve.GetLevelLowerBound(*this);
+    const uint64_t upper = plan ? curve.GetPlanUpperBound(*this) : curve.GetLevelUpperBound(*this);
+    return lower <= index && index <= upper;
+}
+
+bool VFakeDataSet::CanPlacePlanMark(uint64_t index, int32_t listCode)
+{
+    return CanPlace(index, listCode, true);
+}
+
+bool VFakeDataSet::CanPlaceLevelMark(uint64_t index, int32_t listCode)
+{
+    return CanPlace(index, listCode, false);
+}
+
+}  // namespace geometry_testing
