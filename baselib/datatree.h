@@ -14,9 +14,6 @@
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
 
-class VBaseDataFile;
-class VDataBlock;
-class VFileName;
 
 // One typed value of a data tree. Only the field named by the type is
 // meaningful; a value made by a setter or a reader has every other field at
@@ -129,35 +126,6 @@ public:
     bool ImportIni(const std::wstring& text);
     bool ImportJson(const std::wstring& text);
     bool ImportXml(const std::wstring& text);
-
-    // Stored forms: a block of the measurement data file, a "MultiData000"
-    // file, and tables for people to read. These are defined in the data-file
-    // library (vztlib/datatreefile.cpp), which holds the block type they need:
-    // link vztlib to use them.
-    //
-    // Fills the block for writing: one entry per defined value in stored
-    // order (name, then typed value), element type untyped, record count =
-    // entries, has-value with the value = GetRecCount() or 1 when that is 0,
-    // compressed when the ZIPPED_MULTIDATA switch is on. False when there is
-    // nothing to store (an empty payload is refused by the block).
-    bool StoreToBlock(VDataBlock& block, int typeCode, int tag = 0) const;
-    // Replaces the record's values by the block's entries. False at the first
-    // entry that cannot be read whole (the values before it stay).
-    bool ReadFromBlock(const VDataBlock& block);
-    // Writes the record as the block of the type (replacing the older one).
-    bool WriteToFile(VBaseDataFile& file, int typeCode, int tag = 0) const;
-    // Reads the first block of the type; false when it is missing, damaged or
-    // holds an entry that cannot be read.
-    bool ReadFromFile(VBaseDataFile& file, int typeCode);
-    // "MultiData000", the u32 entry count, the uncompressed block payload.
-    bool WriteMultiDataFile(const VFileName& file) const;
-    bool ReadMultiDataFile(const VFileName& file);
-    // UTF-8 text of a table of the values: format 2 HTML (a whole page when
-    // asked), 1 separated text; empty for any other format. A parameter code
-    // other than 0 adds the parameter's name as a heading.
-    std::string FormatTable(const std::wstring& title, int parameter, int format, bool page) const;
-    // Writes the whole-page table as a text file (CR LF line ends).
-    bool WriteTableFile(const VFileName& file, const std::wstring& title, int parameter, int format) const;
 
     // Walk in stored order.
     class const_iterator {

@@ -268,4 +268,3 @@ double LookupIndexCharacteristic(double x)
     return 0;
 }
 
-std::wstring MakeSaveFailedMessage(const std::wstring& path) { return L"Не удалось сохранить файл: " + path; }

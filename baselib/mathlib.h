@@ -149,5 +149,3 @@ float CombinedIndexAlt(const float& p, const float& q, const float& r, const flo
 // 2.75 on; 0 for NaN.
 double LookupIndexCharacteristic(double x);
 
-// "Не удалось сохранить файл: " + path.
-std::wstring MakeSaveFailedMessage(const std::wstring& path);

@@ -1,8 +1,6 @@
 #include "baselib/sha1.h"
 
 #include <cstdio>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
 
 VSha1::VSha1() : h_{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u}
@@ -93,32 +91,4 @@ std::string VSha1::GetDigest()
     std::snprintf(text, sizeof text, "%08x%08x%08x%08x%08x", h_[0], h_[1], h_[2], h_[3], h_[4]);
     digest_ = text;
     return digest_;
-}
-
-VProfileScope::VProfileScope(const std::string& name, Sink sink) : name_(name), sink_(std::move(sink))
-{
-    if (sink_)
-        sink_("Profile scope: " + name_);
-    start_ = end_ = std::chrono::steady_clock::now();
-}
-
-VProfileScope::~VProfileScope()
-{
-    if (!sink_)
-        return;
-    end_ = std::chrono::steady_clock::now();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - start_).count();
-    try {
-        sink_(MakeCompleteText(static_cast<double>(ms) / 1000));
-    } catch (...) {
-        // A destructor reports nothing further; the measurement is lost.
-    }
-}
-
-std::string VProfileScope::MakeCompleteText(double seconds)
-{
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    s << "Complete in " << seconds << " sec.";
-    return s.str();
 }

@@ -211,11 +211,11 @@ std::wstring GetMissingBlockText()
     return VDataStatusText::BlockMissing;
 }
 
-bool VDataTree::StoreToBlock(VDataBlock& block, int typeCode, int tag) const
+bool StoreDataTreeToBlock(const VDataTree& tree, VDataBlock& block, int typeCode, int tag)
 {
     uint64_t size = 0;
     uint64_t entries = 0;
-    for (const auto& [name, value] : *this) {
+    for (const auto& [name, value] : tree) {
         if (!value.IsDefined())
             continue;
         size += GetStringBlockSize(name) + ValueSize(value);
@@ -225,7 +225,7 @@ bool VDataTree::StoreToBlock(VDataBlock& block, int typeCode, int tag) const
                         ZIPPED_MULTIDATA::Instance().value))
         return false;
     uint64_t position = 0;
-    for (const auto& [name, value] : *this) {
+    for (const auto& [name, value] : tree) {
         if (!value.IsDefined())
             continue;
         if (!WriteStringToBlock(name, block, position) || !WriteValue(value, block, position)) {
@@ -235,14 +235,14 @@ bool VDataTree::StoreToBlock(VDataBlock& block, int typeCode, int tag) const
             return false;
         }
     }
-    const int64_t count = GetRecCount();
+    const int64_t count = tree.GetRecCount();
     block.SetValue(count != 0 ? static_cast<uint64_t>(count) : 1);
     return true;
 }
 
-bool VDataTree::ReadFromBlock(const VDataBlock& block)
+bool ReadDataTreeFromBlock(VDataTree& tree, const VDataBlock& block)
 {
-    ClearChildren();
+    tree.ClearChildren();
     uint64_t position = 0;
     for (uint64_t i = 0; i < block.GetRecordCount(); ++i) {
         std::wstring name;
@@ -251,22 +251,22 @@ bool VDataTree::ReadFromBlock(const VDataBlock& block)
         VDataValue value;
         if (!ReadValue(value, block, position))
             return false;
-        SetValue(name, std::move(value));
+        tree.SetValue(name, std::move(value));
     }
     // The count lies outside the checksum: entries that do not fill the
     // payload exactly mean a damaged block, not a shorter record.
     return position == block.GetSize();
 }
 
-bool VDataTree::WriteToFile(VBaseDataFile& file, int typeCode, int tag) const
+bool WriteDataTreeToFile(const VDataTree& tree, VBaseDataFile& file, int typeCode, int tag)
 {
     VDataBlock block;
-    if (!StoreToBlock(block, typeCode, tag))
+    if (!StoreDataTreeToBlock(tree, block, typeCode, tag))
         return false;
     return WriteDataBlock(block, file);
 }
 
-bool VDataTree::ReadFromFile(VBaseDataFile& file, int typeCode)
+bool ReadDataTreeFromFile(VDataTree& tree, VBaseDataFile& file, int typeCode)
 {
     // A block the container cannot map is a damaged block: the caller is
     // told by the result, the reason goes to the log.
@@ -280,7 +280,7 @@ bool VDataTree::ReadFromFile(VBaseDataFile& file, int typeCode)
     }
     bool ok = false;
     try {
-        ok = ReadFromBlock(block);
+        ok = ReadDataTreeFromBlock(tree, block);
     } catch (...) {
         block.ReleaseFileBlock(file, typeCode);
         throw;
@@ -290,11 +290,11 @@ bool VDataTree::ReadFromFile(VBaseDataFile& file, int typeCode)
     return ok;
 }
 
-bool VDataTree::WriteMultiDataFile(const VFileName& file) const
+bool WriteMultiDataFile(const VDataTree& tree, const VFileName& file)
 {
     VDataBlock block;
     uint32_t entries = 0;
-    if (StoreToBlock(block, 0)) {
+    if (StoreDataTreeToBlock(tree, block, 0)) {
         if (block.GetRecordCount() > UINT32_MAX)
             return false;
         entries = static_cast<uint32_t>(block.GetRecordCount());
@@ -307,7 +307,7 @@ bool VDataTree::WriteMultiDataFile(const VFileName& file) const
     return WriteFileReplacing(file.GetPath(), bytes);
 }
 
-bool VDataTree::ReadMultiDataFile(const VFileName& file)
+bool ReadMultiDataFile(VDataTree& tree, const VFileName& file)
 {
     std::string native;
     if (!ToNativePath(file.GetPath(), native))
@@ -321,7 +321,7 @@ bool VDataTree::ReadMultiDataFile(const VFileName& file)
     const uint32_t entries = vzt_bytes::LoadU32(bytes.data() + kSignatureSize);
     const uint64_t size = bytes.size() - kFileHeadSize;
     if (size == 0) {
-        ClearChildren();
+        tree.ClearChildren();
         return entries == 0;
     }
     VDataBlock block;
@@ -329,10 +329,10 @@ bool VDataTree::ReadMultiDataFile(const VFileName& file)
     if (!block.Allocate(0, VDataElementType::Untyped, size, entries, 0, 0, false, false) ||
         !block.Write(bytes.data() + kFileHeadSize, size, position))
         return false;
-    return ReadFromBlock(block);
+    return ReadDataTreeFromBlock(tree, block);
 }
 
-std::string VDataTree::FormatTable(const std::wstring& title, int parameter, int format, bool page) const
+std::string FormatDataTreeTable(const VDataTree& tree, const std::wstring& title, int parameter, int format, bool page)
 {
     VUtf8TextBuffer out(false);
     if (format == 2) {
@@ -344,8 +344,8 @@ std::string VDataTree::FormatTable(const std::wstring& title, int parameter, int
         }
         out << L"<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>";
         out.WriteNewLines(2);
-        for (const std::wstring& name : GetSortedNames()) {
-            const VDataValue& v = GetChild(name);
+        for (const std::wstring& name : tree.GetSortedNames()) {
+            const VDataValue& v = tree.GetChild(name);
             out << L"<tr><th class=left>" << HtmlEscapeAngles(name) << L"</th>";
             out.WriteNewLines(1);
             out << MakeHtmlCellStart(L"left");
@@ -368,7 +368,7 @@ std::string VDataTree::FormatTable(const std::wstring& title, int parameter, int
         const std::wstring sep = GetListSeparator();
         out << L"Тэг" << sep << L"Тип данных" << sep << L"Значение";
         out.WriteNewLines(1);
-        for (const auto& [name, v] : *this) {
+        for (const auto& [name, v] : tree) {
             out << name << sep << TypeName(v.type) << sep;
             if (v.IsDefined())
                 WriteValueText(out, v, false);
@@ -380,7 +380,8 @@ std::string VDataTree::FormatTable(const std::wstring& title, int parameter, int
     return out.GetBuffer();
 }
 
-bool VDataTree::WriteTableFile(const VFileName& file, const std::wstring& title, int parameter, int format) const
+bool WriteDataTreeTableFile(const VDataTree& tree, const VFileName& file, const std::wstring& title, int parameter,
+                            int format)
 {
-    return WriteTextFile(file.GetPath(), FormatTable(title, parameter, format, true), VTextFileMode::Replace);
+    return WriteTextFile(file.GetPath(), FormatDataTreeTable(tree, title, parameter, format, true), VTextFileMode::Replace);
 }

@@ -153,7 +153,7 @@ bool VZazorList::LoadAny(VBaseDataFile& file, int typeCode, const std::shared_pt
 
     if (block.HasValue()) {
         VDataTree tree;
-        const bool read = tree.ReadFromBlock(block);
+        const bool read = ReadDataTreeFromBlock(tree, block);
         ReleaseAndClear(block, file, typeCode);
         const int64_t count = tree.GetRecCount();
         if (!read || !IsPlausibleCount(tree, count)) {
@@ -209,7 +209,7 @@ bool VZazorList::Save(VBaseDataFile& file, int typeCode) const
         tree.SetBool(Key(i, L"corrupt"), items_[i].corrupt);
     }
     tree.SetRecCount(static_cast<int64_t>(items_.size()));
-    return tree.WriteToFile(file, typeCode);
+    return WriteDataTreeToFile(tree, file, typeCode);
 }
 
 bool VZazorList::FromFrameValues(const VParameter& values)
@@ -263,7 +263,7 @@ bool VUgonList::Load(VBaseDataFile& file, int typeCode, uint64_t frameCount)
         });
     }
     VDataTree tree;
-    const bool read = tree.ReadFromBlock(block);
+    const bool read = ReadDataTreeFromBlock(tree, block);
     ReleaseAndClear(block, file, typeCode);
     const int64_t count = tree.GetRecCount();
     if (!read || !IsPlausibleCount(tree, count)) {
@@ -302,7 +302,7 @@ bool VUgonList::Save(VBaseDataFile& file, int typeCode)
         tree.SetInt64(Key(i, L"corrupt"), items_[i].corrupt ? 1 : 0);
     }
     tree.SetRecCount(static_cast<int64_t>(items_.size()));
-    const bool ok = tree.WriteToFile(file, typeCode);
+    const bool ok = WriteDataTreeToFile(tree, file, typeCode);
     status_ = ok ? VDataStatusText::Ok : VDataStatusText::CannotWriteBlock;
     return ok;
 }

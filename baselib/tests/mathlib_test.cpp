@@ -167,10 +167,11 @@ TEST(Rounding, RoundFamily)
         {NaN, -1, NaN},
     };
     for (const auto& c : to) {
-        if (std::isnan(c.expected))
+        if (std::isnan(c.expected)) {
             EXPECT_TRUE(std::isnan(RoundTo(c.x, c.n)));
-        else
+        } else {
             EXPECT_DOUBLE_EQ(RoundTo(c.x, c.n), c.expected) << c.x << " " << c.n;
+        }
     }
 
     EXPECT_DOUBLE_EQ(RoundToStep(7.3, 0.5), 7.5);
@@ -365,11 +366,6 @@ TEST(Statistics, IndexCharacteristic)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(LookupIndexCharacteristic(c.x), c.y, 1e-9) << c.x;
-}
-
-TEST(Messages, SaveFailed)
-{
-    EXPECT_EQ(MakeSaveFailedMessage(L"/tmp/отчет.xlsx"), L"Не удалось сохранить файл: /tmp/отчет.xlsx");
 }
 
 }  // namespace

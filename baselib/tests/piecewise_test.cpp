@@ -158,10 +158,11 @@ TEST(PiecewiseLinear, RandomOrderEqualsFreshFunction)
                 ASSERT_EQ(used.GetSlope(q), fresh.GetSlope(q)) << q;
                 ASSERT_EQ(used.HasSegmentAtOrAfter(q), fresh.HasSegmentAtOrAfter(q)) << q;
                 const bool inside = q >= points.front().x && q <= points.back().x;
-                if (!bounded || inside)
+                if (!bounded || inside) {
                     EXPECT_NEAR(used.GetValue(q), Interpolate(points, q), 1e-9 * (1 + std::fabs(q))) << q;
-                else
+                } else {
                     EXPECT_EQ(used.GetValue(q), 0) << q;
+                }
             }
         }
         VPiecewiseLinear used = MakeOpenLowerSegments(trial % 2 == 1);

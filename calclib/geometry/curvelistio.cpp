@@ -10,6 +10,7 @@
 #include "baselib/log.h"
 #include "calclib/geometry/curve.h"
 #include "vztlib/datablock.h"
+#include "vztlib/datatreefile.h"
 #include "vztlib/parameters.h"
 
 namespace {
@@ -244,7 +245,7 @@ bool StoreCurveListToBlock(const VCurveList& list, VDataBlock& block, int32_t bl
         return false;
     VDataTree tree;
     SaveCurveListToTree(list, tree);
-    return tree.StoreToBlock(block, blockType);
+    return StoreDataTreeToBlock(tree, block, blockType);
 }
 
 bool ReadCurveListBlock(const VDataBlock& block, const VAbsCoordData& abs, VCurveList& list)
@@ -252,7 +253,7 @@ bool ReadCurveListBlock(const VDataBlock& block, const VAbsCoordData& abs, VCurv
     if (!HoldsTree(block))
         return ReadOlderCurveListBlock(block, abs, list);
     VDataTree tree;
-    if (!tree.ReadFromBlock(block)) {
+    if (!ReadDataTreeFromBlock(tree, block)) {
         Fail(list);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
+#include "baselib/messages.h"
 #include "calclib/geometry/zeroline.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

@@ -113,7 +113,7 @@ TEST(DataTreeBlock, GoldenPayload)
     t.SetDouble(L"a", 1.5);
     t.SetString(L"b", L"x");
     VDataBlock b;
-    ASSERT_TRUE(t.StoreToBlock(b, 77));
+    ASSERT_TRUE(StoreDataTreeToBlock(t, b, 77));
     const std::string expected = Utf8Field("a") + U32(0xABECAE11) + std::string("\0\0\0\0\0\0\xF8\x3F", 8) +
                                  Utf8Field("b") + Utf8Field("x");
     ASSERT_EQ(expected.size(), 39u);
@@ -127,7 +127,7 @@ TEST(DataTreeBlock, GoldenPayload)
     EXPECT_TRUE(b.IsCompressed());  // the tuning switch is on by default
 
     VDataTree back;
-    ASSERT_TRUE(back.ReadFromBlock(b));
+    ASSERT_TRUE(ReadDataTreeFromBlock(back, b));
     ExpectSameValues(t, back);
 }
 
@@ -145,14 +145,14 @@ TEST(DataTreeBlock, ValueSizesAndRecCount)
     t.SetValue(L"undefined", undefined);
     t.SetValue(L"plain", VDataValue());
     VDataBlock b;
-    ASSERT_TRUE(t.StoreToBlock(b, 5));
+    ASSERT_TRUE(StoreDataTreeToBlock(t, b, 5));
     EXPECT_EQ(b.GetValue(), 5u);
     EXPECT_EQ(b.GetRecordCount(), 6u);  // undefined values are left out
     EXPECT_EQ(b.GetSize(), (8 + 8 + 12) + 5 * (8 + 7 + 12));
 
     VDataTree sized = AllTypes();
     VDataBlock s;
-    ASSERT_TRUE(sized.StoreToBlock(s, 5));
+    ASSERT_TRUE(StoreDataTreeToBlock(sized, s, 5));
     // names + 12 + 12 + text + 44 + 20 + 12 + text + 12 + picture
     const uint64_t names = 9 * 8 + 4 + 7 + 4 + 6 + 4 + 5 + 0 + 8 + 7;
     const uint64_t text = 8 + WStringToUtf8(L"Станция <Южная> \U0001F686").size();
@@ -162,7 +162,7 @@ TEST(DataTreeBlock, ValueSizesAndRecCount)
 
     VDataTree empty;
     VDataBlock e;
-    EXPECT_FALSE(empty.StoreToBlock(e, 5));
+    EXPECT_FALSE(StoreDataTreeToBlock(empty, e, 5));
     EXPECT_FALSE(e.IsValid());
 }
 
@@ -172,16 +172,16 @@ TEST(DataTreeBlock, ThroughTheDataFile)
     VBaseDataFile f;
     f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::Create);
     VDataTree t = AllTypes();
-    ASSERT_TRUE(t.WriteToFile(f, 210));
-    EXPECT_FALSE(VDataTree().WriteToFile(f, 211));
+    ASSERT_TRUE(WriteDataTreeToFile(t, f, 210));
+    EXPECT_FALSE(WriteDataTreeToFile(VDataTree(), f, 211));
 
     VDataTree back;
     back.SetString(L"stale", L"gone");
-    ASSERT_TRUE(back.ReadFromFile(f, 210));
+    ASSERT_TRUE(ReadDataTreeFromFile(back, f, 210));
     ExpectSameValues(t, back);
 
     VDataTree missing;
-    EXPECT_FALSE(missing.ReadFromFile(f, 999));
+    EXPECT_FALSE(ReadDataTreeFromFile(missing, f, 999));
     EXPECT_EQ(GetMissingBlockText(), L"Отсутствует блок данных в файле");
     f.Close();
 
@@ -198,7 +198,7 @@ TEST(DataTreeBlock, ThroughTheDataFile)
     VBaseDataFile g;
     g.Open(dir.wfile(L"t.vzt"), VBaseDataFile::ReadOnly);
     VDataTree again;
-    ASSERT_TRUE(again.ReadFromFile(g, 210));
+    ASSERT_TRUE(ReadDataTreeFromFile(again, g, 210));
     ExpectSameValues(t, again);
 }
 
@@ -213,7 +213,7 @@ TEST(DataTreeBlock, ReadingForeignPayloads)
     VDataBlock b;
     RawTreeBlock(b, bytes, 4);
     VDataTree t;
-    ASSERT_TRUE(t.ReadFromBlock(b));
+    ASSERT_TRUE(ReadDataTreeFromBlock(t, b));
     EXPECT_EQ(t.GetStringRef(L"km"), L"В");
     EXPECT_TRUE(t.HasChild(L"odd"));
     EXPECT_FALSE(t.GetChild(L"odd").IsDefined());
@@ -224,7 +224,7 @@ TEST(DataTreeBlock, ReadingForeignPayloads)
     std::string bad = Utf8Field("a") + U32(0xABECAE10) + std::string(8, '\0') + U32(0xABECAE10) + std::string(8, '\0');
     VDataBlock c;
     RawTreeBlock(c, bad, 2);
-    EXPECT_FALSE(t.ReadFromBlock(c));
+    EXPECT_FALSE(ReadDataTreeFromBlock(t, c));
     EXPECT_EQ(t.GetCount(), 1u);
     EXPECT_EQ(t.GetInt64(L"a", -1), 0);
 }
@@ -233,7 +233,7 @@ TEST(DataTreeBlock, MalformedPayloadsFailCleanly)
 {
     VDataTree source = AllTypes();
     VDataBlock good;
-    ASSERT_TRUE(source.StoreToBlock(good, 1));
+    ASSERT_TRUE(StoreDataTreeToBlock(source, good, 1));
     const std::string payload = PayloadOf(good);
 
     // Every truncation of a whole payload fails without reading past it.
@@ -241,14 +241,14 @@ TEST(DataTreeBlock, MalformedPayloadsFailCleanly)
         VDataBlock b;
         RawTreeBlock(b, payload.substr(0, n), good.GetRecordCount());
         VDataTree t;
-        EXPECT_FALSE(t.ReadFromBlock(b)) << n;
+        EXPECT_FALSE(ReadDataTreeFromBlock(t, b)) << n;
     }
     // A huge entry count over a short payload.
     {
         VDataBlock b;
         RawTreeBlock(b, payload, 0xFFFFFFFFull);
         VDataTree t;
-        EXPECT_FALSE(t.ReadFromBlock(b));
+        EXPECT_FALSE(ReadDataTreeFromBlock(t, b));
         EXPECT_EQ(t.GetCount(), source.GetCount());
     }
     // Lengths that run past the end: of a name, of a text value.
@@ -260,7 +260,7 @@ TEST(DataTreeBlock, MalformedPayloadsFailCleanly)
         VDataBlock b;
         RawTreeBlock(b, bytes, 1);
         VDataTree t;
-        EXPECT_FALSE(t.ReadFromBlock(b));
+        EXPECT_FALSE(ReadDataTreeFromBlock(t, b));
     }
     // Random damage never reads outside the payload.
     std::mt19937 rng(12345);
@@ -272,7 +272,7 @@ TEST(DataTreeBlock, MalformedPayloadsFailCleanly)
         VDataBlock b;
         RawTreeBlock(b, damaged, 1 + rng() % 12);
         VDataTree t;
-        t.ReadFromBlock(b);
+        ReadDataTreeFromBlock(t, b);
     }
 }
 
@@ -281,18 +281,18 @@ TEST(DataTreeMultiData, RoundTripOfAllTypes)
     TempDir dir;
     const VFileName file(dir.wfile(L"ride.mdf"));
     VDataTree t = AllTypes();
-    ASSERT_TRUE(t.WriteMultiDataFile(file));
+    ASSERT_TRUE(WriteMultiDataFile(t, file));
     const std::string bytes = ReadBytes(dir.file("ride.mdf"));
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_EQ(bytes.substr(0, 12), "MultiData000");
     EXPECT_EQ(GetU32(bytes, 12), 9u);
     VDataBlock b;
-    ASSERT_TRUE(t.StoreToBlock(b, 0));
+    ASSERT_TRUE(StoreDataTreeToBlock(t, b, 0));
     EXPECT_EQ(bytes.substr(16), PayloadOf(b));  // never compressed
 
     VDataTree back;
     back.SetString(L"stale", L"gone");
-    ASSERT_TRUE(back.ReadMultiDataFile(file));
+    ASSERT_TRUE(ReadMultiDataFile(back, file));
     ExpectSameValues(t, back);
 }
 
@@ -300,15 +300,15 @@ TEST(DataTreeMultiData, EmptyAndRejectedFiles)
 {
     TempDir dir;
     const VFileName file(dir.wfile(L"empty.mdf"));
-    ASSERT_TRUE(VDataTree().WriteMultiDataFile(file));
+    ASSERT_TRUE(WriteMultiDataFile(VDataTree(), file));
     EXPECT_EQ(ReadBytes(dir.file("empty.mdf")), std::string("MultiData000\0\0\0\0", 16));
     VDataTree t;
     t.SetString(L"stale", L"gone");
-    EXPECT_TRUE(t.ReadMultiDataFile(file));
+    EXPECT_TRUE(ReadMultiDataFile(t, file));
     EXPECT_EQ(t.GetCount(), 0u);
 
     VDataTree source = AllTypes();
-    ASSERT_TRUE(source.WriteMultiDataFile(file));
+    ASSERT_TRUE(WriteMultiDataFile(source, file));
     const std::string good = ReadBytes(dir.file("empty.mdf"));
 
     std::string other = good;
@@ -322,10 +322,10 @@ TEST(DataTreeMultiData, EmptyAndRejectedFiles)
     for (const std::string& bytes : bad) {
         WriteBytes(dir.file("bad.mdf"), bytes);
         VDataTree r;
-        EXPECT_FALSE(r.ReadMultiDataFile(VFileName(dir.wfile(L"bad.mdf")))) << bytes.size();
+        EXPECT_FALSE(ReadMultiDataFile(r, VFileName(dir.wfile(L"bad.mdf")))) << bytes.size();
     }
-    EXPECT_FALSE(t.ReadMultiDataFile(VFileName(dir.wfile(L"missing.mdf"))));
-    EXPECT_FALSE(t.WriteMultiDataFile(VFileName(dir.wfile(L"no/such/folder.mdf"))));
+    EXPECT_FALSE(ReadMultiDataFile(t, VFileName(dir.wfile(L"missing.mdf"))));
+    EXPECT_FALSE(WriteMultiDataFile(t, VFileName(dir.wfile(L"no/such/folder.mdf"))));
     EXPECT_EQ(ReadBytes(dir.file("empty.mdf")), good);
 }
 
@@ -343,7 +343,7 @@ TEST(DataTreeTable, Html)
     picture.picture.name = L"<p>.jpg";
     picture.picture.image.assign(1500, 0);
     t.SetValue(L"g", picture);
-    EXPECT_EQ(t.FormatTable(L"ignored", 0, 2, false),
+    EXPECT_EQ(FormatDataTreeTable(t, L"ignored", 0, 2, false),
               "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n"
               "<tr><th class=left>a</th>\n<td class=\"left\">double</td><td>2.500000</td></tr>\n"
               "<tr><th class=left>b&lt;1&gt;</th>\n<td class=\"left\">std::wstring</td><td>&lt;b&gt;</td></tr>\n"
@@ -354,14 +354,14 @@ TEST(DataTreeTable, Html)
               "<tr><th class=left>g</th>\n<td class=\"left\">VPicture</td><td class=left>&lt;p&gt;.jpg; 1500 байт</td></tr>\n"
               "</table>");
 
-    const std::string page = VDataTree().FormatTable(L"Описание", 0, 2, true);
+    const std::string page = FormatDataTreeTable(VDataTree(), L"Описание", 0, 2, true);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<head>\n", 0), 0u);
     EXPECT_NE(page.find("<title>Описание</title>"), std::string::npos);
     EXPECT_NE(page.find("</thead>\n\n</table></body>\n</html>\n"), std::string::npos);
     EXPECT_EQ(page.find("<tr><th class=left>"), std::string::npos);
 
-    EXPECT_EQ(VDataTree().FormatTable(L"", 0, 3, true), "");
-    EXPECT_EQ(VDataTree().FormatTable(L"", 42, 2, false).rfind("<h3>" + WStringToUtf8(GetParameterName(42)) + "</h3>\n<table>", 0),
+    EXPECT_EQ(FormatDataTreeTable(VDataTree(), L"", 0, 3, true), "");
+    EXPECT_EQ(FormatDataTreeTable(VDataTree(), L"", 42, 2, false).rfind("<h3>" + WStringToUtf8(GetParameterName(42)) + "</h3>\n<table>", 0),
               0u);
 }
 
@@ -377,7 +377,7 @@ TEST(DataTreeTable, SeparatedTextInStoredOrder)
     t.SetValue(L"p", picture);
     const std::wstring sep = GetListSeparator();
     const std::string s = WStringToUtf8(sep);
-    EXPECT_EQ(t.FormatTable(L"", 0, 1, true),
+    EXPECT_EQ(FormatDataTreeTable(t, L"", 0, 1, true),
               "Тэг" + s + "Тип данных" + s + "Значение\n"
               "z" + s + "std::wstring" + s + "<b>\n"
               "v" + s + "VSpeeds" + s + WStringToUtf8(VSpeeds(VSpeed(120), VSpeed(80)).ToString()) + "\n"
@@ -385,10 +385,10 @@ TEST(DataTreeTable, SeparatedTextInStoredOrder)
               "p" + s + "VPicture" + s + "p.jpg; 0 байт\n");
 
     TempDir dir;
-    ASSERT_TRUE(t.WriteTableFile(VFileName(dir.wfile(L"t.txt")), L"", 0, 1));
+    ASSERT_TRUE(WriteDataTreeTableFile(t, VFileName(dir.wfile(L"t.txt")), L"", 0, 1));
     const std::string head = "Тэг" + s + "Тип данных" + s + "Значение\r\n";
     EXPECT_EQ(ReadBytes(dir.file("t.txt")).substr(0, head.size()), head);
-    EXPECT_FALSE(t.WriteTableFile(VFileName(dir.wfile(L"no/such/t.txt")), L"", 0, 1));
+    EXPECT_FALSE(WriteDataTreeTableFile(t, VFileName(dir.wfile(L"no/such/t.txt")), L"", 0, 1));
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST(IndexList, CreepListsWriteTreesAndReadBothForms)
 
     // Form 2: keys in insertion order, no frame count, corrupt as an integer.
     VDataTree tree;
-    ASSERT_TRUE(tree.ReadFromFile(f.file, 19));
+    ASSERT_TRUE(ReadDataTreeFromFile(tree, f.file, 19));
     std::vector<std::wstring> names;
     for (const auto& [name, v] : tree)
         names.push_back(name);
@@ -288,8 +288,8 @@ TEST(IndexList, TreeFormsWithDamagedCountsFailCleanly)
         tree.SetInt64(L"0.index", 1);
         tree.SetDouble(L"0.value", 2.0);
         tree.SetRecCount(count);
-        ASSERT_TRUE(tree.WriteToFile(f.file, 19));
-        ASSERT_TRUE(tree.WriteToFile(f.file, 113));
+        ASSERT_TRUE(WriteDataTreeToFile(tree, f.file, 19));
+        ASSERT_TRUE(WriteDataTreeToFile(tree, f.file, 113));
         VUgonList ugon;
         EXPECT_FALSE(ugon.Load(f.file, 19, 10));
         EXPECT_EQ(ugon.GetStatus(), kBadRecord);
@@ -306,7 +306,7 @@ TEST(IndexList, TreeFormsWithDamagedCountsFailCleanly)
     tree.SetString(L"0.index", L"x");
     tree.SetRecCount(1);
     VDataBlock good;
-    ASSERT_TRUE(tree.StoreToBlock(good, 113));
+    ASSERT_TRUE(StoreDataTreeToBlock(tree, good, 113));
     VDataBlock cut;
     ASSERT_TRUE(cut.Allocate(113, VDataElementType::Untyped, good.GetSize() - 3, 2, 0, 0, true, false));
     uint64_t pos = 0;
@@ -329,7 +329,7 @@ TEST(IndexList, RailGapsRoundTripAsTree)
     ASSERT_TRUE(list.Save(f.file, 113));
 
     VDataTree tree;
-    ASSERT_TRUE(tree.ReadFromFile(f.file, 113));
+    ASSERT_TRUE(ReadDataTreeFromFile(tree, f.file, 113));
     EXPECT_EQ(tree.begin()->first, L"kadrCount");
     EXPECT_EQ(tree.GetChild(L"1.corrupt").type, VDataValue::Int64);
     EXPECT_EQ(tree.GetRecCount(), 2);
@@ -385,7 +385,7 @@ TEST(IndexList, RailGapValuesBelowMinusOneAreLoggedAndSkipped)
         tree.SetBool(VDataTree::MakeListKey(L"", i, L"corrupt"), false);
     }
     tree.SetRecCount(3);
-    ASSERT_TRUE(tree.WriteToFile(f.file, 113));
+    ASSERT_TRUE(WriteDataTreeToFile(tree, f.file, 113));
     const size_t mark = LogMark();
     VZazorList list;
     ASSERT_TRUE(list.Load(f.file, 113));

@@ -168,9 +168,10 @@ TEST(AprinfoLookup, FallbackAndFoundValueOfEveryLookUp)
             EXPECT_EQ(row.lookUp(empty, x), row.fallback) << row.name << " on empty data at " << x;
         EXPECT_EQ(row.lookUp(filled, 500.0), row.found) << row.name;
         // Below the record, and at its end where nothing begins.
-        if (row.byCoordinate)
+        if (row.byCoordinate) {
             for (double x : {-0.5, 1000.0})
                 EXPECT_EQ(row.lookUp(filled, x), row.fallback) << row.name << " at " << x;
+        }
     }
 }
 

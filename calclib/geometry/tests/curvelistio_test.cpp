@@ -8,14 +8,15 @@
 
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
+#include "baselib/testing/temp_dir.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/curvelistio.h"
 #include "calclib/geometry/testing/curveblocks.h"
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/geometry/testing/zerolinetesting.h"
-#include "baselib/testing/temp_dir.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
+#include "vztlib/datatreefile.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(CurveListStorage, CountsBeyondTheTreeAreDamage)
         EXPECT_EQ(list.GetStatus(), L"Некорректный блок данных");
 
         VDataBlock block;
-        ASSERT_TRUE(tree.StoreToBlock(block, kCurveMarksBlockType));
+        ASSERT_TRUE(StoreDataTreeToBlock(tree, block, kCurveMarksBlockType));
         seeds.emplace_back(FuzzInput(kCurveMarksBlockType, huge, 1,
                                      std::string(reinterpret_cast<const char*>(block.GetPayload()), block.GetSize())));
         EXPECT_FALSE(ReadCurveListBlock(block, ds.GetAbsCoord(), list));

@@ -61,10 +61,11 @@ TEST(ConstantValueCheckTest, LimitsOfARun)
         EXPECT_EQ(slot.repeats, 0u);
         EXPECT_EQ(slot.previous, 1520.0f);
         const auto texts = log.Texts();
-        if (c.firstMarked != 0)
+        if (c.firstMarked != 0) {
             EXPECT_EQ(texts, std::vector<std::wstring>{kWidthWarning});
-        else
+        } else {
             EXPECT_TRUE(texts.empty());
+        }
     }
 }
 

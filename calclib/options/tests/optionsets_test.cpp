@@ -186,8 +186,9 @@ TEST(OptionSets, PagesAndKeys)
             EXPECT_EQ(o.GetGroup(), set->GetPages()[page]);
             EXPECT_TRUE(hashes.insert(o.GetNameHash()).second) << WStringToUtf8(o.GetName());
             EXPECT_EQ(o.GetValue(), o.GetDefault());
-            if (o.GetChoiceCount())
+            if (o.GetChoiceCount()) {
                 EXPECT_LT(o.GetChoiceIndex(), o.GetChoiceCount()) << WStringToUtf8(o.GetName());
+            }
         }
         EXPECT_EQ(page + 1, set->GetPages().size());
     }
