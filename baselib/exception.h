@@ -6,6 +6,11 @@
 
 // The program's own exceptions: a description for the user, details, and the
 // source location ("file:line") of the check that failed.
+//
+// Errors, for every library: a bool and errno only in platform/ and the
+// mapped file; above them, exceptions of the VException family (or the
+// standard exceptions they derive from); a bool and a status text only where
+// a reader or writer of user data reports one. No destructor throws.
 class VException : public std::exception {
 public:
     VException(std::wstring description, std::wstring details, std::wstring location);

@@ -15,20 +15,6 @@ constexpr int kError = 1;
 constexpr int kWarn = 2;
 constexpr int kDebug = 4;
 
-// A transaction of the function's own: committed by Commit, rolled back when
-// the function leaves by a failure.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(VIBDatabase& db) : db_(db) { db_.StartTransaction(transaction_); }
-    ~OwnTransaction() { db_.RollbackAfterFailure(transaction_); }
-    VIBTransaction& Get() { return transaction_; }
-    void Commit() { db_.CommitTransaction(transaction_); }
-
-private:
-    VIBDatabase& db_;
-    VIBTransaction transaction_;
-};
-
 // The first column of the only row of a query, or nothing.
 bool QuerySingleInteger(VIBDatabase& db, VIBTransaction& tr, const wchar_t* sql, int& result)
 {
@@ -62,7 +48,7 @@ int GetDaysSinceBackup(VIBDatabase& db)
     const int version = GetSchemaVersion(db);
     if (version < kSchemaWithBackups)
         return 0;
-    OwnTransaction tr(db);
+    VIBTransactionGuard tr(db);
     int days = 0;
     if (version >= kSchemaWithBackupTable) {
         if (!QuerySingleInteger(db, tr.Get(),
@@ -90,7 +76,7 @@ int GetDaysSinceCheck(VIBDatabase& db)
 {
     if (GetSchemaVersion(db) < kSchemaWithChecks)
         return -1;
-    OwnTransaction tr(db);
+    VIBTransactionGuard tr(db);
     int days = -1;
     if (!QuerySingleInteger(db, tr.Get(),
                             L"select cast((cast(current_date as timestamp) - last_check) as integer) from srv_version "
@@ -119,7 +105,7 @@ std::wstring GetDatabaseId(VIBDatabase& db)
 {
     if (!db.IsConnected())
         return std::wstring();
-    OwnTransaction tr(db);
+    VIBTransactionGuard tr(db);
     VIBDataHandlerParameter handler;
     db.ExecuteStatementW(tr.Get(), L"select cast(db_id as varchar(32)) from srv_db_info;", handler);
     std::wstring id;
@@ -155,7 +141,7 @@ bool HasRouteSection(VIBDatabase& db, const std::wstring& directionCode, const s
 {
     const std::wstring connection = StringToWString(db.GetConnectionString());
     try {
-        OwnTransaction tr(db);
+        VIBTransactionGuard tr(db);
         // The codes and kilometres are bound, never pasted into the text (a
         // code longer than the column is simply not found); the way must
         // cover both kilometres.

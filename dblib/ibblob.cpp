@@ -2,9 +2,11 @@
 #include <fstream>
 #include <istream>
 
+#include "baselib/base64.h"
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
-#include "dblib/dblib.h"
+#include "dblib/ibblob.h"
+#include "dblib/ibclient.h"
 
 VIBBlob::VIBBlob(std::istream& stream)
 {
@@ -42,39 +44,12 @@ void VIBBlob::SaveToFile(const wchar_t* path) const
 
 std::string VIBBlob::ToBase64() const { return EncodeBase64(data_.get(), static_cast<size_t>(size_)); }
 
-std::string EncodeBase64(const unsigned char* data, size_t size)
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2];
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back(kAlphabet[v & 63]);
-    }
-    if (size - i == 1) {
-        const uint32_t v = uint32_t(data[i]) << 16;
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out += "==";
-    } else if (size - i == 2) {
-        const uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8);
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back('=');
-    }
-    return out;
-}
-
-void VIBDatabase::ReadBlob(VIBTransaction& transaction, ISC_QUAD id, VIBBlob& blob)
+void VIBDatabase::ReadBlob(VIBTransaction& transaction, const GDS_QUAD_t& id, VIBBlob& blob)
 {
     isc_blob_handle handle = 0;
     isc_tr_handle trHandle = transaction.handle_;
-    isc_open_blob2(status_, &handle_, &trHandle, &handle, &id, 0, nullptr);
+    ISC_QUAD blobId = id;
+    isc_open_blob2(status_, &handle_, &trHandle, &handle, &blobId, 0, nullptr);
     if (Failed())
         throw MakeRuntimeError(GetErrorText(), __FILE__, __LINE__);
 

@@ -7,9 +7,10 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
-#include "dblib/dblib.h"
+#include "dblib/ibdatabase.h"
 #include "dblib/dblog.h"
 #include "dblib/dbtext.h"
+#include "dblib/ibscript.h"
 
 namespace {
 

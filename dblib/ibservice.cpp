@@ -6,13 +6,25 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/progress.h"
-#include "dblib/dblib.h"
+#include "dblib/ibservice.h"
 #include "dblib/dblog.h"
+#include "dblib/ibclient.h"
 #include "dblib/ibblocks.h"
 
 using dblib_detail::Log;
 
 namespace {
+
+const char* const kNoConnectionText = "не удалось соединиться";
+
+bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+[[noreturn]] void ThrowServiceError(const ISC_STATUS* status, const char* file, int line)
+{
+    throw MakeRuntimeError(GetStatusText(status), file, line);
+}
+
+std::wstring ToWide(const std::string& narrow) { return StringToWString(narrow); }
 
 constexpr int kDebug = 4;
 constexpr int kError = 1;
@@ -134,4 +146,100 @@ void ValidateDatabase(VIBService& service, const std::string& databasePath, std:
         StartService(service, MakeOnlineRequest(databasePath));
         ReadServiceOutput(service, nullptr, [](const std::string&) {});
     }
+}
+
+VIBService::~VIBService()
+{
+    try {
+        DetachService(*this);
+    } catch (...) {
+        // A service that cannot be detached is left to the client library.
+    }
+}
+
+void AttachService(VIBService& service, const std::string& host, const std::string& user,
+                   const std::string& password)
+{
+    service.handle = 0;
+    const std::string block = MakeServiceAttachBlock(user, password);
+    const std::string name = MakeServiceName(host);
+    ISC_STATUS_ARRAY status{};
+    isc_service_attach(status, 0, name.c_str(), &service.handle, static_cast<unsigned short>(block.size()),
+                       block.data());
+    if (StatusFailed(status)) {
+        service.handle = 0;
+        ThrowServiceError(status, __FILE__, __LINE__);
+    }
+}
+
+void QueryServiceText(VIBService& service, std::wstring& text, char item)
+{
+    // The item is answered by the service manager itself; no service is
+    // started for it (an action would need the server's security database,
+    // which the embedded engine does not have).
+    ISC_STATUS_ARRAY status{};
+    char reply[1024] = {};
+    isc_service_query(status, &service.handle, &service.reserved, 0, nullptr, 1, &item, sizeof(reply), reply);
+    if (StatusFailed(status))
+        ThrowServiceError(status, __FILE__, __LINE__);
+    std::string bytes;
+    if (reply[0] == item) {
+        for (size_t i = 3; i < sizeof(reply) && reply[i] != isc_info_end; ++i)
+            bytes.push_back(reply[i]);
+    }
+    text = ToWide(bytes);
+}
+
+void DetachService(VIBService& service)
+{
+    if (service.handle == 0)
+        return;
+    ISC_STATUS_ARRAY status{};
+    isc_service_detach(status, &service.handle);
+    if (StatusFailed(status))
+        ThrowServiceError(status, __FILE__, __LINE__);
+    service.handle = 0;
+}
+
+std::wstring GetFirebirdServerVersion(const std::string& host)
+{
+    const std::string target = host == "localhost" ? std::string("127.0.0.1") : host;
+    try {
+        VIBService service;
+        AttachService(service, target, "SYSDBA", "plumbgate");
+        std::wstring text;
+        QueryServiceText(service, text, isc_info_svc_server_version);
+        DetachService(service);
+        return text;
+    } catch (const std::exception&) {
+        return ToWide(kNoConnectionText);
+    }
+}
+
+int GetFirebirdServerGenerationFromVersion(const std::wstring& version)
+{
+    if (version == ToWide(kNoConnectionText))
+        return 0;
+    const size_t pos = version.find(L"-V");
+    if (pos == std::wstring::npos)
+        return 1;
+    const std::wstring number = version.substr(pos + 2, 3);
+    if (number.compare(0, 2, L"3.") == 0)
+        return 3;
+    if (number == L"2.1")
+        return 2;
+    return 1;
+}
+
+int GetFirebirdServerGeneration(const VIBDatabase& database)
+{
+    return GetFirebirdServerGenerationFromVersion(GetFirebirdServerVersion(database.GetHost()));
+}
+
+std::wstring GetFirebirdClientVersion()
+{
+    char buffer[256] = {};
+    isc_get_client_version(buffer);
+    buffer[sizeof(buffer) - 1] = '\0';
+    return CStringToWString(buffer);
 }

@@ -8,8 +8,9 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
-#include "dblib/dblib.h"
 #include "dblib/dbtext.h"
+#include "dblib/ibclient.h"
+#include "dblib/ibvalue.h"
 
 using dblib_detail::FromConnectionText;
 using dblib_detail::ToConnectionText;
@@ -175,24 +176,24 @@ VIBValue::VIBValue(short type, const void* data, int length)
     nullIndicator_ = 0;
 }
 
-VIBValue::VIBValue(const XSQLVAR& column)
-    : type_(column.sqltype), scale_(column.sqlscale), subtype_(column.sqlsubtype), length_(column.sqllen)
+VIBValue::VIBValue(const VIBColumn& column)
+    : type_(column.var.sqltype), scale_(column.var.sqlscale), subtype_(column.var.sqlsubtype), length_(column.var.sqllen)
 {
     const short base = type_ & ~1;
-    const size_t length = column.sqllen > 0 ? static_cast<size_t>(column.sqllen) : 0;
+    const size_t length = column.var.sqllen > 0 ? static_cast<size_t>(column.var.sqllen) : 0;
     data_.assign(base == SQL_TEXT ? length + 2 : length, 0);
-    if (column.sqldata && length > 0)
-        std::memcpy(data_.data(), column.sqldata, length);
-    nullIndicator_ = column.sqlind ? *column.sqlind : 0;
+    if (column.var.sqldata && length > 0)
+        std::memcpy(data_.data(), column.var.sqldata, length);
+    nullIndicator_ = column.var.sqlind ? *column.var.sqlind : 0;
     CopyNames(column);
 }
 
-void VIBValue::CopyNames(const XSQLVAR& column)
+void VIBValue::CopyNames(const VIBColumn& column)
 {
-    columnName_ = NameOf(column.sqlname, column.sqlname_length);
-    tableName_ = NameOf(column.relname, column.relname_length);
-    ownerName_ = NameOf(column.ownname, column.ownname_length);
-    aliasName_ = NameOf(column.aliasname, column.aliasname_length);
+    columnName_ = NameOf(column.var.sqlname, column.var.sqlname_length);
+    tableName_ = NameOf(column.var.relname, column.var.relname_length);
+    ownerName_ = NameOf(column.var.ownname, column.var.ownname_length);
+    aliasName_ = NameOf(column.var.aliasname, column.var.aliasname_length);
 }
 
 VIBValue VIBValue::MakeNull(short type)
@@ -339,11 +340,12 @@ std::tm VIBValue::GetDateTime() const
 // Result handlers
 
 VIBDataHandler::~VIBDataHandler() = default;
-void VIBDataHandler::OnDescribe(const XSQLDA*) {}
-void VIBDataHandler::OnFetch(const XSQLDA*, isc_db_handle*, VIBTransaction&) {}
+void VIBDataHandler::OnDescribe(const VIBDescriptor&) {}
+void VIBDataHandler::OnFetch(const VIBDescriptor&, VIBTransaction&) {}
 
-void VIBDataHandlerParameter::OnDescribe(const XSQLDA* descriptor)
+void VIBDataHandlerParameter::OnDescribe(const VIBDescriptor& described)
 {
+    const XSQLDA* descriptor = described.sqlda;
     rows_.clear();
     columnNames_.clear();
     columnCount_ = descriptor->sqld;
@@ -353,21 +355,23 @@ void VIBDataHandlerParameter::OnDescribe(const XSQLDA* descriptor)
     }
 }
 
-void VIBDataHandlerParameter::OnFetch(const XSQLDA* descriptor, isc_db_handle* database, VIBTransaction& transaction)
+void VIBDataHandlerParameter::OnFetch(const VIBDescriptor& fetched, VIBTransaction& transaction)
 {
+    const XSQLDA* descriptor = fetched.sqlda;
+    isc_db_handle* database = fetched.database;
     std::vector<VIBValue> row;
     row.reserve(static_cast<size_t>(descriptor->sqld));
     for (short i = 0; i < descriptor->sqld; ++i) {
         const XSQLVAR& var = descriptor->sqlvar[i];
         if ((var.sqltype & ~1) != SQL_BLOB || var.sqlsubtype != isc_blob_text) {
-            row.emplace_back(var);
+            row.emplace_back(VIBColumn{var});
             continue;
         }
         // A text BLOB is read whole into a text value that keeps the
         // column's names; a NULL BLOB stays NULL.
         if ((var.sqltype & 1) && var.sqlind && *var.sqlind == -1) {
             VIBValue value = VIBValue::MakeNull(SQL_TEXT);
-            value.CopyNames(var);
+            value.CopyNames(VIBColumn{var});
             row.push_back(std::move(value));
             continue;
         }
@@ -395,7 +399,7 @@ void VIBDataHandlerParameter::OnFetch(const XSQLDA* descriptor, isc_db_handle* d
         if (!error.empty())
             V_THROW(L"Не удалось получить результаты запроса.", StringToWString(error));
         VIBValue value(SQL_TEXT, text.data(), static_cast<int>(text.size()));
-        value.CopyNames(var);
+        value.CopyNames(VIBColumn{var});
         row.push_back(std::move(value));
     }
     rows_.push_back(std::move(row));
@@ -460,7 +464,7 @@ VIBParameters& VIBParameters::AddBlob(const std::string& bytes)
     return *this;
 }
 
-ISC_QUAD VIBDatabase::WriteBlob(VIBTransaction& transaction, const std::string& bytes)
+GDS_QUAD_t VIBDatabase::WriteBlob(VIBTransaction& transaction, const std::string& bytes)
 {
     ISC_QUAD id{};
     isc_blob_handle blob = 0;
@@ -484,10 +488,11 @@ ISC_QUAD VIBDatabase::WriteBlob(VIBTransaction& transaction, const std::string& 
     return id;
 }
 
-void VIBDatabase::BindParameters(isc_stmt_handle* statement, VIBTransaction& transaction,
-                                 const VIBParameters& parameters, XSQLDA* input,
+void VIBDatabase::BindParameters(VIBHandle* statement, VIBTransaction& transaction,
+                                 const VIBParameters& parameters, VIBSqlda& sqlda,
                                  std::vector<std::vector<char>>& buffers, std::vector<short>& indicators)
 {
+    XSQLDA* input = sqlda.get();
     isc_dsql_describe_bind(status_, statement, SQLDA_VERSION1, input);
     if (Failed())
         V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());

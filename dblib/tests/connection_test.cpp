@@ -3,6 +3,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "dblib/dblib.h"
+#include "dblib/ibclient.h"
 #include "dblib/tests/fbtest.h"
 
 using dbtest::BaseFixture;

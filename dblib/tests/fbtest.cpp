@@ -1,6 +1,7 @@
 #include "dblib/tests/fbtest.h"
 
 #include "baselib/testing/source_dir.h"
+#include "dblib/ibclient.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include "baselib/encoding.h"
 #include "baselib/progress.h"
 #include "dblib/dblib.h"
+#include "dblib/ibclient.h"
 #include "dblib/ibblocks.h"
 #include "dblib/tests/fbtest.h"
 

@@ -8,6 +8,7 @@
 #include "baselib/exception.h"
 #include "baselib/testing/temp_dir.h"
 #include "dblib/dblib.h"
+#include "dblib/ibclient.h"
 #include "dblib/tests/fbtest.h"
 
 using dbtest::BaseFixture;
@@ -248,8 +249,8 @@ TEST_F(Values, ParameterCountMustMatch)
 // Counts the calls a statement makes on its handler.
 class CountingHandler : public VIBDataHandler {
 public:
-    void OnDescribe(const XSQLDA*) override { ++describes; }
-    void OnFetch(const XSQLDA*, isc_db_handle*, VIBTransaction&) override { ++fetches; }
+    void OnDescribe(const VIBDescriptor&) override { ++describes; }
+    void OnFetch(const VIBDescriptor&, VIBTransaction&) override { ++fetches; }
     int describes = 0;
     int fetches = 0;
 };

@@ -1,4 +1,4 @@
-#include "dblib/dblib.h"
+#include "dblib/ibdatabase.h"
 
 #include <boost/format.hpp>
 #include <cstring>
@@ -11,6 +11,8 @@
 #include "dblib/dblog.h"
 #include "dblib/dbtext.h"
 #include "dblib/ibblocks.h"
+#include "dblib/ibclient.h"
+#include "dblib/ibservice.h"
 #include "dblib/querystat.h"
 
 using dblib_detail::FromConnectionText;
@@ -24,32 +26,8 @@ constexpr int kInfo = 3;
 constexpr int kDebug = 4;
 
 constexpr size_t kMaxStatementLength = 65536;
-const char* const kNoConnectionText = "не удалось соединиться";
 
 bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
-
-[[noreturn]] void ThrowServiceError(const ISC_STATUS* status, const char* file, int line)
-{
-    throw MakeRuntimeError(GetStatusText(status), file, line);
-}
-
-// An output or input descriptor with room for n columns, zeroed.
-class Sqlda {
-public:
-    explicit Sqlda(short n) { Resize(n); }
-    void Resize(short n)
-    {
-        if (n < 1)
-            n = 1;
-        buffer_.assign(XSQLDA_LENGTH(n), 0);
-        get()->version = SQLDA_VERSION1;
-        get()->sqln = n;
-    }
-    XSQLDA* get() { return reinterpret_cast<XSQLDA*>(buffer_.data()); }
-
-private:
-    std::vector<char> buffer_;
-};
 
 // Drops a prepared statement when a failure leaves the statement function,
 // with a status vector of its own so the connection keeps the failure's text.
@@ -95,7 +73,7 @@ std::wstring ToWide(const std::string& narrow) { return StringToWString(narrow);
 // ---------------------------------------------------------------------------
 // Status texts and versions
 
-std::string GetStatusText(const ISC_STATUS* status)
+std::string GetStatusText(const VIBStatus* status)
 {
     std::wstring text;
     if (StatusFailed(status)) {
@@ -109,102 +87,6 @@ std::string GetStatusText(const ISC_STATUS* status)
         text = L"Success!";
     }
     return WStringToString(ReplaceConstraintNames(text));
-}
-
-VIBService::~VIBService()
-{
-    try {
-        DetachService(*this);
-    } catch (...) {
-        // A service that cannot be detached is left to the client library.
-    }
-}
-
-void AttachService(VIBService& service, const std::string& host, const std::string& user,
-                   const std::string& password)
-{
-    service.handle = 0;
-    const std::string block = MakeServiceAttachBlock(user, password);
-    const std::string name = MakeServiceName(host);
-    ISC_STATUS_ARRAY status{};
-    isc_service_attach(status, 0, name.c_str(), &service.handle, static_cast<unsigned short>(block.size()),
-                       block.data());
-    if (StatusFailed(status)) {
-        service.handle = 0;
-        ThrowServiceError(status, __FILE__, __LINE__);
-    }
-}
-
-void QueryServiceText(VIBService& service, std::wstring& text, char item)
-{
-    // The item is answered by the service manager itself; no service is
-    // started for it (an action would need the server's security database,
-    // which the embedded engine does not have).
-    ISC_STATUS_ARRAY status{};
-    char reply[1024] = {};
-    isc_service_query(status, &service.handle, &service.reserved, 0, nullptr, 1, &item, sizeof(reply), reply);
-    if (StatusFailed(status))
-        ThrowServiceError(status, __FILE__, __LINE__);
-    std::string bytes;
-    if (reply[0] == item) {
-        for (size_t i = 3; i < sizeof(reply) && reply[i] != isc_info_end; ++i)
-            bytes.push_back(reply[i]);
-    }
-    text = ToWide(bytes);
-}
-
-void DetachService(VIBService& service)
-{
-    if (service.handle == 0)
-        return;
-    ISC_STATUS_ARRAY status{};
-    isc_service_detach(status, &service.handle);
-    if (StatusFailed(status))
-        ThrowServiceError(status, __FILE__, __LINE__);
-    service.handle = 0;
-}
-
-std::wstring GetFirebirdServerVersion(const std::string& host)
-{
-    const std::string target = host == "localhost" ? std::string("127.0.0.1") : host;
-    try {
-        VIBService service;
-        AttachService(service, target, "SYSDBA", "plumbgate");
-        std::wstring text;
-        QueryServiceText(service, text, isc_info_svc_server_version);
-        DetachService(service);
-        return text;
-    } catch (const std::exception&) {
-        return ToWide(kNoConnectionText);
-    }
-}
-
-int GetFirebirdServerGenerationFromVersion(const std::wstring& version)
-{
-    if (version == ToWide(kNoConnectionText))
-        return 0;
-    const size_t pos = version.find(L"-V");
-    if (pos == std::wstring::npos)
-        return 1;
-    const std::wstring number = version.substr(pos + 2, 3);
-    if (number.compare(0, 2, L"3.") == 0)
-        return 3;
-    if (number == L"2.1")
-        return 2;
-    return 1;
-}
-
-int GetFirebirdServerGeneration(const VIBDatabase& database)
-{
-    return GetFirebirdServerGenerationFromVersion(GetFirebirdServerVersion(database.GetHost()));
-}
-
-std::wstring GetFirebirdClientVersion()
-{
-    char buffer[256] = {};
-    isc_get_client_version(buffer);
-    buffer[sizeof(buffer) - 1] = '\0';
-    return CStringToWString(buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -469,20 +351,14 @@ std::wstring VIBDatabase::GetCharacterSet()
 {
     if (!IsConnected())
         return L"нет соединения с базой";
-    VIBTransaction transaction;
-    StartTransaction(transaction);
-    try {
-        VIBDataHandlerParameter handler;
-        ExecuteStatement(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", handler);
-        std::wstring result;
-        if (handler.GetRowCount() == 1)
-            result = handler.GetField(0, 0).GetString(std::locale::classic());
-        CommitTransaction(transaction);
-        return result;
-    } catch (...) {
-        RollbackAfterFailure(transaction);
-        throw;
-    }
+    VIBTransactionGuard transaction(*this);
+    VIBDataHandlerParameter handler;
+    ExecuteStatement(transaction.Get(), "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", handler);
+    std::wstring result;
+    if (handler.GetRowCount() == 1)
+        result = handler.GetField(0, 0).GetString(std::locale::classic());
+    transaction.Commit();
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -516,7 +392,7 @@ void VIBDatabase::ExecuteConverted(VIBTransaction& transaction, const std::strin
     if (transaction.handle_ == 0)
         V_THROW(L"Нет активной транзакции.", FromConnectionText(text));
 
-    Sqlda out(1);
+    VIBSqlda out(1);
     isc_stmt_handle statement = 0;
     StatementGuard guard(statement);
     isc_tr_handle trHandle = transaction.handle_;
@@ -540,12 +416,12 @@ void VIBDatabase::ExecuteConverted(VIBTransaction& transaction, const std::strin
     }
 
     // Input values.
-    Sqlda in(static_cast<short>(parameters.Size()));
+    VIBSqlda in(static_cast<short>(parameters.Size()));
     std::vector<std::vector<char>> inBuffers;
     std::vector<short> inIndicators;
     XSQLDA* inDescriptor = nullptr;
     if (!parameters.Empty()) {
-        BindParameters(&statement, transaction, parameters, in.get(), inBuffers, inIndicators);
+        BindParameters(&statement, transaction, parameters, in, inBuffers, inIndicators);
         inDescriptor = in.get();
     }
 
@@ -578,8 +454,8 @@ void VIBDatabase::ExecuteConverted(VIBTransaction& transaction, const std::strin
             V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
         handler.database_ = this;
         handler.transaction_ = &transaction;
-        handler.OnDescribe(out.get());
-        handler.OnFetch(out.get(), &handle_, transaction);
+        handler.OnDescribe(VIBDescriptor{out.get(), &handle_});
+        handler.OnFetch(VIBDescriptor{out.get(), &handle_}, transaction);
     } else {
         isc_dsql_execute(status_, &trHandle, &statement, SQLDA_VERSION1, inDescriptor);
         if (Failed())
@@ -587,10 +463,10 @@ void VIBDatabase::ExecuteConverted(VIBTransaction& transaction, const std::strin
         if (isCursor && columns > 0) {
             handler.database_ = this;
             handler.transaction_ = &transaction;
-            handler.OnDescribe(out.get());
+            handler.OnDescribe(VIBDescriptor{out.get(), &handle_});
             ISC_STATUS result = 0;
             while ((result = isc_dsql_fetch(status_, &statement, SQLDA_VERSION1, out.get())) == 0)
-                handler.OnFetch(out.get(), &handle_, transaction);
+                handler.OnFetch(VIBDescriptor{out.get(), &handle_}, transaction);
             if (result != 100)
                 V_THROW(L"Не удалось получить результаты запроса.", GetErrorTextW());
         }
@@ -630,19 +506,13 @@ int GetSchemaVersion(VIBDatabase& database)
 {
     if (!database.IsConnected())
         return -1;
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    try {
-        VIBDataHandlerParameter handler;
-        database.ExecuteStatementW(transaction, L"select max(version) from srv_version;", handler);
-        int version = 0;
-        if (handler.GetRowCount() == 1)
-            version = static_cast<int>(handler.GetField(0, 0).GetInteger());
-        database.CommitTransaction(transaction);
-        return version;
-    } catch (...) {
-        // Leave no transaction of our own behind.
-        database.RollbackAfterFailure(transaction);
-        throw;
-    }
+    // Leaves no transaction of its own behind.
+    VIBTransactionGuard transaction(database);
+    VIBDataHandlerParameter handler;
+    database.ExecuteStatementW(transaction.Get(), L"select max(version) from srv_version;", handler);
+    int version = 0;
+    if (handler.GetRowCount() == 1)
+        version = static_cast<int>(handler.GetField(0, 0).GetInteger());
+    transaction.Commit();
+    return version;
 }
