@@ -58,7 +58,8 @@ TEST(DetectionHelpers, ControlSectionTolerance)
         {10051, 0, 1, true},     {10053, 1.0, 1.2, false}, {10066, 100, 120, true}, {10066, 100, 121, false},
         {10074, 50, 60, true},   {10074, 50, 61, false}, {10075, 1, 100, true}, {10038, 0, 5, true},
         // A norm of 0 takes no percentage.
-        {44, 0, 0, true},        {44, 0, 0.1, false},
+        {44, 0, 0, true},        {44, 0, 0.1, false},    {45, 0, -0.1, false},  {10053, 0, 0, true},
+        {10054, 0, 2, false},
     };
     for (const auto& c : cases) {
         VOverstepData data;
