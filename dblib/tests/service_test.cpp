@@ -9,7 +9,7 @@
 #include "dblib/dblib.h"
 #include "dblib/ibclient.h"
 #include "dblib/ibblocks.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::BaseFixture;
 using dbtest::LogCapture;

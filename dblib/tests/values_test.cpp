@@ -9,7 +9,7 @@
 #include "baselib/testing/temp_dir.h"
 #include "dblib/dblib.h"
 #include "dblib/ibclient.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::BaseFixture;
 using dbtest::LogCapture;

@@ -1,12 +1,12 @@
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 #include "baselib/testing/source_dir.h"
-#include "dblib/ibclient.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "baselib/log.h"
+#include "dblib/ibclient.h"
 
 // Firebird's embedded engine keeps caches for the life of the process and
 // uses thread-local storage that LeakSanitizer cannot walk; its own
