@@ -27,6 +27,21 @@ std::mutex& PlannerMutex()
     return mutex;
 }
 
+// A plan made under the planner's lock; a plan FFTW cannot make is a
+// failure to allocate.
+template <class Make>
+VFftwPlan MakePlan(Make make)
+{
+    fftw_plan plan;
+    {
+        std::lock_guard<std::mutex> lock(PlannerMutex());
+        plan = make();
+    }
+    if (!plan)
+        throw MakeBadAllocationError(__FILE__, __LINE__);
+    return VFftwPlan(plan);
+}
+
 // The smallest length not below n whose only prime factors are 2, 3, 5 and 7.
 std::size_t GetFastTransformLength(std::size_t n)
 {
@@ -93,32 +108,28 @@ std::vector<std::complex<double>> ComputeKernelSpectrum(const std::deque<double>
     if (length == 0)
         return spectrum;
 
-    fftw_complex* in = fftw_alloc_complex(length);
-    fftw_complex* out = fftw_alloc_complex(length);
-    if (!in || !out) {
-        fftw_free(in);
-        fftw_free(out);
+    const VFftwBuffer<fftw_complex> in(fftw_alloc_complex(length));
+    const VFftwBuffer<fftw_complex> out(fftw_alloc_complex(length));
+    if (!in || !out)
         throw MakeBadAllocationError(__FILE__, __LINE__);
-    }
-    fftw_plan plan;
-    {
-        std::lock_guard<std::mutex> lock(PlannerMutex());
-        plan = fftw_plan_dft_1d(static_cast<int>(length), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-    }
+    const VFftwPlan plan =
+        MakePlan([&] { return fftw_plan_dft_1d(static_cast<int>(length), in.get(), out.get(), FFTW_FORWARD, FFTW_ESTIMATE); });
     for (std::size_t i = 0; i < length; ++i) {
         in[i][0] = i < taps.size() ? taps[i] : 0.0;
         in[i][1] = 0.0;
     }
-    fftw_execute(plan);
+    fftw_execute(plan.get());
     for (std::size_t i = 0; i < length; ++i)
         spectrum[i] = {out[i][0], out[i][1]};
-    {
-        std::lock_guard<std::mutex> lock(PlannerMutex());
-        fftw_destroy_plan(plan);
-    }
-    fftw_free(in);
-    fftw_free(out);
     return spectrum;
+}
+
+void VFftwFree::operator()(void* buffer) const { fftw_free(buffer); }
+
+void VFftwPlanDestroy::operator()(fftw_plan_s* plan) const
+{
+    std::lock_guard<std::mutex> lock(PlannerMutex());
+    fftw_destroy_plan(plan);
 }
 
 VFIRFilter::~VFIRFilter() = default;
@@ -159,29 +170,23 @@ VFFTFilter::VFFTFilter(std::shared_ptr<VFIRFilter> filter) : filter_(std::move(f
     input_.resize(blockLength_);
     const std::size_t bins = transformLength_ / 2 + 1;
 
-    realIn_ = fftw_alloc_real(transformLength_);
-    realOut_ = fftw_alloc_real(transformLength_);
-    spectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
-    if (!realIn_ || !realOut_ || !spectrum_) {
-        fftw_free(realIn_);
-        fftw_free(realOut_);
-        fftw_free(spectrum_);
+    realIn_.reset(fftw_alloc_real(transformLength_));
+    realOut_.reset(fftw_alloc_real(transformLength_));
+    spectrum_.reset(reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins)));
+    if (!realIn_ || !realOut_ || !spectrum_)
         throw MakeBadAllocationError(__FILE__, __LINE__);
-    }
     const int n = static_cast<int>(transformLength_);
-    auto* complexBuffer = reinterpret_cast<fftw_complex*>(spectrum_);
-    {
-        std::lock_guard<std::mutex> lock(PlannerMutex());
-        forward_ = fftw_plan_dft_r2c_1d(n, realIn_, complexBuffer, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-        inverse_ = fftw_plan_dft_c2r_1d(n, complexBuffer, realOut_, FFTW_ESTIMATE);
-    }
+    auto* complexBuffer = reinterpret_cast<fftw_complex*>(spectrum_.get());
+    forward_ = MakePlan(
+        [&] { return fftw_plan_dft_r2c_1d(n, realIn_.get(), complexBuffer, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT); });
+    inverse_ = MakePlan([&] { return fftw_plan_dft_c2r_1d(n, complexBuffer, realOut_.get(), FFTW_ESTIMATE); });
 
     // The kernel's spectrum at the transform length, conjugated (the block
     // is correlated with the kernel) and scaled for the unnormalised inverse.
     const std::deque<double>& taps = filter_->GetTaps();
     for (std::size_t i = 0; i < transformLength_; ++i)
         realIn_[i] = i < tapCount_ ? taps.at(i) : 0.0;
-    fftw_execute(forward_);
+    fftw_execute(forward_.get());
     kernel_.resize(bins);
     const double scale = 1.0 / static_cast<double>(transformLength_);
     for (std::size_t i = 0; i < bins; ++i)
@@ -191,17 +196,7 @@ VFFTFilter::VFFTFilter(std::shared_ptr<VFIRFilter> filter) : filter_(std::move(f
         realIn_[i] = 0.0;
 }
 
-VFFTFilter::~VFFTFilter()
-{
-    {
-        std::lock_guard<std::mutex> lock(PlannerMutex());
-        fftw_destroy_plan(forward_);
-        fftw_destroy_plan(inverse_);
-    }
-    fftw_free(realIn_);
-    fftw_free(realOut_);
-    fftw_free(spectrum_);
-}
+VFFTFilter::~VFFTFilter() = default;
 
 void VFFTFilter::Put(const VPoint& point)
 {
@@ -223,9 +218,9 @@ void VFFTFilter::RunBlock()
 {
     const bool corrupt = corruptInInput_ > 0;
 
-    fftw_execute(forward_);
+    fftw_execute(forward_.get());
     const std::size_t bins = kernel_.size();
-    double* x = reinterpret_cast<double*>(spectrum_);
+    double* x = reinterpret_cast<double*>(spectrum_.get());
     const double* h = reinterpret_cast<const double*>(kernel_.data());
     for (std::size_t i = 0; i < 2 * bins; i += 2) {
         const double xr = x[i];
@@ -233,7 +228,7 @@ void VFFTFilter::RunBlock()
         x[i] = xr * h[i] - xi * h[i + 1];
         x[i + 1] = xr * h[i + 1] + xi * h[i];
     }
-    fftw_execute(inverse_);
+    fftw_execute(inverse_.get());
 
     CompactOutput();
     const std::size_t outputs = blockLength_ - tapCount_;
@@ -254,7 +249,7 @@ void VFFTFilter::RunBlock()
     // its input as it was.
     inputHead_ = dropped;
     inputCount_ = tapCount_;
-    std::memmove(realIn_, realIn_ + outputs, tapCount_ * sizeof(double));
+    std::memmove(realIn_.get(), realIn_.get() + outputs, tapCount_ * sizeof(double));
 }
 
 void VFFTFilter::Pop()

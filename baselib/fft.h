@@ -19,6 +19,18 @@
 
 struct fftw_plan_s;
 
+// Owners of what FFTW hands out: buffers from fftw_malloc and plans, each
+// given back to FFTW when its owner goes (a plan under the planner's lock).
+struct VFftwFree {
+    void operator()(void* buffer) const;
+};
+struct VFftwPlanDestroy {
+    void operator()(fftw_plan_s* plan) const;
+};
+template <class T>
+using VFftwBuffer = std::unique_ptr<T[], VFftwFree>;
+using VFftwPlan = std::unique_ptr<fftw_plan_s, VFftwPlanDestroy>;
+
 // The N + 1 taps of a normalised Blackman-windowed sinc low-pass kernel of
 // even order N with cut-off c; its gain at zero frequency is 1.
 // An odd order throws std::runtime_error "Odd value expected <file>:<line>".
@@ -133,9 +145,10 @@ private:
     std::size_t outputHead_ = 0;
     // conj(kernel spectrum) / transformLength, the first transformLength/2 + 1 bins
     std::vector<std::complex<double>> kernel_;
-    double* realIn_ = nullptr;
-    std::complex<double>* spectrum_ = nullptr;
-    double* realOut_ = nullptr;
-    fftw_plan_s* forward_ = nullptr;
-    fftw_plan_s* inverse_ = nullptr;
+    // The buffers first: the plans that use them go before them.
+    VFftwBuffer<double> realIn_;
+    VFftwBuffer<std::complex<double>> spectrum_;
+    VFftwBuffer<double> realOut_;
+    VFftwPlan forward_;
+    VFftwPlan inverse_;
 };

@@ -180,6 +180,9 @@ using VIndexPredicate = std::function<bool(uint64_t)>;
 // A float parameter of the ride with its queries. A query whose conditions
 // fail answers 0. The first and last defined indices and the running sum of
 // GetMean are cached; code that changes the values calls ResetCaches.
+// Because even the const queries fill those caches, one object is not for
+// concurrent readers: a thread that reads a parameter another thread reads
+// too takes its own copy (or locks around both).
 class VParameter : public VTemplateParameter<float> {
 public:
     static constexpr uint64_t npos = UINT64_MAX;
