@@ -1,6 +1,6 @@
 #include "baselib/exception.h"
 
-#include <boost/format.hpp>
+#include <string>
 
 #include "baselib/encoding.h"
 
@@ -13,9 +13,10 @@ S LastPiece(const S& path, const typename S::value_type* separators)
     return pos == S::npos ? path : path.substr(pos + 1);
 }
 
-std::runtime_error Shaped(const char* shape, const char* file, int line)
+// "<message> <file name>:<line>"
+std::string Located(const std::string& message, const char* file, int line)
 {
-    return std::runtime_error((boost::format(shape) % GetFileNameFromPath(std::string(file ? file : "")) % line).str());
+    return message + ' ' + GetFileNameFromPath(std::string(file ? file : "")) + ':' + std::to_string(line);
 }
 
 }  // namespace
@@ -30,18 +31,18 @@ VException::~VException() = default;
 
 std::wstring VException::Format() const
 {
-    return (boost::wformat(L"%s %s") % description_ % details_).str();
+    return description_ + L' ' + details_;
 }
 
 std::wstring VException::FormatFull() const
 {
-    return (boost::wformat(L"%s %s %s") % description_ % details_ % location_).str();
+    return description_ + L' ' + details_ + L' ' + location_;
 }
 
 const char* VException::what() const noexcept { return what_.c_str(); }
 
 VSimpleException::VSimpleException(const std::wstring& message, const std::wstring& details, const std::wstring& file, int line)
-    : VException(message, details, (boost::wformat(L"%s:%d") % GetFileNameFromPath(file) % line).str())
+    : VException(message, details, GetFileNameFromPath(file) + L':' + std::to_wstring(line))
 {
 }
 
@@ -60,13 +61,12 @@ std::wstring GetFileNameFromPath(const std::wstring& path) { return LastPiece(pa
 
 std::runtime_error MakeRuntimeError(const std::string& message, const char* file, int line)
 {
-    return std::runtime_error(
-        (boost::format("%1% %2%:%3%") % message % GetFileNameFromPath(std::string(file ? file : "")) % line).str());
+    return std::runtime_error(Located(message, file, line));
 }
 
-std::runtime_error MakeNullPointerError(const char* file, int line) { return Shaped("Null pointer %1%:%2%", file, line); }
-std::runtime_error MakeBadAllocationError(const char* file, int line) { return Shaped("Bad allocation %1%:%2%", file, line); }
-std::runtime_error MakeOutOfBoundsError(const char* file, int line) { return Shaped("Out of bounds %1%:%2%", file, line); }
-std::runtime_error MakeItemNotFoundError(const char* file, int line) { return Shaped("Item not found %1%:%2%", file, line); }
-std::runtime_error MakeStatementTooLongError(const char* file, int line) { return Shaped("Statement too long %1%:%2%", file, line); }
-std::runtime_error MakeExceptionRaisedError(const char* file, int line) { return Shaped("Exception raised at %1%:%2%", file, line); }
+std::runtime_error MakeNullPointerError(const char* file, int line) { return std::runtime_error(Located("Null pointer", file, line)); }
+std::runtime_error MakeBadAllocationError(const char* file, int line) { return std::runtime_error(Located("Bad allocation", file, line)); }
+std::runtime_error MakeOutOfBoundsError(const char* file, int line) { return std::runtime_error(Located("Out of bounds", file, line)); }
+std::runtime_error MakeItemNotFoundError(const char* file, int line) { return std::runtime_error(Located("Item not found", file, line)); }
+std::runtime_error MakeStatementTooLongError(const char* file, int line) { return std::runtime_error(Located("Statement too long", file, line)); }
+std::runtime_error MakeExceptionRaisedError(const char* file, int line) { return std::runtime_error(Located("Exception raised at", file, line)); }

@@ -3,6 +3,14 @@
 # makes one GoogleTest executable <name>_tests registered with CTest; every
 # *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
 # ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
+# Test code is most of the compile time: GoogleTest is parsed once per test
+# program (a precompiled header), and tests carry line tables only (-g1),
+# enough for the sanitizers' and the debugger's back traces.
+function(mv_test_build_options target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  target_compile_options(${target} PRIVATE -g1)
+endfunction()
+
 function(mv_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,6 +30,7 @@ function(mv_library name)
   if(tsrcs)
     add_executable(${exe} ${tsrcs})
     target_link_libraries(${exe} PRIVATE ${name} mv_testmain ${A_TEST_DEPS})
+    mv_test_build_options(${exe})
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 120
       PROPERTIES TIMEOUT 300 LABELS ${name}
