@@ -121,6 +121,7 @@ bool VHistory::Load(VBaseDataFile& file, int)
     VByteReader in(entry->data, stored);
     std::vector<VOperationRecord> read;
     bool whole = true;
+    bool undecodable = false;
     for (uint32_t k = 0; k < announced && whole; ++k) {
         VOperationRecord r;
         uint16_t t[8];
@@ -141,7 +142,10 @@ bool VHistory::Load(VBaseDataFile& file, int)
             break;
         std::string text(static_cast<size_t>(textLength), '\0');
         in.Take(text.data(), textLength);
-        r.text = TextToWString(text);
+        if (!TryTextToWString(text, r.text)) {
+            undecodable = true;
+            break;
+        }
         const uint64_t dataLength = in.U32();
         whole = in.Left() >= dataLength && !in.Overran();
         if (!whole)
@@ -149,6 +153,13 @@ bool VHistory::Load(VBaseDataFile& file, int)
         r.data.resize(static_cast<size_t>(dataLength));
         in.Take(r.data.data(), dataLength);
         read.push_back(std::move(r));
+    }
+    if (undecodable) {
+        WriteDataLog(1, std::wstring(VDataStatusText::BadRecord) + L" [" + std::to_wstring(kBlockType) +
+                            L"]: текст записи не читается, " + file.GetFileName());
+        file.UnloadBlock(index);
+        status_ = VDataStatusText::BadRecord;
+        return false;
     }
     if (!whole || in.Left() != 0) {
         WriteDataLog(1, std::wstring(whole ? VDataStatusText::BadRecord : VDataStatusText::UnexpectedEnd) + L" [" +

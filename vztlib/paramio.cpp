@@ -8,6 +8,7 @@
 #include "baselib/encoding.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
+#include "vztlib/datalog.h"
 
 static_assert(std::endian::native == std::endian::little,
               "parameter arrays are copied to and from their little-endian blocks byte for byte");
@@ -163,7 +164,12 @@ bool VTextParameter::Load(VBaseDataFile& file, int typeCode)
     const void* zero = std::memchr(p, 0, n);
     std::string bytes(p, zero ? static_cast<const char*>(zero) - p : n);
     block.ReleaseFileBlock(file, typeCode);
-    text_ = TextToWString(bytes);
+    if (!TryTextToWString(bytes, text_)) {
+        WriteDataLog(1, std::wstring(VDataStatusText::BadBlock) + L" [" + std::to_wstring(typeCode) +
+                            L"]: текст не читается, " + file.GetFileName());
+        status_ = VDataStatusText::BadBlock;
+        return false;
+    }
     status_ = VDataStatusText::Ok;
     return true;
 }
