@@ -9,7 +9,6 @@
 #include <cstring>
 #include <cwchar>
 #include <ostream>
-#include <stdexcept>
 #include <vector>
 
 #include "baselib/exception.h"
@@ -262,17 +261,6 @@ bool IsUtf8Text(const std::string& bytes)
 std::wstring TextToWString(const std::string& bytes)
 {
     return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : Cp1251ToWString(bytes);
-}
-
-bool TryTextToWString(const std::string& bytes, std::wstring& text)
-{
-    try {
-        text = TextToWString(bytes);
-        return true;
-    } catch (const std::runtime_error&) {
-        text.clear();
-        return false;
-    }
 }
 
 static bool StartsWithBom(const std::string& b)

@@ -24,11 +24,7 @@ std::wstring Cp1251ToWString(const std::string& bytes);
 std::string WStringToCp1251(const std::wstring& text);
 
 // Bytes of undeclared encoding: UTF-8 when IsUtf8Text, else CP1251.
-// TextToWString throws as Cp1251ToWString does (a byte CP1251 leaves
-// undefined); readers of outside data use TryTextToWString, which says so by
-// returning false, and report the damaged line or block themselves.
 std::wstring TextToWString(const std::string& bytes);
-bool TryTextToWString(const std::string& bytes, std::wstring& text);
 bool IsUtf8Text(const std::string& bytes);
 
 std::string StripUtf8Bom(const std::string& bytes);

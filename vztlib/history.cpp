@@ -11,6 +11,23 @@
 
 namespace {
 
+// A byte that CP1251 leaves undefined makes the converter throw; here it is
+// the damage of the block that holds it.
+bool DecodeText(const std::string& bytes, std::wstring& text)
+{
+    try {
+        text = TextToWString(bytes);
+        return true;
+    } catch (const std::runtime_error&) {
+        text.clear();
+        return false;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 void PutU16(std::vector<unsigned char>& out, uint16_t v)
 {
     out.push_back(static_cast<unsigned char>(v));
@@ -142,7 +159,7 @@ bool VHistory::Load(VBaseDataFile& file, int)
             break;
         std::string text(static_cast<size_t>(textLength), '\0');
         in.Take(text.data(), textLength);
-        if (!TryTextToWString(text, r.text)) {
+        if (!DecodeText(text, r.text)) {
             undecodable = true;
             break;
         }
