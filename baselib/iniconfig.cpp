@@ -41,7 +41,8 @@ bool IsStorableName(const std::wstring& name)
     if (name.empty() || name.front() == L'#' || name.front() == L' ' || name.back() == L' ')
         return false;
     for (wchar_t c : name) {
-        if (c == L'=' || c == L';' || c == L'[' || c == L']' || static_cast<unsigned>(c) < 0x20 || c == 0x7F)
+        if (c == L'=' || c == L';' || c == L'[' || c == L']' || static_cast<unsigned>(c) < 0x20 || c == 0x7F ||
+            (c >= 0xD800 && c <= 0xDFFF) || static_cast<unsigned>(c) > 0x10FFFF)
             return false;
     }
     return true;
