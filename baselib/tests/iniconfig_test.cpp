@@ -157,9 +157,12 @@ TEST(IniConfig, NamesTheFileCannotHoldAreRefusedBeforeWriting)
         const size_t mark = VLog::Instance().GetCount();
         EXPECT_FALSE(config.Save()) << WStringToUtf8(name);
         EXPECT_EQ(ReadBytes(path), before) << WStringToUtf8(name);
-        const std::vector<std::wstring> log = LogSince(mark);
-        ASSERT_FALSE(log.empty());
-        EXPECT_NE(log.back().find(L"не записан: имя настройки \"" + name + L"\""), std::wstring::npos);
+        // A record is logged line by line: the name up to its line break.
+        bool logged = false;
+        for (const auto& line : LogSince(mark))
+            logged = logged || line.find(L"не записан: имя настройки \"" + name.substr(0, name.find(L'\n'))) !=
+                                   std::wstring::npos;
+        EXPECT_TRUE(logged) << WStringToUtf8(name);
     }
     // Names that the file holds read back as themselves.
     const std::wstring good[] = {L"Main/Mode#2", L"a.b", L"Имя с пробелом", L"x<recCount>", L"a/b/c"};
