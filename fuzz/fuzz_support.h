@@ -26,17 +26,22 @@ inline void Require(bool holds, const char* what)
         Fail(what);
 }
 
-// A folder of this process under the temporary folder, made on first use.
+// A folder of this process under the temporary folder, made on first use
+// and removed at exit (the name is never destroyed, so the exit handler can
+// still read it).
 inline const std::string& ScratchFolder()
 {
-    static const std::string folder = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "mv-fuzz-XXXXXX").string();
-        if (mkdtemp(path.data()) == nullptr)
+    static const std::string* const folder = [] {
+        auto* path = new std::string((std::filesystem::temp_directory_path() / "mv-fuzz-XXXXXX").string());
+        if (mkdtemp(path->data()) == nullptr)
             Fail("no scratch folder");
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(ScratchFolder(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchFolder(), ec);
+        });
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 inline std::string ScratchPath(const std::string& name) { return ScratchFolder() + "/" + name; }

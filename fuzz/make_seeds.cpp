@@ -125,7 +125,7 @@ void DataFile()
         VBaseDataFile file;
         file.Open(W(path), VBaseDataFile::Create);
         VDataBlock block;
-        const std::string stray = "\xCF\x98";
+        const std::string stray = "\xCF\xF0\x98";
         block.Allocate(24, VDataElementType::Char, stray.size(), stray.size(), 1, 1, false, false);
         std::memcpy(block.GetWritablePayload(), stray.data(), stray.size());
         WriteDataBlock(block, file);

@@ -166,7 +166,7 @@ TEST_F(BaseListOnFile, ByteUndefinedInTheCodePageCostsOnlyItsLine)
 {
     // 0x98 has no character in CP1251; the file is not UTF-8, so it is read
     // in the code page. Start-up must still find the current base.
-    Write("Database=\xCE\xF1\xED;;/cur.fdb;r;1;2\r\nDatabase1=\x98bad;;/b.fdb;r\r\nDatabase2=\xC2;;/c.fdb;r\r\n");
+    Write("Database=\xCE\xF1\xED;;/cur.fdb;r;1;2\r\nDatabase1=\x98" "bad;;/b.fdb;r\r\nDatabase2=\xC2;;/c.fdb;r\r\n");
     LogCapture log;
     VBaseListEntry current;
     ASSERT_TRUE(ReadCurrentBase(Path(), current));

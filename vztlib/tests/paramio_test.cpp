@@ -221,7 +221,7 @@ TEST(TextParameter, RoundTripAndOlderEncodings)
 
     // A byte that CP1251 leaves undefined makes the block unreadable, not the
     // program: the status says so and the next block is read as usual.
-    const std::string stray = "\xCF\x98";
+    const std::string stray = "\xCF\xF0\x98";  // not UTF-8, so CP1251
     std::string hs = RawHeader(24, static_cast<uint32_t>(stray.size()));
     f.AppendBlock(hs.data(), stray.data());
     VTextParameter damaged;
