@@ -37,9 +37,6 @@
 
 class VZeroLine;
 
-// Found, and found with no correction events.
-using VSwitchSearchResult = std::pair<bool, bool>;
-
 class VSituation : public VTrackSituation {
 public:
     static constexpr const char* kClassName = "class VSituation";
@@ -186,6 +183,21 @@ public:
     VAprinfoCurveSet SelectPassportCurves(double a, double b) const;
     std::vector<VAprinfoWobRecord> SelectWobLabels(double a, double b, int side) const;
 
+    // ---------------------------------------------- curves and norms at x
+    // 0 outside the direction; -1 where the working plan line is above 0, 1
+    // where it is below; else the straight-track thread.
+    int32_t GetCurveSide(double x) const override;
+    bool IsInPlanCurve(double x) const override;
+    // From the passport plan line (50000 on straight track), rounded.
+    double GetCurveRadius(double x) const override;
+    // From the working plan line, sign kept, rounded.
+    double GetZeroLineRadius(double x) const override;
+    bool IsPrjCurve(double x) const override;
+    double GetMaxNormWidth(double x) const override;
+    double GetMinNormWidth(double x) const override;
+    double GetWearNorm(double x) const override;
+    bool IsGauge1520OnSpala(double x) const override;
+
     // ------------------------------------------ switch and joint corrections
     // Ties a measured switch part to the nearest switch within
     // MAX_SWITCH_CORRECTION_DISTANCE; otherwise only logs it.
@@ -195,11 +207,13 @@ public:
     size_t GetCorrectionCount() const;
     // std::out_of_range past the end.
     VJointCorrectionEvent GetCorrectionEvent(size_t index) const;
-    VSwitchSearchResult HasSwitchInRange(const VInterval& interval) const;
-    VSwitchSearchResult HasSwitchAt(double x) const;
-    VSwitchSearchResult FindSwitchInRange(const VInterval& interval, int side, bool intersect) const;
-    VSwitchSearchResult FindSwitchBySide(const VInterval& interval, int side, bool intersect) const;
-    VSwitchSearchResult FindMark122Switch(const VInterval& interval) const;
+    VSwitchFound HasSwitchInRange(const VInterval& interval) const;
+    VSwitchFound HasSwitchAt(double x) const;
+    VSwitchFound FindSwitchInRange(const VInterval& interval, int32_t side, bool intersect) const override;
+    VSwitchFound FindSwitchBySide(const VInterval& interval, int32_t side, bool intersect) const override;
+    VSwitchFound FindMark122Switch(const VInterval& interval) const;
+    // The zone of a 1/22 crossing: FindMark122Switch.
+    bool FindSwitchZone(const VInterval& interval) const override;
     bool HasSwitchPointInRange(const VInterval& interval, int side) const;
     bool HasSwitchRearInRange(const VInterval& interval, int side) const;
     bool HasSwitchFrontInRange(const VInterval& interval) const;

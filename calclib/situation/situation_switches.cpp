@@ -33,9 +33,12 @@ bool ContainsBoth(const VInterval& range, const VInterval& interval)
     return range.Contains(interval.begin) && range.Contains(interval.end);
 }
 
-VSwitchSearchResult Found(const VCorrectedSwitch& s)
+VSwitchFound Found(const VCorrectedSwitch& s)
 {
-    return {true, s.corrections.empty()};
+    VSwitchFound found;
+    found.found = true;
+    found.foundUncorrected = s.corrections.empty();
+    return found;
 }
 
 double MaxSwitchCorrectionDistance()
@@ -122,22 +125,22 @@ VJointCorrectionEvent VSituation::GetCorrectionEvent(size_t index) const
 
 // ------------------------------------------------------------- switch queries
 
-VSwitchSearchResult VSituation::HasSwitchInRange(const VInterval& interval) const
+VSwitchFound VSituation::HasSwitchInRange(const VInterval& interval) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
     for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i)
         if (switches[i].GetRange().Intersects(interval))
             return Found(switches[i]);
-    return {false, false};
+    return VSwitchFound();
 }
 
-VSwitchSearchResult VSituation::HasSwitchAt(double x) const
+VSwitchFound VSituation::HasSwitchAt(double x) const
 {
     return HasSwitchInRange(Point(x));
 }
 
-VSwitchSearchResult VSituation::FindSwitchInRange(const VInterval& interval, int side, bool intersect) const
+VSwitchFound VSituation::FindSwitchInRange(const VInterval& interval, int32_t side, bool intersect) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
@@ -151,10 +154,10 @@ VSwitchSearchResult VSituation::FindSwitchInRange(const VInterval& interval, int
         if (switchSide != 0 && switchSide * s.GetDirection() != -side)
             return Found(s);
     }
-    return {false, false};
+    return VSwitchFound();
 }
 
-VSwitchSearchResult VSituation::FindSwitchBySide(const VInterval& interval, int side, bool intersect) const
+VSwitchFound VSituation::FindSwitchBySide(const VInterval& interval, int32_t side, bool intersect) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
@@ -165,10 +168,10 @@ VSwitchSearchResult VSituation::FindSwitchBySide(const VInterval& interval, int 
         if (placed && s.MatchesSide(side))
             return Found(s);
     }
-    return {false, false};
+    return VSwitchFound();
 }
 
-VSwitchSearchResult VSituation::FindMark122Switch(const VInterval& interval) const
+VSwitchFound VSituation::FindMark122Switch(const VInterval& interval) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
@@ -177,7 +180,12 @@ VSwitchSearchResult VSituation::FindMark122Switch(const VInterval& interval) con
         if (s.GetRange().Intersects(interval) && (s.cross_mark == L"1/22" || s.cross_mark == L"1/22п"))
             return Found(s);
     }
-    return {false, false};
+    return VSwitchFound();
+}
+
+bool VSituation::FindSwitchZone(const VInterval& interval) const
+{
+    return FindMark122Switch(interval).found;
 }
 
 bool VSituation::HasSwitchPointInRange(const VInterval& interval, int side) const

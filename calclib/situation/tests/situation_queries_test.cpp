@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/mathlib.h"
+#include "calclib/geometry/zeroline.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
@@ -206,10 +207,47 @@ TEST_F(SituationQueries, AnswersOutsideTheData)
             EXPECT_NO_THROW(q.GetRealCoord(x));
             EXPECT_NO_THROW(q.GetKm(x / 1000.0));
             EXPECT_NO_THROW(q.GetPkSpeeds(x));
-            EXPECT_FALSE(q.HasSwitchAt(x).first);
+            EXPECT_FALSE(q.HasSwitchAt(x).found);
             EXPECT_TRUE(q.IsOutsideFrogZone(x));
         }
     }
     // Railway coordinates are extrapolated by kilometres of 1000 m.
     EXPECT_EQ(VWayCoord(5, 500.0f), s.GetRealCoord(-500));
+}
+
+TEST_F(SituationQueries, CurveAnswersOfTheDeviationModel)
+{
+    // A passport curve whose plan value is 10 mm on the measuring chord.
+    VAprinfo a = MakeAprinfo();
+    VAprinfoPlanCurve curve;
+    curve.isThere = true;
+    curve.base = 1000;
+    curve.end = 1200;
+    for (auto [x, v] : {std::pair{1000.0, 0.0}, {1050.0, 14.017381553125878}, {1150.0, 14.017381553125878},
+                        {1200.0, 0.0}}) {
+        VAprinfoCrvLabel label;
+        label.coord = x;
+        label.value = static_cast<float>(v);
+        curve.labels.push_back(label);
+    }
+    a.crvPassport.curvePlanList.Add(curve);
+    VSituation c(a);
+    EXPECT_EQ(3567.0, c.GetCurveRadius(1100));
+    EXPECT_EQ(50000.0, c.GetCurveRadius(3000));
+    EXPECT_EQ(1520.0, c.GetMaxNormWidth(3000));
+    EXPECT_EQ(1520.0, c.GetMinNormWidth(3000));
+    EXPECT_EQ(0.0, c.GetWearNorm(1100));
+
+    // The curve side follows the working plan line, else the straight thread.
+    c.SetWorkingPlanLine(VZeroLine(VPointList{{1000, 0}, {1050, -20}, {1150, -20}, {1200, 0}}));
+    EXPECT_EQ(1, c.GetCurveSide(1100));
+    EXPECT_TRUE(c.IsInPlanCurve(1100));
+    c.SetWorkingPlanLine(VZeroLine(VPointList{{1000, 0}, {1050, 20}, {1150, 20}, {1200, 0}}));
+    EXPECT_EQ(-1, c.GetCurveSide(1100));
+    EXPECT_EQ(1, c.GetCurveSide(3000));
+    EXPECT_EQ(0, c.GetCurveSide(6000));
+
+    // The 1520 mm gauge on type 1 sleepers (2000..5000), not on type 3.
+    EXPECT_TRUE(c.IsGauge1520OnSpala(3000));
+    EXPECT_FALSE(c.IsGauge1520OnSpala(1500));
 }

@@ -167,20 +167,23 @@ TEST_F(SwitchCorrections, FrogZoneWidths)
 TEST_F(SwitchCorrections, SwitchSearches)
 {
     VSituation s = With({Known(), Switch(L"2", L"1/22", 1, 1, 3000, 3025, 2997, 3028)});
-    EXPECT_EQ(std::make_pair(true, true), s.HasSwitchAt(1010));
-    EXPECT_EQ(std::make_pair(false, false), s.HasSwitchAt(1500));
+    EXPECT_TRUE(s.HasSwitchAt(1010).found);
+    EXPECT_TRUE(s.HasSwitchAt(1010).foundUncorrected);
+    EXPECT_FALSE(s.HasSwitchAt(1500).found);
     s.AddSwitchCorrection(VSwitchCorrectionEvent(1, 1001, 0));
-    EXPECT_EQ(std::make_pair(true, false), s.HasSwitchAt(1010));
+    EXPECT_TRUE(s.HasSwitchAt(1010).found);
+    EXPECT_FALSE(s.HasSwitchAt(1010).foundUncorrected);
 
-    EXPECT_TRUE(s.FindMark122Switch(VInterval(3020, 3021, true, true)).first);
-    EXPECT_FALSE(s.FindMark122Switch(VInterval(1020, 1021, true, true)).first);
+    EXPECT_TRUE(s.FindMark122Switch(VInterval(3020, 3021, true, true)).found);
+    EXPECT_TRUE(s.FindSwitchZone(VInterval(3020, 3021, true, true)));
+    EXPECT_FALSE(s.FindMark122Switch(VInterval(1020, 1021, true, true)).found);
     // Side 1, direction 1: found for side 1 readings, not for side -1.
-    EXPECT_TRUE(s.FindSwitchInRange(VInterval(1005, 1010, true, true), 1, false).first);
-    EXPECT_FALSE(s.FindSwitchInRange(VInterval(1005, 1010, true, true), -1, false).first);
-    EXPECT_FALSE(s.FindSwitchInRange(VInterval(990, 1010, true, true), 1, false).first);
-    EXPECT_TRUE(s.FindSwitchInRange(VInterval(990, 1010, true, true), 1, true).first);
-    EXPECT_TRUE(s.FindSwitchBySide(VInterval(1035, 1036, true, true), -1, true).first);
-    EXPECT_FALSE(s.FindSwitchBySide(VInterval(1035, 1036, true, true), 1, true).first);
+    EXPECT_TRUE(s.FindSwitchInRange(VInterval(1005, 1010, true, true), 1, false).found);
+    EXPECT_FALSE(s.FindSwitchInRange(VInterval(1005, 1010, true, true), -1, false).found);
+    EXPECT_FALSE(s.FindSwitchInRange(VInterval(990, 1010, true, true), 1, false).found);
+    EXPECT_TRUE(s.FindSwitchInRange(VInterval(990, 1010, true, true), 1, true).found);
+    EXPECT_TRUE(s.FindSwitchBySide(VInterval(1035, 1036, true, true), -1, true).found);
+    EXPECT_FALSE(s.FindSwitchBySide(VInterval(1035, 1036, true, true), 1, true).found);
 
     EXPECT_TRUE(s.HasSwitchPointInRange(VInterval(1025, 1027, true, true), -1));
     EXPECT_FALSE(s.HasSwitchPointInRange(VInterval(1025, 1027, true, true), 1));
