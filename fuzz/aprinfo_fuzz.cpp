@@ -74,7 +74,7 @@ std::string Binary(const VAprinfoObjectBasis& record)
 std::string Stored(const VDataTree& tree)
 {
     VDataBlock block;
-    if (!tree.StoreToBlock(block, 1))
+    if (!StoreDataTreeToBlock(tree, block, 1))
         return std::string();
     return std::string(reinterpret_cast<const char*>(block.GetPayload()), static_cast<size_t>(block.GetSize()));
 }
@@ -110,7 +110,7 @@ void KeyedForm(const Make& make, const uint8_t* data, size_t size)
     uint64_t position = 0;
     block.Write(data + 4, size - 4, position);
     VDataTree tree;
-    if (!tree.ReadFromBlock(block))
+    if (!ReadDataTreeFromBlock(tree, block))
         return;
     auto record = make();
     if (!record->LoadKeys(tree, L"list", 0))

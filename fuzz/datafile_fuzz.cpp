@@ -98,15 +98,15 @@ void History(VBaseDataFile& file, int type)
 void Tree(VBaseDataFile& file, int type)
 {
     VDataTree tree;
-    if (!tree.ReadFromFile(file, type))
+    if (!ReadDataTreeFromFile(tree, file, type))
         return;
     Require(tree.GetCount() * 8 <= g_limit, "tree within the file's bytes");
     VBaseDataFile out;
     out.Open(CopyPath(), VBaseDataFile::Create);
-    if (!tree.WriteToFile(out, type))
+    if (!WriteDataTreeToFile(tree, out, type))
         return;
     VDataTree back;
-    Require(back.ReadFromFile(out, type), "a written tree reads back");
+    Require(ReadDataTreeFromFile(back, out, type), "a written tree reads back");
     Require(back.GetCount() <= tree.GetCount(), "a tree reads back without new values");
 }
 

@@ -22,7 +22,7 @@ namespace {
 std::string Stored(const VDataTree& tree)
 {
     VDataBlock block;
-    if (!tree.StoreToBlock(block, 7))
+    if (!StoreDataTreeToBlock(tree, block, 7))
         return std::string();
     return std::string(reinterpret_cast<const char*>(block.GetPayload()), static_cast<size_t>(block.GetSize()));
 }
@@ -35,8 +35,8 @@ bool Read(VDataTree& tree, const std::string& payload, uint64_t entries)
     uint64_t position = 0;
     block.Write(payload.data(), payload.size(), position);
     if (payload.empty())
-        return entries == 0 && tree.ReadFromBlock(block);
-    return tree.ReadFromBlock(block);
+        return entries == 0 && ReadDataTreeFromBlock(tree, block);
+    return ReadDataTreeFromBlock(tree, block);
 }
 
 void StableStoredForm(const VDataTree& tree)
@@ -50,8 +50,8 @@ void StableStoredForm(const VDataTree& tree)
         defined += entry.second.IsDefined() ? 1 : 0;
     Require(Read(again, first, defined), "a stored tree reads back");
     Require(Stored(again) == first, "the stored form reads back to the same tree");
-    tree.FormatTable(L"t", 0, 1, false);
-    tree.FormatTable(L"t", 1, 2, true);
+    FormatDataTreeTable(tree, L"t", 0, 1, false);
+    FormatDataTreeTable(tree, L"t", 1, 2, true);
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_support::WriteFile(path, reinterpret_cast<const uint8_t*>(file.data()), file.size());
     const VFileName name(Utf8ToWString(path));
     VDataTree fromFile;
-    if (!fromFile.ReadMultiDataFile(name))
+    if (!ReadMultiDataFile(fromFile, name))
         return 0;
-    Require(fromFile.WriteMultiDataFile(name), "a file that reads is written back");
+    Require(WriteMultiDataFile(fromFile, name), "a file that reads is written back");
     VDataTree back;
-    Require(back.ReadMultiDataFile(name), "the written file reads");
+    Require(ReadMultiDataFile(back, name), "the written file reads");
     Require(Stored(back) == Stored(fromFile), "the file reads back to the same tree");
     return 0;
 }

@@ -110,7 +110,7 @@ void DataFile()
         VHistory history;
         history.Add(L"Создание файла");
         history.Save(file);
-        SampleTree().WriteToFile(file, 30);
+        WriteDataTreeToFile(SampleTree(), file, 30);
         std::ostringstream options;
         VCalcOptions().WriteStream(options);
         VTextParameter optionText;
@@ -142,7 +142,7 @@ void DataFile()
 void DataTree()
 {
     VDataBlock block;
-    SampleTree().StoreToBlock(block, 7);
+    StoreDataTreeToBlock(SampleTree(), block, 7);
     const std::string payload = Payload(block);
     Put("datatree", "sample", U32(static_cast<uint32_t>(block.GetRecordCount())) + payload);
     Put("datatree", "count_beyond_payload", U32(0xFFFFFFFFu) + payload);
@@ -151,7 +151,7 @@ void DataTree()
     VDataTree one;
     one.SetString(L"k", L"v");
     VDataBlock small;
-    one.StoreToBlock(small, 7);
+    StoreDataTreeToBlock(one, small, 7);
     Put("datatree", "one_text", U32(1) + Payload(small));
 }
 
@@ -206,7 +206,7 @@ void Aprinfo()
         VDataTree tree;
         r.SaveKeys(tree, L"list", 0);
         VDataBlock block;
-        tree.StoreToBlock(block, 1);
+        StoreDataTreeToBlock(tree, block, 1);
         return std::string(1, static_cast<char>(selector)) + U32(static_cast<uint32_t>(block.GetRecordCount())) +
                Payload(block);
     };

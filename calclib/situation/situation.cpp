@@ -3,6 +3,7 @@
 #include <boost/format.hpp>
 
 #include "baselib/log.h"
+#include "baselib/messages.h"
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
 #include "calclib/geometry/zerolinetraits.h"

@@ -10,6 +10,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
+#include "baselib/messages.h"
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
 #include "calclib/options/detectoptions.h"
