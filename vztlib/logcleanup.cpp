@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "baselib/encoding.h"
+#include "baselib/strlib.h"
 #include "baselib/vtime.h"
 #include "vztlib/folderlist.h"
 
