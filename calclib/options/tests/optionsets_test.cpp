@@ -44,15 +44,6 @@ size_t CountLines(const std::string& bytes)
     return n;
 }
 
-std::vector<std::string> SplitLines(const std::string& bytes)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    for (size_t p; (p = bytes.find("\r\n", pos)) != std::string::npos; pos = p + 2)
-        out.push_back(bytes.substr(pos, p - pos));
-    return out;
-}
-
 template <class T>
 T Read(const std::string& text)
 {
