@@ -6,6 +6,7 @@
 
 #include "baselib/log.h"
 #include "baselib/testing/temp_dir.h"
+#include "baselib/testing/times.h"
 
 namespace {
 
@@ -15,19 +16,7 @@ using testing_support::WriteBytes;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-VTime At(int ms)
-{
-    VTime t(time64_t(0));
-    t.year = 2024;
-    t.month = 3;
-    t.dayOfWeek = 2;
-    t.day = 5;
-    t.hour = 7;
-    t.minute = 8;
-    t.second = 9;
-    t.millisecond = static_cast<std::uint16_t>(ms);
-    return t;
-}
+VTime At(int ms) { return testing_support::MakeTime(2024, 3, 5, 7, 8, 9, ms, 2); }
 
 VLogRecord Rec(const std::wstring& text, int level, int ms = 10)
 {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "baselib/testing/times.h"
 #include "baselib/vtime.h"
 
 namespace {
@@ -38,16 +39,7 @@ private:
 
 VTime Make(int y, int mo, int d, int h, int mi, int s, int ms, int dow = 0)
 {
-    VTime t(time64_t(0));
-    t.year = static_cast<std::uint16_t>(y);
-    t.month = static_cast<std::uint16_t>(mo);
-    t.dayOfWeek = static_cast<std::uint16_t>(dow);
-    t.day = static_cast<std::uint16_t>(d);
-    t.hour = static_cast<std::uint16_t>(h);
-    t.minute = static_cast<std::uint16_t>(mi);
-    t.second = static_cast<std::uint16_t>(s);
-    t.millisecond = static_cast<std::uint16_t>(ms);
-    return t;
+    return testing_support::MakeTime(y, mo, d, h, mi, s, ms, dow);
 }
 
 TEST(VTimeFormats, TextFormsTable)

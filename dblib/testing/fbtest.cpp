@@ -113,41 +113,4 @@ std::unique_ptr<VIBDataHandlerParameter> BaseFixture::Query(const std::wstring& 
     return handler;
 }
 
-LogCapture::LogCapture() : start_(0), oldLevel_(VLog::Instance().GetLevel())
-{
-    VLog::Instance().SetLevel(1000);
-    start_ = VLog::Instance().GetCount();
-}
-
-LogCapture::~LogCapture() { VLog::Instance().SetLevel(oldLevel_); }
-
-std::vector<std::wstring> LogCapture::Texts() const
-{
-    std::vector<std::wstring> texts;
-    const size_t count = VLog::Instance().GetCount();
-    for (size_t i = start_; i < count; ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
-
-std::vector<std::wstring> LogCapture::TextsAtLevel(int level) const
-{
-    std::vector<std::wstring> texts;
-    const size_t count = VLog::Instance().GetCount();
-    for (size_t i = start_; i < count; ++i) {
-        const VLogRecord record = VLog::Instance().GetRecord(i);
-        if (record.GetLevel() == level)
-            texts.push_back(record.GetText());
-    }
-    return texts;
-}
-
-bool LogCapture::Contains(const std::wstring& part) const
-{
-    for (const auto& text : Texts())
-        if (text.find(part) != std::wstring::npos)
-            return true;
-    return false;
-}
-
 }  // namespace dbtest

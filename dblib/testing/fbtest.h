@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/testing/logcapture.h"
 #include "baselib/testing/temp_dir.h"
 #include "dblib/dblib.h"
 
@@ -43,18 +44,6 @@ protected:
     std::shared_ptr<VIBDatabase> db_;
 };
 
-// The records that reach the program log while it lives (every level).
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::wstring> Texts() const;
-    std::vector<std::wstring> TextsAtLevel(int level) const;
-    bool Contains(const std::wstring& part) const;
-
-private:
-    size_t start_;
-    int oldLevel_;
-};
+using testing_support::LogCapture;
 
 }  // namespace dbtest

@@ -11,6 +11,7 @@
 #include "baselib/exception.h"
 #include "baselib/speeds.h"
 #include "baselib/testing/temp_dir.h"
+#include "baselib/testing/times.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -22,20 +23,7 @@ using testing_support::WriteBytes;
 
 namespace {
 
-VTime FixedTime(uint16_t second)
-{
-    VTime t;
-    t.Clear();
-    t.year = 2024;
-    t.month = 3;
-    t.dayOfWeek = 2;
-    t.day = 5;
-    t.hour = 7;
-    t.minute = 8;
-    t.second = second;
-    t.millisecond = 10;
-    return t;
-}
+VTime FixedTime(uint16_t second) { return testing_support::MakeTime(2024, 3, 5, 7, 8, second, 10, 2); }
 
 // Allocates and fills a block with the bytes.
 void Fill(VDataBlock& b, int type, const std::string& bytes, int elementType = VDataElementType::Untyped,

@@ -9,6 +9,7 @@
 #include "baselib/filename.h"
 #include "baselib/strlib.h"
 #include "baselib/testing/temp_dir.h"
+#include "baselib/testing/times.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -47,20 +48,7 @@ void RawTreeBlock(VDataBlock& b, const std::string& bytes, uint64_t count)
     ASSERT_TRUE(b.Write(bytes.data(), bytes.size(), pos));
 }
 
-VTime SomeTime()
-{
-    VTime t;
-    t.Clear();
-    t.year = 2024;
-    t.month = 3;
-    t.dayOfWeek = 2;
-    t.day = 5;
-    t.hour = 7;
-    t.minute = 8;
-    t.second = 9;
-    t.millisecond = 10;
-    return t;
-}
+VTime SomeTime() { return testing_support::MakeTime(2024, 3, 5, 7, 8, 9, 10, 2); }
 
 // One value of every stored type.
 VDataTree AllTypes()

@@ -7,29 +7,13 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/intake/constantvaluecheck.h"
 #include "vztlib/paramtypes.h"
 
 namespace {
 
-// The warning texts the program log received while the object lived.
-class WarningsSince {
-public:
-    WarningsSince() : first_(VLog::Instance().GetCount()) {}
-    std::vector<std::wstring> Texts() const
-    {
-        std::vector<std::wstring> texts;
-        for (std::size_t i = first_; i < VLog::Instance().GetCount(); ++i) {
-            const VLogRecord r = VLog::Instance().GetRecord(i);
-            if (r.GetLevel() == VLOG_WARN)
-                texts.push_back(r.GetText());
-        }
-        return texts;
-    }
-
-private:
-    std::size_t first_;
-};
+using testing_support::LogCapture;
 
 const std::wstring kWidthWarning = std::wstring(L"Параметр ") + GetParameterName(WIDTH) + L" помечен как сбойный: константа";
 
@@ -44,14 +28,14 @@ TEST(ConstantValueCheckTest, LimitsOfARun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         VConstantValueCheck<float> slot(WIDTH);
-        WarningsSince log;
+        LogCapture log;
         std::size_t warningsBefore = 0;
         for (int i = 1; i <= 300; ++i) {
             slot.Update(1520.0f, false, c.limit);
             const bool marked = c.firstMarked != 0 && i >= c.firstMarked;
             ASSERT_EQ(slot.corrupt, marked) << i;
             EXPECT_FALSE(slot.corruptIn);
-            const std::size_t warnings = log.Texts().size();
+            const std::size_t warnings = log.TextsAtLevel(VLOG_WARN).size();
             ASSERT_EQ(warnings - warningsBefore, i == c.firstMarked ? 1u : 0u) << i;
             warningsBefore = warnings;
         }
@@ -60,7 +44,7 @@ TEST(ConstantValueCheckTest, LimitsOfARun)
         EXPECT_FALSE(slot.corrupt);
         EXPECT_EQ(slot.repeats, 0u);
         EXPECT_EQ(slot.previous, 1520.0f);
-        const auto texts = log.Texts();
+        const auto texts = log.TextsAtLevel(VLOG_WARN);
         if (c.firstMarked != 0) {
             EXPECT_EQ(texts, std::vector<std::wstring>{kWidthWarning});
         } else {
@@ -83,12 +67,12 @@ TEST(ConstantValueCheckTest, ProcessWideLimitIsTheDefault)
 TEST(ConstantValueCheckTest, SlotWithoutCodeCountsButIsNeverMarked)
 {
     VConstantValueCheck<double> slot;
-    WarningsSince log;
+    LogCapture log;
     for (int i = 0; i < 50; ++i)
         slot.Update(3.0, false, 0);
     EXPECT_EQ(slot.repeats, 49u);
     EXPECT_FALSE(slot.corrupt);
-    EXPECT_TRUE(log.Texts().empty());
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_WARN).empty());
 }
 
 TEST(ConstantValueCheckTest, VerdictAndNaN)

@@ -7,6 +7,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "baselib/testing/temp_dir.h"
 #include "calclib/options/optionset.h"
 
@@ -64,29 +65,7 @@ size_t CountEntries(const std::string& folder)
     return n;
 }
 
-// The texts of the log records written while the object lives.
-class LogWatch {
-public:
-    LogWatch() : level_(VLog::Instance().GetLevel())
-    {
-        VLog::Instance().SetLevel(VLOG_DEBUG);
-        first_ = VLog::Instance().GetCount();
-    }
-    ~LogWatch() { VLog::Instance().SetLevel(level_); }
-    bool Has(int level, const std::wstring& text) const
-    {
-        for (size_t i = first_; i < VLog::Instance().GetCount(); ++i) {
-            VLogRecord r = VLog::Instance().GetRecord(i);
-            if (r.GetLevel() == level && r.GetText().find(text) != std::wstring::npos)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    int level_;
-    size_t first_;
-};
+using testing_support::LogCapture;
 
 }  // namespace
 
@@ -237,9 +216,9 @@ TEST(VOptionSet, ReadFromKeepsPathAndIgnoresMissingFile)
     SmallSet set;
     set.GetOption(L"COMMAND").SetValue(L"kept");
     {
-        LogWatch log;
+        LogCapture log;
         set.ReadFrom(dir.wfile(L"absent"));
-        EXPECT_TRUE(log.Has(VLOG_DEBUG, L"Не удалось открыть файл конфигурации " + dir.wfile(L"absent") + L"."));
+        EXPECT_TRUE(log.Contains(VLOG_DEBUG, L"Не удалось открыть файл конфигурации " + dir.wfile(L"absent") + L"."));
     }
     EXPECT_EQ(V(set, L"COMMAND"), L"kept");
     EXPECT_EQ(set.GetPath(), L"");
@@ -302,13 +281,13 @@ TEST(VOptionSet, OnlyTheProcessWideObjectWritesBack)
 
     // Write-back to a place that cannot be written does not throw out of
     // the destructor; it is logged as an error.
-    LogWatch log;
+    LogCapture log;
     {
         SmallSet processWide;
         processWide.OnSingletonCreated();
         processWide.SetPath(dir.wfile(L"no/such/folder/.opts"));
     }
-    EXPECT_TRUE(log.Has(VLOG_ERROR, L"Не удалось записать файл конфигурации " + dir.wfile(L"no/such/folder/.opts")));
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать файл конфигурации " + dir.wfile(L"no/such/folder/.opts")));
 }
 
 TEST(VOptionSet, BadLinesAreLoggedAndSkipped)
@@ -318,12 +297,12 @@ TEST(VOptionSet, BadLinesAreLoggedAndSkipped)
     // (0x98 has no character there).
     WriteBytes(dir.file("bad"), "//\r\njunk\r\nCOMMAND=\x98\r\nFOLDER=f\r\n");
     SmallSet set;
-    LogWatch log;
+    LogCapture log;
     set.ReadFrom(dir.wfile(L"bad"));
     EXPECT_EQ(V(set, L"COMMAND"), L"");
     EXPECT_EQ(V(set, L"FOLDER"), L"f");
-    EXPECT_TRUE(log.Has(VLOG_WARN, L"Не удалось разобрать строку 2 файла конфигурации " + dir.wfile(L"bad")));
-    EXPECT_TRUE(log.Has(VLOG_WARN, L"Не удалось разобрать строку 3 файла конфигурации " + dir.wfile(L"bad")));
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Не удалось разобрать строку 2 файла конфигурации " + dir.wfile(L"bad")));
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Не удалось разобрать строку 3 файла конфигурации " + dir.wfile(L"bad")));
 }
 
 TEST(VOptionSet, LineBreakInValueStaysOnItsLine)
