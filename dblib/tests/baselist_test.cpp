@@ -4,7 +4,7 @@
 #include "baselib/exception.h"
 #include "baselib/testing/temp_dir.h"
 #include "dblib/baselist.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::LogCapture;
 
