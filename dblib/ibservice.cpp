@@ -6,10 +6,11 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/progress.h"
-#include "dblib/ibservice.h"
 #include "dblib/dblog.h"
-#include "dblib/ibclient.h"
+#include "dblib/dbtext.h"
 #include "dblib/ibblocks.h"
+#include "dblib/ibclient.h"
+#include "dblib/ibservice.h"
 
 using dblib_detail::Log;
 
@@ -61,7 +62,7 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, OnLine
             for (size_t i = 0; i < length; ++i)
                 if (reply[3 + i] != '\0')
                     line.push_back(reply[3 + i]);
-            Log(kDebug, TextToWString(line));
+            Log(kDebug, dblib_detail::FromServerText(line));
             if (progress) {
                 progress->SetPosition(0, 1);
                 progress->Update();

@@ -251,3 +251,46 @@ TEST_F(SituationQueries, CurveAnswersOfTheDeviationModel)
     EXPECT_TRUE(c.IsGauge1520OnSpala(3000));
     EXPECT_FALSE(c.IsGauge1520OnSpala(1500));
 }
+
+// The picket speed cache belongs to the data it was computed from: new data
+// never answers with the old speeds.
+TEST_F(SituationQueries, PicketSpeedCacheGoesWithItsData)
+{
+    EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
+    VAprinfo faster = MakeAprinfo();
+    for (auto& record : faster.speedList.records)
+        record.spd = VSpeeds(VSpeed(200), VSpeed(100));
+    s.SetAprinfo(faster);
+    EXPECT_EQ(VSpeed(200), s.GetPkSpeeds(3050).GetSpeed(0));
+    s = VSituation(MakeAprinfo());
+    EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
+}
+
+TEST_F(SituationQueries, KilometreQueriesOfTheDeviationModel)
+{
+    VAprinfo a = MakeAprinfo();
+    VAprinfoLineClassRecord fast;
+    fast.base = 500;
+    fast.end = 1500;
+    fast.value_line_class = 3;
+    VAprinfoLineClassRecord slow = fast;
+    slow.base = 1500;
+    slow.end = 2500;
+    slow.value_line_class = 2;
+    VAprinfoLineClassRecord none = fast;
+    none.value_line_class = 0;
+    a.lineClassList.Add(fast);
+    a.lineClassList.Add(slow);
+    a.lineClassList.Add(none);
+    const VSituation situation(a);
+    const VTrackSituation& asked = situation;
+    EXPECT_EQ(asked.GetLineClass(1000, 2000), 2);
+    EXPECT_EQ(asked.GetLineClass(0, 900), 3);
+    EXPECT_EQ(asked.GetLineClass(3000, 4000), 0);
+    EXPECT_TRUE(asked.IsFirstKm(5));
+    EXPECT_TRUE(asked.IsLastKm(10));
+    EXPECT_FALSE(asked.IsLastKm(9));
+    EXPECT_TRUE(asked.HasAprinfo());
+    EXPECT_FALSE(asked.FindExclusion(1500));
+    EXPECT_EQ(asked.GetKm(7).base, 1000);
+}
