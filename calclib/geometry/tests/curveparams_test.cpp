@@ -199,14 +199,16 @@ TEST_F(CurveParams, BandPassKeepsA15mWaveInPlace)
         for (uint64_t i = 1000; i < 6000; ++i) {
             ASSERT_FALSE(filtered.GetCorrupt(i)) << i;
             const double x = ride.GetAbsCoord().GetItem(i);
-            if (wavelength == 15.0)
+            if (wavelength == 15.0) {
                 ASSERT_NEAR(filtered.GetItem(i), gain(15.0) * std::sin(2 * MATH_PI * x / 15.0 + 0.3), 1e-3) << x;
+            }
             largest = std::max(largest, std::fabs(static_cast<double>(filtered.GetItem(i))));
         }
-        if (wavelength == 7.5)
+        if (wavelength == 7.5) {
             EXPECT_LT(largest, 0.05);
-        else
+        } else {
             EXPECT_GT(gain(15.0), 0.3);  // the band's own gain, not a blocked wave
+        }
     }
 }
 
