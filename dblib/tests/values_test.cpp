@@ -312,7 +312,7 @@ TEST_F(Values, StatementLengthLimitAndTiming)
         db_->ExecuteStatement(tr, sql.c_str(), rows);
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Statement too long dblib.cpp:", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Statement too long ibdatabase.cpp:", 0), 0u) << e.what();
     }
     db_->CommitTransaction(tr);
 
