@@ -37,6 +37,25 @@ VParameter& VFakeDataSet::SetParameter(int32_t code, const std::function<double(
     return p;
 }
 
+VTemplateParameter<double>& VFakeDataSet::SetDoubleParameter(int32_t code, const std::function<double(double)>& f)
+{
+    VTemplateParameter<double>& p = doubles_[code];
+    p.Create(abs_.GetCount(), 0, 0.0);
+    for (uint64_t i = 0; i < abs_.GetCount(); ++i)
+        p.GetItem(i) = f(abs_.GetItem(i));
+    return p;
+}
+
+void VFakeDataSet::SetOpMarks(const std::vector<std::pair<uint64_t, uint16_t>>& marks)
+{
+    for (const auto& [index, word] : marks) {
+        VOpMark mark;
+        mark.SetFromButtons(word, index);
+        opMarks_.Add(mark);
+    }
+    opMarks_.SetKadrCount(abs_.GetCount());
+}
+
 bool VFakeDataSet::Load(int32_t code)
 {
     loadCalls_.push_back(code);
@@ -44,6 +63,10 @@ bool VFakeDataSet::Load(int32_t code)
         return false;
     if (code == ABS_COORD)
         return abs_.IsLoaded();
+    if (code == OP_MARKS)
+        return opMarks_.IsLoaded();
+    if (const auto found = doubles_.find(code); found != doubles_.end())
+        return found->second.IsLoaded();
     const auto found = parameters_.find(code);
     return found != parameters_.end() && found->second.IsLoaded();
 }
