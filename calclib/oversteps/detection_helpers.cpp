@@ -1,8 +1,14 @@
 #include "calclib/oversteps/detection_helpers.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "baselib/constset.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/hashname.h"
+#include "calclib/oversteps/overstep_classes.h"
+#include "calclib/oversteps/track_situation.h"
 
 bool IsKindInRestrictionSet(int code)
 {
@@ -22,4 +28,71 @@ VInterval GetOverstepCoordRange(const std::deque<VOverstepPtr>& oversteps)
     const double first = oversteps.front()->GetCoord();
     const double last = oversteps.back()->GetCoord();
     return VInterval(std::min(first, last), std::max(first, last), true, true);
+}
+
+namespace {
+
+bool IsYes(const VDetectOptions& options, std::wstring_view name)
+{
+    return options.GetOptionByHash(HashName(name)).IsYes();
+}
+
+// The rule of the outer rail: kept on the curve side; elsewhere not in a
+// plan curve and only when it restricts speed.
+bool AcceptOnCurveSide(const VBasicOverstep& overstep, int32_t side, const VTrackSituation& situation)
+{
+    const double x = overstep.GetCoord();
+    if (situation.GetCurveSide(x) == side)
+        return true;
+    if (situation.IsInPlanCurve(x))
+        return false;
+    return overstep.RestrictsSpeed();
+}
+
+}  // namespace
+
+bool AcceptRichCandidate(const VBasicOverstep& overstep, int32_t side, const VTrackSituation& situation,
+                         const VDetectOptions& options)
+{
+    if (options.IsInstructionCP617())
+        return AcceptOnCurveSide(overstep, side, situation);
+    const VInterval range = overstep.GetRange();
+    const bool bySide = situation.FindSwitchBySide(range, side, true).found;
+    const bool inRange = situation.FindSwitchInRange(range, side, true).found;
+    double limit = 0;
+    if (!IsYes(options, L"ENABLE_RST_SIDEWAY_DETECTION"))
+        limit = situation.FindSwitchZone(range) ? 1500 : 1000;
+    if (bySide)
+        return limit < situation.GetZeroLineRadius(overstep.GetCoord()) &&
+               IsYes(options, L"ENABLE_RST_BOTH_SIDES_DETECTION");
+    if (inRange)
+        return limit < situation.GetZeroLineRadius(overstep.GetCoord());
+    return AcceptOnCurveSide(overstep, side, situation);
+}
+
+void MergeLevel150Oversteps(std::deque<VOverstepPtr>& oversteps, const VTrackSituation& situation)
+{
+    auto shortOne = [](bool restricting) {
+        return [restricting](const VOverstepPtr& o) { return o->RestrictsSpeed() == restricting && o->GetLength() < 5; };
+    };
+    std::erase_if(oversteps, shortOne(true));
+    for (;;) {
+        auto first = oversteps.end();
+        for (auto it = oversteps.begin(); it != oversteps.end() && std::next(it) != oversteps.end(); ++it) {
+            if (!(*it)->RestrictsSpeed() && !(*std::next(it))->RestrictsSpeed() &&
+                dynamic_cast<VLevel150Overstep*>(it->get()) != nullptr &&
+                dynamic_cast<VLevel150Overstep*>(std::next(it)->get()) != nullptr) {
+                first = it;
+                break;
+            }
+        }
+        if (first == oversteps.end())
+            break;
+        auto& target = static_cast<VLevel150Overstep&>(**first);
+        const auto& source = static_cast<const VLevel150Overstep&>(**std::next(first));
+        target.AppendRun(source.GetRun());
+        target.Calculate(situation);
+        oversteps.erase(std::next(first));
+    }
+    std::erase_if(oversteps, shortOne(false));
 }

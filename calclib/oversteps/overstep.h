@@ -220,8 +220,20 @@ public:
     bool HasTempSpeeds() const;
     // The number of elementary deviations: 1.
     virtual int64_t GetAmount() const;
-    // Penalty points: 0.
+    // Penalty points: 0; the classes that carry points give them (the
+    // table classes read the process-wide penalty tables).
     virtual int GetPenalty() const;
+    // The cross-check of points against the degree and the restriction:
+    // points above 0 at a degree of at most 1 become 0; that, 0 points at a
+    // degree above 1, or fewer than 100 points on a deviation that restricts
+    // speed is a mismatch, logged at debug level as "Ошибка вычисления
+    // баллов: " and the description. True on a mismatch.
+    bool CheckPenalty(int& points) const;
+    // The same checks, only under "ЦДИ-436/р", logged as "Penalty table
+    // verification warning: " with the description, the permitted speeds,
+    // the norm, the radius, the side-wear norm and the points given. True on
+    // a mismatch.
+    bool VerifyPenalty(int& points, int norm, int radius, int wearNorm) const;
     void Exclude(const std::wstring& reason);
     bool IsExcluded() const { return data_.excluded; }
     void ClearExclusion();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <deque>
+
+#include "baselib/point.h"
 #include "calclib/oversteps/overstep.h"
+
+class VTrackSituation;
 
 // The deviation classes, each derived directly from VBasicOverstep. A class
 // here answers its kind, by which its constant answers are found; the
@@ -16,7 +21,8 @@
 MV_PLAIN_OVERSTEP_CLASSES(MV_DECLARE_PLAIN_OVERSTEP)
 #undef MV_DECLARE_PLAIN_OVERSTEP
 
-// Deviations of a wave: their slope is the change of value per metre
+// Deviations of a wave: their points come from the pit, alignment or
+// distortion table, raised to 100 for a restricting deviation. Their slope is the change of value per metre
 // between the two extremes of the wave (for the distortion against the
 // working level zero line); 0 when both lie at one coordinate. Two of them
 // are one deviation when they are of the same class and overlap, or lie
@@ -30,6 +36,7 @@ MV_PLAIN_OVERSTEP_CLASSES(MV_DECLARE_PLAIN_OVERSTEP)
         VOverstepKind GetKind() const override { return VOverstepKind::NAME; }                        \
         double GetWaveSlope() const { return waveSlope_; }                                             \
         bool IsSameAs(const VBasicOverstep& other, double distance) const override;                   \
+        int GetPenalty() const override;                                                               \
                                                                                                        \
     private:                                                                                           \
         double waveSlope_ = 0;                                                                         \
@@ -92,7 +99,160 @@ template <>
 class VPkCorruptOverstep<3> : public VBasicOverstep {
 public:
     VPkCorruptOverstep() = default;
-    explicit VPkCorruptOverstep(VOverstepData data) : VBasicOverstep(std::move(data)) {}
+    // picket: the number of the picket at the deviation's coordinate.
+    explicit VPkCorruptOverstep(VOverstepData data, int32_t picket = 0)
+        : VBasicOverstep(std::move(data)), picket_(picket)
+    {
+    }
 
     VOverstepKind GetKind() const override { return VOverstepKind::VPkCorruptOverstep3; }
+    int32_t GetPicket() const { return picket_; }
+    // "ПК<picket>".
+    std::wstring GetPositionText() const override;
+
+private:
+    int32_t picket_ = 0;
+};
+
+// Group, summary and combination deviations hold the deviations they were
+// built from. The kilometre groups (D3, K100, K60, W10) write the sum of
+// their members' elementary deviations as their extra column; the summary
+// curve, the summary wear and the ANP average group carry points by their
+// members (the ANP average group also restricts speed by them).
+#define MV_GROUP_OVERSTEP_BODY(NAME, ...)                                                              \
+    class NAME : public VBasicOverstep {                                                               \
+    public:                                                                                            \
+        NAME() = default;                                                                              \
+        explicit NAME(VOverstepData data, std::deque<VOverstepPtr> members = {})                      \
+            : VBasicOverstep(std::move(data)), members_(std::move(members))                            \
+        {                                                                                              \
+        }                                                                                              \
+        VOverstepKind GetKind() const override { return VOverstepKind::NAME; }                        \
+        const std::deque<VOverstepPtr>& GetMembers() const { return members_; }                       \
+        std::wstring GetExtraText() const override;                                                    \
+        int GetPenalty() const override;                                                               \
+        bool RestrictsSpeed() const override;                                                          \
+        __VA_ARGS__                                                                                    \
+                                                                                                       \
+    private:                                                                                           \
+        std::deque<VOverstepPtr> members_;                                                             \
+    };
+#define MV_DECLARE_GROUP_OVERSTEP(NAME) MV_GROUP_OVERSTEP_BODY(NAME)
+MV_GROUP_OVERSTEP_CLASSES(MV_DECLARE_GROUP_OVERSTEP)
+
+// The kilometre group of third-degree deviations: the sum of the
+// elementary deviations of the members that reach degree 3 or 4 of their
+// own kind (alignment 13, distortion 11, level 9, pits 5 and 6) under the
+// speeds, with the norms of the situation at each member.
+MV_GROUP_OVERSTEP_BODY(VD3Overstep,
+    double CountHighDegrees(const VSpeeds& speeds, const VTrackSituation& situation) const;)
+// The number of alignment and distortion members that reach degree 3 or 4
+// under the group's restricted speeds.
+MV_GROUP_OVERSTEP_BODY(VRichOrDistortionGroupOverstep,
+    int CountHighDegrees(const VTrackSituation& situation) const;)
+// The high-degree units of the widening (1) and narrowing (2) members that
+// reach degree 3 or 4 under the group's restricted speeds.
+MV_GROUP_OVERSTEP_BODY(VW10Overstep,
+    double CountHighDegrees(const VTrackSituation& situation) const;)
+#undef MV_DECLARE_GROUP_OVERSTEP
+#undef MV_GROUP_OVERSTEP_BODY
+
+// Cross level: points from the level table, raised by the length.
+class VLevelOverstep : public VBasicOverstep {
+public:
+    VLevelOverstep() = default;
+    explicit VLevelOverstep(VOverstepData data) : VBasicOverstep(std::move(data)) {}
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VLevelOverstep; }
+    int GetPenalty() const override;
+};
+
+// Gauge narrowing against the narrowing norm (the record's norm). Where the
+// 1520 mm gauge on the sleepers that call for it holds, on a 1520 mm norm up
+// to 200 km/h, its points come from the table of that gauge.
+class VNarrowOverstep : public VBasicOverstep {
+public:
+    VNarrowOverstep() = default;
+    explicit VNarrowOverstep(VOverstepData data, bool gauge1520OnSleepers = false)
+        : VBasicOverstep(std::move(data)), gauge1520OnSleepers_(gauge1520OnSleepers)
+    {
+    }
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VNarrowOverstep; }
+    bool IsGauge1520OnSleepers() const { return gauge1520OnSleepers_; }
+    int GetPenalty() const override;
+    // The count of degree-3-and-4 units under the speeds.
+    double CountHighDegreeUnits(const VSpeeds& speeds) const;
+
+private:
+    bool gauge1520OnSleepers_ = false;
+};
+
+// Gauge widening against the widening norm (the record's norm), with the
+// side-wear norm its detector allowed for.
+class VWidenOverstep : public VBasicOverstep {
+public:
+    VWidenOverstep() = default;
+    explicit VWidenOverstep(VOverstepData data, double wearNorm = 0)
+        : VBasicOverstep(std::move(data)), wearNorm_(wearNorm)
+    {
+    }
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VWidenOverstep; }
+    double GetWearNorm() const { return wearNorm_; }
+    int GetPenalty() const override;
+    // The count of degree-3-and-4 units under the speeds.
+    double CountHighDegreeUnits(const VSpeeds& speeds) const;
+
+private:
+    double wearNorm_ = 0;
+};
+
+// Cross level over the 150 m base, computed from its run of points; two
+// neighbours that restrict no speed are joined into one.
+class VLevel150Overstep : public VBasicOverstep {
+public:
+    VLevel150Overstep() = default;
+    explicit VLevel150Overstep(VOverstepData data, std::deque<VPoint> run = {})
+        : VBasicOverstep(std::move(data)), run_(std::move(run))
+    {
+    }
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VLevel150Overstep; }
+    const std::deque<VPoint>& GetRun() const { return run_; }
+    // Takes the points of another run in ascending coordinate order.
+    void AppendRun(const std::deque<VPoint>& points) { AppendPointsAscending(run_, points); }
+    // Computes every member afresh from the run on the situation; the
+    // record keeps the decoding modes it had.
+    void Calculate(const VTrackSituation& situation);
+
+private:
+    std::deque<VPoint> run_;
+};
+
+// The longitudinal profile: prominent when its value and length make a
+// profile deviation of degree 2 under its permitted speeds, ordinary for
+// degree 1, else not shown as a deviation.
+class VProfileOverstep : public VBasicOverstep {
+public:
+    VProfileOverstep() = default;
+    explicit VProfileOverstep(VOverstepData data) : VBasicOverstep(std::move(data)) {}
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VProfileOverstep; }
+    int GetDisplayLevel() const override;
+};
+
+// A stretch where the gauge reads zero: it prints, with two decimals, its
+// own copy of the value, which its detector sets equal to the value.
+class VWidthZeroOverstep : public VBasicOverstep {
+public:
+    VWidthZeroOverstep() = default;
+    explicit VWidthZeroOverstep(VOverstepData data) : VBasicOverstep(std::move(data)), figure_(data_.value) {}
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VWidthZeroOverstep; }
+    double GetFigure() const { return figure_; }
+    std::wstring GetValueText() const override;
+
+private:
+    double figure_ = 0;
 };

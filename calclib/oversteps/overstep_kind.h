@@ -12,10 +12,8 @@
 // The classes that add nothing to the record yet, in name order; the others
 // follow in MV_OVERSTEP_CLASSES.
 #define MV_PLAIN_OVERSTEP_CLASSES(X) \
-    X(V8PitGroupOverstep) \
     X(VAccelerationHorizontalOverstep) \
     X(VAccelerationVerticalOverstep) \
-    X(VAnpAverageGroupOverstep) \
     X(VAnpAverageOverstep) \
     X(VAnpHorizontalOverstep) \
     X(VAnpOverstepOld) \
@@ -26,55 +24,53 @@
     X(VControlCantingOverstep) \
     X(VControlNPKOverstep) \
     X(VCurveInfoOverstep) \
-    X(VD3Overstep) \
     X(VDiffWidthOverstep) \
-    X(VDistortionGroupOverstep) \
     X(VEquivalentConicityOverstep) \
     X(VImpulseOverstep) \
     X(VJaggyPlanOverstep) \
     X(VJaggyProfileOverstep) \
-    X(VK100Overstep) \
-    X(VK60Overstep) \
     X(VKmCorruptOverstep) \
     X(VKmNoSpeedsOverstep) \
-    X(VLevel150Overstep) \
     X(VLevel75Overstep) \
     X(VLevelOnStraightOverstep) \
-    X(VLevelOverstep) \
     X(VNarrowExpress) \
-    X(VNarrowOverstep) \
     X(VOtvodWidthOverstep) \
     X(VPassportLevelOverstep) \
     X(VPitExpressOverstep) \
-    X(VPitGroupOverstep) \
-    X(VProfileOverstep) \
     X(VPsiOverstep) \
     X(VPsiOverstepOld) \
     X(VPsiOverstepTalgo) \
     X(VReverseLevelOverstep) \
-    X(VRichAndDistortionCombination) \
-    X(VRichAndPitCombination) \
-    X(VRichGroupOverstep) \
-    X(VRichOrDistortionGroupOverstep) \
     X(VSummaryAccelerationOverstep) \
     X(VSummaryCantingOverstep) \
-    X(VSummaryCurveOverstep) \
     X(VSummaryNPKOverstep) \
-    X(VSummaryWearOverstep) \
     X(VTapMismatchOverstep) \
     X(VTapOverstep) \
     X(VTransitionWidthOverstep) \
-    X(VW10Overstep) \
     X(VWearExpress) \
     X(VWearOverstep) \
     X(VWheelDiameterOverstep) \
     X(VWidenExpress) \
-    X(VWidenOverstep) \
     X(VWidthCorrelationOverstep) \
-    X(VWidthZeroOverstep) \
     X(VZazorExpress) \
     X(VZazorOverstep) \
     X(VZeroZazorOverstep)
+
+// The group, summary and combination classes: they hold their member
+// deviations (so do VD3Overstep, VRichOrDistortionGroupOverstep and
+// VW10Overstep, which also count their members of high degree).
+#define MV_GROUP_OVERSTEP_CLASSES(X) \
+    X(V8PitGroupOverstep) \
+    X(VAnpAverageGroupOverstep) \
+    X(VDistortionGroupOverstep) \
+    X(VK100Overstep) \
+    X(VK60Overstep) \
+    X(VPitGroupOverstep) \
+    X(VRichAndDistortionCombination) \
+    X(VRichAndPitCombination) \
+    X(VRichGroupOverstep) \
+    X(VSummaryCurveOverstep) \
+    X(VSummaryWearOverstep)
 
 // Every class: the pit, alignment and distortion deviations keep their wave
 // slope, the canting, NPK and outer-wear deviations their mean value,
@@ -83,6 +79,10 @@
 // VPkCorruptOverstep<3>.
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
     MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
+    MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
+    X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep)                                   \
+    X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
+    X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
 

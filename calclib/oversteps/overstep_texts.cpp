@@ -7,6 +7,7 @@
 #include "baselib/vtime.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/overstep_types.h"
 
 // The column texts of a deviation. Numbers bound to "%1%" take the stream's
@@ -218,4 +219,14 @@ std::wstring VBasicOverstep::GetPassportLevelText() const
 std::wstring VBasicOverstep::GetOnSwitchText() const
 {
     return data_.onSwitch ? L"+" : L"-";
+}
+
+std::wstring VPkCorruptOverstep<3>::GetPositionText() const
+{
+    return (boost::wformat(L"ПК%d") % picket_).str();
+}
+
+std::wstring VWidthZeroOverstep::GetValueText() const
+{
+    return (boost::wformat(L"%1$.2f") % figure_).str();
 }

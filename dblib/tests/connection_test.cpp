@@ -3,7 +3,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "dblib/dblib.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::BaseFixture;
 using dbtest::LogCapture;

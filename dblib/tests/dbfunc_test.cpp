@@ -4,7 +4,7 @@
 #include "baselib/exception.h"
 #include "dblib/baselist.h"
 #include "dblib/dbfunc.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::BaseFixture;
 using dbtest::LogCapture;

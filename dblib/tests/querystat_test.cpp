@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "dblib/querystat.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::LogCapture;
 

@@ -8,7 +8,7 @@
 #include "baselib/progress.h"
 #include "dblib/dblib.h"
 #include "dblib/ibblocks.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::BaseFixture;
 using dbtest::LogCapture;

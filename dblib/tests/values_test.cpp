@@ -8,7 +8,7 @@
 #include "baselib/exception.h"
 #include "baselib/testing/temp_dir.h"
 #include "dblib/dblib.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 using dbtest::BaseFixture;
 using dbtest::LogCapture;

@@ -6,7 +6,7 @@
 
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/options/detectoptions.h"
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 namespace {
 

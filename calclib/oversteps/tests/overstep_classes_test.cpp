@@ -31,6 +31,16 @@ std::vector<Class> AllClasses()
 #define MV_ADD_CLASS(NAME) \
     all.push_back({#NAME, [](const VOverstepData& d) { return std::make_shared<NAME>(d); }});
     MV_PLAIN_OVERSTEP_CLASSES(MV_ADD_CLASS)
+    MV_GROUP_OVERSTEP_CLASSES(MV_ADD_CLASS)
+    MV_ADD_CLASS(VD3Overstep)
+    MV_ADD_CLASS(VRichOrDistortionGroupOverstep)
+    MV_ADD_CLASS(VW10Overstep)
+    MV_ADD_CLASS(VLevelOverstep)
+    MV_ADD_CLASS(VNarrowOverstep)
+    MV_ADD_CLASS(VWidenOverstep)
+    MV_ADD_CLASS(VLevel150Overstep)
+    MV_ADD_CLASS(VProfileOverstep)
+    MV_ADD_CLASS(VWidthZeroOverstep)
     MV_ADD_CLASS(VPitOverstep)
     MV_ADD_CLASS(VRichOverstep)
     MV_ADD_CLASS(VDistortionOverstep)
@@ -112,9 +122,13 @@ TEST(OverstepClasses, DisplayLevelConstants)
             constants[c.name] = plain->GetDisplayLevel();
     }
     // The control section's level follows its tolerance (always met by type 4).
-    EXPECT_EQ(constants, (std::map<std::string, int>{{"VCantingOverstep", 0},
+    // The ANP average group restricts by its members alone (none here).
+    EXPECT_EQ(constants, (std::map<std::string, int>{{"VAnpAverageGroupOverstep", 3},
+                                                     {"VCantingOverstep", 0},
                                                      {"VControlSectionOverstep", 3},
                                                      {"VNPKOverstep", 0},
+                                                     // a profile deviation of degree 1 by its value
+                                                     {"VProfileOverstep", 3},
                                                      {"VSummaryCantingOverstep", 4},
                                                      {"VSummaryNPKOverstep", 0}}));
     VSummaryCantingOverstep summary(Filled(0));
@@ -197,7 +211,8 @@ TEST(OverstepClasses, ColumnsThatStayEmpty)
         {"value", &VBasicOverstep::GetValueText, 20},
         {"length", &VBasicOverstep::GetLengthText, 32},
         {"penalty", &VBasicOverstep::GetPenaltyText, 11},
-        {"restriction", &VBasicOverstep::GetRestrictionText, 10},
+        // Ten of the table, and the ANP average group without members.
+        {"restriction", &VBasicOverstep::GetRestrictionText, 11},
         // Five of their own, and the two whose comment text is empty.
         {"comment column", &VBasicOverstep::GetCommentColumnText, 7},
     };
@@ -209,9 +224,10 @@ TEST(OverstepClasses, ColumnsThatStayEmpty)
                 ++emptyIn[col.column];
     }
     for (const auto& col : columns)
-        // The penalty column is empty but in the twelve classes whose points
-        // need no norm table (none of them among the eleven of the table).
-        EXPECT_EQ(emptyIn[col.column], std::string(col.column) == "penalty" ? 60 : col.emptyClasses) << col.column;
+        // The penalty column is empty but in the twelve classes of constant
+        // rules and the six table classes, which raise a restricting
+        // deviation to 100 (none of them among the eleven of the table).
+        EXPECT_EQ(emptyIn[col.column], std::string(col.column) == "penalty" ? 54 : col.emptyClasses) << col.column;
 
     EXPECT_EQ(VControlCantingOverstep(Filled(2)).GetCommentText(), L"");
     EXPECT_EQ(VControlCantingOverstep(Filled(2)).GetCommentTextTabbed(), L"м");
@@ -287,6 +303,7 @@ TEST(OverstepClasses, TextVariants)
     data.comments = {L"25°C", L"ис", L" -3 °C ", L"25°F"};
     EXPECT_EQ(VAnpAverageOverstep(data).GetValueText(), L"12.35");
     EXPECT_EQ(VWidthCorrelationOverstep(data).GetValueText(), L"12.35");
+    EXPECT_EQ(VWidthZeroOverstep(data).GetValueText(), L"12.35");
     EXPECT_EQ(VPitOverstep(data).GetValueText(), L"12.345");
     EXPECT_EQ(VRichOverstep(data).GetLengthText(), L"8");
     EXPECT_EQ(VPitOverstep(data).GetLengthText(), L"7.5");
@@ -329,7 +346,7 @@ TEST(OverstepClasses, TextVariants)
     EXPECT_EQ(VExtWearOverstep(wear).GetDebugString(), L"16777225 / 3.0");
 }
 
-TEST(OverstepClasses, PenaltiesWithoutNormTables)
+TEST(OverstepClasses, PenaltiesByClass)
 {
     VOverstepData restricting;
     restricting.prkSpeeds = VSpeeds(120, 80);
@@ -346,10 +363,17 @@ TEST(OverstepClasses, PenaltiesWithoutNormTables)
         if (p != std::vector<int>{0, 0, 0})
             points[c.name] = p;
     }
+    // A value of 0 matches no table row: the table classes carry points by
+    // their restriction alone (the widening of degree 0 none at all).
     const std::vector<int> byRestriction = {100, 0, 0};
     EXPECT_EQ(points, (std::map<std::string, std::vector<int>>{
                           {"V8PitGroupOverstep", byRestriction},
                           {"VDistortionGroupOverstep", byRestriction},
+                          {"VDistortionOverstep", byRestriction},
+                          {"VLevelOverstep", byRestriction},
+                          {"VNarrowOverstep", byRestriction},
+                          {"VPitOverstep", byRestriction},
+                          {"VRichOverstep", byRestriction},
                           {"VLevel150Overstep", byRestriction},
                           {"VLevel75Overstep", {100, 100, 0}},
                           {"VOtvodWidthOverstep", byRestriction},

@@ -5,21 +5,11 @@
 
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_pairing.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/testing/fakes.h"
 
 namespace {
 
-// Permitted speeds by stretches: each key is where a stretch begins.
-class FakeSituation : public VTrackSituation {
-public:
-    std::map<double, VSpeeds> stretches;
-
-    VSpeeds GetSpeeds(double coord) const override
-    {
-        auto it = stretches.upper_bound(coord);
-        return it == stretches.begin() ? VSpeeds() : std::prev(it)->second;
-    }
-};
+using FakeSituation = testing_support::FakeTrackSituation;
 
 VOverstepPtr Dev(uint32_t type, int64_t degree, double begin, double end)
 {
@@ -57,11 +47,11 @@ TEST(CombinationDistance, GrowsWithSpeed)
 TEST(CombinationPairing, TableUnderBothInstructions)
 {
     FakeSituation situation;
-    situation.stretches[0] = VSpeeds(60, 60);
-    situation.stretches[1005] = VSpeeds(100, 80);
-    situation.stretches[1010] = VSpeeds(60, 60);
-    situation.stretches[2000] = VSpeeds(160, 90);
-    situation.stretches[3000] = VSpeeds();
+    situation.stretches[0].speeds = VSpeeds(60, 60);
+    situation.stretches[1005].speeds = VSpeeds(100, 80);
+    situation.stretches[1010].speeds = VSpeeds(60, 60);
+    situation.stretches[2000].speeds = VSpeeds(160, 90);
+    situation.stretches[3000].speeds = VSpeeds();
 
     const struct {
         const char* name;

@@ -1,4 +1,4 @@
-#include "dblib/tests/fbtest.h"
+#include "dblib/testing/fbtest.h"
 
 #include "baselib/testing/source_dir.h"
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "baselib/point.h"
+#include "baselib/speeds.h"
+#include "calclib/geometry/overstepcondition.h"
+#include "calclib/oversteps/overstep.h"
+
+class VTrackSituation;
+
+// The threshold conditions of the deviation families, as the deviation
+// classes ask them when they re-test their members or judge themselves, and
+// the few detector bodies they call. The conditions belong to the detection
+// processing, which lies above the deviation model and answers this
+// interface.
+//
+// Lifetime: installed once for the process and never replaced; read from
+// every thread without a lock.
+class VConditionMakers {
+public:
+    virtual ~VConditionMakers() = default;
+
+    using Condition = std::unique_ptr<VOverstepCondition>;
+
+    // Alignment and distortion of a degree under speeds. The curve radius
+    // and the project-curve rule are passed along; the tests do not use them.
+    virtual Condition MakeRichCondition(int64_t degree, const VSpeeds& speeds, double radius,
+                                        bool prjCurve) const = 0;
+    virtual Condition MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double radius,
+                                              bool prjCurve) const = 0;
+    virtual Condition MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const = 0;
+    virtual Condition MakePitCondition(int64_t degree, const VSpeeds& speeds) const = 0;
+    // Widening with the curve radius, the widening gauge norm, the side-wear
+    // norm and whether the 1520 mm gauge on the sleepers holds; narrowing
+    // with the narrowing gauge norm.
+    virtual Condition MakeWidenCondition(int64_t degree, const VSpeeds& speeds, double radius, double widenNorm,
+                                         double wearNorm, bool gauge1520OnSleepers) const = 0;
+    virtual Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const = 0;
+    // The longitudinal profile of a degree under speeds.
+    virtual Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const = 0;
+
+    // The count of degree-3-and-4 units of a widening or a narrowing
+    // deviation under a speed set.
+    virtual double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const = 0;
+    // The level deviation of the 150 m base computed afresh from its run of
+    // points on the track situation: every member of the record.
+    virtual VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const = 0;
+};
+
+// Installs the process-wide makers. The first installation holds for the
+// life of the process: a later one changes nothing and answers false.
+bool InstallConditionMakers(std::shared_ptr<const VConditionMakers> makers);
+// The process-wide makers; std::runtime_error "Object class VConditionMakers
+// is not initialaized." before any were installed.
+const VConditionMakers& GetConditionMakers();

@@ -1,0 +1,177 @@
+#include "calclib/oversteps/testing/fakes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace testing_support {
+
+const FakeTrackFacts& FakeTrackSituation::At(double x) const
+{
+    auto it = stretches.upper_bound(x);
+    return it == stretches.begin() ? defaults_ : std::prev(it)->second;
+}
+
+namespace {
+
+bool Meets(const VInterval& a, const VInterval& range, bool intersect)
+{
+    return intersect ? a.Intersects(range) : (a.Contains(range.begin) && a.Contains(range.end));
+}
+
+}  // namespace
+
+VSwitchFound FakeTrackSituation::FindSwitchBySide(const VInterval& range, int32_t side, bool intersect) const
+{
+    for (const FakeSwitch& s : switches)
+        if ((s.side == 0 || s.side == side) && Meets(s.range, range, intersect))
+            return {true, true};
+    return {};
+}
+
+VSwitchFound FakeTrackSituation::FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const
+{
+    for (const FakeSwitch& s : switches)
+        if (s.side != 0 && s.side != side && Meets(s.range, range, intersect))
+            return {true, true};
+    return {};
+}
+
+bool FakeTrackSituation::FindSwitchZone(const VInterval& range) const
+{
+    return std::any_of(switches.begin(), switches.end(),
+                       [&](const FakeSwitch& s) { return s.zone && s.range.Intersects(range); });
+}
+
+int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
+                                 double) const
+{
+    for (const FakePenaltyRow& r : rows)
+        if (r.table == table && first >= r.firstLow && first <= r.firstHigh && speed >= r.speedLow &&
+            speed <= r.speedHigh && value >= r.valueLow && value < r.valueHigh && extent > r.extentLow &&
+            extent <= r.extentHigh)
+            return r.points;
+    return 0;
+}
+
+FakePenaltyTables MakeFakePenaltyTables()
+{
+    FakePenaltyTables t;
+    auto row = [&](VPenaltyTable table, int points) {
+        FakePenaltyRow r{table, points, 10, 20};
+        t.rows.push_back(r);
+        return &t.rows.back();
+    };
+    row(VPenaltyTable::Pit, 40);
+    row(VPenaltyTable::Rich, 40);
+    row(VPenaltyTable::Distortion, 3);
+    FakePenaltyRow* shortRow = row(VPenaltyTable::ShortDistortion, 7);
+    shortRow->extentLow = 0;
+    shortRow->extentHigh = 9.999999;
+    shortRow->speedLow = 61;
+    shortRow->speedHigh = 110;
+    row(VPenaltyTable::Level, 6);
+    FakePenaltyRow* narrow = row(VPenaltyTable::Narrow, 2);
+    narrow->firstLow = 1520;
+    narrow->firstHigh = 1535;
+    row(VPenaltyTable::Narrow1520, 18);
+    row(VPenaltyTable::Widen, 5);
+    return t;
+}
+
+namespace {
+
+class BandCondition : public VOverstepCondition {
+public:
+    // measure = sign * value - offset
+    BandCondition(int64_t degree, bool hasSpeed, double sign, double offset)
+        : low_(10.0 * static_cast<double>(degree)), hasSpeed_(hasSpeed), sign_(sign), offset_(offset)
+    {
+    }
+
+    bool Check(double value, double) const override
+    {
+        const double measure = sign_ * value - offset_;
+        return hasSpeed_ && measure >= low_ && measure < low_ + 10;
+    }
+
+private:
+    double low_;
+    bool hasSpeed_;
+    double sign_;
+    double offset_;
+};
+
+VConditionMakers::Condition Band(int64_t degree, const VSpeeds& speeds, double sign = 1, double offset = 0)
+{
+    return std::make_unique<BandCondition>(degree, speeds.HasAnySpeed(), sign, offset);
+}
+
+}  // namespace
+
+VConditionMakers::Condition FakeConditionMakers::MakeRichCondition(int64_t degree, const VSpeeds& speeds, double,
+                                                                   bool) const
+{
+    return Band(degree, speeds);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double,
+                                                                         bool) const
+{
+    return Band(degree, speeds);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const
+{
+    return Band(degree, speeds);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakePitCondition(int64_t degree, const VSpeeds& speeds) const
+{
+    return Band(degree, speeds);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeWidenCondition(int64_t degree, const VSpeeds& speeds, double,
+                                                                    double widenNorm, double, bool) const
+{
+    return Band(degree, speeds, 1, widenNorm);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeNarrowCondition(int64_t degree, const VSpeeds& speeds,
+                                                                     double narrowNorm) const
+{
+    return Band(degree, speeds, -1, -narrowNorm);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const
+{
+    return Band(degree, speeds);
+}
+
+double FakeConditionMakers::CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds&) const
+{
+    return gaugeOverstep.GetLength() / 4;
+}
+
+VOverstepData FakeConditionMakers::CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation&) const
+{
+    VOverstepData data;
+    data.type = 84;
+    if (run.empty())
+        return data;
+    data.begin = run.front().coord;
+    data.end = run.back().coord;
+    data.coord = (data.begin + data.end) / 2;
+    data.length = std::fabs(data.end - data.begin);
+    for (const VPoint& p : run)
+        data.value = std::max(data.value, std::fabs(p.value));
+    return data;
+}
+
+void InstallOverstepFakes()
+{
+    InstallPenaltyTables(std::make_shared<FakePenaltyTables>(MakeFakePenaltyTables()));
+    InstallConditionMakers(std::make_shared<FakeConditionMakers>());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "baselib/interval.h"
+#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/penalty_tables.h"
+#include "calclib/oversteps/track_situation.h"
+
+// Fakes of the owners that the deviation model asks through its interfaces:
+// the track situation, the penalty tables and the condition makers. Each
+// answers from a small table the test can read.
+
+namespace testing_support {
+
+// ---------------------------------------------------------------------------
+// Track situation: the facts of stretches, each from its key up to the next
+// key; nothing before the first. Switches answer by their range and side.
+
+struct FakeTrackFacts {
+    VSpeeds speeds;
+    int32_t curveSide = 0;
+    bool inPlanCurve = false;
+    double curveRadius = 50000;
+    double zeroLineRadius = 50000;
+    bool prjCurve = false;
+    double maxNormWidth = 1520;
+    double minNormWidth = 1520;
+    double wearNorm = 0;
+    bool gauge1520OnSpala = false;
+};
+
+struct FakeSwitch {
+    VInterval range;
+    int32_t side = 0;    // found by side for this side (0: every side), in range for the other
+    bool zone = false;   // a 1/22 crossing with its zone
+};
+
+class FakeTrackSituation : public VTrackSituation {
+public:
+    std::map<double, FakeTrackFacts> stretches;
+    std::vector<FakeSwitch> switches;
+
+    // The facts of the stretch holding x (the defaults before the first).
+    const FakeTrackFacts& At(double x) const;
+
+    VSpeeds GetSpeeds(double x) const override { return At(x).speeds; }
+    int32_t GetCurveSide(double x) const override { return At(x).curveSide; }
+    bool IsInPlanCurve(double x) const override { return At(x).inPlanCurve; }
+    double GetCurveRadius(double x) const override { return At(x).curveRadius; }
+    double GetZeroLineRadius(double x) const override { return At(x).zeroLineRadius; }
+    bool IsPrjCurve(double x) const override { return At(x).prjCurve; }
+    double GetMaxNormWidth(double x) const override { return At(x).maxNormWidth; }
+    double GetMinNormWidth(double x) const override { return At(x).minNormWidth; }
+    double GetWearNorm(double x) const override { return At(x).wearNorm; }
+    bool IsGauge1520OnSpala(double x) const override { return At(x).gauge1520OnSpala; }
+    // A switch of no side or of the side, meeting the range.
+    VSwitchFound FindSwitchBySide(const VInterval& range, int32_t side, bool intersect) const override;
+    // A switch of a side, not the one given, meeting the range.
+    VSwitchFound FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const override;
+    bool FindSwitchZone(const VInterval& range) const override;
+
+private:
+    FakeTrackFacts defaults_;
+};
+
+// ---------------------------------------------------------------------------
+// Penalty tables: rows of (table, first, speed, value, extent) bands; the
+// first row that holds all gives its points; any radius.
+
+struct FakePenaltyRow {
+    VPenaltyTable table;
+    int points;
+    double valueLow;   // closed
+    double valueHigh;  // open
+    int32_t speedLow = -1;  // closed; -1 (not set) lies in every row that starts at -1
+    int32_t speedHigh = 1000;
+    int32_t firstLow = INT32_MIN;
+    int32_t firstHigh = INT32_MAX;
+    double extentLow = -std::numeric_limits<double>::infinity();  // open
+    double extentHigh = std::numeric_limits<double>::infinity();  // closed
+};
+
+// Scalings: level points double over 30 m, gauge points double over 4 m.
+class FakePenaltyTables : public VPenaltyTables {
+public:
+    std::vector<FakePenaltyRow> rows;
+
+    int GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
+                  double radius) const override;
+    int ScaleLevelPoints(double length, int points) const override { return length > 30 ? 2 * points : points; }
+    int ScaleGaugePoints(double length, int points) const override { return length > 4 ? 2 * points : points; }
+};
+
+// The rows of the installed tables, values in [10, 20) mm at any speed:
+// pit 40, alignment 40, distortion 3, short distortion (extent (0, 10), 61 to
+// 110 km/h) 7,
+// level 6, narrowing 2 (norm 1520 to 1535), narrowing on 1520 sleepers 18,
+// widening 5.
+FakePenaltyTables MakeFakePenaltyTables();
+
+// ---------------------------------------------------------------------------
+// Conditions: a condition of degree d holds when its measure lies in
+// [10 d, 10 d + 10) and its speed set holds some speed. The measure is the
+// value, for widening the value less the widening norm, for narrowing the
+// narrowing norm less the value. The high-degree units of a gauge deviation
+// are its length / 4; the level-150 core spans the run (type 84, value the
+// largest |value|, length from first to last point).
+class FakeConditionMakers : public VConditionMakers {
+public:
+    Condition MakeRichCondition(int64_t degree, const VSpeeds& speeds, double, bool) const override;
+    Condition MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double, bool) const override;
+    Condition MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const override;
+    Condition MakePitCondition(int64_t degree, const VSpeeds& speeds) const override;
+    Condition MakeWidenCondition(int64_t degree, const VSpeeds& speeds, double radius, double widenNorm,
+                                 double wearNorm, bool gauge1520OnSleepers) const override;
+    Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const override;
+    Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const override;
+    double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
+    VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+};
+
+// Installs MakeFakePenaltyTables and FakeConditionMakers for the process
+// (once; later calls change nothing).
+void InstallOverstepFakes();
+
+}  // namespace testing_support

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "calclib/oversteps/testing/fakes.h"
+
+namespace {
+
+// The penalty tables and the condition makers are installed once for the
+// process, as the program does at its first geometry detector.
+class OverstepFakes : public ::testing::Environment {
+public:
+    void SetUp() override { testing_support::InstallOverstepFakes(); }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OverstepFakes);
+
+}  // namespace
