@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,18 @@ TEST(FindExtremum, SineGivesEveryExtremeOnceWithAlternatingKinds)
         EXPECT_LE(window.front().coord, e.GetCoord());
         EXPECT_GE(window.back().coord, e.GetCoord());
         EXPECT_LE(window.back().coord - window.front().coord, 20.25);
+    }
+}
+
+TEST(FindExtremum, DecreasingCoordinatesGiveTheSameExtremes)
+{
+    auto points = testing_support::SinePoints(0, 200, 0.25, 10, 20);
+    std::reverse(points.begin(), points.end());
+    const auto found = Extremes(2, 10, points);
+    ASSERT_EQ(found.size(), 20u);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i]->GetCoord(), 195.0 - 10.0 * static_cast<double>(i));
+        EXPECT_EQ(found[i]->GetKind(), i % 2 == 0 ? -1 : 1);
     }
 }
 
