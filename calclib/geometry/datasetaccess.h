@@ -13,6 +13,9 @@
 
 class VAprinfo;
 class VCurveList;
+class VPlanElemList;
+class VPlan;
+class VIdealPlan;
 
 // One sleeper tag read during the ride: the frame and the tag's code.
 struct VRfidEntry {
@@ -39,16 +42,24 @@ public:
     // A level mark of the list's active curve may stand at the frame.
     virtual bool CanPlaceLevelMark(uint64_t index, int32_t listCode) = 0;
 
+    // The double parameter of the code (GNSS latitude and longitude, radians).
+    virtual VTemplateParameter<double>& GetDoubleParameter(int32_t code) = 0;
+    // The stored reference longitude (radians); 0 when none is stored.
+    virtual double GetReferenceLongitude() = 0;
+    // The plan elements (93, PLAN_ELEM_LIST, or 97, MODEL_PLAN_ELEM_LIST).
+    virtual VPlanElemList& GetPlanElemList(int32_t code) = 0;
+    // Builds into list the plan elements over the curve list of the code
+    // (22 or 23) with every curve split at its plan marks into circular
+    // parts and transitions; false when it cannot.
+    virtual bool BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list) = 0;
+    // The measured plan (91, PLAN).
+    virtual VPlan& GetPlan() = 0;
+    // The ideal plan (92, IDEAL_PLAN, or 95, MODEL_IDEAL_PLAN).
+    virtual VIdealPlan& GetIdealPlan(int32_t code) = 0;
+
     // What the coordinate markers of a recorded ride read besides. A data
     // set that keeps none of these answers empty, unloaded containers.
     //
-    // The double parameter of the code (GPS_LATITUDE, GPS_LONGITUDE); Load
-    // tells whether it is there.
-    virtual const VTemplateParameter<double>& GetDoubleParameter(int32_t code)
-    {
-        static const VTemplateParameter<double> none;
-        return none;
-    }
     // The operator marks (OP_MARKS); Load tells whether they are there.
     virtual const VOpMarkList& GetOpMarks()
     {

@@ -14,6 +14,8 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/datasetaccess.h"
+#include "calclib/geometry/plan.h"
+#include "calclib/geometry/planelements.h"
 #include "vztlib/parameters.h"
 
 namespace geometry_testing {
@@ -29,8 +31,6 @@ public:
     void SetCoordinates(const std::vector<double>& coordinates);
     // A loaded parameter with one value per frame, f(absolute coordinate).
     VParameter& SetParameter(int32_t code, const std::function<double(double)>& f);
-    // A loaded double parameter, f(absolute coordinate) per frame.
-    VTemplateParameter<double>& SetDoubleParameter(int32_t code, const std::function<double(double)>& f);
     // Operator marks: the marks word of each frame given (loads OP_MARKS).
     void SetOpMarks(const std::vector<std::pair<uint64_t, uint16_t>>& marks);
     std::vector<VRfidEntry>& EditRfidList() { return rfid_; }
@@ -55,18 +55,38 @@ public:
     // active one; with an active curve, between its neighbour bounds.
     bool CanPlacePlanMark(uint64_t index, int32_t listCode) override;
     bool CanPlaceLevelMark(uint64_t index, int32_t listCode) override;
-    const VTemplateParameter<double>& GetDoubleParameter(int32_t code) override { return doubles_[code]; }
     const VOpMarkList& GetOpMarks() override { return opMarks_; }
     const std::vector<VRfidEntry>& GetRfidList() override { return rfid_; }
     VTime GetRideTime() override { return rideTime_; }
     int GetMoveDirection() override { return direction_; }
+
+    // A loaded double parameter, f(absolute coordinate).
+    VTemplateParameter<double>& SetDoubleParameter(int32_t code, const std::function<double(double)>& f);
+    // A copy of p as the loaded float parameter of the code.
+    void PutParameter(int32_t code, const VParameter& p) { parameters_[code] = p; }
+    void SetReferenceLongitude(double x) { referenceLongitude_ = x; }
+    // The list that BuildDetailedPlanElemList gives (failing while not loaded).
+    VPlanElemList& DetailedElements() { return detailed_; }
+
+    VTemplateParameter<double>& GetDoubleParameter(int32_t code) override { return doubles_[code]; }
+    double GetReferenceLongitude() override { return referenceLongitude_; }
+    // 97 gives the model list, any other code the marked one.
+    VPlanElemList& GetPlanElemList(int32_t code) override { return code == 97 ? modelElements_ : elements_; }
+    bool BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list) override;
+    VPlan& GetPlan() override { return plan_; }
+    // 95 gives the model ideal plan, any other code the marked one.
+    VIdealPlan& GetIdealPlan(int32_t code) override
+    {
+        if (code == 95)
+            return modelIdealPlan_;
+        return idealPlan_;
+    }
 
 private:
     bool CanPlace(uint64_t index, int32_t listCode, bool plan);
 
     VAbsCoordData abs_;
     std::map<int32_t, VParameter> parameters_;
-    std::map<int32_t, VTemplateParameter<double>> doubles_;
     VOpMarkList opMarks_;
     std::vector<VRfidEntry> rfid_;
     VTime rideTime_ = VTime::Zero();
@@ -77,6 +97,14 @@ private:
     VAprinfo aprinfo_{1};
     VCurveList markedCurves_;
     VCurveList modelCurves_;
+    std::map<int32_t, VTemplateParameter<double>> doubles_;
+    double referenceLongitude_ = 0;
+    VPlanElemList elements_;
+    VPlanElemList modelElements_;
+    VPlanElemList detailed_;
+    VPlan plan_;
+    VIdealPlanReal idealPlan_;
+    VIdealPlanModel modelIdealPlan_;
 };
 
 }  // namespace geometry_testing
