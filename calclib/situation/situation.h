@@ -100,9 +100,9 @@ public:
     std::wstring GetVpsVendor() const;
     std::wstring GetVpsModel() const;
     void SetCarOrientation(int32_t value);
-    int32_t GetCarOrientation() const;
+    int32_t GetCarOrientation() const override;
     void SetMoveDirection(int32_t value);
-    int32_t GetMoveDirection() const;
+    int32_t GetMoveDirection() const override;
     void SetStartGpsTime(double value);
     double GetStartGpsTime() const;
     void SetRideTime(uint32_t value);
@@ -167,6 +167,8 @@ public:
     bool HasAprinfo() const override;
     // No operation adds a measured stretch, so no coordinate lies in one.
     bool FindExclusion(double x) const override;
+    // From the passport level line, rounded.
+    double GetCurveLevel(double x) const override;
     // The repair project's name and its start date.
     std::wstring GetRepairProjectName() const override;
     VTime GetRepairProjectDate() const override;
@@ -197,7 +199,7 @@ public:
     std::wstring GetDirName() const override;
     std::wstring GetAprinfoVersionText() const;
     VTime GetAprinfoRideDate() const;
-    std::wstring GetRoadCodeText(double x) const;
+    std::wstring GetRoadCodeText(double x) const override;
     std::wstring GetRoadName(double x) const override;
     std::wstring GetStationText(double x) const override;
 
@@ -313,7 +315,7 @@ public:
     size_t GetCorrectionCount() const;
     // std::out_of_range past the end.
     VJointCorrectionEvent GetCorrectionEvent(size_t index) const;
-    VSwitchFound HasSwitchInRange(const VInterval& interval) const;
+    VSwitchFound HasSwitchInRange(const VInterval& interval) const override;
     VSwitchFound HasSwitchAt(double x) const;
     VSwitchFound FindSwitchInRange(const VInterval& interval, int32_t side, bool intersect) const override;
     VSwitchFound FindSwitchBySide(const VInterval& interval, int32_t side, bool intersect) const override;
