@@ -446,7 +446,7 @@ Raw Wear(const Settings& s, int side, const VMvParameter& f, WearSource source)
     const VFloatSlot& slot = (side == -1 ? pair.left : pair.right)(f);
     double base = 0;
     if (s.On(USE_P50_CORRECTION) && VSingleton<VSituation>::IsInitialized())
-        base = VSingleton<VSituation>::Instance().GetP50WearCorrection(f.correctedAbsCoord);
+        base = VSingleton<VSituation>::Instance().GetRailWearCorrection(f.correctedAbsCoord);
     return Raw{std::max(double(slot.value) - base, 0.0), slot.corrupt};
 }
 

@@ -255,7 +255,6 @@ public:
     int GetPassportLevelElementKind(double x) const;
     double GetPassportLevelSegmentLength(double x) const;
     double GetPassportRoundedLevel(double x) const;
-    double GetCurveLevel(double x) const;
     int GetNormWidthElementKind(double x) const;
     // The working lines as point files; false (and an error record naming the
     // path) when the file cannot be written.
@@ -293,6 +292,9 @@ public:
     double GetAnpNormPassFreight(double x) const;
     // The wear correction of the rail type at x, when it is enabled.
     double GetP50WearCorrection(double x) const;
+    // The same whether enabled or not, for callers that read the option
+    // themselves.
+    double GetRailWearCorrection(double x) const;
 
     // --------------------------------------------- per-curve working lines
     // Refits the working level (plan) line over one curve from the frames

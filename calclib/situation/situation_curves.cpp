@@ -97,7 +97,6 @@ double VSituation::GetPassportRoundedLevel(double x) const
 {
     return Rounded(Picture()->passportLevelLine.GetMaxAbsValue(x));
 }
-double VSituation::GetCurveLevel(double x) const { return GetPassportRoundedLevel(x); }
 int VSituation::GetNormWidthElementKind(double x) const { return Picture()->gaugeNormLine.GetElementKind(x); }
 
 bool VSituation::SaveLevelZeroLine(const std::wstring& path) const
@@ -255,5 +254,10 @@ double VSituation::GetP50WearCorrection(double x) const
 {
     if (!VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(kUseP50Correction).IsYes())
         return 0;
+    return GetRailWearCorrection(x);
+}
+
+double VSituation::GetRailWearCorrection(double x) const
+{
     return Picture()->aprinfo.GetRailCorrection(x);
 }
