@@ -97,6 +97,7 @@ double VSituation::GetPassportRoundedLevel(double x) const
 {
     return Rounded(Picture()->passportLevelLine.GetMaxAbsValue(x));
 }
+double VSituation::GetCurveLevel(double x) const { return GetPassportRoundedLevel(x); }
 int VSituation::GetNormWidthElementKind(double x) const { return Picture()->gaugeNormLine.GetElementKind(x); }
 
 bool VSituation::SaveLevelZeroLine(const std::wstring& path) const
