@@ -5,6 +5,7 @@
 #include <set>
 
 #include "baselib/debugoption.h"
+#include "calclib/joints/jointstorage.h"
 
 namespace {
 
@@ -178,3 +179,6 @@ void VComplexJointList::LinkDefects(const std::vector<VJointDefects>& defects)
         }
     }
 }
+
+VComplexJointList::VComplexJointList() = default;
+VComplexJointList::~VComplexJointList() = default;

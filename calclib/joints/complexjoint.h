@@ -88,8 +88,14 @@ public:
     bool operator<(const VComplexJoint& other) const { return GetCoord() < other.GetCoord(); }
 };
 
+class VBaseDataFile;
+struct VStoredJoint;
+
 class VComplexJointList {
 public:
+    VComplexJointList();
+    ~VComplexJointList();
+
     // Temperature of the other rail at a point index, when that rail has one there.
     using VTemperatureAt = std::function<std::optional<float>(int64_t index)>;
 
@@ -115,7 +121,20 @@ public:
 
     const std::deque<VComplexJoint>& GetJoints() const { return joints_; }
     std::deque<VComplexJoint>& GetJoints() { return joints_; }
-    const std::wstring& GetStatusText() const { return status_; }
+    // The status text; an empty one first becomes the general load error.
+    const std::wstring& GetStatusText();
+    // Appends the records of the stored block; false with a status text when
+    // the block is missing, unusable or holds a record without its mark (then
+    // no stored record is kept).
+    bool Load(VBaseDataFile& file);
+    // Writes the computed joints, or else the stored records unchanged.
+    bool Save(VBaseDataFile& file);
+    // The operator's stored values override those of the joint with the same
+    // counter (the first such stored record); "not set" values keep the
+    // computed ones, steps always override.
+    void ApplyStored();
+    const std::vector<VStoredJoint>& GetStored() const { return stored_; }
+    std::vector<VStoredJoint>& GetStored() { return stored_; }
     void SetStatusText(std::wstring status) { status_ = std::move(status); }
 
     // Range of HasJointNear; the tuning value unless a test sets its own.
@@ -125,6 +144,7 @@ public:
 private:
     bool AnyNear(const std::vector<double>& coords, double x) const;
 
+    std::vector<VStoredJoint> stored_;
     std::deque<VComplexJoint> joints_;
     std::vector<double> coords_;
     std::vector<double> weldedLeft_;
