@@ -5,6 +5,7 @@
 #include <set>
 
 #include "baselib/debugoption.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/jointstorage.h"
 
 namespace {
@@ -182,3 +183,21 @@ void VComplexJointList::LinkDefects(const std::vector<VJointDefects>& defects)
 
 VComplexJointList::VComplexJointList() = default;
 VComplexJointList::~VComplexJointList() = default;
+
+void VComplexJoint::SetAprinfo(const VAprinfo& aprinfo, double range)
+{
+    const double x = GetCoord();
+    wayCoord = aprinfo.GetRealCoord(x);
+    speeds = aprinfo.GetSpeeds(x);
+    const bool insulated = aprinfo.HasInsJoint(x, range);
+    for (VJointSideKey side : {-1, 1}) {
+        VJointSide& half = Side(side);
+        if (half.IsPresent() && half.jointKind == JOINT_KIND_UNKNOWN)
+            half.jointKind = insulated ? JOINT_KIND_INSULATED : JOINT_KIND_UNKNOWN;
+    }
+    insulatedJointCoord = aprinfo.FindInsJoint(x, range);
+    sleeperKind = aprinfo.GetSpalaDbType(x);
+    holeDiameter = aprinfo.GetHoleDiameter(x);
+    leftDefects.index = left.IsPresent() ? left.index : -1;
+    rightDefects.index = right.IsPresent() ? right.index : -1;
+}

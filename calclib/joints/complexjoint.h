@@ -17,6 +17,8 @@
 #include "baselib/waycoord.h"
 #include "calclib/oversteps/overstep_analysis.h"
 
+class VAprinfo;
+
 // Joint-kind codes used by the assessment.
 inline constexpr int32_t JOINT_KIND_UNKNOWN = -1;
 inline constexpr int32_t JOINT_KIND_BOLTED = 0;
@@ -73,6 +75,11 @@ public:
     VSpeeds speeds;
     int32_t sleeperKind = 2;
     int32_t holeDiameter = 36;
+
+    // The a-priori facts at the joint coordinate: way coordinate, speeds, an
+    // insulated joint within the range ([x - range, x + range)) for halves of
+    // unknown kind, the sleeper kind and the bolt-hole norm.
+    void SetAprinfo(const VAprinfo& aprinfo, double range);
 
     // Mean of the present halves; 0 when none is present.
     double GetCoord() const;
