@@ -201,3 +201,42 @@ void VComplexJoint::SetAprinfo(const VAprinfo& aprinfo, double range)
     leftDefects.index = left.IsPresent() ? left.index : -1;
     rightDefects.index = right.IsPresent() ? right.index : -1;
 }
+
+void VComplexJointList::AttachDeviations(const std::vector<VOverstepAnalysis>& deviations)
+{
+    constexpr uint32_t PIT_LEFT_TYPE = 5, PIT_RIGHT_TYPE = 6, GAP_LEFT_TYPE = 21, GAP_RIGHT_TYPE = 22;
+    // Joints by joint counter and by each present half's counter, so that a
+    // deviation finds its joints without walking all of them.
+    std::vector<std::pair<int64_t, size_t>> byCounter;
+    std::multimap<int64_t, size_t> byLeft, byRight;
+    for (size_t i = 0; i < joints_.size(); ++i) {
+        const auto& j = joints_[i];
+        byCounter.emplace_back(j.GetCounter(), i);
+        if (j.left.IsPresent())
+            byLeft.emplace(j.left.counter, i);
+        if (j.right.IsPresent())
+            byRight.emplace(j.right.counter, i);
+    }
+    std::sort(byCounter.begin(), byCounter.end());
+    for (size_t k = 0; k < deviations.size(); ++k) {
+        const VOverstepAnalysis& d = deviations[k];
+        const uint32_t type = d.GetType();
+        if (type == PIT_LEFT_TYPE || type == PIT_RIGHT_TYPE) {
+            const int64_t lo = std::min<int64_t>(d.GetStartDpp(), d.GetEndDpp());
+            const int64_t hi = std::max<int64_t>(d.GetStartDpp(), d.GetEndDpp());
+            const VJointSideKey side = type == PIT_LEFT_TYPE ? -1 : 1;
+            for (auto it = std::lower_bound(byCounter.begin(), byCounter.end(), std::make_pair(lo, size_t{0}));
+                 it != byCounter.end() && it->first <= hi; ++it)
+                joints_[it->second].oversteps.emplace(side, d);
+        } else if (type == GAP_LEFT_TYPE || type == GAP_RIGHT_TYPE) {
+            const VJointSideKey side = type == GAP_LEFT_TYPE ? -1 : 1;
+            const auto& halves = side < 0 ? byLeft : byRight;
+            auto [from, to] = halves.equal_range(d.GetDpp());
+            for (auto it = from; it != to; ++it) {
+                auto& joint = joints_[it->second];
+                joint.gapOversteps.emplace(side, d);
+                joint.gapOverstepIndex.emplace(side, k); // keeps the first
+            }
+        }
+    }
+}

@@ -114,6 +114,13 @@ public:
     void Pair(const std::vector<VJointSide>& leftHalves, const std::vector<VJointSide>& rightHalves,
               const VTemperatureAt& leftTemperature = {}, const VTemperatureAt& rightTemperature = {});
 
+    // Attaches the ride's deviations to the joints: left (type 5) and right
+    // (type 6) pits whose counter range, ends included, covers the joint
+    // counter; left (21) and right (22) gap deviations whose own counter is
+    // that of the present half, keeping the list index of the first per side.
+    // Each joint keeps them in list order.
+    void AttachDeviations(const std::vector<VOverstepAnalysis>& deviations);
+
     // Copies each defect record whose index and side match a present half's
     // defect key into that half's defects; the last matching record wins.
     void LinkDefects(const std::vector<VJointDefects>& defects);
