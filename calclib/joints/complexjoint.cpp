@@ -7,6 +7,7 @@
 #include "baselib/debugoption.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/jointstorage.h"
+#include "vztlib/indexlist.h"
 
 namespace {
 
@@ -237,6 +238,20 @@ void VComplexJointList::AttachDeviations(const std::vector<VOverstepAnalysis>& d
                 joint.gapOversteps.emplace(side, d);
                 joint.gapOverstepIndex.emplace(side, k); // keeps the first
             }
+        }
+    }
+}
+
+void VComplexJointList::AttachPictures(const VPictureList& pictures)
+{
+    for (auto& j : joints_) {
+        const int64_t index = j.GetIndex();
+        if (index < 0)
+            continue;
+        for (VJointSideKey side : {-1, 1}) {
+            const int64_t found = pictures.Find(static_cast<uint64_t>(index), side < 0 ? 1 : 2);
+            if (found >= 0)
+                j.pictures[side] = pictures.GetItem(static_cast<uint64_t>(found));
         }
     }
 }

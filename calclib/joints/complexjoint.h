@@ -96,6 +96,7 @@ public:
 };
 
 class VBaseDataFile;
+class VPictureList;
 struct VStoredJoint;
 
 class VComplexJointList {
@@ -120,6 +121,10 @@ public:
     // that of the present half, keeping the list index of the first per side.
     // Each joint keeps them in list order.
     void AttachDeviations(const std::vector<VOverstepAnalysis>& deviations);
+
+    // Copies the picture of camera 1 at the joint point under the left side
+    // and that of camera 2 under the right side, when there are such.
+    void AttachPictures(const VPictureList& pictures);
 
     // Copies each defect record whose index and side match a present half's
     // defect key into that half's defects; the last matching record wins.
