@@ -1,5 +1,7 @@
 #include "calclib/joints/jointassess.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "calclib/aprinfo/aprinfo.h"
@@ -57,6 +59,21 @@ VJointSide MakeJointSide(const VJointRideData& ride, uint64_t index, float gap, 
     return side;
 }
 
+float MaxStepNear(const std::vector<float>& values, const std::vector<double>& coords, uint64_t index)
+{
+    constexpr double HALF_WINDOW = 5.0;
+    const size_t n = std::min(values.size(), coords.size());
+    if (index >= n)
+        return -1.0f;
+    const double x = coords[index];
+    float best = values[index];
+    for (size_t i = index; i-- > 0 && std::fabs(coords[i] - x) <= HALF_WINDOW;)
+        best = std::max(best, values[i]);
+    for (size_t i = index + 1; i < n && std::fabs(coords[i] - x) <= HALF_WINDOW; ++i)
+        best = std::max(best, values[i]);
+    return static_cast<float>(std::floor(best + 0.5));
+}
+
 bool AssessJoints(VComplexJointList& list, const VJointRideData& ride)
 {
     list.GetJoints().clear();
@@ -86,6 +103,22 @@ bool AssessJoints(VComplexJointList& list, const VJointRideData& ride)
         for (auto& joint : list.GetJoints())
             joint.SetAprinfo(*ride.aprinfo, range);
     list.AttachDeviations(ride.deviations);
+    const bool leftSteps = !ride.stepVerticalLeft.empty() && !ride.stepHorizontalLeft.empty();
+    const bool rightSteps = !ride.stepVerticalRight.empty() && !ride.stepHorizontalRight.empty();
+    for (auto& joint : list.GetJoints()) {
+        const int64_t index = joint.GetIndex();
+        if (index < 0 || static_cast<uint64_t>(index) >= ride.coords.size())
+            continue;
+        const auto at = static_cast<uint64_t>(index);
+        if (leftSteps) {
+            joint.left.verticalStep = MaxStepNear(ride.stepVerticalLeft, ride.coords, at);
+            joint.left.horizontalStep = MaxStepNear(ride.stepHorizontalLeft, ride.coords, at);
+        }
+        if (rightSteps) {
+            joint.right.verticalStep = MaxStepNear(ride.stepVerticalRight, ride.coords, at);
+            joint.right.horizontalStep = MaxStepNear(ride.stepHorizontalRight, ride.coords, at);
+        }
+    }
     if (ride.pictures)
         list.AttachPictures(*ride.pictures);
     list.ApplyStored();

@@ -87,3 +87,36 @@ TEST(JointAssess, HalvesPairedAndStoredCorrectionsApplied)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JointAssess, StepsWithinFiveMetres)
+{
+    std::vector<double> coords;
+    for (int i = 0; i < 20; ++i)
+        coords.push_back(i);
+    std::vector<float> v(20, 0.0f);
+    v[4] = 9.0f;  // 6 m before point 10: outside
+    v[5] = 2.5f;  // 5 m before: inside, halves round up
+    v[15] = 2.4f; // 5 m after
+    EXPECT_EQ(MaxStepNear(v, coords, 10), 3.0f);
+    EXPECT_EQ(MaxStepNear(v, coords, 1), 9.0f);  // window stops at the start
+    EXPECT_EQ(MaxStepNear(v, coords, 19), 2.0f); // and at the end
+    EXPECT_EQ(MaxStepNear(v, coords, 20), -1.0f);
+
+    VZazorList left;
+    AddGap(left, 10, 5.0f);
+    VJointRideData ride = Ride();
+    ride.leftGaps = &left;
+    ride.stepVerticalLeft.assign(100, 1.6f);
+    ride.stepHorizontalLeft.assign(100, 0.4f);
+    ride.stepVerticalRight.assign(100, 7.0f); // without its horizontal list: not taken
+    VComplexJointList list;
+    ASSERT_TRUE(AssessJoints(list, ride));
+    ASSERT_EQ(list.GetJoints().size(), 1u);
+    EXPECT_EQ(list.GetJoints()[0].left.verticalStep, 2.0f);
+    EXPECT_EQ(list.GetJoints()[0].left.horizontalStep, 0.0f);
+    EXPECT_EQ(list.GetJoints()[0].right.verticalStep, -1.0f);
+}
+
+} // namespace
