@@ -98,8 +98,9 @@ TEST(CoordCorrectionTest, MinimumAndMaximumPointCounts)
         // Every line has the slope of the wheel's error.
         EXPECT_NEAR(c.GetMeanError(), 1000.0 * 0.005 / 1.005, 1e-6);
         EXPECT_NEAR(c.GetWheelFactor(), 1.0 - 0.005 / 1.005, 1e-9);
-        if (std::wstring(sliding) == L"Да")
+        if (std::wstring(sliding) == L"Да") {
             EXPECT_EQ(c.GetWindow().front().x, 11 * 1005.0);
+        }
     }
 }
 

@@ -39,8 +39,9 @@ void MakeBlock(VDataBlock& block, int type, const std::vector<unsigned char>& pa
 {
     ASSERT_TRUE(block.Allocate(type, VDataElementType::Untyped, payload.size(), count, size, 0, false, false));
     uint64_t position = 0;
-    if (!payload.empty())
+    if (!payload.empty()) {
         ASSERT_TRUE(block.Write(payload.data(), payload.size(), position));
+    }
 }
 
 std::vector<unsigned char> JointRecord(uint32_t mark, uint32_t counter)
