@@ -241,3 +241,18 @@ public:
     VOverstepKind GetKind() const override { return VOverstepKind::VProfileOverstep; }
     int GetDisplayLevel() const override;
 };
+
+// A stretch where the gauge reads zero: it prints, with two decimals, its
+// own copy of the value, which its detector sets equal to the value.
+class VWidthZeroOverstep : public VBasicOverstep {
+public:
+    VWidthZeroOverstep() = default;
+    explicit VWidthZeroOverstep(VOverstepData data) : VBasicOverstep(std::move(data)), figure_(data_.value) {}
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VWidthZeroOverstep; }
+    double GetFigure() const { return figure_; }
+    std::wstring GetValueText() const override;
+
+private:
+    double figure_ = 0;
+};

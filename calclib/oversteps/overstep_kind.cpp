@@ -222,7 +222,7 @@ constexpr K kNeverShown[] = {
 
 constexpr K kValuesWithTwoDecimals[] = {
     K::VAnpAverageOverstep, K::VAnpHorizontalOverstep, K::VPsiOverstep,      K::VTapMismatchOverstep,
-    K::VTapOverstep,        K::VWidthCorrelationOverstep, K::VWidthZeroOverstep,
+    K::VTapOverstep,        K::VWidthCorrelationOverstep,
 };
 constexpr K kValuesAsSlopes[] = {
     K::VCantingOverstep, K::VControlCantingOverstep, K::VControlNPKOverstep,

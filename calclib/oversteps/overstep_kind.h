@@ -52,7 +52,6 @@
     X(VWheelDiameterOverstep) \
     X(VWidenExpress) \
     X(VWidthCorrelationOverstep) \
-    X(VWidthZeroOverstep) \
     X(VZazorExpress) \
     X(VZazorOverstep) \
     X(VZeroZazorOverstep)
@@ -83,6 +82,7 @@
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
     X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep)                                   \
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
+    X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
 

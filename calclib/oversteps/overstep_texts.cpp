@@ -225,3 +225,8 @@ std::wstring VPkCorruptOverstep<3>::GetPositionText() const
 {
     return (boost::wformat(L"ПК%d") % picket_).str();
 }
+
+std::wstring VWidthZeroOverstep::GetValueText() const
+{
+    return (boost::wformat(L"%1$.2f") % figure_).str();
+}

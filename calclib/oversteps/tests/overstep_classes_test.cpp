@@ -40,6 +40,7 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VWidenOverstep)
     MV_ADD_CLASS(VLevel150Overstep)
     MV_ADD_CLASS(VProfileOverstep)
+    MV_ADD_CLASS(VWidthZeroOverstep)
     MV_ADD_CLASS(VPitOverstep)
     MV_ADD_CLASS(VRichOverstep)
     MV_ADD_CLASS(VDistortionOverstep)
@@ -302,6 +303,7 @@ TEST(OverstepClasses, TextVariants)
     data.comments = {L"25°C", L"ис", L" -3 °C ", L"25°F"};
     EXPECT_EQ(VAnpAverageOverstep(data).GetValueText(), L"12.35");
     EXPECT_EQ(VWidthCorrelationOverstep(data).GetValueText(), L"12.35");
+    EXPECT_EQ(VWidthZeroOverstep(data).GetValueText(), L"12.35");
     EXPECT_EQ(VPitOverstep(data).GetValueText(), L"12.345");
     EXPECT_EQ(VRichOverstep(data).GetLengthText(), L"8");
     EXPECT_EQ(VPitOverstep(data).GetLengthText(), L"7.5");

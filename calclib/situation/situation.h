@@ -1,0 +1,245 @@
+#pragma once
+
+// The track situation: the a-priori picture of one way that the processing
+// chain, the deviation records, the kilometre sheets and the window consult
+// by absolute coordinate (metres), with the measured corrections of switches
+// and joints made during a ride.
+//
+// Threads. The ride installs a new situation at every route section (by
+// assignment to the process-wide object) while other threads may be asking
+// it. The a-priori picture is therefore held as one immutable block behind a
+// shared pointer: a new block is built aside and swapped in under the
+// object's mutex, and every query takes its own reference to the block for
+// its length, so it sees the old or the new situation whole. What changes
+// during a ride (ride values, switch and joint corrections, working zero
+// lines) is guarded by the same mutex; the picket speed cache and the
+// remembered positions of the three searched lists have mutexes of their
+// own. No query throws for a coordinate outside the a-priori data.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/interval.h"
+#include "baselib/speeds.h"
+#include "baselib/vtime.h"
+#include "baselib/waycoord.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/oversteps/track_situation.h"
+#include "calclib/situation/cachedrecordlist.h"
+#include "calclib/situation/correctedswitch.h"
+
+class VZeroLine;
+
+class VSituation : public VTrackSituation {
+public:
+    static constexpr const char* kClassName = "class VSituation";
+    static constexpr size_t kNotFound = static_cast<size_t>(-1);
+
+    // Empty: unloaded a-priori data, empty lists, constant zero lines.
+    VSituation();
+    explicit VSituation(const VAprinfo& aprinfo);
+    // Copies keep the answers, drop the remembered search positions and share
+    // the zero lines' traits.
+    VSituation(const VSituation& other);
+    VSituation& operator=(const VSituation& other);
+    // Installs other's picture without copying it: the way the ride puts the
+    // situation it built aside into the process-wide object.
+    VSituation& operator=(VSituation&& other);
+    ~VSituation() override;
+
+    // Replaces the a-priori copy and rebuilds everything derived from it.
+    // The joint correction events, the corrected joint coordinates and the
+    // ride values stay.
+    void SetAprinfo(const VAprinfo& aprinfo);
+    // The a-priori copy; the reference lasts until the next SetAprinfo or
+    // assignment, so a thread other than the ride's takes GetAprinfoShared.
+    const VAprinfo& GetAprinfo() const;
+    std::shared_ptr<const VAprinfo> GetAprinfoShared() const;
+
+    // ------------------------------------------------------------ ride values
+    void SetVps(const std::wstring& text);
+    void SetVpsVendor(const std::wstring& text);
+    void SetVpsModel(const std::wstring& text);
+    std::wstring GetVps() const;
+    std::wstring GetVpsVendor() const;
+    std::wstring GetVpsModel() const;
+    void SetCarOrientation(int32_t value);
+    int32_t GetCarOrientation() const;
+    void SetMoveDirection(int32_t value);
+    int32_t GetMoveDirection() const;
+    void SetStartGpsTime(double value);
+    double GetStartGpsTime() const;
+    void SetRideTime(uint32_t value);
+    uint32_t GetRideTime() const;
+    // 0 working, 1 control, 2 reconciliation, 3 additional, 4 debug; -1 unset.
+    void SetRideKind(int32_t value);
+    int32_t GetRideKind() const;
+
+    // The passport markers and then the markers, each marker a line (text, a
+    // blank, its time), each list followed by an empty line, as UTF-8 with a
+    // byte-order mark. False, and an error record naming the path, when the
+    // file cannot be written.
+    bool WriteMarkers(const std::wstring& path) const;
+
+    // ------------------------------------------------- derived lists and lines
+    std::vector<VAprinfoKmRecord> GetSectionKmList() const;
+    std::vector<VAprinfoDivisionRecord> GetDivisionList() const;
+    std::vector<VAprinfoSpeedRecord> GetSpeedList() const;
+    std::vector<VAprinfoChamJointRecord> GetChamJoints() const;
+    std::vector<VAprinfoGNSSLabel> GetGnssLabels() const;
+    std::deque<VMarkerList> GetMarkerLists() const;
+    std::vector<VCorrectedSwitch> GetCorrectedSwitches() const;
+    std::vector<VAprinfoBasicLabel> GetInsulatedJoints() const;
+    // The zero lines; each pointer keeps its line alive across installations.
+    std::shared_ptr<const VZeroLine> GetPassportLevelLine() const;
+    std::shared_ptr<const VZeroLine> GetPassportPlanLine() const;
+    std::shared_ptr<const VZeroLine> GetGaugeNormLine() const;
+    std::shared_ptr<const VZeroLine> GetWearNormLine() const;
+    std::shared_ptr<const VZeroLine> GetWorkingLevelLine() const;
+    std::shared_ptr<const VZeroLine> GetWorkingPlanLine() const;
+    void SetWorkingLevelLine(const VZeroLine& line);
+    void SetWorkingPlanLine(const VZeroLine& line);
+
+    // ---------------------------------------------- kilometre and division
+    size_t GetKmIndex(double x) const;
+    int32_t GetKmNum(double x) const;
+    size_t GetDivisionIndex(double x) const;
+    // With speedStatus 4 the km index alone; otherwise the km index in the
+    // lower and the division index in the upper 32 bits; all bits set when
+    // not found.
+    uint64_t GetKmDivisionIndex(double x) const;
+    std::wstring GetPchNum(double x) const;
+    std::wstring GetPchuNum(double x) const;
+    std::wstring GetDistantionType(double x) const;
+    std::wstring GetAdminSectionString(double x) const;
+    std::wstring GetAdminSectionPostfix(double x) const;
+
+    // ------------------------------------------------------ railway coordinate
+    VWayCoord GetRealCoord(double x) const;
+    VAprinfoKmRecord GetKm(double km) const;
+    VPkInfo GetPk(double x) const;
+    VAprinfoKmRecord FindNearestKm(double x) const;
+    // Latitude and longitude in radians; an empty record unless a GNSS label
+    // lies within 100 m.
+    VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const;
+    bool IsInDirection(double x) const;
+
+    // ---------------------------------------------------------------- speeds
+    // The order speeds of the record holding x, its end included.
+    VSpeeds GetSpeeds(double x) const override;
+    VSpeeds GetMaxSpeeds(double a, double b) const;
+    VSpeeds GetMinSpeeds(double a, double b) const;
+    VSpeeds GetSectionMaxSpeeds() const;
+    // The largest speeds over the picket holding x, computed once per picket.
+    VSpeeds GetPkSpeeds(double x) const;
+    VSpeed GetTransitionSpeed(double x, VTrainCategory category) const;
+    VSpeeds GetTempSpeeds(double x) const;
+    VSpeeds GetTempSpeedsInRange(double a, double b) const;
+    std::set<uint16_t> GetSpeedCategories(double a, double b) const;
+    bool IsHighSpeedRange(const VInterval& interval) const;
+    bool HasSpeeds() const;
+    bool HasRepairProjectSpeeds() const;
+
+    // ----------------------------------------------------- texts and headers
+    std::wstring GetWayName() const;
+    std::wstring GetDirCode() const;
+    std::wstring GetDirName() const;
+    std::wstring GetAprinfoVersionText() const;
+    VTime GetAprinfoRideDate() const;
+    std::wstring GetRoadCodeText(double x) const;
+    std::wstring GetRoadName(double x) const;
+    std::wstring GetStationText(double x) const;
+
+    // ------------------------------------------------ other values at x
+    int32_t GetRailType(double x) const;
+    int32_t GetHoleDiameter(double x) const;
+    int32_t GetWayClass(double x) const;
+    int32_t GetSpalaType(double x) const;
+    bool IsCheckSection(int type, double x) const;
+    float GetCheckSectionMoWidth(int type, double x) const;
+    float GetCheckSectionSkoWidth(int type, double x) const;
+    bool IsWob(double x, int side) const;
+    bool IsLongBridgeOrTunnel(double x) const;
+    bool IsSubgrade(double x) const;
+    int32_t GetTempSpeedReasonId(double x) const;
+    int32_t GetTempSpeedReasonGroup(double x) const;
+
+    // ------------------------------------------ record lists over (a, b)
+    std::vector<VAprinfoDivisionRecord> SelectDivisions(double a, double b) const;
+    std::vector<VAprinfoSpeedRecord> SelectSpeedRecords(double a, double b) const;
+    std::vector<VAprinfoTempSpeedRecord> SelectTempSpeedRecords(double a, double b) const;
+    std::vector<VAprinfoRepairRecord> SelectRepairs(double a, double b) const;
+    std::vector<VAprinfoRailRecord> SelectRailTypes(double a, double b) const;
+    std::vector<VAprinfoPntRecord> SelectStations(double a, double b) const;
+    std::vector<VAprinfoTestrunRecord> SelectTestruns(double a, double b) const;
+    std::vector<VAprinfoObjectDescrRecord> SelectSubgrades(double a, double b) const;
+    VAprinfoCurveSet SelectPassportCurves(double a, double b) const;
+    std::vector<VAprinfoWobRecord> SelectWobLabels(double a, double b, int side) const;
+
+    // ---------------------------------------------- curves and norms at x
+    // 0 outside the direction; -1 where the working plan line is above 0, 1
+    // where it is below; else the straight-track thread.
+    int32_t GetCurveSide(double x) const override;
+    bool IsInPlanCurve(double x) const override;
+    // From the passport plan line (50000 on straight track), rounded.
+    double GetCurveRadius(double x) const override;
+    // From the working plan line, sign kept, rounded.
+    double GetZeroLineRadius(double x) const override;
+    bool IsPrjCurve(double x) const override;
+    double GetMaxNormWidth(double x) const override;
+    double GetMinNormWidth(double x) const override;
+    double GetWearNorm(double x) const override;
+    bool IsGauge1520OnSpala(double x) const override;
+
+    // ------------------------------------------ switch and joint corrections
+    // Ties a measured switch part to the nearest switch within
+    // MAX_SWITCH_CORRECTION_DISTANCE; otherwise only logs it.
+    void AddSwitchCorrection(const VSwitchCorrectionEvent& event);
+    // Moves the insulated joint 1 to 6 m from a measured rail gap, once.
+    void CorrectJoint(double x, int side);
+    size_t GetCorrectionCount() const;
+    // std::out_of_range past the end.
+    VJointCorrectionEvent GetCorrectionEvent(size_t index) const;
+    VSwitchFound HasSwitchInRange(const VInterval& interval) const;
+    VSwitchFound HasSwitchAt(double x) const;
+    VSwitchFound FindSwitchInRange(const VInterval& interval, int32_t side, bool intersect) const override;
+    VSwitchFound FindSwitchBySide(const VInterval& interval, int32_t side, bool intersect) const override;
+    VSwitchFound FindMark122Switch(const VInterval& interval) const;
+    // The zone of a 1/22 crossing: FindMark122Switch.
+    bool FindSwitchZone(const VInterval& interval) const override;
+    bool HasSwitchPointInRange(const VInterval& interval, int side) const;
+    bool HasSwitchRearInRange(const VInterval& interval, int side) const;
+    bool HasSwitchFrontInRange(const VInterval& interval) const;
+    bool HasSwitchFrontPartInRange(const VInterval& interval) const;
+    std::vector<VCorrectedSwitch> GetSwitchesInRange(const VInterval& interval) const;
+    bool IsOutsideFrogZone(double x) const;
+    bool IsOutsideFrogZone(const VInterval& interval) const;
+    bool HasChamJointNear(const VInterval& interval) const;
+    bool HasInsulatedJointNear(const VInterval& interval) const;
+    std::vector<VAprinfoBasicLabel> SelectInsulatedJoints(const VInterval& interval) const;
+    // The CSV list of the corrected switches. False, and an error record
+    // naming the path, when the file cannot be written.
+    bool WriteSwitchCorrections(const std::wstring& path) const;
+
+    // The two halves of the state, defined in the library's own sources.
+    struct Data;
+    struct RideState;
+
+private:
+
+    // The picture in force, held for the length of one query.
+    std::shared_ptr<const Data> Picture() const;
+    // Index of the first candidate switch of a scan over the interval.
+    static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin);
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const Data> data_;
+    std::unique_ptr<RideState> ride_;
+};

@@ -1,0 +1,461 @@
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include <boost/format.hpp>
+
+#include "baselib/mathlib.h"
+#include "baselib/singleton.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/situation/situation.h"
+#include "calclib/situation/situation_internal.h"
+
+namespace {
+
+const wchar_t* const kOutsideDirection = L"Выход за пределы направления";
+
+// b <= x < e: kilometres and divisions.
+auto HalfOpen(double x)
+{
+    return [x](const VAprinfoBasicRecord& r) { return r.base <= x && x < r.end; };
+}
+
+// b <= x <= e: order speeds.
+auto Closed(double x)
+{
+    return [x](const VAprinfoBasicRecord& r) { return r.base <= x && x <= r.end; };
+}
+
+template <class T>
+bool IsValidRecord(const T& record)
+{
+    return record.IsValid();
+}
+
+template <class T>
+std::vector<T> SelectValid(const VAprinfoParameter<T>& list, double a, double b, bool clip)
+{
+    return list.Select(a, b, IsValidRecord<T>, clip);
+}
+
+}  // namespace
+
+// ------------------------------------------------------ kilometre and division
+
+size_t VSituation::GetKmIndex(double x) const
+{
+    return Picture()->kmList.FindIndex(HalfOpen(x));
+}
+
+int32_t VSituation::GetKmNum(double x) const
+{
+    const auto d = Picture();
+    return d->kmList.Find(HalfOpen(x)).km;
+}
+
+size_t VSituation::GetDivisionIndex(double x) const
+{
+    return Picture()->divisionList.FindIndex(HalfOpen(x));
+}
+
+uint64_t VSituation::GetKmDivisionIndex(double x) const
+{
+    const auto d = Picture();
+    const size_t k = d->kmList.FindIndex(HalfOpen(x));
+    if (d->aprinfo.speedStatus == 4) {
+        if (k != kNotFound)
+            return static_cast<uint64_t>(k);
+    } else {
+        const size_t div = d->divisionList.FindIndex(HalfOpen(x));
+        if (div != kNotFound && k != kNotFound)
+            return (static_cast<uint64_t>(div) << 32) | (static_cast<uint64_t>(k) & 0xFFFFFFFFu);
+    }
+    return ~uint64_t{0};
+}
+
+std::wstring VSituation::GetPchNum(double x) const
+{
+    const auto d = Picture();
+    return d->divisionList.Find(HalfOpen(x)).pchCode;
+}
+
+std::wstring VSituation::GetPchuNum(double x) const
+{
+    const auto d = Picture();
+    return d->divisionList.Find(HalfOpen(x)).pchuCode;
+}
+
+std::wstring VSituation::GetDistantionType(double x) const
+{
+    const auto d = Picture();
+    return d->divisionList.Find(HalfOpen(x)).distType;
+}
+
+std::wstring VSituation::GetAdminSectionString(double x) const
+{
+    const auto d = Picture();
+    std::wstring text = L"Км: " + std::to_wstring(d->kmList.Find(HalfOpen(x)).km);
+    const VAprinfoDivisionRecord& division = d->divisionList.Find(HalfOpen(x));
+    if (!division.pchCode.empty())
+        text += division.GetSectionText(L"/");
+    else
+        text += kOutsideDirection;
+    return text;
+}
+
+std::wstring VSituation::GetAdminSectionPostfix(double x) const
+{
+    const auto d = Picture();
+    std::wostringstream out;
+    out << L"Км-" << std::setw(4) << std::setfill(L'0') << d->kmList.Find(HalfOpen(x)).km;
+    const VAprinfoDivisionRecord& division = d->divisionList.Find(HalfOpen(x));
+    if (!division.pchCode.empty()) {
+        out << L"_" << division.distType << L"-" << division.pchCode;
+        if (division.isThere) {
+            out << L"_ПЧУ-" << division.pchuCode << L"_ПД-" << division.pdCode;
+            if (!division.pdbCode.empty())
+                out << L"_ПДБ-" << division.pdbCode;
+        }
+    }
+    return out.str();
+}
+
+// ---------------------------------------------------------- railway coordinate
+
+VWayCoord VSituation::GetRealCoord(double x) const
+{
+    return Picture()->aprinfo.GetRealCoord(x);
+}
+
+VAprinfoKmRecord VSituation::GetKm(double km) const
+{
+    return Picture()->aprinfo.GetKm(static_cast<int>(std::trunc(km)));
+}
+
+VPkInfo VSituation::GetPk(double x) const
+{
+    return Picture()->aprinfo.GetPk(x);
+}
+
+namespace {
+
+VAprinfoKmRecord NearestKm(const std::vector<VAprinfoKmRecord>& kms, double x)
+{
+    const VAprinfoKmRecord* best = nullptr;
+    for (const auto& km : kms)
+        if (!best || std::fabs(km.base - x) < std::fabs(best->base - x))
+            best = &km;
+    return best ? *best : VAprinfoKmRecord();
+}
+
+}  // namespace
+
+VAprinfoKmRecord VSituation::FindNearestKm(double x) const
+{
+    return NearestKm(Picture()->sectionKms, x);
+}
+
+VAprinfoKmRecord VSituation::FindKmByGnss(double latitude, double longitude) const
+{
+    const auto d = Picture();
+    constexpr double kRadians = 3.141592653589793 / 180.0;
+    const VAprinfoGNSSLabel* best = nullptr;
+    double bestDistance = 0.0;
+    for (const auto& label : d->gnssLabels) {
+        const double dl = label.longitude * kRadians - longitude;
+        const double dp = label.latitude * kRadians - latitude;
+        const double distance = std::sqrt(dl * dl + dp * dp);
+        if (!best || distance < bestDistance) {
+            best = &label;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return VAprinfoKmRecord();
+    if (GetGeoDistance(latitude, longitude, best->latitude * kRadians, best->longitude * kRadians) < 100.0)
+        return NearestKm(d->sectionKms, best->coord);
+    return VAprinfoKmRecord();
+}
+
+bool VSituation::IsInDirection(double x) const
+{
+    return Picture()->aprinfo.IsInDirection(x);
+}
+
+// ---------------------------------------------------------------------- speeds
+
+VSpeeds VSituation::GetSpeeds(double x) const
+{
+    const auto d = Picture();
+    return d->speedList.Find(Closed(x)).spd;
+}
+
+VSpeeds VSituation::GetMaxSpeeds(double a, double b) const
+{
+    return Picture()->aprinfo.GetMaxSpeeds(a, b);
+}
+
+VSpeeds VSituation::GetMinSpeeds(double a, double b) const
+{
+    return Picture()->aprinfo.GetMinSpeeds(a, b);
+}
+
+VSpeeds VSituation::GetSectionMaxSpeeds() const
+{
+    const auto d = Picture();
+    return d->aprinfo.GetMaxSpeeds(d->aprinfo.absCoordBase, d->aprinfo.absCoordEnd);
+}
+
+VSpeeds VSituation::GetPkSpeeds(double x) const
+{
+    const auto d = Picture();
+    const VPkInfo pk = d->aprinfo.GetPk(x);
+    const std::pair<int32_t, int32_t> key(pk.km, pk.pk);
+    {
+        std::lock_guard<std::mutex> lock(d->pkMutex);
+        const auto found = d->pkSpeeds.find(key);
+        if (found != d->pkSpeeds.end())
+            return found->second;
+    }
+    VSpeeds speeds = d->aprinfo.GetMaxSpeeds(pk.absBegin, pk.absEnd);
+    std::lock_guard<std::mutex> lock(d->pkMutex);
+    return d->pkSpeeds.emplace(key, std::move(speeds)).first->second;
+}
+
+VSpeed VSituation::GetTransitionSpeed(double x, VTrainCategory category) const
+{
+    return Picture()->aprinfo.GetTransitionSpeed(category, x);
+}
+
+VSpeeds VSituation::GetTempSpeeds(double x) const
+{
+    return Picture()->aprinfo.GetTempSpeeds(x);
+}
+
+VSpeeds VSituation::GetTempSpeedsInRange(double a, double b) const
+{
+    return Picture()->aprinfo.GetMinTempSpeeds(a, b);
+}
+
+std::set<uint16_t> VSituation::GetSpeedCategories(double a, double b) const
+{
+    const VSpeeds speeds = Picture()->aprinfo.GetMaxSpeeds(a, b);
+    std::set<uint16_t> result;
+    for (VTrainCategory category : PASSENGER_CATEGORIES)
+        if (speeds.GetSpeed(category).IsSet())
+            result.insert(category);
+    for (VTrainCategory category : FREIGHT_CATEGORIES)
+        if (speeds.GetSpeed(category).IsSet())
+            result.insert(category);
+    return result;
+}
+
+bool VSituation::IsHighSpeedRange(const VInterval& interval) const
+{
+    return Picture()->aprinfo.GetMaxSpeeds(interval.begin, interval.end).GetMaxSpeed() > 140;
+}
+
+bool VSituation::HasSpeeds() const
+{
+    return Picture()->hasSpeeds;
+}
+
+bool VSituation::HasRepairProjectSpeeds() const
+{
+    return Picture()->aprinfo.speedStatus == 4;
+}
+
+// ------------------------------------------------------------ texts and headers
+
+std::wstring VSituation::GetWayName() const
+{
+    return Picture()->aprinfo.wayName;
+}
+
+std::wstring VSituation::GetDirCode() const
+{
+    return Picture()->aprinfo.dirCode;
+}
+
+std::wstring VSituation::GetDirName() const
+{
+    return Picture()->aprinfo.dirName;
+}
+
+std::wstring VSituation::GetAprinfoVersionText() const
+{
+    const auto d = Picture();
+    std::wstring version = d->aprinfo.GetEkasuiVersion();
+    if (!version.empty())
+        return version;
+    const VTime& t = d->aprinfo.dateComp;
+    return (boost::wformat(L"%02i.%02i.%04i") % t.day % t.month % t.year).str();
+}
+
+VTime VSituation::GetAprinfoRideDate() const
+{
+    return Picture()->aprinfo.dateRide;
+}
+
+std::wstring VSituation::GetRoadCodeText(double x) const
+{
+    return Picture()->aprinfo.GetRoadCodeText(x);
+}
+
+std::wstring VSituation::GetRoadName(double x) const
+{
+    return Picture()->aprinfo.GetRoadName(x);
+}
+
+std::wstring VSituation::GetStationText(double x) const
+{
+    return Picture()->aprinfo.GetStationText(x, 1, true);
+}
+
+// ------------------------------------------------------------ other values at x
+
+int32_t VSituation::GetRailType(double x) const
+{
+    return Picture()->aprinfo.GetRailType(x);
+}
+
+int32_t VSituation::GetHoleDiameter(double x) const
+{
+    return Picture()->aprinfo.GetHoleDiameter(x);
+}
+
+int32_t VSituation::GetWayClass(double x) const
+{
+    return Picture()->aprinfo.GetWayClass(x);
+}
+
+int32_t VSituation::GetSpalaType(double x) const
+{
+    const auto d = Picture();
+    if (!d->aprinfo.IsInDirection(x))
+        return -1;
+    const int32_t type = d->aprinfo.GetSpalaType(x);
+    if (type == 3 && !VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617())
+        return 0;
+    return type;
+}
+
+bool VSituation::IsCheckSection(int type, double x) const
+{
+    return Picture()->aprinfo.IsCheckSection(type, x);
+}
+
+// The a-priori data keep the mean and deviation of a control area in mo and
+// sko; these are the widths the detectors ask for.
+float VSituation::GetCheckSectionMoWidth(int type, double x) const
+{
+    return Picture()->aprinfo.GetCheckSectionMo(type, x);
+}
+
+float VSituation::GetCheckSectionSkoWidth(int type, double x) const
+{
+    return Picture()->aprinfo.GetCheckSectionSko(type, x);
+}
+
+bool VSituation::IsWob(double x, int side) const
+{
+    const auto d = Picture();
+    if (side == -1)
+        return d->aprinfo.IsWobLeft(x);
+    if (side == 1)
+        return d->aprinfo.IsWobRight(x);
+    return false;
+}
+
+bool VSituation::IsLongBridgeOrTunnel(double x) const
+{
+    const auto d = Picture();
+    const VAprinfo& a = d->aprinfo;
+    return (a.GetBridgeValue(x) != 0 && a.GetBridgeLength(x) >= 25.0) ||
+           (a.GetTunnelValue(x) != 0 && a.GetTunnelLength(x) >= 25.0);
+}
+
+bool VSituation::IsSubgrade(double x) const
+{
+    return Picture()->aprinfo.IsSubgrade(x);
+}
+
+int32_t VSituation::GetTempSpeedReasonId(double x) const
+{
+    return Picture()->aprinfo.GetTempSpeedReason(x);
+}
+
+int32_t VSituation::GetTempSpeedReasonGroup(double x) const
+{
+    switch (GetTempSpeedReasonId(x)) {
+    case 9: return 1;
+    case 10: return 2;
+    case 11: return 3;
+    case 12: return 4;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------- record lists over (a, b)
+
+std::vector<VAprinfoDivisionRecord> VSituation::SelectDivisions(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.divisionList, a, b, false);
+}
+
+std::vector<VAprinfoSpeedRecord> VSituation::SelectSpeedRecords(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.speedList, a, b, false);
+}
+
+std::vector<VAprinfoTempSpeedRecord> VSituation::SelectTempSpeedRecords(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.speedTmpList, a, b, false);
+}
+
+std::vector<VAprinfoRepairRecord> VSituation::SelectRepairs(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.repairList, a, b, true);
+}
+
+std::vector<VAprinfoRailRecord> VSituation::SelectRailTypes(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.railsType, a, b, true);
+}
+
+std::vector<VAprinfoPntRecord> VSituation::SelectStations(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.pntList, a, b, false);
+}
+
+std::vector<VAprinfoTestrunRecord> VSituation::SelectTestruns(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.testrunList, a, b, false);
+}
+
+std::vector<VAprinfoObjectDescrRecord> VSituation::SelectSubgrades(double a, double b) const
+{
+    return SelectValid(Picture()->aprinfo.subgradeList, a, b, false);
+}
+
+VAprinfoCurveSet VSituation::SelectPassportCurves(double a, double b) const
+{
+    const auto d = Picture();
+    const VAprinfoCurveSet& source = d->aprinfo.crvPassport;
+    VAprinfoCurveSet result;
+    result.dataSource = source.dataSource;
+    result.curvePlanList.records = SelectValid(source.curvePlanList, a, b, false);
+    result.curveLevelList.records = SelectValid(source.curveLevelList, a, b, false);
+    result.zlLevelList.records = SelectValid(source.zlLevelList, a, b, false);
+    result.zlPlanList.records = SelectValid(source.zlPlanList, a, b, false);
+    result.zlRichList.records = SelectValid(source.zlRichList, a, b, false);
+    result.widthList.records = SelectValid(source.widthList, a, b, false);
+    result.threadList.records = SelectValid(source.threadList, a, b, false);
+    return result;
+}
+
+std::vector<VAprinfoWobRecord> VSituation::SelectWobLabels(double a, double b, int side) const
+{
+    const auto d = Picture();
+    return SelectValid(side == -1 ? d->aprinfo.wobLeftList : d->aprinfo.wobRightList, a, b, false);
+}
