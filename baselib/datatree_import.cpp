@@ -5,6 +5,8 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -73,12 +75,120 @@ void ImportPropertyTree(VDataTree& tree, const std::string& prefix, bool attribu
     }
 }
 
-template <class Reader>
-bool Import(VDataTree& tree, const std::wstring& text, const wchar_t* format, Reader read)
+// The readers below and the flattening above recurse once per level of
+// nesting; a document nested deeper than this (from a damaged file or from
+// the network) is refused before any of them runs, so it cannot exhaust the
+// stack.
+constexpr size_t kMaxNesting = 256;
+
+// Deepest nesting of JSON arrays and objects, brackets inside strings
+// skipped. A closing bracket never takes the count below zero, so an
+// unbalanced text is counted at least as deep as the parser would go.
+size_t JsonNesting(const std::string& text)
 {
-    std::istringstream in(StripUtf8Bom(WStringToUtf8(text)));
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Deepest nesting of XML elements: comments, CDATA sections, processing
+// instructions and declarations hold no elements; a closing tag ends one
+// level, as it does in the reader, and "/>" opens none.
+size_t XmlNesting(const std::string& text)
+{
+    size_t depth = 0, deepest = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto skipPast = [&](const char* end) {
+        const size_t at = text.find(end, i);
+        i = at == std::string::npos ? n : at + std::char_traits<char>::length(end);
+    };
+    while (i < n) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipPast("-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipPast("]]>");
+        } else if (text.compare(i, 2, "<?") == 0) {
+            skipPast("?>");
+        } else if (text.compare(i, 9, "<!DOCTYPE") == 0) {
+            // The document type may hold an internal subset in brackets,
+            // skipped to its matching bracket as the reader does.
+            for (i += 9; i < n && text[i] != '>'; ++i) {
+                if (text[i] != '[')
+                    continue;
+                for (int brackets = 1; brackets > 0 && ++i < n;) {
+                    if (text[i] == '[')
+                        ++brackets;
+                    else if (text[i] == ']')
+                        --brackets;
+                }
+            }
+            ++i;
+        } else if (text.compare(i, 2, "<!") == 0) {
+            skipPast(">");
+        } else if (text.compare(i, 2, "</") == 0) {
+            if (depth > 0)
+                --depth;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            char last = 0;
+            for (++i; i < n; ++i) {
+                const char c = text[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+                if (!std::isspace(static_cast<unsigned char>(c)))
+                    last = c;
+            }
+            ++i;
+            if (last != '/')
+                deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+template <class Reader>
+bool Import(VDataTree& tree, const std::wstring& text, const wchar_t* format, Reader read,
+            size_t (*nesting)(const std::string&))
+{
+    // A lone byte-order mark is an empty document (an empty configuration is
+    // saved that way).
+    std::string bytes = WStringToUtf8(text);
+    RemoveUtf8Bom(bytes);
     tree.ClearChildren();
     tree.SetString(L"<formatImported>", format);
+    if (nesting && nesting(bytes) > kMaxNesting) {
+        tree.SetString(L"<errorMessage>", L"Вложенность документа глубже " + std::to_wstring(kMaxNesting) +
+                                              L" уровней");
+        return false;
+    }
+    std::istringstream in(std::move(bytes));
     pt::ptree root;
     try {
         read(in, root);
@@ -94,15 +204,15 @@ bool Import(VDataTree& tree, const std::wstring& text, const wchar_t* format, Re
 
 bool VDataTree::ImportIni(const std::wstring& text)
 {
-    return Import(*this, text, L"ini", [](std::istream& in, pt::ptree& root) { pt::read_ini(in, root); });
+    return Import(*this, text, L"ini", [](std::istream& in, pt::ptree& root) { pt::read_ini(in, root); }, nullptr);
 }
 
 bool VDataTree::ImportJson(const std::wstring& text)
 {
-    return Import(*this, text, L"json", [](std::istream& in, pt::ptree& root) { pt::read_json(in, root); });
+    return Import(*this, text, L"json", [](std::istream& in, pt::ptree& root) { pt::read_json(in, root); }, JsonNesting);
 }
 
 bool VDataTree::ImportXml(const std::wstring& text)
 {
-    return Import(*this, text, L"xml", [](std::istream& in, pt::ptree& root) { pt::read_xml(in, root); });
+    return Import(*this, text, L"xml", [](std::istream& in, pt::ptree& root) { pt::read_xml(in, root); }, XmlNesting);
 }

@@ -1,6 +1,7 @@
 #include "baselib/iniconfig.h"
 
 #include <charconv>
+#include <vector>
 
 #include "baselib/filename.h"
 #include "baselib/log.h"
@@ -32,6 +33,21 @@ std::wstring OneLine(std::wstring text)
     return text;
 }
 
+// A name the next start reads back as itself: the INI reader ends a name at
+// "=", takes ";" and "#" at the start of a line for a comment and "[" for a
+// section, trims blanks, and ends the line at a line break.
+bool IsStorableName(const std::wstring& name)
+{
+    if (name.empty() || name.front() == L'#' || name.front() == L' ' || name.back() == L' ')
+        return false;
+    for (wchar_t c : name) {
+        if (c == L'=' || c == L';' || c == L'[' || c == L']' || static_cast<unsigned>(c) < 0x20 || c == 0x7F ||
+            (c >= 0xD800 && c <= 0xDFFF) || static_cast<unsigned>(c) > 0x10FFFF)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 VIniConfig::VIniConfig(const std::wstring& path) : path_(path)
@@ -49,8 +65,18 @@ bool VIniConfig::Save() const
 {
     if (GetCount() == 0 || HasChild(kErrorMessage))
         return false;
+    const std::vector<std::wstring> names = GetSortedNames();
+    for (const std::wstring& name : names) {
+        if (name == kErrorMessage || name == kFormatImported || IsStorableName(name))
+            continue;
+        VLog::Instance().Write(VLogRecord(L"Файл " + path_ + L" не записан: имя настройки \"" + name +
+                                              L"\" не может храниться в нём (пустое, с пробелом по краям, "
+                                              L"с символом \"=\", \";\", \"[\", \"]\" или переводом строки)",
+                                          VLOG_ERROR));
+        return false;
+    }
     VUtf8TextBuffer out;
-    for (const std::wstring& name : GetSortedNames()) {
+    for (const std::wstring& name : names) {
         if (name == kErrorMessage || name == kFormatImported)
             continue;
         const VDataValue& v = GetChild(name);

@@ -24,7 +24,11 @@ public:
     // written as they are, numbers (and yes/no values, stored as 0 or 1) as
     // decimal texts, so that the next start reads them back; other values get
     // an empty right side. Refuses (false) for an empty record and after a
-    // failed import, so a broken file is never overwritten.
+    // failed import, so a broken file is never overwritten, and (with an
+    // error record, before writing anything) when a name cannot be read back
+    // as itself: empty, blank at either end, starting with "#", or holding
+    // "=", ";", "[", "]" or a control character. Without settings the file
+    // holds only the byte-order mark, which reads back as empty.
     bool Save() const;
 
 private:

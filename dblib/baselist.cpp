@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cwctype>
+#include <stdexcept>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
@@ -200,22 +201,49 @@ VBaseListFile::VBaseListFile(std::wstring path) : path_(std::move(path))
     if (!ReadTextFile(path_, bytes))
         return;
     RemoveUtf8Bom(bytes);
-    const std::wstring text = TextToWString(bytes);
+    // The encoding is decided for the whole file; each line is decoded on its
+    // own so that a byte the code page leaves undefined costs only its line.
+    const bool utf8 = IsUtf8Text(bytes);
     bool inGroup = false;
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring line = text.substr(start, end - start);
+    size_t number = 0;
+    while (start <= bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        ++number;
+        const std::string raw = bytes.substr(start, end - start);
+        std::wstring line;
+        bool readable = true;
+        if (utf8) {
+            line = Utf8ToWString(raw);
+        } else {
+            try {
+                line = Cp1251ToWString(raw);
+            } catch (const std::runtime_error&) {
+                readable = false;
+            }
+        }
+        if (!readable) {
+            // Skipped as a setting; kept as a plain line (with '?' for the
+            // undefined bytes) so that saving the file does not drop it.
+            Log(kError, (boost::wformat(L"Строка %1% файла %2% не читается и пропущена") % number % path_).str());
+            for (char c : raw) {
+                try {
+                    line += Cp1251ToWString(std::string(1, c));
+                } catch (const std::runtime_error&) {
+                    line += L'?';
+                }
+            }
+        }
         if (!line.empty() && line.back() == L'\r')
             line.pop_back();
         const std::wstring trimmed = TrimLeft(line);
-        if (!(end == text.size() && line.empty())) {
+        if (!(end == bytes.size() && line.empty())) {
             if (!trimmed.empty() && trimmed.front() == L'[')
                 inGroup = true;
             const size_t eq = trimmed.find(L'=');
-            if (inGroup || trimmed.empty() || trimmed.front() == L';' || trimmed.front() == L'#' ||
+            if (!readable || inGroup || trimmed.empty() || trimmed.front() == L';' || trimmed.front() == L'#' ||
                 eq == std::wstring::npos) {
                 lines_.push_back({false, std::wstring(), line});
             } else {
@@ -356,10 +384,10 @@ std::wstring VBaseListFile::GetCurrentLine() const
 bool ReadCurrentBase(const std::wstring& path, VBaseListEntry& entry)
 {
     entry = VBaseListEntry(L"");
-    const VBaseListFile file(path);
-    if (!file.HasCurrent())
-        return false;
     try {
+        const VBaseListFile file(path);
+        if (!file.HasCurrent())
+            return false;
         entry = VBaseListEntry(file.GetCurrentLine());
         return true;
     } catch (const std::exception& e) {

@@ -1,7 +1,6 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include <boost/format.hpp>
 
@@ -33,14 +32,36 @@ std::wstring Trim(const std::wstring& text)
 }
 
 // "SET TERM <terminator>" at the start of a piece: true with the new
-// terminator (possibly empty).
+// terminator (possibly empty). Matched by hand: a regular expression over a
+// piece of unbounded length recurses once per character and can exhaust the
+// stack.
 bool ParseSetTerm(const std::wstring& piece, std::wstring& terminator)
 {
-    static const std::wregex pattern(L"^\\s*[Ss][Ee][Tt]\\s+[Tt][Ee][Rr][Mm]\\s+", std::regex::ECMAScript);
-    std::wsmatch match;
-    if (!std::regex_search(piece, match, pattern))
+    const size_t n = piece.size();
+    auto blank = [&](size_t k) { return k < n && std::iswspace(static_cast<wint_t>(piece[k])); };
+    auto word = [&](size_t k, const wchar_t* upper) {
+        for (; *upper; ++upper, ++k)
+            if (k >= n || std::towupper(static_cast<wint_t>(piece[k])) != static_cast<wint_t>(*upper) ||
+                piece[k] > 0x7F)
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    while (blank(i))
+        ++i;
+    if (!word(i, L"SET"))
         return false;
-    terminator = Trim(piece.substr(static_cast<size_t>(match.length(0))));
+    i += 3;
+    if (!blank(i))
+        return false;
+    while (blank(i))
+        ++i;
+    if (!word(i, L"TERM"))
+        return false;
+    i += 4;
+    if (!blank(i))
+        return false;
+    terminator = Trim(piece.substr(i));
     return true;
 }
 

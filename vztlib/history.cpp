@@ -11,6 +11,23 @@
 
 namespace {
 
+// A byte that CP1251 leaves undefined makes the converter throw; here it is
+// the damage of the block that holds it.
+bool DecodeText(const std::string& bytes, std::wstring& text)
+{
+    try {
+        text = TextToWString(bytes);
+        return true;
+    } catch (const std::runtime_error&) {
+        text.clear();
+        return false;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 void PutU16(std::vector<unsigned char>& out, uint16_t v)
 {
     out.push_back(static_cast<unsigned char>(v));
@@ -121,6 +138,7 @@ bool VHistory::Load(VBaseDataFile& file, int)
     VByteReader in(entry->data, stored);
     std::vector<VOperationRecord> read;
     bool whole = true;
+    bool undecodable = false;
     for (uint32_t k = 0; k < announced && whole; ++k) {
         VOperationRecord r;
         uint16_t t[8];
@@ -141,7 +159,10 @@ bool VHistory::Load(VBaseDataFile& file, int)
             break;
         std::string text(static_cast<size_t>(textLength), '\0');
         in.Take(text.data(), textLength);
-        r.text = TextToWString(text);
+        if (!DecodeText(text, r.text)) {
+            undecodable = true;
+            break;
+        }
         const uint64_t dataLength = in.U32();
         whole = in.Left() >= dataLength && !in.Overran();
         if (!whole)
@@ -149,6 +170,13 @@ bool VHistory::Load(VBaseDataFile& file, int)
         r.data.resize(static_cast<size_t>(dataLength));
         in.Take(r.data.data(), dataLength);
         read.push_back(std::move(r));
+    }
+    if (undecodable) {
+        WriteDataLog(1, std::wstring(VDataStatusText::BadRecord) + L" [" + std::to_wstring(kBlockType) +
+                            L"]: текст записи не читается, " + file.GetFileName());
+        file.UnloadBlock(index);
+        status_ = VDataStatusText::BadRecord;
+        return false;
     }
     if (!whole || in.Left() != 0) {
         WriteDataLog(1, std::wstring(whole ? VDataStatusText::BadRecord : VDataStatusText::UnexpectedEnd) + L" [" +

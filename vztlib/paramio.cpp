@@ -2,12 +2,31 @@
 
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "baselib/debugoption.h"
 #include "baselib/encoding.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
+#include "vztlib/datalog.h"
+
+namespace {
+
+// A byte that CP1251 leaves undefined makes the converter throw; here it is
+// the damage of the block that holds it.
+bool DecodeText(const std::string& bytes, std::wstring& text)
+{
+    try {
+        text = TextToWString(bytes);
+        return true;
+    } catch (const std::runtime_error&) {
+        text.clear();
+        return false;
+    }
+}
+
+}  // namespace
 
 static_assert(std::endian::native == std::endian::little,
               "parameter arrays are copied to and from their little-endian blocks byte for byte");
@@ -163,7 +182,12 @@ bool VTextParameter::Load(VBaseDataFile& file, int typeCode)
     const void* zero = std::memchr(p, 0, n);
     std::string bytes(p, zero ? static_cast<const char*>(zero) - p : n);
     block.ReleaseFileBlock(file, typeCode);
-    text_ = TextToWString(bytes);
+    if (!DecodeText(bytes, text_)) {
+        WriteDataLog(1, std::wstring(VDataStatusText::BadBlock) + L" [" + std::to_wstring(typeCode) +
+                            L"]: текст не читается, " + file.GetFileName());
+        status_ = VDataStatusText::BadBlock;
+        return false;
+    }
     status_ = VDataStatusText::Ok;
     return true;
 }

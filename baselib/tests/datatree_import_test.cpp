@@ -149,14 +149,45 @@ TEST(DataTreeImport, DeepAndLargeDocuments)
     EXPECT_EQ(t.GetInt64(L"n/<recCount>", 0), 5000);
     EXPECT_EQ(t.GetStringRef(L"n#4999"), L"4999");
 
-    std::wstring deep;
-    for (int i = 0; i < 500; ++i)
-        deep += L"<e>";
-    deep += L"x";
-    for (int i = 0; i < 500; ++i)
-        deep += L"</e>";
-    ASSERT_TRUE(t.ImportXml(deep));
+    // Nesting up to 256 levels is read; deeper is refused before the
+    // readers recurse (30 000 levels overflowed the stack).
+    auto xml = [](int depth, const std::wstring& open) {
+        std::wstring doc;
+        for (int i = 0; i < depth; ++i)
+            doc += open;
+        doc += L"x";
+        for (int i = 0; i < depth; ++i)
+            doc += L"</e>";
+        return doc;
+    };
+    auto nestedJson = [](int depth) { return std::wstring(depth, L'[') + L"1" + std::wstring(depth, L']'); };
+    ASSERT_TRUE(t.ImportXml(xml(256, L"<e>")));
     EXPECT_EQ(t.GetCount(), 2u);
+    ASSERT_TRUE(t.ImportJson(L"{\"a\":" + nestedJson(255) + L"}"));
+    const std::wstring refusal = L"Вложенность документа глубже 256 уровней";
+    struct Deep {
+        Format format;
+        std::wstring text;
+    };
+    const Deep deepCases[] = {
+        {Format::Xml, xml(257, L"<e>")},
+        {Format::Xml, xml(30000, L"<e a='>'>")},
+        {Format::Xml, L"<!-- <e> -->" + xml(30000, L"<e>")},
+        {Format::Xml, L"<r><!DOCTYPE d [ <!ELEMENT e ANY> ]>" + xml(30000, L"<e>") + L"</r>"},
+        {Format::Json, nestedJson(257)},
+        {Format::Json, L"{\"s\": \"]]]\\\"]]\", \"d\": " + nestedJson(30000) + L"}"},
+        {Format::Json, std::wstring(30000, L'{')},
+    };
+    for (const auto& c : deepCases) {
+        VDataTree d;
+        EXPECT_FALSE(ImportAs(d, c.format, c.text)) << WStringToUtf8(c.text.substr(0, 40));
+        EXPECT_EQ(d.GetStringRef(L"<errorMessage>"), refusal);
+        EXPECT_EQ(d.GetCount(), 2u);
+    }
+    // Brackets inside strings and comments are no nesting.
+    ASSERT_TRUE(t.ImportJson(L"{\"s\": \"" + std::wstring(1000, L'[') + L"\"}"));
+    ASSERT_TRUE(t.ImportXml(L"<r><!--" + std::wstring(1000, L'<') + L"--><![CDATA[" + std::wstring(999, L'<') +
+                            L"]]></r>"));
 }
 
 }  // namespace

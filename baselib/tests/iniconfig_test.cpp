@@ -129,6 +129,52 @@ TEST(IniConfig, NothingToSave)
     VIniConfig fresh(Utf8ToWString(path));
     EXPECT_TRUE(fresh.Save());
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
+
+    // ...which the next start reads as an empty configuration that can be
+    // saved again.
+    const size_t mark = VLog::Instance().GetCount();
+    VIniConfig next(Utf8ToWString(path));
+    EXPECT_FALSE(next.HasChild(L"<errorMessage>"));
+    EXPECT_EQ(next.GetCount(), 1u);
+    next.SetInt64(L"Main/CompactMode", 1);
+    EXPECT_TRUE(next.Save());
+    EXPECT_EQ(VIniConfig(Utf8ToWString(path)).GetStringRef(L"Main/CompactMode"), L"1");
+    for (const auto& line : LogSince(mark))
+        EXPECT_EQ(line.find(L"Ошибка импорта"), std::wstring::npos) << WStringToUtf8(line);
+}
+
+TEST(IniConfig, NamesTheFileCannotHoldAreRefusedBeforeWriting)
+{
+    TempDir dir;
+    const std::string path = dir.file("names.ini");
+    const std::string before = "\xEF\xBB\xBFMain/CompactMode=1\r\n";
+    const std::wstring bad[] = {L"",       L"a=b",      L"a;b",  L";a",   L"[Main]", L"a]",
+                                L"x[1]",   L" blank",   L"end ", L"#tag", L"two\nlines", L"tab\there"};
+    for (const std::wstring& name : bad) {
+        WriteBytes(path, before);
+        VIniConfig config(Utf8ToWString(path));
+        config.SetString(name, L"v");
+        const size_t mark = VLog::Instance().GetCount();
+        EXPECT_FALSE(config.Save()) << WStringToUtf8(name);
+        EXPECT_EQ(ReadBytes(path), before) << WStringToUtf8(name);
+        // A record is logged line by line: the name up to its line break.
+        bool logged = false;
+        for (const auto& line : LogSince(mark))
+            logged = logged || line.find(L"не записан: имя настройки \"" + name.substr(0, name.find(L'\n'))) !=
+                                   std::wstring::npos;
+        EXPECT_TRUE(logged) << WStringToUtf8(name);
+    }
+    // Names that the file holds read back as themselves.
+    const std::wstring good[] = {L"Main/Mode#2", L"a.b", L"Имя с пробелом", L"x<recCount>", L"a/b/c"};
+    {
+        VIniConfig config(Utf8ToWString(path));
+        for (const std::wstring& name : good)
+            config.SetString(name, L"v " + name);
+        ASSERT_TRUE(config.Save());
+    }
+    VIniConfig back(Utf8ToWString(path));
+    for (const std::wstring& name : good)
+        EXPECT_EQ(back.GetStringRef(name), L"v " + name) << WStringToUtf8(name);
 }
 
 }  // namespace

@@ -411,6 +411,11 @@ TEST(SmallCodes, WayCoordText)
         {{712, 345.5f}, L"712 км 346 м"},
         {{-3, -2.5f}, L"-3 км -3 м"},
         {{1, 999.6f}, L"1 км 1000 м"},
+        {{1, -0.4f}, L"1 км 0 м"},
+        // Metres beyond a 64-bit integer (a damaged file) are printed whole.
+        {{7, 1e20f}, L"7 км 100000002004087734272 м"},
+        {{7, -3.4e38f}, L"7 км -339999995214436424907732413799364296704 м"},
+        {{7, 9.3e18f}, L"7 км 9300000300729368576 м"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatWayCoord(c.c), c.text);

@@ -16,7 +16,7 @@
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/aprinfo/repairproject.h"
-#include "calclib/aprinfoparameter.h"
+#include "calclib/aprinfo/aprinfoparameter.h"
 
 class VAprinfo;
 

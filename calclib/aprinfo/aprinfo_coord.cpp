@@ -179,14 +179,19 @@ VWayCoord VAprinfo::GetRealCoord(double x, VAprinfoKmRecord* record) const
         window = below(absCoordBase);
     } else {
         // Inside the section but in no kilometre: the section reaches beyond
-        // the list, or the list has a gap.
+        // the list, or the list has a gap. Beyond the list the first and last
+        // kilometres run on to the section's bounds, so that the railway
+        // coordinate keeps its order and names one place only; the kilometres
+        // numbered on from them start at the bounds.
         size_t next = 0;
         while (next < r.size() && r[next].end <= x)
             ++next;
-        if (next == r.size()) {
-            window = above(r.back().end);
-        } else if (next == 0) {
-            window = below(r.front().base);
+        if (next == r.size() || next == 0) {
+            const VAprinfoKmRecord& edge = next == 0 ? r.front() : r.back();
+            if (record)
+                *record = edge;
+            return VWayCoord(edge.km, ToMetre(edge.len >= 0 ? (x - edge.base) + edge.start_m
+                                                            : (edge.end - x) + edge.start_m));
         } else {
             // The kilometre whose metres run into the gap counts on across
             // it; where both run away from it, the one before holds its end.

@@ -8,7 +8,7 @@
 
 #include "baselib/mathlib.h"
 #include "calclib/aprinfo/aprinforecords.h"
-#include "calclib/aprinfoparameter.h"
+#include "calclib/aprinfo/aprinfoparameter.h"
 
 // The two approach zones of one structure from begin to end: none for a
 // structure shorter than 25 m, else 200 m (structure under 100 m) or 500 m

@@ -112,11 +112,13 @@ void VAprinfoKmRecord::BuildPickets()
 {
     const float L = std::fabs(len) + start_m;
     const float s = len > 0 ? 1.0f : -1.0f;
-    // Beyond 2^24 m a float no longer holds whole metres, and a length that is
-    // no number never ends the picket grid: such a kilometre comes only from
-    // damaged data and gets no pickets rather than a run without end.
+    // No kilometre is 100 km long, beyond 2^24 m a float no longer holds
+    // whole metres, and a length that is no number never ends the picket
+    // grid: such a kilometre comes only from damaged data and gets no pickets
+    // rather than a run without end or a hundred thousand pickets.
+    constexpr float kMaxLength = 100000.0f;
     constexpr float kMaxMetre = 16777216.0f;
-    if (!std::isfinite(start_m) || !(L <= kMaxMetre)) {
+    if (!std::isfinite(start_m) || !(std::fabs(len) <= kMaxLength) || !(L <= kMaxMetre)) {
         VLogStream(1) << L"Километр " << km << L": недопустимая длина " << len << L" или начальный метр "
                       << start_m << L", пикеты не построены";
         pk.clear();

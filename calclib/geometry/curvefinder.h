@@ -16,18 +16,17 @@
 
 #include "baselib/point.h"
 #include "baselib/processing.h"
+#include "calclib/geometry/overstepcondition.h"
 
 // Accepts values inside an interval whose ends are each open or closed; the
 // extent of the run is not looked at.
-class VCurveCondition {
+class VCurveCondition : public VOverstepCondition {
 public:
     VCurveCondition(double lower, bool lowerIncluded, double upper, bool upperIncluded)
         : lower_(lower), lowerIncluded_(lowerIncluded), upper_(upper), upperIncluded_(upperIncluded)
     {
     }
-    virtual ~VCurveCondition() = default;
-
-    virtual bool Check(double value, double extent) const;
+    bool Check(double value, double extent) const override;
 
 private:
     double lower_;

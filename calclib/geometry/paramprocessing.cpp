@@ -96,7 +96,7 @@ void VParamProcessing::CalcSlope(const VParameter& input, VParameter& output, co
                                  double base)
 {
     V_CHECK_LOADED(input.IsLoaded() && coord.IsLoaded());
-    V_CHECK_SIZES(output.GetCount() == input.GetCount());
+    V_CHECK_SIZES(output.GetCount() == input.GetCount() && coord.GetCount() >= input.GetCount());
 
     const std::uint64_t first = input.GetFirstDefinedIndex();
     const std::uint64_t last = input.GetLastDefinedIndex();
@@ -151,17 +151,17 @@ void VParamProcessing::CalcSlidingMean(const VParameter& input, VParameter& outp
                                        double base)
 {
     V_CHECK_LOADED(input.IsLoaded() && coord.IsLoaded());
-    V_CHECK_SIZES(output.GetCount() == input.GetCount());
+    V_CHECK_SIZES(output.GetCount() == input.GetCount() && coord.GetCount() >= input.GetCount());
 
     const double half = base / 2;
-    const std::uint64_t coordCount = coord.GetCount();
+    const std::uint64_t count = input.GetCount();
     std::deque<double> window;
     double sum = 0;
     std::uint64_t i = 0;  // next point to add
     std::uint64_t j = 0;  // oldest point of the window
     for (std::uint64_t k = 0; k < output.GetCount(); ++k) {
         const double xk = coord.GetItem(k);
-        while (i < coordCount && coord.GetItem(i) < xk + half) {
+        while (i < count && coord.GetItem(i) < xk + half) {
             const double v = input.GetItem(i);
             window.push_back(v);
             sum += v;
@@ -180,7 +180,7 @@ void VParamProcessing::CalcAnpWindowMeanImpl(const VParameter& input, VParameter
                                              const SpeedsAt& speeds, bool allCategories)
 {
     V_CHECK_LOADED(input.IsLoaded() && coord.IsLoaded());
-    V_CHECK_SIZES(output.GetCount() == input.GetCount());
+    V_CHECK_SIZES(output.GetCount() == input.GetCount() && coord.GetCount() >= input.GetCount());
 
     const std::uint64_t first = input.GetFirstDefinedIndex();
     const std::uint64_t last = input.GetLastDefinedIndex();
@@ -262,12 +262,12 @@ void VParamProcessing::RunFilter(const VParameter& input, VParameter& output, co
                                  const std::shared_ptr<VFIRFilter>& filter)
 {
     V_CHECK_LOADED(input.IsLoaded() && coord.IsLoaded());
-    V_CHECK_SIZES(output.GetCount() == input.GetCount());
+    V_CHECK_SIZES(output.GetCount() == input.GetCount() && coord.GetCount() >= input.GetCount());
 
     VFFTFilter stage(filter);  // refuses a missing kernel or one too short to yield
     const std::uint64_t start = filter->GetTapCount() / 2;
     std::uint64_t next = start;
-    for (std::uint64_t j = 0; j < coord.GetCount(); ++j) {
+    for (std::uint64_t j = 0; j < input.GetCount(); ++j) {
         stage.Put(VPoint(coord.GetItem(j), input.GetItem(j), input.GetCorrupt(j)));
         while (!stage.Empty()) {
             const VPoint& p = stage.Front();

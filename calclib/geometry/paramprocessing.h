@@ -15,8 +15,9 @@ class VFIRFilter;
 // corrupt flags clear); the point with index i lies at coordinate i.
 //
 // Errors are std::runtime_error "<message> <source file>:<line>": an input
-// (or the coordinates) not loaded, or an output whose size differs from the
-// input's. They are raised before anything is written.
+// (or the coordinates) not loaded, an output whose size differs from the
+// input's, or fewer coordinates than input points (points beyond the
+// coordinates are not read). They are raised before anything is written.
 class VParamProcessing {
 public:
     // Sliding least-squares slope over the points closer than base/2 ahead

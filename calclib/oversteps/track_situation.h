@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "baselib/interval.h"
 #include "baselib/speeds.h"
+#include "baselib/vtime.h"
+
+class VAprinfoKmRecord;
+class VMvImportedParameter;
 
 // The answer of a switch search: a switch was found, and one was found
 // whose place needed no correction.
@@ -53,4 +58,46 @@ public:
     virtual VSwitchFound FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const = 0;
     // Whether the zone of a switch (the 1/22 crossings) meets the interval.
     virtual bool FindSwitchZone(const VInterval& range) const = 0;
+
+    // ---------------------------------------------- kilometres and their place
+    // The kilometre index in the low and the division index in the high 32
+    // bits; all bits set where none is found.
+    virtual uint64_t GetKmDivisionIndex(double coord) const = 0;
+    // The a-priori record of the kilometre of that number, with its pickets.
+    virtual VAprinfoKmRecord GetKm(double km) const = 0;
+    // Whether the kilometre is the first or the last of the way's list.
+    virtual bool IsFirstKm(int32_t km) const = 0;
+    virtual bool IsLastKm(int32_t km) const = 0;
+    // The smallest line class above 0 of the line-class records over
+    // [a, b]; 0 when there is none.
+    virtual int32_t GetLineClass(double a, double b) const = 0;
+    // Whether a-priori data of the way are held at all.
+    virtual bool HasAprinfo() const = 0;
+    // Smallest, largest and temporary permitted speeds over [a, b].
+    virtual VSpeeds GetMinSpeeds(double a, double b) const = 0;
+    virtual VSpeeds GetMaxSpeeds(double a, double b) const = 0;
+    virtual VSpeeds GetTempSpeedsInRange(double a, double b) const = 0;
+    // Place texts at the coordinate.
+    virtual std::wstring GetRoadName(double coord) const = 0;
+    virtual std::wstring GetStationText(double coord) const = 0;
+    virtual std::wstring GetPchNum(double coord) const = 0;
+    virtual std::wstring GetPchuNum(double coord) const = 0;
+    virtual std::wstring GetDistantionType(double coord) const = 0;
+    virtual std::wstring GetAdminSectionString(double coord) const = 0;
+    virtual std::wstring GetAdminSectionPostfix(double coord) const = 0;
+    // The way's texts and class.
+    virtual std::wstring GetDirName() const = 0;
+    virtual std::wstring GetDirCode() const = 0;
+    virtual std::wstring GetWayName() const = 0;
+    virtual int32_t GetWayClass(double coord) const = 0;
+    // Whether the order speeds come from a repair project, its name and the
+    // date it starts.
+    virtual bool HasRepairProjectSpeeds() const = 0;
+    virtual std::wstring GetRepairProjectName() const = 0;
+    virtual VTime GetRepairProjectDate() const = 0;
+    // Whether x lies in a stretch where the zero lines count as measured.
+    virtual bool FindExclusion(double coord) const = 0;
+    // The time of a frame in seconds since 1970, from the stamp the ride's
+    // time source names.
+    virtual uint32_t GetFrameTime(const VMvImportedParameter& frame) const = 0;
 };

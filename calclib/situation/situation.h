@@ -114,53 +114,68 @@ public:
     // With speedStatus 4 the km index alone; otherwise the km index in the
     // lower and the division index in the upper 32 bits; all bits set when
     // not found.
-    uint64_t GetKmDivisionIndex(double x) const;
-    std::wstring GetPchNum(double x) const;
-    std::wstring GetPchuNum(double x) const;
-    std::wstring GetDistantionType(double x) const;
-    std::wstring GetAdminSectionString(double x) const;
-    std::wstring GetAdminSectionPostfix(double x) const;
+    uint64_t GetKmDivisionIndex(double x) const override;
+    std::wstring GetPchNum(double x) const override;
+    std::wstring GetPchuNum(double x) const override;
+    std::wstring GetDistantionType(double x) const override;
+    std::wstring GetAdminSectionString(double x) const override;
+    std::wstring GetAdminSectionPostfix(double x) const override;
 
     // ------------------------------------------------------ railway coordinate
     VWayCoord GetRealCoord(double x) const;
-    VAprinfoKmRecord GetKm(double km) const;
+    VAprinfoKmRecord GetKm(double km) const override;
     VPkInfo GetPk(double x) const;
     VAprinfoKmRecord FindNearestKm(double x) const;
     // Latitude and longitude in radians; an empty record unless a GNSS label
     // lies within 100 m.
     VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const;
     bool IsInDirection(double x) const;
+    bool IsFirstKm(int32_t km) const override;
+    bool IsLastKm(int32_t km) const override;
+    // The smallest line class above 0 over [a, b]; 0 when none.
+    int32_t GetLineClass(double a, double b) const override;
+    // The a-priori data are loaded.
+    bool HasAprinfo() const override;
+    // No operation adds a measured stretch, so no coordinate lies in one.
+    bool FindExclusion(double x) const override;
+    // The repair project's name and its start date.
+    std::wstring GetRepairProjectName() const override;
+    VTime GetRepairProjectDate() const override;
+    // SelectFrameTime with the process-wide decoding modes (their defaults
+    // before they are loaded), this situation's start GPS time and the
+    // computer's clock.
+    uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
 
     // ---------------------------------------------------------------- speeds
     // The order speeds of the record holding x, its end included.
     VSpeeds GetSpeeds(double x) const override;
-    VSpeeds GetMaxSpeeds(double a, double b) const;
-    VSpeeds GetMinSpeeds(double a, double b) const;
+    VSpeeds GetMaxSpeeds(double a, double b) const override;
+    VSpeeds GetMinSpeeds(double a, double b) const override;
     VSpeeds GetSectionMaxSpeeds() const;
     // The largest speeds over the picket holding x, computed once per picket.
     VSpeeds GetPkSpeeds(double x) const;
     VSpeed GetTransitionSpeed(double x, VTrainCategory category) const;
     VSpeeds GetTempSpeeds(double x) const;
-    VSpeeds GetTempSpeedsInRange(double a, double b) const;
+    VSpeeds GetTempSpeedsInRange(double a, double b) const override;
     std::set<uint16_t> GetSpeedCategories(double a, double b) const;
     bool IsHighSpeedRange(const VInterval& interval) const;
     bool HasSpeeds() const;
-    bool HasRepairProjectSpeeds() const;
+    bool HasRepairProjectSpeeds() const override;
 
     // ----------------------------------------------------- texts and headers
-    std::wstring GetWayName() const;
-    std::wstring GetDirCode() const;
-    std::wstring GetDirName() const;
+    std::wstring GetWayName() const override;
+    std::wstring GetDirCode() const override;
+    std::wstring GetDirName() const override;
     std::wstring GetAprinfoVersionText() const;
     VTime GetAprinfoRideDate() const;
     std::wstring GetRoadCodeText(double x) const;
-    std::wstring GetRoadName(double x) const;
-    std::wstring GetStationText(double x) const;
+    std::wstring GetRoadName(double x) const override;
+    std::wstring GetStationText(double x) const override;
 
     // ------------------------------------------------ other values at x
     int32_t GetRailType(double x) const;
     int32_t GetHoleDiameter(double x) const;
-    int32_t GetWayClass(double x) const;
+    int32_t GetWayClass(double x) const override;
     int32_t GetSpalaType(double x) const;
     bool IsCheckSection(int type, double x) const;
     float GetCheckSectionMoWidth(int type, double x) const;

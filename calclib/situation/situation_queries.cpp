@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -9,6 +11,8 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/situation_internal.h"
+#include "calclib/intake/importedparameter.h"
+#include "calclib/situation/frametime.h"
 
 namespace {
 
@@ -458,4 +462,58 @@ std::vector<VAprinfoWobRecord> VSituation::SelectWobLabels(double a, double b, i
 {
     const auto d = Picture();
     return SelectValid(side == -1 ? d->aprinfo.wobLeftList : d->aprinfo.wobRightList, a, b, false);
+}
+
+// ------------------------------------------------- kilometres of the way
+
+bool VSituation::IsFirstKm(int32_t km) const
+{
+    return Picture()->aprinfo.IsFirstKm(km);
+}
+
+bool VSituation::IsLastKm(int32_t km) const
+{
+    return Picture()->aprinfo.IsLastKm(km);
+}
+
+int32_t VSituation::GetLineClass(double a, double b) const
+{
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    int32_t result = 0;
+    for (const auto& record : Picture()->aprinfo.lineClassList.records) {
+        if (record.base <= hi && record.end >= lo && record.value_line_class > 0 &&
+            (result == 0 || record.value_line_class < result))
+            result = record.value_line_class;
+    }
+    return result;
+}
+
+bool VSituation::HasAprinfo() const
+{
+    return Picture()->aprinfo.isLoaded;
+}
+
+bool VSituation::FindExclusion(double) const
+{
+    return false;
+}
+
+std::wstring VSituation::GetRepairProjectName() const
+{
+    return Picture()->aprinfo.repairProject.name;
+}
+
+VTime VSituation::GetRepairProjectDate() const
+{
+    return Picture()->aprinfo.repairProject.startDate;
+}
+
+uint32_t VSituation::GetFrameTime(const VMvImportedParameter& frame) const
+{
+    static const VDetectOptions defaults;
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    if (VSingleton<VDetectOptions>::IsInitialized())
+        return SelectFrameTime(frame, *VSingleton<VDetectOptions>::Snapshot(), GetStartGpsTime(), now);
+    return SelectFrameTime(frame, defaults, GetStartGpsTime(), now);
 }

@@ -162,6 +162,25 @@ TEST_F(BaseListOnFile, MalformedLinesDoNotStopReaders)
     EXPECT_NE(bytes.find("[Group]\r\nDatabase3=inside a group"), std::string::npos);
 }
 
+TEST_F(BaseListOnFile, ByteUndefinedInTheCodePageCostsOnlyItsLine)
+{
+    // 0x98 has no character in CP1251; the file is not UTF-8, so it is read
+    // in the code page. Start-up must still find the current base.
+    Write("Database=\xCE\xF1\xED;;/cur.fdb;r;1;2\r\nDatabase1=\x98" "bad;;/b.fdb;r\r\nDatabase2=\xC2;;/c.fdb;r\r\n");
+    LogCapture log;
+    VBaseListEntry current;
+    ASSERT_TRUE(ReadCurrentBase(Path(), current));
+    EXPECT_EQ(current.name, L"Осн");
+    EXPECT_EQ(current.database, L"/cur.fdb");
+    EXPECT_TRUE(log.Contains(L"Строка 2 файла " + Path()));
+    VBaseListFile file(Path());
+    EXPECT_FALSE(file.HasKey(L"Database1"));
+    EXPECT_TRUE(file.HasKey(L"Database2"));
+    // The damaged line survives a save, only its undefined byte is lost.
+    file.Flush();
+    EXPECT_NE(Bytes().find("?bad;;/b.fdb;r"), std::string::npos);
+}
+
 TEST_F(BaseListOnFile, DeleteRows)
 {
     {

@@ -33,6 +33,11 @@ TEST(SplitSqlScript, Cases)
         {L"quoted name", L"select \"a;--b\" from t;", {L"select \"a;--b\" from t"}},
         {L"CR LF read as LF", L"a;\r\nb;\r\n", {L"a", L"\nb"}},
         {L"set term", L"set   TERM ^ ;\nbody; x;^\nSET TERM ; ^\nc;", {L"\nbody; x;", L"\nc"}},
+        {L"set term needs blanks between its words", L"SETTERM ^;SET\tTERM^;", {L"SETTERM ^", L"SET\tTERM^"}},
+        {L"not set term", L"SET TERMS ^;SET ТERM ^;", {L"SET TERMS ^", L"SET ТERM ^"}},
+        // 25 000 leading blanks overflowed the stack of a regular expression.
+        {L"long blank run", std::wstring(25000, L' ') + L"select 1;" + std::wstring(25000, L'\t') + L"SET TERM ^ ;x^",
+         {std::wstring(25000, L' ') + L"select 1", L"x"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitSqlScript(c.script), c.statements) << WStringToUtf8(c.name);

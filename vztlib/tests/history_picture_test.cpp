@@ -135,6 +135,8 @@ TEST(History, RecordsMustFillTheBlockExactly)
         {"data length past the end", 1, StoredRecord(2020, 1, "t", "").substr(0, 25) + std::string("\xFF\xFF\xFF\x7F", 4) + "dd",
          {}},
         {"cut inside the time", 1, StoredRecord(2020, 1, "t", "").substr(0, 10), {}},
+        // 0x98 has no character in CP1251: the block is reported, not thrown.
+        {"a byte the code page lacks", 2, StoredRecord(2020, 3, "ab\x98", "") + StoredRecord(2021, 4, "ok", ""), {}},
     };
     TempDir dir;
     for (const auto& c : cases) {

@@ -218,6 +218,18 @@ TEST(TextParameter, RoundTripAndOlderEncodings)
     ASSERT_TRUE(again.Load(f, 23));
     EXPECT_EQ(again.GetText(), L"Проезд");
     EXPECT_EQ(f.FindBlock(23, 1), VBaseDataFile::npos);
+
+    // A byte that CP1251 leaves undefined makes the block unreadable, not the
+    // program: the status says so and the next block is read as usual.
+    const std::string stray = "\xCF\xF0\x98";  // not UTF-8, so CP1251
+    std::string hs = RawHeader(24, static_cast<uint32_t>(stray.size()));
+    f.AppendBlock(hs.data(), stray.data());
+    VTextParameter damaged;
+    EXPECT_FALSE(damaged.Load(f, 24));
+    EXPECT_EQ(damaged.GetStatus(), L"Некорректный блок данных");
+    EXPECT_EQ(damaged.GetText(), L"");
+    ASSERT_TRUE(damaged.Load(f, 20));
+    EXPECT_EQ(damaged.GetText(), text);
 }
 
 // The compression switch is read once per process, so it is tested in a

@@ -263,12 +263,48 @@ TEST(AprinfoCoord, BoundedForEveryInput)
     EXPECT_EQ(awayGap.GetRealCoord(1500.0, &used), VWayCoord(10, 0.0f));
     EXPECT_EQ(used.km, 10);
 
-    // Section bounds beyond the list: extrapolated from the list's own ends.
+    // Section bounds beyond the list: the list's first and last kilometres
+    // run on to the bounds, the kilometres beyond start at the bounds. (Before,
+    // 7000 and 8000 gave 7 km 0 m and 6 km 0 m, and 3999 and 4999 both gave
+    // 4 km 999 m.)
     const VAprinfo wide = Way({Km(5, 5000, 6000, 1000)}, 4000, 8000);
-    EXPECT_EQ(wide.GetRealCoord(7000.0), VWayCoord(7, 0.0f));
-    EXPECT_EQ(wide.GetRealCoord(6500.0), VWayCoord(6, 500.0f));
-    EXPECT_EQ(wide.GetRealCoord(4500.0), VWayCoord(4, 500.0f));
+    EXPECT_EQ(wide.GetRealCoord(6500.0), VWayCoord(5, 1500.0f));
+    EXPECT_EQ(wide.GetRealCoord(7000.0), VWayCoord(5, 2000.0f));
+    EXPECT_EQ(wide.GetRealCoord(7999.0), VWayCoord(5, 2999.0f));
     EXPECT_EQ(wide.GetRealCoord(8000.0), VWayCoord(6, 0.0f));
+    EXPECT_EQ(wide.GetRealCoord(4999.0), VWayCoord(5, -1.0f));
+    EXPECT_EQ(wide.GetRealCoord(4500.0), VWayCoord(5, -500.0f));
+    EXPECT_EQ(wide.GetRealCoord(3999.0), VWayCoord(4, 999.0f));
+    VAprinfoKmRecord edge;
+    wide.GetRealCoord(7500.0, &edge);
+    EXPECT_EQ(edge.km, 5);
+    EXPECT_DOUBLE_EQ(wide.GetAbsCoord(VWayCoord(5, 2000.0f), true), 7000.0);
+
+    // Across the whole stretch, both directions: the railway coordinate moves
+    // one way only, so no two places share it. (Below kilometre 0 the metres
+    // turn round by design, so the sweeps stay above it.)
+    struct Sweep {
+        const char* name;
+        VAprinfo way;
+        int order;  // +1: rises along the way, -1: falls
+        double from;
+    };
+    const Sweep sweeps[] = {
+        {"rising", wide, 1, 500.0},
+        {"falling", Way({Km(10, 0, 1000, -1000), Km(9, 1000, 2000, -1000)}, -1500, 3500), -1, -5000.0},
+        {"rising with a start metre", Way({Km(3, 100, 900, 800, 200)}, -700, 2600), 1, -2000.0},
+    };
+    for (const auto& sw : sweeps) {
+        SCOPED_TRACE(sw.name);
+        VWayCoord last = sw.way.GetRealCoord(sw.from);
+        for (double x = sw.from + 0.5; x < 6000.0; x += 0.5) {
+            const VWayCoord wc = sw.way.GetRealCoord(x);
+            const bool after = wc.km != last.km ? (wc.km - last.km) * sw.order > 0 : (wc.m - last.m) * sw.order > 0;
+            ASSERT_TRUE(after) << x << ": " << last.km << " km " << last.m << " m, then " << wc.km << " km " << wc.m
+                               << " m";
+            last = wc;
+        }
+    }
 
     // Picket ranges in either order and over huge spans return.
     EXPECT_FALSE(rising.GetPkInfos(-1e12, 1e12, true).empty());

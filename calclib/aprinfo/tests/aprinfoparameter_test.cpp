@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "calclib/aprinfo/aprinforecords.h"
-#include "calclib/aprinfoparameter.h"
+#include "calclib/aprinfo/aprinfoparameter.h"
 
 namespace {
 

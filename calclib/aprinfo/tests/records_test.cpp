@@ -394,6 +394,9 @@ TEST(AprinfoKm, BuildPickets)
         {std::numeric_limits<float>::quiet_NaN(), 1000, {}, {}},
         {0, 1e30f, {}, {}},
         {1e30f, 1000, {}, {}},
+        // Longer than 100 km (1.6e7 m from keys built 160 000 pickets).
+        {0, 1.6e7f, {}, {}},
+        {0, -100001, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start_m << " " << c.len);
@@ -426,6 +429,12 @@ TEST(AprinfoKm, BuildPickets)
         regular.pk.push_back(p);
     }
     EXPECT_TRUE(regular.IsRegular());
+
+    // 100 km is the longest kilometre that gets its pickets.
+    VAprinfoKmRecord longest;
+    longest.len = 100000;
+    longest.BuildPickets();
+    EXPECT_EQ(longest.pk.size(), 1000u);
 }
 
 TEST(AprinfoKm, CoordinatesWithinTheKilometre)

@@ -312,6 +312,7 @@ TEST(ParamProcessingErrors, NotLoadedAndSizeMismatchLeaveTheOutputAlone)
     auto output = MakeOutput(5);
     auto small = MakeOutput(4);
     VAbsCoordData noCoord;
+    const auto shortCoord = MakeCoord(3, 0, 1);
     auto kernel = std::make_shared<VBandPassSinc>(0.1, 0.3);
 
     using P = VParamProcessing;
@@ -339,6 +340,12 @@ TEST(ParamProcessingErrors, NotLoadedAndSizeMismatchLeaveTheOutputAlone)
         {"magnitude3 size", [&] { P::CalcMagnitude3(loaded, loaded, loaded, small); }, kSizes},
         {"filter", [&] { P::RunFilter(notLoaded, output, coord, kernel); }, kNotLoaded},
         {"filter size", [&] { P::RunFilter(loaded, small, coord, kernel); }, kSizes},
+        // Fewer coordinates than points: refused before the first write (the
+        // output was half written, then std::out_of_range).
+        {"slope short coord", [&] { P::CalcSlope(loaded, output, shortCoord, 20); }, kSizes},
+        {"mean short coord", [&] { P::CalcSlidingMean(loaded, output, shortCoord, 20); }, kSizes},
+        {"anp short coord", [&] { P::CalcAnpWindowMean(loaded, output, shortCoord, SpeedsStandIn(), true); }, kSizes},
+        {"filter short coord", [&] { P::RunFilter(loaded, output, shortCoord, kernel); }, kSizes},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(StartsWith(ErrorOf(c.call), c.error)) << c.name << ": " << ErrorOf(c.call);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "calclib/intake/importedparameter.h"
+
 namespace testing_support {
 
 const FakeTrackFacts& FakeTrackSituation::At(double x) const
@@ -41,6 +43,33 @@ bool FakeTrackSituation::FindSwitchZone(const VInterval& range) const
 {
     return std::any_of(switches.begin(), switches.end(),
                        [&](const FakeSwitch& s) { return s.zone && s.range.Intersects(range); });
+}
+
+uint64_t FakeTrackSituation::GetKmDivisionIndex(double x) const
+{
+    auto it = kmFacts.kmIndex.upper_bound(x);
+    return it == kmFacts.kmIndex.begin() ? ~uint64_t{0} : std::prev(it)->second;
+}
+
+VAprinfoKmRecord FakeTrackSituation::GetKm(double km) const
+{
+    const auto found = kmFacts.kms.find(static_cast<int32_t>(km));
+    if (found != kmFacts.kms.end())
+        return found->second;
+    VAprinfoKmRecord record;
+    record.km = static_cast<int32_t>(km);
+    return record;
+}
+
+bool FakeTrackSituation::FindExclusion(double x) const
+{
+    return std::any_of(kmFacts.exclusions.begin(), kmFacts.exclusions.end(),
+                       [&](const VInterval& i) { return i.Contains(x); });
+}
+
+uint32_t FakeTrackSituation::GetFrameTime(const VMvImportedParameter& frame) const
+{
+    return frame.rideTime;
 }
 
 int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,

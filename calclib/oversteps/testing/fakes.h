@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/interval.h"
+#include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/oversteps/condition_makers.h"
 #include "calclib/oversteps/penalty_tables.h"
 #include "calclib/oversteps/track_situation.h"
@@ -40,10 +41,40 @@ struct FakeSwitch {
     bool zone = false;   // a 1/22 crossing with its zone
 };
 
+// The kilometre facts: one kilometre record per number, the km index of
+// stretches (from a key up to the next; all bits set before the first), the
+// speeds and texts of the whole way.
+struct FakeKmFacts {
+    std::map<int32_t, VAprinfoKmRecord> kms;
+    std::map<double, uint64_t> kmIndex;
+    int32_t firstKm = 0;
+    int32_t lastKm = 0;
+    int32_t lineClass = 0;
+    VSpeeds minSpeeds;
+    VSpeeds maxSpeeds;
+    VSpeeds tempSpeeds;
+    std::wstring roadName = L"Дорога";
+    std::wstring stationText = L"Станция";
+    std::wstring pchNum = L"ПЧ-1";
+    std::wstring pchuNum = L"ПЧУ-2";
+    std::wstring distantionType = L"ПЧ";
+    std::wstring sectionText = L"Участок";
+    std::wstring sectionPostfix = L"постфикс";
+    std::wstring dirName = L"Направление";
+    std::wstring dirCode = L"12345";
+    std::wstring wayName = L"1";
+    int32_t wayClass = 0;
+    bool repairSpeeds = false;
+    std::wstring repairName;
+    VTime repairDate = VTime::Zero();
+    std::vector<VInterval> exclusions;
+};
+
 class FakeTrackSituation : public VTrackSituation {
 public:
     std::map<double, FakeTrackFacts> stretches;
     std::vector<FakeSwitch> switches;
+    FakeKmFacts kmFacts;
 
     // The facts of the stretch holding x (the defaults before the first).
     const FakeTrackFacts& At(double x) const;
@@ -63,6 +94,34 @@ public:
     // A switch of a side, not the one given, meeting the range.
     VSwitchFound FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const override;
     bool FindSwitchZone(const VInterval& range) const override;
+
+    uint64_t GetKmDivisionIndex(double x) const override;
+    // The record of that number; a fresh record numbered km when none is held.
+    VAprinfoKmRecord GetKm(double km) const override;
+    bool IsFirstKm(int32_t km) const override { return km == kmFacts.firstKm; }
+    bool IsLastKm(int32_t km) const override { return km == kmFacts.lastKm; }
+    int32_t GetLineClass(double, double) const override { return kmFacts.lineClass; }
+    bool HasAprinfo() const override { return !kmFacts.kms.empty(); }
+    VSpeeds GetMinSpeeds(double, double) const override { return kmFacts.minSpeeds; }
+    VSpeeds GetMaxSpeeds(double, double) const override { return kmFacts.maxSpeeds; }
+    VSpeeds GetTempSpeedsInRange(double, double) const override { return kmFacts.tempSpeeds; }
+    std::wstring GetRoadName(double) const override { return kmFacts.roadName; }
+    std::wstring GetStationText(double) const override { return kmFacts.stationText; }
+    std::wstring GetPchNum(double) const override { return kmFacts.pchNum; }
+    std::wstring GetPchuNum(double) const override { return kmFacts.pchuNum; }
+    std::wstring GetDistantionType(double) const override { return kmFacts.distantionType; }
+    std::wstring GetAdminSectionString(double) const override { return kmFacts.sectionText; }
+    std::wstring GetAdminSectionPostfix(double) const override { return kmFacts.sectionPostfix; }
+    std::wstring GetDirName() const override { return kmFacts.dirName; }
+    std::wstring GetDirCode() const override { return kmFacts.dirCode; }
+    std::wstring GetWayName() const override { return kmFacts.wayName; }
+    int32_t GetWayClass(double) const override { return kmFacts.wayClass; }
+    bool HasRepairProjectSpeeds() const override { return kmFacts.repairSpeeds; }
+    std::wstring GetRepairProjectName() const override { return kmFacts.repairName; }
+    VTime GetRepairProjectDate() const override { return kmFacts.repairDate; }
+    bool FindExclusion(double x) const override;
+    // The frame's start-of-ride stamp.
+    uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
 
 private:
     FakeTrackFacts defaults_;

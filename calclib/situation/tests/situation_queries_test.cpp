@@ -251,3 +251,17 @@ TEST_F(SituationQueries, CurveAnswersOfTheDeviationModel)
     EXPECT_TRUE(c.IsGauge1520OnSpala(3000));
     EXPECT_FALSE(c.IsGauge1520OnSpala(1500));
 }
+
+// The picket speed cache belongs to the data it was computed from: new data
+// never answers with the old speeds.
+TEST_F(SituationQueries, PicketSpeedCacheGoesWithItsData)
+{
+    EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
+    VAprinfo faster = MakeAprinfo();
+    for (auto& record : faster.speedList.records)
+        record.spd = VSpeeds(VSpeed(200), VSpeed(100));
+    s.SetAprinfo(faster);
+    EXPECT_EQ(VSpeed(200), s.GetPkSpeeds(3050).GetSpeed(0));
+    s = VSituation(MakeAprinfo());
+    EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// Runs of consecutive points that a threshold condition accepts. A detector
+// hands every point of a parameter, in ride order, to its VFindExcess with a
+// condition; accepted points join the current run, and the first rejected
+// point closes the run into a VExcess that waits in the output queue. The
+// rejected point itself is dropped: it neither ends up in the closed run nor
+// starts a new one. A run that lasts to the end of the data stays open until
+// the owner calls Flush (Finish does nothing).
+//
+// Errors: none; the queries that need a point are only asked of excesses the
+// finder made, which hold at least one.
+// Threads: one finder belongs to one thread; an excess, once made, does not
+// change and may be read from anywhere.
+
+#include <deque>
+#include <memory>
+
+#include "baselib/interval.h"
+#include "baselib/point.h"
+#include "baselib/processing.h"
+#include "calclib/geometry/overstepcondition.h"
+
+// One closed run: its points in arrival order and, when the finder was given
+// companions, one companion point per run point.
+class VExcess {
+public:
+    explicit VExcess(std::deque<VPoint> points);
+    VExcess(std::deque<VPoint> points, std::deque<VPoint> second);
+
+    const std::deque<VPoint>& GetPoints() const { return points_; }
+    const std::deque<VPoint>& GetSecondPoints() const { return second_; }
+
+    // Coordinates of the first and last point in arrival order.
+    double GetBegin() const;
+    double GetEnd() const;
+    double GetLength() const;
+    double GetMiddle() const;
+    // From the smaller to the larger end, both closed, whatever the direction.
+    VInterval GetRange() const;
+    // Nearest to GetMiddle; the earliest of equally near points.
+    const VPoint& GetMiddlePoint() const;
+    // The earliest of equal values.
+    const VPoint& GetMaxPoint() const;
+    const VPoint& GetMinPoint() const;
+    double GetMaxValue() const;
+    double GetMinValue() const;
+    double GetMaxPointCoordinate() const;
+    double GetMaxAbsValue() const;
+    // Over the points whose corrupt flag is clear (side-track points count);
+    // NaN when there is none.
+    double GetMeanValue() const;
+    // Population standard deviation over the same points; 0 for fewer than two.
+    double GetStdDeviation() const;
+    // A point has its corrupt flag set (the side-track flag is not looked at).
+    bool HasCorrupt() const;
+    // No point has either flag set.
+    bool IsValid() const;
+
+private:
+    std::deque<VPoint> points_;
+    std::deque<VPoint> second_;
+};
+
+using VExcessPtr = std::shared_ptr<VExcess>;
+
+// Accepts a value inside one interval over an extent inside another.
+class VRangeCondition : public VOverstepCondition {
+public:
+    VRangeCondition(const VInterval& value, const VInterval& extent) : value_(value), extent_(extent) {}
+    bool Check(double value, double extent) const override;
+
+private:
+    VInterval value_;
+    VInterval extent_;
+};
+
+// An output stage only: points come in through its own Put operations.
+class VFindExcess : public VDataOut<VExcessPtr> {
+public:
+    VFindExcess() = default;
+
+    // The point's extent is its distance from the run's first point (0 for an
+    // empty run). Accepted, it joins the run; rejected, it closes the run
+    // through Flush and is dropped.
+    void Put(const VPoint& point, const VOverstepCondition& condition);
+    // The same test of the point; the companion joins the second queue with it.
+    void Put(const VPoint& point, const VOverstepCondition& condition, const VPoint& second);
+
+    bool Ready() const override { return !output_.empty(); }
+    bool Empty() const override { return output_.empty(); }
+    const VExcessPtr& Front() const override { return output_.front(); }
+    void Pop() override { output_.pop_front(); }
+    // Closes a run that holds points into an excess.
+    void Flush() override;
+
+private:
+    // The condition's verdict on the point; a rejection closes the run.
+    bool Accept(const VPoint& point, const VOverstepCondition& condition);
+
+    std::deque<VPoint> run_;
+    std::deque<VPoint> second_;
+    std::deque<VExcessPtr> output_;
+};

@@ -1,0 +1,58 @@
+#include "calclib/geometry/slopefinder.h"
+
+#include <cmath>
+
+#include "baselib/statistics.h"
+#include "calclib/geometry/stagerecords.h"
+
+void VWindowSlopeFinder::Put(const VPoint& point)
+{
+    while (!window_.empty() && std::fabs(window_.front().coord - point.coord) > length_) {
+        VPoint out = window_[window_.size() / 2];
+        out.corrupt = false;
+        out.sideTrack = false;
+        for (const VPoint& p : window_) {
+            out.corrupt = out.corrupt || p.corrupt;
+            out.sideTrack = out.sideTrack || p.sideTrack;
+        }
+        out.value = Slope(window_, out.corrupt);
+        output_.push_back(out);
+        window_.pop_front();
+    }
+    window_.push_back(point);
+}
+
+VFindLSQ::~VFindLSQ()
+{
+    if (!output_.empty())
+        WriteOutputNotEmpty(L"VFindLSQ");
+}
+
+double VFindLSQ::Slope(const std::deque<VPoint>& window, bool&) const
+{
+    // Coordinates are taken from the window's first point: the slope does not
+    // change, and the sums keep their precision at coordinates of thousands of
+    // kilometres.
+    const double origin = window.front().coord;
+    VLeastSquaresWindow fit;
+    for (const VPoint& p : window)
+        fit.Add(point_t(p.coord - origin, p.value));
+    return fit.GetLine().GetSlope();
+}
+
+VFindOtvod::~VFindOtvod()
+{
+    if (!output_.empty())
+        WriteOutputNotEmpty(L"VFindOtvod");
+}
+
+double VFindOtvod::Slope(const std::deque<VPoint>& window, bool& corrupt) const
+{
+    const VPoint& first = window.front();
+    const VPoint& last = window.back();
+    if (last.coord == first.coord) {
+        corrupt = true;
+        return 0;
+    }
+    return (last.value - first.value) / (last.coord - first.coord);
+}

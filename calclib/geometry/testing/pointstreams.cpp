@@ -1,0 +1,36 @@
+#include "calclib/geometry/testing/pointstreams.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace testing_support {
+
+std::vector<VPoint> SinePoints(double from, double to, double step, double amplitude, double wavelength)
+{
+    std::vector<VPoint> points;
+    for (std::size_t i = 0;; ++i) {
+        const double x = from + step * static_cast<double>(i);
+        if (x > to)
+            break;
+        points.emplace_back(x, amplitude * std::sin(2 * std::numbers::pi * x / wavelength));
+    }
+    return points;
+}
+
+std::vector<VPoint> MakePoints(const std::vector<double>& coords, const std::vector<double>& values)
+{
+    std::vector<VPoint> points;
+    for (std::size_t i = 0; i < coords.size() && i < values.size(); ++i)
+        points.emplace_back(coords[i], values[i]);
+    return points;
+}
+
+std::vector<VLogRecord> LogRecordsSince(std::size_t from)
+{
+    std::vector<VLogRecord> records;
+    for (std::size_t i = from; i < VLog::Instance().GetCount(); ++i)
+        records.push_back(VLog::Instance().GetRecord(i));
+    return records;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,204 @@
+#include "calclib/geometry/extremumfinder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "calclib/geometry/testing/pointstreams.h"
+
+using testing_support::Feed;
+using testing_support::MakePoints;
+using testing_support::TakeReady;
+
+namespace {
+
+// Every extremum of the points, the end of the data included.
+std::vector<VExtremumPtr> Extremes(double neighbourhood, double window, const std::vector<VPoint>& points)
+{
+    VFindExtremum finder(neighbourhood, window);
+    std::vector<VExtremumPtr> found = Feed<VPoint, VExtremumPtr>(finder, points);
+    finder.Finish();
+    for (const VExtremumPtr& e : TakeReady<VExtremumPtr>(finder))
+        found.push_back(e);
+    return found;
+}
+
+// Falling by 1 per point to the bottom value, then rising again, every 0.25 m.
+std::vector<VPoint> Valley(std::vector<double> bottom)
+{
+    std::vector<double> values;
+    for (int v = 9; v >= 2; --v)
+        values.push_back(v);
+    values.insert(values.end(), bottom.begin(), bottom.end());
+    for (int v = 2; v <= 9; ++v)
+        values.push_back(v);
+    std::vector<double> coords;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        coords.push_back(0.25 * static_cast<double>(i));
+    return MakePoints(coords, values);
+}
+
+TEST(FindExtremum, SineGivesEveryExtremeOnceWithAlternatingKinds)
+{
+    const auto points = testing_support::SinePoints(0, 200, 0.25, 10, 20);
+    const auto found = Extremes(2, 10, points);
+    ASSERT_EQ(found.size(), 20u);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const VExtremum& e = *found[i];
+        SCOPED_TRACE(e.GetCoord());
+        EXPECT_EQ(e.GetKind(), i % 2 == 0 ? 1 : -1);
+        EXPECT_EQ(std::fmod(e.GetCoord(), 20.0), e.GetKind() > 0 ? 5.0 : 15.0);
+        EXPECT_EQ(e.GetCoord(), 5.0 + 10.0 * static_cast<double>(i));
+        // The window around it: two window lengths and the newest point.
+        const auto window = e.GetPoints();
+        ASSERT_FALSE(window.empty());
+        EXPECT_LE(window.front().coord, e.GetCoord());
+        EXPECT_GE(window.back().coord, e.GetCoord());
+        EXPECT_LE(window.back().coord - window.front().coord, 20.25);
+    }
+}
+
+TEST(FindExtremum, DecreasingCoordinatesGiveTheSameExtremes)
+{
+    auto points = testing_support::SinePoints(0, 200, 0.25, 10, 20);
+    std::reverse(points.begin(), points.end());
+    const auto found = Extremes(2, 10, points);
+    ASSERT_EQ(found.size(), 20u);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i]->GetCoord(), 195.0 - 10.0 * static_cast<double>(i));
+        EXPECT_EQ(found[i]->GetKind(), i % 2 == 0 ? -1 : 1);
+    }
+}
+
+TEST(FindExtremum, FlatBottomOfThreeGivesItsTwoEnds)
+{
+    const auto found = Extremes(1, 2, Valley({1, 1, 1}));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->GetCoord(), 2.0);
+    EXPECT_EQ(found[1]->GetCoord(), 2.5);
+    EXPECT_EQ(found[0]->GetKind(), -1);
+    EXPECT_EQ(found[1]->GetKind(), -1);
+
+    const auto two = Extremes(1, 2, Valley({1, 1}));
+    EXPECT_EQ(two.size(), 2u) << "a flat stretch of two yields both";
+}
+
+TEST(FindExtremum, CorruptNeighbourSuppressesSideTrackDoesNot)
+{
+    struct Case {
+        int index;  // relative to the bottom
+        bool corrupt;
+        bool sideTrack;
+        std::size_t found;
+    };
+    const Case cases[] = {{0, false, false, 1}, {0, true, false, 0}, {-3, true, false, 0}, {3, true, false, 0},
+                          {-5, true, false, 1}, {0, false, true, 1}, {-2, false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.index << " " << c.corrupt << c.sideTrack);
+        auto points = Valley({1});
+        const int bottom = 8;
+        points[bottom + c.index].corrupt = c.corrupt;
+        points[bottom + c.index].sideTrack = c.sideTrack;
+        EXPECT_EQ(Extremes(1, 2, points).size(), c.found);
+    }
+}
+
+TEST(FindExtremum, RepeatedCoordinateIsNeverTested)
+{
+    // The second point at 2 m would be a minimum; its coordinate was tested.
+    auto points = Valley({1});
+    points.insert(points.begin() + 9, VPoint(points[8].coord, -5));
+    EXPECT_TRUE(Extremes(1, 2, points).empty());
+}
+
+TEST(FindExtremum, PointAtNeighbourhoodCountsOnTheLeftOnly)
+{
+    const std::vector<double> values{5, 4, 3, 2, 0, 2, 3, 4, 5, 6};
+    // Left 1.0 and 0.5 away, right 0.5 and 0.75: two on each side.
+    const auto left = Extremes(1, 2, MakePoints({-3, -2, -1, -0.5, 0, 0.5, 0.75, 2, 3, 4}, values));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->GetCoord(), 0);
+    // Mirrored: the right point at 1.0 does not count, one is left.
+    const auto right = Extremes(1, 2, MakePoints({-3, -2, -0.75, -0.5, 0, 0.5, 1, 2, 3, 4}, values));
+    EXPECT_TRUE(right.empty());
+}
+
+TEST(FindExtremum, TestingTrailsByTheWindowAndFinishUsesTheNeighbourhood)
+{
+    // A minimum at 9 m among 12 m of data, with a window of 10 m: the Puts
+    // test only the first 2 m; Finish tests on while a neighbourhood remains.
+    std::vector<VPoint> points;
+    for (int i = 0; i <= 48; ++i) {
+        const double x = 0.25 * i;
+        points.emplace_back(x, std::fabs(x - 9));
+    }
+    VFindExtremum finder(1, 10);
+    const auto early = Feed<VPoint, VExtremumPtr>(finder, points);
+    EXPECT_TRUE(early.empty());
+    finder.Finish();
+    const auto found = TakeReady<VExtremumPtr>(finder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->GetCoord(), 9);
+    EXPECT_EQ(found[0]->GetKind(), -1);
+
+    // The first points have too few older neighbours: never extremes.
+    const auto start = Extremes(1, 2, MakePoints({0, 0.25, 0.5, 0.75, 1, 1.25}, {0, 5, 4, 3, 2, 1}));
+    EXPECT_TRUE(start.empty());
+}
+
+TEST(FindExtremum, ClassifiesAgainstBothSides)
+{
+    struct Case {
+        double v;
+        std::vector<double> left;
+        std::vector<double> right;
+        int kind;
+    };
+    const Case cases[] = {
+        {0, {1, 2}, {1, 2}, -1},   {3, {1, 2}, {1, 2}, 1},  {1, {1, 2}, {2, 3}, -1}, {1, {2, 3}, {1, 2}, -1},
+        {1, {1, 2}, {1, 2}, 0},    {2, {1, 2}, {1, 0}, 1},  {0, {1}, {1, 2}, 0},     {0, {1, 2}, {1}, 0},
+        {1, {0, 2}, {2, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<VPoint> left;
+        std::vector<VPoint> right;
+        for (double v : c.left)
+            left.emplace_back(0, v);
+        for (double v : c.right)
+            right.emplace_back(0, v);
+        EXPECT_EQ(VFindExtremum::Classify(VPoint(0, c.v), left, right), c.kind) << c.v;
+    }
+}
+
+TEST(FindExtremum, DestructorRecords)
+{
+    const std::size_t mark = VLog::Instance().GetCount();
+    {
+        VFindExtremum held(1, 10);
+        held.Put(VPoint(0, 1));
+    }
+    {
+        VFindExtremum both(1, 2);
+        for (const VPoint& p : testing_support::SinePoints(0, 20, 0.25, 10, 8))
+            both.Put(p);
+        ASSERT_TRUE(both.Ready());
+    }
+    {
+        VFindExtremum drained(1, 2);
+        for (const VPoint& p : testing_support::SinePoints(0, 20, 0.25, 10, 8))
+            drained.Put(p);
+        drained.Finish();
+        TakeReady<VExtremumPtr>(drained);
+    }
+    const auto records = testing_support::LogRecordsSince(mark);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].GetText(), L"VFindExtremum: input buffer is not empty");
+    EXPECT_EQ(records[1].GetText(), L"VFindExtremum: input buffer is not empty");
+    EXPECT_EQ(records[2].GetText(), L"VFindExtremum: output buffer is not empty");
+    for (const VLogRecord& r : records)
+        EXPECT_EQ(r.GetLevel(), 1);
+}
+
+}  // namespace

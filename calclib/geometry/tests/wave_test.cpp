@@ -1,0 +1,349 @@
+#include "calclib/geometry/wave.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "calclib/geometry/constantfilter.h"
+#include "calclib/geometry/testing/pointstreams.h"
+#include "calclib/geometry/wavefilter.h"
+#include "calclib/geometry/wavefinder.h"
+
+using testing_support::Feed;
+using testing_support::TakeReady;
+
+namespace {
+
+// Samples every 0.25 m from 'from' to 'to', value = coordinate.
+std::vector<VPoint> Ramp(double from, double to)
+{
+    std::vector<VPoint> points;
+    const double step = from <= to ? 0.25 : -0.25;
+    for (double x = from; step > 0 ? x <= to : x >= to; x += step)
+        points.emplace_back(x, x);
+    return points;
+}
+
+VExtremumPtr Extreme(double x, double v, int kind, const std::vector<VPoint>& window = {})
+{
+    return std::make_shared<VExtremum>(VPoint(x, v), kind, window.begin(), window.end());
+}
+
+struct End {
+    double x1;
+    double y1;
+    double x2;
+    double y2;
+    bool operator==(const End&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const End& e)
+{
+    return os << "(" << e.x1 << ", " << e.y1 << " - " << e.x2 << ", " << e.y2 << ")";
+}
+
+}  // namespace
+
+// Found by argument-dependent lookup, so outside the unnamed namespace.
+std::ostream& operator<<(std::ostream& os, const VWave& w)
+{
+    return os << "(" << w.GetFirst().coord << ", " << w.GetFirst().value << " - " << w.GetSecond().coord << ", "
+              << w.GetSecond().value << ")";
+}
+
+namespace {
+
+std::vector<End> Ends(const std::vector<VWavePtr>& waves)
+{
+    std::vector<End> ends;
+    for (const VWavePtr& w : waves)
+        ends.push_back({w->GetFirst().coord, w->GetFirst().value, w->GetSecond().coord, w->GetSecond().value});
+    return ends;
+}
+
+std::vector<VWavePtr> PutAll(VFindWave& finder, const std::vector<VExtremumPtr>& extremes)
+{
+    return Feed<VExtremumPtr, VWavePtr>(finder, extremes);
+}
+
+TEST(Wave, SamplesAroundTheEndsFromTheNewerExtremum)
+{
+    const auto older = Extreme(5, 1, 1, Ramp(0, 8));
+    const auto newer = Extreme(8, -2, -1, Ramp(2, 12));
+    const VWave w(*older, *newer);
+    const auto points = w.GetPoints();
+    ASSERT_EQ(points.size(), 21u);  // 4 m to 9 m of the newer window
+    EXPECT_EQ(points.front().coord, 4);
+    EXPECT_EQ(points.back().coord, 9);
+
+    // A run that turns back keeps only the samples in range, in their order.
+    std::vector<VPoint> turning = Ramp(0, 3);
+    for (const VPoint& p : Ramp(20, 30))
+        turning.push_back(p);
+    for (const VPoint& p : Ramp(4, 0))
+        turning.push_back(p);
+    const VWave back(VPoint(1, 0), VPoint(2, 0), turning);
+    std::vector<double> coords;
+    for (const VPoint& p : back.GetPoints())
+        coords.push_back(p.coord);
+    std::vector<double> expected;
+    for (double x = 0; x <= 3; x += 0.25)
+        expected.push_back(x);
+    for (double x = 3; x >= 0; x -= 0.25)
+        expected.push_back(x);
+    EXPECT_EQ(coords, expected);
+}
+
+TEST(Wave, Queries)
+{
+    const VWave w(VPoint(10, 2), VPoint(14, -6), Ramp(8, 16));
+    EXPECT_EQ(w.GetLength(), 4);
+    EXPECT_EQ(w.GetAmplitude(), 8);
+    EXPECT_EQ(w.GetMiddle(), 12);
+    EXPECT_EQ(w.GetMiddlePoint().coord, 12);
+    EXPECT_EQ(w.GetSlope(), -2);
+    EXPECT_EQ(w.GetRange().begin, 10);
+    EXPECT_EQ(w.GetRange().end, 14);
+    // Lines y = x and y = 1: the first line for the second extreme.
+    const line_t rising(point_t(0, 0), point_t(1, 1));
+    const line_t flat(1.0);
+    EXPECT_DOUBLE_EQ(w.GetRelativeSlope(rising, flat), ((-6 - 14) - (2 - 1)) / 4.0);
+    EXPECT_DOUBLE_EQ(w.GetRelativeAmplitude(rising, flat), std::fabs((2 - 10) - (-6 - 1)));
+    EXPECT_DOUBLE_EQ(w.GetRelativeAmplitude(rising), std::fabs((2 - 10) - (-6 - 14)));
+    EXPECT_TRUE(w.IsValid());
+    EXPECT_TRUE(w.LiesWithinPoints());
+    EXPECT_FALSE(VWave(VPoint(10, 2), VPoint(14, -6), Ramp(11, 16)).LiesWithinPoints());
+    // Values equal coordinates: 1 m around the middle varies by 1.
+    EXPECT_TRUE(w.IsFlatAtMiddle(1, 1.01));
+    EXPECT_FALSE(w.IsFlatAtMiddle(1, 1));
+
+    const VWave point(VPoint(3, 1), VPoint(3, 5), Ramp(0, 6));
+    EXPECT_EQ(point.GetSlope(), 0);
+    EXPECT_EQ(point.GetRelativeSlope(flat, flat), 0);
+
+    auto flagged = Ramp(8, 16);
+    flagged[8].sideTrack = true;  // at 10 m
+    EXPECT_FALSE(VWave(VPoint(10, 2), VPoint(14, -6), flagged).IsValid());
+
+    const VWave empty(VPoint(0, 0), VPoint(4, 1), std::vector<VPoint>{});
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_FALSE(empty.LiesWithinPoints());
+    EXPECT_FALSE(empty.IsFlatAtMiddle(1, 1));
+    // Samples, none near the middle: flat for any positive limit.
+    const VWave gap(VPoint(0, 0), VPoint(10, 1), std::vector<VPoint>{VPoint(0, 0), VPoint(10, 100)});
+    EXPECT_TRUE(gap.IsFlatAtMiddle(2, 1e-9));
+}
+
+TEST(Wave, SplitInBothDirections)
+{
+    const VWave up(VPoint(0, 0), VPoint(30, 30), Ramp(0, 30));
+    auto [head, tail] = up.Split(6);
+    EXPECT_EQ(head->GetFirst().coord, 0);
+    EXPECT_EQ(head->GetSecond().coord, 6);
+    EXPECT_EQ(tail->GetFirst().coord, 24);
+    EXPECT_EQ(tail->GetSecond().coord, 30);
+    EXPECT_EQ(head->GetPoints().front().coord, 0);
+    EXPECT_EQ(head->GetPoints().back().coord, 7);
+    EXPECT_EQ(tail->GetPoints().front().coord, 23);
+
+    const VWave down(VPoint(30, 30), VPoint(0, 0), Ramp(30, 0));
+    auto [dhead, dtail] = down.Split(6);
+    EXPECT_EQ(dhead->GetFirst().coord, 30);
+    EXPECT_EQ(dhead->GetSecond().coord, 24);
+    EXPECT_EQ(dtail->GetFirst().coord, 6);
+    EXPECT_EQ(dtail->GetSecond().coord, 0);
+    EXPECT_EQ(dtail->GetPoints().front().coord, 7) << "samples keep the run's order";
+}
+
+TEST(FindWave, FirstExtremumGivesItselfOnly)
+{
+    VFindWave finder(30, 0, 1);
+    const auto waves = PutAll(finder, {Extreme(3, 7, 1)});
+    ASSERT_EQ(waves.size(), 1u);
+    EXPECT_EQ(waves[0]->GetLength(), 0);
+    EXPECT_EQ(waves[0]->GetAmplitude(), 0);
+}
+
+TEST(FindWave, WorkedExamplesAndTheCheckBit)
+{
+    {
+        VFindWave finder(30, 0, 1);
+        PutAll(finder, {Extreme(0, -5, -1), Extreme(1, 10, 1)});
+        EXPECT_EQ(Ends(PutAll(finder, {Extreme(2, -3, -1)})),
+                  (std::vector<End>{{2, -3, 2, -3}, {1, 10, 2, -3}, {0, -5, 2, -3}}));
+    }
+    {
+        VFindWave finder(30, 0, 1);
+        PutAll(finder, {Extreme(1, 10, 1), Extreme(1.5, 12, 1)});
+        EXPECT_EQ(Ends(PutAll(finder, {Extreme(2, -3, -1)})),
+                  (std::vector<End>{{2, -3, 2, -3}, {1.5, 12, 2, -3}}))
+            << "12 lies outside -3 to 10: the pair (10, -3) is withheld";
+    }
+    {
+        VFindWave finder(30, 0, 0);
+        PutAll(finder, {Extreme(1, 10, 1), Extreme(1.5, 12, 1)});
+        EXPECT_EQ(Ends(PutAll(finder, {Extreme(2, -3, -1)})),
+                  (std::vector<End>{{2, -3, 2, -3}, {1.5, 12, 2, -3}, {1, 10, 2, -3}}));
+    }
+    {
+        // Below the minimum amplitude the pair is not checked: it is emitted.
+        VFindWave finder(30, 14, 1);
+        PutAll(finder, {Extreme(1, 10, 1), Extreme(1.5, 12, 1)});
+        EXPECT_EQ(PutAll(finder, {Extreme(2, -3, -1)}).size(), 3u);
+    }
+}
+
+TEST(FindWave, ExtremaBeyondTheMaximumLengthPairOnceThenGo)
+{
+    VFindWave finder(30, 0, 1);
+    PutAll(finder, {Extreme(0, 10, 1)});
+    EXPECT_EQ(Ends(PutAll(finder, {Extreme(40, -3, -1)})), (std::vector<End>{{40, -3, 40, -3}, {0, 10, 40, -3}}));
+    EXPECT_EQ(Ends(PutAll(finder, {Extreme(41, 5, 1)})), (std::vector<End>{{41, 5, 41, 5}, {40, -3, 41, 5}}));
+
+    const std::size_t mark = VLog::Instance().GetCount();
+    finder.Finish();
+    EXPECT_TRUE(finder.Empty()) << "Finish emits nothing";
+    {
+        VFindWave held(30, 0, 1);
+        PutAll(held, {Extreme(0, 10, 1)});
+        held.Put(Extreme(1, 3, -1));
+    }
+    const auto records = testing_support::LogRecordsSince(mark);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].GetText(), L"VFindWave: input buffer is not empty");
+    EXPECT_EQ(records[1].GetText(), L"VFindWave: output buffer is not empty");
+    EXPECT_EQ(records[1].GetLevel(), 1);
+}
+
+VWavePtr Wave(double x1, double y1, double x2, double y2)
+{
+    return std::make_shared<VWave>(VPoint(x1, y1), VPoint(x2, y2), std::vector<VPoint>{});
+}
+
+std::vector<VWavePtr> Filter(VWaveFilter& filter, const std::vector<VWavePtr>& waves)
+{
+    auto out = Feed<VWavePtr, VWavePtr>(filter, waves);
+    filter.Finish();
+    for (const VWavePtr& w : TakeReady<VWavePtr>(filter))
+        out.push_back(w);
+    return out;
+}
+
+TEST(WaveFilter, InnerOppositeWaveDropsByLengthOrAmplitude)
+{
+    struct Case {
+        VWavePtr inner;
+        bool kept;
+    };
+    // Outer wave rising over 0..10 m; min length 2 m, min amplitude 5.
+    const Case cases[] = {
+        {Wave(4, 6, 6, 5), false},    // falling, 2 m long
+        {Wave(4, 9, 5, 1), false},    // falling, short but of amplitude 8
+        {Wave(4, 6, 5, 5), true},     // falling, short and small
+        {Wave(4, 1, 6, 5), true},     // rising like the outer wave
+        {Wave(0, 6, 6, 1), true},     // not strictly inside: shares an end
+        {Wave(5, 6, 5, 6), true},     // one coordinate: rising by convention
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << *c.inner);
+        VWaveFilter filter(true, 5, 2);
+        const VWavePtr outer = Wave(0, 0, 10, 10);
+        const auto out = Filter(filter, {outer, c.inner});
+        const bool kept = std::find(out.begin(), out.end(), outer) != out.end();
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_NE(std::find(out.begin(), out.end(), c.inner), out.end()) << "the inner wave itself passes";
+    }
+}
+
+TEST(WaveFilter, ClustersReleaseOnAWaveThatOverlapsNone)
+{
+    VWaveFilter filter(true, 5, 2);
+    filter.Put(Wave(0, 0, 10, 10));
+    filter.Put(Wave(5, 0, 15, 1));
+    EXPECT_FALSE(filter.Ready());
+    filter.Put(Wave(12, 0, 12, 1));  // strictly inside 5..15: joins
+    EXPECT_FALSE(filter.Ready());
+    filter.Put(Wave(15, 0, 15, 0));  // on an end only: releases
+    EXPECT_EQ(TakeReady<VWavePtr>(filter).size(), 3u);
+    filter.Put(Wave(20, 0, 30, 1));
+    EXPECT_EQ(TakeReady<VWavePtr>(filter).size(), 1u);
+    filter.Put(Wave(20, 5, 30, 6));  // an equal span does not intersect
+    EXPECT_EQ(TakeReady<VWavePtr>(filter).size(), 1u);
+
+    const std::size_t mark = VLog::Instance().GetCount();
+    {
+        VWaveFilter held(true, 5, 2);
+        held.Put(Wave(0, 0, 1, 1));
+        held.Put(Wave(2, 0, 3, 1));
+    }
+    const auto records = testing_support::LogRecordsSince(mark);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].GetText(), L"VWaveFilter: input buffer is not empty");
+    EXPECT_EQ(records[1].GetText(), L"VWaveFilter: output buffer is not empty");
+}
+
+TEST(WaveFilter, HistoryReachesBackOneHundredMetres)
+{
+    // A falling wave at 50 m contradicts a rising wave around it while it is
+    // in the history; 110 m on it has gone.
+    for (const double farther : {40.0, 110.0}) {
+        SCOPED_TRACE(farther);
+        VWaveFilter filter(true, 5, 2);
+        Filter(filter, {Wave(50, 10, 53, 0)});
+        filter.Put(Wave(50 + farther, 0, 50 + farther, 0));
+        TakeReady<VWavePtr>(filter);
+        const auto outer = Wave(45, 0, 60, 10);
+        const auto out = Filter(filter, {Wave(50 + farther, 0, 52 + farther, 0), outer});
+        EXPECT_EQ(std::find(out.begin(), out.end(), outer) != out.end(), farther > 100);
+    }
+}
+
+TEST(WaveFilter, OffPassesEverything)
+{
+    VWaveFilter filter(false, 5, 2);
+    const std::vector<VWavePtr> waves{Wave(0, 0, 10, 10), Wave(4, 6, 6, 5), Wave(4, 6, 6, 5)};
+    const auto out = Feed<VWavePtr, VWavePtr>(filter, waves);
+    EXPECT_EQ(out, waves);
+}
+
+TEST(WaveChain, SineGivesEachAdjacentPairAsAWave)
+{
+    VConstantFilter constant(30, true);
+    VFindExtremum extremes(1, 4);
+    VFindWave finder(30, 0, 1);
+    VWaveFilter filter(true, 2, 2);
+    std::vector<VWavePtr> waves;
+    auto pump = [&] {
+        MoveReady<VPoint>(constant, extremes);
+        MoveReady<VExtremumPtr>(extremes, finder);
+        MoveReady<VWavePtr>(finder, filter);
+        for (const VWavePtr& w : TakeReady<VWavePtr>(filter))
+            waves.push_back(w);
+    };
+    for (const VPoint& p : testing_support::SinePoints(0, 200, 0.25, 10, 8)) {
+        constant.Put(p);
+        pump();
+    }
+    FlushInto<VPoint>(constant, extremes);
+    extremes.Finish();
+    pump();
+    finder.Finish();
+    filter.Finish();
+    pump();
+
+    for (const VWavePtr& w : waves)
+        EXPECT_LE(w->GetAmplitude(), 20.1) << *w;
+    // Extremes at 2, 6, 10, ... 194 m.
+    for (double x = 2; x + 4 <= 194; x += 4) {
+        SCOPED_TRACE(x);
+        const bool found = std::any_of(waves.begin(), waves.end(), [&](const VWavePtr& w) {
+            return std::fabs(w->GetFirst().coord - x) < 0.01 && std::fabs(w->GetAmplitude() - 20) <= 0.1 &&
+                   std::fabs(w->GetLength() - 4) <= 0.25;
+        });
+        EXPECT_TRUE(found);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "calclib/geometry/wave.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/statistics.h"
+
+VWave::VWave(const VExtremum& first, const VExtremum& second) : first_(first.GetPoint()), second_(second.GetPoint())
+{
+    CutFrom(second.GetStore(), second.GetOrder());
+}
+
+VWave::VWave(const VPoint& first, const VPoint& second, std::span<const VPoint> points)
+    : first_(first), second_(second)
+{
+    const auto store = std::make_shared<const std::vector<VPoint>>(points.begin(), points.end());
+    CutFrom(store, GetCoordinateOrder(points));
+}
+
+VWave::VWave(const VPoint& first, const VPoint& second, const VPointStore& points) : first_(first), second_(second)
+{
+    CutFrom(points, GetCoordinateOrder(*points));
+}
+
+void VWave::CutFrom(const VPointStore& points, int order)
+{
+    const double low = std::min(first_.coord, second_.coord) - 1.0;
+    const double high = std::max(first_.coord, second_.coord) + 1.0;
+    const std::vector<VPoint>& p = *points;
+    auto inside = [&](const VPoint& q) { return q.coord >= low && q.coord <= high; };
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (order > 0) {
+        begin = std::partition_point(p.begin(), p.end(), [&](const VPoint& q) { return q.coord < low; }) - p.begin();
+        end = std::partition_point(p.begin() + begin, p.end(), [&](const VPoint& q) { return q.coord <= high; }) -
+              p.begin();
+    } else if (order < 0) {
+        begin = std::partition_point(p.begin(), p.end(), [&](const VPoint& q) { return q.coord > high; }) - p.begin();
+        end = std::partition_point(p.begin() + begin, p.end(), [&](const VPoint& q) { return q.coord >= low; }) -
+              p.begin();
+    } else {
+        // No order: keep the run when the samples inside are consecutive,
+        // else copy them out.
+        std::vector<VPoint> kept;
+        std::size_t firstInside = p.size();
+        bool consecutive = true;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            if (!inside(p[i]))
+                continue;
+            if (firstInside == p.size())
+                firstInside = i;
+            else if (i != firstInside + kept.size())
+                consecutive = false;
+            kept.push_back(p[i]);
+        }
+        if (!consecutive) {
+            store_ = std::make_shared<const std::vector<VPoint>>(std::move(kept));
+            offset_ = 0;
+            count_ = store_->size();
+            return;
+        }
+        begin = firstInside == p.size() ? 0 : firstInside;
+        end = begin + kept.size();
+    }
+    store_ = points;
+    offset_ = begin;
+    count_ = end > begin ? end - begin : 0;
+}
+
+double VWave::GetLength() const
+{
+    return std::fabs(first_.coord - second_.coord);
+}
+
+double VWave::GetAmplitude() const
+{
+    return std::fabs(first_.value - second_.value);
+}
+
+double VWave::GetMiddle() const
+{
+    return (first_.coord + second_.coord) / 2;
+}
+
+const VPoint& VWave::Nearest(double x) const
+{
+    const std::span<const VPoint> p = GetPoints();
+    const VPoint* chosen = &p.front();
+    for (const VPoint& q : p)
+        if (std::fabs(q.coord - x) < std::fabs(chosen->coord - x))
+            chosen = &q;
+    return *chosen;
+}
+
+const VPoint& VWave::GetMiddlePoint() const
+{
+    return Nearest(GetMiddle());
+}
+
+VInterval VWave::GetRange() const
+{
+    return VInterval(std::min(first_.coord, second_.coord), std::max(first_.coord, second_.coord), true, true);
+}
+
+double VWave::GetSlope() const
+{
+    if (first_.coord == second_.coord)
+        return 0;
+    return (second_.value - first_.value) / (second_.coord - first_.coord);
+}
+
+double VWave::GetRelativeSlope(const line_t& a, const line_t& b) const
+{
+    if (first_.coord == second_.coord)
+        return 0;
+    return ((second_.value - a.GetY(second_.coord)) - (first_.value - b.GetY(first_.coord))) /
+           (second_.coord - first_.coord);
+}
+
+double VWave::GetRelativeAmplitude(const line_t& a, const line_t& b) const
+{
+    return std::fabs((first_.value - a.GetY(first_.coord)) - (second_.value - b.GetY(second_.coord)));
+}
+
+double VWave::GetRelativeAmplitude(const line_t& a) const
+{
+    return GetRelativeAmplitude(a, a);
+}
+
+bool VWave::IsValid() const
+{
+    const std::span<const VPoint> p = GetPoints();
+    return std::all_of(p.begin(), p.end(), [](const VPoint& q) { return q.IsValid(); });
+}
+
+bool VWave::LiesWithinPoints() const
+{
+    const std::span<const VPoint> p = GetPoints();
+    if (p.empty())
+        return false;
+    const VInterval samples(std::min(p.front().coord, p.back().coord), std::max(p.front().coord, p.back().coord),
+                            true, true);
+    const VInterval range = GetRange();
+    return samples.Contains(range.begin) && samples.Contains(range.end);
+}
+
+bool VWave::IsFlatAtMiddle(double length, double limit) const
+{
+    const std::span<const VPoint> p = GetPoints();
+    if (p.empty())
+        return false;
+    const double middle = GetMiddle();
+    VMinMaxWindow window;
+    for (const VPoint& q : p)
+        if (std::fabs(q.coord - middle) <= length / 2)
+            window.Add(q.GetPoint());
+    return limit > window.GetRange();
+}
+
+std::pair<VWavePtr, VWavePtr> VWave::Split(double x) const
+{
+    const double s = second_.coord - first_.coord >= 0 ? 1.0 : -1.0;
+    const VPoint& p1 = Nearest(first_.coord + s * x);
+    const VPoint& p2 = Nearest(second_.coord - s * x);
+    // The halves keep sharing this wave's samples where they can.
+    std::span<const VPoint> own = GetPoints();
+    const VPointStore shared = (offset_ == 0 && count_ == store_->size())
+                                   ? store_
+                                   : std::make_shared<const std::vector<VPoint>>(own.begin(), own.end());
+    return {std::make_shared<VWave>(first_, p1, shared), std::make_shared<VWave>(p2, second_, shared)};
+}

@@ -1,0 +1,316 @@
+#include "calclib/oversteps/kmdata.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/track_situation.h"
+
+namespace {
+
+constexpr uint32_t kCorruptType = 10035;
+constexpr uint32_t kNoSpeedsType = 10080;
+
+const VMvParameter& FirstFrame(const std::deque<VMVKmData::FramePtr>& frames)
+{
+    if (frames.empty())
+        throw std::out_of_range("The kilometre has no frames");
+    return *frames.front();
+}
+
+// Per category the smallest of the restricted speeds of the deviations
+// that pass the test; an empty set when none does.
+template <class Pred>
+VSpeeds MinRestrictedSpeeds(const std::deque<VMVKmData::OverstepPtr>& oversteps, Pred pred)
+{
+    VSpeeds result;
+    for (const auto& o : oversteps)
+        if (pred(*o))
+            result = MinSpeeds(result, o->GetRestrictedSpeeds());
+    return result;
+}
+
+}  // namespace
+
+bool VOverstepTypeSet::contains(uint32_t code) const
+{
+    return std::find(items_.begin(), items_.end(), code) != items_.end();
+}
+
+VMVKmData::VMVKmData(VMVKmPlace place) : place_(std::move(place)) {}
+
+VMVKmData::VMVKmData(int32_t km, double coord, const VTrackSituation& situation, int32_t instruction,
+                     std::shared_ptr<const VDetectOptions> options)
+{
+    place_.km = situation.GetKm(km);
+    const double a = place_.km.base;
+    const double b = place_.km.end;
+    place_.speedsAtBegin = situation.GetSpeeds(a);
+    place_.minSpeeds = situation.GetMinSpeeds(a, b);
+    place_.maxSpeeds = situation.GetMaxSpeeds(a, b);
+    place_.tempSpeeds = situation.GetTempSpeedsInRange(a, b);
+    place_.instruction = instruction;
+    place_.lineClass = situation.GetLineClass(a, b);
+    place_.first = situation.IsFirstKm(km);
+    place_.last = situation.IsLastKm(km);
+    place_.aprinfoFlag = situation.HasAprinfo();
+    place_.coord = coord;
+    place_.kmIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(coord));
+    place_.roadName = situation.GetRoadName(coord);
+    place_.stationText = situation.GetStationText(coord);
+    place_.pchText = situation.GetPchNum(coord);
+    place_.pchuText = situation.GetPchuNum(coord);
+    place_.distanceType = situation.GetDistantionType(coord);
+    place_.sectionText = situation.GetAdminSectionString(coord);
+    place_.sectionPostfix = situation.GetAdminSectionPostfix(coord);
+    place_.options = std::move(options);
+}
+
+VMVKmData::VMVKmData(int32_t km, double coord, const VTrackSituation& situation,
+                     std::shared_ptr<const VDetectOptions> options)
+    : VMVKmData(km, coord, situation,
+                options ? ::GetInstructionCode(*options, L"INSTRUCTION") : ::GetInstructionCode(VDetectOptions(), L"INSTRUCTION"),
+                options)
+{
+}
+
+VMVKmData::~VMVKmData() = default;
+
+void VMVKmData::AddFrame(FramePtr frame)
+{
+    frames_.push_back(std::move(frame));
+}
+
+void VMVKmData::AddOverstep(OverstepPtr overstep)
+{
+    oversteps_.push_back(std::move(overstep));
+}
+
+void VMVKmData::PushFrontOverstep(OverstepPtr overstep)
+{
+    oversteps_.push_front(std::move(overstep));
+}
+
+const VDetectOptions& VMVKmData::GetOptions() const
+{
+    if (place_.options)
+        return *place_.options;
+    static const VDetectOptions defaults;
+    return defaults;
+}
+
+// ------------------------------------------------------------- frames
+
+const VMvParameter& VMVKmData::GetFrame(size_t i) const
+{
+    return *frames_.at(i);
+}
+
+int VMVKmData::GetDirection() const
+{
+    if (frames_.empty())
+        return 0;
+    const double first = frames_.front()->absCoord;
+    const double last = frames_.back()->absCoord;
+    return last > first ? 1 : (last < first ? -1 : 0);
+}
+
+int VMVKmData::GetMeanSpeed() const
+{
+    if (frames_.empty())
+        return 0;
+    double sum = 0;
+    for (const auto& f : frames_)
+        sum += f->speed;
+    return static_cast<int>(std::round(sum / static_cast<double>(frames_.size())));
+}
+
+int VMVKmData::GetKmDirection() const
+{
+    return GetMeanSpeed() >= 0 ? 1 : -1;
+}
+
+double VMVKmData::GetFramesMinCoord() const
+{
+    const double first = FirstFrame(frames_).absCoord;
+    return std::min(first, frames_.back()->absCoord);
+}
+
+double VMVKmData::GetCounterSpan() const
+{
+    if (frames_.empty())
+        return 0;
+    return std::fabs(frames_.back()->wayPassed - frames_.front()->wayPassed);
+}
+
+bool VMVKmData::GetStartFlag() const
+{
+    return !frames_.empty() && frames_.front()->versionFlag;
+}
+
+VTime VMVKmData::GetTime(const VTrackSituation& situation) const
+{
+    return VTime(static_cast<time64_t>(situation.GetFrameTime(FirstFrame(frames_))));
+}
+
+// ------------------------------------------------------ range and side tracks
+
+std::optional<VMVKmData::FrameRange> VMVKmData::GetKmFrameRange(const VTrackSituation& situation) const
+{
+    auto own = [&](const FramePtr& f) {
+        return static_cast<int64_t>(situation.GetKmDivisionIndex(f->absCoord)) == place_.kmIndex;
+    };
+    const auto first = std::find_if(frames_.begin(), frames_.end(), own);
+    if (first == frames_.end())
+        return std::nullopt;
+    const auto last = std::find_if(frames_.rbegin(), frames_.rend(), own);
+    return FrameRange(static_cast<size_t>(first - frames_.begin()),
+                      frames_.size() - 1 - static_cast<size_t>(last - frames_.rbegin()));
+}
+
+std::deque<VInterval> VMVKmData::GetSidewayRanges(const VTrackSituation& situation) const
+{
+    std::deque<VInterval> ranges;
+    const auto range = GetKmFrameRange(situation);
+    if (!range)
+        return ranges;
+    // The flags are not sorted: each run of flagged frames is walked to its
+    // end, so every run gives its own stretch.
+    size_t i = range->first;
+    while (i <= range->second) {
+        if (!frames_[i]->sideway) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j + 1 <= range->second && frames_[j + 1]->sideway)
+            ++j;
+        const double a = frames_[i]->absCoord;
+        const double b = frames_[j]->absCoord;
+        ranges.emplace_back(std::min(a, b), std::max(a, b), true, true);
+        i = j + 1;
+    }
+    return ranges;
+}
+
+double VMVKmData::GetCheckedLength(const VTrackSituation& situation) const
+{
+    double measured = 0;
+    if (const auto range = GetKmFrameRange(situation))
+        measured = std::fabs(frames_[range->first]->absCoord - frames_[range->second]->absCoord);
+    double side = 0;
+    for (const VInterval& r : GetSidewayRanges(situation))
+        side += r.end - r.begin;
+    return std::min(GetLength(), std::ceil(measured - side));
+}
+
+// ------------------------------------------------------------- deviations
+
+bool VMVKmData::IsCorrupt() const
+{
+    return std::any_of(oversteps_.begin(), oversteps_.end(), [](const OverstepPtr& o) { return o->IsType(kCorruptType); });
+}
+
+bool VMVKmData::HasNoSpeeds() const
+{
+    return std::any_of(oversteps_.begin(), oversteps_.end(), [](const OverstepPtr& o) { return o->IsType(kNoSpeedsType); });
+}
+
+bool VMVKmData::HasRestriction(VOverstepTypeSet types) const
+{
+    if (IsCorrupt() || HasNoSpeeds())
+        return false;
+    return std::any_of(oversteps_.begin(), oversteps_.end(), [&](const OverstepPtr& o) {
+        return !o->IsExcluded() && types.contains(o->GetType()) && o->RestrictsSpeed();
+    });
+}
+
+int64_t VMVKmData::SumPoints(uint32_t type, int64_t degree) const
+{
+    int64_t sum = 0;
+    for (const auto& o : oversteps_)
+        if (!o->IsExcluded() && o->IsType(type) && o->GetDegree() == degree)
+            sum += o->GetAmount();
+    return sum;
+}
+
+int64_t VMVKmData::SumPointsByTypes(VOverstepTypeSet types, int64_t degree) const
+{
+    if (IsCorrupt() || HasNoSpeeds())
+        return 0;
+    int64_t sum = 0;
+    for (const auto& o : oversteps_)
+        if (!o->IsExcluded() && types.contains(o->GetType()) && o->GetDegree() == degree)
+            sum += o->GetAmount();
+    return sum;
+}
+
+int64_t VMVKmData::GetCategoryPoints(int group) const
+{
+    int64_t sum = 0;
+    for (const auto& o : oversteps_)
+        if (!o->IsExcluded() && o->GetGroup() == group)
+            sum += o->GetAmount();
+    return sum;
+}
+
+int64_t VMVKmData::SumCategoryPoints(int group, int64_t degree) const
+{
+    int64_t sum = 0;
+    for (const auto& o : oversteps_)
+        if (!o->IsExcluded() && o->GetGroup() == group && o->GetDegree() == degree)
+            sum += o->GetAmount();
+    return sum;
+}
+
+size_t VMVKmData::CountCategoryDegree(int group, int64_t degree) const
+{
+    return static_cast<size_t>(std::count_if(oversteps_.begin(), oversteps_.end(), [&](const OverstepPtr& o) {
+        return o->GetGroup() == group && o->GetDegree() == degree;
+    }));
+}
+
+size_t VMVKmData::CountRestrictions(int group) const
+{
+    return static_cast<size_t>(std::count_if(oversteps_.begin(), oversteps_.end(), [&](const OverstepPtr& o) {
+        return o->GetGroup() == group && o->RestrictsSpeed();
+    }));
+}
+
+size_t VMVKmData::CountCategoryRestrictions(int group, VTrainCategory category) const
+{
+    return static_cast<size_t>(std::count_if(oversteps_.begin(), oversteps_.end(), [&](const OverstepPtr& o) {
+        return o->GetGroup() == group && o->RestrictsCategory(category);
+    }));
+}
+
+size_t VMVKmData::CountAllRestrictions() const
+{
+    return static_cast<size_t>(std::count_if(oversteps_.begin(), oversteps_.end(),
+                                             [](const OverstepPtr& o) { return o->RestrictsSpeed(); }));
+}
+
+VSpeeds VMVKmData::GetRestrictedSpeeds(VOverstepTypeSet types) const
+{
+    if (IsCorrupt() || HasNoSpeeds())
+        return VSpeeds();
+    return MinRestrictedSpeeds(oversteps_, [&](const VBasicOverstep& o) {
+        return !o.IsExcluded() && o.RestrictsSpeed() && types.contains(o.GetType());
+    });
+}
+
+VSpeeds VMVKmData::GetCategoryRestrictedSpeeds(int group) const
+{
+    return MinRestrictedSpeeds(oversteps_, [&](const VBasicOverstep& o) {
+        return !o.IsExcluded() && o.RestrictsSpeed() && o.GetGroup() == group;
+    });
+}
+
+VSpeeds VMVKmData::GetAllRestrictedSpeeds() const
+{
+    return MinRestrictedSpeeds(oversteps_,
+                               [](const VBasicOverstep& o) { return !o.IsExcluded() && o.RestrictsSpeed(); });
+}

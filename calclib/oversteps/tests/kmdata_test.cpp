@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "baselib/log.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/km_assessment.h"
+#include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/overstep_analysis.h"
+#include "calclib/oversteps/overstep_types.h"
+#include "calclib/oversteps/testing/fakes.h"
+
+using testing_support::FakeTrackSituation;
+
+namespace {
+
+// Kilometre 2 of a way: [1000, 2000) with two pickets of 100 m; the km index
+// is 1 below 1000, 2 on the kilometre, 3 from 2000.
+FakeTrackSituation MakeSituation()
+{
+    FakeTrackSituation s;
+    VAprinfoKmRecord km;
+    km.km = 2;
+    km.base = 1000;
+    km.end = 2000;
+    km.len = 1000;
+    VAprinfoPkRecord pk1;
+    pk1.km = 2;
+    pk1.pk = 1;
+    pk1.base = 1000;
+    pk1.end = 1100;
+    pk1.len = 100;
+    VAprinfoPkRecord pk2 = pk1;
+    pk2.pk = 2;
+    pk2.base = 1100;
+    pk2.end = 1200;
+    km.pk = {pk1, pk2};
+    s.kmFacts.kms[2] = km;
+    s.kmFacts.kmIndex = {{0, 1}, {1000, 2}, {2000, 3}};
+    s.kmFacts.maxSpeeds = VSpeeds(120, 80);
+    s.kmFacts.firstKm = 1;
+    s.kmFacts.lastKm = 2;
+    return s;
+}
+
+std::shared_ptr<VMvParameter> Frame(double coord, float speed = 50, bool sideway = false)
+{
+    auto f = std::make_shared<VMvParameter>();
+    f->absCoord = coord;
+    f->speed = speed;
+    f->sideway = sideway;
+    f->wayPassed = coord * 2;
+    return f;
+}
+
+struct Dev {
+    uint32_t type = 1;
+    double coord = 1050;
+    int64_t degree = 2;
+    int penalty = 0;
+    int group = 1;
+    bool restricts = false;
+    bool excluded = false;
+    int64_t amount = 1;
+};
+
+std::shared_ptr<VBasicOverstep> Make(const Dev& d)
+{
+    VOverstepData data;
+    data.begin = data.end = data.coord = d.coord;
+    data.type = d.type;
+    data.degree = d.degree;
+    data.value = 12;
+    data.length = 5;
+    data.prkSpeeds = VSpeeds(120, 80);
+    if (d.restricts)
+        data.restrictedSpeeds = VSpeeds(60, 80);
+    auto o = std::make_shared<VOverstepAnalysis>(data, d.group, d.amount, d.penalty);
+    if (d.excluded)
+        o->Exclude(L"причина");
+    return o;
+}
+
+std::shared_ptr<const VDetectOptions> Options(const wchar_t* instruction)
+{
+    auto options = std::make_shared<VDetectOptions>();
+    options->GetOption(L"INSTRUCTION").SetValue(instruction);
+    return options;
+}
+
+class KmData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    FakeTrackSituation situation = MakeSituation();
+};
+
+}  // namespace
+
+TEST_F(KmData, ConstructionReadsThePlaceFromTheSituation)
+{
+    VMVKmData km(2, 1003, situation, 2);
+    EXPECT_EQ(km.GetKmNum(), 2);
+    EXPECT_EQ(km.GetBegin(), 1000);
+    EXPECT_EQ(km.GetLength(), 1000);
+    EXPECT_EQ(km.GetKmIndex(), 2);
+    EXPECT_FALSE(km.IsFirst());
+    EXPECT_TRUE(km.IsLast());
+    EXPECT_EQ(km.GetComment(), L"Дорога");
+    EXPECT_EQ(km.GetTitle(), L"Станция");
+    EXPECT_EQ(km.GetPchText(), L"ПЧ-1");
+    EXPECT_EQ(km.GetPchuText(), L"ПЧУ-2");
+    EXPECT_EQ(km.GetAdminPostfix(), L"постфикс");
+    EXPECT_EQ(km.GetMaxSpeeds(), VSpeeds(120, 80));
+    EXPECT_EQ(km.GetInstructionCode(), 2);
+    EXPECT_EQ(VMVKmData(2, 1003, situation, Options(L"ЦП-617")).GetInstructionCode(), 3);
+}
+
+TEST_F(KmData, WithoutFrames)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    EXPECT_EQ(km.GetDirection(), 0);
+    EXPECT_EQ(km.GetMeanSpeed(), 0);
+    EXPECT_FALSE(km.GetStartFlag());
+    EXPECT_EQ(km.GetCounterSpan(), 0);
+    EXPECT_EQ(km.GetCheckedLength(situation), 0);
+    EXPECT_FALSE(km.GetKmFrameRange(situation));
+    EXPECT_EQ(km.GetKmNumText(), L"");
+    // As GetFrame does, the queries that need a frame refuse an empty kilometre.
+    EXPECT_THROW(km.GetFrame(0), std::out_of_range);
+    EXPECT_THROW(km.GetFramesMinCoord(), std::out_of_range);
+    EXPECT_THROW(km.GetTime(situation), std::out_of_range);
+}
+
+TEST_F(KmData, MeanSpeedRoundsHalfAwayFromZero)
+{
+    struct Case {
+        float speed;
+        int mean;
+        int direction;
+    };
+    for (const Case c : {Case{-0.4f, 0, 1}, Case{-0.6f, -1, -1}, Case{0.5f, 1, 1}, Case{-1.5f, -2, -1}}) {
+        VMVKmData km(2, 1000, situation, 2);
+        km.AddFrame(Frame(1000, c.speed));
+        km.AddFrame(Frame(1001, c.speed));
+        EXPECT_EQ(km.GetMeanSpeed(), c.mean) << c.speed;
+        EXPECT_EQ(km.GetKmDirection(), c.direction) << c.speed;
+    }
+}
+
+TEST_F(KmData, FramesAnswerDirectionSpanFlagAndTime)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    auto first = Frame(1500);
+    first->versionFlag = true;
+    first->rideTime = 86400 + 3600;
+    km.AddFrame(first);
+    km.AddFrame(Frame(1200));
+    EXPECT_EQ(km.GetDirection(), -1);
+    EXPECT_EQ(km.GetFramesMinCoord(), 1200);
+    EXPECT_EQ(km.GetCounterSpan(), 600);
+    EXPECT_TRUE(km.GetStartFlag());
+    const VTime t = km.GetTime(situation);
+    EXPECT_EQ(t.year, 1970);
+    EXPECT_EQ(t.day, 2);
+    EXPECT_EQ(t.hour, 1);
+    EXPECT_EQ(km.GetKmNumText(), L"2");
+}
+
+TEST_F(KmData, FrameRangeSkipsNeighbouringKilometresAtBothEnds)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    for (double x : {995.0, 999.0, 1000.0, 1500.0, 1999.0, 2000.0, 2003.0})
+        km.AddFrame(Frame(x));
+    const auto range = km.GetKmFrameRange(situation);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->first, 2u);
+    EXPECT_EQ(range->second, 4u);
+    EXPECT_EQ(km.GetCheckedLength(situation), 999);
+}
+
+TEST_F(KmData, TwoSideTrackRunsGiveTwoRangesAndTheRightCheckedLength)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    for (int i = 0; i <= 10; ++i) {
+        const double x = 1000 + 10 * i;
+        const bool side = (x >= 1010 && x <= 1030) || (x >= 1060 && x <= 1070);
+        km.AddFrame(Frame(x, 50, side));
+    }
+    const auto ranges = km.GetSidewayRanges(situation);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].begin, 1010);
+    EXPECT_EQ(ranges[0].end, 1030);
+    EXPECT_TRUE(ranges[0].beginClosed && ranges[0].endClosed);
+    EXPECT_EQ(ranges[1].begin, 1060);
+    EXPECT_EQ(ranges[1].end, 1070);
+    // 100 m measured, 30 m of it on side tracks.
+    EXPECT_EQ(km.GetCheckedLength(situation), 70);
+}
+
+TEST_F(KmData, CorruptKilometreHasNoRestrictionSumsOrSpeeds)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    km.AddOverstep(Make({.type = 1, .degree = 3, .penalty = 100, .restricts = true}));
+    const std::array<uint32_t, 1> types{1};
+    EXPECT_TRUE(km.HasRestriction(VOverstepTypeSet(types)));
+    EXPECT_EQ(km.SumPointsByTypes(VOverstepTypeSet(types), 3), 1);
+    km.PushFrontOverstep(Make({.type = 10035, .degree = 0, .group = 3}));
+    EXPECT_TRUE(km.IsCorrupt());
+    EXPECT_FALSE(km.HasNoSpeeds());
+    EXPECT_FALSE(km.HasRestriction(VOverstepTypeSet(types)));
+    EXPECT_EQ(km.SumPointsByTypes(VOverstepTypeSet(types), 3), 0);
+    EXPECT_TRUE(km.GetRestrictedSpeeds(VOverstepTypeSet(types)).empty());
+    EXPECT_EQ(km.GetOverstep(0)->GetType(), 10035u);
+    EXPECT_THROW(km.GetOverstep(2), std::out_of_range);
+}
+
+TEST_F(KmData, ExcludedDeviationCountedByCountsNotBySums)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    km.AddOverstep(Make({.type = 1, .degree = 3, .group = 1, .restricts = true, .amount = 2}));
+    km.AddOverstep(Make({.type = 1, .degree = 3, .group = 1, .restricts = true, .excluded = true, .amount = 5}));
+    const std::array<uint32_t, 1> types{1};
+    EXPECT_EQ(km.SumPoints(1, 3), 2);
+    EXPECT_EQ(km.SumPointsByTypes(VOverstepTypeSet(types), 3), 2);
+    EXPECT_EQ(km.GetCategoryPoints(1), 2);
+    EXPECT_EQ(km.SumCategoryPoints(1, 3), 2);
+    EXPECT_EQ(km.CountCategoryDegree(1, 3), 2u);
+    EXPECT_EQ(km.CountRestrictions(1), 2u);
+    EXPECT_TRUE(km.HasOverstepsOfKind(1));
+    EXPECT_EQ(km.CountAllRestrictions(), 2u);
+    // Restricting a category ignores an excluded deviation.
+    EXPECT_EQ(km.CountCategoryRestrictions(1, 0), 1u);
+    EXPECT_EQ(km.GetAllRestrictedSpeeds().GetSpeed(0).GetValue(), 60);
+    EXPECT_EQ(km.GetCategoryRestrictedSpeeds(2).GetSpeed(0).IsSet(), false);
+}
+
+// ------------------------------------------------------------ score and mark
+
+namespace {
+
+// Records the instruction it was made for and the deviations it was given.
+struct AssessmentRecord {
+    std::vector<int> instructions;
+    std::vector<uint32_t> added;
+};
+
+class RecordingAssessment : public VKmAssessment {
+public:
+    explicit RecordingAssessment(AssessmentRecord& record) : record_(record) {}
+    void Add(const VBasicOverstep& o) override { record_.added.push_back(o.GetType()); }
+    int GetScore() const override { return 77; }
+    int GetMark() const override { return 3; }
+
+private:
+    AssessmentRecord& record_;
+};
+
+}  // namespace
+
+TEST_F(KmData, MarkOfInstruction436ByTotalAndSpeed)
+{
+    struct Case {
+        int lineClass;
+        int total;
+        int mark;
+    };
+    for (const Case c : {Case{0, 5, 5}, Case{0, 6, 4}, Case{0, 25, 4}, Case{0, 26, 3}, Case{0, 101, 2},
+                         Case{7, 10, 5}, Case{7, 11, 4}, Case{7, 200, 3}}) {
+        situation.kmFacts.lineClass = c.lineClass;
+        VMVKmData km(2, 1000, situation, 2);
+        km.AddOverstep(Make({.type = 1, .penalty = c.total - 1}));
+        km.AddOverstep(Make({.type = 56, .penalty = 1}));
+        EXPECT_EQ(km.GetTotalScore(), c.total);
+        EXPECT_EQ(km.GetMark(), c.mark) << c.lineClass << " " << c.total;
+        EXPECT_EQ(km.GetScore(), c.total - 1);
+        EXPECT_EQ(km.GetCurveScore436(), 1);
+    }
+}
+
+TEST_F(KmData, FastAboveSixtyOnlyWithASetSpeed)
+{
+    for (const VSpeeds& speeds : {VSpeeds(), VSpeeds(60, 60)}) {
+        situation.kmFacts.maxSpeeds = speeds;
+        EXPECT_FALSE(VMVKmData(2, 1000, situation, 2).IsFast()) << speeds.ToString();
+    }
+    situation.kmFacts.maxSpeeds = VSpeeds(61, 60);
+    EXPECT_TRUE(VMVKmData(2, 1000, situation, 2).IsFast());
+}
+
+TEST_F(KmData, RailGapBonusOnceAndRestrictingWearMarksTwo)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    km.AddOverstep(Make({.type = 21, .group = 2, .restricts = true}));
+    EXPECT_EQ(km.GetExtraScore(), 50);
+    km.AddOverstep(Make({.type = 22, .group = 2}));
+    EXPECT_EQ(km.GetExtraScore(), 50);
+
+    VMVKmData plainGaps(2, 1000, situation, 2);
+    plainGaps.AddOverstep(Make({.type = 21, .group = 2}));
+    plainGaps.AddOverstep(Make({.type = 22, .group = 2}));
+    EXPECT_EQ(plainGaps.GetExtraScore(), 20);
+    EXPECT_EQ(plainGaps.GetMainScore(), 0);
+
+    VMVKmData wear(2, 1000, situation, 2);
+    wear.AddOverstep(Make({.type = 4, .group = 2, .restricts = true}));
+    EXPECT_EQ(wear.GetTotalScore(), 0);
+    EXPECT_EQ(wear.GetMark436(), 2);
+}
+
+TEST_F(KmData, NoEstablishedSpeedsIsNotAssessed)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    km.AddOverstep(Make({.type = 1, .penalty = 40}));
+    km.PushFrontOverstep(Make({.type = 10080, .degree = 0, .group = 3}));
+    EXPECT_EQ(km.GetScore(), 0);
+    EXPECT_EQ(km.GetMark(), 0);
+    EXPECT_EQ(km.GetMarkText(), L"-");
+}
+
+TEST_F(KmData, OtherInstructionsAskTheAssessmentAccumulator)
+{
+    AssessmentRecord record;
+    InstallKmAssessmentFactory(
+        [&](int instruction) -> std::unique_ptr<VKmAssessment> {
+            record.instructions.push_back(instruction);
+            return std::make_unique<RecordingAssessment>(record);
+        });
+    VMVKmData km(2, 1000, situation, 1);
+    km.AddOverstep(Make({.type = 1, .penalty = 40}));
+    km.AddOverstep(Make({.type = 5, .penalty = 10, .excluded = true}));
+    EXPECT_EQ(km.GetScore(), 77);
+    EXPECT_EQ(km.GetMark(), 3);
+    EXPECT_EQ(km.GetMarkText(), L"Уд.");
+    // The group rule still holds for the main score.
+    EXPECT_EQ(km.GetMainScore(), 40);
+    InstallKmAssessmentFactory(nullptr);
+    // One accumulator per question, each given every deviation (the excluded
+    // one too: the accumulator skips it itself).
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), record.instructions);
+    EXPECT_EQ((std::vector<uint32_t>{1, 5, 1, 5, 1, 5}), record.added);
+    // Without a maker nothing is assessed.
+    EXPECT_EQ(km.GetScore(), 0);
+    EXPECT_EQ(km.GetMark(), 0);
+}
+
+TEST(KmMarkThreshold, TableOfInstructions)
+{
+    EXPECT_EQ(GetMarkThreshold(1, 3, true), 499);
+    EXPECT_EQ(GetMarkThreshold(3, 4, false), 149);
+    EXPECT_EQ(GetMarkThreshold(3, 5, false), 39);
+    EXPECT_EQ(GetMarkThreshold(2, 3, true), 100);
+    EXPECT_EQ(GetMarkThreshold(2, 3, false), 200);
+    EXPECT_EQ(GetMarkThreshold(2, 4, false), 40);
+    EXPECT_EQ(GetMarkThreshold(2, 5, true), 5);
+    EXPECT_EQ(GetMarkThreshold(0, 5, true), 0);
+    EXPECT_EQ(GetMarkWord(5), L"Отл.");
+    EXPECT_EQ(GetMarkWord(2), L"Неуд.");
+    EXPECT_EQ(GetMarkWord(7), L"-");
+}
+
+// ------------------------------------------------------------------- texts
+
+namespace {
+
+std::vector<std::wstring> LogSince(size_t from)
+{
+    std::vector<std::wstring> texts;
+    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
+        texts.push_back(VLog::Instance().GetRecord(i).GetText());
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(KmData, CorruptKilometreTexts)
+{
+    VMVKmData km(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
+    km.AddOverstep(Make({.type = 1, .penalty = 40, .restricts = true}));
+    km.PushFrontOverstep(Make({.type = 10035, .degree = 0, .group = 3}));
+    EXPECT_EQ(km.GetDescription(MainPenaltyTypes), L"отказ ГРК ");
+    EXPECT_EQ(km.GetScoreText(1, situation), L"Оценка км прекращена ");
+    EXPECT_EQ(km.GetScoreText(2, situation), L"Оценка км прекращена ");
+}
+
+TEST_F(KmData, PicketHeadingOnlyOverRestrictingDeviations)
+{
+    VMVKmData km(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
+    auto acceleration = Make({.type = 20100, .coord = 1050, .group = 2});
+    auto restricting = Make({.type = 21, .coord = 1150, .group = 2, .restricts = true});
+    km.AddOverstep(acceleration);
+    km.AddOverstep(restricting);
+    const std::wstring expected = acceleration->GetNameText() + L" " + acceleration->GetValueText() + L"  " +
+                                  L"пк2 V=" + restricting->GetRestrictionText() + L" " +
+                                  restricting->GetNameText() + L" 12/5  ";
+    EXPECT_EQ(km.GetDescription(ExtraPenaltyTypes), expected);
+}
+
+TEST_F(KmData, RestrictingDeviationWithoutValueOrLength)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    VOverstepData data;
+    data.begin = data.end = data.coord = 1020;
+    data.type = 1;
+    data.degree = 4;
+    data.prkSpeeds = VSpeeds(120, 80);
+    data.restrictedSpeeds = VSpeeds(25, 25);
+    auto o = std::make_shared<VOverstepAnalysis>(data, 1, 1, 100);
+    o->AddComment(L"м");
+    km.AddOverstep(o);
+    EXPECT_EQ(km.GetDescription(MainPenaltyTypes),
+              L"пк1 V=" + o->GetRestrictionText() + L" " + o->GetNameText() + L"  м ");
+}
+
+TEST_F(KmData, SumNotedAboveTheThresholdOfMarkThree)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    km.AddOverstep(Make({.type = 1, .coord = 1500, .penalty = 101}));
+    EXPECT_EQ(km.GetDescription(MainPenaltyTypes), L"сумм. ");
+}
+
+TEST_F(KmData, RestrictionCountsOfInstruction436)
+{
+    VMVKmData km(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
+    km.AddOverstep(Make({.type = 1, .restricts = true}));
+    EXPECT_EQ(km.GetRestrictionCountText(1), L"1/0");
+
+    situation.kmFacts.maxSpeeds = VSpeeds(200, 90, 90, 250);
+    VMVKmData fast(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
+    fast.AddOverstep(Make({.type = 1, .restricts = true}));
+    const std::wstring text = fast.GetRestrictionCountText(1);
+    EXPECT_EQ(text.substr(0, 7), L"сапс0/с");
+    EXPECT_EQ(text.substr(text.size() - 8), L"/1/0/0/0");
+
+    VMVKmData other(2, 1000, situation, 1);
+    other.AddOverstep(Make({.type = 1, .restricts = true}));
+    other.AddOverstep(Make({.type = 1, .restricts = true, .excluded = true}));
+    EXPECT_EQ(other.GetRestrictionCountText(1), L"2");
+}
+
+TEST_F(KmData, ScoreTextOfInstruction436)
+{
+    VMVKmData km(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
+    km.AddOverstep(Make({.type = 1, .degree = 2, .penalty = 3}));
+    km.AddOverstep(Make({.type = 56, .degree = 3, .penalty = 4}));
+    km.AddOverstep(Make({.type = 4, .degree = 2, .penalty = 5, .group = 2}));
+    km.AddFrame(Frame(1000, -42));
+    const std::wstring none = VSpeeds().ToShortString();
+    EXPECT_EQ(km.GetScoreText(1, situation),
+              L"Балл: 12 (Осн: 3 Крив: 4 Доп: 5)Кол.ст. - 1:0; 2:1; 3:1; 4:0; Кол.огр. 0/0Огр. " + none + L"Скор.42");
+    EXPECT_EQ(km.GetScoreText(2, situation), L"Балл - 5 Кол.огр. 0/0Огр. " + none + L"Скор.42");
+}
+
+TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
+{
+    VLog::Instance().SetLevel(4);
+    VMVKmData km(2, 1000, situation, 3, Options(L"ЦП-617"));
+    km.AddFrame(Frame(1000, 40));
+    const size_t before = VLog::Instance().GetCount();
+    const std::wstring none = VSpeeds().ToCompactString();
+    EXPECT_EQ(km.GetScoreText(1, situation), L"Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [паспорт]");
+    EXPECT_EQ(LogSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
+
+    situation.kmFacts.exclusions.push_back(VInterval(900, 1100, true, true));
+    AssessmentRecord record;
+    InstallKmAssessmentFactory([&](int) { return std::make_unique<RecordingAssessment>(record); });
+    EXPECT_EQ(km.GetScoreText(1, situation), L"Балл: 77 Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [факт]");
+    InstallKmAssessmentFactory(nullptr);
+}
+
+TEST_F(KmData, SpeedsText)
+{
+    situation.kmFacts.wayClass = 2;
+    situation.kmFacts.tempSpeeds = VSpeeds(60, VSpeed());
+    VMVKmData km(2, 1000, situation, 1);
+    EXPECT_EQ(km.GetSpeedsText(situation), L"Направление(12345) Путь:1 класс: 2 Участок Уст: " +
+                                               VSpeeds(120, 80).ToCompactString() + L" Врем: " +
+                                               VSpeeds(60, VSpeed()).ToCompactString());
+    situation.kmFacts.repairSpeeds = true;
+    situation.kmFacts.repairName = L"Капремонт";
+    situation.kmFacts.repairDate = VTime(static_cast<time64_t>(86400 * 31));
+    EXPECT_EQ(km.GetSpeedsText(situation),
+              L"Направление(12345) Путь:1 Ремонт: Капремонт 01.02.1970 Планир: " +
+                  VSpeeds(120, 80).ToCompactString());
+}
+
+TEST_F(KmData, LoweredSpeedsTexts)
+{
+    VMVKmData km(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
+    km.AddOverstep(Make({.type = 1, .restricts = true}));
+    VSpeeds lowered;
+    lowered.SetSpeed(0, 60);
+    EXPECT_EQ(km.GetCategoryRestrictionText(1), lowered.ToShortString());
+    EXPECT_EQ(km.GetAllRestrictionText(), lowered.ToShortString());
+    EXPECT_EQ(km.GetCategoryRestrictionText(2), VSpeeds().ToShortString());
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "calclib/geometry/zeroline.h"
+#include "calclib/situation/situation.h"
+#include "calclib/situation/tests/situation_testing.h"
+
+using namespace situation_testing;
+
+// The ride installs a new situation at every section (built aside and moved
+// in, copied in, or rebuilt in place) and corrects its switches and joints,
+// while the window's thread asks it about speeds, kilometres and switches:
+// no data race, and every answer comes from one situation whole.
+TEST(SituationThreads, InstallWhileQuerying)
+{
+    ResetOptions();
+    VAprinfo slow = MakeAprinfo();
+    slow.switchList.Add(Switch(L"1", L"1/11", 1, 1, 1000, 1025, 997, 1028));
+    VAprinfo fast = slow;
+    for (auto& record : fast.speedList.records)
+        record.spd = VSpeeds(VSpeed(200), VSpeed(100));
+    fast.kmList.records[2].km = 70;  // 1000..2000 is kilometre 70 here
+
+    VSituation& shared = VSingleton<VSituation>::Instance();
+    shared = VSituation(slow);
+    VSingleton<VSituation>::SetInitialized();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0};
+    std::atomic<long> queries{0};
+
+    std::thread window([&] {
+        while (!stop.load()) {
+            const VSituation& s = VSingleton<VSituation>::CheckInitialized();
+            const int32_t pass = s.GetSpeeds(1500).GetSpeed(0).GetValue();
+            if (pass != 120 && pass != 200)
+                ++mixed;
+            const int32_t km = s.GetKmNum(1500);
+            if (km != 7 && km != 70)
+                ++mixed;
+            const auto aprinfo = s.GetAprinfoShared();
+            const int32_t kmOfCopy = aprinfo->GetRealCoord(1500).km;
+            if (kmOfCopy != 7 && kmOfCopy != 70)
+                ++mixed;
+            s.GetPkSpeeds(1500);
+            s.GetAdminSectionPostfix(2600);
+            s.HasSwitchAt(1010);
+            s.IsOutsideFrogZone(1025);
+            s.GetSwitchesInRange(VInterval(0, 5000, true, true));
+            s.HasInsulatedJointNear(VInterval(1500, 1501, true, true));
+            s.GetWorkingPlanLine()->GetValue(1500);
+            s.GetRideKind();
+            ++queries;
+        }
+    });
+
+    const VSituation fastBuilt(fast);
+    for (int i = 0; i < 150 || queries.load() < 50; ++i) {
+        switch (i % 3) {
+        case 0: shared = VSituation(i % 2 ? fast : slow); break;
+        case 1: shared = fastBuilt; break;
+        default: shared.SetAprinfo(slow); break;
+        }
+        shared.SetRideKind(i % 5);
+        shared.AddSwitchCorrection(VSwitchCorrectionEvent(1, 1001, 0));
+        shared.CorrectJoint(1504, 1);
+        shared.SetWorkingPlanLine(VZeroLine());
+        if (i > 100000)
+            break;  // the window thread never got going; the check below says so
+    }
+    stop = true;
+    window.join();
+    EXPECT_EQ(0, mixed.load());
+    EXPECT_GE(queries.load(), 50);
+}

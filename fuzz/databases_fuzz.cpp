@@ -1,0 +1,50 @@
+// The ".databases" file on any bytes: reading the list and the current base
+// never throws (start-up goes on whatever the file holds), and a file that
+// is written back reads back to the same list and current base.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "dblib/baselist.h"
+#include "fuzz_support.h"
+
+using fuzz_support::Require;
+
+namespace {
+
+std::vector<std::wstring> Rows(const VBaseListFile& file)
+{
+    std::vector<std::wstring> rows;
+    for (const auto& e : file.ReadList())
+        rows.push_back(e.name + L"|" + e.ToString());
+    rows.push_back(file.GetCurrentLine());
+    return rows;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = fuzz_support::ScratchPath(".databases");
+    fuzz_support::WriteFile(path, data, size);
+    const std::wstring wpath = Utf8ToWString(path);
+
+    VBaseListEntry current;
+    const bool hasCurrent = ReadCurrentBase(wpath, current);
+    VBaseListFile file(wpath);
+    Require(hasCurrent == false || file.HasCurrent(), "a current base without its key");
+    const std::vector<std::wstring> before = Rows(file);
+
+    // A byte that the code page leaves undefined is written back as '?', so
+    // such a file is not expected to read back alike.
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    RemoveUtf8Bom(bytes);
+    if (!IsUtf8Text(bytes) && bytes.find('\x98') != std::string::npos)
+        return 0;
+    if (!file.Flush())
+        return 0;
+    const VBaseListFile again(wpath);
+    Require(Rows(again) == before, "the list reads back as it was written");
+    return 0;
+}

@@ -1,0 +1,336 @@
+// Writes the seed corpus of the fuzz targets with the project's own writers:
+//   fuzz_seeds <corpus folder>      (normally fuzz/corpus of the sources)
+// Each target gets a few well-formed inputs and the inputs that once showed
+// a fault. Run it again after a format changes and commit what it writes.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "baselib/datatree.h"
+#include "baselib/encoding.h"
+#include "baselib/filename.h"
+#include "baselib/iniconfig.h"
+#include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/intake/testing/framefile.h"
+#include "calclib/intake/testing/ridemaker.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/exportoptions.h"
+#include "calclib/options/reportoptions.h"
+#include "dblib/baselist.h"
+#include "vztlib/datablock.h"
+#include "vztlib/datafile.h"
+#include "vztlib/datatreefile.h"
+#include "vztlib/history.h"
+#include "vztlib/paramio.h"
+#include "vztlib/parameters.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+void Put(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(g_root / target);
+    std::ofstream out(g_root / target / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+fs::path Scratch(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / "mv-fuzz-seeds";
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+std::wstring W(const fs::path& p) { return Utf8ToWString(p.string()); }
+
+std::string U32(uint32_t v)
+{
+    std::string s(4, '\0');
+    std::memcpy(s.data(), &v, 4);
+    return s;
+}
+
+std::string Payload(const VDataBlock& block)
+{
+    return std::string(reinterpret_cast<const char*>(block.GetPayload()), static_cast<size_t>(block.GetSize()));
+}
+
+VDataTree SampleTree()
+{
+    VDataTree t;
+    t.SetString(L"name", L"Проезд 1");
+    t.SetInt64(L"count", 42);
+    t.SetDouble(L"scale", 0.25);
+    t.SetBool(L"on", true);
+    t.SetWayCoord(L"start", VWayCoord(712, 345.5f));
+    t.SetSpeeds(L"speeds", VSpeeds(VSpeed(120), VSpeed(80)));
+    VTime time = VTime::Zero();
+    time.year = 2024;
+    time.month = 5;
+    time.day = 17;
+    t.SetTime(L"when", time);
+    t.SetRecCount(2);
+    return t;
+}
+
+void DataFile()
+{
+    const fs::path path = Scratch("ride.vzt");
+    fs::remove(path);
+    {
+        VBaseDataFile file;
+        file.Open(W(path), VBaseDataFile::Create);
+        VParameter p;
+        p.Create(16, 3, 1.5f);
+        p.SetCorrupt(2, true);
+        p.Save(file, 1);
+        VAbsCoordData coord;
+        coord.Create(16, 0, 0.0);
+        for (uint64_t i = 0; i < 16; ++i)
+            coord.GetItem(i) = 1000.0 + 0.25 * static_cast<double>(i);
+        coord.Save(file, 2);
+        VTextParameter text;
+        text.SetText(L"Режимы\r\nINSTRUCTION=ЦДИ");
+        text.Save(file, 20);
+        VHistory history;
+        history.Add(L"Создание файла");
+        history.Save(file);
+        SampleTree().WriteToFile(file, 30);
+        std::ostringstream options;
+        VCalcOptions().WriteStream(options);
+        VTextParameter optionText;
+        optionText.SetText(Utf8ToWString(options.str()));
+        optionText.Save(file, 40);
+    }
+    Put("datafile", "ride_of_six_blocks", Slurp(path));
+
+    // A text block and a history record holding 0x98, which CP1251 lacks.
+    fs::remove(path);
+    {
+        VBaseDataFile file;
+        file.Open(W(path), VBaseDataFile::Create);
+        VDataBlock block;
+        const std::string stray = "\xCF\xF0\x98";
+        block.Allocate(24, VDataElementType::Char, stray.size(), stray.size(), 1, 1, false, false);
+        std::memcpy(block.GetWritablePayload(), stray.data(), stray.size());
+        WriteDataBlock(block, file);
+        std::string record(16, '\0');
+        record += U32(0) + U32(3) + "ab\x98" + U32(0);
+        VDataBlock history;
+        history.Allocate(VHistory::kBlockType, VDataElementType::Untyped, record.size(), 1, 0, 1, false, false);
+        std::memcpy(history.GetWritablePayload(), record.data(), record.size());
+        WriteDataBlock(history, file);
+    }
+    Put("datafile", "undefined_code_page_byte", Slurp(path));
+}
+
+void DataTree()
+{
+    VDataBlock block;
+    SampleTree().StoreToBlock(block, 7);
+    const std::string payload = Payload(block);
+    Put("datatree", "sample", U32(static_cast<uint32_t>(block.GetRecordCount())) + payload);
+    Put("datatree", "count_beyond_payload", U32(0xFFFFFFFFu) + payload);
+    VDataTree empty;
+    Put("datatree", "empty", U32(0));
+    VDataTree one;
+    one.SetString(L"k", L"v");
+    VDataBlock small;
+    one.StoreToBlock(small, 7);
+    Put("datatree", "one_text", U32(1) + Payload(small));
+}
+
+void Import()
+{
+    Put("import", "ini", std::string(1, '\0') + "\xEF\xBB\xBF[Main]\r\nCompactMode=1\r\nTitle = Мирвал \r\n[Net]\r\nPort=2424\r\n");
+    Put("import", "ini_bom_only", std::string(1, '\0') + "\xEF\xBB\xBF");
+    Put("import", "ini_bad_names", std::string(1, '\0') + "[a=b]\nk;=1\n");
+    Put("import", "json", std::string(1, '\1') + "{\"S\": {\"k\": \"v\", \"n\": [1, 2, 3], \"t\": \"a\\nb\"}}");
+    Put("import", "xml", std::string(1, '\2') + "<?xml version=\"1.0\"?><S a=\"1\"><k>v</k><k>w</k><!-- c --><![CDATA[x]]></S>");
+    // Nesting that overflowed the stack.
+    Put("import", "json_deep", std::string(1, '\1') + std::string(30000, '[') + std::string(30000, ']'));
+    std::string xml(1, '\2');
+    for (int i = 0; i < 10000; ++i)
+        xml += "<e>";
+    Put("import", "xml_deep", xml);
+}
+
+template <class Set>
+void OptionSet(const char* name)
+{
+    std::ostringstream out;
+    Set().WriteStream(out);
+    Put("optionfiles", name, out.str());
+}
+
+void OptionFiles()
+{
+    OptionSet<VCalcOptions>("calc");
+    OptionSet<VDetectOptions>("detect");
+    OptionSet<VBuildReportOptions>("report");
+    OptionSet<VExportOptions>("export");
+    Put("optionfiles", "cp1251_and_broken_lines", "// comment\r\nNAME\r\n" + WStringToCp1251(L"ИМЯ=значение") + "\r\nX=\x98\r\n");
+}
+
+void Debug()
+{
+    Put("debugfile", "tuning", "\xEF\xBB\xBF" "ACCELERATION_LENGTH = 12.5\r\nK=7\r\nA1\t=\tword more\r\nK=8\n");
+    Put("debugfile", "bad_values", "K=-1\nK = x\nA1=\r\nACCELERATION_LENGTH=1e999\n");
+}
+
+void Aprinfo()
+{
+    auto binary = [](uint8_t selector, const VAprinfoObjectBasis& r) {
+        VDataBlock block;
+        block.Allocate(1, 10, r.GetSize(), 1, 0, 0, false, false);
+        uint64_t pos = 0;
+        r.Save(block, pos);
+        return std::string(1, static_cast<char>(selector)) + Payload(block);
+    };
+    auto keyed = [](uint8_t selector, const VAprinfoObjectBasis& r) {
+        VDataTree tree;
+        r.SaveKeys(tree, L"list", 0);
+        VDataBlock block;
+        tree.StoreToBlock(block, 1);
+        return std::string(1, static_cast<char>(selector)) + U32(static_cast<uint32_t>(block.GetRecordCount())) +
+               Payload(block);
+    };
+    // Selector: class index (36 classes) plus 36 for the keyed form.
+    VAprinfoKmRecord km;
+    km.base = 5000;
+    km.end = 6000;
+    km.km = 5;
+    km.len = 1000;
+    km.BuildPickets();
+    Put("aprinfo", "km_binary", binary(7, km));
+    Put("aprinfo", "km_keyed", keyed(7 + 36, km));
+    // A kilometre 1.6e7 m long built 160 000 pickets.
+    VAprinfoKmRecord huge = km;
+    huge.len = 1.6e7f;
+    huge.pk.clear();
+    Put("aprinfo", "km_keyed_huge_length", keyed(7 + 36, huge));
+    VAprinfoPntRecord station;
+    station.base = 1;
+    station.end = 2;
+    station.isThere = true;
+    station.name = L"Лесная";
+    station.code = 4321;
+    Put("aprinfo", "station_binary", binary(10, station));
+    Put("aprinfo", "station_keyed", keyed(10 + 36, station));
+    VAprinfoPlanCurve curve;
+    curve.base = 100;
+    curve.end = 400;
+    for (int i = 0; i < 4; ++i) {
+        VAprinfoCrvLabel l;
+        l.coord = 100.0 * (i + 1);
+        l.value = i == 0 || i == 3 ? 0.f : 76.9f;
+        curve.labels.push_back(l);
+    }
+    VAprinfoPlanRadius radius;
+    radius.radius = 650;
+    curve.radius.push_back(radius);
+    Put("aprinfo", "plan_curve_binary", binary(17, curve));
+    Put("aprinfo", "plan_curve_keyed", keyed(17 + 36, curve));
+    VAprinfoTempSpeedRecord speed;
+    speed.spd = VSpeeds(VSpeed(60), VSpeed(40));
+    speed.reason_full = L"Выплеск";
+    Put("aprinfo", "temp_speed_binary", binary(24, speed));
+}
+
+void FrameSummary()
+{
+    const fs::path path = Scratch("frames.inm");
+    testing_support::VRideMaker ride;
+    testing_support::WriteFrameFile(path.string(), ride, 4);
+    std::string bytes = Slurp(path);
+    Put("framesummary", "four_frames", bytes);
+    Put("framesummary", "with_short_tail", bytes + std::string(100, '\x55'));
+    Put("framesummary", "no_frame", std::string(511, '\0'));
+}
+
+void Encoding()
+{
+    Put("encoding", "utf8", WStringToUtf8(L"Мирвал: путь 712 км"));
+    Put("encoding", "cp1251", WStringToCp1251(L"Мирвал: путь 712 км"));
+    Put("encoding", "cp1251_undefined_byte", "ab\x98");
+    Put("encoding", "bom_and_broken_utf8", "\xEF\xBB\xBF\xD0\xBC\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80");
+    std::string field = U32(data_field_tag::Utf16Text) + U32(3);
+    for (char16_t u : std::u16string(u"\xD83D\xDE00й"))
+        field += std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    Put("encoding", "utf16_field", field);
+    Put("encoding", "utf8_field", U32(data_field_tag::Utf8Text) + U32(4) + "\xD0\xB9\x00z");
+}
+
+void Databases()
+{
+    const fs::path path = Scratch(".databases");
+    fs::remove(path);
+    {
+        VBaseListFile file(W(path));
+        VBaseListEntry e;
+        e.name = L"Основная";
+        e.server = L"localhost";
+        e.database = L"C:\\bases\\main.fdb";
+        e.ridesFolder = L" /rides";
+        e.backupDays = 7;
+        e.checkDays = 30;
+        file.AddEntry(0, e);
+        e.name = L"Вторая";
+        file.AddEntry(1, e);
+        file.Flush();
+        file.ChooseCurrent(1);
+    }
+    Put("databases", "two_bases", Slurp(path));
+    Put("databases", "cp1251_undefined_byte",
+        WStringToCp1251(L"Database=Осн;;/cur.fdb;r;1;2\r\n") + "Database1=\x98" "bad;;/b.fdb;r\r\n; comment\r\n[Group]\r\nx=1\r\n");
+    Put("databases", "malformed", "Database=x;y\nDatabase1=too;many;fields;a;b;c;d\n=\n");
+}
+
+void SqlScript()
+{
+    Put("sqlscript", "procedure",
+        "create table t (a integer);\r\nSET TERM ^ ;\r\ncreate procedure p as begin\r\n  insert into t values (1); -- x;\r\n"
+        "end^\r\nSET TERM ; ^\r\ninsert into t values ('it''s;/*');\r\n/* c; */ select \"a;b\" from t");
+    Put("sqlscript", "empty_set_term", "a;\nSET TERM ;\nb;");
+    // Leading blanks that overflowed the stack of a regular expression.
+    Put("sqlscript", "long_blank_run", std::string(25000, ' ') + "SET TERM ^ ;x^");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    g_root = argv[1];
+    DataFile();
+    DataTree();
+    Import();
+    OptionFiles();
+    Debug();
+    Aprinfo();
+    FrameSummary();
+    Encoding();
+    Databases();
+    SqlScript();
+    fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
+    std::printf("seeds written to %s\n", g_root.c_str());
+    return 0;
+}
