@@ -23,11 +23,12 @@ std::wstring DoubleToText(double value)
 }
 
 // A line break inside a value would end the line early and break the whole
-// file at the next start; it is written as a blank.
+// file at the next start, and the reader ends the file at a zero character;
+// each is written as a blank.
 std::wstring OneLine(std::wstring text)
 {
     for (wchar_t& c : text) {
-        if (c == L'\r' || c == L'\n')
+        if (c == L'\r' || c == L'\n' || c == L'\0')
             c = L' ';
     }
     return text;

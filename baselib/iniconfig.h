@@ -21,7 +21,8 @@ public:
     const std::wstring& GetPath() const { return path_; }
 
     // Writes the file anew (UTF-8 with byte-order mark, CR LF). Texts are
-    // written as they are, numbers (and yes/no values, stored as 0 or 1) as
+    // written as they are (a line break or a zero character as a blank),
+    // numbers (and yes/no values, stored as 0 or 1) as
     // decimal texts, so that the next start reads them back; other values get
     // an empty right side. Refuses (false) for an empty record and after a
     // failed import, so a broken file is never overwritten, and (with an

@@ -102,7 +102,7 @@ std::string GetStatusText(const ISC_STATUS* status)
         const ISC_STATUS* cursor = status;
         std::vector<char> buffer(4096);
         while (fb_interpret(buffer.data(), static_cast<unsigned>(buffer.size()), &cursor) != 0) {
-            text += TextToWString(std::string(buffer.data()));
+            text += dblib_detail::FromServerText(std::string(buffer.data()));
             text += L' ';
         }
     } else {

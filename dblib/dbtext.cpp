@@ -69,4 +69,9 @@ std::wstring FromConnectionText(const std::string& bytes)
     return out;
 }
 
+std::wstring FromServerText(const std::string& bytes)
+{
+    return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : FromConnectionText(bytes);
+}
+
 }  // namespace dblib_detail

@@ -8,6 +8,7 @@
 #include "baselib/progress.h"
 #include "dblib/dblib.h"
 #include "dblib/dblog.h"
+#include "dblib/dbtext.h"
 #include "dblib/ibblocks.h"
 
 using dblib_detail::Log;
@@ -49,7 +50,7 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, OnLine
             for (size_t i = 0; i < length; ++i)
                 if (reply[3 + i] != '\0')
                     line.push_back(reply[3 + i]);
-            Log(kDebug, TextToWString(line));
+            Log(kDebug, dblib_detail::FromServerText(line));
             if (progress) {
                 progress->SetPosition(0, 1);
                 progress->Update();

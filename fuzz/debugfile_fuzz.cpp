@@ -3,6 +3,7 @@
 // as the pattern KEY(\t|\s)*=(\t|\s)*.+ says, and an option of every type
 // either takes the value of its first key line or keeps its default.
 #include <cstdint>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -53,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The pattern as a regular expression, over short lines only (the
     // engine recurses per character).
-    for (const char* key : kKeys) {
-        const std::regex pattern(std::string(key) + "(\\t|\\s){0,}=(\\t|\\s){0,}.+");
+    static const std::vector<std::regex> patterns = [] {
+        std::vector<std::regex> all;
+        for (const char* key : kKeys)
+            all.emplace_back(std::string(key) + "(\\t|\\s){0,}=(\\t|\\s){0,}.+");
+        return all;
+    }();
+    for (size_t k = 0; k < std::size(kKeys); ++k) {
         for (const auto& line : lines)
             if (line.size() <= 200)
-                Require(IsKeyValueLine(line, key) == std::regex_match(line, pattern), "key line as the pattern says");
+                Require(IsKeyValueLine(line, kKeys[k]) == std::regex_match(line, patterns[k]),
+                        "key line as the pattern says");
     }
     for (const char* key : kKeys) {
         Option<double>(path, lines, key, 1.5);

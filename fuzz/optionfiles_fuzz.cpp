@@ -19,7 +19,9 @@ namespace {
 template <class Set>
 void Check(const std::string& bytes)
 {
-    Set set;
+    // Building a set from its table costs more than copying one.
+    static const Set prototype;
+    Set set = prototype;
     const size_t count = set.GetOptionCount();
     std::istringstream in(bytes);
     set.ReadStream(in);
@@ -27,7 +29,7 @@ void Check(const std::string& bytes)
     std::ostringstream first;
     set.WriteStream(first);
 
-    Set again;
+    Set again = prototype;
     std::istringstream back(first.str());
     again.ReadStream(back);
     std::ostringstream second;

@@ -87,6 +87,23 @@ TEST(IniConfig, NumbersAndSwitchesSurviveTheNextStart)
     EXPECT_FALSE(config.HasChild(L"Main/Started"));
 }
 
+// A zero character in a value (an imported "\u0000") ended the file there at
+// the next start, and every setting after it was lost.
+TEST(IniConfig, ZeroCharacterInAValueDoesNotCutTheFile)
+{
+    TempDir dir;
+    const std::wstring path = Utf8ToWString(dir.file("zero.ini"));
+    {
+        VIniConfig config(path);
+        config.SetString(L"Net/Port", std::wstring(L"24\0 4", 5));
+        config.SetString(L"Net/Zone", L"z");
+        ASSERT_TRUE(config.Save());
+    }
+    VIniConfig back(path);
+    EXPECT_EQ(back.GetStringRef(L"Net/Port"), L"24  4");
+    EXPECT_EQ(back.GetStringRef(L"Net/Zone"), L"z");
+}
+
 TEST(IniConfig, BrokenFileIsLoggedAndNeverOverwritten)
 {
     TempDir dir;

@@ -12,6 +12,7 @@
 #include "baselib/speeds.h"
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
+#include "calclib/aprinfo/recordform.h"
 
 class VDataBlock;
 class VDataTree;
@@ -59,7 +60,7 @@ constexpr uint32_t NestedListTag = 0xABECAE03;
 }  // namespace VAprinfoSignature
 
 // Reads one uint32 at the running position; false when the payload ends first.
-bool ReadBlockU32(VDataBlock& block, uint32_t& value, uint64_t& position);
+bool ReadBlockU32(const VDataBlock& block, uint32_t& value, uint64_t& position);
 
 class VAprinfoObjectBasis {
 public:
@@ -76,22 +77,38 @@ public:
     virtual bool CheckSignature() const { return signature == GetSignature(); }
     virtual uint64_t GetSize() const { return 4; }
     virtual bool Save(VDataBlock& block, uint64_t& position) const;
-    virtual bool Load(VDataBlock& block, uint64_t& position);
+    virtual bool Load(const VDataBlock& block, uint64_t& position);
     virtual bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const;
     virtual bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index);
 };
 
-class VAprinfoBasicRecord : public VAprinfoObjectBasis {
+// The stored forms of a record class from its one field list. Derived lists
+// its own fields once, in stored order, in a static template
+// WalkFields(record, visit) (see recordio.h); every form first handles the
+// base's fields, then these. Defined in recordio.h and instantiated for each
+// record class in the source that holds it.
+template <class Derived, class Base>
+class VAprinfoFields : public Base {
+public:
+    uint64_t GetSize() const override;
+    bool Save(VDataBlock& block, uint64_t& position) const override;
+    bool Load(const VDataBlock& block, uint64_t& position) override;
+    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
+    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
+};
+
+class VAprinfoBasicRecord : public VAprinfoFields<VAprinfoBasicRecord, VAprinfoObjectBasis> {
 public:
     double base = 0.0;
     double end = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.base, L"base") && visit(r.end, L"end");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::BasicRecord; }
-    uint64_t GetSize() const override { return 20; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
     virtual bool IsValid() const { return true; }
 
     // Ordered by base, then end.
@@ -101,67 +118,72 @@ public:
     }
 };
 
-class VAprinfoBasicLabel : public VAprinfoObjectBasis {
+class VAprinfoBasicLabel : public VAprinfoFields<VAprinfoBasicLabel, VAprinfoObjectBasis> {
 public:
     double coord = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.coord, L"coord");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::BasicLabel; }
-    uint64_t GetSize() const override { return 12; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
     virtual bool IsValid() const { return true; }
 };
 
-class VAprinfoObjectRecord : public VAprinfoBasicRecord {
+class VAprinfoObjectRecord : public VAprinfoFields<VAprinfoObjectRecord, VAprinfoBasicRecord> {
 public:
     bool isThere = false;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.isThere, L"isThere");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::ObjectRecord; }
-    uint64_t GetSize() const override { return 21; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
     bool IsValid() const override { return isThere; }
 };
 
-class VAprinfoIndexRecord : public VAprinfoBasicRecord {
+class VAprinfoIndexRecord : public VAprinfoFields<VAprinfoIndexRecord, VAprinfoBasicRecord> {
 public:
     int32_t value = 0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.value, L"value");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::IndexRecord; }
-    uint64_t GetSize() const override { return 24; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
     bool IsValid() const override { return value == 1; }
 };
 
-class VAprinfoIndexDescrRecord : public VAprinfoIndexRecord {
+class VAprinfoIndexDescrRecord : public VAprinfoFields<VAprinfoIndexDescrRecord, VAprinfoIndexRecord> {
 public:
     std::wstring descr;
+
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.descr, L"descr");
+    }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::IndexDescrRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoObjectDescrRecord : public VAprinfoObjectRecord {
+class VAprinfoObjectDescrRecord : public VAprinfoFields<VAprinfoObjectDescrRecord, VAprinfoObjectRecord> {
 public:
     std::wstring descr;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.descr, L"descr");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::ObjectDescrRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
 // ---------------------------------------------------------------- kilometres
@@ -186,39 +208,44 @@ struct VPkInfo {
 
 class VAprinfoKmRecord;
 
-class VAprinfoPkRecord : public VAprinfoBasicRecord {
+class VAprinfoPkRecord : public VAprinfoFields<VAprinfoPkRecord, VAprinfoBasicRecord> {
 public:
     int32_t km = 0;
     int32_t pk = 0;
     float len = 0.0f;
     float start_m = 0.0f;  // set by BuildPickets; in neither stored form
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.km, L"km") && visit(r.pk, L"pk") && visit(r.len, L"len");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::PkRecord; }
-    uint64_t GetSize() const override { return 32; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     VPkInfo GetPkInfo(const VAprinfoKmRecord& kmRecord) const;
 };
 
-class VAprinfoKmRecord : public VAprinfoBasicRecord {
+class VAprinfoKmRecord : public VAprinfoFields<VAprinfoKmRecord, VAprinfoBasicRecord> {
 public:
     int32_t km = 0;
     float len = 0.0f;
     float start_m = 0.0f;
     std::vector<VAprinfoPkRecord> pk;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.km, L"km") && visit(r.len, L"len") &&
+               visit(record_io::AbsentWhen(r.start_m, r.signature == VAprinfoSignature::KmRecordOld, 0.0f), L"start_m") &&
+               visit(r.pk, L"pk", record_io::KeyedOnly);
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::KmRecord; }
     bool CheckSignature() const override
     {
         return signature == VAprinfoSignature::KmRecord || signature == VAprinfoSignature::KmRecordOld;
     }
-    uint64_t GetSize() const override { return 32; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
     bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     void BuildPickets();
@@ -230,7 +257,7 @@ public:
 
 // ------------------------------------------------ administration and lines
 
-class VAprinfoDistRecord : public VAprinfoBasicRecord {
+class VAprinfoDistRecord : public VAprinfoFields<VAprinfoDistRecord, VAprinfoBasicRecord> {
 public:
     std::wstring pchCode;
     int32_t nodCode = 0;
@@ -241,18 +268,27 @@ public:
     std::wstring ekasuiVer;
     std::wstring distType = L"ПЧ";
 
+    // The binary form interleaves codes and texts; the keyed form follows the
+    // declared order.
+    static constexpr int kPackedSlots = 6;
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        using record_io::PackedAt;
+        return visit(r.pchCode, L"pchCode", PackedAt(0)) && visit(r.nodCode, L"nodCode", PackedAt(2)) &&
+               visit(r.roadCode, L"roadCode", PackedAt(4)) && visit(r.pchName, L"pchName", PackedAt(1)) &&
+               visit(r.nodName, L"nodName", PackedAt(3)) && visit(r.roadName, L"roadName", PackedAt(5)) &&
+               visit(r.distType, L"distType", record_io::Form{.packed = false, .keyedDefault = L"ПЧ"}) &&
+               visit(r.ekasuiVer, L"ekasuiVer", record_io::KeyedOnly);
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::DistRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     // distType-pchCode, e.g. "ПЧ-12".
     std::wstring GetText() const;
 };
 
-class VAprinfoDivisionRecord : public VAprinfoObjectRecord {
+class VAprinfoDivisionRecord : public VAprinfoFields<VAprinfoDivisionRecord, VAprinfoObjectRecord> {
 public:
     std::wstring distType;
     std::wstring pchCode;
@@ -265,46 +301,53 @@ public:
     std::wstring pdbCode;
     std::wstring pdbFio;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.pchCode, L"pchCode") && visit(r.pchName, L"pchName") && visit(r.pchFio, L"pchFio") &&
+               visit(r.distType, L"distType", record_io::Form{.packed = false, .keyedDefault = L"ПЧ"}) &&
+               visit(r.pchuCode, L"pchuCode") && visit(r.pchuFio, L"pchuFio") && visit(r.pdCode, L"pdCode") &&
+               visit(r.pdFio, L"pdFio") && visit(r.pdbCode, L"pdbCode") && visit(r.pdbFio, L"pdbFio");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::DivisionRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     std::wstring GetPchText() const;
     std::wstring GetSectionText(const std::wstring& separator) const;
     bool IsEmpty() const;
 };
 
-class VAprinfoPntRecord : public VAprinfoObjectRecord {
+class VAprinfoPntRecord : public VAprinfoFields<VAprinfoPntRecord, VAprinfoObjectRecord> {
 public:
     std::wstring name;
     std::wstring nameReverse;
     double axis = 0.0;
     int32_t code = 0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.name, L"name") && visit(r.nameReverse, L"nameReverse") && visit(r.axis, L"axis") &&
+               visit(r.code, L"code");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::PntRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoTrafficRecord : public VAprinfoBasicRecord {
+class VAprinfoTrafficRecord : public VAprinfoFields<VAprinfoTrafficRecord, VAprinfoBasicRecord> {
 public:
     double traffic = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.traffic, L"traffic");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::TrafficRecord; }
-    uint64_t GetSize() const override { return 28; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoLineClassRecord : public VAprinfoBasicRecord {
+class VAprinfoLineClassRecord : public VAprinfoFields<VAprinfoLineClassRecord, VAprinfoBasicRecord> {
 public:
     int32_t value_line_class = 0;
     int32_t value_line_spec = 0;
@@ -312,26 +355,36 @@ public:
     std::wstring descr_line_spec;
     std::wstring descr_line_spec_short;
 
+    // The binary form interleaves codes and texts; the keyed form follows the
+    // declared order.
+    static constexpr int kPackedSlots = 5;
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        using record_io::PackedAt;
+        return visit(r.value_line_class, L"value_line_class", PackedAt(0, true)) &&
+               visit(r.value_line_spec, L"value_line_spec", PackedAt(2, true)) &&
+               visit(r.descr_line_class, L"descr_line_class", PackedAt(1, true)) &&
+               visit(r.descr_line_spec, L"descr_line_spec", PackedAt(3, true)) &&
+               visit(r.descr_line_spec_short, L"descr_line_spec_short", PackedAt(4, true));
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::LineClassRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
 // ------------------------------------------------------------------ curves
 
-class VAprinfoCrvLabel : public VAprinfoBasicLabel {
+class VAprinfoCrvLabel : public VAprinfoFields<VAprinfoCrvLabel, VAprinfoBasicLabel> {
 public:
     float value = 0.0f;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.value, L"value");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::CrvLabel; }
-    uint64_t GetSize() const override { return 16; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
 // A profile mark has the shape of a curve mark with its own code.
@@ -340,7 +393,7 @@ public:
     uint32_t GetSignature() const override { return VAprinfoSignature::ProfLabel; }
 };
 
-class VAprinfoPlanRadius : public VAprinfoObjectBasis {
+class VAprinfoPlanRadius : public VAprinfoFields<VAprinfoPlanRadius, VAprinfoObjectBasis> {
 public:
     double radius = 0.0;
     double width = 1520.0;
@@ -350,43 +403,48 @@ public:
     double longStart = 0.0;
     double longEnd = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.radius, L"radius") && visit(r.width, L"width") && visit(r.wear, L"wear") &&
+               visit(r.latStart, L"latStart") && visit(r.latEnd, L"latEnd") && visit(r.longStart, L"longStart") &&
+               visit(r.longEnd, L"longEnd");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::PlanRadius; }
-    uint64_t GetSize() const override { return 60; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoLevelRadius : public VAprinfoObjectBasis {
+class VAprinfoLevelRadius : public VAprinfoFields<VAprinfoLevelRadius, VAprinfoObjectBasis> {
 public:
     double level = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.level, L"level");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::LevelRadius; }
-    uint64_t GetSize() const override { return 12; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoBaseCurve : public VAprinfoObjectRecord {
+class VAprinfoBaseCurve : public VAprinfoFields<VAprinfoBaseCurve, VAprinfoObjectRecord> {
 public:
     int64_t id = -1;
     std::vector<VAprinfoCrvLabel> labels;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.id, L"id") && visit(r.labels, L"label");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::BaseCurve; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     // Empty when the marks are well formed, else the fault.
     std::wstring CheckLabels() const;
 };
 
-class VAprinfoPlanCurve : public VAprinfoBaseCurve {
+class VAprinfoPlanCurve : public VAprinfoFields<VAprinfoPlanCurve, VAprinfoBaseCurve> {
 public:
     int32_t orientation = 0;
     double latStart = 0.0;
@@ -396,46 +454,51 @@ public:
     double angle = 0.0;
     std::vector<VAprinfoPlanRadius> radius;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.orientation, L"orientation") && visit(r.latStart, L"latStart") && visit(r.latEnd, L"latEnd") &&
+               visit(r.longStart, L"longStart") && visit(r.longEnd, L"longEnd") && visit(r.angle, L"angle") &&
+               visit(r.radius, L"radius");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::PlanCurve; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     // Turning angle in degrees: the passport's when given, else from the marks.
     double GetAngle() const;
     void Clear();
 };
 
-class VAprinfoLevelCurve : public VAprinfoBaseCurve {
+class VAprinfoLevelCurve : public VAprinfoFields<VAprinfoLevelCurve, VAprinfoBaseCurve> {
 public:
     std::vector<VAprinfoLevelRadius> radius;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.radius, L"radius");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::LevelCurve; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     void Clear();
 };
 
 // ------------------------------------------ zero lines, norms, welded rails
 
-class VAprinfoZLRecord : public VAprinfoBasicRecord {
+class VAprinfoZLRecord : public VAprinfoFields<VAprinfoZLRecord, VAprinfoBasicRecord> {
 public:
     int32_t zlType = 0;
     double value_base = 0.0;
     double value_end = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.zlType, L"zlType") && visit(r.value_base, L"value_base") && visit(r.value_end, L"value_end");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::ZLRecord; }
-    uint64_t GetSize() const override { return 40; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     void ClassifyType(bool forPlan);
     // The part of (value_end - value_base) reached at x, measured from base
@@ -443,7 +506,7 @@ public:
     double Interpolate(double x, bool fromBase) const;
 };
 
-class VAprinfoWidthRecord : public VAprinfoBasicRecord {
+class VAprinfoWidthRecord : public VAprinfoFields<VAprinfoWidthRecord, VAprinfoBasicRecord> {
 public:
     int32_t zlType = 0;
     float Radius = 0.0f;
@@ -452,57 +515,63 @@ public:
     float wear_begin = 0.0f;
     float wear_end = 0.0f;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.zlType, L"zlType") && visit(r.Radius, L"Radius") && visit(r.width_begin, L"width_begin") &&
+               visit(r.width_end, L"width_end") && visit(r.wear_begin, L"wear_begin") && visit(r.wear_end, L"wear_end");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::WidthRecord; }
-    uint64_t GetSize() const override { return 44; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoWobLabel : public VAprinfoBasicLabel {
+class VAprinfoWobLabel : public VAprinfoFields<VAprinfoWobLabel, VAprinfoBasicLabel> {
 public:
     int32_t fixTemp = 0;
     int32_t minTemp = 0;
     int32_t maxTemp = 0;
     int32_t startShift = 0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.fixTemp, L"fixTemp") && visit(r.minTemp, L"minTemp") && visit(r.maxTemp, L"maxTemp") &&
+               visit(r.startShift, L"startShift");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::WobLabel; }
-    uint64_t GetSize() const override { return 28; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoWobRecord : public VAprinfoObjectRecord {
+class VAprinfoWobRecord : public VAprinfoFields<VAprinfoWobRecord, VAprinfoObjectRecord> {
 public:
     std::wstring num;
     std::vector<VAprinfoWobLabel> labels;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.num, L"num") && visit(r.labels, L"labels");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::WobRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
 // ------------------------------------ speeds, restrictions, works, sections
 
-class VAprinfoSpeedRecord : public VAprinfoBasicRecord {
+class VAprinfoSpeedRecord : public VAprinfoFields<VAprinfoSpeedRecord, VAprinfoBasicRecord> {
 public:
     VSpeeds spd;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.spd, L"spd");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::SpeedRecord; }
-    uint64_t GetSize() const override { return 64; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoTempSpeedRecord : public VAprinfoSpeedRecord {
+class VAprinfoTempSpeedRecord : public VAprinfoFields<VAprinfoTempSpeedRecord, VAprinfoSpeedRecord> {
 public:
     int32_t reason_id = 0;
     std::wstring reason_full = L"Не определён";
@@ -510,28 +579,32 @@ public:
     VTime time_start = VTime::Zero();
     VTime time_end = VTime::Zero();
 
-    uint32_t GetSignature() const override { return VAprinfoSignature::TempSpeedRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.reason_id, L"reason_id") && visit(r.reason_full, L"reason_full", record_io::Lenient) &&
+               visit(r.reason_short, L"reason_short", record_io::Lenient) &&
+               visit(r.time_start, L"time_start", record_io::KeyedOnly) && visit(r.time_end, L"time_end", record_io::KeyedOnly);
+    }
 
+    uint32_t GetSignature() const override { return VAprinfoSignature::TempSpeedRecord; }
 };
 
-class VAprinfoTestrunRecord : public VAprinfoObjectRecord {
+class VAprinfoTestrunRecord : public VAprinfoFields<VAprinfoTestrunRecord, VAprinfoObjectRecord> {
 public:
     int32_t machine = 0;
     VTime date_start = VTime::Zero();
     VTime date_end = VTime::Zero();
     VSpeeds spd;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.machine, L"machine") && visit(r.date_start, L"date_start") && visit(r.date_end, L"date_end") &&
+               visit(r.spd, L"spd");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::TestrunRecord; }
-    uint64_t GetSize() const override { return 109; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     std::wstring GetMachineText() const;
 };
@@ -539,47 +612,52 @@ public:
 // Text of the track machines of a test run: 1 "ВПО" ... 4 "ВПО + ВПР + ДСП".
 std::wstring GetTestrunMachineText(int code);
 
-class VAprinfoRepairRecord : public VAprinfoObjectRecord {
+class VAprinfoRepairRecord : public VAprinfoFields<VAprinfoRepairRecord, VAprinfoObjectRecord> {
 public:
     VTime start_date = VTime::Zero();
     VTime end_date = VTime::Zero();
     int32_t type_id = 0;
     std::wstring type_descr;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.start_date, L"start_date") && visit(r.end_date, L"end_date") && visit(r.type_id, L"type_id") &&
+               visit(r.type_descr, L"type_descr");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::RepairRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoControlAreaRecord : public VAprinfoObjectRecord {
+class VAprinfoControlAreaRecord : public VAprinfoFields<VAprinfoControlAreaRecord, VAprinfoObjectRecord> {
 public:
     float mo = 0.0f;
     float sko = 0.0f;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.mo, L"mo") && visit(r.sko, L"sko");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::ControlAreaRecord; }
-    uint64_t GetSize() const override { return 29; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoCheckSectionRecord : public VAprinfoObjectRecord {
+class VAprinfoCheckSectionRecord : public VAprinfoFields<VAprinfoCheckSectionRecord, VAprinfoObjectRecord> {
 public:
     float mo_width = 0.0f;
     float sko_width = 0.0f;
     float mo_level = 0.0f;
     float sko_level = 0.0f;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.mo_width, L"mo_width") && visit(r.sko_width, L"sko_width") && visit(r.mo_level, L"mo_level") &&
+               visit(r.sko_level, L"sko_level");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::CheckSectionRecord; }
-    uint64_t GetSize() const override { return 37; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
 // -------------------------------- switches, crossings, marks, rails, sleepers
@@ -588,7 +666,7 @@ public:
 // switch with the given cross mark; any other part gives the sum.
 double GetSwitchMarkLength(const std::wstring& crossMark, unsigned part);
 
-class VAprinfoSwitchRecord : public VAprinfoObjectRecord {
+class VAprinfoSwitchRecord : public VAprinfoFields<VAprinfoSwitchRecord, VAprinfoObjectRecord> {
 public:
     int32_t dir = 0;
     int32_t side = 0;
@@ -599,6 +677,14 @@ public:
     uint32_t uid = 0xFFFFFFFFu;
     double frontEnd = 0.0;
     double rearEnd = 0.0;
+
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.dir, L"dir") && visit(r.side, L"side") && visit(r.o, L"o") && visit(r.x, L"x") &&
+               visit(r.num, L"num") && visit(r.cross_mark, L"cross_mark") &&
+               visit(record_io::AbsentWhen(r.uid, r.signature == VAprinfoSignature::SwitchRecordOld, 0xFFFFFFFFu), L"uid");
+    }
 
     VAprinfoSwitchRecord() = default;
     // A present switch with its extent computed from the point, the direction
@@ -611,79 +697,83 @@ public:
     {
         return signature == VAprinfoSignature::SwitchRecord || signature == VAprinfoSignature::SwitchRecordOld;
     }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
     bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
 private:
     void ComputeExtent(bool keepXWithoutDirection);
 };
 
-class VAprinfoCrossing : public VAprinfoBasicLabel {
+class VAprinfoCrossing : public VAprinfoFields<VAprinfoCrossing, VAprinfoBasicLabel> {
 public:
     std::wstring name;
     int32_t side = 0;
     double len = 20.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.name, L"name") && visit(r.side, L"side") && visit(r.len, L"len");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::Crossing; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoRFID : public VAprinfoBasicLabel {
+class VAprinfoRFID : public VAprinfoFields<VAprinfoRFID, VAprinfoBasicLabel> {
 public:
     std::wstring name;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.name, L"name");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::RFID; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
-class VAprinfoGNSSLabel : public VAprinfoBasicLabel {
+class VAprinfoGNSSLabel : public VAprinfoFields<VAprinfoGNSSLabel, VAprinfoBasicLabel> {
 public:
     double latitude = 0.0;
     double longitude = 0.0;
     double altitude = 0.0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.latitude, L"latitude") && visit(r.longitude, L"longitude") && visit(r.altitude, L"altitude");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::GNSSLabel; }
-    uint64_t GetSize() const override { return 36; }
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 
     // v rounded to the nearest whole minute (1/60); a tie takes the lower.
     static double RoundToMinute(double v);
 };
 
-class VAprinfoRailRecord : public VAprinfoIndexDescrRecord {
+class VAprinfoRailRecord : public VAprinfoFields<VAprinfoRailRecord, VAprinfoIndexDescrRecord> {
 public:
     int32_t head = 0;
 
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.head, L"head");
+    }
+
     uint32_t GetSignature() const override { return VAprinfoSignature::RailRecord; }
-    uint64_t GetSize() const override;
-    bool Save(VDataBlock& block, uint64_t& position) const override;
-    bool Load(VDataBlock& block, uint64_t& position) override;
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
 };
 
 // Sleeper category; the binary form is the index record's (value_original
 // lives in the keyed form only).
-class VAprinfoSpalaRecord : public VAprinfoIndexRecord {
+class VAprinfoSpalaRecord : public VAprinfoFields<VAprinfoSpalaRecord, VAprinfoIndexRecord> {
 public:
     int32_t value_original = 0;
 
-    bool SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const override;
-    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index) override;
+    template <class Self, class V>
+    static bool WalkFields(Self& r, V& visit)
+    {
+        return visit(r.value_original, L"value_original", record_io::KeyedOnly);
+    }
+
     bool IsValid() const override { return true; }
 };
 

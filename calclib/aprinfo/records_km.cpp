@@ -6,45 +6,10 @@
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/recordio.h"
 
-using namespace aprinfo_io;
+template class VAprinfoFields<VAprinfoPkRecord, VAprinfoBasicRecord>;
+template class VAprinfoFields<VAprinfoKmRecord, VAprinfoBasicRecord>;
 
 // ------------------------------------------------------------------ picket
-
-bool VAprinfoPkRecord::Save(VDataBlock& block, uint64_t& position) const
-{
-    if (!VAprinfoBasicRecord::Save(block, position))
-        return false;
-    Put(block, km, position);
-    Put(block, pk, position);
-    Put(block, len, position);
-    return true;
-}
-
-bool VAprinfoPkRecord::Load(VDataBlock& block, uint64_t& position)
-{
-    return VAprinfoBasicRecord::Load(block, position) && Get(block, km, position) && Get(block, pk, position) &&
-           Get(block, len, position);
-}
-
-bool VAprinfoPkRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoBasicRecord::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetInt64(Key(prefix, index, L"km"), km);
-    tree.SetInt64(Key(prefix, index, L"pk"), pk);
-    tree.SetDouble(Key(prefix, index, L"len"), len);
-    return true;
-}
-
-bool VAprinfoPkRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
-{
-    if (!VAprinfoBasicRecord::LoadKeys(tree, prefix, index))
-        return false;
-    km = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"km"), 0));
-    pk = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"pk"), 0));
-    len = static_cast<float>(tree.GetDouble(Key(prefix, index, L"len"), 0.0));
-    return true;
-}
 
 VPkInfo VAprinfoPkRecord::GetPkInfo(const VAprinfoKmRecord& kmRecord) const
 {
@@ -62,46 +27,10 @@ VPkInfo VAprinfoPkRecord::GetPkInfo(const VAprinfoKmRecord& kmRecord) const
 
 // -------------------------------------------------------------- kilometre
 
-bool VAprinfoKmRecord::Save(VDataBlock& block, uint64_t& position) const
-{
-    if (!VAprinfoBasicRecord::Save(block, position))
-        return false;
-    Put(block, km, position);
-    Put(block, len, position);
-    Put(block, start_m, position);
-    return true;
-}
-
-bool VAprinfoKmRecord::Load(VDataBlock& block, uint64_t& position)
-{
-    if (!VAprinfoBasicRecord::Load(block, position) || !Get(block, km, position) || !Get(block, len, position))
-        return false;
-    if (signature == VAprinfoSignature::KmRecordOld) {
-        start_m = 0.0f;
-        return true;
-    }
-    return Get(block, start_m, position);
-}
-
-bool VAprinfoKmRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoBasicRecord::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetInt64(Key(prefix, index, L"km"), km);
-    tree.SetDouble(Key(prefix, index, L"len"), len);
-    tree.SetDouble(Key(prefix, index, L"start_m"), start_m);
-    SaveNestedKeys(pk, L"pk", tree, prefix, index);
-    return true;
-}
-
 bool VAprinfoKmRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
 {
-    if (!VAprinfoBasicRecord::LoadKeys(tree, prefix, index))
+    if (!VAprinfoFields::LoadKeys(tree, prefix, index))
         return false;
-    km = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"km"), 0));
-    len = static_cast<float>(tree.GetDouble(Key(prefix, index, L"len"), 0.0));
-    start_m = static_cast<float>(tree.GetDouble(Key(prefix, index, L"start_m"), 0.0));
-    LoadNestedKeys(pk, L"pk", tree, prefix, index);
     // The stored pickets serve readers of the tree; the record's own are
     // always derived from the kilometre.
     BuildPickets();

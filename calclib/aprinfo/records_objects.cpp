@@ -7,7 +7,12 @@
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/recordio.h"
 
-using namespace aprinfo_io;
+template class VAprinfoFields<VAprinfoSwitchRecord, VAprinfoObjectRecord>;
+template class VAprinfoFields<VAprinfoCrossing, VAprinfoBasicLabel>;
+template class VAprinfoFields<VAprinfoRFID, VAprinfoBasicLabel>;
+template class VAprinfoFields<VAprinfoGNSSLabel, VAprinfoBasicLabel>;
+template class VAprinfoFields<VAprinfoRailRecord, VAprinfoIndexDescrRecord>;
+template class VAprinfoFields<VAprinfoSpalaRecord, VAprinfoIndexRecord>;
 
 // ------------------------------------------------------------------ switch
 
@@ -76,172 +81,15 @@ void VAprinfoSwitchRecord::ComputeExtent(bool keepXWithoutDirection)
     end = std::max(frontEnd, rearEnd);
 }
 
-uint64_t VAprinfoSwitchRecord::GetSize() const
-{
-    return 49 + GetStringBlockSize(num) + GetStringBlockSize(cross_mark);
-}
-
-bool VAprinfoSwitchRecord::Save(VDataBlock& block, uint64_t& position) const
-{
-    if (!VAprinfoObjectRecord::Save(block, position))
-        return false;
-    Put(block, dir, position);
-    Put(block, side, position);
-    Put(block, o, position);
-    Put(block, x, position);
-    if (!WriteStringToBlock(num, block, position) || !WriteStringToBlock(cross_mark, block, position))
-        return false;
-    Put(block, uid, position);
-    return true;
-}
-
-bool VAprinfoSwitchRecord::Load(VDataBlock& block, uint64_t& position)
-{
-    if (!VAprinfoObjectRecord::Load(block, position) || !Get(block, dir, position) || !Get(block, side, position) ||
-        !Get(block, o, position) || !Get(block, x, position) || !ReadStringFromBlock(num, block, position) ||
-        !ReadStringFromBlock(cross_mark, block, position))
-        return false;
-    if (signature == VAprinfoSignature::SwitchRecordOld) {
-        uid = 0xFFFFFFFFu;
-        return true;
-    }
-    return Get(block, uid, position);
-}
-
-bool VAprinfoSwitchRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoObjectRecord::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetInt64(Key(prefix, index, L"dir"), dir);
-    tree.SetInt64(Key(prefix, index, L"side"), side);
-    tree.SetDouble(Key(prefix, index, L"o"), o);
-    tree.SetDouble(Key(prefix, index, L"x"), x);
-    tree.SetString(Key(prefix, index, L"num"), num);
-    tree.SetString(Key(prefix, index, L"cross_mark"), cross_mark);
-    tree.SetInt64(Key(prefix, index, L"uid"), static_cast<int64_t>(uid));
-    return true;
-}
-
 bool VAprinfoSwitchRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
 {
-    if (!VAprinfoObjectRecord::LoadKeys(tree, prefix, index))
+    if (!VAprinfoFields::LoadKeys(tree, prefix, index))
         return false;
-    dir = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"dir"), 0));
-    side = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"side"), 0));
-    o = tree.GetDouble(Key(prefix, index, L"o"), 0.0);
-    x = tree.GetDouble(Key(prefix, index, L"x"), 0.0);
-    num = tree.GetString(Key(prefix, index, L"num"), L"");
-    cross_mark = tree.GetString(Key(prefix, index, L"cross_mark"), L"");
-    uid = static_cast<uint32_t>(tree.GetInt64(Key(prefix, index, L"uid"), 0));
     ComputeExtent(true);
     return true;
 }
 
-// ---------------------------------------------------------------- crossing
-
-uint64_t VAprinfoCrossing::GetSize() const { return 24 + GetStringBlockSize(name); }
-
-bool VAprinfoCrossing::Save(VDataBlock& block, uint64_t& position) const
-{
-    if (!VAprinfoBasicLabel::Save(block, position) || !WriteStringToBlock(name, block, position))
-        return false;
-    Put(block, side, position);
-    Put(block, len, position);
-    return true;
-}
-
-bool VAprinfoCrossing::Load(VDataBlock& block, uint64_t& position)
-{
-    return VAprinfoBasicLabel::Load(block, position) && ReadStringFromBlock(name, block, position) &&
-           Get(block, side, position) && Get(block, len, position);
-}
-
-bool VAprinfoCrossing::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoBasicLabel::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetString(Key(prefix, index, L"name"), name);
-    tree.SetInt64(Key(prefix, index, L"side"), side);
-    tree.SetDouble(Key(prefix, index, L"len"), len);
-    return true;
-}
-
-bool VAprinfoCrossing::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
-{
-    if (!VAprinfoBasicLabel::LoadKeys(tree, prefix, index))
-        return false;
-    name = tree.GetString(Key(prefix, index, L"name"), L"");
-    side = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"side"), 0));
-    len = tree.GetDouble(Key(prefix, index, L"len"), 0.0);
-    return true;
-}
-
-// -------------------------------------------------------------------- RFID
-
-uint64_t VAprinfoRFID::GetSize() const { return 12 + GetStringBlockSize(name); }
-
-bool VAprinfoRFID::Save(VDataBlock& block, uint64_t& position) const
-{
-    return VAprinfoBasicLabel::Save(block, position) && WriteStringToBlock(name, block, position);
-}
-
-bool VAprinfoRFID::Load(VDataBlock& block, uint64_t& position)
-{
-    return VAprinfoBasicLabel::Load(block, position) && ReadStringFromBlock(name, block, position);
-}
-
-bool VAprinfoRFID::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoBasicLabel::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetString(Key(prefix, index, L"name"), name);
-    return true;
-}
-
-bool VAprinfoRFID::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
-{
-    if (!VAprinfoBasicLabel::LoadKeys(tree, prefix, index))
-        return false;
-    name = tree.GetString(Key(prefix, index, L"name"), L"");
-    return true;
-}
-
 // -------------------------------------------------------------------- GNSS
-
-bool VAprinfoGNSSLabel::Save(VDataBlock& block, uint64_t& position) const
-{
-    if (!VAprinfoBasicLabel::Save(block, position))
-        return false;
-    for (double v : {latitude, longitude, altitude})
-        Put(block, v, position);
-    return true;
-}
-
-bool VAprinfoGNSSLabel::Load(VDataBlock& block, uint64_t& position)
-{
-    return VAprinfoBasicLabel::Load(block, position) && Get(block, latitude, position) &&
-           Get(block, longitude, position) && Get(block, altitude, position);
-}
-
-bool VAprinfoGNSSLabel::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoBasicLabel::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetDouble(Key(prefix, index, L"latitude"), latitude);
-    tree.SetDouble(Key(prefix, index, L"longitude"), longitude);
-    tree.SetDouble(Key(prefix, index, L"altitude"), altitude);
-    return true;
-}
-
-bool VAprinfoGNSSLabel::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
-{
-    if (!VAprinfoBasicLabel::LoadKeys(tree, prefix, index))
-        return false;
-    latitude = tree.GetDouble(Key(prefix, index, L"latitude"), 0.0);
-    longitude = tree.GetDouble(Key(prefix, index, L"longitude"), 0.0);
-    altitude = tree.GetDouble(Key(prefix, index, L"altitude"), 0.0);
-    return true;
-}
 
 double VAprinfoGNSSLabel::RoundToMinute(double v)
 {
@@ -250,56 +98,7 @@ double VAprinfoGNSSLabel::RoundToMinute(double v)
     return (v - lower) <= (upper - v) ? lower : upper;
 }
 
-// ------------------------------------------------------------- rail type
-
-uint64_t VAprinfoRailRecord::GetSize() const { return VAprinfoIndexDescrRecord::GetSize() + 4; }
-
-bool VAprinfoRailRecord::Save(VDataBlock& block, uint64_t& position) const
-{
-    if (!VAprinfoIndexDescrRecord::Save(block, position))
-        return false;
-    Put(block, head, position);
-    return true;
-}
-
-bool VAprinfoRailRecord::Load(VDataBlock& block, uint64_t& position)
-{
-    return VAprinfoIndexDescrRecord::Load(block, position) && Get(block, head, position);
-}
-
-bool VAprinfoRailRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoIndexDescrRecord::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetInt64(Key(prefix, index, L"head"), head);
-    return true;
-}
-
-bool VAprinfoRailRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
-{
-    if (!VAprinfoIndexDescrRecord::LoadKeys(tree, prefix, index))
-        return false;
-    head = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"head"), 0));
-    return true;
-}
-
 // ---------------------------------------------------------- sleeper, joint
-
-bool VAprinfoSpalaRecord::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
-{
-    if (!VAprinfoIndexRecord::SaveKeys(tree, prefix, index))
-        return false;
-    tree.SetInt64(Key(prefix, index, L"value_original"), value_original);
-    return true;
-}
-
-bool VAprinfoSpalaRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
-{
-    if (!VAprinfoIndexRecord::LoadKeys(tree, prefix, index))
-        return false;
-    value_original = static_cast<int32_t>(tree.GetInt64(Key(prefix, index, L"value_original"), 0));
-    return true;
-}
 
 std::wstring VAprinfoChamJointRecord::GetTypeText() const
 {

@@ -10,6 +10,11 @@ class VAbsCoordData;
 class VAprinfo;
 class VCurveList;
 class VParameter;
+class VPlanElemList;
+class VPlan;
+class VIdealPlan;
+template <class T>
+class VTemplateParameter;
 
 class VDataSetAccess {
 public:
@@ -29,4 +34,19 @@ public:
     virtual bool CanPlacePlanMark(uint64_t index, int32_t listCode) = 0;
     // A level mark of the list's active curve may stand at the frame.
     virtual bool CanPlaceLevelMark(uint64_t index, int32_t listCode) = 0;
+
+    // The double parameter of the code (GNSS latitude and longitude, radians).
+    virtual VTemplateParameter<double>& GetDoubleParameter(int32_t code) = 0;
+    // The stored reference longitude (radians); 0 when none is stored.
+    virtual double GetReferenceLongitude() = 0;
+    // The plan elements (93, PLAN_ELEM_LIST, or 97, MODEL_PLAN_ELEM_LIST).
+    virtual VPlanElemList& GetPlanElemList(int32_t code) = 0;
+    // Builds into list the plan elements over the curve list of the code
+    // (22 or 23) with every curve split at its plan marks into circular
+    // parts and transitions; false when it cannot.
+    virtual bool BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list) = 0;
+    // The measured plan (91, PLAN).
+    virtual VPlan& GetPlan() = 0;
+    // The ideal plan (92, IDEAL_PLAN, or 95, MODEL_IDEAL_PLAN).
+    virtual VIdealPlan& GetIdealPlan(int32_t code) = 0;
 };

@@ -9,6 +9,7 @@
 #include "baselib/mathlib.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_types.h"
+#include "calclib/oversteps/track_situation.h"
 
 VBasicOverstep::~VBasicOverstep() = default;
 
@@ -273,6 +274,24 @@ void VBasicOverstep::SetCloseToLimit(bool exclude)
     AddComment(L"?");
     if (exclude)
         Exclude(L"Близкое к предельному");
+}
+
+int64_t VBasicOverstep::SetSituation(const VTrackSituation& situation)
+{
+    const double x = GetCoord();
+    data_.roadName = situation.GetRoadName(x);
+    data_.roadCodeText = situation.GetRoadCodeText(x);
+    data_.dirCode = situation.GetDirCode();
+    data_.wayName = situation.GetWayName();
+    data_.pchText = situation.GetPchNum(x);
+    data_.passportRadius = situation.GetCurveRadius(x);
+    data_.passportLevel = situation.GetCurveLevel(x);
+    data_.onSwitch = situation.HasSwitchInRange(GetRange()).found;
+    data_.wayClass = situation.GetWayClass(x);
+    data_.moveDirection = situation.GetMoveDirection();
+    data_.carOrientation = situation.GetCarOrientation();
+    data_.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(x));
+    return data_.kmDivisionIndex;
 }
 
 const VDetectOptions& VBasicOverstep::GetOptions() const

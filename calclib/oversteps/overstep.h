@@ -11,6 +11,7 @@
 #include "calclib/oversteps/overstep_kind.h"
 
 class VDetectOptions;
+class VTrackSituation;
 
 // The deviation record: one deviation that a detector found, held by a
 // shared pointer as it travels through the chain, the kilometre data, the
@@ -241,6 +242,14 @@ public:
     // Marks the value close to the unsafe limit: the flag, the comment "?"
     // (once), and with exclude set the exclusion "Близкое к предельному".
     void SetCloseToLimit(bool exclude);
+
+    // Copies the facts of the track situation at the rounded coordinate (the
+    // switch test over the range): road name and code, direction code, way
+    // name, track-distance text, passport curve radius and level, whether a
+    // switch lies on the range, way class, direction of movement, car
+    // orientation and the packed kilometre and division index, which it
+    // returns.
+    int64_t SetSituation(const VTrackSituation& situation);
 
     int32_t GetWayClass() const { return data_.wayClass; }
     double GetPassportRadius() const { return data_.passportRadius; }

@@ -97,6 +97,17 @@ public:
     virtual VTime GetRepairProjectDate() const = 0;
     // Whether x lies in a stretch where the zero lines count as measured.
     virtual bool FindExclusion(double coord) const = 0;
+    // ------------------------------------------------ facts a deviation copies
+    virtual std::wstring GetRoadCodeText(double coord) const = 0;
+    // The passport level (mm) of the curve at x: the larger absolute value of
+    // the passport level line there, rounded.
+    virtual double GetCurveLevel(double coord) const = 0;
+    // A switch whose range meets the interval.
+    virtual VSwitchFound HasSwitchInRange(const VInterval& range) const = 0;
+    // +1 or -1 for the ride.
+    virtual int32_t GetMoveDirection() const = 0;
+    virtual int32_t GetCarOrientation() const = 0;
+
     // The time of a frame in seconds since 1970, from the stamp the ride's
     // time source names.
     virtual uint32_t GetFrameTime(const VMvImportedParameter& frame) const = 0;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "baselib/interval.h"
+#include "baselib/mathlib.h"
 #include "baselib/speeds.h"
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
@@ -71,9 +72,9 @@ public:
     std::wstring GetVpsVendor() const;
     std::wstring GetVpsModel() const;
     void SetCarOrientation(int32_t value);
-    int32_t GetCarOrientation() const;
+    int32_t GetCarOrientation() const override;
     void SetMoveDirection(int32_t value);
-    int32_t GetMoveDirection() const;
+    int32_t GetMoveDirection() const override;
     void SetStartGpsTime(double value);
     double GetStartGpsTime() const;
     void SetRideTime(uint32_t value);
@@ -138,6 +139,8 @@ public:
     bool HasAprinfo() const override;
     // No operation adds a measured stretch, so no coordinate lies in one.
     bool FindExclusion(double x) const override;
+    // From the passport level line, rounded.
+    double GetCurveLevel(double x) const override;
     // The repair project's name and its start date.
     std::wstring GetRepairProjectName() const override;
     VTime GetRepairProjectDate() const override;
@@ -168,7 +171,7 @@ public:
     std::wstring GetDirName() const override;
     std::wstring GetAprinfoVersionText() const;
     VTime GetAprinfoRideDate() const;
-    std::wstring GetRoadCodeText(double x) const;
+    std::wstring GetRoadCodeText(double x) const override;
     std::wstring GetRoadName(double x) const override;
     std::wstring GetStationText(double x) const override;
 
@@ -198,20 +201,70 @@ public:
     VAprinfoCurveSet SelectPassportCurves(double a, double b) const;
     std::vector<VAprinfoWobRecord> SelectWobLabels(double a, double b, int side) const;
 
+    // ------------------------------------------------- values of the lines
+    // The working plan line: versines of the 4.1 m + 17.4 m chord (mm).
+    double GetPlanZeroLine(double x) const;
+    // The same on the symmetric 20 m chord.
+    double GetPlanZeroLineSymmetric(double x) const;
+    int GetPlanSign(double x) const;
+    int GetPlanElementKind(double x) const;
+    line_t GetPlanZeroLineSegment(double x) const;
+    VInterval GetPlanSegmentRange(double x) const;
+    int64_t CountPlanBreakPoints(const VInterval& interval) const;
+    // The working level line: cross level (mm).
+    double GetLevelZeroLine(double x) const;
+    int GetLevelSign(double x) const;
+    int GetLevelElementKind(double x) const;
+    line_t GetLevelZeroLineSegment(double x) const;
+    double GetLevelSegmentLength(double x) const;
+    int64_t CountLevelBreakPoints(const VInterval& interval) const;
+    // The larger |y| of the segment's break points, rounded.
+    double GetRoundedLevel(double x) const;
+    double GetPassportPlanZeroLine(double x) const;
+    int GetPassportPlanSign(double x) const;
+    // A passport plan break point inside the interval has the sign of y.
+    bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
+    int GetPassportLevelElementKind(double x) const;
+    double GetPassportLevelSegmentLength(double x) const;
+    double GetPassportRoundedLevel(double x) const;
+    double GetCurveLevel(double x) const;
+    int GetNormWidthElementKind(double x) const;
+    // The working lines as point files; false (and an error record naming the
+    // path) when the file cannot be written.
+    bool SaveLevelZeroLine(const std::wstring& path) const;
+    bool SavePlanZeroLine(const std::wstring& path) const;
+
     // ---------------------------------------------- curves and norms at x
+    // The level to which the cross level is compared: the straight-track
+    // norm, faded to 0 over 10 m on the side of a norm change, unless the
+    // line's value at x lies outside the band between 0 and that norm.
+    double GetLevelBase(double x, const VZeroLine& line) const;
+    double GetLevelZero(double x) const;
+    double GetPassportLevelZero(double x) const;
     // 0 outside the direction; -1 where the working plan line is above 0, 1
     // where it is below; else the straight-track thread.
     int32_t GetCurveSide(double x) const override;
     bool IsInPlanCurve(double x) const override;
     // From the passport plan line (50000 on straight track), rounded.
     double GetCurveRadius(double x) const override;
+    double GetPassportCurveRadius(double x) const;
     // From the working plan line, sign kept, rounded.
     double GetZeroLineRadius(double x) const override;
     bool IsPrjCurve(double x) const override;
     double GetMaxNormWidth(double x) const override;
     double GetMinNormWidth(double x) const override;
+    // The straight-track norm (averaged over 11 m where it changes) or the
+    // curve's norm, the larger.
+    double GetNormWidth(double x) const;
     double GetWearNorm(double x) const override;
     bool IsGauge1520OnSpala(double x) const override;
+    // Half the unbalanced-acceleration base of the greatest speed, averaged
+    // over 21 m where it changes.
+    double GetAnpNorm(double x) const;
+    // The same with the larger of the passenger and freight speeds.
+    double GetAnpNormPassFreight(double x) const;
+    // The wear correction of the rail type at x, when it is enabled.
+    double GetP50WearCorrection(double x) const;
 
     // ------------------------------------------ switch and joint corrections
     // Ties a measured switch part to the nearest switch within
@@ -222,7 +275,7 @@ public:
     size_t GetCorrectionCount() const;
     // std::out_of_range past the end.
     VJointCorrectionEvent GetCorrectionEvent(size_t index) const;
-    VSwitchFound HasSwitchInRange(const VInterval& interval) const;
+    VSwitchFound HasSwitchInRange(const VInterval& interval) const override;
     VSwitchFound HasSwitchAt(double x) const;
     VSwitchFound FindSwitchInRange(const VInterval& interval, int32_t side, bool intersect) const override;
     VSwitchFound FindSwitchBySide(const VInterval& interval, int32_t side, bool intersect) const override;

@@ -1,34 +1,152 @@
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "baselib/mathlib.h"
 #include "baselib/singleton.h"
 #include "calclib/geometry/zeroline.h"
+#include "calclib/norms/speed_bases.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/options/hashname.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/situation_internal.h"
 
 namespace {
 
-constexpr double kChordFactor = 1.4017381553125878;
+constexpr double kBackArm = 17.4;
+constexpr double kFrontArm = 4.1;
+constexpr uint64_t kEnablePrj = HashName(L"ENABLE_PRJ");
+constexpr uint64_t kUseP50Correction = HashName(L"USE_P50_CORRECTION");
 
 double Rounded(double v)
 {
     return std::floor(v + 0.5);
 }
 
-// A versine on the 20 m chord as a radius in metres.
-double VersineToRadius(double v)
-{
-    return std::fabs(v) <= 1.0 ? 50000.0 : 50000.0 / v;
-}
-
 // The passport plan line's largest versine at x as a radius.
 double PassportRadius(const VSituation::Data& d, double x)
 {
     const double m = d.passportPlanLine.GetMaxAbsValue(x);
-    return Rounded(std::fabs(VersineToRadius(100.0 / (17.4 * 4.1) * m)));
+    return Rounded(std::fabs(RadiusToVersine(VersineToChord20(m, kBackArm, kFrontArm))));
+}
+
+int SignOf(double v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// Half the unbalanced-acceleration base over 21 m around x, of the speed
+// that pick chooses from the order speeds.
+template <class Pick>
+double AnpNorm(const VSituation& s, double x, Pick pick)
+{
+    const ANP_BASE base;
+    auto at = [&](double p) { return base.GetValue(pick(s.GetSpeeds(p))); };
+    if (at(x - 10) == at(x + 10))
+        return at(x) / 2;
+    double sum = 0;
+    for (int i = -10; i <= 10; ++i)
+        sum += at(x + i);
+    return sum / 21 / 2;
 }
 
 }  // namespace
+
+// ------------------------------------------------------- values of the lines
+
+double VSituation::GetPlanZeroLine(double x) const { return GetWorkingPlanLine()->GetValue(x); }
+double VSituation::GetPlanZeroLineSymmetric(double x) const
+{
+    return AsymmetricToSymmetricVersine(GetWorkingPlanLine()->GetValue(x));
+}
+int VSituation::GetPlanSign(double x) const { return GetWorkingPlanLine()->GetSign(x); }
+int VSituation::GetPlanElementKind(double x) const { return GetWorkingPlanLine()->GetElementKind(x); }
+line_t VSituation::GetPlanZeroLineSegment(double x) const { return GetWorkingPlanLine()->GetSegmentLine(x); }
+VInterval VSituation::GetPlanSegmentRange(double x) const { return GetWorkingPlanLine()->GetSegmentRange(x); }
+int64_t VSituation::CountPlanBreakPoints(const VInterval& interval) const
+{
+    return GetWorkingPlanLine()->CountBreakPoints(interval);
+}
+
+double VSituation::GetLevelZeroLine(double x) const { return GetWorkingLevelLine()->GetValue(x); }
+int VSituation::GetLevelSign(double x) const { return GetWorkingLevelLine()->GetSign(x); }
+int VSituation::GetLevelElementKind(double x) const { return GetWorkingLevelLine()->GetElementKind(x); }
+line_t VSituation::GetLevelZeroLineSegment(double x) const { return GetWorkingLevelLine()->GetSegmentLine(x); }
+double VSituation::GetLevelSegmentLength(double x) const { return GetWorkingLevelLine()->GetSegmentLength(x); }
+int64_t VSituation::CountLevelBreakPoints(const VInterval& interval) const
+{
+    return GetWorkingLevelLine()->CountBreakPoints(interval);
+}
+double VSituation::GetRoundedLevel(double x) const { return Rounded(GetWorkingLevelLine()->GetMaxAbsValue(x)); }
+
+double VSituation::GetPassportPlanZeroLine(double x) const { return Picture()->passportPlanLine.GetValue(x); }
+int VSituation::GetPassportPlanSign(double x) const { return Picture()->passportPlanLine.GetSign(x); }
+bool VSituation::HasPassportPlanBreakPoint(const VInterval& interval, int sign) const
+{
+    return Picture()->passportPlanLine.HasSignInRange(interval, sign);
+}
+int VSituation::GetPassportLevelElementKind(double x) const
+{
+    return Picture()->passportLevelLine.GetElementKind(x);
+}
+double VSituation::GetPassportLevelSegmentLength(double x) const
+{
+    return Picture()->passportLevelLine.GetSegmentLength(x);
+}
+double VSituation::GetPassportRoundedLevel(double x) const
+{
+    return Rounded(Picture()->passportLevelLine.GetMaxAbsValue(x));
+}
+double VSituation::GetCurveLevel(double x) const { return GetPassportRoundedLevel(x); }
+int VSituation::GetNormWidthElementKind(double x) const { return Picture()->gaugeNormLine.GetElementKind(x); }
+
+bool VSituation::SaveLevelZeroLine(const std::wstring& path) const
+{
+    return GetWorkingLevelLine()->SaveBinary(std::filesystem::path(path));
+}
+
+bool VSituation::SavePlanZeroLine(const std::wstring& path) const
+{
+    return GetWorkingPlanLine()->SaveBinary(std::filesystem::path(path));
+}
+
+// ------------------------------------------------------ curves and norms at x
+
+double VSituation::GetLevelBase(double x, const VZeroLine& line) const
+{
+    const auto d = Picture();
+    // The straight-track norm, unless the line stands against its sign there.
+    auto norm = [&](double p) {
+        const double n = d->aprinfo.GetNormLevelStraight(p);
+        const double v = line.GetValue(p);
+        if (v != 0 && SignOf(v) != (n >= 0 ? 1 : -1))
+            return 0.0;
+        return n;
+    };
+    const double a = norm(x);
+    double r = a;
+    if (norm(x - 10) != norm(x + 10)) {
+        int equal = 0;
+        for (int i = 1; i <= 20; ++i) {
+            const double step = 0.5 * i;
+            equal += norm(x - step) == a;
+            equal += norm(x + step) == a;
+        }
+        r = a * (equal - (40 - equal)) / 40.0;
+    }
+    const double v = line.GetValue(x);
+    if (std::min(r, 0.0) <= v && v <= std::max(r, 0.0))
+        return r;
+    return v;
+}
+
+double VSituation::GetLevelZero(double x) const { return GetLevelBase(x, *GetWorkingLevelLine()); }
+
+double VSituation::GetPassportLevelZero(double x) const
+{
+    const auto d = Picture();
+    return GetLevelBase(x, d->passportLevelLine);
+}
 
 int32_t VSituation::GetCurveSide(double x) const
 {
@@ -53,16 +171,21 @@ double VSituation::GetCurveRadius(double x) const
     return PassportRadius(*Picture(), x);
 }
 
+double VSituation::GetPassportCurveRadius(double x) const
+{
+    return PassportRadius(*Picture(), x);
+}
+
 double VSituation::GetZeroLineRadius(double x) const
 {
     const double m = GetWorkingPlanLine()->GetMaxAbsPoint(x).y;
-    return Rounded(VersineToRadius(m * kChordFactor));
+    return Rounded(RadiusToVersine(AsymmetricToSymmetricVersine(m)));
 }
 
 bool VSituation::IsPrjCurve(double x) const
 {
     const auto options = VSingleton<VDetectOptions>::Snapshot();
-    if (options->IsInstructionCDI436() || options->GetOption(L"ENABLE_PRJ").IsValue(L"Нет"))
+    if (options->IsInstructionCDI436() || options->GetOptionByHash(kEnablePrj).IsValue(L"Нет"))
         return false;
     const auto d = Picture();
     const double radius = PassportRadius(*d, x);
@@ -72,8 +195,7 @@ bool VSituation::IsPrjCurve(double x) const
         if (type == 3 && !options->IsInstructionCP617())
             type = 0;
     }
-    if (!(d->speedList.Find([x](const VAprinfoBasicRecord& r) { return r.base <= x && x <= r.end; })
-              .spd.GetSpeed(2) > 60))
+    if (!(GetSpeeds(x).GetSpeed(2) > 60))
         return false;
     return radius <= (type == 2 ? 850.0 : 650.0);
 }
@@ -90,6 +212,19 @@ double VSituation::GetMinNormWidth(double x) const
     return std::max(static_cast<double>(d->aprinfo.GetNormWidthStraight(x)), d->gaugeNormLine.GetMinAbsValue(x));
 }
 
+double VSituation::GetNormWidth(double x) const
+{
+    const auto d = Picture();
+    double w = d->aprinfo.GetNormWidthStraight(x);
+    if (d->aprinfo.GetNormWidthStraight(x - 5) != d->aprinfo.GetNormWidthStraight(x + 5)) {
+        double sum = 0;
+        for (int i = -5; i <= 5; ++i)
+            sum += d->aprinfo.GetNormWidthStraight(x + i);
+        w = sum / 11;
+    }
+    return std::max(w, d->gaugeNormLine.GetValue(x));
+}
+
 double VSituation::GetWearNorm(double x) const
 {
     const auto d = Picture();
@@ -104,4 +239,21 @@ bool VSituation::IsGauge1520OnSpala(double x) const
         return false;
     const int32_t type = d->aprinfo.GetSpalaType(x);
     return type == 1 || (type == 3 && VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617());
+}
+
+double VSituation::GetAnpNorm(double x) const
+{
+    return AnpNorm(*this, x, [](const VSpeeds& s) { return s.GetMaxSpeed(); });
+}
+
+double VSituation::GetAnpNormPassFreight(double x) const
+{
+    return AnpNorm(*this, x, [](const VSpeeds& s) { return VSpeed::Max(s.GetSpeed(0), s.GetSpeed(1)); });
+}
+
+double VSituation::GetP50WearCorrection(double x) const
+{
+    if (!VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(kUseP50Correction).IsYes())
+        return 0;
+    return Picture()->aprinfo.GetRailCorrection(x);
 }

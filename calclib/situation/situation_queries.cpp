@@ -8,6 +8,7 @@
 
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
+#include "calclib/geometry/zeroline.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/situation_internal.h"
@@ -482,7 +483,7 @@ int32_t VSituation::GetLineClass(double a, double b) const
     const double hi = std::max(a, b);
     int32_t result = 0;
     for (const auto& record : Picture()->aprinfo.lineClassList.records) {
-        if (record.base <= hi && record.end >= lo && record.value_line_class > 0 &&
+        if (record.base < hi && record.end > lo && record.value_line_class > 0 &&
             (result == 0 || record.value_line_class < result))
             result = record.value_line_class;
     }
@@ -497,6 +498,11 @@ bool VSituation::HasAprinfo() const
 bool VSituation::FindExclusion(double) const
 {
     return false;
+}
+
+double VSituation::GetCurveLevel(double x) const
+{
+    return std::round(GetPassportLevelLine()->GetMaxAbsValue(x));
 }
 
 std::wstring VSituation::GetRepairProjectName() const

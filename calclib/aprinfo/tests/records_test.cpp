@@ -333,6 +333,66 @@ TEST(AprinfoRecords, OlderTypeCodesAreRead)
     EXPECT_EQ(wrong.signature, VAprinfoSignature::PkRecord);
 }
 
+// A text item as written: the UTF-8 tag, the byte count, the bytes.
+std::string Text(const std::string& utf8) { return U32(0xABECAE13) + U32(static_cast<uint32_t>(utf8.size())) + utf8; }
+
+std::vector<std::wstring> KeyOrder(const VDataTree& tree)
+{
+    std::vector<std::wstring> names;
+    for (const auto& entry : tree)
+        names.push_back(entry.first);
+    return names;
+}
+
+TEST(AprinfoRecords, BinaryOrderThatDiffersFromKeyedOrder)
+{
+    // The distance interleaves codes and texts in the binary form; the keyed
+    // form follows the declared order and adds its two keyed-only texts.
+    VAprinfoDistRecord dist;
+    FillBasic(dist);
+    dist.pchCode = L"12";
+    dist.nodCode = 3;
+    dist.roadCode = 17;
+    dist.pchName = L"a";
+    dist.nodName = L"bc";
+    dist.roadName = L"d";
+    EXPECT_EQ(SaveBytes(dist), U32(VAprinfoSignature::DistRecord) + F64(1234.5) + F64(2345.25) + Text("12") + Text("a") +
+                                   I32(3) + Text("bc") + I32(17) + Text("d"));
+    VDataTree tree;
+    ASSERT_TRUE(dist.SaveKeys(tree, L"", 0));
+    EXPECT_EQ(KeyOrder(tree), (std::vector<std::wstring>{L"0.base", L"0.end", L"0.pchCode", L"0.nodCode", L"0.roadCode",
+                                                          L"0.pchName", L"0.nodName", L"0.roadName", L"0.distType",
+                                                          L"0.ekasuiVer"}));
+
+    VAprinfoLineClassRecord line;
+    FillBasic(line);
+    line.value_line_class = 2;
+    line.value_line_spec = 5;
+    line.descr_line_class = L"x";
+    line.descr_line_spec = L"yz";
+    line.descr_line_spec_short = L"w";
+    EXPECT_EQ(SaveBytes(line), U32(VAprinfoSignature::LineClassRecord) + F64(1234.5) + F64(2345.25) + I32(2) +
+                                   Text("x") + I32(5) + Text("yz") + Text("w"));
+    VDataTree lineTree;
+    ASSERT_TRUE(line.SaveKeys(lineTree, L"", 0));
+    EXPECT_EQ(KeyOrder(lineTree), (std::vector<std::wstring>{L"0.base", L"0.end", L"0.value_line_class",
+                                                              L"0.value_line_spec", L"0.descr_line_class",
+                                                              L"0.descr_line_spec", L"0.descr_line_spec_short"}));
+    // Its texts do not decide the result of a write: a payload that holds
+    // only the numbers and the first text still reports success.
+    VDataBlock shortBlock;
+    ASSERT_TRUE(shortBlock.Allocate(1, 10, 28 + 9, 1, 0, 0, false, false));
+    uint64_t pos = 0;
+    EXPECT_TRUE(line.Save(shortBlock, pos));
+    // Any other record stops with false at the first item that does not fit,
+    // numbers included.
+    VAprinfoZLRecord zeroLine;
+    VDataBlock tooSmall;
+    ASSERT_TRUE(tooSmall.Allocate(1, 10, zeroLine.GetSize() - 4, 1, 0, 0, false, false));
+    pos = 0;
+    EXPECT_FALSE(zeroLine.Save(tooSmall, pos));
+}
+
 TEST(AprinfoRecords, TextsNestedListsAndHugeCounts)
 {
     // An empty text is the tag and a zero count; a text with the older UTF-16

@@ -44,8 +44,33 @@ bool VFakeDataSet::Load(int32_t code)
         return false;
     if (code == ABS_COORD)
         return abs_.IsLoaded();
+    if (code == 93 || code == 97)
+        return GetPlanElemList(code).IsLoaded();
+    if (code == 91)
+        return plan_.IsLoaded();
+    if (code == 92 || code == 95)
+        return GetIdealPlan(code).IsLoaded();
+    const auto d = doubles_.find(code);
+    if (d != doubles_.end())
+        return d->second.IsLoaded();
     const auto found = parameters_.find(code);
     return found != parameters_.end() && found->second.IsLoaded();
+}
+
+VTemplateParameter<double>& VFakeDataSet::SetDoubleParameter(int32_t code, const std::function<double(double)>& f)
+{
+    VTemplateParameter<double>& p = doubles_[code];
+    p.Create(abs_.GetCount(), 0, 0.0);
+    for (uint64_t i = 0; i < abs_.GetCount(); ++i)
+        p.GetItem(i) = f(abs_.GetItem(i));
+    return p;
+}
+
+bool VFakeDataSet::BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list)
+{
+    loadCalls_.push_back(curveListCode);
+    list = detailed_;
+    return list.IsLoaded();
 }
 
 bool VFakeDataSet::CanPlace(uint64_t index, int32_t listCode, bool plan)

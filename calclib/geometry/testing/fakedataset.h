@@ -13,6 +13,8 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/datasetaccess.h"
+#include "calclib/geometry/plan.h"
+#include "calclib/geometry/planelements.h"
 #include "vztlib/parameters.h"
 
 namespace geometry_testing {
@@ -48,6 +50,28 @@ public:
     bool CanPlacePlanMark(uint64_t index, int32_t listCode) override;
     bool CanPlaceLevelMark(uint64_t index, int32_t listCode) override;
 
+    // A loaded double parameter, f(absolute coordinate).
+    VTemplateParameter<double>& SetDoubleParameter(int32_t code, const std::function<double(double)>& f);
+    // A copy of p as the loaded float parameter of the code.
+    void PutParameter(int32_t code, const VParameter& p) { parameters_[code] = p; }
+    void SetReferenceLongitude(double x) { referenceLongitude_ = x; }
+    // The list that BuildDetailedPlanElemList gives (failing while not loaded).
+    VPlanElemList& DetailedElements() { return detailed_; }
+
+    VTemplateParameter<double>& GetDoubleParameter(int32_t code) override { return doubles_[code]; }
+    double GetReferenceLongitude() override { return referenceLongitude_; }
+    // 97 gives the model list, any other code the marked one.
+    VPlanElemList& GetPlanElemList(int32_t code) override { return code == 97 ? modelElements_ : elements_; }
+    bool BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list) override;
+    VPlan& GetPlan() override { return plan_; }
+    // 95 gives the model ideal plan, any other code the marked one.
+    VIdealPlan& GetIdealPlan(int32_t code) override
+    {
+        if (code == 95)
+            return modelIdealPlan_;
+        return idealPlan_;
+    }
+
 private:
     bool CanPlace(uint64_t index, int32_t listCode, bool plan);
 
@@ -59,6 +83,14 @@ private:
     VAprinfo aprinfo_{1};
     VCurveList markedCurves_;
     VCurveList modelCurves_;
+    std::map<int32_t, VTemplateParameter<double>> doubles_;
+    double referenceLongitude_ = 0;
+    VPlanElemList elements_;
+    VPlanElemList modelElements_;
+    VPlanElemList detailed_;
+    VPlan plan_;
+    VIdealPlanReal idealPlan_;
+    VIdealPlanModel modelIdealPlan_;
 };
 
 }  // namespace geometry_testing

@@ -67,6 +67,14 @@ bool FakeTrackSituation::FindExclusion(double x) const
                        [&](const VInterval& i) { return i.Contains(x); });
 }
 
+VSwitchFound FakeTrackSituation::HasSwitchInRange(const VInterval& range) const
+{
+    for (const FakeSwitch& s : switches)
+        if (s.range.Intersects(range))
+            return {true, true};
+    return {};
+}
+
 uint32_t FakeTrackSituation::GetFrameTime(const VMvImportedParameter& frame) const
 {
     return frame.rideTime;

@@ -68,6 +68,10 @@ struct FakeKmFacts {
     std::wstring repairName;
     VTime repairDate = VTime::Zero();
     std::vector<VInterval> exclusions;
+    std::wstring roadCodeText = L"17";
+    double curveLevel = 0;
+    int32_t moveDirection = 1;
+    int32_t carOrientation = -1;
 };
 
 class FakeTrackSituation : public VTrackSituation {
@@ -120,6 +124,12 @@ public:
     std::wstring GetRepairProjectName() const override { return kmFacts.repairName; }
     VTime GetRepairProjectDate() const override { return kmFacts.repairDate; }
     bool FindExclusion(double x) const override;
+    std::wstring GetRoadCodeText(double) const override { return kmFacts.roadCodeText; }
+    double GetCurveLevel(double) const override { return kmFacts.curveLevel; }
+    // A switch of any side meeting the range.
+    VSwitchFound HasSwitchInRange(const VInterval& range) const override;
+    int32_t GetMoveDirection() const override { return kmFacts.moveDirection; }
+    int32_t GetCarOrientation() const override { return kmFacts.carOrientation; }
     // The frame's start-of-ride stamp.
     uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
 

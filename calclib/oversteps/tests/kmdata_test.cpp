@@ -16,6 +16,7 @@
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/testing/fakes.h"
+#include "calclib/oversteps/testing/overstep_data.h"
 
 using testing_support::FakeTrackSituation;
 
@@ -503,4 +504,30 @@ TEST_F(KmData, LoweredSpeedsTexts)
     EXPECT_EQ(km.GetCategoryRestrictionText(1), lowered.ToShortString());
     EXPECT_EQ(km.GetAllRestrictionText(), lowered.ToShortString());
     EXPECT_EQ(km.GetCategoryRestrictionText(2), VSpeeds().ToShortString());
+}
+
+TEST_F(KmData, DeviationCopiesTheSituationAtItsCoordinate)
+{
+    situation.kmFacts.curveLevel = 85;
+    situation.kmFacts.wayClass = 3;
+    situation.stretches[1000].curveRadius = 650;
+    situation.switches.push_back({VInterval(1108, 1120, true, true), 1, false});
+    VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
+    EXPECT_EQ(o.SetSituation(situation), 2);
+    EXPECT_EQ(o.GetKmDivisionIndex(), 2);
+    EXPECT_EQ(o.GetRoadName(), L"Дорога");
+    EXPECT_EQ(o.GetRoadCodeText(), L"17");
+    EXPECT_EQ(o.GetDirCode(), L"12345");
+    EXPECT_EQ(o.GetWayName(), L"1");
+    EXPECT_EQ(o.GetPchText(), L"ПЧ-1");
+    EXPECT_EQ(o.GetPassportRadius(), 650);
+    EXPECT_EQ(o.GetPassportLevel(), 85);
+    EXPECT_TRUE(o.IsOnSwitch());
+    EXPECT_EQ(o.GetWayClass(), 3);
+    EXPECT_EQ(o.GetMoveDirection(), 1);
+    EXPECT_EQ(o.GetCarOrientation(), -1);
+
+    VBasicOverstep off(testing_support::OverstepSpan(1090, 1100));
+    off.SetSituation(situation);
+    EXPECT_FALSE(off.IsOnSwitch());
 }

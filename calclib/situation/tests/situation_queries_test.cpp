@@ -265,3 +265,32 @@ TEST_F(SituationQueries, PicketSpeedCacheGoesWithItsData)
     s = VSituation(MakeAprinfo());
     EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
 }
+
+TEST_F(SituationQueries, KilometreQueriesOfTheDeviationModel)
+{
+    VAprinfo a = MakeAprinfo();
+    VAprinfoLineClassRecord fast;
+    fast.base = 500;
+    fast.end = 1500;
+    fast.value_line_class = 3;
+    VAprinfoLineClassRecord slow = fast;
+    slow.base = 1500;
+    slow.end = 2500;
+    slow.value_line_class = 2;
+    VAprinfoLineClassRecord none = fast;
+    none.value_line_class = 0;
+    a.lineClassList.Add(fast);
+    a.lineClassList.Add(slow);
+    a.lineClassList.Add(none);
+    const VSituation situation(a);
+    const VTrackSituation& asked = situation;
+    EXPECT_EQ(asked.GetLineClass(1000, 2000), 2);
+    EXPECT_EQ(asked.GetLineClass(0, 900), 3);
+    EXPECT_EQ(asked.GetLineClass(3000, 4000), 0);
+    EXPECT_TRUE(asked.IsFirstKm(5));
+    EXPECT_TRUE(asked.IsLastKm(10));
+    EXPECT_FALSE(asked.IsLastKm(9));
+    EXPECT_TRUE(asked.HasAprinfo());
+    EXPECT_FALSE(asked.FindExclusion(1500));
+    EXPECT_EQ(asked.GetKm(7).base, 1000);
+}
