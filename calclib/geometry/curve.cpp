@@ -6,7 +6,7 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/mathlib.h"
-#include "calclib/geometry/curvefields.h"
+#include "calclib/aprinfo/recordio.h"
 #include "calclib/geometry/datasetaccess.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/parameters.h"
@@ -40,12 +40,12 @@ const std::vector<double> StandardCants = [] {
 
 bool VCurveMark::SaveKeys(VDataTree& tree, const std::wstring& prefix, uint64_t index) const
 {
-    return curve_fields::WriteKeys(*this, tree, prefix, index);
+    return record_io::SaveKeyed(*this, tree, prefix, index);
 }
 
 bool VCurveMark::LoadKeys(const VDataTree& tree, const std::wstring& prefix, uint64_t index)
 {
-    return curve_fields::ReadKeys(*this, tree, prefix, index);
+    return record_io::LoadKeyed(*this, tree, prefix, index);
 }
 
 namespace {
@@ -408,7 +408,7 @@ void VCurve::RestoreHistory()
 
 bool VCurve::Save(VDataTree& tree, uint64_t i, const std::wstring& prefix) const
 {
-    return curve_fields::WriteKeys(*this, tree, prefix, i);
+    return record_io::SaveKeyed(*this, tree, prefix, i);
 }
 
 bool VCurve::Load(const VDataTree& tree, uint64_t i, const std::wstring& prefix)
@@ -420,7 +420,7 @@ bool VCurve::Load(const VDataTree& tree, uint64_t i, const std::wstring& prefix)
         if (count > 0 && static_cast<uint64_t>(count) > tree.GetCount())
             return false;
     }
-    return curve_fields::ReadKeys(*this, tree, prefix, i);
+    return record_io::LoadKeyed(*this, tree, prefix, i);
 }
 
 void VCurveList::Clear()

@@ -139,8 +139,6 @@ public:
     bool HasAprinfo() const override;
     // No operation adds a measured stretch, so no coordinate lies in one.
     bool FindExclusion(double x) const override;
-    // From the passport level line, rounded.
-    double GetCurveLevel(double x) const override;
     // The repair project's name and its start date.
     std::wstring GetRepairProjectName() const override;
     VTime GetRepairProjectDate() const override;
@@ -227,7 +225,7 @@ public:
     int GetPassportLevelElementKind(double x) const;
     double GetPassportLevelSegmentLength(double x) const;
     double GetPassportRoundedLevel(double x) const;
-    double GetCurveLevel(double x) const;
+    double GetCurveLevel(double x) const override;
     int GetNormWidthElementKind(double x) const;
     // The working lines as point files; false (and an error record naming the
     // path) when the file cannot be written.

@@ -500,11 +500,6 @@ bool VSituation::FindExclusion(double) const
     return false;
 }
 
-double VSituation::GetCurveLevel(double x) const
-{
-    return std::round(GetPassportLevelLine()->GetMaxAbsValue(x));
-}
-
 std::wstring VSituation::GetRepairProjectName() const
 {
     return Picture()->aprinfo.repairProject.name;
