@@ -150,7 +150,10 @@ void Readers(VBaseDataFile& file, int type)
     FrameList<VSpalaMarkerList>(file, type);
     VZeroLine zeroLine;
     zeroLine.Load(file, type);
-    VCalcOptions options;
+    if (file.FindBlock(type, 0) == VBaseDataFile::npos)
+        return;  // building the option set costs more than all the rest
+    static const VCalcOptions prototype;
+    VCalcOptions options = prototype;
     const size_t count = options.GetOptionCount();
     if (options.ReadFromDataFile(file, type))
         Require(options.GetLoadStatus().empty(), "a read option text leaves no status");

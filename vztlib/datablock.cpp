@@ -14,6 +14,7 @@
 #include "baselib/version.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
+#include "baselib/exception.h"
 #include "vztlib/datalog.h"
 
 using vzt_bytes::LoadI32;
@@ -228,7 +229,16 @@ bool VDataBlock::Load(VBaseDataFile& file, int typeCode, bool copy)
         status_ = VDataStatusText::BlockMissing;
         return false;
     }
-    const VDataFileBlockEntry* entry = file.LoadBlock(index);
+    // A block the scan listed but the disk no longer holds whole (a damaged
+    // size with intact blocks behind it) is this block's damage, reported by
+    // the status like any other, not an exception that stops the reader.
+    const VDataFileBlockEntry* entry = nullptr;
+    try {
+        entry = file.LoadBlock(index);
+    } catch (const VException& e) {
+        WriteDataLog(1, e.GetDescription() + L" [" + std::to_wstring(typeCode) + L"]: " + file.GetFileName());
+        entry = nullptr;
+    }
     if (!entry || !entry->header) {
         Clear();
         status_ = VDataStatusText::BlockUnavailable;

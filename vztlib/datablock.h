@@ -91,7 +91,9 @@ public:
     bool Attach(int typeCode, int elementType, const void* payload, uint64_t size, uint64_t recordCount,
                 uint64_t recordSize, int tag, bool hasValue, bool compressed);
     // Reads the first block of the type; without copy an uncompressed payload
-    // is read in place from the file. The container's exceptions pass.
+    // is read in place from the file. A block the container cannot map (not
+    // whole on disk) gives false with "Блок данных в файле недоступен" and an
+    // error record naming the file.
     bool Load(VBaseDataFile& file, int typeCode, bool copy);
     bool ReadHeader(const VDataFileBlockEntry* entry);
     bool Unpack(const VDataFileBlockEntry* entry, bool copy);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "baselib/encoding.h"
+#include "baselib/exception.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
 #include "vztlib/datalog.h"
@@ -128,7 +129,15 @@ bool VHistory::Load(VBaseDataFile& file, int)
     const uint64_t index = file.FindBlock(kBlockType, 0);
     if (index == VBaseDataFile::npos)
         return false;
-    const VDataFileBlockEntry* entry = file.LoadBlock(index);
+    const VDataFileBlockEntry* entry = nullptr;
+    try {
+        entry = file.LoadBlock(index);
+    } catch (const VException& e) {
+        // Listed by the scan but not whole on disk: a damaged block.
+        WriteDataLog(1, e.GetDescription() + L" [" + std::to_wstring(kBlockType) + L"]: " + file.GetFileName());
+        status_ = VDataStatusText::BlockUnavailable;
+        return false;
+    }
     if (!entry || !entry->header)
         return false;
     const uint64_t stored = vzt_bytes::LoadU32(entry->header + block_header::StoredSize);

@@ -5,16 +5,23 @@
 // the fake of calclib/geometry/testing/fakedataset.h.
 
 #include <cstdint>
+#include <vector>
 
-class VAbsCoordData;
+#include "baselib/vtime.h"
+#include "vztlib/indexlist.h"
+#include "vztlib/parameters.h"
+
 class VAprinfo;
 class VCurveList;
-class VParameter;
 class VPlanElemList;
 class VPlan;
 class VIdealPlan;
-template <class T>
-class VTemplateParameter;
+
+// One sleeper tag read during the ride: the frame and the tag's code.
+struct VRfidEntry {
+    uint64_t index = 0;
+    uint32_t code = 0;
+};
 
 class VDataSetAccess {
 public:
@@ -49,4 +56,24 @@ public:
     virtual VPlan& GetPlan() = 0;
     // The ideal plan (92, IDEAL_PLAN, or 95, MODEL_IDEAL_PLAN).
     virtual VIdealPlan& GetIdealPlan(int32_t code) = 0;
+
+    // What the coordinate markers of a recorded ride read besides. A data
+    // set that keeps none of these answers empty, unloaded containers.
+    //
+    // The operator marks (OP_MARKS); Load tells whether they are there.
+    virtual const VOpMarkList& GetOpMarks()
+    {
+        static const VOpMarkList none;
+        return none;
+    }
+    // The sleeper tags of the ride, in frame order.
+    virtual const std::vector<VRfidEntry>& GetRfidList()
+    {
+        static const std::vector<VRfidEntry> none;
+        return none;
+    }
+    // The date and time of the ride.
+    virtual VTime GetRideTime() { return VTime::Zero(); }
+    // The ride's direction of movement: +1 or -1.
+    virtual int GetMoveDirection() { return 1; }
 };

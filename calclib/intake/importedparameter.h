@@ -162,8 +162,10 @@ public:
     explicit VMvImportedParameter(const VMeasurementFrame& frame);
 
     VMvImportedParameter(const VMvImportedParameter&) = default;
+    VMvImportedParameter(VMvImportedParameter&&) = default;
     // Slot by slot: the target's codes stay.
     VMvImportedParameter& operator=(const VMvImportedParameter&) = default;
+    VMvImportedParameter& operator=(VMvImportedParameter&&) = default;
 
     // The side swap for a run against the railway coordinate: the signs of
     // level, gradient and curvature, the course turned by half a circle, the

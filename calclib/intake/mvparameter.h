@@ -67,7 +67,9 @@ public:
     explicit VMvParameter(const VMvImportedParameter& frame);
 
     VMvParameter(const VMvParameter&) = default;
+    VMvParameter(VMvParameter&&) = default;
     VMvParameter& operator=(const VMvParameter&) = default;
+    VMvParameter& operator=(VMvParameter&&) = default;
 
     // The mark flag of a binding kind: 0 kilometre post, 1 station, 2 switch,
     // 3 picket, 4 bridge; false for any other kind.

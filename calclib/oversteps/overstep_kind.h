@@ -27,7 +27,6 @@
     X(VDiffWidthOverstep) \
     X(VEquivalentConicityOverstep) \
     X(VImpulseOverstep) \
-    X(VJaggyPlanOverstep) \
     X(VJaggyProfileOverstep) \
     X(VKmCorruptOverstep) \
     X(VKmNoSpeedsOverstep) \
@@ -84,7 +83,8 @@
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
     X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
-    X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)
+    X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
+    X(VJaggyPlanOverstep)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.

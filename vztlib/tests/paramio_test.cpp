@@ -12,6 +12,7 @@
 #include "baselib/testing/temp_dir.h"
 #include "blockfile_support.h"
 #include "vztlib/datafile.h"
+#include "vztlib/history.h"
 #include "vztlib/paramio.h"
 #include "vztlib/parameters.h"
 
@@ -230,6 +231,36 @@ TEST(TextParameter, RoundTripAndOlderEncodings)
     EXPECT_EQ(damaged.GetText(), L"");
     ASSERT_TRUE(damaged.Load(f, 20));
     EXPECT_EQ(damaged.GetText(), text);
+}
+
+// A block whose size runs past the end of the file while whole blocks follow
+// it is listed by the scan but cannot be mapped: every reader reports it as
+// its own error (the exception escaped the readers and stopped the program)
+// and the blocks behind it read as usual.
+TEST(ParameterIO, BlockListedButNotWholeIsTheReadersError)
+{
+    TempDir dir;
+    const std::string text = "text\0";
+    const std::string values(8, '\0');
+    std::string bytes = FileHeader() + RawBlock(1, values) + RawBlock(VHistory::kBlockType, "xxxx") +
+                        RawBlock(20, text) + RawBlock(21, "after");
+    for (size_t at : {size_t(1088), size_t(1088 + 128 + 8), size_t(1088 + 2 * 128 + 12)})
+        PutU32(bytes, at + 4, 0xFFFFFFF0u);
+    WriteBytes(dir.file("d.vzt"), bytes);
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadOnly);
+    ASSERT_EQ(f.GetBlockCount(), 4u);
+    VParameter p;
+    EXPECT_FALSE(p.Load(f, 1));
+    EXPECT_EQ(p.GetStatus(), L"Блок данных в файле недоступен");
+    VHistory h;
+    EXPECT_FALSE(h.Load(f));
+    EXPECT_EQ(h.GetStatus(), L"Блок данных в файле недоступен");
+    VTextParameter t;
+    EXPECT_FALSE(t.Load(f, 20));
+    VTextParameter behind;
+    ASSERT_TRUE(behind.Load(f, 21));
+    EXPECT_EQ(behind.GetText(), L"after");
 }
 
 // The compression switch is read once per process, so it is tested in a

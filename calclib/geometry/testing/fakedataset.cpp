@@ -37,6 +37,16 @@ VParameter& VFakeDataSet::SetParameter(int32_t code, const std::function<double(
     return p;
 }
 
+void VFakeDataSet::SetOpMarks(const std::vector<std::pair<uint64_t, uint16_t>>& marks)
+{
+    for (const auto& [index, word] : marks) {
+        VOpMark mark;
+        mark.SetFromButtons(word, index);
+        opMarks_.Add(mark);
+    }
+    opMarks_.SetKadrCount(abs_.GetCount());
+}
+
 bool VFakeDataSet::Load(int32_t code)
 {
     loadCalls_.push_back(code);
@@ -44,6 +54,8 @@ bool VFakeDataSet::Load(int32_t code)
         return false;
     if (code == ABS_COORD)
         return abs_.IsLoaded();
+    if (code == OP_MARKS)
+        return opMarks_.IsLoaded();
     if (code == 93 || code == 97)
         return GetPlanElemList(code).IsLoaded();
     if (code == 91)

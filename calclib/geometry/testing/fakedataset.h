@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "calclib/aprinfo/aprinfo.h"
@@ -30,6 +31,11 @@ public:
     void SetCoordinates(const std::vector<double>& coordinates);
     // A loaded parameter with one value per frame, f(absolute coordinate).
     VParameter& SetParameter(int32_t code, const std::function<double(double)>& f);
+    // Operator marks: the marks word of each frame given (loads OP_MARKS).
+    void SetOpMarks(const std::vector<std::pair<uint64_t, uint16_t>>& marks);
+    std::vector<VRfidEntry>& EditRfidList() { return rfid_; }
+    void SetRideTime(const VTime& time) { rideTime_ = time; }
+    void SetMoveDirection(int direction) { direction_ = direction; }
     // Load of the code fails from now on (the parameter stays as it is).
     void FailLoad(int32_t code) { failing_.insert(code); }
     // Frames where no mark of any curve may stand.
@@ -49,6 +55,10 @@ public:
     // active one; with an active curve, between its neighbour bounds.
     bool CanPlacePlanMark(uint64_t index, int32_t listCode) override;
     bool CanPlaceLevelMark(uint64_t index, int32_t listCode) override;
+    const VOpMarkList& GetOpMarks() override { return opMarks_; }
+    const std::vector<VRfidEntry>& GetRfidList() override { return rfid_; }
+    VTime GetRideTime() override { return rideTime_; }
+    int GetMoveDirection() override { return direction_; }
 
     // A loaded double parameter, f(absolute coordinate).
     VTemplateParameter<double>& SetDoubleParameter(int32_t code, const std::function<double(double)>& f);
@@ -77,6 +87,10 @@ private:
 
     VAbsCoordData abs_;
     std::map<int32_t, VParameter> parameters_;
+    VOpMarkList opMarks_;
+    std::vector<VRfidEntry> rfid_;
+    VTime rideTime_ = VTime::Zero();
+    int direction_ = 1;
     std::set<int32_t> failing_;
     std::set<uint64_t> blocked_;
     std::vector<int32_t> loadCalls_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/derived_oversteps.h"
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/testing/overstep_data.h"
 
@@ -33,6 +34,7 @@ std::vector<Class> AllClasses()
     MV_PLAIN_OVERSTEP_CLASSES(MV_ADD_CLASS)
     MV_GROUP_OVERSTEP_CLASSES(MV_ADD_CLASS)
     MV_ADD_CLASS(VD3Overstep)
+    MV_ADD_CLASS(VJaggyPlanOverstep)
     MV_ADD_CLASS(VRichOrDistortionGroupOverstep)
     MV_ADD_CLASS(VW10Overstep)
     MV_ADD_CLASS(VLevelOverstep)

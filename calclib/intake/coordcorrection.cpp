@@ -1,0 +1,174 @@
+#include "calclib/intake/coordcorrection.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "baselib/statistics.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/options/detectoptions.h"
+
+namespace {
+
+std::wstring Fixed2(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.2f", value);
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+// A resistant line needs three points or five and more: with 1, 2 or 4 one of
+// its three groups would be empty.
+bool CanFitLine(size_t count)
+{
+    return count >= 3 && count != 4;
+}
+
+}  // namespace
+
+std::mutex& CoordCorrectionMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+VCoordCorrection& VCoordCorrection::Instance()
+{
+    static VCoordCorrection instance{VCoordCorrection()};
+    return instance;
+}
+
+void VCoordCorrection::Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t maximum)
+{
+    minimum_ = minimum;
+    maximum_ = maximum;
+    Clear();
+    apriori_.push_back(aprinfo.markers_passport);
+    apriori_.push_back(aprinfo.markers);
+}
+
+void VCoordCorrection::Clear()
+{
+    apriori_.clear();
+    used_.clear();
+    window_.clear();
+    corrections_.clear();
+    messages_.clear();
+}
+
+const VMarker* VCoordCorrection::FindMatch(const VMarker& measured) const
+{
+    for (const VMarkerList& list : apriori_)
+        for (const VMarker& candidate : list.markers)
+            if (candidate.Matches(measured))
+                return &candidate;
+    return nullptr;
+}
+
+void VCoordCorrection::BindMarkers(const VMarker& measured)
+{
+    BindMarkers(measured, *VSingleton<VDetectOptions>::Snapshot());
+}
+
+void VCoordCorrection::BindMarkers(const VMarker& measured, const VDetectOptions& options)
+{
+    const double x0 = measured.abscoord;
+    VMarker corrected = measured;
+    if (HasBindings())
+        corrected.abscoord = x0 - GetCorrection(x0);
+    const double xc = corrected.abscoord;
+
+    const VMarker* found = FindMatch(corrected);
+    if (!found) {
+        VLogStream(VLOG_DEBUG) << L"Маркер: [" << measured.GetText() << L"]. Не найдено соответствие в базе.";
+        return;
+    }
+    const VMarker apriori = *found;
+    if (used_.count(apriori)) {
+        VLogStream(VLOG_DEBUG) << L"Привязка: [" << measured.GetText() << L"] к [" << apriori.GetText()
+                               << L"]. Маркер уже использован";
+        return;
+    }
+
+    const double h = x0 - apriori.abscoord;
+    window_.emplace_back(x0, h);
+    if (options.GetOption(L"NO_ALL_MARKERS").IsYes() && window_.size() > maximum_)
+        window_.pop_front();
+
+    if (!HasBindings() && options.GetOption(L"NO_CORRECTION_DELAY").IsYes() &&
+        (measured.type == MARKER_KM || measured.type == MARKER_RFID)) {
+        corrections_.emplace_back(0.0, 1.0, -h);
+        step_ = 0.0;
+        stepCoord_ = 0.0;
+    } else if (window_.size() >= minimum_) {
+        if (CanFitLine(window_.size())) {
+            const line_t line = FitMedianLine(window_);
+            if (HasBindings()) {
+                step_ = line.GetY(x0) - GetCorrection(x0);
+                stepCoord_ = x0;
+            } else {
+                step_ = 0.0;
+            }
+            corrections_.push_back(line);
+        } else {
+            // A minimum set below what a line needs: the correction in force
+            // stays until the window can carry a line.
+            VLogStream(VLOG_DEBUG) << L"Привязка: " << static_cast<uint64_t>(window_.size())
+                                   << L" точек недостаточно для прямой, поправка не изменена";
+        }
+    }
+
+    used_.insert(apriori);
+    if (apriori.type == MARKER_KM || apriori.type == MARKER_GNSS)
+        messages_.emplace_back(x0, L"Привязка " + MarkKindNames(apriori.type) + L": " +
+                                       std::to_wstring(std::llround(xc - apriori.abscoord)) + L" м");
+    VLogStream(VLOG_DEBUG) << L"Привязка: [" << measured.GetText() << L"] к [" << apriori.GetText()
+                           << L"]. Поправка: " << Fixed2(h) << L" м [" << Fixed2(xc - apriori.abscoord) << L"]";
+}
+
+double VCoordCorrection::GetCorrection(double x) const
+{
+    if (corrections_.empty())
+        return 0.0;
+    return corrections_.back().GetY(x) - std::exp(-std::fabs(stepCoord_ - x) / 1000.0) * step_;
+}
+
+double VCoordCorrection::Correct(double x) const
+{
+    return corrections_.empty() ? x : x - GetCorrection(x);
+}
+
+void VCoordCorrection::FinishFit()
+{
+    if (!HasEnoughPointsForFit(window_))
+        return;
+    corrections_.push_back(FitMedianLine(window_));
+    step_ = 0.0;
+    stepCoord_ = 0.0;
+}
+
+double VCoordCorrection::GetMeanError() const
+{
+    if (corrections_.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (const line_t& line : corrections_)
+        sum += line.GetSlope();
+    return sum / static_cast<double>(corrections_.size()) * 1000.0;
+}
+
+double VCoordCorrection::GetWheelFactor() const
+{
+    if (corrections_.empty())
+        return 1.0;
+    return (1000.0 - GetMeanError()) / 1000.0;
+}
+
+std::pair<double, std::wstring> VCoordCorrection::GetMessage(size_t i) const
+{
+    if (i >= messages_.size())
+        throw std::out_of_range("VCoordCorrection::GetMessage");
+    return messages_[i];
+}

@@ -1,0 +1,221 @@
+#include "calclib/intake/measurecollector.h"
+
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "baselib/log.h"
+#include "calclib/options/mvdebug.h"
+
+namespace {
+
+constexpr uint32_t kDppMask = 0xFFFFFF;
+// Pulses per metre above which the counter has jumped.
+constexpr int64_t kMaxDppRate = 2000;
+
+// A number in the stream's default form (six significant digits).
+std::wstring Num(double value)
+{
+    std::wostringstream out;
+    out << value;
+    return out.str();
+}
+
+// b − a of two 24-bit counters, taken the short way round the wrap.
+int64_t CounterStep(uint32_t a, uint32_t b)
+{
+    int64_t step = static_cast<int64_t>((b - a) & kDppMask);
+    if (step >= (1 << 23))
+        step -= (1 << 24);
+    return step;
+}
+
+}  // namespace
+
+VMeasureCollector::VMeasureCollector(bool replay) : VMeasureCollector(replay, ROLLBACK_IGNORE::Instance().value)
+{
+}
+
+VMeasureCollector::VMeasureCollector(bool replay, bool rollbackIgnore)
+    : replay_(replay), rollbackIgnore_(rollbackIgnore)
+{
+}
+
+VMeasureCollector::~VMeasureCollector()
+{
+    try {
+        ReportRollbacks();
+        ReportDuplicates();
+    } catch (...) {
+    }
+}
+
+void VMeasureCollector::ReportRollbacks()
+{
+    if (rollbacks_ == 0)
+        return;
+    VLogStream(VLOG_ERROR) << L"Откат в точке " << Num(lastAbs_) << L": пропущено " << rollbacks_
+                           << L" измерений с обратным шагом координаты";
+    rollbacks_ = 0;
+}
+
+void VMeasureCollector::ReportDuplicates()
+{
+    if (duplicates_ == 0)
+        return;
+    VLogStream(VLOG_ERROR) << L"Дублирующаяся абс.координата в точке " << Num(lastAbs_) << L": пропущено "
+                           << duplicates_ << L" измерений";
+    duplicates_ = 0;
+}
+
+uint32_t VMeasureCollector::Continuous(uint32_t dpp24) const
+{
+    return (dpp24 + dppShift_) & kDppMask;
+}
+
+void VMeasureCollector::Put(const VMvImportedParameter& frame)
+{
+    const double abs = frame.absCoord;
+    speedSign_ = frame.speed > 0 ? 1 : -1;
+    const uint32_t dpp24 = frame.dpp & kDppMask;
+
+    double delta = 0.0;
+    if (startAbs_ == kUnset) {
+        startAbs_ = abs;
+    } else {
+        delta = abs - lastAbs_;
+        if (std::fabs(abs - startAbs_) > 10.0 && (abs - startAbs_) * delta < 0) {
+            ++rollbacks_;
+            return;
+        }
+    }
+    ReportRollbacks();
+
+    if (lastAbs_ > kUnset && abs == lastAbs_) {
+        ++duplicates_;
+        return;
+    }
+    ReportDuplicates();
+
+    // The counter as it continues the numbering handed on so far.
+    uint32_t dpp = Continuous(dpp24);
+    bool replaced = false;
+    if (lastDpp_ != 0) {
+        if (lastDpp_ == dpp)
+            VLogStream(VLOG_WARN) << L"Дублирующийся кадр измерений дпп#" << lastDpp_;
+        if (std::fabs(delta) > 0.1) {
+            const double rate = static_cast<double>(CounterStep(lastDpp_, dpp)) / std::fabs(delta);
+            if (std::fabs(rate) > static_cast<double>(kMaxDppRate)) {
+                VLogStream(VLOG_ERROR) << L"Некорректный ДПП: скачок " << lastDpp_ << L" -> " << dpp24 << L" (abs "
+                                       << Num(std::fabs(delta)) << L" / dpp " << Num(rate) << L")" << L" в точке "
+                                       << Num(abs) << L" (" << Num(abs - startAbs_) << L")";
+                const uint32_t way = static_cast<uint32_t>(std::trunc(std::fabs(delta)));
+                const uint32_t replacement = (lastDpp_ + (way == 0 ? 1 : way)) & kDppMask;
+                VLogStream(VLOG_WARN) << L"Подмена ДПП " << frame.dpp << L" -> " << replacement << L" в точке "
+                                      << Num(abs) << L" (" << Num(abs - startAbs_) << L")";
+                // Later frames continue from the replacement instead of
+                // jumping again.
+                dppShift_ = (dppShift_ + replacement - dpp) & kDppMask;
+                dpp = replacement;
+                replaced = true;
+                ++corrected_;
+            }
+        }
+    }
+
+    if (accepted_ == 0) {
+        startTime_ = static_cast<int64_t>(std::time(nullptr));
+        firstWay_ = frame.wayPassed;
+    }
+    held_.push_back(frame);
+    VMvImportedParameter& copy = held_.back();
+    if (replaced || dppShift_ != 0)
+        copy.dpp = dpp;
+    lastDpp_ = dpp;
+    copy.frameNumber = static_cast<int32_t>(accepted_);
+    ++accepted_;
+    lastAbs_ = abs;
+    lastWay_ = frame.wayPassed;
+}
+
+bool VMeasureCollector::Release(bool stop)
+{
+    if (!stop) {
+        if (direction_ == 0) {
+            uint64_t up = 0, down = 0;
+            for (size_t i = 1; i < held_.size() && direction_ == 0; ++i) {
+                const double step = held_[i].absCoord - held_[i - 1].absCoord;
+                if (step > 0)
+                    ++up;
+                else if (step < 0)
+                    ++down;
+                if (up != down && (up >= 50 || down >= 50))
+                    direction_ = up > down ? 1 : -1;
+            }
+            return false;
+        }
+        if (held_.size() < 2)
+            return false;
+        if (!rollbackIgnore_) {
+            for (size_t i = 1; i < held_.size();) {
+                if ((held_[i].absCoord - held_[i - 1].absCoord) * direction_ < 0) {
+                    VLogStream(VLOG_WARN) << L"Нарушен порядок кадров между точками " << Num(held_[i - 1].absCoord)
+                                          << L" и " << Num(held_[i].absCoord) << L" - измерение пропущено";
+                    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                    if (held_.size() < 2)
+                        return false;
+                    i = 1;
+                } else {
+                    ++i;
+                }
+            }
+        }
+        if (held_.empty())
+            return false;
+        if (held_.back().wayPassed - held_.front().wayPassed < 50.0)
+            return false;
+    }
+    for (size_t n = 0; n < kReleaseBatch && !held_.empty(); ++n) {
+        output_.push_back(std::move(held_.front()));
+        held_.pop_front();
+    }
+    return true;
+}
+
+VMvImportedParameter VMeasureCollector::Take()
+{
+    VMvImportedParameter frame = std::move(output_.front());
+    output_.pop_front();
+    return frame;
+}
+
+void VMeasureCollector::LogRideSummary() const
+{
+    const int64_t secs = static_cast<int64_t>(std::time(nullptr)) - startTime_;
+    if (startTime_ <= 0) {
+        VLogStream(VLOG_INFO) << L"Поездка не производилась";
+    } else {
+        VLogStream(VLOG_INFO) << L"Время поездки: " << secs / 3600 << L":" << (secs % 3600) / 60 << L":" << secs % 60;
+        VLogStream(VLOG_INFO) << L"Пройденный путь: " << Num(lastWay_ - firstWay_) << L" м";
+    }
+    if (accepted_ > 0) {
+        if (secs > 0)
+            VLogStream(VLOG_INFO) << L"Скорость расшифровки: "
+                                  << static_cast<int64_t>(std::trunc((lastWay_ - firstWay_) / static_cast<double>(secs)))
+                                  << L" м/сек (" << accepted_ / static_cast<uint64_t>(secs) << L" кадр/сек)";
+        VLogStream(VLOG_INFO) << L"Измерения: " << accepted_ << L" кадров, " << corrected_ << L" скорректировано";
+    }
+}
+
+void DrainReceivedFrames(VReceivedFrameQueue& queue, VMeasureCollector& collector)
+{
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    while (!queue.frames.empty()) {
+        if (collector.IsReplay() && collector.GetHeldCount() > VMeasureCollector::kReplayHoldLimit)
+            break;
+        collector.Put(queue.frames.front());
+        queue.frames.pop_front();
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The measurement collector: the first stage a received frame passes in the
+// ride thread. It drops frames whose absolute coordinate steps back towards
+// the start or repeats, repairs jumps of the path-sensor counter, numbers the
+// frames it accepts, learns the running direction from the first frames,
+// optionally drops frames out of order, and hands frames on in batches once
+// it has seen enough way. At the end of the ride it logs a summary.
+//
+// Errors: nothing throws on data; bad frames are dropped or repaired and
+// reported in the log.
+// Threads: the collector belongs to the ride thread; only
+// DrainReceivedFrames touches the receiver's queue, under that queue's
+// mutex.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "baselib/processing.h"
+#include "calclib/intake/importedparameter.h"
+
+// The receiver's queue of decoded frames: the receiver thread appends under
+// the mutex, the ride thread drains it under the same mutex.
+struct VReceivedFrameQueue {
+    std::mutex mutex;
+    std::deque<VMvImportedParameter> frames;
+
+    void Push(const VMvImportedParameter& frame)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(frame);
+    }
+    size_t Size()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames.size();
+    }
+};
+
+class VMeasureCollector : public VDataIn<VMvImportedParameter>, public VDataOut<VMvImportedParameter> {
+public:
+    static constexpr double kUnset = -10000000.0;
+    // Frames handed on per Release at most.
+    static constexpr size_t kReleaseBatch = 100;
+    // In replay a drain stops once this many frames are held.
+    static constexpr size_t kReplayHoldLimit = 500;
+
+    // replay: the frames come from a raw-frame file, not the network. The
+    // order check of the held frames runs when ROLLBACK_IGNORE is off (the
+    // process's setting unless given).
+    explicit VMeasureCollector(bool replay);
+    VMeasureCollector(bool replay, bool rollbackIgnore);
+    // Writes the pending rollback and duplicate reports.
+    ~VMeasureCollector() override;
+
+    VMeasureCollector(const VMeasureCollector&) = delete;
+    VMeasureCollector& operator=(const VMeasureCollector&) = delete;
+
+    // Offers one decoded frame.
+    void Put(const VMvImportedParameter& frame) override;
+    // Moves held frames to the output; true when the caller should process
+    // the output now. With stop, up to 100 frames go without any check.
+    bool Release(bool stop);
+    // "Время поездки", "Пройденный путь", "Скорость расшифровки",
+    // "Измерения" (info), or "Поездка не производилась".
+    void LogRideSummary() const;
+
+    bool Ready() const override { return !output_.empty(); }
+    bool Empty() const override { return output_.empty(); }
+    const VMvImportedParameter& Front() const override { return output_.front(); }
+    void Pop() override { output_.pop_front(); }
+    // The first output frame, moved out and removed.
+    VMvImportedParameter Take();
+
+    bool IsReplay() const { return replay_; }
+    size_t GetHeldCount() const { return held_.size(); }
+    uint64_t GetAccepted() const { return accepted_; }
+    // Path-sensor counters replaced after a jump.
+    uint64_t GetCorrected() const { return corrected_; }
+    int32_t GetDirection() const { return direction_; }
+    int32_t GetSpeedSign() const { return speedSign_; }
+
+private:
+    // The counter in the continuous numbering handed on: the received 24-bit
+    // counter shifted by the repairs of earlier jumps.
+    uint32_t Continuous(uint32_t dpp24) const;
+    void ReportRollbacks();
+    void ReportDuplicates();
+
+    bool replay_;
+    bool rollbackIgnore_;
+    std::deque<VMvImportedParameter> held_;
+    std::deque<VMvImportedParameter> output_;
+    uint64_t accepted_ = 0;
+    uint64_t corrected_ = 0;
+    uint32_t lastDpp_ = 0;
+    double lastAbs_ = kUnset;
+    double startAbs_ = kUnset;
+    int32_t direction_ = 0;
+    int32_t speedSign_ = 1;
+    uint64_t duplicates_ = 0;
+    uint64_t rollbacks_ = 0;
+    int64_t startTime_ = 0;
+    double firstWay_ = 0.0;
+    double lastWay_ = 0.0;
+    // Added to every received counter (modulo 2^24) since a jump was
+    // repaired, so that the counters handed on stay continuous.
+    uint32_t dppShift_ = 0;
+};
+
+// Offers the queued frames to the collector from the front, removing each,
+// under the queue's mutex; in replay it stops as soon as the collector holds
+// more than 500 frames, from the network it takes every frame.
+void DrainReceivedFrames(VReceivedFrameQueue& queue, VMeasureCollector& collector);

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "baselib/log.h"
+#include "calclib/intake/coordbinder.h"
+#include "calclib/intake/coordcorrection.h"
+#include "calclib/intake/testing/intaketesting.h"
+#include "calclib/options/detectoptions.h"
+
+namespace {
+
+using testing_support::MakeReceived;
+using testing_support::MakeWay;
+using testing_support::VLogWatch;
+
+constexpr uint16_t kKmPost = 0x40;
+
+// Kilometres 1 ... 20 of 1000 m from absolute 0; the process-wide
+// correction empty.
+class BinderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
+        VCoordCorrection::Instance().Clear();
+    }
+    void TearDown() override { SetUp(); }
+
+    // Confirmation is not asked with the first flag set and the second clear.
+    static VBindStartOptions NoConfirmation()
+    {
+        VBindStartOptions o;
+        o.confirmFirst = true;
+        o.confirmSecond = false;
+        return o;
+    }
+
+    std::vector<VMvParameter> TakeAll(VMvCoordBinder& binder)
+    {
+        std::vector<VMvParameter> out;
+        while (binder.HasReady()) {
+            VMvParameter p;
+            binder.TakeReady(p);
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    VMvImportedParameter Frame(int number, double way, uint16_t buttons = 0, uint32_t rfid = 0, double abs = 0)
+    {
+        VMvImportedParameter f = MakeReceived(abs, way, 0, 60.0f, buttons, rfid);
+        f.frameNumber = number;
+        return f;
+    }
+
+    VAprinfo way_ = MakeWay(1, 20, 0.0);
+    VBindOutputs outputs_;
+    VBindConfirmFlags flags_;
+};
+
+TEST_F(BinderTest, WithoutWaitingEveryFrameIsPositionedAtOnce)
+{
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 5000.0, 9000.0, -1.0, false, false);
+    for (int i = 0; i < 5; ++i)
+        binder.Process(Frame(i, 10.0 + i));
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(out[i].boundAbsCoord, 5000.0 - (10.0 + i));
+        EXPECT_DOUBLE_EQ(out[i].correctedAbsCoord, out[i].boundAbsCoord);
+        EXPECT_FALSE(out[i].corrected);
+        EXPECT_EQ(out[i].section, 0);
+    }
+    EXPECT_EQ(out[0].wayCoord.km, 5);
+    EXPECT_NEAR(out[0].wayCoord.m, 990.0, 1e-3);
+    EXPECT_EQ(binder.GetCoordSign(), -1);
+}
+
+TEST_F(BinderTest, RepeatedKmPostReportedOnceAndTheRepeatsLoseTheirBits)
+{
+    VLogWatch log;
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 3000.0, 9000.0, 1.0, true, true);
+    binder.Process(Frame(0, 0.0));
+    binder.Process(Frame(1, 0.5));
+    EXPECT_EQ(binder.GetPendingCount(), 2u);
+    binder.Process(Frame(2, 1.0, kKmPost | 0x1));
+    EXPECT_FALSE(binder.IsWaiting());
+    binder.Process(Frame(3, 1.5, kKmPost));
+    binder.Process(Frame(4, 2.0, kKmPost | 0x1));
+    binder.Process(Frame(5, 4.5, kKmPost));  // 3.5 m after: a new passage
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[2].buttons, kKmPost | 0x1);
+    EXPECT_EQ(out[3].buttons, 0);
+    EXPECT_EQ(out[4].buttons, 0);
+    EXPECT_EQ(out[5].buttons, kKmPost);
+    // Bound by the mark at start, snapped to the nearer end of km 4 (3000 m).
+    EXPECT_DOUBLE_EQ(out[2].boundAbsCoord, 3000.0);
+    EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 2999.0);
+    EXPECT_EQ(outputs_.pointName.get(), L"км столб");
+    EXPECT_DOUBLE_EQ(outputs_.boundCoord.get(), 3000.0);
+    EXPECT_EQ(outputs_.boundPoint.get().km, 4);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"км столб\" c координатой 3000"), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Точка привязки координаты: "), 1u);
+}
+
+TEST_F(BinderTest, SleeperTagPassedOncePerPassage)
+{
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+    const uint32_t tags[] = {0, 77, 77, 77, 0, 77, 77};
+    const double ways[] = {0, 0.5, 1.0, 1.5, 2.0, 2.5, 6.0};
+    for (int i = 0; i < 7; ++i)
+        binder.Process(Frame(i, ways[i], 0, tags[i]));
+    std::vector<uint32_t> passed;
+    for (const VMvParameter& p : TakeAll(binder))
+        passed.push_back(p.rfidTag);
+    EXPECT_EQ(passed, (std::vector<uint32_t>{0, 77, 0, 0, 0, 77, 77}));
+}
+
+TEST_F(BinderTest, StartOfSectionAfterTheExpectedWay)
+{
+    VLogWatch log;
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 1, 2000.0, 2100.0, 1.0, false, true);
+    int n = 0;
+    for (; binder.IsWaiting() && n < 1000; ++n)
+        binder.Process(Frame(n, n * 1.0));
+    // The span first exceeds 100 m at the frame 101 m from the first.
+    EXPECT_EQ(n, 102);
+    EXPECT_EQ(outputs_.pointName.get(), L"начало участка");
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 102u);
+    // r = start + 101 m, the frame there is bound to it.
+    EXPECT_DOUBLE_EQ(out.back().boundAbsCoord, 2101.0);
+    EXPECT_DOUBLE_EQ(out.front().boundAbsCoord, 2000.0);
+    EXPECT_FLOAT_EQ(outputs_.passedWay.get(), 101.0f);
+}
+
+TEST_F(BinderTest, LongWaitWithoutAPointIsReportedOnce)
+{
+    VLogWatch log;
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 2000.0, 2100.0, 1.0, false, true);  // section 0: no start-of-section point
+    for (int i = 0; i < 2500; ++i)
+        binder.Process(Frame(i, i * 1.0));
+    EXPECT_TRUE(binder.IsWaiting());
+    EXPECT_EQ(binder.GetPendingCount(), 2500u);
+    EXPECT_EQ(log.Count(VLOG_WARN, L"нет точки привязки"), 1u);
+    // The ride stops: the next frame binds whatever it is.
+    binder.SetForced();
+    binder.Process(Frame(2500, 2500.0));
+    EXPECT_FALSE(binder.IsWaiting());
+    EXPECT_EQ(outputs_.pointName.get(), L"принудительно");
+    EXPECT_EQ(binder.GetReadyCount(), 2501u);
+}
+
+TEST_F(BinderTest, KilometrePostSnapsToTheNearerEndOfItsKilometre)
+{
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 0.0, 1.0, 1.0, false, false);
+    EXPECT_DOUBLE_EQ(binder.SnapPoint(700.0, 0), 1000.0);
+    EXPECT_EQ(outputs_.boundPoint.get().km, 1);
+    EXPECT_DOUBLE_EQ(binder.SnapPoint(300.0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(binder.SnapPoint(5300.0, 0), 5000.0);
+    // Another kind keeps its place.
+    EXPECT_DOUBLE_EQ(binder.SnapPoint(5300.0, 1), 5300.0);
+}
+
+TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
+{
+    VBindStartOptions options;
+    options.confirmFirst = false;  // ask
+    ASSERT_TRUE(options.AsksConfirmation());
+    VMvCoordBinder binder(options, outputs_, flags_);
+    binder.SetSection(way_, 0, 3000.0, 9000.0, 1.0, true, true);
+
+    std::thread operatorThread([&] {
+        for (bool accept : {false, true}) {
+            for (int i = 0; i < 1000 && !flags_.request.get(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            (accept ? flags_.accept : flags_.reject).set();
+            for (int i = 0; i < 1000 && flags_.request.get(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    binder.Process(Frame(0, 0.0));
+    binder.Process(Frame(1, 1.0, kKmPost));
+    EXPECT_TRUE(binder.IsWaiting());  // rejected
+    EXPECT_FALSE(flags_.request.get());
+    EXPECT_FALSE(flags_.reject.get());
+    binder.Process(Frame(2, 2.0));
+    binder.Process(Frame(3, 10.0, kKmPost));  // the next reported point asks again
+    operatorThread.join();
+    EXPECT_FALSE(binder.IsWaiting());
+    EXPECT_FALSE(flags_.accept.get());
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_DOUBLE_EQ(out[3].boundAbsCoord, 3000.0);
+    EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 2990.0);
+}
+
+TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
+{
+    VLogWatch log;
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+    binder.Process(Frame(0, 5.0, 0, 0, 100.0));
+    binder.Process(Frame(1, 4.0, 0, 0, 101.0));
+    binder.Process(Frame(2, 6.0));
+    EXPECT_EQ(log.At(VLOG_ERROR), (std::vector<std::wstring>{L"Пройденный путь 4.00 меньше предыдущего кадра 5.00 - "
+                                                             L"измерение пропущено (абс.к-та 101.00)"}));
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"}));
+}
+
+TEST_F(BinderTest, ByComputerCoordinateAndMarkerCorrection)
+{
+    {
+        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
+        VAprinfo a = way_;
+        a.markers_passport.markers.push_back(VMarker(-1, 4000.0, 5, MARKER_KM, 0, 0, VTime::Zero(), L"паспорт"));
+        VCoordCorrection::Instance().Init(a, 18, 30);
+        VDetectOptions options;
+        options.GetOption(L"NO_CORRECTION_DELAY").SetValue(L"Да");
+        VCoordCorrection::Instance().BindMarkers(VMarker(-1, 4006.0, 5, MARKER_KM, 0, 0, VTime::Zero(), L""), options);
+    }
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSectionByComputer(way_, 0, false);
+    // The computer's 5 km 300 m is absolute 4300 here.
+    binder.Process(Frame(0, 0.0, kKmPost, 0, 5300.0));
+    binder.Process(Frame(1, 1.0, 0, 0, 5301.0));
+    EXPECT_DOUBLE_EQ(binder.GetCorrection(), -1000.0);
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].buttons, 0);  // the first frame's marks are cleared
+    EXPECT_DOUBLE_EQ(out[1].boundAbsCoord, 4301.0);
+    EXPECT_TRUE(out[1].corrected);
+    EXPECT_DOUBLE_EQ(out[1].correctedAbsCoord, 4295.0);
+    EXPECT_EQ(out[1].wayCoord.km, 5);
+    EXPECT_NEAR(out[1].wayCoord.m, 295.0, 1e-3);
+}
+
+TEST_F(BinderTest, NewSectionBindsTheFramesNotYetHandedOut)
+{
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 1000.0, 9000.0, 1.0, false, true);
+    for (int i = 0; i < 10; ++i)
+        binder.Process(Frame(i, i * 1.0));
+    EXPECT_EQ(binder.GetPendingCount(), 10u);
+    binder.SetSection(way_, 1, 7000.0, 6000.0, -1.0, false, false);
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 10u);
+    EXPECT_EQ(out[9].section, 1);
+    EXPECT_DOUBLE_EQ(out[9].boundAbsCoord, 7000.0 - 9.0);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/log.h"
+#include "calclib/intake/measurecollector.h"
+#include "calclib/intake/testing/intaketesting.h"
+
+namespace {
+
+using testing_support::MakeReceived;
+using testing_support::VLogWatch;
+
+// Offers frames at the coordinates (way = coordinate, counter 20 pulses a
+// metre from 1000) and returns the coordinates of the frames held.
+std::vector<double> Offer(VMeasureCollector& c, const std::vector<double>& coords)
+{
+    for (double x : coords)
+        c.Put(MakeReceived(x, x, static_cast<uint32_t>(1000 + x * 20)));
+    std::vector<double> held;
+    while (c.GetHeldCount() > 0) {
+        EXPECT_TRUE(c.Release(true));
+        for (; c.Ready(); c.Pop())
+            held.push_back(c.Front().absCoord);
+    }
+    return held;
+}
+
+TEST(MeasureCollectorTest, RollbackWithinAndBeyondTenMetresOfTheStart)
+{
+    {
+        VMeasureCollector c(false, true);
+        EXPECT_EQ(Offer(c, {0, 1, 2, 3, 2.5, 4}), (std::vector<double>{0, 1, 2, 3, 2.5, 4}));
+    }
+    VLogWatch log;
+    {
+        VMeasureCollector c(false, true);
+        EXPECT_EQ(Offer(c, {0, 100, 101, 102, 101.5, 103}), (std::vector<double>{0, 100, 101, 102, 103}));
+        EXPECT_EQ(log.At(VLOG_ERROR),
+                  (std::vector<std::wstring>{L"Откат в точке 102: пропущено 1 измерений с обратным шагом координаты"}));
+    }
+    // A rollback still pending when the ride ends is reported by the destructor.
+    {
+        VMeasureCollector c(false, true);
+        Offer(c, {0, 100, 99, 98});
+    }
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат в точке 100: пропущено 2 измерений"), 1u);
+}
+
+TEST(MeasureCollectorTest, DuplicateRunsAndNumbering)
+{
+    VLogWatch log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(5, 5, 1100));
+    c.Put(MakeReceived(6, 6, 1120));
+    c.Put(MakeReceived(6, 6.1, 1122));
+    c.Put(MakeReceived(6, 6.2, 1124));
+    c.Put(MakeReceived(7, 7, 1140));
+    EXPECT_EQ(c.GetAccepted(), 3u);
+    EXPECT_EQ(log.At(VLOG_ERROR),
+              (std::vector<std::wstring>{L"Дублирующаяся абс.координата в точке 6: пропущено 2 измерений"}));
+    ASSERT_TRUE(c.Release(true));
+    std::vector<int32_t> numbers;
+    for (; c.Ready(); c.Pop())
+        numbers.push_back(c.Front().frameNumber);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST(MeasureCollectorTest, CounterJumpIsRepairedOnceAndTheCounterStaysContinuous)
+{
+    VLogWatch log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(100, 100, 20000));
+    c.Put(MakeReceived(101, 101, 20020));
+    c.Put(MakeReceived(102, 102, 25020));  // 5000 pulses over 1 m
+    c.Put(MakeReceived(103, 103, 25040));
+    c.Put(MakeReceived(104, 104, 25060));
+    EXPECT_EQ(log.At(VLOG_ERROR), (std::vector<std::wstring>{L"Некорректный ДПП: скачок 20020 -> 25020 (abs 1 / dpp "
+                                                             L"5000) в точке 102 (2)"}));
+    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Подмена ДПП 25020 -> 20021 в точке 102 (2)"}));
+    EXPECT_EQ(c.GetCorrected(), 1u);
+    ASSERT_TRUE(c.Release(true));
+    std::vector<uint32_t> counters;
+    for (; c.Ready(); c.Pop())
+        counters.push_back(c.Front().dpp);
+    EXPECT_EQ(counters, (std::vector<uint32_t>{20000, 20020, 20021, 20041, 20061}));
+}
+
+TEST(MeasureCollectorTest, CounterWrapIsNoJumpAndTheFirstFrameIsNotExamined)
+{
+    VLogWatch log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(1, 1, 0x12FFFFF0));  // high byte beyond the 24 bits
+    c.Put(MakeReceived(2, 2, 0x13000004));  // 20 pulses on, across the wrap
+    c.Put(MakeReceived(3, 3, 0));
+    c.Put(MakeReceived(4, 4, 900000));  // after a 0 counter: not examined
+    c.Put(MakeReceived(5, 5, 900000));
+    EXPECT_EQ(log.At(VLOG_ERROR).size(), 0u);
+    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Дублирующийся кадр измерений дпп#900000"}));
+    EXPECT_EQ(c.GetCorrected(), 0u);
+}
+
+TEST(MeasureCollectorTest, RepeatedCounterIsWarnedAndKept)
+{
+    VLogWatch log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(1, 1, 500));
+    c.Put(MakeReceived(1.05, 1.05, 500));
+    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Дублирующийся кадр измерений дпп#500"}));
+    EXPECT_EQ(c.GetAccepted(), 2u);
+}
+
+TEST(MeasureCollectorTest, DirectionIsLearnedAfterFiftyStepsAndReleaseWaitsForFiftyMetres)
+{
+    VMeasureCollector c(false, true);
+    for (int i = 0; i < 50; ++i)
+        c.Put(MakeReceived(1000 - i * 0.5, i * 0.5, 1000 + i * 10));
+    EXPECT_FALSE(c.Release(false));
+    EXPECT_EQ(c.GetDirection(), 0);  // 49 steps
+    c.Put(MakeReceived(1000 - 50 * 0.5, 25, 1500));
+    EXPECT_FALSE(c.Release(false));  // learns the direction, still returns false
+    EXPECT_EQ(c.GetDirection(), -1);
+    EXPECT_FALSE(c.Release(false));  // 25 m of way
+    for (int i = 51; i < 200; ++i)
+        c.Put(MakeReceived(1000 - i * 0.5, i * 0.5, 1000 + i * 10));
+    EXPECT_TRUE(c.Release(false));
+    EXPECT_EQ(c.GetHeldCount(), 100u);
+    EXPECT_EQ(c.Take().frameNumber, 0);
+}
+
+TEST(MeasureCollectorTest, OutOfOrderFrameDroppedOnlyWithTheOrderCheck)
+{
+    for (bool ignore : {false, true}) {
+        VLogWatch log;
+        VMeasureCollector c(false, ignore);
+        // 60 rising frames from 4 m teach the direction, then 10, 11, 12, 11.5, 13:
+        // all within 10 m of the start, so none is a rollback.
+        std::vector<double> xs;
+        for (int i = 0; i < 60; ++i)
+            xs.push_back(4.0 + i * 0.1);
+        for (double x : {10.0, 11.0, 12.0, 11.5, 13.0})
+            xs.push_back(x);
+        for (size_t i = 0; i < xs.size(); ++i)
+            c.Put(MakeReceived(xs[i], i * 1.0, 0));
+        EXPECT_FALSE(c.Release(false));
+        ASSERT_EQ(c.GetDirection(), 1);
+        ASSERT_TRUE(c.Release(false));
+        std::vector<double> out;
+        for (; c.Ready(); c.Pop())
+            out.push_back(c.Front().absCoord);
+        ASSERT_GE(out.size(), 4u);
+        const std::vector<double> tail(out.end() - 4, out.end());
+        if (ignore) {
+            EXPECT_EQ(out.size(), 65u);
+            EXPECT_EQ(log.At(VLOG_WARN).size(), 0u);
+        } else {
+            EXPECT_EQ(tail, (std::vector<double>{10, 11, 11.5, 13}));
+            EXPECT_EQ(log.At(VLOG_WARN),
+                      (std::vector<std::wstring>{L"Нарушен порядок кадров между точками 12 и 11.5 - измерение пропущено"}));
+        }
+    }
+}
+
+TEST(MeasureCollectorTest, RideSummary)
+{
+    VLogWatch log;
+    {
+        VMeasureCollector c(false, true);
+        c.LogRideSummary();
+    }
+    EXPECT_EQ(log.At(VLOG_INFO), (std::vector<std::wstring>{L"Поездка не производилась"}));
+
+    VLogWatch log2;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(0, 10, 0));
+    c.Put(MakeReceived(1, 1260.5, 0));
+    c.LogRideSummary();
+    const std::vector<std::wstring> lines = log2.At(VLOG_INFO);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind(L"Время поездки: 0:0:", 0), 0u);
+    EXPECT_EQ(lines[1], L"Пройденный путь: 1250.5 м");
+    EXPECT_EQ(lines.back(), L"Измерения: 2 кадров, 0 скорректировано");
+}
+
+TEST(MeasureCollectorTest, DrainTakesEverythingFromTheNetworkAndStopsInReplay)
+{
+    for (bool replay : {false, true}) {
+        VReceivedFrameQueue queue;
+        for (int i = 0; i < 800; ++i)
+            queue.Push(MakeReceived(i * 0.25, i * 0.25, 1000 + i * 5));
+        VMeasureCollector c(replay, true);
+        DrainReceivedFrames(queue, c);
+        if (replay) {
+            EXPECT_EQ(c.GetHeldCount(), 501u);
+            EXPECT_EQ(queue.Size(), 299u);
+        } else {
+            EXPECT_EQ(c.GetHeldCount(), 800u);
+            EXPECT_EQ(queue.Size(), 0u);
+        }
+    }
+}
+
+}  // namespace
