@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,7 +52,14 @@ public:
         auto copy = std::make_shared<const T>(Instance());
         std::lock_guard<std::mutex> lock(Shared().mutex);
         Shared().snapshot = std::move(copy);
+        Shared().generation.fetch_add(1, std::memory_order_release);
     }
+
+    // The number of snapshots published so far. A reader that keeps what it
+    // derived from a snapshot (per-frame code, which may neither lock nor
+    // allocate) compares this number, without a lock, and takes Snapshot()
+    // again only when it has changed.
+    static std::uint64_t Generation() { return Shared().generation.load(std::memory_order_acquire); }
 
     // The snapshot published last; the same error as CheckInitialized
     // before SetInitialized.
@@ -76,6 +84,7 @@ private:
     struct SharedState {
         std::mutex mutex;
         std::shared_ptr<const T> snapshot;
+        std::atomic<std::uint64_t> generation{0};
     };
 
     static std::atomic<bool>& Flag()

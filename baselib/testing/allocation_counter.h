@@ -42,4 +42,17 @@ void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 
+// The nothrow forms (std::stable_sort's buffer among others) must come from
+// the same pair, or the sanitizer sees a mismatch.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++testing_support::allocationCount;
+    return std::malloc(size ? size : 1);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
 #pragma GCC diagnostic pop

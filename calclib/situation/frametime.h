@@ -1,24 +1,71 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
-class VDetectOptions;
-class VMvImportedParameter;
+#include "baselib/vtime.h"
+#include "calclib/intake/importedparameter.h"
 
-// The time of a frame in seconds since 1970, from the stamp that the option
-// DATE_TIME_SOURCE names:
-// - "авто": the measuring computer's stamp when it lies between the ride's
+class VDetectOptions;
+
+// The stamps a frame's time may come from, by the values of DATE_TIME_SOURCE.
+enum class VFrameTimeSource { Auto, Gps, Pevm1, System, RideStart };
+
+// "авто", "время GPS", "системное время ПЭВМ-1", "системное время"; any other
+// value is the ride's start.
+VFrameTimeSource GetFrameTimeSource(const VDetectOptions& options);
+
+// The time of a frame in seconds since 1970, from the stamp of the source:
+// - Auto: the measuring computer's stamp when it lies between the ride's
 //   start and now; else the GPS-based time when the frame has no GPS status
 //   (-1) and a start GPS time is known; else the import stamp when it lies
 //   between the ride's start and now; else the ride's start;
-// - "время GPS": the GPS-based time when a start GPS time is known, else the
-//   ride's start;
-// - "системное время ПЭВМ-1": the measuring computer's stamp;
-// - "системное время": the import stamp;
-// - any other value: the ride's start.
+// - Gps: the GPS-based time when a start GPS time is known, else the ride's
+//   start;
+// - Pevm1: the measuring computer's stamp;
+// - System: the import stamp;
+// - RideStart: the ride's start.
 // The GPS-based time is the ride's start plus the seconds of the GPS week
-// from the start GPS time to the frame's GPS time, truncated. startGpsTime
-// is empty when no track situation is installed; now is the computer's clock.
+// from the start GPS time to the frame's GPS time, truncated. startGpsTime()
+// gives std::optional<double>, empty when no track situation is installed;
+// it is asked only when the GPS-based time is wanted. now is the computer's
+// clock. Allocates nothing.
+template <class StartGpsTime>
+uint32_t SelectFrameTimeFrom(const VMvImportedParameter& frame, VFrameTimeSource source, StartGpsTime startGpsTime,
+                             uint32_t now)
+{
+    auto gpsBased = [&](double start) {
+        const double seconds = frame.rideTime + WeekTimeDiff(start, frame.gpsTime.value);
+        return static_cast<uint32_t>(std::trunc(seconds));
+    };
+    auto between = [&](uint32_t stamp) { return frame.rideTime <= stamp && stamp <= now; };
+
+    switch (source) {
+    case VFrameTimeSource::Auto: {
+        if (between(frame.zalvirTime))
+            return frame.zalvirTime;
+        if (frame.gpsStat == -1)
+            if (const std::optional<double> start = startGpsTime())
+                return gpsBased(*start);
+        const auto imported = static_cast<uint32_t>(frame.importTime);
+        if (between(imported))
+            return imported;
+        return frame.rideTime;
+    }
+    case VFrameTimeSource::Gps: {
+        const std::optional<double> start = startGpsTime();
+        return start ? gpsBased(*start) : frame.rideTime;
+    }
+    case VFrameTimeSource::Pevm1:
+        return frame.zalvirTime;
+    case VFrameTimeSource::System:
+        return static_cast<uint32_t>(frame.importTime);
+    default:
+        return frame.rideTime;
+    }
+}
+
+// The same with the source of the options.
 uint32_t SelectFrameTime(const VMvImportedParameter& frame, const VDetectOptions& options,
                          std::optional<double> startGpsTime, uint32_t now);

@@ -21,6 +21,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,6 +38,33 @@
 #include "calclib/situation/correctedswitch.h"
 
 class VZeroLine;
+class VMvParameter;
+
+// The frames of one curve, in ride order.
+using VCurveFrames = std::deque<std::shared_ptr<VMvParameter>>;
+
+// What one curve stretch is fitted from, by the parameters of
+// VZeroLine::Build; every list ascends in coordinate.
+struct VCurveFit {
+    std::deque<point_t> marking;
+    std::deque<point_t> measured;
+    std::deque<point_t> directionPairs;  // (coordinate, curve mark)
+    std::deque<point_t> tagPairs;        // (coordinate, path-sensor count)
+    std::deque<point_t> checkPoints;
+    std::pair<double, double> lengths{10, 10};
+    VSpeeds speeds;
+    bool switchFlag = false;
+    bool repositoryFlag = false;
+};
+
+// Completes the frames of a curve cut by the end of the ride with their
+// mirror images about the last frame (the first image at its coordinate),
+// and those of a curve cut by the start with the images about the first
+// frame, put in front. An empty queue is left alone.
+void AppendMirroredFrames(VCurveFrames& frames);
+void PrependMirroredFrames(VCurveFrames& frames);
+// A copy of the frame with its coordinates reflected about the pivot's.
+std::shared_ptr<VMvParameter> MakeMirroredFrame(const VMvParameter& frame, const VMvParameter& pivot);
 
 class VSituation : public VTrackSituation {
 public:
@@ -263,6 +291,21 @@ public:
     double GetAnpNormPassFreight(double x) const;
     // The wear correction of the rail type at x, when it is enabled.
     double GetP50WearCorrection(double x) const;
+    // The same whether enabled or not, for callers that read the option
+    // themselves.
+    double GetRailWearCorrection(double x) const;
+
+    // --------------------------------------------- per-curve working lines
+    // Refits the working level (plan) line over one curve from the frames
+    // measured on it; side is the curve's side (-1 or 1), the flag lets the
+    // fit use the repositories. A curve without enough support changes
+    // nothing.
+    void BuildCurveLevelZeroLine(const VCurveFrames& frames, int32_t side, bool flag);
+    void BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side, bool flag);
+    // The fits the two above hand to VZeroLine::Build; nothing when the
+    // curve is not to be fitted (logged as the refinement would).
+    std::optional<VCurveFit> PrepareCurveLevelFit(const VCurveFrames& frames, int32_t side, bool flag) const;
+    std::optional<VCurveFit> PrepareCurvePlanFit(const VCurveFrames& frames, int32_t side, bool flag) const;
 
     // ------------------------------------------ switch and joint corrections
     // Ties a measured switch part to the nearest switch within

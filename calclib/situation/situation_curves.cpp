@@ -255,5 +255,10 @@ double VSituation::GetP50WearCorrection(double x) const
 {
     if (!VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(kUseP50Correction).IsYes())
         return 0;
+    return GetRailWearCorrection(x);
+}
+
+double VSituation::GetRailWearCorrection(double x) const
+{
     return Picture()->aprinfo.GetRailCorrection(x);
 }

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/situation/pointextractors.h"
+#include "calclib/situation/situation.h"
+#include "calclib/situation/tests/situation_testing.h"
+
+using namespace situation_testing;
+
+// The window's thread changes and publishes the decoding modes while the
+// ride's thread extracts points: no data race, and every point follows one
+// published state of the switch whole.
+TEST(PointExtractorThreads, PublishWhileExtracting)
+{
+    ResetOptions();
+    VSingleton<VCalcOptions>::SetInitialized();
+    VSingleton<VSituation>::Instance() = VSituation(MakeAprinfo());
+    VSingleton<VSituation>::SetInitialized();
+
+    VMvParameter frame;
+    frame.correctedAbsCoord = 1500;
+    frame.pitLeft.value = 3;
+    frame.pitLeft.corrupt = false;
+    frame.level.value = 20;
+    frame.level.corrupt = false;
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> wrong{0};
+    std::atomic<long> points{0};
+    std::thread ride([&] {
+        while (!stop.load()) {
+            const VPoint pit = MakePitPoint(-1, frame);
+            if (pit.corrupt ? pit.value != 0 : pit.value != 3)
+                ++wrong;
+            MakeWearPoint(0, frame);
+            MakeLevelFromZeroPoint(0, frame);
+            MakeDiffWidthPoint(0, frame);
+            ++points;
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        SetDetectOption(L"USE_PIT_LEFT", i % 2 ? L"Да" : L"Нет");
+    while (points.load() < 100)
+        std::this_thread::yield();
+    stop = true;
+    ride.join();
+    EXPECT_EQ(0, wrong.load());
+    SetDetectOption(L"USE_PIT_LEFT", L"Да");
+}
