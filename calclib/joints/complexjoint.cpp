@@ -5,7 +5,9 @@
 #include <set>
 
 #include "baselib/debugoption.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/jointstorage.h"
+#include "vztlib/indexlist.h"
 
 namespace {
 
@@ -182,3 +184,74 @@ void VComplexJointList::LinkDefects(const std::vector<VJointDefects>& defects)
 
 VComplexJointList::VComplexJointList() = default;
 VComplexJointList::~VComplexJointList() = default;
+
+void VComplexJoint::SetAprinfo(const VAprinfo& aprinfo, double range)
+{
+    const double x = GetCoord();
+    wayCoord = aprinfo.GetRealCoord(x);
+    speeds = aprinfo.GetSpeeds(x);
+    const bool insulated = aprinfo.HasInsJoint(x, range);
+    for (VJointSideKey side : {-1, 1}) {
+        VJointSide& half = Side(side);
+        if (half.IsPresent() && half.jointKind == JOINT_KIND_UNKNOWN)
+            half.jointKind = insulated ? JOINT_KIND_INSULATED : JOINT_KIND_UNKNOWN;
+    }
+    insulatedJointCoord = aprinfo.FindInsJoint(x, range);
+    sleeperKind = aprinfo.GetSpalaDbType(x);
+    holeDiameter = aprinfo.GetHoleDiameter(x);
+    leftDefects.index = left.IsPresent() ? left.index : -1;
+    rightDefects.index = right.IsPresent() ? right.index : -1;
+}
+
+void VComplexJointList::AttachDeviations(const std::vector<VOverstepAnalysis>& deviations)
+{
+    constexpr uint32_t PIT_LEFT_TYPE = 5, PIT_RIGHT_TYPE = 6, GAP_LEFT_TYPE = 21, GAP_RIGHT_TYPE = 22;
+    // Joints by joint counter and by each present half's counter, so that a
+    // deviation finds its joints without walking all of them.
+    std::vector<std::pair<int64_t, size_t>> byCounter;
+    std::multimap<int64_t, size_t> byLeft, byRight;
+    for (size_t i = 0; i < joints_.size(); ++i) {
+        const auto& j = joints_[i];
+        byCounter.emplace_back(j.GetCounter(), i);
+        if (j.left.IsPresent())
+            byLeft.emplace(j.left.counter, i);
+        if (j.right.IsPresent())
+            byRight.emplace(j.right.counter, i);
+    }
+    std::sort(byCounter.begin(), byCounter.end());
+    for (size_t k = 0; k < deviations.size(); ++k) {
+        const VOverstepAnalysis& d = deviations[k];
+        const uint32_t type = d.GetType();
+        if (type == PIT_LEFT_TYPE || type == PIT_RIGHT_TYPE) {
+            const int64_t lo = std::min<int64_t>(d.GetStartDpp(), d.GetEndDpp());
+            const int64_t hi = std::max<int64_t>(d.GetStartDpp(), d.GetEndDpp());
+            const VJointSideKey side = type == PIT_LEFT_TYPE ? -1 : 1;
+            for (auto it = std::lower_bound(byCounter.begin(), byCounter.end(), std::make_pair(lo, size_t{0}));
+                 it != byCounter.end() && it->first <= hi; ++it)
+                joints_[it->second].oversteps.emplace(side, d);
+        } else if (type == GAP_LEFT_TYPE || type == GAP_RIGHT_TYPE) {
+            const VJointSideKey side = type == GAP_LEFT_TYPE ? -1 : 1;
+            const auto& halves = side < 0 ? byLeft : byRight;
+            auto [from, to] = halves.equal_range(d.GetDpp());
+            for (auto it = from; it != to; ++it) {
+                auto& joint = joints_[it->second];
+                joint.gapOversteps.emplace(side, d);
+                joint.gapOverstepIndex.emplace(side, k); // keeps the first
+            }
+        }
+    }
+}
+
+void VComplexJointList::AttachPictures(const VPictureList& pictures)
+{
+    for (auto& j : joints_) {
+        const int64_t index = j.GetIndex();
+        if (index < 0)
+            continue;
+        for (VJointSideKey side : {-1, 1}) {
+            const int64_t found = pictures.Find(static_cast<uint64_t>(index), side < 0 ? 1 : 2);
+            if (found >= 0)
+                j.pictures[side] = pictures.GetItem(static_cast<uint64_t>(found));
+        }
+    }
+}

@@ -17,6 +17,8 @@
 #include "baselib/waycoord.h"
 #include "calclib/oversteps/overstep_analysis.h"
 
+class VAprinfo;
+
 // Joint-kind codes used by the assessment.
 inline constexpr int32_t JOINT_KIND_UNKNOWN = -1;
 inline constexpr int32_t JOINT_KIND_BOLTED = 0;
@@ -74,6 +76,11 @@ public:
     int32_t sleeperKind = 2;
     int32_t holeDiameter = 36;
 
+    // The a-priori facts at the joint coordinate: way coordinate, speeds, an
+    // insulated joint within the range ([x - range, x + range)) for halves of
+    // unknown kind, the sleeper kind and the bolt-hole norm.
+    void SetAprinfo(const VAprinfo& aprinfo, double range);
+
     // Mean of the present halves; 0 when none is present.
     double GetCoord() const;
     // Mean point index of the present halves (halved by a shift); -1 when none.
@@ -89,6 +96,7 @@ public:
 };
 
 class VBaseDataFile;
+class VPictureList;
 struct VStoredJoint;
 
 class VComplexJointList {
@@ -106,6 +114,17 @@ public:
     // coordinate. Replaces the computed records.
     void Pair(const std::vector<VJointSide>& leftHalves, const std::vector<VJointSide>& rightHalves,
               const VTemperatureAt& leftTemperature = {}, const VTemperatureAt& rightTemperature = {});
+
+    // Attaches the ride's deviations to the joints: left (type 5) and right
+    // (type 6) pits whose counter range, ends included, covers the joint
+    // counter; left (21) and right (22) gap deviations whose own counter is
+    // that of the present half, keeping the list index of the first per side.
+    // Each joint keeps them in list order.
+    void AttachDeviations(const std::vector<VOverstepAnalysis>& deviations);
+
+    // Copies the picture of camera 1 at the joint point under the left side
+    // and that of camera 2 under the right side, when there are such.
+    void AttachPictures(const VPictureList& pictures);
 
     // Copies each defect record whose index and side match a present half's
     // defect key into that half's defects; the last matching record wins.

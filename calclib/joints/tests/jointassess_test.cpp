@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "calclib/joints/jointassess.h"
+#include "calclib/joints/jointstorage.h"
+#include "vztlib/indexlist.h"
+#include "vztlib/paramtypes.h"
+
+namespace {
+
+// A 100-point ride, one point per metre, counters from 1000.
+VJointRideData Ride()
+{
+    VJointRideData ride;
+    for (int i = 0; i < 100; ++i) {
+        ride.counters.push_back(1000 + i);
+        ride.coords.push_back(i);
+    }
+    return ride;
+}
+
+void AddGap(VZazorList& list, uint64_t index, float value)
+{
+    VZazor z;
+    z.index = index;
+    z.value = value;
+    list.Add(z);
+}
+
+TEST(JointAssess, FailuresLeaveNoJoints)
+{
+    VComplexJointList list;
+    VZazorList left, right;
+    AddGap(left, 10, 5.0f);
+    VJointRideData ride = Ride();
+    ride.leftGaps = &left;
+    std::fill(ride.counters.begin(), ride.counters.end(), 0u);
+    EXPECT_FALSE(AssessJoints(list, ride));
+    EXPECT_EQ(list.GetStatusText(), L"Отсутствуют корректные данные ДПП");
+    EXPECT_TRUE(list.GetJoints().empty());
+
+    ride = Ride();
+    ride.leftGaps = &right; // empty
+    EXPECT_FALSE(AssessJoints(list, ride));
+    EXPECT_EQ(list.GetStatusText(), std::wstring(L"Необходимый параметр не загружен: ") + GetParameterName(42) +
+                                        L", " + GetParameterName(43));
+}
+
+TEST(JointAssess, HalvesPairedAndStoredCorrectionsApplied)
+{
+    VZazorList left, right;
+    AddGap(left, 10, 5.0f);
+    AddGap(left, 40, 6.0f);
+    AddGap(right, 11, 7.0f);
+    AddGap(right, 500, 1.0f); // beyond the ride: no counter, no coordinate
+    VJointRideData ride = Ride();
+    ride.leftGaps = &left;
+    ride.rightGaps = &right;
+    ride.rightTemperature.assign(100, 20.0f);
+    VComplexJointList list;
+    list.SetDetectionRange(6.0);
+    VComplexJoint stored{VJointSide{}, VJointSide{}};
+    stored.left.gap = 1.0f;
+    stored.left.counter = 1010;
+    stored.left.jointKind = JOINT_VALUE_NOT_SET;
+    stored.left.verticalStep = 2.0f;
+    stored.sleeperKind = 4;
+    list.GetStored().push_back(VStoredJoint::FromJoint(stored));
+
+    ASSERT_TRUE(AssessJoints(list, ride));
+    const auto& j = list.GetJoints();
+    ASSERT_EQ(j.size(), 3u);
+    // The half beyond the ride sits at 0 and sorts first.
+    EXPECT_DOUBLE_EQ(j[0].GetCoord(), 0.0);
+    EXPECT_EQ(j[0].right.counter, 0u);
+    EXPECT_DOUBLE_EQ(j[1].GetCoord(), 10.5);
+    EXPECT_EQ(j[1].GetCounter(), 1010u);
+    EXPECT_EQ(j[1].left.jointKind, JOINT_KIND_BOLTED);
+    EXPECT_EQ(j[1].left.verticalStep, 2.0f);
+    EXPECT_EQ(j[1].sleeperKind, 4);
+    EXPECT_FLOAT_EQ(j[1].right.temperature, 20.0f);
+    EXPECT_TRUE(j[1].right.hasTemperature);
+    EXPECT_FALSE(j[1].left.hasTemperature);
+    EXPECT_FALSE(j[2].right.IsPresent());
+    EXPECT_FLOAT_EQ(j[2].right.temperature, 20.0f); // the right rail's value at the left half's point
+    EXPECT_EQ(j[2].right.counter, 1040u);
+    EXPECT_TRUE(list.HasJointNear(40.0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(JointAssess, StepsWithinFiveMetres)
+{
+    std::vector<double> coords;
+    for (int i = 0; i < 20; ++i)
+        coords.push_back(i);
+    std::vector<float> v(20, 0.0f);
+    v[4] = 9.0f;  // 6 m before point 10: outside
+    v[5] = 2.5f;  // 5 m before: inside, halves round up
+    v[15] = 2.4f; // 5 m after
+    EXPECT_EQ(MaxStepNear(v, coords, 10), 3.0f);
+    EXPECT_EQ(MaxStepNear(v, coords, 1), 9.0f);  // window stops at the start
+    EXPECT_EQ(MaxStepNear(v, coords, 19), 2.0f); // and at the end
+    EXPECT_EQ(MaxStepNear(v, coords, 20), -1.0f);
+
+    VZazorList left;
+    AddGap(left, 10, 5.0f);
+    VJointRideData ride = Ride();
+    ride.leftGaps = &left;
+    ride.stepVerticalLeft.assign(100, 1.6f);
+    ride.stepHorizontalLeft.assign(100, 0.4f);
+    ride.stepVerticalRight.assign(100, 7.0f); // without its horizontal list: not taken
+    VComplexJointList list;
+    ASSERT_TRUE(AssessJoints(list, ride));
+    ASSERT_EQ(list.GetJoints().size(), 1u);
+    EXPECT_EQ(list.GetJoints()[0].left.verticalStep, 2.0f);
+    EXPECT_EQ(list.GetJoints()[0].left.horizontalStep, 0.0f);
+    EXPECT_EQ(list.GetJoints()[0].right.verticalStep, -1.0f);
+}
+
+} // namespace

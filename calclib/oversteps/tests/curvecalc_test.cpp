@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "baselib/singleton.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/curvecalc.h"
+#include "calclib/oversteps/testing/fakes.h"
+
+namespace {
+
+using testing_support::FakeSwitch;
+using testing_support::FakeTrackFacts;
+using testing_support::FakeTrackSituation;
+
+void SetUseCourse(bool on)
+{
+    VSingleton<VDetectOptions>::Instance().GetOption(L"USE_COURSE").SetValue(on ? L"Да" : L"Нет");
+    VSingleton<VDetectOptions>::SetInitialized();
+}
+
+VCurveSample Sample(double x, double curvature, double level)
+{
+    VCurveSample s;
+    s.position = VPoint(x, 0);
+    s.curvatureA = s.curvatureB = VPoint(x, curvature);
+    s.levelA = s.levelB = VPoint(x, level);
+    return s;
+}
+
+// ANP from 0 to 0.62 over 60 m at 80 km/h, one sample a metre.
+VCurveCalc Ramp()
+{
+    VCurveCalc run;
+    const double k = 0.62 / 60 * 650000 / 6400;
+    for (int x = 0; x <= 60; ++x)
+        run.samples.push_back(Sample(x, k * x, 0));
+    return run;
+}
+
+class CurveCalc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeTrackFacts facts;
+        facts.speeds = VSpeeds(80, 60);
+        facts.zeroLineRadius = 700;
+        situation.stretches[-1000] = facts;
+        SetUseCourse(true);
+    }
+    FakeTrackSituation situation;
+};
+
+TEST_F(CurveCalc, MaximumAnpAndItsOrientation)
+{
+    VCurveCalc run = Ramp();
+    EXPECT_EQ(run.GetMaxAnpPoint(0, situation).y, 0.62);
+    EXPECT_EQ(run.GetMaxAnpPoint(0, situation).x, 60);
+    EXPECT_EQ(run.GetMaxAnpPointAtSpeed(0, VSpeed(80)).y, 0.62);
+    EXPECT_EQ(run.GetMaxAnpPointAtSpeed(0, VSpeed()).y, 0);
+    EXPECT_EQ(run.GetMaxAnpPointInRange(0, VSpeed(80), VInterval(0, 30, true, true)).x, 30);
+    EXPECT_EQ(run.GetMeanAnp(0, VSpeed(80), situation), 0.31);
+    // Category 4 has no speed here.
+    EXPECT_EQ(run.GetMaxAnpPoint(4, situation).y, 0);
+
+    run.sign.Add(-1);  // every value turned round: nothing positive
+    const point_t none = run.GetMaxAnpPoint(0, situation);
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+}
+
+TEST_F(CurveCalc, MaximumPsiAndTap)
+{
+    VCurveCalc run = Ramp();
+    EXPECT_EQ(run.GetMaxPsiPointAtSpeed(0, VSpeed(80)).y, 0.23);
+    EXPECT_EQ(run.GetMaxPsiPoint(0, situation).y, 0.23);
+    EXPECT_EQ(run.GetMaxPsiPoint(0, situation).x, 45);  // the last of equal maxima
+    EXPECT_EQ(run.GetMaxPsiPointAtSpeed(0, VSpeed(80)).x, 15);  // the first
+    EXPECT_EQ(run.GetMaxPsiPointAtSpeed(0, VSpeed()).y, 0);
+    run.sign.Add(-1);  // a magnitude whatever the orientation
+    EXPECT_EQ(run.GetMaxPsiPointAtSpeed(0, VSpeed(80)).y, 0.23);
+
+    VCurveCalc tap;
+    for (int x = 0; x <= 60; ++x)
+        tap.samples.push_back(Sample(x, 0, x < 30 ? 2.0 * x : 60));
+    EXPECT_EQ(tap.GetMaxTapPoint(0).y, 2.0);
+    EXPECT_EQ(tap.GetMaxTapPoint(0).x, 15);
+    EXPECT_EQ(VCurveCalc().GetMaxTapPoint(0).y, 0);
+}
+
+TEST_F(CurveCalc, ValidShareAndCurveInfoValue)
+{
+    VCurveCalc run;
+    for (int i = 0; i < 5; ++i)
+        run.samples.push_back(Sample(i, 0, 0));
+    run.samples[2].check.corrupt = true;
+    EXPECT_EQ(run.CountValid(), 4u);
+    EXPECT_TRUE(run.HasValidShare(80));
+    EXPECT_FALSE(run.HasValidShare(81));
+    EXPECT_FALSE(VCurveCalc().HasValidShare(0));
+
+    VCurveCalc wear;
+    for (const double w : {2, 4, 4, 4, 5, 5, 7, 9, 100}) {
+        VCurveSample s = Sample(0, 0, 0);
+        s.sideWear = VPoint(0, w, w == 100);
+        wear.samples.push_back(s);
+    }
+    EXPECT_EQ(wear.GetCurveInfoValue(), 8);  // 5 + 1.5 * 2, rounded
+    EXPECT_EQ(VCurveCalc().GetCurveInfoValue(), 0);
+}
+
+TEST_F(CurveCalc, RadiusPlaceAndSwitch)
+{
+    VCurveCalc run = Ramp();
+    for (VCurveSample& s : run.samples)
+        s.course.value = 0.12 * s.GetCoord() / 60;
+    EXPECT_EQ(run.GetRadius(situation), 500);
+    for (VCurveSample& s : run.samples)
+        s.course.value = 0.5;  // no turn: the zero line answers
+    EXPECT_EQ(run.GetRadius(situation), 700);
+    VCurveCalc twenty;
+    twenty.samples = {Sample(0, 0, 0), Sample(20, 0, 0)};
+    twenty.samples.back().course.value = 0.1;
+    EXPECT_EQ(twenty.GetRadius(situation), 700);
+    SetUseCourse(false);
+    EXPECT_EQ(Ramp().GetRadius(situation), 700);
+    SetUseCourse(true);
+
+    EXPECT_EQ(run.GetLength(), 60);
+    EXPECT_EQ(run.GetMiddleCoord(), 30);
+    EXPECT_EQ(VCurveCalc().GetLength(), 0);
+    EXPECT_EQ(run.GetMedianCoord(0, VSpeed(100), situation), 30);  // none faster: the midpoint
+
+    VCurveCalc shortRun;
+    shortRun.samples = {Sample(100, 0, 0), Sample(120, 0, 0)};
+    situation.switches.push_back(FakeSwitch{VInterval(125, 128, true, true)});
+    EXPECT_TRUE(shortRun.IsNearSwitch(situation));
+    FakeTrackSituation empty;
+    EXPECT_TRUE(shortRun.IsNearSwitch(empty));  // the first answer is kept
+    EXPECT_FALSE(run.IsNearSwitch(situation));  // 60 m long
+}
+
+}  // namespace
