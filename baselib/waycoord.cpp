@@ -20,3 +20,14 @@ std::wstring FormatWayCoord(const VWayCoord& coord)
     }
     return text + L" м";
 }
+
+std::wstring FormatWayCoordShort(const VWayCoord& coord)
+{
+    const double metre = std::round(static_cast<double>(coord.m));
+    std::wstring text = std::to_wstring(coord.km) + L":";
+    if (std::isfinite(metre))
+        text += std::to_wstring(static_cast<long long>(metre));
+    else
+        text += std::to_wstring(coord.m);
+    return text;
+}

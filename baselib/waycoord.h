@@ -17,3 +17,7 @@ struct VWayCoord {
 
 // "<km> км <m> м" with the metre rounded to a whole metre (halves away from zero).
 std::wstring FormatWayCoord(const VWayCoord& coord);
+
+// "<km>:<m>" with the metre rounded to a whole metre (halves away from zero),
+// for log texts.
+std::wstring FormatWayCoordShort(const VWayCoord& coord);

@@ -425,6 +425,23 @@ TEST(SmallCodes, WayCoordText)
     }
 }
 
+TEST(SmallCodes, WayCoordShortText)
+{
+    struct Case {
+        VWayCoord c;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {{}, L"0:0"},
+        {{712, 345.4f}, L"712:345"},
+        {{712, 345.5f}, L"712:346"},
+        {{-3, -2.5f}, L"-3:-3"},
+        {{1, 999.6f}, L"1:1000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatWayCoordShort(c.c), c.text);
+}
+
 TEST(SmallCodes, MarkFileRecordDefaults)
 {
     VMarkFileRecord r;

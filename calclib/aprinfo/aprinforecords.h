@@ -102,11 +102,7 @@ public:
     double base = 0.0;
     double end = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.base, L"base") && visit(r.end, L"end");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.base, L"base") && visit(r.end, L"end"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::BasicRecord; }
     virtual bool IsValid() const { return true; }
@@ -122,11 +118,7 @@ class VAprinfoBasicLabel : public VAprinfoFields<VAprinfoBasicLabel, VAprinfoObj
 public:
     double coord = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.coord, L"coord");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.coord, L"coord"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::BasicLabel; }
     virtual bool IsValid() const { return true; }
@@ -136,11 +128,7 @@ class VAprinfoObjectRecord : public VAprinfoFields<VAprinfoObjectRecord, VAprinf
 public:
     bool isThere = false;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.isThere, L"isThere");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.isThere, L"isThere"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::ObjectRecord; }
     bool IsValid() const override { return isThere; }
@@ -150,11 +138,7 @@ class VAprinfoIndexRecord : public VAprinfoFields<VAprinfoIndexRecord, VAprinfoB
 public:
     int32_t value = 0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.value, L"value");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.value, L"value"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::IndexRecord; }
     bool IsValid() const override { return value == 1; }
@@ -164,11 +148,7 @@ class VAprinfoIndexDescrRecord : public VAprinfoFields<VAprinfoIndexDescrRecord,
 public:
     std::wstring descr;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.descr, L"descr");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.descr, L"descr"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::IndexDescrRecord; }
 };
@@ -177,11 +157,7 @@ class VAprinfoObjectDescrRecord : public VAprinfoFields<VAprinfoObjectDescrRecor
 public:
     std::wstring descr;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.descr, L"descr");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.descr, L"descr"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::ObjectDescrRecord; }
 };
@@ -215,8 +191,7 @@ public:
     float len = 0.0f;
     float start_m = 0.0f;  // set by BuildPickets; in neither stored form
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.km, L"km") && visit(r.pk, L"pk") && visit(r.len, L"len");
     }
@@ -233,8 +208,7 @@ public:
     float start_m = 0.0f;
     std::vector<VAprinfoPkRecord> pk;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.km, L"km") && visit(r.len, L"len") &&
                visit(record_io::AbsentWhen(r.start_m, r.signature == VAprinfoSignature::KmRecordOld, 0.0f), L"start_m") &&
@@ -271,8 +245,7 @@ public:
     // The binary form interleaves codes and texts; the keyed form follows the
     // declared order.
     static constexpr int kPackedSlots = 6;
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         using record_io::PackedAt;
         return visit(r.pchCode, L"pchCode", PackedAt(0)) && visit(r.nodCode, L"nodCode", PackedAt(2)) &&
@@ -301,8 +274,7 @@ public:
     std::wstring pdbCode;
     std::wstring pdbFio;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.pchCode, L"pchCode") && visit(r.pchName, L"pchName") && visit(r.pchFio, L"pchFio") &&
                visit(r.distType, L"distType", record_io::Form{.packed = false, .keyedDefault = L"ПЧ"}) &&
@@ -324,8 +296,7 @@ public:
     double axis = 0.0;
     int32_t code = 0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.name, L"name") && visit(r.nameReverse, L"nameReverse") && visit(r.axis, L"axis") &&
                visit(r.code, L"code");
@@ -338,11 +309,7 @@ class VAprinfoTrafficRecord : public VAprinfoFields<VAprinfoTrafficRecord, VApri
 public:
     double traffic = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.traffic, L"traffic");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.traffic, L"traffic"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::TrafficRecord; }
 };
@@ -358,8 +325,7 @@ public:
     // The binary form interleaves codes and texts; the keyed form follows the
     // declared order.
     static constexpr int kPackedSlots = 5;
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         using record_io::PackedAt;
         return visit(r.value_line_class, L"value_line_class", PackedAt(0, true)) &&
@@ -378,11 +344,7 @@ class VAprinfoCrvLabel : public VAprinfoFields<VAprinfoCrvLabel, VAprinfoBasicLa
 public:
     float value = 0.0f;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.value, L"value");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.value, L"value"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::CrvLabel; }
 };
@@ -403,8 +365,7 @@ public:
     double longStart = 0.0;
     double longEnd = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.radius, L"radius") && visit(r.width, L"width") && visit(r.wear, L"wear") &&
                visit(r.latStart, L"latStart") && visit(r.latEnd, L"latEnd") && visit(r.longStart, L"longStart") &&
@@ -418,11 +379,7 @@ class VAprinfoLevelRadius : public VAprinfoFields<VAprinfoLevelRadius, VAprinfoO
 public:
     double level = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.level, L"level");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.level, L"level"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::LevelRadius; }
 };
@@ -432,11 +389,7 @@ public:
     int64_t id = -1;
     std::vector<VAprinfoCrvLabel> labels;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.id, L"id") && visit(r.labels, L"label");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.id, L"id") && visit(r.labels, L"label"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::BaseCurve; }
 
@@ -454,8 +407,7 @@ public:
     double angle = 0.0;
     std::vector<VAprinfoPlanRadius> radius;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.orientation, L"orientation") && visit(r.latStart, L"latStart") && visit(r.latEnd, L"latEnd") &&
                visit(r.longStart, L"longStart") && visit(r.longEnd, L"longEnd") && visit(r.angle, L"angle") &&
@@ -473,11 +425,7 @@ class VAprinfoLevelCurve : public VAprinfoFields<VAprinfoLevelCurve, VAprinfoBas
 public:
     std::vector<VAprinfoLevelRadius> radius;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.radius, L"radius");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.radius, L"radius"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::LevelCurve; }
 
@@ -492,8 +440,7 @@ public:
     double value_base = 0.0;
     double value_end = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.zlType, L"zlType") && visit(r.value_base, L"value_base") && visit(r.value_end, L"value_end");
     }
@@ -515,8 +462,7 @@ public:
     float wear_begin = 0.0f;
     float wear_end = 0.0f;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.zlType, L"zlType") && visit(r.Radius, L"Radius") && visit(r.width_begin, L"width_begin") &&
                visit(r.width_end, L"width_end") && visit(r.wear_begin, L"wear_begin") && visit(r.wear_end, L"wear_end");
@@ -532,8 +478,7 @@ public:
     int32_t maxTemp = 0;
     int32_t startShift = 0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.fixTemp, L"fixTemp") && visit(r.minTemp, L"minTemp") && visit(r.maxTemp, L"maxTemp") &&
                visit(r.startShift, L"startShift");
@@ -547,11 +492,7 @@ public:
     std::wstring num;
     std::vector<VAprinfoWobLabel> labels;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.num, L"num") && visit(r.labels, L"labels");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.num, L"num") && visit(r.labels, L"labels"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::WobRecord; }
 };
@@ -562,11 +503,7 @@ class VAprinfoSpeedRecord : public VAprinfoFields<VAprinfoSpeedRecord, VAprinfoB
 public:
     VSpeeds spd;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.spd, L"spd");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.spd, L"spd"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::SpeedRecord; }
 };
@@ -579,8 +516,7 @@ public:
     VTime time_start = VTime::Zero();
     VTime time_end = VTime::Zero();
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.reason_id, L"reason_id") && visit(r.reason_full, L"reason_full", record_io::Lenient) &&
                visit(r.reason_short, L"reason_short", record_io::Lenient) &&
@@ -597,8 +533,7 @@ public:
     VTime date_end = VTime::Zero();
     VSpeeds spd;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.machine, L"machine") && visit(r.date_start, L"date_start") && visit(r.date_end, L"date_end") &&
                visit(r.spd, L"spd");
@@ -619,8 +554,7 @@ public:
     int32_t type_id = 0;
     std::wstring type_descr;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.start_date, L"start_date") && visit(r.end_date, L"end_date") && visit(r.type_id, L"type_id") &&
                visit(r.type_descr, L"type_descr");
@@ -634,11 +568,7 @@ public:
     float mo = 0.0f;
     float sko = 0.0f;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.mo, L"mo") && visit(r.sko, L"sko");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.mo, L"mo") && visit(r.sko, L"sko"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::ControlAreaRecord; }
 };
@@ -650,8 +580,7 @@ public:
     float mo_level = 0.0f;
     float sko_level = 0.0f;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.mo_width, L"mo_width") && visit(r.sko_width, L"sko_width") && visit(r.mo_level, L"mo_level") &&
                visit(r.sko_level, L"sko_level");
@@ -678,8 +607,7 @@ public:
     double frontEnd = 0.0;
     double rearEnd = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.dir, L"dir") && visit(r.side, L"side") && visit(r.o, L"o") && visit(r.x, L"x") &&
                visit(r.num, L"num") && visit(r.cross_mark, L"cross_mark") &&
@@ -709,8 +637,7 @@ public:
     int32_t side = 0;
     double len = 20.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.name, L"name") && visit(r.side, L"side") && visit(r.len, L"len");
     }
@@ -722,11 +649,7 @@ class VAprinfoRFID : public VAprinfoFields<VAprinfoRFID, VAprinfoBasicLabel> {
 public:
     std::wstring name;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.name, L"name");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.name, L"name"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::RFID; }
 };
@@ -737,8 +660,7 @@ public:
     double longitude = 0.0;
     double altitude = 0.0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.latitude, L"latitude") && visit(r.longitude, L"longitude") && visit(r.altitude, L"altitude");
     }
@@ -753,11 +675,7 @@ class VAprinfoRailRecord : public VAprinfoFields<VAprinfoRailRecord, VAprinfoInd
 public:
     int32_t head = 0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
-    {
-        return visit(r.head, L"head");
-    }
+    static bool WalkFields(auto& r, auto& visit) { return visit(r.head, L"head"); }
 
     uint32_t GetSignature() const override { return VAprinfoSignature::RailRecord; }
 };
@@ -768,8 +686,7 @@ class VAprinfoSpalaRecord : public VAprinfoFields<VAprinfoSpalaRecord, VAprinfoI
 public:
     int32_t value_original = 0;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& r, V& visit)
+    static bool WalkFields(auto& r, auto& visit)
     {
         return visit(r.value_original, L"value_original", record_io::KeyedOnly);
     }

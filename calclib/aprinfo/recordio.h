@@ -1,14 +1,16 @@
 #pragma once
 
-// The stored forms of a record from its one field list.
+// The stored forms of a record from its one field list (the a-priori records
+// through VAprinfoFields below, the curve record of a ride directly).
 //
 // A record class lists its fields once, in stored order, in
-//   template <class Self, class V> static bool WalkFields(Self& r, V& visit)
-// calling visit(field, L"key") or visit(field, L"key", form) per field and
-// stopping at the first false. The visitors below turn that list into the
-// binary form (fields packed one after another at a running position in a
-// data block, little-endian, no gaps), its size, and the keyed form (one tree
-// value per field under VDataTree::MakeListKey(prefix, index, key)).
+//   static bool WalkFields(auto& r, auto& visit)
+// (r the record, const for the writers), calling visit(field, L"key") or
+// visit(field, L"key", form) per field and stopping at the first false. The
+// visitors below turn that list into the binary form (fields packed one
+// after another at a running position in a data block, little-endian, no
+// gaps), its size, and the keyed form (one tree value per field under
+// VDataTree::MakeListKey(prefix, index, key)).
 //
 // Binary items: a flag is one byte 0/1, a number its own width, a text, a
 // time and a speed set the data-block items of vztlib/datablock.h, a list

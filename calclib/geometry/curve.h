@@ -37,8 +37,7 @@ struct VCurveMark {
 
     bool operator==(const VCurveMark&) const = default;
 
-    template <class Self, class V>
-    static bool WalkFields(Self& mark, V& visit)
+    static bool WalkFields(auto& mark, auto& visit)
     {
         return visit(mark.index, L"index") && visit(mark.value, L"value");
     }
@@ -158,8 +157,7 @@ public:
     bool Load(const VDataTree& tree, uint64_t i, const std::wstring& prefix);
 
     // The stored fields, once, in stored order.
-    template <class Self, class V>
-    static bool WalkFields(Self& c, V& visit)
+    static bool WalkFields(auto& c, auto& visit)
     {
         return visit(c.modelStatus_, L"model.status") && visit(c.modelComment_, L"model.comment") &&
                visit(c.speeds_, L"model.spd") && visit(c.isModel_, L"isModel") &&

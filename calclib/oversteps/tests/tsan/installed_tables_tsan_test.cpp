@@ -21,6 +21,14 @@ TEST(InstalledTablesThreads, ReadersSeeTheTablesOnceInstalled)
     data.prkSpeeds = VSpeeds(120, 80);
     const auto pit = std::make_shared<const VPitOverstep>(data);
 
+    // The refusal's text goes through the stream library, whose lazily filled
+    // character cache is itself a benign race; filling it once here keeps the
+    // report about the tables alone.
+    try {
+        GetPenaltyTables();
+    } catch (const std::runtime_error&) {
+    }
+
     std::atomic<bool> go{false};
     std::atomic<int> mismatches{0};
     std::vector<std::thread> readers;
