@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "baselib/testing/source_dir.h"
 #include "calclib/aprload/aprload.h"
 #include "calclib/aprload/testing/waygenerator.h"
 #include "calclib/options/detectoptions.h"
@@ -17,7 +16,7 @@
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
-    const std::string sqlFolder = argc > 1 ? argv[1] : (testing_support::SourceRoot() / "sql").string();
+    const std::string sqlFolder = argc > 1 ? argv[1] : std::string(MV_SQL_DIR);
     const fs::path dir = fs::temp_directory_path() / ("aprload_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir / "lock");
     setenv("FIREBIRD_LOCK", (dir / "lock").c_str(), 1);

@@ -4,7 +4,7 @@
 
 #include "calclib/aprload/aprload.h"
 #include "calclib/aprload/loadframe.h"
-#include "calclib/aprload/testing/aprtestdb.h"
+#include "calclib/aprload/tests/aprtestdb.h"
 #include "calclib/options/detectoptions.h"
 #include "dblib/testing/fbtest.h"
 

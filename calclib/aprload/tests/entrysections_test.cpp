@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "calclib/aprload/aprload.h"
-#include "calclib/aprload/testing/aprtestdb.h"
+#include "calclib/aprload/tests/aprtestdb.h"
 #include "calclib/options/detectoptions.h"
 #include "dblib/testing/fbtest.h"
 

@@ -1,4 +1,4 @@
-#include "calclib/aprload/testing/aprtestdb.h"
+#include "calclib/aprload/tests/aprtestdb.h"
 
 #include <filesystem>
 #include <mutex>
