@@ -4,6 +4,8 @@
 #include "baselib/exception.h"
 
 #include <stdexcept>
+
+#include <ibase.h>
 #include "calclib/aprload/aprload.h"
 
 VAprinfoLoadFrame::VAprinfoLoadFrame(VAprinfo& apr, VIBDatabase& db, VIBTransaction& transaction, int64_t wayId,

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+
+#include <ibase.h>
 #include <tuple>
 
 #include "calclib/aprload/loadframe.h"

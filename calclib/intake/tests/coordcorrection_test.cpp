@@ -144,8 +144,9 @@ TEST(CoordCorrectionTest, SmallMinimumKeepsTheCorrectionInsteadOfThrowing)
             ASSERT_NO_THROW(c.BindMarkers(Measured(MARKER_KM, km, km * 1000.0 + 3.0), options)) << minimum;
             const size_t n = c.GetWindow().size();
             const bool fittable = n >= minimum && n >= 3 && n != 4;
-            if (fittable)
+            if (fittable) {
                 EXPECT_TRUE(c.HasBindings()) << minimum << " " << km;
+            }
         }
         EXPECT_NEAR(c.GetCorrection(4000.0), 3.0, 1e-9);
     }
