@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <ibase.h>
+
 #include "calclib/aprload/aprload.h"
 #include "calclib/aprload/testing/waygenerator.h"
 #include "calclib/options/detectoptions.h"
