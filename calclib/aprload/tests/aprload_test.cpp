@@ -28,30 +28,8 @@ VWayRange Stretch(int32_t km1, float m1, int32_t km2, float m2)
 }
 
 // A copy of the test way's database for each test.
-class AprLoadTest : public ::testing::Test {
+class AprLoadTest : public aprtest::TestWayFixture {
 protected:
-    void SetUp() override
-    {
-        path_ = dir_.file("way.fdb");
-        aprtest::CopyTestWayDatabase(path_);
-        db_ = aprtest::ConnectOwner(path_);
-        ASSERT_TRUE(db_->IsConnected());
-    }
-    void TearDown() override
-    {
-        if (db_)
-            db_->Disconnect();
-    }
-
-    void Exec(const std::wstring& sql)
-    {
-        VIBTransaction tr;
-        db_->StartTransaction(tr);
-        VIBDataHandler none;
-        db_->ExecuteStatementW(tr, sql, none);
-        db_->CommitTransaction(tr);
-    }
-
     bool Load(VAprinfo& apr, const std::wstring& wayCode = L"1", const VWayRange& stretch = Stretch(10, 0, 15, 0),
               const std::wstring& dirCode = L"10301")
     {
@@ -60,9 +38,6 @@ protected:
         return ok;
     }
 
-    testing_support::TempDir dir_;
-    std::string path_;
-    std::shared_ptr<VIBDatabase> db_;
     VDetectOptions options_;
 };
 

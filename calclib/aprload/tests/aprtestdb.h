@@ -4,6 +4,8 @@
 // sql/testdata/apr_way.sql, built once per test program and copied for each
 // test, so that every test starts from the same fresh file.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -21,5 +23,35 @@ void CopyTestWayDatabase(const std::string& path);
 
 // Connects to a database file as the owner.
 std::shared_ptr<VIBDatabase> ConnectOwner(const std::string& path);
+
+// A fresh copy of the test way's database for each test, connected as the owner.
+class TestWayFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path_ = dir_.file("way.fdb");
+        CopyTestWayDatabase(path_);
+        db_ = ConnectOwner(path_);
+        ASSERT_TRUE(db_->IsConnected());
+    }
+    void TearDown() override
+    {
+        if (db_)
+            db_->Disconnect();
+    }
+    // Runs one statement in a transaction of its own.
+    void Exec(const std::wstring& sql)
+    {
+        VIBTransaction tr;
+        db_->StartTransaction(tr);
+        VIBDataHandler none;
+        db_->ExecuteStatementW(tr, sql, none);
+        db_->CommitTransaction(tr);
+    }
+
+    testing_support::TempDir dir_;
+    std::string path_;
+    std::shared_ptr<VIBDatabase> db_;
+};
 
 }  // namespace aprtest

@@ -9,28 +9,8 @@ namespace {
 
 // The test way's kilometres: km 10 from 10001, km 11 from 11001, km 12 from
 // 12001 (999 m), km 13 from 13000 (1005 m), km 14 from 14005 to 15005.
-class EntrySectionsTest : public ::testing::Test {
+class EntrySectionsTest : public aprtest::TestWayFixture {
 protected:
-    void SetUp() override
-    {
-        path_ = dir_.file("way.fdb");
-        aprtest::CopyTestWayDatabase(path_);
-        db_ = aprtest::ConnectOwner(path_);
-        ASSERT_TRUE(db_->IsConnected());
-    }
-    void TearDown() override
-    {
-        if (db_)
-            db_->Disconnect();
-    }
-    void Exec(const std::wstring& sql)
-    {
-        VIBTransaction tr;
-        db_->StartTransaction(tr);
-        VIBDataHandler none;
-        db_->ExecuteStatementW(tr, sql, none);
-        db_->CommitTransaction(tr);
-    }
     VAprinfo Load()
     {
         std::tm t{};
@@ -45,9 +25,6 @@ protected:
         return apr;
     }
 
-    testing_support::TempDir dir_;
-    std::string path_;
-    std::shared_ptr<VIBDatabase> db_;
     VDetectOptions options_;
 };
 
