@@ -341,6 +341,7 @@ CREATE TABLE apr_speed_section (
     speed13 INTEGER,
     start_abs DOUBLE PRECISION NOT NULL,
     end_abs DOUBLE PRECISION NOT NULL,
+    not_cdi436 INTEGER,
     CONSTRAINT pk_apr_speed_section PRIMARY KEY (id)
 );
 
@@ -1014,8 +1015,8 @@ BEGIN
 END^
 
 -- Order speeds of a way valid at a date, with absolute bounds. The second
--- argument is 0 for the instruction CDI-436 and 1 otherwise; the stored
--- sections hold for both.
+-- argument is 0 for the instruction CDI-436 and 1 otherwise; a stored
+-- section holds for both unless its not_cdi436 names one of them.
 CREATE PROCEDURE GET_SPEEDS_SECTIONS (way_id INTEGER, not_cdi436 INTEGER, on_date DATE)
 RETURNS (
     speed1 INTEGER,
@@ -1038,6 +1039,7 @@ BEGIN
     FOR SELECT s.speed1, s.speed2, s.speed3, s.speed4, s.speed5, s.speed6, s.speed7, s.speed8, s.speed9, s.speed10, s.speed11, s.speed12, s.speed13, s.start_abs, s.end_abs
         FROM apr_speed_section s
         WHERE s.adm_way_id = :way_id AND s.start_date <= :on_date AND s.end_date >= :on_date
+          AND (s.not_cdi436 IS NULL OR s.not_cdi436 = :not_cdi436)
         ORDER BY s.start_abs
         INTO :speed1, :speed2, :speed3, :speed4, :speed5, :speed6, :speed7, :speed8, :speed9, :speed10, :speed11, :speed12, :speed13, :start_abs, :end_abs
     DO

@@ -195,7 +195,7 @@ bool LoadAprinfo(VAprinfo& apr, VIBDatabase& db, const std::wstring& dirCode, co
     if (!dateCompRead)
         VLogStream(VLOG_WARN) << L"Некорректный результат функции GET_LAST_DATE_COMP()";
 
-    LoadAprinfoSections(apr, db, transaction.Get(), wayId, date, options.IsInstructionCDI436());
+    LoadAprinfoSections(apr, db, transaction.Get(), wayId, date, options.IsInstructionCDI436(), options);
 
     LoadDistances(wayFrame);
     LoadDivisions(wayFrame, options);
@@ -203,10 +203,12 @@ bool LoadAprinfo(VAprinfo& apr, VIBDatabase& db, const std::wstring& dirCode, co
     LoadRfids(wayFrame);
     LoadTestruns(wayFrame);
 
-    // Markers: the reference rides' markers come with the marker loaders;
-    // until then both lists are only emptied.
+    // Markers of the reference rides (read in a transaction of their own) and
+    // of the passport just loaded.
     apr.markers.Clear();
+    apr.markers.LoadFromDatabase(db, apr.dirCode, apr.wayName, options);
     apr.markers_passport.Clear();
+    apr.markers_passport.LoadFromPassport(apr, options);
 
     LoadSubgrades(wayFrame);
 

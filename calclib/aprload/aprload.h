@@ -31,11 +31,18 @@ bool LoadAprinfo(VAprinfo& apr, VIBDatabase& db, const std::wstring& dirCode, co
                  const VWayRange& stretch, const VTime& date, const VDetectOptions& options);
 
 // The passport sections of the way wayId in the order they are read:
-// kilometres, norms, ... ; every statement runs in the given transaction and
-// reads the periods holding date. cdi436: the instruction is "ЦДИ-436/р".
-// Always true; failures are recorded in apr.message and apr.error.
+// kilometres, norms, check sections, stations, order speeds, structures,
+// joints, crossings, switches, welded rails, sleepers, threads, bolt holes,
+// passport curves (from the source PASSPORT of the options names), repairs,
+// rails, fastenings, chamfered joints, traffic, way and line classes, GNSS
+// marks. Every statement runs in the given transaction and reads the periods
+// holding date. cdi436: the instruction is "ЦДИ-436/р". Always true; failures
+// are recorded in apr.message and apr.error. Without options the published
+// decoding-mode options decide.
 bool LoadAprinfoSections(VAprinfo& apr, VIBDatabase& db, VIBTransaction& transaction, int64_t wayId,
                          const VTime& date, bool cdi436);
+bool LoadAprinfoSections(VAprinfo& apr, VIBDatabase& db, VIBTransaction& transaction, int64_t wayId,
+                         const VTime& date, bool cdi436, const VDetectOptions& options);
 
 // "(alias.adm_way_id = ? and alias.start_date <= ? and alias.end_date >= ?)"
 // with the way id and the date twice (as DATE) added to parameters; a

@@ -3,6 +3,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include <ibase.h>
@@ -33,6 +34,13 @@ std::wstring VAprinfoLoadFrame::PeriodFilter(const std::wstring& alias, VIBParam
     return MakePeriodFilter(alias, date_, wayId_, parameters);
 }
 
+uint64_t VAprinfoLoadFrame::RunForPeriod(const std::wstring& head, const std::wstring& tail)
+{
+    VIBParameters parameters;
+    const std::wstring filter = PeriodFilter(L"p", parameters);
+    return Run(head + L"where " + filter + tail, parameters);
+}
+
 double VAprinfoLoadFrame::ReadAbsCoord(uint64_t row, uint64_t kmColumn, uint64_t metreColumn) const
 {
     return apr_.GetAbsCoord(ReadWayCoord(result_, row, kmColumn, metreColumn), false);
@@ -48,12 +56,15 @@ int32_t VAprinfoLoadFrame::ReadInt32(uint64_t row, uint64_t column) const
     const VIBValue& value = result_.GetField(row, column);
     // Codes kept as texts (a road's code) are read as the numbers they hold;
     // a text that is not one makes the row unreadable.
-    if ((value.GetType() & ~1) == SQL_VARYING && !value.IsNull()) {
+    const int type = value.GetType() & ~1;
+    if ((type == SQL_TEXT || type == SQL_VARYING) && !value.IsNull()) {
         const std::wstring text = value.GetString(std::locale::classic());
         size_t used = 0;
         const long long number = std::stoll(text, &used);
         if (text.find_first_not_of(L' ', used) != std::wstring::npos)
             throw std::invalid_argument("not a number: " + WStringToString(text));
+        if (number < INT32_MIN || number > INT32_MAX)
+            throw std::out_of_range("beyond 32 bits: " + WStringToString(text));
         return static_cast<int32_t>(number);
     }
     return static_cast<int32_t>(value.GetInteger());

@@ -31,6 +31,9 @@ public:
     // The filter of a table of periods for the way and the date, its values
     // added to parameters.
     std::wstring PeriodFilter(const std::wstring& alias, VIBParameters& parameters) const;
+    // Runs head + "where " + the filter of the periods aliased "p" + tail,
+    // the filter's values bound.
+    uint64_t RunForPeriod(const std::wstring& head, const std::wstring& tail);
 
     const VIBDataHandlerParameter& Result() const { return result_; }
     uint64_t RowCount() const { return failed_ ? 0 : result_.GetRowCount(); }
@@ -78,6 +81,9 @@ private:
 // The text of a failure for the operator: a program exception's description
 // and details, any other exception's message.
 std::wstring DescribeException(const std::exception& e);
+
+// -1, 0 or 1 by the sign of a side code.
+inline int SideSign(int64_t side) { return side < 0 ? -1 : (side > 0 ? 1 : 0); }
 
 // A date for a DATE parameter.
 std::tm ToDateTm(const VTime& date);

@@ -2,9 +2,13 @@
 #include <cstdlib>
 #include <functional>
 
+#include "baselib/debugoption.h"
 #include "baselib/log.h"
+#include "baselib/singleton.h"
 #include "calclib/aprload/aprload.h"
 #include "calclib/aprload/loadframe.h"
+#include "calclib/aprload/passportsections.h"
+#include "calclib/options/detectoptions.h"
 
 namespace {
 
@@ -117,48 +121,46 @@ void LoadLevelNorms(VAprinfoLoadFrame& frame)
                       frame.Apr().nlevelStraightList, 0);
 }
 
-// The sections that come with the next loaders keep their place here.
-void NotYetLoaded(VAprinfoLoadFrame&) {}
-
 }  // namespace
 
 bool LoadAprinfoSections(VAprinfo& apr, VIBDatabase& db, VIBTransaction& transaction, int64_t wayId,
                          const VTime& date, bool cdi436)
+{
+    return LoadAprinfoSections(apr, db, transaction, wayId, date, cdi436, *VSingleton<VDetectOptions>::Snapshot());
+}
+
+bool LoadAprinfoSections(VAprinfo& apr, VIBDatabase& db, VIBTransaction& transaction, int64_t wayId,
+                         const VTime& date, bool cdi436, const VDetectOptions& options)
 {
     apr.mode = L"База данных ЗАЛВИР";
     if (cdi436)
         apr.mode += std::wstring(L" (") + L"ЦДИ-436/р" + L")";
 
     VAprinfoLoadFrame frame(apr, db, transaction, wayId, date);
-    using Section = void (*)(VAprinfoLoadFrame&);
-    static constexpr Section sections[] = {
-        LoadKilometres,  // 1 kilometres
-        LoadWidthNorms,  // 2 gauge norms on straight track
-        LoadLevelNorms,  // 3 cross-level norms on straight track
-        NotYetLoaded,    // 4 check sections
-        NotYetLoaded,    // 5 stations and stretches
-        NotYetLoaded,    // 6 order speeds
-        NotYetLoaded,    // 7 bridges
-        NotYetLoaded,    // 8 tunnels
-        NotYetLoaded,    // 9 insulated joints
-        NotYetLoaded,    // 10 profile marks
-        NotYetLoaded,    // 11 level crossings
-        NotYetLoaded,    // 12 switches
-        NotYetLoaded,    // 13 long welded rails
-        NotYetLoaded,    // 14 sleepers
-        NotYetLoaded,    // 15 reference thread on straight track
-        NotYetLoaded,    // 16 bolt-hole norms
-        NotYetLoaded,    // 17 passport curves
-        NotYetLoaded,    // 18 repairs
-        NotYetLoaded,    // 19 rail types
-        NotYetLoaded,    // 20 rail fastenings
-        NotYetLoaded,    // 21 chamfered joints
-        NotYetLoaded,    // 22 traffic load
-        NotYetLoaded,    // 23 way class
-        NotYetLoaded,    // 24 line class and specialisation
-        NotYetLoaded,    // 25 GNSS marks
-    };
-    for (Section section : sections)
-        section(frame);
+    LoadKilometres(frame);              // 1
+    LoadWidthNorms(frame);              // 2 gauge norms on straight track
+    LoadLevelNorms(frame);              // 3 cross-level norms on straight track
+    LoadCheckSections(frame);           // 4
+    LoadStations(frame);                // 5 stations and the stretches between
+    LoadOrderSpeeds(frame, cdi436);     // 6
+    LoadBridges(frame);                 // 7
+    LoadTunnels(frame);                 // 8
+    LoadInsulatedJoints(frame);         // 9
+    LoadProfileMarks(frame);            // 10
+    LoadCrossings(frame);               // 11 level crossings
+    LoadSwitches(frame);                // 12
+    LoadWeldedRails(frame);             // 13
+    LoadSleepers(frame);                // 14
+    LoadStraightThreads(frame);         // 15 reference thread on straight track
+    LoadBoltHoles(frame);               // 16
+    LoadCurveSource(frame, options);    // 17 passport curves
+    LoadRepairs(frame, LOAD_OLD_REPAIRS::Instance().value);  // 18
+    LoadRailTypes(frame);               // 19
+    LoadFastenings(frame);              // 20
+    LoadChamferedJoints(frame);         // 21
+    LoadTraffic(frame);                 // 22
+    LoadWayClasses(frame);              // 23
+    LoadLineClasses(frame);             // 24 line class and specialisation
+    LoadGnssMarks(frame);               // 25
     return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "calclib/aprload/aprload.h"
 #include "calclib/aprload/loadframe.h"
@@ -10,22 +11,8 @@
 
 namespace {
 
-VTime Day(int year, int month, int day)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    return VTime(t);
-}
-
-VWayRange Stretch(int32_t km1, float m1, int32_t km2, float m2)
-{
-    VWayRange r;
-    r.begin = VWayCoord(km1, m1);
-    r.end = VWayCoord(km2, m2);
-    return r;
-}
+using aprtest::Day;
+using aprtest::Stretch;
 
 // A copy of the test way's database for each test.
 class AprLoadTest : public aprtest::TestWayFixture {
@@ -41,25 +28,8 @@ protected:
     VDetectOptions options_;
 };
 
-// A load of the passport sections alone for a way without passport rows
-// (way id 99), over the given section.
-class SectionsTest : public AprLoadTest {
-protected:
-    void LoadSections(VAprinfo& apr, const VWayRange& section, bool cdi436 = false, int64_t wayId = 99)
-    {
-        apr.section = section;
-        apr.message.clear();
-        VIBTransaction tr;
-        db_->StartTransaction(tr);
-        EXPECT_TRUE(LoadAprinfoSections(apr, *db_, tr, wayId, Day(2024, 5, 1), cdi436));
-        db_->CommitTransaction(tr);
-    }
-    void AddPeriod(const std::wstring& table, int id)
-    {
-        Exec(L"insert into " + table + L"_period (id, adm_way_id, start_date, end_date) values (" +
-             std::to_wstring(id) + L", 99, '2024-01-01', '2024-12-31')");
-    }
-};
+// The older tests of the sections place km 10 first.
+class SectionsTest : public aprtest::SectionsFixture {};
 
 TEST_F(AprLoadTest, WithoutConnectionNothingStarts)
 {
@@ -142,8 +112,60 @@ TEST_F(AprLoadTest, TestWayLoadsWhole)
     ASSERT_EQ(apr.subgradeList.Size(), 3u);
     EXPECT_EQ(apr.subgradeList.At(1).descr, L"Просадка насыпи");
 
-    EXPECT_TRUE(apr.markers.markers.empty());
-    EXPECT_TRUE(apr.markers_passport.markers.empty());
+    // Sections after the norms: every list filled.
+    ASSERT_EQ(apr.checkSections[1].Size(), 1u);
+    EXPECT_FLOAT_EQ(apr.checkSections[1].At(0).sko, 0.0f);
+    EXPECT_EQ(apr.checkSections[0].Size(), 1u);
+    EXPECT_EQ(apr.checkSections[10].Size(), 1u);
+    ASSERT_EQ(apr.pntList.Size(), 5u);
+    EXPECT_EQ(apr.pntList.At(1).code, 230105);
+    EXPECT_EQ(apr.pntList.At(2).name, L"Берёзовка - Светлогорск");
+    ASSERT_EQ(apr.speedList.Size(), 1u);
+    EXPECT_EQ(apr.speedList.At(0).spd.GetSpeed(0), VSpeed(120));
+    EXPECT_EQ(apr.speedStatus, 1);
+    EXPECT_EQ(apr.bridgeList.Size(), 5u);
+    EXPECT_EQ(apr.tonnelList.Size(), 5u);
+    EXPECT_EQ(apr.insJointList.Size(), 2u);
+    EXPECT_EQ(apr.profList.Size(), 1u);
+    ASSERT_EQ(apr.crossingList.Size(), 1u);
+    EXPECT_EQ(apr.crossingList.At(0).side, -1);
+    ASSERT_EQ(apr.switchList.Size(), 1u);
+    EXPECT_EQ(apr.switchList.At(0).uid, 7u);
+    EXPECT_EQ(apr.wobLeftList.Size(), 3u);
+    EXPECT_EQ(apr.wobRightList.Size(), 3u);
+    ASSERT_EQ(apr.spalaList.Size(), 3u);
+    EXPECT_EQ(apr.spalaList.At(1).value_original, 4);
+    EXPECT_EQ(apr.threadStraightList.Size(), 3u);
+    ASSERT_EQ(apr.holeList.Size(), 3u);
+    EXPECT_EQ(apr.holeList.At(1).value, 38);
+    // Automatic choice: the EKASUI points give a plan curve.
+    EXPECT_EQ(apr.crvPassport.dataSource, L"кривые ЕКАСУИ");
+    EXPECT_EQ(apr.crvPassport.GetPlanCurveCount(), 1u);
+    ASSERT_GE(apr.repairList.Size(), 4u);
+    EXPECT_EQ(apr.repairList.At(1).type_descr, L"Капитальный ремонт");
+    EXPECT_EQ(apr.repairList.At(1).start_date.year, 2019);
+    EXPECT_EQ(apr.railsType.Size(), 3u);
+    EXPECT_EQ(apr.railsBrace.Size(), 3u);
+    EXPECT_EQ(apr.chamJointList.Size(), 3u);
+    EXPECT_EQ(apr.trafficList.Size(), 2u);
+    ASSERT_EQ(apr.wayClassList.Size(), 1u);
+    EXPECT_EQ(apr.wayClassList.At(0).value, 2);
+    ASSERT_EQ(apr.lineClassList.Size(), 1u);
+    EXPECT_EQ(apr.lineClassList.At(0).descr_line_class, L"1 класс");
+    EXPECT_EQ(apr.lineClassList.At(0).descr_line_spec_short, L"ОГН");
+    ASSERT_EQ(apr.gnssList.Size(), 2u);
+    EXPECT_DOUBLE_EQ(apr.gnssList.At(1).altitude, 172.5);
+
+    // Markers of the reference ride and of the passport.
+    ASSERT_EQ(apr.markers.markers.size(), 2u);
+    EXPECT_EQ(apr.markers.markers[0].type, MARKER_KM);
+    EXPECT_TRUE(apr.markers.loaded);
+    std::set<int32_t> kinds;
+    for (const VMarker& m : apr.markers_passport.markers)
+        kinds.insert(m.type);
+    // RFID tags and GNSS points follow the correction options, off here.
+    EXPECT_EQ(kinds, (std::set<int32_t>{MARKER_KM, MARKER_CURVE_BEGIN, MARKER_CURVE_END}));
+    EXPECT_TRUE(apr.markers_passport.loaded);
     EXPECT_EQ(apr.message, L"");
     EXPECT_FALSE(apr.error);
 }
@@ -319,7 +341,11 @@ TEST_F(SectionsTest, DefaultKilometresAndMode)
         EXPECT_FLOAT_EQ(apr.kmList.At(2).len, 350.0f);
         EXPECT_FLOAT_EQ(apr.kmList.At(2).start_m, 1.0f);
         EXPECT_TRUE(apr.nwidthStraightList.records.empty());
-        EXPECT_FALSE(apr.error) << apr.message;
+        // No order speeds: the only failure, its line in front.
+        EXPECT_TRUE(apr.error);
+        EXPECT_EQ(apr.message, L"Отсутствуют скорости по приказу: список пуст\n");
+        EXPECT_TRUE(apr.speedList.records.empty());
+        EXPECT_EQ(apr.speedStatus, 1);
     }
     VAprinfo apr(1);
     LoadSections(apr, Stretch(10, 0, 12, 0));
@@ -386,13 +412,15 @@ TEST_F(SectionsTest, FailingGaugeStatementLeavesTheLevelNorms)
     EXPECT_TRUE(apr.error);
     EXPECT_TRUE(apr.nwidthStraightList.records.empty());
     EXPECT_EQ(apr.nlevelStraightList.Size(), 3u);
+    const std::wstring speeds = L"Отсутствуют скорости по приказу: список пуст\n";
+    ASSERT_EQ(apr.message.rfind(speeds, 0), 0u);
     EXPECT_EQ(apr.message.rfind(L"Ошибка БД: select e.norma, t.start_km, t.start_m, t.end_km, t.end_m from "
                                 L"apr_norma_width t inner join apr_norma_width_period p on "
                                 L"t.apr_norma_width_period_id = p.id inner join enu_norma_width e on "
                                 L"t.enu_norma_width_id = e.id where (p.adm_way_id = ? and p.start_date <= ? and "
                                 L"p.end_date >= ?) order by t.start_km, t.start_m\n\n",
-                                0),
-              0u)
+                                speeds.size()),
+              speeds.size())
         << apr.message;
     EXPECT_EQ(apr.message.back(), L'\n');
 }
