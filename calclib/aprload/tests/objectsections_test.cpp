@@ -60,9 +60,11 @@ TEST_F(ObjectSectionsTest, CheckSectionsByTypeWithNulls)
     ASSERT_EQ(apr.checkSections[10].Size(), 1u);
     EXPECT_FLOAT_EQ(apr.checkSections[10].At(0).mo, 3.0f);
     EXPECT_FLOAT_EQ(apr.checkSections[10].At(0).sko, 0.5f);
-    for (int type = 0; type < 10; ++type)
-        if (type != 1)
+    for (int type = 0; type < 10; ++type) {
+        if (type != 1) {
             EXPECT_EQ(apr.checkSections[type].Size(), 0u) << type;
+        }
+    }
 }
 
 TEST_F(ObjectSectionsTest, StationsAndTheStretchesBetween)
