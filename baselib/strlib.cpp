@@ -15,7 +15,7 @@
 
 namespace {
 
-bool WriteAll(const std::string& native, const std::string& bytes, std::ios::openmode mode)
+bool WriteAll(const std::string& native, std::string_view bytes, std::ios::openmode mode)
 {
     std::ofstream out(native, std::ios::binary | mode);
     if (!out.is_open())
@@ -63,15 +63,11 @@ bool ToNativePath(const std::wstring& path, std::string& native)
     return StringToWString(native) == path;
 }
 
-bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMode mode)
+bool WriteFileReplacing(const std::wstring& path, std::string_view bytes)
 {
     std::string native;
     if (!ToNativePath(path, native) || native.empty())
         return false;
-    const std::string bytes = ToTextMode(text);
-    if (mode == VTextFileMode::Append)
-        return WriteAll(native, bytes, std::ios::app);
-
     const std::string temp = TempNameBeside(native);
     std::error_code ec;
     if (!WriteAll(temp, bytes, std::ios::trunc)) {
@@ -84,6 +80,16 @@ bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMod
         return false;
     }
     return true;
+}
+
+bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMode mode)
+{
+    if (mode == VTextFileMode::Replace)
+        return WriteFileReplacing(path, ToTextMode(text));
+    std::string native;
+    if (!ToNativePath(path, native) || native.empty())
+        return false;
+    return WriteAll(native, ToTextMode(text), std::ios::app);
 }
 
 bool ReadTextFile(const std::wstring& path, std::string& text)

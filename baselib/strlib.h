@@ -22,6 +22,11 @@ enum class VTextFileMode {
     Append,   // appended to the file, which is created when missing
 };
 
+// Writes the bytes to a temporary file beside the path, checking every write
+// and the close, and renames it into place: on any failure the temporary
+// file is removed and a file already there keeps its old contents.
+bool WriteFileReplacing(const std::wstring& path, std::string_view bytes);
+
 // Writes text with "\n" line ends to a file in text mode. False when the
 // file cannot be opened or written; a replaced file then keeps its old
 // contents.

@@ -15,7 +15,9 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
@@ -252,6 +254,42 @@ void Aprinfo()
     Put("aprinfo", "temp_speed_binary", binary(24, speed));
 }
 
+void AprStore()
+{
+    // Selector 0: a tree (u32 count, payload); 1: a block (flag, u32 count,
+    // payload); 2: an a-priori file.
+    auto treeOf = [](const VAprinfo& a) {
+        VDataTree tree;
+        a.SaveToTree(tree);
+        return tree;
+    };
+    auto stored = [](const VDataTree& tree) {
+        VDataBlock block;
+        StoreDataTreeToBlock(tree, block, 10);
+        return U32(static_cast<uint32_t>(block.GetRecordCount())) + Payload(block);
+    };
+    const VAprinfo way = aprinfo_testing::MakeGeneratedAprinfo(2);
+    const std::string wayTree = stored(treeOf(way));
+    Put("aprstore", "tree_generated_way", std::string(1, '\0') + wayTree);
+    Put("aprstore", "block_generated_way", std::string(1, '\1') + "\1" + wayTree);
+    const fs::path file = Scratch("aprInfo.tmp");
+    way.SaveToFile(VFileName(W(file)));
+    Put("aprstore", "file_generated_way", std::string(1, '\2') + Slurp(file));
+    Put("aprstore", "file_count_zero", std::string(1, '\2') + U32(0));
+    // Counts that once asked for 2^62 records, in a list and an inner list.
+    VDataTree damaged = treeOf(aprinfo_testing::MakeGeneratedAprinfo(2));
+    damaged.SetInt64(L"kmList.recCount", int64_t{1} << 62);
+    damaged.SetInt64(L"kmList.0.pk.recCount", int64_t{1} << 62);
+    damaged.SetInt64(L"crvFact.curvePlanList.0.label.recCount", int64_t{1} << 62);
+    damaged.SetDouble(L"kmList.1.len", 100000.0);
+    Put("aprstore", "tree_huge_counts", std::string(1, '\0') + stored(damaged));
+    // The older binary form's mark and version, right and wrong.
+    const std::string older = std::string("APRINFO ") + U32(2) + std::string(16, '\0');
+    Put("aprstore", "block_older_form", std::string(1, '\1') + "\0" + U32(1) + older);
+    Put("aprstore", "block_mark_without_blank", std::string(1, '\1') + "\0" + U32(1) + "APRINFO1" + U32(2));
+    Put("aprstore", "block_short", std::string(1, '\1') + "\0" + U32(1) + "APRIN");
+}
+
 void FrameSummary()
 {
     const fs::path path = Scratch("frames.inm");
@@ -342,6 +380,7 @@ int main(int argc, char** argv)
     OptionFiles();
     Debug();
     Aprinfo();
+    AprStore();
     FrameSummary();
     InmCsv();
     Encoding();

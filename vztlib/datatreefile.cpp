@@ -3,7 +3,6 @@
 #include "vztlib/datatreefile.h"
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
@@ -174,34 +173,6 @@ void WriteValueText(VUtf8TextBuffer& out, const VDataValue& v, bool html)
     default:
         break;
     }
-}
-
-// Writes the bytes whole to a temporary file beside the path and renames it
-// into place, so a failed write leaves the older file as it was.
-bool WriteFileReplacing(const std::wstring& path, const std::string& bytes)
-{
-    std::string native;
-    if (!ToNativePath(path, native) || native.empty())
-        return false;
-    const std::string temp = native + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, native, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -19,6 +19,10 @@
 #include "calclib/aprinfo/aprinfoparameter.h"
 
 class VAprinfo;
+class VBaseDataFile;
+class VDataBlock;
+class VDataTree;
+class VFileName;
 
 // The curves of one source with the zero lines, norms and alignment rail built
 // from them.
@@ -61,6 +65,10 @@ public:
     void AddDefaultPlan(double begin, double end, const VAprinfo& aprinfo);
     void AddDefaultLevel(double begin, double end, const VAprinfo& aprinfo);
     void AddDefaultWidth(double begin, double end);
+
+    // Keyed form under the prefix: the seven lists, then prefix + ".dataSource".
+    bool SaveKeys(VDataTree& tree, const std::wstring& prefix) const;
+    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix);
 };
 
 class VAprinfo {
@@ -136,6 +144,35 @@ public:
     VAprinfo(const VAprinfo&) = default;
     VAprinfo& operator=(const VAprinfo&) = default;
     ~VAprinfo() = default;
+
+    // ------------------------------------------------------ stored forms
+    // (aprinfo_tree.cpp, aprinfo_storage.cpp)
+
+    // The whole data set as flat keys of the tree, which is emptied first;
+    // the order of the keys is the stored order. Always true.
+    bool SaveToTree(VDataTree& tree) const;
+    // Fills the data set from the keys (the caller empties it first) and
+    // marks it loaded; a missing key reads as its default, a damaged count
+    // makes at most as many records as the tree has entries. Always true.
+    bool LoadFromTree(const VDataTree& tree);
+    // Writes the data set as the a-priori block of the type into the data
+    // file; a type-229 block goes only once the new block is written and
+    // read back. On failure the file keeps the blocks it had and the status
+    // text is "Не удалось записать блок в файл".
+    bool SaveToDataFile(VBaseDataFile& file, int typeCode);
+    // Reads an unpacked a-priori block: the tree form, or the older binary
+    // form ("APRINFO " and a version). true at once when already loaded.
+    bool LoadFromBlock(const VDataBlock& block, const VTime& rideTime);
+    // Empties the data set and reads the block of the type; the parameter
+    // code becomes the one of that block type. true at once when loaded.
+    bool LoadFromDataFile(VBaseDataFile& file, const VTime& rideTime, int typeCode);
+    // The a-priori file: the u32 count of keys, then the tree's entries,
+    // written whole beside the name and renamed into place.
+    bool SaveToFile(const VFileName& file) const;
+    // false, the data set untouched, for a missing or empty file; false with
+    // an error in the log for a damaged one, whose entries read before the
+    // damage are loaded.
+    bool LoadFromFile(const VFileName& file);
 
     // Back to the unloaded state: every loaded member emptied or reset, so
     // the next way loaded into the object carries nothing of this one. The

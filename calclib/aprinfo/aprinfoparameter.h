@@ -8,6 +8,8 @@
 #include "baselib/exception.h"
 #include "baselib/interval.h"
 
+class VDataTree;
+
 // The typed list of one kind of a-priori record, held by value in list order,
 // with the flag telling that its contents are defaults rather than loaded data.
 template <class T>
@@ -30,6 +32,14 @@ public:
     }
 
     size_t Size() const { return records.size(); }
+
+    // Keyed form: prefix + ".recCount", prefix + ".isDefault", then each
+    // record's keys under prefix.i in list order. Loading empties the list
+    // first; a missing record reads as a default one, a damaged count is cut
+    // to the tree's size. Both return true. Defined in aprinfo_tree.cpp for
+    // the record classes of the a-priori lists.
+    bool SaveKeys(VDataTree& tree, const std::wstring& prefix) const;
+    bool LoadKeys(const VDataTree& tree, const std::wstring& prefix);
 
     const T& At(size_t index) const
     {

@@ -11,6 +11,7 @@
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/keyedbudget.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "dblib/dblib.h"
@@ -267,12 +268,12 @@ bool VMarkerList::LoadKeys(const VDataTree& tree, const std::wstring& prefix)
 {
     Clear();
     // Every marker has keys of its own, so a count beyond the tree's entries
-    // is damage, not markers.
-    const int64_t count =
-        std::min<int64_t>(tree.GetInt64(prefix + L".recCount", 0), static_cast<int64_t>(tree.GetCount()));
-    for (int64_t i = 0; i < count; ++i) {
+    // is damage, not markers (keyedbudget.h).
+    const record_io::KeyedLoadScope scope(tree);
+    const uint64_t count = record_io::TakeKeyedItems(tree.GetInt64(prefix + L".recCount", 0), tree);
+    for (uint64_t i = 0; i < count; ++i) {
         VMarker marker;
-        marker.LoadKeys(tree, VDataTree::MakeListKey(prefix, static_cast<uint64_t>(i), std::wstring()));
+        marker.LoadKeys(tree, VDataTree::MakeListKey(prefix, i, std::wstring()));
         markers.push_back(std::move(marker));
     }
     loaded = true;

@@ -31,6 +31,7 @@
 #include "baselib/speeds.h"
 #include "baselib/vtime.h"
 #include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/keyedbudget.h"
 #include "calclib/aprinfo/recordform.h"
 #include "vztlib/datablock.h"
 
@@ -283,14 +284,11 @@ public:
         } else {
             static_assert(IsList<T>::value, "a field is a number, a flag, a text, a time, a speed set or a list");
             value.clear();
-            // Every stored element writes entries of its own: a count beyond
-            // the tree's entries is cut there rather than allowed to exhaust
-            // memory.
-            const int64_t count = tree_.GetInt64(name + L".recCount", 0);
-            const int64_t limit = std::min<int64_t>(count, static_cast<int64_t>(tree_.GetCount()));
-            for (int64_t j = 0; j < limit; ++j) {
+            // A damaged count is cut to the load's budget (keyedbudget.h).
+            const uint64_t count = TakeKeyedItems(tree_.GetInt64(name + L".recCount", 0), tree_);
+            for (uint64_t j = 0; j < count; ++j) {
                 value.emplace_back();
-                value.back().LoadKeys(tree_, name, static_cast<uint64_t>(j));
+                value.back().LoadKeys(tree_, name, j);
             }
         }
         return true;

@@ -32,8 +32,13 @@ bool VAprinfoKmRecord::LoadKeys(const VDataTree& tree, const std::wstring& prefi
     if (!VAprinfoFields::LoadKeys(tree, prefix, index))
         return false;
     // The stored pickets serve readers of the tree; the record's own are
-    // always derived from the kilometre.
+    // always derived from the kilometre. Those beyond the stored ones count
+    // against the load's budget (keyedbudget.h), so that a damaged tree of
+    // long kilometres cannot multiply its size.
+    const size_t stored = pk.size();
     BuildPickets();
+    if (pk.size() > stored)
+        pk.resize(stored + static_cast<size_t>(record_io::TakeDerivedItems(pk.size() - stored)));
     return true;
 }
 

@@ -4,9 +4,6 @@
 // that the container can be tested apart from the block writer and damaged
 // files can be made byte by byte.
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/testing/file_size_limit.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
 
@@ -98,31 +96,6 @@ inline std::vector<std::wstring> LogSince(size_t mark)
     return out;
 }
 
-// A file size limit for as long as the object lives: it stands in for a full
-// disk. Writing beyond it fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(uint64_t bytes)
-    {
-        ok_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool IsSet() const { return ok_; }
-
-private:
-    struct rlimit old_ {};
-    void (*oldHandler_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
+using testing_support::FileSizeLimit;
 
 }  // namespace blockfile_support
