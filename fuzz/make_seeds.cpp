@@ -16,6 +16,7 @@
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
 #include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
@@ -252,6 +253,22 @@ void Aprinfo()
     Put("aprinfo", "temp_speed_binary", binary(24, speed));
 }
 
+void OldAprinfo()
+{
+    Put("oldaprinfo", "full_v1", testing_support::MakeFullOldV1().Bytes());
+    Put("oldaprinfo", "full_v2", testing_support::MakeFullOldV2().Bytes());
+    testing_support::VOldAprinfoWriter headerOnly(1);
+    headerOnly.V1Header(testing_support::VOldV1Header{}).V1End();
+    Put("oldaprinfo", "v1_header_only", headerOnly.Bytes());
+    // A combined curve whose label count the bytes cannot hold.
+    testing_support::VOldAprinfoWriter hostile(1);
+    hostile.V1Header(testing_support::VOldV1Header{}).V1Code(109, 1).F64(0).F64(1).U8(1).Zeros(8).I32(0x7FFFFFFF).V1End();
+    Put("oldaprinfo", "v1_label_count_beyond", hostile.Bytes());
+    testing_support::VOldAprinfoWriter skip(2);
+    skip.V2Head(0x0AC7FF0D, 3, 0xFFFFFFFFu).V2End();
+    Put("oldaprinfo", "v2_skip_beyond", skip.Bytes());
+}
+
 void FrameSummary()
 {
     const fs::path path = Scratch("frames.inm");
@@ -326,6 +343,7 @@ int main(int argc, char** argv)
     OptionFiles();
     Debug();
     Aprinfo();
+    OldAprinfo();
     FrameSummary();
     Encoding();
     Databases();

@@ -13,6 +13,7 @@
 #include "baselib/testing/logcapture.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/oldformat.h"
+#include "calclib/aprinfo/testing/heldbytes.h"
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "vztlib/datablock.h"
 
@@ -28,41 +29,6 @@ bool Load(VAprinfo& aprinfo, int version, const std::string& payload, uint64_t& 
     FillOldFormatBlock(block, payload);
     position = 12;
     return version == 1 ? aprinfo.LoadOldFormatV1(block, position) : aprinfo.LoadOldFormatV2(block, position, false);
-}
-
-template <class T>
-uint64_t Bytes(const VAprinfoParameter<T>& list)
-{
-    uint64_t bytes = list.records.capacity() * sizeof(T);
-    for (const T& r : list.records) {
-        if constexpr (requires { r.labels; })
-            bytes += r.labels.capacity() * sizeof(r.labels[0]);
-        if constexpr (requires { r.radius; })
-            bytes += r.radius.capacity() * sizeof(r.radius[0]);
-        if constexpr (requires { r.pk; })
-            bytes += r.pk.capacity() * sizeof(r.pk[0]);
-    }
-    return bytes;
-}
-
-// The memory the record lists hold, nested lists included.
-uint64_t HeldBytes(const VAprinfo& a)
-{
-    uint64_t bytes = Bytes(a.kmList) + Bytes(a.pchList) + Bytes(a.divisionList) + Bytes(a.wayCatList) +
-                     Bytes(a.lineClassList) + Bytes(a.pntList) + Bytes(a.bridgeList) + Bytes(a.tonnelList) +
-                     Bytes(a.switchList) + Bytes(a.speedList) + Bytes(a.speedTmpList) + Bytes(a.speedProjList) +
-                     Bytes(a.nwidthStraightList) + Bytes(a.nlevelStraightList) + Bytes(a.threadStraightList) +
-                     Bytes(a.spalaList) + Bytes(a.holeList) + Bytes(a.routeList) + Bytes(a.wobLeftList) +
-                     Bytes(a.wobRightList) + Bytes(a.profList) + Bytes(a.repairList) + Bytes(a.crossingList) +
-                     Bytes(a.chamJointList) + Bytes(a.testrunList) + Bytes(a.railsType) + Bytes(a.railsBrace) +
-                     Bytes(a.insJointList) + Bytes(a.trafficList) + Bytes(a.rfidList) + Bytes(a.subgradeList) +
-                     Bytes(a.wayClassList) + Bytes(a.gnssList);
-    for (const auto& [type, list] : a.checkSections)
-        bytes += Bytes(list);
-    for (const VAprinfoCurveSet* set : {&a.crvPassport, &a.crvFact})
-        bytes += Bytes(set->curvePlanList) + Bytes(set->curveLevelList) + Bytes(set->zlLevelList) +
-                 Bytes(set->zlPlanList) + Bytes(set->zlRichList) + Bytes(set->widthList) + Bytes(set->threadList);
-    return bytes;
 }
 
 std::string WithU32(std::string bytes, size_t offset, uint32_t value)
@@ -121,7 +87,7 @@ TEST(OldFormatBounds, HostileCounts)
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 EXPECT_LT(seconds, 2.0) << version << " " << offset << " " << value;
                 EXPECT_LE(position, payload.size());
-                EXPECT_LT(HeldBytes(aprinfo), 64 * payload.size() + (1u << 20)) << version << " " << offset;
+                EXPECT_LT(testing_support::GetHeldListBytes(aprinfo), 64 * payload.size() + (1u << 20)) << version << " " << offset;
             }
         }
     }
