@@ -263,6 +263,23 @@ std::wstring TextToWString(const std::string& bytes)
     return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : Cp1251ToWString(bytes);
 }
 
+std::wstring TextToWStringLenient(const std::string& bytes)
+{
+    try {
+        return TextToWString(bytes);
+    } catch (const std::exception&) {
+    }
+    std::wstring decoded;
+    for (char c : bytes) {
+        try {
+            decoded += Cp1251ToWString(std::string(1, c));
+        } catch (const std::exception&) {
+            decoded += L'\uFFFD';
+        }
+    }
+    return decoded;
+}
+
 static bool StartsWithBom(const std::string& b)
 {
     return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xEF && static_cast<unsigned char>(b[1]) == 0xBB &&

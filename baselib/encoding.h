@@ -25,6 +25,10 @@ std::string WStringToCp1251(const std::wstring& text);
 
 // Bytes of undeclared encoding: UTF-8 when IsUtf8Text, else CP1251.
 std::wstring TextToWString(const std::string& bytes);
+// As TextToWString, but a byte that CP1251 leaves undefined (0x98) becomes
+// U+FFFD alone instead of failing the whole text: for texts of outside data
+// where one odd letter must not cost the rest.
+std::wstring TextToWStringLenient(const std::string& bytes);
 bool IsUtf8Text(const std::string& bytes);
 
 std::string StripUtf8Bom(const std::string& bytes);

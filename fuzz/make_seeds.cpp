@@ -18,6 +18,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
+#include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
@@ -290,6 +291,22 @@ void AprStore()
     Put("aprstore", "block_short", std::string(1, '\1') + "\0" + U32(1) + "APRIN");
 }
 
+void OldAprinfo()
+{
+    Put("oldaprinfo", "full_v1", testing_support::MakeFullOldV1().Bytes());
+    Put("oldaprinfo", "full_v2", testing_support::MakeFullOldV2().Bytes());
+    testing_support::VOldAprinfoWriter headerOnly(1);
+    headerOnly.V1Header(testing_support::VOldV1Header{}).V1End();
+    Put("oldaprinfo", "v1_header_only", headerOnly.Bytes());
+    // A combined curve whose label count the bytes cannot hold.
+    testing_support::VOldAprinfoWriter hostile(1);
+    hostile.V1Header(testing_support::VOldV1Header{}).V1Code(109, 1).F64(0).F64(1).U8(1).Zeros(8).I32(0x7FFFFFFF).V1End();
+    Put("oldaprinfo", "v1_label_count_beyond", hostile.Bytes());
+    testing_support::VOldAprinfoWriter skip(2);
+    skip.V2Head(0x0AC7FF0D, 3, 0xFFFFFFFFu).V2End();
+    Put("oldaprinfo", "v2_skip_beyond", skip.Bytes());
+}
+
 void FrameSummary()
 {
     const fs::path path = Scratch("frames.inm");
@@ -381,6 +398,7 @@ int main(int argc, char** argv)
     Debug();
     Aprinfo();
     AprStore();
+    OldAprinfo();
     FrameSummary();
     InmCsv();
     Encoding();

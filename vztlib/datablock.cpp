@@ -397,6 +397,15 @@ bool VDataBlock::Read(int64_t& value, uint64_t& position) const
     return Read(&value, sizeof(value), position);
 }
 
+bool VDataBlock::ReadRawTime(VTime& time, uint64_t& position) const
+{
+    unsigned char b[16];
+    if (!Read(b, sizeof(b), position))
+        return false;
+    time = LoadTime(b);
+    return true;
+}
+
 bool VDataBlock::Write(const void* source, uint64_t n, uint64_t& position)
 {
     if (!owned_ || position > size_ || n > size_ - position)

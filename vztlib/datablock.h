@@ -108,6 +108,9 @@ public:
     bool Read(void* destination, uint64_t n, uint64_t& position) const;
     bool Read(double& value, uint64_t& position) const;
     bool Read(int64_t& value, uint64_t& position) const;
+    // One time as its eight little-endian u16 fields, without the tag of the
+    // typed time field (16 bytes).
+    bool ReadRawTime(VTime& time, uint64_t& position) const;
     bool Write(const void* source, uint64_t n, uint64_t& position);
     // Bytes left from the position to the end of the payload.
     uint64_t Remaining(uint64_t position) const { return position < size_ ? size_ - position : 0; }

@@ -79,6 +79,11 @@ TEST(Utf8Encoding, DetectionAndCp1251)
     EXPECT_EQ(WStringToCp1251(W({0x41F, 0x440, 0x438, 0x432, 0x435, 0x442})), privet);
     EXPECT_EQ(WStringToCp1251(W({0x1F600})), "?");
     EXPECT_EQ(Cp1251ToWString(B({0x61, 0x00, 0x62})), L"a");
+    // 0x98 has no character in CP1251: the strict form fails, the lenient
+    // one keeps the rest.
+    EXPECT_THROW(TextToWString(B({0xCF, 0x98, 0xF0})), std::exception);
+    EXPECT_EQ(TextToWStringLenient(B({0xCF, 0x98, 0xF0})), W({0x41F, 0xFFFD, 0x440}));
+    EXPECT_EQ(TextToWStringLenient(privet), TextToWString(privet));
 }
 
 TEST(Utf8Encoding, ByteOrderMark)

@@ -381,6 +381,18 @@ public:
     // true when there were none.
     bool AppendWarnings(const std::vector<std::wstring>& warnings, std::wstring& text);
 
+    // ------------------------------ the older binary form of earlier versions
+
+    // Readers of the data behind "APRINFO " and the version, from payload
+    // position 12 on (oldformat.h). Version 1 sets isLoaded and message
+    // itself; version 2 leaves both to its caller. A read that would pass
+    // the payload's end fails the reader; what was read before stays.
+    bool LoadOldFormatV1(const VDataBlock& block, uint64_t& position);
+    bool LoadOldFormatV2(const VDataBlock& block, uint64_t& position);
+    // Version 2 with its debug lines on or off in place of the setting
+    // DEBUG_APRINFO_READ.
+    bool LoadOldFormatV2(const VDataBlock& block, uint64_t& position, bool debugLines);
+
 private:
     // Index of the kilometre record holding x, or size_t(-1); stops at the
     // first record beginning beyond x.

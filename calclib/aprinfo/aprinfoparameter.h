@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "baselib/interval.h"
 
 class VDataTree;
+class VDataBlock;
 
 // The typed list of one kind of a-priori record, held by value in list order,
 // with the flag telling that its contents are defaults rather than loaded data.
@@ -40,6 +42,11 @@ public:
     // the record classes of the a-priori lists.
     bool SaveKeys(VDataTree& tree, const std::wstring& prefix) const;
     bool LoadKeys(const VDataTree& tree, const std::wstring& prefix);
+    // Older binary form: empties the list, then reads count records in the
+    // class's binary form, each appended as it is read. False, logged, when a
+    // record does not read or the bytes read differ from size; the records
+    // read before stay. Defined in oldformat.h, whose readers alone call it.
+    bool LoadSubBlock(uint32_t typeCode, uint32_t count, uint32_t size, const VDataBlock& block, uint64_t& position);
 
     const T& At(size_t index) const
     {

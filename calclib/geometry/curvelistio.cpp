@@ -134,23 +134,10 @@ bool ReadMarkGroups(const VDataBlock& block, uint64_t& position, uint32_t groups
     return true;
 }
 
-// A byte CP1251 leaves undefined (0x98) becomes U+FFFD alone: an odd
-// letter in a comment must not cost the list its curves.
+// An odd letter in a comment must not cost the list its curves.
 std::wstring DecodeComment(const std::string& text)
 {
-    try {
-        return TextToWString(text);
-    } catch (const std::exception&) {
-    }
-    std::wstring decoded;
-    for (char c : text) {
-        try {
-            decoded += Cp1251ToWString(std::string(1, c));
-        } catch (const std::exception&) {
-            decoded += L'\uFFFD';
-        }
-    }
-    return decoded;
+    return TextToWStringLenient(text);
 }
 
 // The comment: a zero-terminated narrow text within its 260 bytes, UTF-8

@@ -500,6 +500,24 @@ TEST(DataBlockFields, TextTimeSpeedsBlobRoundTrip)
     EXPECT_EQ(pos, size);
 }
 
+TEST(DataBlockFields, RawTimeHasNoTag)
+{
+    std::string bytes;
+    for (uint16_t v : {2009, 11, 3, 25, 14, 30, 59, 999})
+        bytes += std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    VDataBlock b;
+    FieldBlock(b, bytes + "x");
+    uint64_t pos = 0;
+    VTime t = FixedTime(1);
+    ASSERT_TRUE(b.ReadRawTime(t, pos));
+    EXPECT_EQ(pos, 16u);
+    EXPECT_EQ(t, testing_support::MakeTime(2009, 11, 25, 14, 30, 59, 999, 3));
+    // One byte left: nothing read, nothing moved.
+    EXPECT_FALSE(b.ReadRawTime(t, pos));
+    EXPECT_EQ(pos, 16u);
+    EXPECT_EQ(t.year, 2009);
+}
+
 TEST(DataBlockFields, MalformedFieldsAreRefused)
 {
     struct Case {
