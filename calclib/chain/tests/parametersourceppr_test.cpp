@@ -10,6 +10,7 @@
 #include "calclib/chain/parametersourceppr.h"
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/testing/fakepprserver.h"
+#include "calclib/geometry/testing/pointstreams.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ FramePtr PprFrame(int32_t number, int32_t file, int32_t row)
 
 std::vector<FramePtr> Drain(VParameterSourcePPR& stage)
 {
-    std::vector<FramePtr> out;
-    while (stage.Ready()) {
-        out.push_back(stage.Front());
-        stage.Pop();
-    }
-    return out;
+    return testing_support::TakeReady<FramePtr>(stage);
 }
 
 std::vector<uint16_t> Codes(const std::vector<PprQuery>& queries, uint32_t file)

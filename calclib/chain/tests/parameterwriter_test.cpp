@@ -5,6 +5,7 @@
 
 #include "calclib/chain/parameterwriter.h"
 #include "calclib/chain/testing/chaintesting.h"
+#include "calclib/geometry/testing/pointstreams.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
 
@@ -12,16 +13,7 @@ namespace {
 
 using namespace chain_testing;
 using FramePtr = std::shared_ptr<VMvParameter>;
-
-std::vector<FramePtr> Drain(VDataOut<FramePtr>& stage)
-{
-    std::vector<FramePtr> out;
-    while (stage.Ready()) {
-        out.push_back(stage.Front());
-        stage.Pop();
-    }
-    return out;
-}
+using testing_support::TakeReady;
 
 std::shared_ptr<VMVKmData> Km(const std::vector<std::shared_ptr<VBasicOverstep>>& oversteps)
 {
@@ -38,7 +30,7 @@ TEST(ParameterWriter, PassesFramesOnUnchangedAndRecordsThem)
     std::vector<FramePtr> in = {MakeFrame(1, 10), MakeFrame(2, 11), MakeFrame(3, 12)};
     for (const auto& f : in)
         writer.Put(f);
-    EXPECT_EQ(Drain(writer), in);  // the same records, in order
+    EXPECT_EQ(TakeReady<FramePtr>(writer), in);  // the same records, in order
     EXPECT_EQ(recorder.frames, (std::vector<int32_t>{1, 2, 3}));
     writer.Flush();
     EXPECT_TRUE(writer.Empty());
@@ -51,7 +43,7 @@ TEST(ParameterWriter, WithoutRecorderOnlyPassesFramesOn)
     writer.Put(f);
     writer.Put(std::make_shared<VBasicOverstep>());
     writer.Put(Km({std::make_shared<VBasicOverstep>()}));
-    EXPECT_EQ(Drain(writer), std::vector<FramePtr>{f});
+    EXPECT_EQ(TakeReady<FramePtr>(writer), std::vector<FramePtr>{f});
 }
 
 TEST(ParameterWriter, RecordsDeviationsOneByOneAndThoseOfAKilometreInOrder)
@@ -81,7 +73,7 @@ TEST(ParameterWriter, AFailingRecorderLosesNoFrame)
     VParameterWriter writer(&recorder);
     const FramePtr f = MakeFrame(1);
     EXPECT_THROW(writer.Put(f), std::runtime_error);
-    EXPECT_EQ(Drain(writer), std::vector<FramePtr>{f});
+    EXPECT_EQ(TakeReady<FramePtr>(writer), std::vector<FramePtr>{f});
 }
 
 TEST(KmDataAggregator, QueuesKilometresInOrder)

@@ -8,6 +8,7 @@
 #include "calclib/chain/parametersourceppr.h"
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/testing/fakepprserver.h"
+#include "calclib/geometry/testing/pointstreams.h"
 
 // The ride thread queries the fake server, which answers from a thread of
 // its own, over several files, one of which the server leaves unanswered
@@ -30,10 +31,8 @@ TEST(PprSourceThreads, FilesThroughTheFakeServer)
             f->pprKadrCode.value = i % 5;
             f->speed = 50;
             stage.Put(f);
-            while (stage.Ready()) {
-                out.push_back(stage.Front());
-                stage.Pop();
-            }
+            for (const auto& g : testing_support::TakeReady<std::shared_ptr<VMvParameter>>(stage))
+                out.push_back(g);
         }
         stage.Flush();
         while (!stage.Empty()) {
