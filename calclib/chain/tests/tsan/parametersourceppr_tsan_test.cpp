@@ -44,8 +44,9 @@ TEST(PprSourceThreads, FilesThroughTheFakeServer)
     for (size_t i = 0; i < out.size(); ++i) {
         EXPECT_EQ(out[i]->frameNumber, static_cast<int32_t>(i));
         EXPECT_EQ(out[i]->ppr.impulseLeft.value, FakePprServer::DefaultValue(1027, i % 5)) << i;
-        if (i / 5 != 2)
+        if (i / 5 != 2) {
             EXPECT_EQ(out[i]->ppr.equivCon.value, FakePprServer::DefaultValue(1052, i % 5)) << i;
+        }
     }
     EXPECT_EQ(server.GetConnectionCount(), 2);
     EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 1u);
