@@ -19,6 +19,7 @@
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/aprinfo/testing/oldformatwriter.h"
+#include "calclib/chain/testing/fakepprserver.h"
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
@@ -382,6 +383,24 @@ void SqlScript()
     Put("sqlscript", "long_blank_run", std::string(25000, ' ') + "SET TERM ^ ;x^");
 }
 
+void PprAnswer()
+{
+    using chain_testing::EncodePprAnswer;
+    std::vector<uint32_t> file;
+    for (uint32_t i = 0; i < 19; ++i) {
+        const float v = 0.5f * static_cast<float>(i);
+        uint32_t w = 0;
+        std::memcpy(&w, &v, 4);
+        file.push_back(w);
+    }
+    Put("ppranswer", "nineteen_values", EncodePprAnswer(file));
+    Put("ppranswer", "six_bytes", U32(6) + std::string("\x00\x00\x80\x3f\x01\x02", 6));
+    Put("ppranswer", "zero_count", U32(0));
+    Put("ppranswer", "huge_count", U32(0xFFFFFFF0u) + "abcd");
+    Put("ppranswer", "short", U32(8) + "abcd");
+    Put("ppranswer", "at_the_limit", U32(16u << 20) + EncodePprAnswer({1, 2}).substr(4));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -404,6 +423,7 @@ int main(int argc, char** argv)
     Encoding();
     Databases();
     SqlScript();
+    PprAnswer();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;
