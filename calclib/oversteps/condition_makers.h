@@ -41,6 +41,15 @@ public:
     virtual Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const = 0;
     // The longitudinal profile of a degree under speeds.
     virtual Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const = 0;
+    // Unbalanced acceleration beyond the horizontal limit of the category on
+    // a curve of the radius; its rate of change beyond the category's limit;
+    // side wear of a degree under speeds on a curve of the radius and the
+    // rail type (VAnpHorizontalCondition, VPsiCondition and VWearCondition of
+    // curve_conditions.h are the program's own).
+    virtual Condition MakeAnpHorizontalCondition(VTrainCategory category, double radius) const = 0;
+    virtual Condition MakePsiCondition(VTrainCategory category) const = 0;
+    virtual Condition MakeWearCondition(int64_t degree, const VSpeeds& speeds, double radius,
+                                        int32_t railType) const = 0;
 
     // The count of degree-3-and-4 units of a widening or a narrowing
     // deviation under a speed set.

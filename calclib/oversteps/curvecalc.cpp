@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "baselib/debugoption.h"
 #include "baselib/mathlib.h"
 #include "baselib/quantile.h"
 #include "baselib/singleton.h"
 #include "calclib/norms/speed_bases.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
+#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/overstep_order.h"
 #include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/wear_oversteps.h"
 
 namespace {
 
@@ -28,7 +33,48 @@ const VPoint& Level(const VCurveSample& s, VTrainCategory k)
     return UsesAnpPairA(k) ? s.levelA : s.levelB;
 }
 
+bool IsYes(const wchar_t* name)
+{
+    return VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(HashName(name)).IsYes();
+}
+
+// The excesses of a finder at least 10 m long, in order.
+std::deque<VExcessPtr> TakeLong(VFindExcess& finder)
+{
+    std::deque<VExcessPtr> result;
+    for (; finder.Ready(); finder.Pop())
+        if (finder.Front()->GetLength() >= 10)
+            result.push_back(finder.Front());
+    return result;
+}
+
+std::deque<VExcessPtr> TakeAll(VFindExcess& finder)
+{
+    std::deque<VExcessPtr> result;
+    for (; finder.Ready(); finder.Pop())
+        result.push_back(finder.Front());
+    return result;
+}
+
 }  // namespace
+
+VSpeed GetCategorySpeedBy(int algorithm, double x, VTrainCategory category, const VTrackSituation& situation)
+{
+    if (algorithm == 1)
+        return situation.GetSpeeds(x).GetSpeed(category);
+    if (algorithm == 2)
+        return situation.GetSpeed(x, category);
+    const VInterval element = situation.GetPlanElementRange(x);
+    return situation.GetMinSpeeds(element.begin, element.end).GetSpeed(category);
+}
+
+VSpeeds GetTapSpeedsBy(int algorithm, double x, const VTrackSituation& situation)
+{
+    if (algorithm == 1 || algorithm == 2)
+        return situation.GetSpeeds(x);
+    const VInterval element = situation.GetPlanElementRange(x);
+    return situation.GetMinSpeeds(element.begin, element.end);
+}
 
 bool UsesAnpPairA(VTrainCategory category)
 {
@@ -142,9 +188,21 @@ bool VCurveCalc::IsNearSwitch(const VTrackSituation& situation) const
     return *nearSwitch_;
 }
 
+double VCurveCalc::GetLevel(const VTrackSituation& situation) const
+{
+    if (samples.empty())
+        return 0;
+    return situation.GetZeroLineLevel((GetFirstCoord() + GetLastCoord()) / 2);
+}
+
 VSpeed VCurveCalc::GetCategorySpeed(double x, VTrainCategory category, const VTrackSituation& situation) const
 {
-    return situation.GetSpeeds(x).GetSpeed(category);
+    return GetCategorySpeedBy(SPEED_CHANGE_ALGORITHM::Instance().value, x, category, situation);
+}
+
+VSpeeds VCurveCalc::GetTapSpeeds(double x, const VTrackSituation& situation) const
+{
+    return GetTapSpeedsBy(SPEED_CHANGE_ALGORITHM::Instance().value, x, situation);
 }
 
 double VCurveCalc::GetOrientedAnp(const VCurveSample& sample, VTrainCategory category, double speed) const
@@ -289,4 +347,160 @@ double VCurveCalc::GetMedianCoord(VTrainCategory category, VSpeed speed, const V
     if (any)
         return median.GetEstimate();
     return (GetFirstCoord() + GetLastCoord()) / 2;
+}
+
+std::deque<VExcessPtr> VCurveCalc::FindAnpExcesses(VTrainCategory category, const VTrackSituation& situation) const
+{
+    const VConditionMakers& makers = GetConditionMakers();
+    VFindExcess finder;
+    for (const VCurveSample& s : samples) {
+        const double x = s.GetCoord();
+        const VSpeed v = GetCategorySpeed(x, category, situation);
+        if (!v.IsSet() || IsAnpSampleCorrupt(s, category))
+            continue;
+        const VPoint point(x, GetOrientedAnp(s, category, v.GetValue()));
+        finder.Put(point, *makers.MakeAnpHorizontalCondition(category, situation.GetZeroLineRadius(x)));
+    }
+    // The run still open is left unfinished.
+    return TakeLong(finder);
+}
+
+std::deque<VExcessPtr> VCurveCalc::FindPsiExcesses(VTrainCategory category, const VTrackSituation& situation) const
+{
+    const VConditionMakers& makers = GetConditionMakers();
+    const auto condition = makers.MakePsiCondition(category);
+    const PSI_BASE psiBase;
+    VFindExcess finder;
+    if (samples.empty())
+        return {};
+    // Positions along the run ascend whichever way the coordinates go.
+    const double direction = samples.back().GetCoord() >= samples.front().GetCoord() ? 1.0 : -1.0;
+    auto position = [direction](const VCurveSample& s) { return direction * s.GetCoord(); };
+    for (const VCurveSample& s : samples) {
+        const double x = s.GetCoord();
+        const VSpeed v = GetCategorySpeed(x, category, situation);
+        if (!v.IsSet())
+            continue;
+        const double half = psiBase.GetValue(v) / 2;
+        const double p = direction * x;
+        const auto first = std::lower_bound(samples.begin(), samples.end(), p - half,
+                                            [&](const VCurveSample& a, double b) { return position(a) < b; });
+        const auto second = std::upper_bound(samples.begin(), samples.end(), p + half,
+                                             [&](double a, const VCurveSample& b) { return a < position(b); });
+        if (first == samples.end() || second == samples.end())
+            continue;
+        const double speed = v.GetValue();
+        const double psi = CalcPsi(speed, GetSampleAnp(*first, category, speed), GetSampleAnp(*second, category, speed),
+                                   first->GetCoord(), second->GetCoord());
+        const bool corrupt = IsAnpSampleCorrupt(*first, category) || IsAnpSampleCorrupt(*second, category);
+        if (corrupt)
+            continue;
+        finder.Put(VPoint(x, Round2(std::fabs(psi))), *condition);
+    }
+    finder.Flush();
+    return TakeLong(finder);
+}
+
+template <class Point, class MakeCondition>
+std::deque<VExcessPtr> VCurveCalc::FindRuns(Point point, MakeCondition make) const
+{
+    VFindExcess finder;
+    for (const VCurveSample& s : samples) {
+        // The wear point with its counters, at the sample's coordinate.
+        VPoint p = point(s);
+        p.coord = s.GetCoord();
+        p.value = std::floor(p.value + 0.5);
+        if (p.corrupt) {
+            finder.Flush();
+            continue;
+        }
+        finder.Put(p, *make(p.coord));
+    }
+    finder.Flush();
+    return TakeAll(finder);
+}
+
+std::deque<VExcessPtr> VCurveCalc::FindWearExcesses(const VTrackSituation& situation, int64_t degree) const
+{
+    const VConditionMakers& makers = GetConditionMakers();
+    return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.sideWear; },
+                    [&](double x) {
+                        return makers.MakeWearCondition(degree, situation.GetPkSpeeds(x), situation.GetCurveRadius(x),
+                                                        situation.GetRailType(x));
+                    });
+}
+
+std::deque<VExcessPtr> VCurveCalc::FindSummaryWearExcesses(const VTrackSituation& situation, int64_t degree) const
+{
+    const VConditionMakers& makers = GetConditionMakers();
+    return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.summaryWear; },
+                    [&](double x) {
+                        return makers.MakeWearCondition(degree, situation.GetPkSpeeds(x), situation.GetCurveRadius(x),
+                                                        situation.GetRailType(x));
+                    });
+}
+
+std::deque<VExcessPtr> VCurveCalc::FindWearOver15() const
+{
+    const double big = std::numeric_limits<double>::max();
+    const VRangeCondition over15(VInterval(15, big, false, true), VInterval(0, big, true, true));
+    return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.sideWear; },
+                    [&](double) { return &over15; });
+}
+
+std::deque<VOverstepPtr> VCurveCalc::GetWearOversteps(const VTrackSituation& situation) const
+{
+    std::deque<VOverstepPtr> candidates;
+    for (const int64_t degree : {4, 0})
+        for (const VExcessPtr& run : FindWearExcesses(situation, degree))
+            candidates.push_back(MakeWearOverstep(*run, 0, situation));
+    if (IsYes(L"FORCE_SUMMARY_WEAR")) {
+        for (const int64_t degree : {4, 0})
+            for (const VExcessPtr& run : FindSummaryWearExcesses(situation, degree)) {
+                auto wear = MakeWearOverstep(*run, 0, situation);
+                wear->AddComment(L"сумм.");
+                candidates.push_back(wear);
+            }
+    }
+    if (IsYes(L"SHOW_WEAR_OVER_15MM")) {
+        const double shortest = VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436() ? 5 : 0;
+        for (const VExcessPtr& run : FindWearOver15()) {
+            auto wear = MakeWearOverstep(*run, 0, situation);
+            if (wear->GetLength() > shortest)
+                candidates.push_back(wear);
+        }
+    }
+
+    // The most severe first; one that overlaps a chosen deviation is dropped.
+    const OverstepSeverityLess less;
+    std::deque<VOverstepPtr> chosen;
+    while (!candidates.empty()) {
+        const auto worst = FindWorstOverstep(candidates, less);
+        const VOverstepPtr candidate = *worst;
+        candidates.erase(worst);
+        const bool overlaps = std::any_of(chosen.begin(), chosen.end(),
+                                          [&](const VOverstepPtr& c) { return candidate->Intersects(*c); });
+        if (!overlaps)
+            chosen.push_back(candidate);
+    }
+    std::deque<VOverstepPtr> result = chosen;
+
+    // One summary per kilometre of the chosen deviations that restrict speed.
+    std::vector<std::pair<uint64_t, VOverstepPtr>> byKm;
+    for (const VOverstepPtr& o : chosen)
+        byKm.emplace_back(situation.GetKmDivisionIndex(o->GetCoord()), o);
+    std::stable_sort(byKm.begin(), byKm.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < byKm.size();) {
+        size_t j = i;
+        std::deque<VOverstepPtr> restricting;
+        for (; j < byKm.size() && byKm[j].first == byKm[i].first; ++j)
+            if (byKm[j].second->RestrictsSpeed())
+                restricting.push_back(byKm[j].second);
+        std::stable_sort(restricting.begin(), restricting.end(),
+                         [](const VOverstepPtr& a, const VOverstepPtr& b) { return a->GetCoord() < b->GetCoord(); });
+        if (!restricting.empty())
+            result.push_back(MakeSummaryWearOverstep(std::move(restricting)));
+        i = j;
+    }
+    return result;
 }

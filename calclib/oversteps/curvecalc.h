@@ -5,6 +5,7 @@
 // summary curve collect it, with the computations their deviations ask of
 // it.
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -12,6 +13,8 @@
 #include "baselib/point.h"
 #include "baselib/speeds.h"
 #include "baselib/statistics.h"
+#include "calclib/geometry/excessfinder.h"
+#include "calclib/oversteps/overstep.h"
 
 class VTrackSituation;
 
@@ -36,6 +39,16 @@ bool UsesAnpPairA(VTrainCategory category);
 double GetSampleAnp(const VCurveSample& sample, VTrainCategory category, double speed);
 // The curvature or level point of the category's pair is corrupt.
 bool IsAnpSampleCorrupt(const VCurveSample& sample, VTrainCategory category);
+
+// The speed of a category at x as the tuning value SPEED_CHANGE_ALGORITHM
+// chooses it: 1 the category's speed of the situation's speed set at x, 2 the
+// situation's speed of the category at x (an override speed where one is
+// held), any other value the category's smallest speed over the working plan
+// zero line's element holding x.
+VSpeed GetCategorySpeedBy(int algorithm, double x, VTrainCategory category, const VTrackSituation& situation);
+// The whole speed set chosen the same way: the speed set at x for 1 and 2,
+// the smallest speeds over the plan element otherwise.
+VSpeeds GetTapSpeedsBy(int algorithm, double x, const VTrackSituation& situation);
 
 class VCurveCalc {
 public:
@@ -63,9 +76,15 @@ public:
     // first answer is kept.
     bool IsNearSwitch(const VTrackSituation& situation) const;
 
-    // The category's speed at x (SPEED_CHANGE_ALGORITHM 1: the situation's
-    // speed set).
+    // The cant of the curve: the working level zero line's rounded larger
+    // |value| at the middle of the first and last coordinates; 0 for an empty
+    // run.
+    double GetLevel(const VTrackSituation& situation) const;
+
+    // The category's speed at x and the speed set of the cant slope, by the
+    // tuning value SPEED_CHANGE_ALGORITHM (read once for the process).
     VSpeed GetCategorySpeed(double x, VTrainCategory category, const VTrackSituation& situation) const;
+    VSpeeds GetTapSpeeds(double x, const VTrackSituation& situation) const;
     // ANP times the orientation of the run, rounded to 0.01.
     double GetOrientedAnp(const VCurveSample& sample, VTrainCategory category, double speed) const;
 
@@ -82,9 +101,43 @@ public:
     double GetMeanAnp(VTrainCategory category, VSpeed speed, const VTrackSituation& situation) const;
     double GetMedianCoord(VTrainCategory category, VSpeed speed, const VTrackSituation& situation) const;
 
+    // Runs of ANP beyond the horizontal limit at the radius of the working
+    // plan zero line, over the samples with a speed for the category, at
+    // least 10 m long; a run still open after the last sample is not one.
+    // Samples corrupt for the category are passed over.
+    std::deque<VExcessPtr> FindAnpExcesses(VTrainCategory category, const VTrackSituation& situation) const;
+    // Runs of PSI beyond the category's limit, at least 10 m long, the last
+    // run closed at the end. The PSI of a sample is taken between the first
+    // samples at or beyond x - b/2 and beyond x + b/2 along the run, b the
+    // PSI base of the sample's speed; a sample without a speed, or without
+    // both neighbours, gives no point.
+    std::deque<VExcessPtr> FindPsiExcesses(VTrainCategory category, const VTrackSituation& situation) const;
+
+    // Runs of side wear (rounded to whole mm) that are side-wear deviations
+    // of the degree under the picket speeds, the passport radius and the
+    // rail type at each sample; a corrupt sample closes the run, the last run
+    // is closed at the end.
+    std::deque<VExcessPtr> FindWearExcesses(const VTrackSituation& situation, int64_t degree) const;
+    // The same on the summary wear.
+    std::deque<VExcessPtr> FindSummaryWearExcesses(const VTrackSituation& situation, int64_t degree) const;
+    // Runs of side wear above 15 mm (15 itself excluded).
+    std::deque<VExcessPtr> FindWearOver15() const;
+    // The side-wear deviations of the curve: the candidates of degree 4 and
+    // 0 (of the summary wear too with FORCE_SUMMARY_WEAR, and the runs above
+    // 15 mm with SHOW_WEAR_OVER_15MM, longer than 5 m under "ЦДИ-436/р",
+    // than 0 otherwise), chosen greedily from the most severe so that no two
+    // overlap; then, per kilometre whose chosen deviations restrict speed,
+    // their summary wear deviation.
+    std::deque<VOverstepPtr> GetWearOversteps(const VTrackSituation& situation) const;
+
 private:
     point_t MaxAnp(VTrainCategory category, const VTrackSituation* situation, VSpeed speed,
                    const VInterval* range) const;
+    // Runs of one wear point of the samples, each valid point put with the
+    // condition made for it; a corrupt point closes the run.
+    template <class Point, class MakeCondition>
+    std::deque<VExcessPtr> FindRuns(Point point, MakeCondition make) const;
+
     point_t MaxPsi(VTrainCategory category, const VTrackSituation* situation, VSpeed speed,
                    const VInterval* range) const;
 

@@ -6,6 +6,7 @@
 #include "baselib/interval.h"
 #include "baselib/speeds.h"
 #include "baselib/vtime.h"
+#include "baselib/waycoord.h"
 
 class VAprinfoKmRecord;
 class VMvImportedParameter;
@@ -111,4 +112,20 @@ public:
     // The time of a frame in seconds since 1970, from the stamp the ride's
     // time source names.
     virtual uint32_t GetFrameTime(const VMvImportedParameter& frame) const = 0;
+
+    // ------------------------------------------- curve runs and side wear
+    // The speed of one category at x: an override speed where the situation
+    // holds one, else the a-priori speed.
+    virtual VSpeed GetSpeed(double coord, VTrainCategory category) const = 0;
+    // The element of the working plan zero line that holds x.
+    virtual VInterval GetPlanElementRange(double coord) const = 0;
+    // The cant of the curve at x: the working level zero line's larger |value|
+    // of the neighbouring break points, rounded.
+    virtual double GetZeroLineLevel(double coord) const = 0;
+    // The rail type code, the largest speeds over the picket and the
+    // temporary speeds at x, and the railway coordinate of x.
+    virtual int32_t GetRailType(double coord) const = 0;
+    virtual VSpeeds GetPkSpeeds(double coord) const = 0;
+    virtual VSpeeds GetTempSpeeds(double coord) const = 0;
+    virtual VWayCoord GetRealCoord(double coord) const = 0;
 };

@@ -151,7 +151,7 @@ public:
     std::wstring GetAdminSectionPostfix(double x) const override;
 
     // ------------------------------------------------------ railway coordinate
-    VWayCoord GetRealCoord(double x) const;
+    VWayCoord GetRealCoord(double x) const override;
     VAprinfoKmRecord GetKm(double km) const override;
     VPkInfo GetPk(double x) const;
     VAprinfoKmRecord FindNearestKm(double x) const;
@@ -182,9 +182,12 @@ public:
     VSpeeds GetMinSpeeds(double a, double b) const override;
     VSpeeds GetSectionMaxSpeeds() const;
     // The largest speeds over the picket holding x, computed once per picket.
-    VSpeeds GetPkSpeeds(double x) const;
+    VSpeeds GetPkSpeeds(double x) const override;
     VSpeed GetTransitionSpeed(double x, VTrainCategory category) const;
-    VSpeeds GetTempSpeeds(double x) const;
+    // The situation holds no override speeds: the a-priori speed of the
+    // category at x.
+    VSpeed GetSpeed(double x, VTrainCategory category) const override;
+    VSpeeds GetTempSpeeds(double x) const override;
     VSpeeds GetTempSpeedsInRange(double a, double b) const override;
     std::set<uint16_t> GetSpeedCategories(double a, double b) const;
     bool IsHighSpeedRange(const VInterval& interval) const;
@@ -202,7 +205,7 @@ public:
     std::wstring GetStationText(double x) const override;
 
     // ------------------------------------------------ other values at x
-    int32_t GetRailType(double x) const;
+    int32_t GetRailType(double x) const override;
     int32_t GetHoleDiameter(double x) const;
     int32_t GetWayClass(double x) const override;
     int32_t GetSpalaType(double x) const;
@@ -236,6 +239,8 @@ public:
     int GetPlanElementKind(double x) const;
     line_t GetPlanZeroLineSegment(double x) const;
     VInterval GetPlanSegmentRange(double x) const;
+    // GetPlanSegmentRange.
+    VInterval GetPlanElementRange(double x) const override;
     int64_t CountPlanBreakPoints(const VInterval& interval) const;
     // The working level line: cross level (mm).
     double GetLevelZeroLine(double x) const;
@@ -246,6 +251,8 @@ public:
     int64_t CountLevelBreakPoints(const VInterval& interval) const;
     // The larger |y| of the segment's break points, rounded.
     double GetRoundedLevel(double x) const;
+    // GetRoundedLevel.
+    double GetZeroLineLevel(double x) const override;
     double GetPassportPlanZeroLine(double x) const;
     int GetPassportPlanSign(double x) const;
     // A passport plan break point inside the interval has the sign of y.

@@ -63,6 +63,7 @@ int VSituation::GetPlanSign(double x) const { return GetWorkingPlanLine()->GetSi
 int VSituation::GetPlanElementKind(double x) const { return GetWorkingPlanLine()->GetElementKind(x); }
 line_t VSituation::GetPlanZeroLineSegment(double x) const { return GetWorkingPlanLine()->GetSegmentLine(x); }
 VInterval VSituation::GetPlanSegmentRange(double x) const { return GetWorkingPlanLine()->GetSegmentRange(x); }
+VInterval VSituation::GetPlanElementRange(double x) const { return GetPlanSegmentRange(x); }
 int64_t VSituation::CountPlanBreakPoints(const VInterval& interval) const
 {
     return GetWorkingPlanLine()->CountBreakPoints(interval);
@@ -78,6 +79,7 @@ int64_t VSituation::CountLevelBreakPoints(const VInterval& interval) const
     return GetWorkingLevelLine()->CountBreakPoints(interval);
 }
 double VSituation::GetRoundedLevel(double x) const { return Rounded(GetWorkingLevelLine()->GetMaxAbsValue(x)); }
+double VSituation::GetZeroLineLevel(double x) const { return GetRoundedLevel(x); }
 
 double VSituation::GetPassportPlanZeroLine(double x) const { return Picture()->passportPlanLine.GetValue(x); }
 int VSituation::GetPassportPlanSign(double x) const { return Picture()->passportPlanLine.GetSign(x); }

@@ -232,6 +232,11 @@ VSpeed VSituation::GetTransitionSpeed(double x, VTrainCategory category) const
     return Picture()->aprinfo.GetTransitionSpeed(category, x);
 }
 
+VSpeed VSituation::GetSpeed(double x, VTrainCategory category) const
+{
+    return Picture()->aprinfo.GetSpeed(category, x);
+}
+
 VSpeeds VSituation::GetTempSpeeds(double x) const
 {
     return Picture()->aprinfo.GetTempSpeeds(x);

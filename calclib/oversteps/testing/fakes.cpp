@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "calclib/intake/importedparameter.h"
+#include "calclib/oversteps/curve_conditions.h"
 
 namespace testing_support {
 
@@ -78,6 +80,28 @@ VSwitchFound FakeTrackSituation::HasSwitchInRange(const VInterval& range) const
 uint32_t FakeTrackSituation::GetFrameTime(const VMvImportedParameter& frame) const
 {
     return frame.rideTime;
+}
+
+VSpeed FakeTrackSituation::GetSpeed(double x, VTrainCategory category) const
+{
+    const FakeTrackFacts& facts = At(x);
+    return facts.overrideSpeeds.HasAnySpeed() ? facts.overrideSpeeds.GetSpeed(category)
+                                              : facts.speeds.GetSpeed(category);
+}
+
+VInterval FakeTrackSituation::GetPlanElementRange(double x) const
+{
+    const double big = std::numeric_limits<double>::max();
+    auto next = stretches.upper_bound(x);
+    const double end = next == stretches.end() ? big : next->first;
+    const double begin = next == stretches.begin() ? -big : std::prev(next)->first;
+    return VInterval(begin, end, true, false);
+}
+
+VWayCoord FakeTrackSituation::GetRealCoord(double x) const
+{
+    const double km = std::floor(x / 1000);
+    return VWayCoord(static_cast<int32_t>(km) + 1, static_cast<float>(x - km * 1000));
 }
 
 int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
@@ -183,6 +207,23 @@ VConditionMakers::Condition FakeConditionMakers::MakeNarrowCondition(int64_t deg
 VConditionMakers::Condition FakeConditionMakers::MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const
 {
     return Band(degree, speeds);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
+                                                                            double radius) const
+{
+    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakePsiCondition(VTrainCategory category) const
+{
+    return std::make_unique<VPsiCondition>(category);
+}
+
+VConditionMakers::Condition FakeConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
+                                                                   double radius, int32_t railType) const
+{
+    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
 }
 
 double FakeConditionMakers::CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds&) const

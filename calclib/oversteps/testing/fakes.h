@@ -33,6 +33,12 @@ struct FakeTrackFacts {
     double minNormWidth = 1520;
     double wearNorm = 0;
     bool gauge1520OnSpala = false;
+    // The category speeds GetSpeed answers when any is set (else those of
+    // speeds); the picket speeds are speeds.
+    VSpeeds overrideSpeeds;
+    VSpeeds tempSpeeds;
+    double zeroLineLevel = 0;
+    int32_t railType = 0;
 };
 
 struct FakeSwitch {
@@ -132,6 +138,15 @@ public:
     int32_t GetCarOrientation() const override { return kmFacts.carOrientation; }
     // The frame's start-of-ride stamp.
     uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
+    VSpeed GetSpeed(double x, VTrainCategory category) const override;
+    // The stretch holding x, from its key up to the next key.
+    VInterval GetPlanElementRange(double x) const override;
+    double GetZeroLineLevel(double x) const override { return At(x).zeroLineLevel; }
+    int32_t GetRailType(double x) const override { return At(x).railType; }
+    VSpeeds GetPkSpeeds(double x) const override { return At(x).speeds; }
+    VSpeeds GetTempSpeeds(double x) const override { return At(x).tempSpeeds; }
+    // Kilometre floor(x / 1000) + 1, the metres into it.
+    VWayCoord GetRealCoord(double x) const override;
 
 private:
     FakeTrackFacts defaults_;
@@ -189,6 +204,11 @@ public:
                                  double wearNorm, bool gauge1520OnSleepers) const override;
     Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const override;
     Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const override;
+    // The program's own curve conditions.
+    Condition MakeAnpHorizontalCondition(VTrainCategory category, double radius) const override;
+    Condition MakePsiCondition(VTrainCategory category) const override;
+    Condition MakeWearCondition(int64_t degree, const VSpeeds& speeds, double radius,
+                                int32_t railType) const override;
     double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
 };

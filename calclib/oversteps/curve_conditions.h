@@ -1,0 +1,80 @@
+#pragma once
+
+// The threshold conditions of the curve deviations: unbalanced acceleration
+// beyond the horizontal limit, its rate of change beyond the limit of the
+// category, and side wear of the rail. Each compares a value with a limit
+// strictly; the extent plays no part. The wear conditions read the
+// instruction, and the option SHOW_WEAR_OVER_15MM, from the process-wide
+// decoding modes on every test (their not-initialised error before they are
+// loaded).
+
+#include <cstdint>
+
+#include "baselib/speeds.h"
+#include "calclib/geometry/overstepcondition.h"
+
+// |value| above the horizontal ANP limit of the category on a curve of the
+// radius (m).
+class VAnpHorizontalCondition : public VOverstepCondition {
+public:
+    VAnpHorizontalCondition(VTrainCategory category, double radius);
+    bool Check(double value, double extent) const override;
+
+private:
+    double norm_;
+};
+
+// |value| above the PSI limit of the category.
+class VPsiCondition : public VOverstepCondition {
+public:
+    explicit VPsiCondition(VTrainCategory category);
+    bool Check(double value, double extent) const override;
+
+private:
+    double norm_;
+};
+
+// Side wear under "ЦДИ-436/р", by the degree, on the value rounded to whole
+// mm: degree 3 above 15 with SHOW_WEAR_OVER_15MM "Да", else above 17;
+// degree 4 above the side-wear norm of the speeds and radius; any other
+// degree above 20 where the largest speed is above 40 km/h.
+class VWearCondition436p : public VOverstepCondition {
+public:
+    VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius);
+    bool Check(double value, double extent) const override;
+
+private:
+    int64_t degree_;
+    VSpeeds speeds_;
+    double radius_;
+};
+
+// Side wear under "ЦП-617", whatever the degree: above the upper limit (18 mm
+// on rail type 4, else 20) where the largest speed is above 40 km/h; above
+// the lower limit (13, else 15) on a curve of at most 350 m where the largest
+// speed is above 70 or the freight speed above 60, on a larger radius where
+// they are above 80 or 70.
+class VWearConditionKaz : public VOverstepCondition {
+public:
+    VWearConditionKaz(const VSpeeds& speeds, double radius, int32_t railType);
+    bool Check(double value, double extent) const override;
+
+private:
+    VSpeeds speeds_;
+    double radius_;
+    int32_t railType_;
+};
+
+// The side-wear condition of the instruction in force: VWearCondition436p
+// under "ЦДИ-436/р", VWearConditionKaz under "ЦП-617", false under any other.
+class VWearCondition : public VOverstepCondition {
+public:
+    VWearCondition(int64_t degree, const VSpeeds& speeds, double radius, int32_t railType);
+    bool Check(double value, double extent) const override;
+
+private:
+    int64_t degree_;
+    VSpeeds speeds_;
+    double radius_;
+    int32_t railType_;
+};

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/singleton.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/curve_conditions.h"
+#include "calclib/oversteps/curvecalc.h"
+#include "calclib/oversteps/testing/fakes.h"
+#include "calclib/oversteps/wear_oversteps.h"
+
+namespace {
+
+using testing_support::FakeSwitch;
+using testing_support::FakeTrackFacts;
+using testing_support::FakeTrackSituation;
+
+// Sets decoding options and publishes them. A value the option does not
+// offer replaces the option by one without a list of values.
+void SetDetect(const std::wstring& name, const std::wstring& value)
+{
+    auto& set = VSingleton<VDetectOptions>::Instance();
+    VOption& option = set.GetOption(name);
+    option.SetValue(value);
+    if (option.GetValue() != value) {
+        VOption free(1, name, option.GetDefault(), L"", L"");
+        free.SetValue(value);
+        set.AddOption(free);
+    }
+    VSingleton<VDetectOptions>::SetInitialized();
+}
+
+const wchar_t* const kTouched[] = {L"INSTRUCTION", L"SHOW_WEAR_OVER_15MM", L"FORCE_SUMMARY_WEAR", L"LST_ANP_NORMA"};
+
+class CurveRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeTrackFacts facts;
+        facts.speeds = VSpeeds(80, 70);
+        facts.curveRadius = 300;
+        facts.zeroLineRadius = 700;
+        situation.stretches[-1000] = facts;
+    }
+    void TearDown() override
+    {
+        for (const wchar_t* name : kTouched) {
+            VOption& option = VSingleton<VDetectOptions>::Instance().GetOption(name);
+            SetDetect(name, option.GetDefault());
+        }
+    }
+    FakeTrackSituation situation;
+};
+
+VCurveSample Sample(double x, double curvature = 0, double level = 0)
+{
+    VCurveSample s;
+    s.position = VPoint(x, 0);
+    s.curvatureA = s.curvatureB = VPoint(x, curvature);
+    s.levelA = s.levelB = VPoint(x, level);
+    s.sideWear = VPoint(x, 0);
+    s.summaryWear = VPoint(x, 0);
+    return s;
+}
+
+// ANP of 1.0 at 80 km/h.
+const double kAnpOne = 650000.0 / 6400;
+
+std::vector<std::pair<double, double>> Spans(const std::deque<VExcessPtr>& runs)
+{
+    std::vector<std::pair<double, double>> spans;
+    for (const VExcessPtr& r : runs)
+        spans.emplace_back(r->GetBegin(), r->GetEnd());
+    return spans;
+}
+
+// A curve whose side wear is `wear` on [a, b] (one sample a metre over
+// [0, 100]) and 0 elsewhere.
+VCurveCalc WearCurve(const std::vector<std::pair<std::pair<int, int>, double>>& stretches)
+{
+    VCurveCalc run;
+    for (int x = 0; x <= 100; ++x) {
+        VCurveSample s = Sample(x);
+        for (const auto& [span, wear] : stretches)
+            if (x >= span.first && x <= span.second)
+                s.sideWear.value = wear;
+        run.samples.push_back(s);
+    }
+    return run;
+}
+
+TEST_F(CurveRuns, SpeedByTheChosenAlgorithm)
+{
+    situation.stretches[-1000].overrideSpeeds = VSpeeds(70, 50);
+    situation.kmFacts.minSpeeds = VSpeeds(40, 30);
+    EXPECT_EQ(GetCategorySpeedBy(1, 10, 0, situation), VSpeed(80));
+    EXPECT_EQ(GetCategorySpeedBy(2, 10, 1, situation), VSpeed(50));
+    EXPECT_EQ(GetCategorySpeedBy(3, 10, 0, situation), VSpeed(40));
+    EXPECT_EQ(GetCategorySpeedBy(0, 10, 1, situation), VSpeed(30));
+    EXPECT_EQ(GetTapSpeedsBy(2, 10, situation), VSpeeds(80, 70));
+    EXPECT_EQ(GetTapSpeedsBy(7, 10, situation), VSpeeds(40, 30));
+    // The default of the tuning value is 1.
+    EXPECT_EQ(VCurveCalc().GetCategorySpeed(10, 0, situation), VSpeed(80));
+}
+
+TEST_F(CurveRuns, LevelOfTheCurve)
+{
+    EXPECT_EQ(VCurveCalc().GetLevel(situation), 0);
+    situation.stretches[50].zeroLineLevel = 120;
+    VCurveCalc run;
+    run.samples = {Sample(0), Sample(120)};
+    EXPECT_EQ(run.GetLevel(situation), 120);  // at the middle, 60 m
+    run.samples = {Sample(0), Sample(90)};
+    EXPECT_EQ(run.GetLevel(situation), 0);
+}
+
+TEST_F(CurveRuns, AnpExcessesLeaveTheOpenRunOut)
+{
+    VCurveCalc run;
+    for (int x = 0; x <= 100; ++x) {
+        const bool high = (x >= 20 && x <= 40) || (x >= 50 && x <= 55) || x >= 80;
+        run.samples.push_back(Sample(x, high ? kAnpOne : 0));
+    }
+    run.samples[30].curvatureA.corrupt = true;  // passed over, the run goes on
+    run.samples[30].curvatureB.corrupt = true;
+    // 1.0 is above the horizontal limit 0.9; the 5 m run is too short, the
+    // run from 80 m lasts to the end.
+    EXPECT_EQ(Spans(run.FindAnpExcesses(0, situation)), (std::vector<std::pair<double, double>>{{20, 40}}));
+    run.sign.Add(-1);  // turned round, still beyond the limit in magnitude
+    EXPECT_EQ(run.FindAnpExcesses(0, situation).size(), 1u);
+    // No speed for category 4: no points.
+    EXPECT_TRUE(run.FindAnpExcesses(4, situation).empty());
+}
+
+TEST_F(CurveRuns, AnpHorizontalLimitOfTheFastElectricTrains)
+{
+    SetDetect(L"LST_ANP_NORMA", L"0.9");
+    EXPECT_FALSE(VAnpHorizontalCondition(6, 500).Check(1.1, 0));
+    EXPECT_TRUE(VAnpHorizontalCondition(6, 500).Check(-1.11, 0));
+    EXPECT_TRUE(VAnpHorizontalCondition(6, 400).Check(0.91, 0));
+    EXPECT_FALSE(VAnpHorizontalCondition(0, 500).Check(0.9, 0));
+}
+
+TEST_F(CurveRuns, PsiExcessesKeepTheRunOpenAtTheEnd)
+{
+    // ANP from 0 to 2 over 60 m at 80 km/h: the centred PSI over the 30 m
+    // base (or what of it lies on the run behind the sample) is
+    // 2/60 * 80 / 3.6 = 0.74 up to 44 m, the last sample with one beyond
+    // 15 m ahead.
+    VCurveCalc run;
+    for (int x = 0; x <= 60; ++x)
+        run.samples.push_back(Sample(x, 2 * kAnpOne * x / 60));
+    EXPECT_EQ(Spans(run.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{0, 44}}));
+    EXPECT_NEAR(run.FindPsiExcesses(0, situation).front()->GetMaxValue(), 0.74, 1e-12);
+    // Category 8 has the limit 0.9.
+    situation.stretches[-1000].speeds.SetSpeed(8, 80);
+    EXPECT_TRUE(run.FindPsiExcesses(8, situation).empty());
+    // The same run travelled backwards.
+    VCurveCalc back;
+    back.samples.assign(run.samples.rbegin(), run.samples.rend());
+    EXPECT_EQ(Spans(back.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{60, 16}}));
+    // A corrupt neighbour makes the point corrupt: it is passed over.
+    run.samples[10].levelB.corrupt = true;  // the neighbour of 25 m only
+    EXPECT_EQ(Spans(run.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{0, 44}}));
+    run.samples[0].levelB.corrupt = true;
+    EXPECT_EQ(Spans(run.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{16, 44}}));
+}
+
+TEST_F(CurveRuns, WearConditions)
+{
+    const struct {
+        const wchar_t* instruction;
+        const wchar_t* over15;
+        int64_t degree;
+        double value;
+        VSpeeds speeds;
+        double radius;
+        int32_t railType;
+        bool holds;
+    } cases[] = {
+        // "ЦП-617": the degree plays no part.
+        {L"ЦП-617", L"Да", 4, 19, VSpeeds(41, 30), 1000, 4, true},
+        {L"ЦП-617", L"Да", 0, 19, VSpeeds(40, 30), 1000, 4, false},
+        {L"ЦП-617", L"Да", 4, 18, VSpeeds(70, 60), 300, 0, false},
+        {L"ЦП-617", L"Да", 4, 18, VSpeeds(71, 60), 300, 0, true},
+        {L"ЦП-617", L"Да", 4, 18, VSpeeds(70, 61), 300, 0, true},
+        {L"ЦП-617", L"Да", 4, 18, VSpeeds(71, 61), 351, 0, false},
+        {L"ЦП-617", L"Да", 4, 18, VSpeeds(81, 61), 351, 0, true},
+        {L"ЦП-617", L"Да", 4, 13, VSpeeds(200, 90), 300, 4, false},
+        {L"ЦП-617", L"Да", 4, 13.5, VSpeeds(200, 90), 300, 4, true},  // rounds to 14
+        // "ЦДИ-436/р".
+        {L"ЦДИ-436/р", L"Да", 3, 16, VSpeeds(), 0, 0, true},
+        {L"ЦДИ-436/р", L"Да", 3, 15.4, VSpeeds(), 0, 0, false},
+        {L"ЦДИ-436/р", L"Нет", 3, 17, VSpeeds(), 0, 0, false},
+        {L"ЦДИ-436/р", L"Нет", 3, 17.5, VSpeeds(), 0, 0, true},
+        {L"ЦДИ-436/р", L"Да", 0, 21, VSpeeds(41, 30), 0, 0, true},
+        {L"ЦДИ-436/р", L"Да", 1, 21, VSpeeds(40, 30), 0, 0, false},
+        {L"ЦДИ-436/р", L"Да", 2, 20, VSpeeds(100, 90), 0, 0, false},
+        // No side-wear norm is held yet: degree 4 never holds.
+        {L"ЦДИ-436/р", L"Да", 4, 100, VSpeeds(100, 90), 300, 0, false},
+        // Any other instruction.
+        {L"ЦП-515", L"Да", 0, 100, VSpeeds(100, 90), 300, 0, false},
+    };
+    for (const auto& c : cases) {
+        SetDetect(L"INSTRUCTION", c.instruction);
+        SetDetect(L"SHOW_WEAR_OVER_15MM", c.over15);
+        EXPECT_EQ(VWearCondition(c.degree, c.speeds, c.radius, c.railType).Check(c.value, 0), c.holds)
+            << c.value << " " << c.degree;
+    }
+}
+
+TEST_F(CurveRuns, WearLadders)
+{
+    SetDetect(L"INSTRUCTION", L"ЦП-617");
+    VSpeeds s(80, 70);
+    s = NextLowerWearSpeeds(s);
+    EXPECT_EQ(s, VSpeeds(70, 60));
+    s = NextLowerWearSpeeds(s);
+    EXPECT_EQ(s, VSpeeds(40, 40));
+    EXPECT_EQ(NextLowerWearSpeeds(s), s);
+    EXPECT_EQ(NextLowerWearSpeeds(VSpeeds(90, 50)), VSpeeds(80, 50));
+
+    SetDetect(L"INSTRUCTION", L"ЦДИ-436/р");
+    std::vector<int32_t> high;
+    // The first step lowers the passenger speed only.
+    for (VSpeeds t(160, 90, 90, 250); high.size() < 10; t = NextLowerWearSpeeds(t))
+        high.push_back(t.GetSpeed(4).GetValue());
+    EXPECT_EQ(high, (std::vector<int32_t>{250, 250, 200, 140, 100, 80, 60, 50, 50, 50}));
+    EXPECT_EQ(NextLowerWearSpeeds(VSpeeds()), VSpeeds());
+}
+
+TEST_F(CurveRuns, WearDeviationOfARun)
+{
+    SetDetect(L"INSTRUCTION", L"ЦП-617");
+    const VCurveCalc curve = WearCurve({{{10, 30}, 24.6}, {{20, 20}, 26}});
+    const std::deque<VExcessPtr> runs = curve.FindWearExcesses(situation, 4);
+    ASSERT_EQ(runs.size(), 1u);
+    const auto wear = MakeWearOverstep(*runs.front(), -1, situation);
+    EXPECT_EQ(wear->GetType(), 33u);
+    EXPECT_EQ(wear->GetExactCoord(), 20);  // at the largest value
+    EXPECT_EQ(wear->GetLength(), 20);
+    EXPECT_EQ(wear->GetWayCoord(), VWayCoord(1, 20));
+    EXPECT_EQ(wear->GetPrkSpeeds(), VSpeeds(80, 70));
+    // Lowered along the ladder to 40/40, where 25 mm is no deviation; the
+    // value is then the largest that is none there.
+    EXPECT_EQ(wear->GetRestrictedSpeeds(), VSpeeds(40, 40));
+    EXPECT_EQ(wear->GetValue(), 26);
+    EXPECT_TRUE(wear->RestrictsSpeed());
+    EXPECT_TRUE(wear->HasComment(L"R=300 ", false));
+    EXPECT_FALSE(wear->IsExcluded());
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), 1, situation)->GetType(), 34u);
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), 0, situation)->GetType(), 4u);
+
+    // On a straight by the passport, the working plan line's radius (its
+    // sign dropped); at a switch no restriction: close to the limit.
+    situation.stretches[-1000].curveRadius = 50000;
+    situation.stretches[-1000].zeroLineRadius = -1200;
+    situation.switches.push_back(FakeSwitch{VInterval(25, 26, true, true)});
+    VCurveCalc single = WearCurve({{{10, 10}, 25}});
+    const auto atSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
+    EXPECT_EQ(atSwitch->GetLength(), 1);
+    EXPECT_EQ(atSwitch->GetPassportRadius(), 1200);
+    EXPECT_TRUE(atSwitch->HasComment(L"R=1200 ", false));
+    situation.switches.front().range = VInterval(5, 15, true, true);
+    const auto onSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
+    EXPECT_TRUE(onSwitch->HasComment(L"стр.", false));
+    EXPECT_FALSE(onSwitch->RestrictsSpeed());
+    EXPECT_EQ(onSwitch->GetExclusionReason(), L"Близкое к предельному");
+}
+
+TEST_F(CurveRuns, WearRunsAreClosedByCorruptSamples)
+{
+    SetDetect(L"INSTRUCTION", L"ЦП-617");
+    VCurveCalc curve = WearCurve({{{10, 30}, 25}, {{60, 70}, 15.6}});
+    curve.samples[20].sideWear.corrupt = true;
+    EXPECT_EQ(Spans(curve.FindWearExcesses(situation, 0)),
+              (std::vector<std::pair<double, double>>{{10, 19}, {21, 30}, {60, 70}}));
+    // Above 15 mm, rounded: 15.6 is 16; exactly 15 never starts a run.
+    EXPECT_EQ(Spans(curve.FindWearOver15()),
+              (std::vector<std::pair<double, double>>{{10, 19}, {21, 30}, {60, 70}}));
+    EXPECT_TRUE(WearCurve({{{10, 30}, 15.0}, {{40, 50}, 15.4}}).FindWearOver15().empty());
+    // The summary wear has its own runs.
+    for (VCurveSample& s : curve.samples)
+        s.summaryWear.value = s.GetCoord() >= 80 ? 30 : 0;
+    EXPECT_EQ(Spans(curve.FindSummaryWearExcesses(situation, 4)),
+              (std::vector<std::pair<double, double>>{{80, 100}}));
+}
+
+TEST_F(CurveRuns, WearDeviationsOfACurve)
+{
+    SetDetect(L"INSTRUCTION", L"ЦП-617");
+    SetDetect(L"SHOW_WEAR_OVER_15MM", L"Нет");
+    SetDetect(L"FORCE_SUMMARY_WEAR", L"Нет");
+    EXPECT_TRUE(VCurveCalc().GetWearOversteps(situation).empty());
+
+    // The degree-4 and degree-0 runs are the same stretch: one deviation.
+    // Two of them in one kilometre restrict speed: one summary of both.
+    situation.kmFacts.kmIndex[-1000] = 7;
+    const VCurveCalc curve = WearCurve({{{10, 30}, 25}, {{60, 70}, 22}});
+    const std::deque<VOverstepPtr> result = curve.GetWearOversteps(situation);
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result[0]->GetBegin(), 10);
+    EXPECT_EQ(result[1]->GetBegin(), 60);
+    const auto* summary = dynamic_cast<const VSummaryWearOverstep*>(result[2].get());
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->GetType(), 97u);
+    EXPECT_EQ(summary->GetMembers().size(), 2u);
+    // From the members' coordinates (the first of their largest values), at
+    // the worst: 25 mm against 22.
+    EXPECT_EQ(summary->GetBegin(), 10);
+    EXPECT_EQ(summary->GetEnd(), 60);
+    EXPECT_EQ(summary->GetExactCoord(), 10);
+    EXPECT_EQ(summary->GetLength(), 50);
+    EXPECT_EQ(summary->GetPenalty(), 50);
+
+    // Wear at a switch restricts nothing: no summary.
+    situation.switches.push_back(FakeSwitch{VInterval(0, 100, true, true)});
+    const std::deque<VOverstepPtr> atSwitch = curve.GetWearOversteps(situation);
+    ASSERT_EQ(atSwitch.size(), 2u);
+    EXPECT_FALSE(atSwitch[0]->RestrictsSpeed());
+
+    // The summary wear joins with its comment when asked for; an overlapping
+    // run of ordinary wear is less severe and left out.
+    situation.switches.clear();
+    SetDetect(L"FORCE_SUMMARY_WEAR", L"Да");
+    VCurveCalc both = WearCurve({{{10, 30}, 22}});
+    for (VCurveSample& s : both.samples)
+        s.summaryWear.value = s.GetCoord() >= 5 && s.GetCoord() <= 35 ? 30 : 0;
+    const std::deque<VOverstepPtr> forced = both.GetWearOversteps(situation);
+    ASSERT_EQ(forced.size(), 2u);
+    EXPECT_TRUE(forced[0]->HasComment(L"сумм.", false));
+    EXPECT_EQ(forced[0]->GetBegin(), 5);
+}
+
+TEST_F(CurveRuns, WearAbove15UnderTheInstructionOf436)
+{
+    SetDetect(L"INSTRUCTION", L"ЦДИ-436/р");
+    SetDetect(L"SHOW_WEAR_OVER_15MM", L"Да");
+    SetDetect(L"FORCE_SUMMARY_WEAR", L"Да");
+    // 16 mm is below every degree used for the candidates (degree 0 needs
+    // more than 20): only the run above 15 mm may give a deviation.
+    EXPECT_TRUE(WearCurve({{{10, 15}, 16}}).GetWearOversteps(situation).empty());  // extent 5
+    const std::deque<VOverstepPtr> six = WearCurve({{{10, 16}, 16}}).GetWearOversteps(situation);
+    ASSERT_EQ(six.size(), 1u);
+    EXPECT_EQ(six.front()->GetLength(), 6);
+    SetDetect(L"SHOW_WEAR_OVER_15MM", L"Нет");
+    EXPECT_TRUE(WearCurve({{{10, 16}, 16}}).GetWearOversteps(situation).empty());
+}
+
+TEST(SummaryWear, NeedsMembers)
+{
+    EXPECT_THROW(MakeSummaryWearOverstep({}), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+// Two answers of the curve detection from chain frames, through the point
+// extractors: how far the course turns over a queue of frames, and whether
+// the plan of a pair of frames is beyond a limit.
+
+#include <deque>
+#include <memory>
+
+class VMvParameter;
+
+// With the option USE_COURSE "Да" and the course of neither the first nor
+// the last frame corrupt: the last course less the first (radians).
+// Otherwise the turn from the curvature of the alignments: the trapezoid
+// area under the curvature points of consecutive frames, divided by 50000;
+// 0 for fewer than two frames.
+double GetCourseChange(const std::deque<std::shared_ptr<VMvParameter>>& frames);
+
+// The plan value (curvature, else the alignments' mean) of either frame is
+// above 2 x in magnitude.
+bool IsCurveRichAbove(const VMvParameter& frame1, const VMvParameter& frame2, double x);
