@@ -255,3 +255,16 @@ void VComplexJointList::AttachPictures(const VPictureList& pictures)
         }
     }
 }
+
+VFlags15 GetRailMarks(const VFlags15& flags, VJointSideKey side)
+{
+    // Flags 7 to 14 come in pairs, the left rail's first.
+    constexpr std::size_t FIRST_RAIL_FLAG = 7;
+    VFlags15 rail = flags;
+    for (std::size_t i = FIRST_RAIL_FLAG; i < VFlags15::Count; ++i) {
+        const bool left = (i - FIRST_RAIL_FLAG) % 2 == 0;
+        if (left != (side < 0))
+            rail[i] = false;
+    }
+    return rail;
+}
