@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -63,6 +64,11 @@ public:
             const auto at = static_cast<int32_t>(x / STEP);
             d.type = static_cast<uint32_t>(std::vector<int>{5, 6, 21, 22, 7}[k % 5]);
             d.dpp = at;
+            // Gap deviations at the point of a gap of their rail.
+            if (d.type == 21 || d.type == 22) {
+                const double gap = std::round(x / GAP_SPACING) * GAP_SPACING + (d.type == 22 ? 0.6 : 0.0);
+                d.dpp = static_cast<int32_t>(gap / STEP);
+            }
             d.startDpp = at - 20;
             d.endDpp = at + 20;
             d.begin = x - 5;
@@ -131,6 +137,13 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// Processor time of the process, which a machine busy with other work does
+// not stretch as it stretches the wall clock.
+double CpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 } // namespace
 
 int main()
@@ -140,9 +153,11 @@ int main()
     VComplexJointList list;
     list.SetDetectionRange(6.0);
 
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const bool assessed = list.Assess(ride);
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = CpuSeconds();
     if (!assessed) {
         std::printf("assessment failed\n");
         return 1;
@@ -157,6 +172,12 @@ int main()
         pictures += j.pictures.size();
     }
 
+    // Every seventh joint welded, as an operator's stored kinds would make
+    // them, so that the welded look-up has joints to find.
+    for (size_t k = 0; k < list.GetJoints().size(); k += 7)
+        list.GetJoints()[k].left.jointKind = list.GetJoints()[k].right.jointKind = JOINT_KIND_WELDED;
+    list.Reindex();
+
     // The pairing alone, from the halves the assessment made.
     std::vector<VJointSide> left, right;
     for (const auto& j : list.GetJoints()) {
@@ -167,9 +188,11 @@ int main()
     }
     VComplexJointList paired;
     paired.SetDetectionRange(6.0);
+    const double c2 = CpuSeconds();
     const auto t2 = std::chrono::steady_clock::now();
     paired.Pair(left, right);
     const auto t3 = std::chrono::steady_clock::now();
+    const double c3 = CpuSeconds();
 
     const int queries = 100000;
     size_t near = 0, welded = 0;
@@ -180,16 +203,19 @@ int main()
         welded += list.HasWeldedJointNear(at, q % 2 ? 1 : -1);
     }
     const auto t4 = std::chrono::steady_clock::now();
+    const double c4 = CpuSeconds();
 
     std::printf("ride: %llu points, %zu recorded deviations\n",
                 static_cast<unsigned long long>(ride.GetAbsCoord().GetCount()), ride.GetRecordedOversteps().size());
-    std::printf("Assess: %.3f s; joints %zu (halves %zu left, %zu right)\n", Seconds(t1 - t0),
-                list.GetJoints().size(), left.size(), right.size());
+    std::printf("Assess: %.3f s (processor %.3f s); joints %zu (halves %zu left, %zu right)\n", Seconds(t1 - t0),
+                c1 - c0, list.GetJoints().size(), left.size(), right.size());
     std::printf("  attached: %zu pits, recorded and express (%zu of them at the joint coordinate, without a wave), "
                 "%zu gap deviations, %zu operator marks, %zu pictures\n",
                 pits, atCoordinate, gapDeviations, marks, pictures);
-    std::printf("pairing alone: %.3f s\n", Seconds(t3 - t2));
-    std::printf("%d HasJointNear + HasWeldedJointNear: %.3f ms, %.3f us per query pair (near %zu, welded %zu)\n",
-                queries, Seconds(t4 - t3) * 1e3, Seconds(t4 - t3) * 1e6 / queries, near, welded);
+    std::printf("pairing alone: %.3f s (processor %.3f s)\n", Seconds(t3 - t2), c3 - c2);
+    std::printf("%d HasJointNear + HasWeldedJointNear: %.3f ms, %.3f us per query pair (processor %.3f us; near %zu, "
+                "welded %zu)\n",
+                queries, Seconds(t4 - t3) * 1e3, Seconds(t4 - t3) * 1e6 / queries, (c4 - c3) * 1e6 / queries, near,
+                welded);
     return 0;
 }

@@ -203,7 +203,7 @@ void VComplexJoint::SetAprinfo(const VAprinfo& aprinfo, double range)
     rightDefects.index = right.IsPresent() ? right.index : -1;
 }
 
-void VComplexJointList::AttachDeviations(const std::vector<VOverstepAnalysis>& deviations)
+void VComplexJointList::AttachDeviations(std::span<const VOverstepAnalysis> deviations)
 {
     constexpr uint32_t PIT_LEFT_TYPE = 5, PIT_RIGHT_TYPE = 6, GAP_LEFT_TYPE = 21, GAP_RIGHT_TYPE = 22;
     // Joints by joint counter and by each present half's counter, so that a

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ public:
     // counter; left (21) and right (22) gap deviations whose own counter is
     // that of the present half, keeping the list index of the first per side.
     // Each joint keeps them in list order.
-    void AttachDeviations(const std::vector<VOverstepAnalysis>& deviations);
+    void AttachDeviations(std::span<const VOverstepAnalysis> deviations);
 
     // Copies the picture of camera 1 at the joint point under the left side
     // and that of camera 2 under the right side, when there are such.

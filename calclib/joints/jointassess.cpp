@@ -30,11 +30,11 @@ bool HasRecords(const VZazorList* list)
     return list && list->GetCount() > 0;
 }
 
-VComplexJointList::VTemperatureAt TemperatureAt(const std::vector<float>& values)
+VComplexJointList::VTemperatureAt TemperatureAt(std::span<const float> values)
 {
     if (values.empty())
         return {};
-    return [&values](int64_t index) -> std::optional<float> {
+    return [values](int64_t index) -> std::optional<float> {
         if (index < 0 || static_cast<uint64_t>(index) >= values.size())
             return std::nullopt;
         return values[static_cast<size_t>(index)];
@@ -44,7 +44,7 @@ VComplexJointList::VTemperatureAt TemperatureAt(const std::vector<float>& values
 } // namespace
 
 VJointSide MakeJointSide(const VJointRideData& ride, uint64_t index, float gap, bool recordCorrupt, bool hasTemperature,
-                         const std::vector<float>& temperature, double range, int32_t kind, int32_t codeA,
+                         std::span<const float> temperature, double range, int32_t kind, int32_t codeA,
                          int32_t codeB)
 {
     VJointSide side;
@@ -72,7 +72,7 @@ VJointSide MakeJointSide(const VJointRideData& ride, uint64_t index, float gap, 
     return side;
 }
 
-float MaxStepNear(const std::vector<float>& values, const std::vector<double>& coords, uint64_t index)
+float MaxStepNear(std::span<const float> values, std::span<const double> coords, uint64_t index)
 {
     constexpr double HALF_WINDOW = 5.0;
     const size_t n = std::min(values.size(), coords.size());
@@ -190,6 +190,8 @@ bool AssessJoints(VComplexJointList& list, const VJointRideData& ride)
 bool VComplexJointList::Assess(VJointDataSetAccess& dataSet)
 {
     const std::shared_ptr<const VDetectOptions> options = VSingleton<VDetectOptions>::Snapshot();
+    // The situation first: the views below are taken of what the data set holds then.
+    dataSet.Load(SITUATION);
     VJointRideData ride;
     if (const auto& dpp = dataSet.GetUlongParameter(DPP); dpp.IsLoaded())
         ride.counters = dpp.GetData();
@@ -205,7 +207,7 @@ bool VComplexJointList::Assess(VJointDataSetAccess& dataSet)
         ride.rightGaps = &dataSet.GetZazorList(ride.rightGapCode);
     const auto values = [&dataSet](int32_t code) {
         const VParameter& p = dataSet.GetParameter(code);
-        return p.IsLoaded() ? p.GetData() : std::vector<float>();
+        return p.IsLoaded() ? std::span<const float>(p.GetData()) : std::span<const float>();
     };
     ride.leftTemperature = values(TEMP_LEFT);
     ride.rightTemperature = values(TEMP_RIGHT);
@@ -221,7 +223,6 @@ bool VComplexJointList::Assess(VJointDataSetAccess& dataSet)
     ride.deviations = dataSet.GetRecordedOversteps();
     if (const VOpMarkList& marks = dataSet.GetOpMarks(); marks.IsLoaded())
         ride.opMarks = &marks;
-    dataSet.Load(SITUATION);
     ride.situation = &dataSet.GetTrackSituation();
     try {
         const VPictureList& pictures = dataSet.GetPictureList(GetPictureSourceCode(*options));
