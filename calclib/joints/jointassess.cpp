@@ -251,10 +251,11 @@ bool LoadComplexJoints(VComplexJointList& list, VJointDataSetAccess& dataSet)
     const bool defects = dataSet.Load(JOINT_DEFECTS);
     // A ride never assessed has no stored block and is assessed without
     // stored corrections. A stored block that cannot be read stops here, so
-    // that no later save replaces the operator's corrections.
+    // that no later save replaces the operator's corrections. The stored
+    // records are read once.
     VBaseDataFile* file = dataSet.GetDataFile();
     const bool stored = file && file->IsOpen() && file->FindBlock(COMPLEX_JOINTS_BLOCK_TYPE, 0) != VBaseDataFile::npos;
-    if (stored && !list.Load(*file))
+    if (stored && list.GetStored().empty() && !list.Load(*file))
         return false;
     if (!list.Assess(dataSet))
         return false;

@@ -248,6 +248,25 @@ TEST_F(JointDataSetTest, LoadOfTheAssessment)
     EXPECT_FALSE(list.Load(static_cast<VDataSetAccess&>(ride)));
     EXPECT_EQ(list.GetStatusText(), L"В файле отсутствует комплексная оценка стыка");
 
+    // A stored record applies, and a second load reads the block no more.
+    {
+        testing_support::TempDir dir;
+        VBaseDataFile file;
+        file.Open(dir.wfile(L"ride.vzt"), VBaseDataFile::Create);
+        VComplexJoint computed = list.GetJoints()[0];
+        computed.sleeperKind = 5;
+        VComplexJointList corrected;
+        corrected.GetJoints().push_back(computed);
+        ASSERT_TRUE(corrected.Save(file));
+        ride.SetDataFile(&file);
+        VComplexJointList again;
+        ASSERT_TRUE(LoadComplexJoints(again, ride));
+        ASSERT_TRUE(LoadComplexJoints(again, ride));
+        EXPECT_EQ(again.GetStored().size(), 1u);
+        EXPECT_EQ(again.GetJoints().at(0).sleeperKind, 5);
+        ride.SetDataFile(nullptr);
+    }
+
     // A stored block that cannot be read stops the load before any assessment.
     testing_support::TempDir dir;
     VBaseDataFile file;
