@@ -12,6 +12,7 @@
 #include "vztlib/parameters.h"
 
 class VAprinfo;
+class VBaseDataFile;
 class VCurveList;
 class VPlanElemList;
 class VPlan;
@@ -76,4 +77,31 @@ public:
     virtual VTime GetRideTime() { return VTime::Zero(); }
     // The ride's direction of movement: +1 or -1.
     virtual int GetMoveDirection() { return 1; }
+
+    // What the joint assessment reads besides. A data set that keeps none
+    // of these answers empty, unloaded containers and no file.
+    //
+    // The unsigned parameter of the code (10, DPP: the path-sensor counter).
+    virtual const VTemplateParameter<unsigned int>& GetUlongParameter(int32_t code)
+    {
+        static const VTemplateParameter<unsigned int> none;
+        return none;
+    }
+    // The rail-gap list of the code (ZAZOR_LEFT, PPR_ZAZOR_RIGHT ...).
+    virtual const VZazorList& GetZazorList(int32_t code)
+    {
+        static const VZazorList none;
+        return none;
+    }
+    // The picture list of the code (PICTURES, RA_PICTURES ...); for a code
+    // that is no picture list, VSimpleException "Параметр <key> не может
+    // быть возвращен как VPictureList" (MakeNotPictureListError).
+    virtual const VPictureList& GetPictureList(int32_t code);
+    // The ride's open data file; null when there is none.
+    virtual VBaseDataFile* GetDataFile() { return nullptr; }
 };
+
+// The error of a picture-list request for a code that is no picture list.
+VSimpleException MakeNotPictureListError(int32_t code);
+// Whether the code names a picture list (PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES).
+bool IsPictureListCode(int32_t code);

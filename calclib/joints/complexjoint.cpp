@@ -203,7 +203,7 @@ void VComplexJoint::SetAprinfo(const VAprinfo& aprinfo, double range)
     rightDefects.index = right.IsPresent() ? right.index : -1;
 }
 
-void VComplexJointList::AttachDeviations(const std::vector<VOverstepAnalysis>& deviations)
+void VComplexJointList::AttachDeviations(std::span<const VOverstepAnalysis> deviations)
 {
     constexpr uint32_t PIT_LEFT_TYPE = 5, PIT_RIGHT_TYPE = 6, GAP_LEFT_TYPE = 21, GAP_RIGHT_TYPE = 22;
     // Joints by joint counter and by each present half's counter, so that a
@@ -254,4 +254,17 @@ void VComplexJointList::AttachPictures(const VPictureList& pictures)
                 j.pictures[side] = pictures.GetItem(static_cast<uint64_t>(found));
         }
     }
+}
+
+VFlags15 GetRailMarks(const VFlags15& flags, VJointSideKey side)
+{
+    // Flags 7 to 14 come in pairs, the left rail's first.
+    constexpr std::size_t FIRST_RAIL_FLAG = 7;
+    VFlags15 rail = flags;
+    for (std::size_t i = FIRST_RAIL_FLAG; i < VFlags15::Count; ++i) {
+        const bool left = (i - FIRST_RAIL_FLAG) % 2 == 0;
+        if (left != (side < 0))
+            rail[i] = false;
+    }
+    return rail;
 }

@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "baselib/picture.h"
 #include "baselib/speeds.h"
+#include "baselib/version.h"
 #include "baselib/waycoord.h"
 #include "calclib/oversteps/overstep_analysis.h"
 
@@ -69,7 +71,7 @@ public:
     std::multimap<VJointSideKey, VOverstepAnalysis> gapOversteps;
     std::map<VJointSideKey, size_t> gapOverstepIndex;
     std::map<VJointSideKey, VPicture> pictures;
-    std::map<VJointSideKey, bool> opMarks;
+    std::map<VJointSideKey, VFlags15> opMarks;
     VWayCoord wayCoord;
     VWayCoord insulatedJointCoord;
     VSpeeds speeds;
@@ -95,7 +97,16 @@ public:
     bool operator<(const VComplexJoint& other) const { return GetCoord() < other.GetCoord(); }
 };
 
+// The flags of an operator mark that the mark carries for one rail (-1 left,
+// otherwise right): the marks of the other rail (switch points 7 and 8, the
+// rail-profile channel's frogs 9 and 10 and switch points 11 and 12, fish
+// plates 13 and 14; odd numbers left, even right) are cleared, those of this
+// rail and those of no rail (0 to 6) are kept.
+VFlags15 GetRailMarks(const VFlags15& flags, VJointSideKey side);
+
 class VBaseDataFile;
+class VDataSetAccess;
+class VJointDataSetAccess;
 class VPictureList;
 struct VStoredJoint;
 
@@ -120,7 +131,7 @@ public:
     // counter; left (21) and right (22) gap deviations whose own counter is
     // that of the present half, keeping the list index of the first per side.
     // Each joint keeps them in list order.
-    void AttachDeviations(const std::vector<VOverstepAnalysis>& deviations);
+    void AttachDeviations(std::span<const VOverstepAnalysis> deviations);
 
     // Copies the picture of camera 1 at the joint point under the left side
     // and that of camera 2 under the right side, when there are such.
@@ -135,6 +146,11 @@ public:
     // Some joint welded on that rail (-1 left, otherwise right) lies closer than the range to x.
     bool HasWeldedJointNear(double x, VJointSideKey side) const;
 
+    // Rebuilds the computed records from the ride's data set (AssessJoints
+    // over what the data set holds, the channels chosen by the decoding
+    // modes); false with the status text when it cannot.
+    bool Assess(VJointDataSetAccess& dataSet);
+
     // Rebuilds the position look-ups after the records were changed in place.
     void Reindex();
 
@@ -146,6 +162,8 @@ public:
     // the block is missing, unusable or holds a record without its mark (then
     // no stored record is kept).
     bool Load(VBaseDataFile& file);
+    // The same from the data set's file; without a file the block is missing.
+    bool Load(VDataSetAccess& dataSet);
     // Writes the computed joints, or else the stored records unchanged.
     bool Save(VBaseDataFile& file);
     // The operator's stored values override those of the joint with the same

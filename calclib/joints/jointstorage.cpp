@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "calclib/geometry/datasetaccess.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 
@@ -170,6 +171,16 @@ bool VComplexJointList::Load(VBaseDataFile& file)
         return false;
     }
     return ReadStoredJoints(block, stored_, status_);
+}
+
+bool VComplexJointList::Load(VDataSetAccess& dataSet)
+{
+    VBaseDataFile* file = dataSet.GetDataFile();
+    if (!file) {
+        status_ = L"В файле отсутствует комплексная оценка стыка";
+        return false;
+    }
+    return Load(*file);
 }
 
 bool VComplexJointList::Save(VBaseDataFile& file)

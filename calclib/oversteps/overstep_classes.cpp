@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "baselib/mathlib.h"
+#include "calclib/geometry/wave.h"
+#include "calclib/oversteps/track_situation.h"
+
 namespace {
 
 enum class Rule { Always, Within1, Level, Percent15, Percent25, Within20, Within10 };
@@ -96,4 +100,53 @@ bool VControlSectionOverstep::IsWithinTolerance() const
         break;
     }
     return true;
+}
+
+namespace {
+
+VOverstepData PitExpressAt(double x, int32_t side, const VTrackSituation& situation)
+{
+    VOverstepData d;
+    d.begin = d.end = d.coord = x;
+    d.wayCoord = situation.GetRealCoord(Round(x));
+    d.type = side == -1 ? 5 : 6;
+    d.side = side;
+    d.degree = 0;
+    return d;
+}
+
+}  // namespace
+
+VPitExpressOverstep::VPitExpressOverstep(const VWave& wave, int32_t side, const VTrackSituation& situation)
+{
+    const VPoint& first = wave.GetFirst();
+    const VPoint& second = wave.GetSecond();
+    VOverstepData d = PitExpressAt((first.coord + second.coord) / 2, side, situation);
+    d.begin = first.coord;
+    d.end = second.coord;
+    d.startDpp = first.counter;
+    d.endDpp = second.counter;
+    d.startLatitude = first.latitude;
+    d.startLongitude = first.longitude;
+    d.endLatitude = second.latitude;
+    d.endLongitude = second.longitude;
+    if (wave.LiesWithinPoints()) {
+        const VPoint& middle = wave.GetMiddlePoint();
+        d.dpp = middle.counter;
+        d.pprFrameCode = middle.pprFrameCode;
+        d.pprFileCode = middle.pprFileCode;
+        d.latitude = middle.latitude;
+        d.longitude = middle.longitude;
+        d.time = middle.time;
+    }
+    const double amplitude = std::fabs(first.value - second.value);
+    d.maxValue = d.minValue = amplitude;
+    d.value = Round(amplitude);
+    d.length = std::ceil(std::fabs(second.coord - first.coord));
+    data_ = std::move(d);
+}
+
+VPitExpressOverstep::VPitExpressOverstep(double x, int32_t side, const VTrackSituation& situation)
+    : VBasicOverstep(PitExpressAt(x, side, situation))
+{
 }

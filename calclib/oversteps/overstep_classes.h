@@ -6,6 +6,7 @@
 #include "calclib/oversteps/overstep.h"
 
 class VTrackSituation;
+class VWave;
 
 // The deviation classes, each derived directly from VBasicOverstep. A class
 // here answers its kind, by which its constant answers are found; the
@@ -45,6 +46,25 @@ MV_DECLARE_WAVE_OVERSTEP(VPitOverstep)
 MV_DECLARE_WAVE_OVERSTEP(VRichOverstep)
 MV_DECLARE_WAVE_OVERSTEP(VDistortionOverstep)
 #undef MV_DECLARE_WAVE_OVERSTEP
+
+// A pit of the express assessment of a rail joint: type 5 on the left rail
+// (side -1), 6 on the right, degree 0; it neither takes texts of the track
+// situation nor restricts speed.
+class VPitExpressOverstep : public VBasicOverstep {
+public:
+    VPitExpressOverstep() = default;
+    explicit VPitExpressOverstep(VOverstepData data) : VBasicOverstep(std::move(data)) {}
+    // From the wave: begin and end at its extremes with their counters and
+    // positions, the point nearest its middle for the own counter and
+    // position when the extremes lie within its points, the coordinate
+    // halfway between the extremes, the amplitude as both measured values,
+    // value = the rounded amplitude, length = the extent rounded up.
+    VPitExpressOverstep(const VWave& wave, int32_t side, const VTrackSituation& situation);
+    // At x with no value and no extent.
+    VPitExpressOverstep(double x, int32_t side, const VTrackSituation& situation);
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VPitExpressOverstep; }
+};
 
 // Deviations that keep the mean value of their run.
 #define MV_DECLARE_MEAN_OVERSTEP(NAME)                                                                 \

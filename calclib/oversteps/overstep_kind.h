@@ -35,7 +35,6 @@
     X(VNarrowExpress) \
     X(VOtvodWidthOverstep) \
     X(VPassportLevelOverstep) \
-    X(VPitExpressOverstep) \
     X(VPsiOverstep) \
     X(VPsiOverstepOld) \
     X(VPsiOverstepTalgo) \
@@ -75,7 +74,8 @@
 // slope, the canting, NPK and outer-wear deviations their mean value,
 // VControlSectionOverstep judges its measurement against its norm,
 // VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is the kind of
-// VPkCorruptOverstep<3>.
+// VPkCorruptOverstep<3>; VPitExpressOverstep is made from a wave or a
+// coordinate.
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
     MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
@@ -84,7 +84,7 @@
     X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
-    X(VJaggyPlanOverstep)
+    X(VJaggyPlanOverstep) X(VPitExpressOverstep)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.

@@ -31,6 +31,8 @@ public:
 
     // The permitted speeds at the absolute coordinate.
     virtual VSpeeds GetSpeeds(double coord) const = 0;
+    // The railway coordinate of the absolute coordinate.
+    virtual VWayCoord GetRealCoord(double coord) const = 0;
 
     // The side of the outer rail of the curve at x (0 outside the way's
     // direction), and whether x lies in a curve of the working plan.

@@ -62,11 +62,34 @@ bool VFakeDataSet::Load(int32_t code)
         return plan_.IsLoaded();
     if (code == 92 || code == 95)
         return GetIdealPlan(code).IsLoaded();
+    if (const auto u = ulongs_.find(code); u != ulongs_.end())
+        return u->second.IsLoaded();
+    if (const auto z = zazorLists_.find(code); z != zazorLists_.end())
+        return z->second.IsLoaded();
+    if (const auto pl = pictureLists_.find(code); pl != pictureLists_.end())
+        return pl->second.IsLoaded();
     const auto d = doubles_.find(code);
     if (d != doubles_.end())
         return d->second.IsLoaded();
     const auto found = parameters_.find(code);
     return found != parameters_.end() && found->second.IsLoaded();
+}
+
+VTemplateParameter<unsigned int>& VFakeDataSet::SetUlongParameter(int32_t code,
+                                                                   const std::function<unsigned int(uint64_t)>& f)
+{
+    VTemplateParameter<unsigned int>& p = ulongs_[code];
+    p.Create(abs_.GetCount(), 0, 0u);
+    for (uint64_t i = 0; i < abs_.GetCount(); ++i)
+        p.GetItem(i) = f(i);
+    return p;
+}
+
+const VPictureList& VFakeDataSet::GetPictureList(int32_t code)
+{
+    if (!IsPictureListCode(code))
+        throw MakeNotPictureListError(code);
+    return pictureLists_[code];
 }
 
 VTemplateParameter<double>& VFakeDataSet::SetDoubleParameter(int32_t code, const std::function<double(double)>& f)

@@ -23,7 +23,7 @@ namespace geometry_testing {
 // Curve marks at the frame indices with the values.
 VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values);
 
-class VFakeDataSet : public VDataSetAccess {
+class VFakeDataSet : public virtual VDataSetAccess {
 public:
     // count frames at x0, x0 + step, ...
     void SetCoordinates(uint64_t count, double step, double x0 = 0);
@@ -41,6 +41,13 @@ public:
     // Frames where no mark of any curve may stand.
     std::set<uint64_t>& BlockedFrames() { return blocked_; }
     VAprinfo& EditAprinfo() { return aprinfo_; }
+    // A loaded unsigned parameter with one value per frame, f(frame index).
+    VTemplateParameter<unsigned int>& SetUlongParameter(int32_t code, const std::function<unsigned int(uint64_t)>& f);
+    // The gap list of the code and the picture list of the code; a list
+    // counts as loaded once an item was added.
+    VZazorList& EditZazorList(int32_t code) { return zazorLists_[code]; }
+    VPictureList& EditPictureList(int32_t code) { return pictureLists_[code]; }
+    void SetDataFile(VBaseDataFile* file) { file_ = file; }
     // The codes passed to Load, in order.
     const std::vector<int32_t>& LoadCalls() const { return loadCalls_; }
 
@@ -59,6 +66,11 @@ public:
     const std::vector<VRfidEntry>& GetRfidList() override { return rfid_; }
     VTime GetRideTime() override { return rideTime_; }
     int GetMoveDirection() override { return direction_; }
+    const VTemplateParameter<unsigned int>& GetUlongParameter(int32_t code) override { return ulongs_[code]; }
+    const VZazorList& GetZazorList(int32_t code) override { return zazorLists_[code]; }
+    // The list of a picture code; the data set's error for any other code.
+    const VPictureList& GetPictureList(int32_t code) override;
+    VBaseDataFile* GetDataFile() override { return file_; }
 
     // A loaded double parameter, f(absolute coordinate).
     VTemplateParameter<double>& SetDoubleParameter(int32_t code, const std::function<double(double)>& f);
@@ -88,6 +100,10 @@ private:
     VAbsCoordData abs_;
     std::map<int32_t, VParameter> parameters_;
     VOpMarkList opMarks_;
+    std::map<int32_t, VTemplateParameter<unsigned int>> ulongs_;
+    std::map<int32_t, VZazorList> zazorLists_;
+    std::map<int32_t, VPictureList> pictureLists_;
+    VBaseDataFile* file_ = nullptr;
     std::vector<VRfidEntry> rfid_;
     VTime rideTime_ = VTime::Zero();
     int direction_ = 1;

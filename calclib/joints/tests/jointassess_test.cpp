@@ -8,13 +8,24 @@
 namespace {
 
 // A 100-point ride, one point per metre, counters from 1000.
+struct RideArrays {
+    std::vector<uint32_t> counters;
+    std::vector<double> coords;
+    RideArrays()
+    {
+        for (int i = 0; i < 100; ++i) {
+            counters.push_back(1000 + i);
+            coords.push_back(i);
+        }
+    }
+};
+
 VJointRideData Ride()
 {
+    static const RideArrays arrays;
     VJointRideData ride;
-    for (int i = 0; i < 100; ++i) {
-        ride.counters.push_back(1000 + i);
-        ride.coords.push_back(i);
-    }
+    ride.counters = arrays.counters;
+    ride.coords = arrays.coords;
     return ride;
 }
 
@@ -33,7 +44,8 @@ TEST(JointAssess, FailuresLeaveNoJoints)
     AddGap(left, 10, 5.0f);
     VJointRideData ride = Ride();
     ride.leftGaps = &left;
-    std::fill(ride.counters.begin(), ride.counters.end(), 0u);
+    const std::vector<uint32_t> zeros(100, 0u);
+    ride.counters = zeros;
     EXPECT_FALSE(AssessJoints(list, ride));
     EXPECT_EQ(list.GetStatusText(), L"Отсутствуют корректные данные ДПП");
     EXPECT_TRUE(list.GetJoints().empty());
@@ -55,7 +67,8 @@ TEST(JointAssess, HalvesPairedAndStoredCorrectionsApplied)
     VJointRideData ride = Ride();
     ride.leftGaps = &left;
     ride.rightGaps = &right;
-    ride.rightTemperature.assign(100, 20.0f);
+    const std::vector<float> temperature(100, 20.0f);
+    ride.rightTemperature = temperature;
     VComplexJointList list;
     list.SetDetectionRange(6.0);
     VComplexJoint stored{VJointSide{}, VJointSide{}};
@@ -108,9 +121,10 @@ TEST(JointAssess, StepsWithinFiveMetres)
     AddGap(left, 10, 5.0f);
     VJointRideData ride = Ride();
     ride.leftGaps = &left;
-    ride.stepVerticalLeft.assign(100, 1.6f);
-    ride.stepHorizontalLeft.assign(100, 0.4f);
-    ride.stepVerticalRight.assign(100, 7.0f); // without its horizontal list: not taken
+    const std::vector<float> vertical(100, 1.6f), horizontal(100, 0.4f), right(100, 7.0f);
+    ride.stepVerticalLeft = vertical;
+    ride.stepHorizontalLeft = horizontal;
+    ride.stepVerticalRight = right; // without its horizontal list: not taken
     VComplexJointList list;
     ASSERT_TRUE(AssessJoints(list, ride));
     ASSERT_EQ(list.GetJoints().size(), 1u);

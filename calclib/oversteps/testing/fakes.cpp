@@ -16,6 +16,12 @@ const FakeTrackFacts& FakeTrackSituation::At(double x) const
     return it == stretches.begin() ? defaults_ : std::prev(it)->second;
 }
 
+VWayCoord FakeTrackSituation::GetRealCoord(double x) const
+{
+    const double km = std::floor(x / 1000.0);
+    return VWayCoord(static_cast<int32_t>(km) + 1, static_cast<float>(x - km * 1000.0));
+}
+
 namespace {
 
 bool Meets(const VInterval& a, const VInterval& range, bool intersect)

@@ -90,6 +90,8 @@ public:
     const FakeTrackFacts& At(double x) const;
 
     VSpeeds GetSpeeds(double x) const override { return At(x).speeds; }
+    // Kilometre 1 + whole kilometres of x, the rest in metres.
+    VWayCoord GetRealCoord(double x) const override;
     int32_t GetCurveSide(double x) const override { return At(x).curveSide; }
     bool IsInPlanCurve(double x) const override { return At(x).inPlanCurve; }
     double GetCurveRadius(double x) const override { return At(x).curveRadius; }

@@ -12,6 +12,8 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/derived_oversteps.h"
 #include "calclib/oversteps/overstep_classes.h"
+#include "calclib/geometry/wave.h"
+#include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/testing/overstep_data.h"
 
 using testing_support::OverstepSpan;
@@ -49,6 +51,7 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VCantingOverstep)
     MV_ADD_CLASS(VNPKOverstep)
     MV_ADD_CLASS(VExtWearOverstep)
+    MV_ADD_CLASS(VPitExpressOverstep)
 #undef MV_ADD_CLASS
     all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
                        return std::make_shared<VControlSectionOverstep>(d);
@@ -416,4 +419,50 @@ TEST(OverstepClasses, MeanValues)
     EXPECT_EQ(VNPKOverstep(OverstepSpan(0, 1), -2).GetMeanValue(), -2);
     EXPECT_EQ(VExtWearOverstep(OverstepSpan(0, 1), 7).GetMeanValue(), 7);
     EXPECT_EQ(VPitOverstep(OverstepSpan(0, 1)).GetMeanValue(), 0);
+}
+
+TEST(PitExpressOverstep, FromWaveAndAtCoordinate)
+{
+    testing_support::FakeTrackSituation situation;
+    std::vector<VPoint> points;
+    for (int i = 0; i <= 10; ++i) {
+        VPoint p(1000 + i, i == 2 ? 4.0 : (i == 7 ? -3.6 : 0.0));
+        p.counter = 500 + i;
+        p.latitude = 0.001 * i;
+        p.pprFrameCode = 70 + i;
+        points.push_back(p);
+    }
+    // From the later extreme back to the earlier one: begin and end keep the wave's order.
+    const VWave wave(points[7], points[2], std::span<const VPoint>(points));
+    const VPitExpressOverstep left(wave, -1, situation);
+    const VOverstepData& d = left.GetData();
+    EXPECT_EQ(left.GetKind(), VOverstepKind::VPitExpressOverstep);
+    EXPECT_EQ(d.begin, 1007);
+    EXPECT_EQ(d.end, 1002);
+    EXPECT_EQ(d.coord, 1004.5);
+    EXPECT_EQ(d.wayCoord, VWayCoord(2, 5)); // of the rounded coordinate, 1005
+    EXPECT_EQ(d.startDpp, 507);
+    EXPECT_EQ(d.endDpp, 502);
+    EXPECT_EQ(d.dpp, 504); // the earlier of the two points nearest the middle
+    EXPECT_EQ(d.pprFrameCode, 74);
+    EXPECT_DOUBLE_EQ(d.startLatitude, 0.007);
+    EXPECT_DOUBLE_EQ(d.maxValue, 7.6);
+    EXPECT_DOUBLE_EQ(d.minValue, 7.6);
+    EXPECT_EQ(d.value, 8);
+    EXPECT_EQ(d.length, 5);
+    EXPECT_EQ(d.type, 5u);
+    EXPECT_EQ(d.side, -1);
+    EXPECT_EQ(d.degree, 0);
+    EXPECT_TRUE(d.prkSpeeds == VSpeeds());
+    EXPECT_TRUE(d.roadName.empty());
+
+    const VPitExpressOverstep right(1234.4, 1, situation);
+    EXPECT_EQ(right.GetData().begin, 1234.4);
+    EXPECT_EQ(right.GetData().end, 1234.4);
+    EXPECT_EQ(right.GetData().coord, 1234.4);
+    EXPECT_EQ(right.GetData().wayCoord, VWayCoord(2, 234));
+    EXPECT_EQ(right.GetData().value, 0);
+    EXPECT_EQ(right.GetData().length, 0);
+    EXPECT_EQ(right.GetData().type, 6u);
+    EXPECT_EQ(right.GetData().side, 1);
 }

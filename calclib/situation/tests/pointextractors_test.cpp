@@ -13,6 +13,7 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/optionvalues.h"
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
@@ -28,21 +29,13 @@ void Set(VFloatSlot& slot, float value, bool corrupt = false)
     slot.corrupt = corrupt;
 }
 
-// Sets the decoding-mode options and publishes them. A value the option does
-// not offer (the "any other value" of a source option) replaces the option
-// by one without a list of values.
+// Sets the decoding-mode options (also values they do not offer) and
+// publishes them.
 void SetDetect(const Options& options)
 {
     auto& set = VSingleton<VDetectOptions>::Instance();
-    for (const auto& [name, value] : options) {
-        VOption& option = set.GetOption(name);
-        option.SetValue(value);
-        if (option.GetValue() != value) {
-            VOption free(1, name, option.GetDefault(), L"", L"");
-            free.SetValue(value);
-            set.AddOption(free);
-        }
-    }
+    for (const auto& [name, value] : options)
+        testing_support::SetOptionValue(set, name, value);
     VSingleton<VDetectOptions>::SetInitialized();
 }
 
