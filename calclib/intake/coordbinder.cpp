@@ -157,6 +157,8 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
     ++count_;
 
     const uint16_t reported = FilterMarks(p);
+    // A repeated mark has lost its bits: its flag goes with them.
+    p.UnpackMarks();
     p.rfidTag = FilterSleeperTag(p.rfid, p.wayPassed);
 
     if (!waiting_) {

@@ -40,6 +40,8 @@ struct VPprValues {
 
     VFloatSlot impulseLeft;
     VFloatSlot impulseRight;
+    // Rail-end steps at a joint, vertical and horizontal (the two PPR joint
+    // channels beside the PPR gap); -1 where the unit saw none.
     VFloatSlot stepVertLeft;
     VFloatSlot stepVertRight;
     VFloatSlot stepHorLeft;
@@ -52,7 +54,7 @@ struct VPprValues {
     VFloatSlot ballastArmRight;
     VFloatSlot sleeperBoxLeft;
     VFloatSlot sleeperBoxRight;
-    VFloatSlot zazorLeft;
+    VFloatSlot zazorLeft;  // rail gap, -1 where there is none
     VFloatSlot zazorRight;
     VFloatSlot tempLeft;
     VFloatSlot tempRight;

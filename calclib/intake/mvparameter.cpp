@@ -39,6 +39,7 @@ VMvParameter::VMvParameter(const VMvImportedParameter& frame) : VMvParameter()
     spare2 = keep[1];
     spare3 = keep[2];
     spare4 = keep[3];
+    UnpackMarks();
 }
 
 bool VMvParameter::GetMarkKindFlag(int kind) const

@@ -6,6 +6,7 @@
 // from every received frame; the ride processor keeps its own copy.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -24,7 +25,9 @@ public:
     std::int32_t boundDirection = 0;
     std::int32_t speedSign = 0;
 
-    // Flag 1 bridge, 3 station, 4 switch, 5 picket, 6 kilometre post.
+    // The marks word unpacked: flag 1 bridge, 3 station, 4 switch, 5 picket,
+    // 6 kilometre post, 9 to 12 the PPR switch marks, 13 and 14 the PPR
+    // butt-strap marks of the left and the right rail.
     VFlags15 marks;
     // The measured curve side: +1 or -1 on the frames of a curve, else 0.
     std::int32_t curveSide = 0;
@@ -61,9 +64,9 @@ public:
     // and the gap and rail-length slots (with the spares between the gaps)
     // at -1 without a code.
     VMvParameter();
-    // The initial state, then the received frame's header fields and slot
-    // values; this record's codes stay, and the four spare slots are not
-    // taken over.
+    // The initial state, then the received frame's header fields (the marks
+    // word unpacked into the mark flags) and slot values; this record's codes
+    // stay, and the four spare slots are not taken over.
     explicit VMvParameter(const VMvImportedParameter& frame);
 
     VMvParameter(const VMvParameter&) = default;
@@ -71,6 +74,12 @@ public:
     VMvParameter& operator=(const VMvParameter&) = default;
     VMvParameter& operator=(VMvParameter&&) = default;
 
+    // The mark flags of the PPR butt straps, the joint marks of the rails.
+    static constexpr std::size_t kButtStrapLeftFlag = 13;
+    static constexpr std::size_t kButtStrapRightFlag = 14;
+
+    // Unpacks the marks word into the mark flags (flag 0 stays as it is).
+    void UnpackMarks() { marks.FromFrameWord(buttons); }
     // The mark flag of a binding kind: 0 kilometre post, 1 station, 2 switch,
     // 3 picket, 4 bridge; false for any other kind.
     bool GetMarkKindFlag(int kind) const;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "baselib/constset.h"
+#include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "calclib/oversteps/overstep_classes.h"
@@ -14,6 +15,17 @@ bool IsKindInRestrictionSet(int code)
 {
     static constexpr auto kKinds = MakeConstSet<int>(1, 3, 4, 5, 6, 7, 9, 10, 11, 12);
     return kKinds.contains(code);
+}
+
+bool HasJointData(const VMvParameter& frame)
+{
+    if (frame.marks[VMvParameter::kButtStrapLeftFlag] || frame.marks[VMvParameter::kButtStrapRightFlag])
+        return true;
+    const VFloatSlot* const gaps[] = {&frame.zazorLeft,          &frame.zazorRight,          &frame.magZazorLeft,
+                                      &frame.magZazorRight,      &frame.ppr.zazorLeft,       &frame.ppr.zazorRight,
+                                      &frame.ppr.stepVertLeft,   &frame.ppr.stepVertRight,   &frame.ppr.stepHorLeft,
+                                      &frame.ppr.stepHorRight};
+    return std::any_of(std::begin(gaps), std::end(gaps), [](const VFloatSlot* slot) { return slot->value >= 0; });
 }
 
 bool HasEnoughValidPoints(const std::deque<VPoint>& points)

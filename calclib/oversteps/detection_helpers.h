@@ -8,6 +8,7 @@
 #include "calclib/oversteps/overstep.h"
 
 class VDetectOptions;
+class VMvParameter;
 class VTrackSituation;
 
 // Small decisions that the detectors delegate to the deviation model.
@@ -19,6 +20,13 @@ bool IsKindInRestrictionSet(int code);
 // A control buffer holds enough valid points: more than 10 without the
 // corrupt flag.
 bool HasEnoughValidPoints(const std::deque<VPoint>& points);
+
+// Whether a frame carries rail-joint data: a PPR butt-strap mark of either
+// rail, or a reading (a value not negative) in one of its ten gap channels,
+// left and right of the main and the magnetic gap sensors, the PPR gap and
+// the PPR rail-end steps, vertical and horizontal. The joint stages skip
+// frames without.
+bool HasJointData(const VMvParameter& frame);
 
 // The place of the deviations a worst-deviation selector holds: from the
 // smaller to the larger rounded coordinate of the first and the last, both

@@ -110,6 +110,26 @@ TEST_F(BinderTest, RepeatedKmPostReportedOnceAndTheRepeatsLoseTheirBits)
     EXPECT_EQ(log.Count(VLOG_INFO, L"Точка привязки координаты: "), 1u);
 }
 
+TEST_F(BinderTest, MarkFlagsFollowTheFilteredMarksWord)
+{
+    // The left butt strap (0x8000) seen on three frames 1 m apart, then on
+    // the next joint; the right one (0x1000) once with the kilometre post.
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+    const uint16_t words[] = {0x8000, 0x8000, 0x8000, 0x1000 | kKmPost, 0x8000};
+    const double ways[] = {10.0, 11.0, 12.0, 13.0, 22.5};
+    for (int i = 0; i < 5; ++i)
+        binder.Process(Frame(i, ways[i], words[i]));
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 5u);
+    const bool left[] = {true, false, false, false, true};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(out[i].marks[VMvParameter::kButtStrapLeftFlag], left[i]) << i;
+        EXPECT_EQ(out[i].marks[VMvParameter::kButtStrapRightFlag], i == 3) << i;
+        EXPECT_EQ(out[i].GetMarkKindFlag(0), i == 3) << i;
+    }
+}
+
 TEST_F(BinderTest, SleeperTagPassedOncePerPassage)
 {
     VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);

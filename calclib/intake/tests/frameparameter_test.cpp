@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdint>
 
 #include "baselib/singleton.h"
@@ -173,6 +175,26 @@ TEST(FrameRecordTest, MarkFlagsAndEvents)
         q.marks[flag] = true;
         EXPECT_EQ(q.HasEventFlags(), flag == 4 || (flag >= 7 && flag <= 12)) << flag;
     }
+}
+
+TEST(FrameRecordTest, MarksWordUnpackedIntoTheMarkFlags)
+{
+    // Bit of the marks word -> mark flag; bits 0x2000 and 0x4000 carry none.
+    const std::pair<uint16_t, std::size_t> bits[] = {
+        {0x4, 1},    {0x8, 2},     {0x10, 3},    {0x20, 4},    {0x80, 5},     {0x40, 6},    {0x1, 7},
+        {0x2, 8},    {0x100, 9},   {0x200, 10},  {0x800, 11},  {0x400, 12},   {0x8000, 13}, {0x1000, 14},
+        {0x2000, 0}, {0x4000, 0}};
+    for (auto [bit, flag] : bits) {
+        VMvImportedParameter received;
+        received.buttons = bit;
+        const VMvParameter p(received);
+        for (std::size_t f = 0; f < VFlags15::Count; ++f)
+            EXPECT_EQ(p.marks[f], flag != 0 && f == flag) << std::hex << bit << " " << f;
+    }
+    VMvImportedParameter received;
+    received.buttons = 0x8000 | 0x1000;
+    const VMvParameter p(received);
+    EXPECT_TRUE(p.marks[VMvParameter::kButtStrapLeftFlag] && p.marks[VMvParameter::kButtStrapRightFlag]);
 }
 
 TEST(FrameRecordTest, MarkersByEnabledKind)

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "calclib/intake/mvparameter.h"
 #include "calclib/oversteps/detection_helpers.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_classes.h"
@@ -26,6 +27,50 @@ TEST(DetectionHelpers, EnoughValidPoints)
     EXPECT_FALSE(HasEnoughValidPoints(points));
     points.emplace_back(11, 0.0);
     EXPECT_TRUE(HasEnoughValidPoints(points));
+}
+
+TEST(DetectionHelpers, JointDataOfAFrame)
+{
+    // A fresh chain record carries no joint data: every gap channel is -1.
+    EXPECT_FALSE(HasJointData(VMvParameter()));
+    using Channel = VFloatSlot VMvImportedParameter::*;
+    const Channel frameChannels[] = {&VMvImportedParameter::zazorLeft, &VMvImportedParameter::zazorRight,
+                                     &VMvImportedParameter::magZazorLeft, &VMvImportedParameter::magZazorRight};
+    using PprChannel = VFloatSlot VPprValues::*;
+    const PprChannel pprChannels[] = {&VPprValues::zazorLeft,     &VPprValues::zazorRight,
+                                      &VPprValues::stepVertLeft,  &VPprValues::stepVertRight,
+                                      &VPprValues::stepHorLeft,   &VPprValues::stepHorRight};
+    // A reading of 0 counts; a negative value is none.
+    for (const float value : {0.0f, 3.0f, -0.5f}) {
+        for (Channel channel : frameChannels) {
+            VMvParameter frame;
+            (frame.*channel).value = value;
+            EXPECT_EQ(HasJointData(frame), value >= 0) << value;
+        }
+        for (PprChannel channel : pprChannels) {
+            VMvParameter frame;
+            (frame.ppr.*channel).value = value;
+            EXPECT_EQ(HasJointData(frame), value >= 0) << value;
+        }
+    }
+    // A received frame whose gap sensors saw nothing (negative values).
+    auto received = [](uint16_t word) {
+        VMvImportedParameter frame;
+        for (VFloatSlot* slot : {&frame.zazorLeft, &frame.zazorRight, &frame.magZazorLeft, &frame.magZazorRight})
+            slot->value = -1.0f;
+        frame.buttons = word;
+        return frame;
+    };
+    EXPECT_FALSE(HasJointData(VMvParameter(received(0))));
+    // The butt-strap marks come with the frame's marks word.
+    for (const uint16_t word : {uint16_t(0x8000), uint16_t(0x1000)})
+        EXPECT_TRUE(HasJointData(VMvParameter(received(word)))) << word;
+    // Other marks and other PPR values are no joint data.
+    VMvParameter frame(received(0x0F00 | 0x40));
+    frame.ppr.impulseLeft.value = 5.0f;
+    frame.ppr.intALeft.value = 7;
+    frame.railLenLeft.value = 12.5f;
+    EXPECT_FALSE(HasJointData(frame));
 }
 
 TEST(DetectionHelpers, CoordinateRangeOfHeldDeviations)
