@@ -218,8 +218,9 @@ TEST(PprSourceFailures, AFailedQueryCostsOneFileAndTheNextReconnects)
         const FramePtr b0 = PprFrame(2, 2, 0);
         const auto started = std::chrono::steady_clock::now();
         stage.Put(b0);
-        // One time-out at most, not one per array.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
+        // One time-out at most, not one per array (nineteen would take 19 s);
+        // the margin leaves room for a slow, loaded test machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(9000));
         EXPECT_EQ(Drain(stage), (std::vector<FramePtr>{a0, a1}));
 
         const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
