@@ -29,12 +29,8 @@
 
 namespace old_aprinfo {
 
-// The mark at the start of the payload, the versions and where their data begin.
-inline constexpr char kMark[8] = {'A', 'P', 'R', 'I', 'N', 'F', 'O', ' '};
-inline constexpr uint32_t kVersion1 = 1;
-inline constexpr uint32_t kVersion2 = 2;
-inline constexpr uint64_t kDataStart = 12;
-// Offset of the first version-1 sub-block.
+// The mark and the version are tested by the block's reader, which hands on
+// at payload position 12. Offset of the first version-1 sub-block:
 inline constexpr uint64_t kV1DataStart = 256;
 
 // Version-1 sub-block codes.
