@@ -129,11 +129,10 @@ bool VAprinfo::LoadFromBlock(const VDataBlock& block, const VTime& rideTime)
     bool read = false;
     switch (vzt_bytes::LoadU32(versionBytes)) {
     case 1:
+        read = LoadOldFormatV1(block, position);
+        break;
     case 2:
-        // The readers of the older binary form, versions 1 and 2, are called
-        // here with the block and the position (12); until they are, such a
-        // block is refused.
-        read = false;
+        read = LoadOldFormatV2(block, position);
         break;
     default:
         return false;

@@ -125,9 +125,8 @@ public:
     // of the neighbouring break points, rounded.
     virtual double GetZeroLineLevel(double coord) const = 0;
     // The rail type code, the largest speeds over the picket and the
-    // temporary speeds at x, and the railway coordinate of x.
+    // temporary speeds at x.
     virtual int32_t GetRailType(double coord) const = 0;
     virtual VSpeeds GetPkSpeeds(double coord) const = 0;
     virtual VSpeeds GetTempSpeeds(double coord) const = 0;
-    virtual VWayCoord GetRealCoord(double coord) const = 0;
 };

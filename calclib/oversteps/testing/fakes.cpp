@@ -104,12 +104,6 @@ VInterval FakeTrackSituation::GetPlanElementRange(double x) const
     return VInterval(begin, end, true, false);
 }
 
-VWayCoord FakeTrackSituation::GetRealCoord(double x) const
-{
-    const double km = std::floor(x / 1000);
-    return VWayCoord(static_cast<int32_t>(km) + 1, static_cast<float>(x - km * 1000));
-}
-
 int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
                                  double) const
 {

@@ -147,8 +147,6 @@ public:
     int32_t GetRailType(double x) const override { return At(x).railType; }
     VSpeeds GetPkSpeeds(double x) const override { return At(x).speeds; }
     VSpeeds GetTempSpeeds(double x) const override { return At(x).tempSpeeds; }
-    // Kilometre floor(x / 1000) + 1, the metres into it.
-    VWayCoord GetRealCoord(double x) const override;
 
 private:
     FakeTrackFacts defaults_;
