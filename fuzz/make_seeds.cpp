@@ -263,6 +263,22 @@ void FrameSummary()
     Put("framesummary", "no_frame", std::string(511, '\0'));
 }
 
+void InmCsv()
+{
+    // Every column group, the version flag, a ride of several frames and
+    // frames full of one byte (no numbers, huge numbers).
+    for (int version : {3, 4, 5, 6, 8, 9})
+        Put("inmcsv", "version" + std::to_string(version),
+            testing_support::VFrameBuilder().Version(version).Set(L"corrupt", 0x6008).Bytes());
+    Put("inmcsv", "version9_flag", testing_support::VFrameBuilder().Version(9, true).Set(L"gpsTime", 0).Bytes());
+    std::string ride;
+    for (const VMeasurementFrame& f : testing_support::VRideMaker().Frames(4))
+        ride.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    Put("inmcsv", "ride_of_four", ride);
+    Put("inmcsv", "all_ff", std::string(VMeasurementFrame::kSize, '\xFF'));
+    Put("inmcsv", "all_7f", std::string(VMeasurementFrame::kSize, '\x7F'));
+}
+
 void Encoding()
 {
     Put("encoding", "utf8", WStringToUtf8(L"Мирвал: путь 712 км"));
@@ -327,6 +343,7 @@ int main(int argc, char** argv)
     Debug();
     Aprinfo();
     FrameSummary();
+    InmCsv();
     Encoding();
     Databases();
     SqlScript();
