@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "calclib/intake/importedparameter.h"
+#include "calclib/intake/mvparameter.h"
 
 namespace testing_support {
 
@@ -78,6 +78,17 @@ VSwitchFound FakeTrackSituation::HasSwitchInRange(const VInterval& range) const
 uint32_t FakeTrackSituation::GetFrameTime(const VMvImportedParameter& frame) const
 {
     return frame.rideTime;
+}
+
+bool FakeTrackSituation::IsGeometryCorrupt(const VMvParameter& frame) const
+{
+    return frame.corrupt != 0;
+}
+
+VWayCoord FakeTrackSituation::GetRealCoord(double x) const
+{
+    const double km = std::floor(x / 1000);
+    return VWayCoord(static_cast<int32_t>(km) + 1, static_cast<float>(x - km * 1000));
 }
 
 int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
