@@ -3,8 +3,10 @@
 // (DrainReceivedFrames), the collector and the coordinate binding to
 // TakeReady, while a kilometre-post marker is bound into the process-wide
 // coordinate correction at every kilometre. Prints the frames per second of
-// the intake alone (frame generation excluded), the allocations per frame,
-// and the peak memory after 10 km and at the end of the ride.
+// the intake alone (frame generation excluded), by the wall clock and by the
+// processor time the intake used (which a loaded machine distorts less), the
+// allocations per frame, and the peak memory after 10 km and at the end of
+// the ride.
 
 #include <sys/resource.h>
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -85,6 +88,7 @@ int main()
     long memoryAt10Km = 0;
     double lastCoord = 0;
     double intakeSeconds = 0;
+    std::clock_t intakeClock = 0;
     uint64_t intakeAllocations = 0;
     bool ending = false;
     while (true) {
@@ -114,6 +118,7 @@ int main()
 
         const uint64_t allocationsBefore = AllocationCount();
         const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
         DrainReceivedFrames(queue, collector);
         const bool finished = ending && collector.GetHeldCount() == 0 && !binder.HasReady();
         if (!finished && (ending || collector.GetHeldCount() >= 100) && collector.Release(ending)) {
@@ -125,6 +130,7 @@ int main()
                 ++received;
             }
         }
+        intakeClock += std::clock() - c0;
         intakeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         intakeAllocations += AllocationCount() - allocationsBefore;
         if (finished)
@@ -136,6 +142,9 @@ int main()
     std::printf("drain -> collector -> binder -> TakeReady: %12.0f frames/s  %8.1f ns/frame  %.2f allocations/frame\n",
                 received / intakeSeconds, intakeSeconds * 1e9 / received,
                 static_cast<double>(intakeAllocations) / received);
+    const double cpuSeconds = static_cast<double>(intakeClock) / CLOCKS_PER_SEC;
+    std::printf("the same by processor time:                %12.0f frames/s  %8.1f ns/frame\n", received / cpuSeconds,
+                cpuSeconds * 1e9 / received);
     {
         std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
         const VCoordCorrection& c = VCoordCorrection::Instance();

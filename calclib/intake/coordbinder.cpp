@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "baselib/log.h"
 #include "calclib/intake/coordcorrection.h"
@@ -70,11 +71,12 @@ void VMvCoordBinder::SetSectionByComputer(const VAprinfo& aprinfo, uint64_t sect
 
 void VMvCoordBinder::Reprocess()
 {
-    std::deque<VMvParameter> frames = std::move(ready_);
-    for (VMvParameter& p : pending_)
-        frames.push_back(std::move(p));
-    ready_.clear();
-    pending_.clear();
+    std::vector<VMvParameter> frames;
+    frames.reserve(ready_.size() + pending_.size());
+    for (; !ready_.empty(); ready_.pop_front())
+        frames.push_back(std::move(ready_.front()));
+    for (; !pending_.empty(); pending_.pop_front())
+        frames.push_back(std::move(pending_.front()));
     for (const VMvParameter& p : frames)
         Process(p);
 }
@@ -123,24 +125,27 @@ uint32_t VMvCoordBinder::FilterSleeperTag(uint32_t tag, double way)
 
 void VMvCoordBinder::Process(const VMvImportedParameter& frame)
 {
-    VMvParameter p(frame);
+    // The header fields read before the record is built are the frame's own.
+    const double way = frame.wayPassed;
+    const double abs = frame.absCoord;
     const bool first = count_ == 0;
+    bool clearMarks = false;
     if (first) {
-        firstWay_ = lastWay_ = p.wayPassed;
-        firstAbs_ = p.absCoord;
+        firstWay_ = lastWay_ = way;
+        firstAbs_ = abs;
         if (byComputer_) {
-            const int km = static_cast<int>(static_cast<int64_t>(p.absCoord) / 1000);
-            const double metre = p.absCoord - km * 1000.0;
-            correction_ = aprinfo_.GetAbsCoord(VWayCoord(km, static_cast<float>(metre)), false) - p.absCoord;
-            VLogStream(VLOG_INFO) << L"Точка старта абс. (координата от ПЭВМ-1): " << p.absCoord;
+            const int km = static_cast<int>(static_cast<int64_t>(abs) / 1000);
+            const double metre = abs - km * 1000.0;
+            correction_ = aprinfo_.GetAbsCoord(VWayCoord(km, static_cast<float>(metre)), false) - abs;
+            VLogStream(VLOG_INFO) << L"Точка старта абс. (координата от ПЭВМ-1): " << abs;
             VLogStream(VLOG_DEBUG) << L"Коррекция с учетом нестандартности км: " << correction_;
-            computerStart_ = p.absCoord;
-            p.buttons = 0;
+            computerStart_ = abs;
+            clearMarks = true;
         }
     } else {
-        const double d = p.wayPassed - firstWay_;
+        const double d = way - firstWay_;
         if (d > statKm_ * 1000.0) {
-            const double a = std::fabs(p.absCoord - firstAbs_);
+            const double a = std::fabs(abs - firstAbs_);
             VLogStream(VLOG_DEBUG) << std::fixed << std::setprecision(2) << L"Пройденный путь " << d << L"; "
                                    << L"Приращение абс. координаты " << a << L" [delta = " << (a - d) << L"; "
                                    << (a * 100 / d) << L"%]";
@@ -148,14 +153,18 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
         }
     }
 
-    if (lastWay_ > p.wayPassed) {
-        VLogStream(VLOG_ERROR) << L"Пройденный путь " << p.wayPassed << L" меньше предыдущего кадра " << lastWay_
-                               << L" - измерение пропущено (абс.к-та " << p.absCoord << L")";
+    if (lastWay_ > way) {
+        VLogStream(VLOG_ERROR) << L"Пройденный путь " << way << L" меньше предыдущего кадра " << lastWay_
+                               << L" - измерение пропущено (абс.к-та " << abs << L")";
         return;
     }
-    lastWay_ = p.wayPassed;
+    lastWay_ = way;
     ++count_;
 
+    // The chain record is made in its place in the queue it joins.
+    VMvParameter& p = (waiting_ ? pending_ : ready_).emplace_back(frame);
+    if (clearMarks)
+        p.buttons = 0;
     const uint16_t reported = FilterMarks(p);
     // A repeated mark has lost its bits: its flag goes with them.
     p.UnpackMarks();
@@ -163,12 +172,10 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
 
     if (!waiting_) {
         Position(p);
-        ready_.push_back(std::move(p));
         return;
     }
 
-    pending_.push_back(std::move(p));
-    const VMvParameter& last = pending_.back();
+    const VMvParameter& last = p;
     const double span = last.wayPassed - pending_.front().wayPassed;
     const double length = std::fabs(end_ - start_);
     const bool kmPost = (reported & kKmPostBit) && options_.atKmPost;
@@ -251,11 +258,10 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
                            << L"\" c координатой " << r;
 
     bindWay_ = wayPassed;
-    for (VMvParameter& q : pending_) {
-        Position(q);
-        ready_.push_back(std::move(q));
+    for (; !pending_.empty(); pending_.pop_front()) {
+        Position(pending_.front());
+        ready_.push_back(std::move(pending_.front()));
     }
-    pending_.clear();
     waiting_ = false;
 }
 

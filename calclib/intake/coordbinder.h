@@ -19,13 +19,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "baselib/threads.h"
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/intake/recordring.h"
 
 // What the ride description lets the binder do at the start of a section.
 struct VBindStartOptions {
@@ -124,8 +124,10 @@ private:
     VBindOutputs& outputs_;
     VBindConfirmFlags& flags_;
 
-    std::deque<VMvParameter> pending_;
-    std::deque<VMvParameter> ready_;
+    // Records are built in their slots and reused, never moved on the way
+    // from the frame to TakeReady (except pending ones when a point is fixed).
+    VRecordRing<VMvParameter> pending_;
+    VRecordRing<VMvParameter> ready_;
     bool byComputer_ = false;
     bool waiting_ = true;
     double bindWay_ = 0.0;

@@ -1,5 +1,6 @@
 #include "calclib/intake/measurecollector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <iomanip>
@@ -129,8 +130,7 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
         startTime_ = static_cast<int64_t>(std::time(nullptr));
         firstWay_ = frame.wayPassed;
     }
-    held_.push_back(frame);
-    VMvImportedParameter& copy = held_.back();
+    VMvImportedParameter& copy = frames_.emplace_back(frame);
     if (replaced || dppShift_ != 0)
         copy.dpp = dpp;
     lastDpp_ = dpp;
@@ -145,8 +145,8 @@ bool VMeasureCollector::Release(bool stop)
     if (!stop) {
         if (direction_ == 0) {
             uint64_t up = 0, down = 0;
-            for (size_t i = 1; i < held_.size() && direction_ == 0; ++i) {
-                const double step = held_[i].absCoord - held_[i - 1].absCoord;
+            for (size_t i = 1; i < GetHeldCount() && direction_ == 0; ++i) {
+                const double step = Held(i).absCoord - Held(i - 1).absCoord;
                 if (step > 0)
                     ++up;
                 else if (step < 0)
@@ -156,15 +156,15 @@ bool VMeasureCollector::Release(bool stop)
             }
             return false;
         }
-        if (held_.size() < 2)
+        if (GetHeldCount() < 2)
             return false;
         if (!rollbackIgnore_) {
-            for (size_t i = 1; i < held_.size();) {
-                if ((held_[i].absCoord - held_[i - 1].absCoord) * direction_ < 0) {
-                    VLogStream(VLOG_WARN) << L"Нарушен порядок кадров между точками " << Num(held_[i - 1].absCoord)
-                                          << L" и " << Num(held_[i].absCoord) << L" - измерение пропущено";
-                    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-                    if (held_.size() < 2)
+            for (size_t i = 1; i < GetHeldCount();) {
+                if ((Held(i).absCoord - Held(i - 1).absCoord) * direction_ < 0) {
+                    VLogStream(VLOG_WARN) << L"Нарушен порядок кадров между точками " << Num(Held(i - 1).absCoord)
+                                          << L" и " << Num(Held(i).absCoord) << L" - измерение пропущено";
+                    frames_.erase(released_ + i - 1);
+                    if (GetHeldCount() < 2)
                         return false;
                     i = 1;
                 } else {
@@ -172,22 +172,19 @@ bool VMeasureCollector::Release(bool stop)
                 }
             }
         }
-        if (held_.empty())
+        if (GetHeldCount() == 0)
             return false;
-        if (held_.back().wayPassed - held_.front().wayPassed < 50.0)
+        if (frames_.back().wayPassed - Held(0).wayPassed < 50.0)
             return false;
     }
-    for (size_t n = 0; n < kReleaseBatch && !held_.empty(); ++n) {
-        output_.push_back(std::move(held_.front()));
-        held_.pop_front();
-    }
+    released_ += std::min(kReleaseBatch, GetHeldCount());
     return true;
 }
 
 VMvImportedParameter VMeasureCollector::Take()
 {
-    VMvImportedParameter frame = std::move(output_.front());
-    output_.pop_front();
+    VMvImportedParameter frame = std::move(frames_.front());
+    Pop();
     return frame;
 }
 

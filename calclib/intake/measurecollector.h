@@ -15,17 +15,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "baselib/processing.h"
 #include "calclib/intake/importedparameter.h"
+#include "calclib/intake/recordring.h"
 
 // The receiver's queue of decoded frames: the receiver thread appends under
 // the mutex, the ride thread drains it under the same mutex.
 struct VReceivedFrameQueue {
     std::mutex mutex;
-    std::deque<VMvImportedParameter> frames;
+    VRecordRing<VMvImportedParameter> frames;
 
     void Push(const VMvImportedParameter& frame)
     {
@@ -67,15 +67,19 @@ public:
     // "Измерения" (info), or "Поездка не производилась".
     void LogRideSummary() const;
 
-    bool Ready() const override { return !output_.empty(); }
-    bool Empty() const override { return output_.empty(); }
-    const VMvImportedParameter& Front() const override { return output_.front(); }
-    void Pop() override { output_.pop_front(); }
+    bool Ready() const override { return released_ != 0; }
+    bool Empty() const override { return released_ == 0; }
+    const VMvImportedParameter& Front() const override { return frames_.front(); }
+    void Pop() override
+    {
+        frames_.pop_front();
+        --released_;
+    }
     // The first output frame, moved out and removed.
     VMvImportedParameter Take();
 
     bool IsReplay() const { return replay_; }
-    size_t GetHeldCount() const { return held_.size(); }
+    size_t GetHeldCount() const { return frames_.size() - released_; }
     uint64_t GetAccepted() const { return accepted_; }
     // Path-sensor counters replaced after a jump.
     uint64_t GetCorrected() const { return corrected_; }
@@ -89,10 +93,15 @@ private:
     void ReportRollbacks();
     void ReportDuplicates();
 
+    // Frame i of those held, after the output.
+    VMvImportedParameter& Held(size_t i) { return frames_[released_ + i]; }
+
     bool replay_;
     bool rollbackIgnore_;
-    std::deque<VMvImportedParameter> held_;
-    std::deque<VMvImportedParameter> output_;
+    // The output (the first released_ frames) followed by the frames held:
+    // releasing a frame moves no record.
+    VRecordRing<VMvImportedParameter> frames_;
+    size_t released_ = 0;
     uint64_t accepted_ = 0;
     uint64_t corrected_ = 0;
     uint32_t lastDpp_ = 0;

@@ -18,6 +18,14 @@ void SetGapStart(VFloatSlot& slot)
     slot.code = 0;
 }
 
+// The chain record's initial state, made once: copying it is much cheaper
+// than building every slot afresh for every frame.
+const VMvParameter& InitialRecord()
+{
+    static const VMvParameter initial;
+    return initial;
+}
+
 }  // namespace
 
 VMvParameter::VMvParameter()
@@ -30,7 +38,7 @@ VMvParameter::VMvParameter()
         SetGapStart(*slot);
 }
 
-VMvParameter::VMvParameter(const VMvImportedParameter& frame) : VMvParameter()
+VMvParameter::VMvParameter(const VMvImportedParameter& frame) : VMvParameter(InitialRecord())
 {
     // The spare slots belong to the stages of the chain, not to the frame.
     const VFloatSlot keep[4] = {spare1, spare2, spare3, spare4};

@@ -7,6 +7,7 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/track_situation.h"
 
 namespace {
@@ -31,6 +32,25 @@ VSpeeds MinRestrictedSpeeds(const std::deque<VMVKmData::OverstepPtr>& oversteps,
         if (pred(*o))
             result = MinSpeeds(result, o->GetRestrictedSpeeds());
     return result;
+}
+
+// The members of a kilometre's failure or no-speeds record: the kilometre's
+// extent, placed 1 m before its larger end (the no-speeds record of a
+// kilometre of 10 m or less at its middle), at the ride's time.
+VOverstepData KmServiceData(const VAprinfoKmRecord& km, uint32_t type, const VTrackSituation& situation)
+{
+    VOverstepData data;
+    data.begin = km.base;
+    data.end = km.end;
+    const bool middle = type == kNoSpeedsType && std::fabs(km.end - km.base) <= 10.0;
+    data.coord = middle ? (km.base + km.end) / 2 : std::max(km.base, km.end) - 1.0;
+    data.wayCoord = situation.GetRealCoord(std::floor(data.coord + 0.5));
+    data.time = situation.GetRideTime();
+    data.length = std::fabs(km.end - km.base);
+    data.type = type;
+    data.moveDirection = situation.GetMoveDirection();
+    data.carOrientation = situation.GetCarOrientation();
+    return data;
 }
 
 }  // namespace
@@ -92,6 +112,50 @@ void VMVKmData::AddOverstep(OverstepPtr overstep)
 void VMVKmData::PushFrontOverstep(OverstepPtr overstep)
 {
     oversteps_.push_front(std::move(overstep));
+}
+
+void VMVKmData::Close(const VTrackSituation& situation)
+{
+    const std::optional<FrameRange> range = GetKmFrameRange(situation);
+    const size_t first = range ? range->first : 0;
+    const size_t end = range ? range->second + 1 : 0;
+
+    size_t corrupt = 0;
+    for (size_t i = first; i < end; ++i)
+        if (situation.IsGeometryCorrupt(*frames_[i]))
+            ++corrupt;
+    bool failed = false;
+    if (corrupt != 0 && end - first < 3 * corrupt) {
+        if (!situation.HasRepairProjectSpeeds())
+            for (const OverstepPtr& o : oversteps_) {
+                const int group = o->GetGroup();
+                if (group == 1 || group == 2 || group == 7)
+                    o->Exclude(L"Км исключен из оценки");
+            }
+        VOverstepData data = KmServiceData(place_.km, kCorruptType, situation);
+        data.options = place_.options;
+        PushFrontOverstep(std::make_shared<VKmCorruptOverstep>(std::move(data)));
+        failed = true;
+    }
+
+    for (const OverstepPtr& o : oversteps_) {
+        const double a = std::min(o->GetBegin(), o->GetEnd());
+        const double b = std::max(o->GetBegin(), o->GetEnd());
+        for (size_t i = first; i < end; ++i) {
+            const VMvParameter& frame = *frames_[i];
+            if (frame.sideway && frame.absCoord >= a && frame.absCoord <= b) {
+                o->Exclude(L"Съезд на боковой путь");
+                break;
+            }
+        }
+    }
+
+    if (!place_.maxSpeeds.HasPassOrFreight()) {
+        VOverstepData data = KmServiceData(place_.km, kNoSpeedsType, situation);
+        data.options = place_.options;
+        oversteps_.insert(oversteps_.begin() + (failed ? 1 : 0),
+                          std::make_shared<VKmNoSpeedsOverstep>(std::move(data)));
+    }
 }
 
 const VDetectOptions& VMVKmData::GetOptions() const

@@ -99,6 +99,15 @@ public:
     void AddOverstep(OverstepPtr overstep);
     // The service deviations of the kilometre go to the front.
     void PushFrontOverstep(OverstepPtr overstep);
+    // The closing step of the kilometre stage, over the kilometre's own
+    // frames (GetKmFrameRange). When more than a third of them have a corrupt
+    // geometry point, the deviations of groups 1, 2 and 7 are excluded ("Км
+    // исключен из оценки"), unless the speeds come from a repair project, and
+    // a failure record (10035) goes to the front. A deviation whose extent
+    // holds an own frame taken on a side track is excluded ("Съезд на боковой
+    // путь"). When the largest speeds hold neither a passenger nor a freight
+    // speed, a no-speeds record (10080) follows at the front.
+    void Close(const VTrackSituation& situation);
 
     // ------------------------------------------------------ frames and place
     size_t GetFrameCount() const { return frames_.size(); }

@@ -279,17 +279,26 @@ void VBasicOverstep::SetCloseToLimit(bool exclude)
 int64_t VBasicOverstep::SetSituation(const VTrackSituation& situation)
 {
     const double x = GetCoord();
+    const VInterval range = GetRange();
+    data_.situationText = situation.GetText();
     data_.roadName = situation.GetRoadName(x);
     data_.roadCodeText = situation.GetRoadCodeText(x);
     data_.dirCode = situation.GetDirCode();
     data_.wayName = situation.GetWayName();
     data_.pchText = situation.GetPchNum(x);
+    data_.onBridgeOrTunnel = situation.IsLongBridgeOrTunnel(x);
     data_.passportRadius = situation.GetCurveRadius(x);
     data_.passportLevel = situation.GetCurveLevel(x);
-    data_.onSwitch = situation.HasSwitchInRange(GetRange()).found;
+    data_.pointObjectNear = situation.HasPointObjectNear(VInterval(x, x, true, true));
+    data_.onSwitch = situation.HasSwitchInRange(range).found;
+    data_.intervalObjectNear = situation.HasIntervalObjectNear(range);
     data_.wayClass = situation.GetWayClass(x);
+    data_.sectionCode = situation.GetSectionCode(x);
+    data_.sectionClass = data_.sectionCode >= 9 && data_.sectionCode <= 12 ? data_.sectionCode - 8 : 0;
+    data_.prjCurve = situation.IsPrjCurve(x);
     data_.moveDirection = situation.GetMoveDirection();
     data_.carOrientation = situation.GetCarOrientation();
+    data_.objectKind = situation.GetObjectKind(x);
     data_.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(x));
     return data_.kmDivisionIndex;
 }

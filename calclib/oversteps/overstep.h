@@ -104,6 +104,17 @@ struct VOverstepData {
     // Direction of movement and car orientation, +1 or -1, from the situation.
     int32_t moveDirection = 0;
     int32_t carOrientation = 0;
+    // Facts of the place: a bridge or a tunnel of at least 25 m, an a-priori
+    // point object near the coordinate, an interval object near the range,
+    // the object kind, the section class (1 to 4 for the section codes 9 to
+    // 12, else 0) and code, and the rule of project curves.
+    bool onBridgeOrTunnel = false;
+    bool pointObjectNear = false;
+    bool intervalObjectNear = false;
+    uint8_t objectKind = 0;
+    int32_t sectionClass = 0;
+    int32_t sectionCode = 0;
+    bool prjCurve = false;
     // The decoding modes of the ride that found the deviation; the built-in
     // defaults when empty.
     std::shared_ptr<const VDetectOptions> options;
@@ -244,11 +255,12 @@ public:
     void SetCloseToLimit(bool exclude);
 
     // Copies the facts of the track situation at the rounded coordinate (the
-    // switch test over the range): road name and code, direction code, way
-    // name, track-distance text, passport curve radius and level, whether a
-    // switch lies on the range, way class, direction of movement, car
-    // orientation and the packed kilometre and division index, which it
-    // returns.
+    // switch and object tests over the range): the situation's text, road
+    // name and code, direction code, way name, track-distance text, bridge or
+    // tunnel, passport curve radius and level, objects near, whether a switch
+    // lies on the range, way class, section class and code, the rule of
+    // project curves, direction of movement, car orientation, object kind and
+    // the packed kilometre and division index, which it returns.
     int64_t SetSituation(const VTrackSituation& situation);
 
     int32_t GetWayClass() const { return data_.wayClass; }
@@ -258,6 +270,13 @@ public:
     int64_t GetKmDivisionIndex() const { return data_.kmDivisionIndex; }
     int32_t GetMoveDirection() const { return data_.moveDirection; }
     int32_t GetCarOrientation() const { return data_.carOrientation; }
+    bool IsOnBridgeOrTunnel() const { return data_.onBridgeOrTunnel; }
+    bool HasPointObjectNear() const { return data_.pointObjectNear; }
+    bool HasIntervalObjectNear() const { return data_.intervalObjectNear; }
+    uint8_t GetObjectKind() const { return data_.objectKind; }
+    int32_t GetSectionClass() const { return data_.sectionClass; }
+    int32_t GetSectionCode() const { return data_.sectionCode; }
+    bool IsPrjCurve() const { return data_.prjCurve; }
 
     // Column texts of the lists and reports, built afresh on each call.
     // The metre of the way coordinate, "%0.0f".

@@ -10,6 +10,7 @@
 
 class VAprinfoKmRecord;
 class VMvImportedParameter;
+class VMvParameter;
 
 // The answer of a switch search: a switch was found, and one was found
 // whose place needed no correction.
@@ -129,4 +130,22 @@ public:
     virtual int32_t GetRailType(double coord) const = 0;
     virtual VSpeeds GetPkSpeeds(double coord) const = 0;
     virtual VSpeeds GetTempSpeeds(double coord) const = 0;
+    // --------------------- further facts a deviation copies; kilometre close
+    // The situation's own text.
+    virtual std::wstring GetText() const = 0;
+    // A bridge or a tunnel at x at least 25 m long.
+    virtual bool IsLongBridgeOrTunnel(double coord) const = 0;
+    // An a-priori point object within 6 m of the interval; an interval
+    // object meeting the interval widened by 10 m; the kind of the object
+    // described at x, 0 for none.
+    virtual bool HasPointObjectNear(const VInterval& range) const = 0;
+    virtual bool HasIntervalObjectNear(const VInterval& range) const = 0;
+    virtual uint8_t GetObjectKind(double coord) const = 0;
+    // The code of the a-priori section record at x, 0 where there is none.
+    virtual int32_t GetSectionCode(double coord) const = 0;
+    // Whether the geometry point of the frame (pits, gauge, alignments,
+    // level) is corrupt.
+    virtual bool IsGeometryCorrupt(const VMvParameter& frame) const = 0;
+    // The time of the ride's first frame, seconds since 1970.
+    virtual uint32_t GetRideTime() const = 0;
 };

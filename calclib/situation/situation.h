@@ -106,7 +106,7 @@ public:
     void SetStartGpsTime(double value);
     double GetStartGpsTime() const;
     void SetRideTime(uint32_t value);
-    uint32_t GetRideTime() const;
+    uint32_t GetRideTime() const override;
     // 0 working, 1 control, 2 reconciliation, 3 additional, 4 debug; -1 unset.
     void SetRideKind(int32_t value);
     int32_t GetRideKind() const;
@@ -213,7 +213,18 @@ public:
     float GetCheckSectionMoWidth(int type, double x) const;
     float GetCheckSectionSkoWidth(int type, double x) const;
     bool IsWob(double x, int side) const;
-    bool IsLongBridgeOrTunnel(double x) const;
+    bool IsLongBridgeOrTunnel(double x) const override;
+    // The VPS text of the ride.
+    std::wstring GetText() const override;
+    // The a-priori data hold no lists of point objects, interval objects,
+    // object descriptions or coded section records: no object is near, no
+    // object kind (0) and no section code (0) at any place.
+    bool HasPointObjectNear(const VInterval& range) const override;
+    bool HasIntervalObjectNear(const VInterval& range) const override;
+    uint8_t GetObjectKind(double x) const override;
+    int32_t GetSectionCode(double x) const override;
+    // The corrupt flag of the frame's geometry point (MakeGeometryCorruptPoint).
+    bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     bool IsSubgrade(double x) const;
     int32_t GetTempSpeedReasonId(double x) const;
     int32_t GetTempSpeedReasonGroup(double x) const;

@@ -14,6 +14,7 @@
 #include "calclib/situation/situation_internal.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/situation/frametime.h"
+#include "calclib/situation/pointextractors.h"
 
 namespace {
 
@@ -383,6 +384,36 @@ bool VSituation::IsLongBridgeOrTunnel(double x) const
     const VAprinfo& a = d->aprinfo;
     return (a.GetBridgeValue(x) != 0 && a.GetBridgeLength(x) >= 25.0) ||
            (a.GetTunnelValue(x) != 0 && a.GetTunnelLength(x) >= 25.0);
+}
+
+std::wstring VSituation::GetText() const
+{
+    return GetVps();
+}
+
+bool VSituation::HasPointObjectNear(const VInterval&) const
+{
+    return false;
+}
+
+bool VSituation::HasIntervalObjectNear(const VInterval&) const
+{
+    return false;
+}
+
+uint8_t VSituation::GetObjectKind(double) const
+{
+    return 0;
+}
+
+int32_t VSituation::GetSectionCode(double) const
+{
+    return 0;
+}
+
+bool VSituation::IsGeometryCorrupt(const VMvParameter& frame) const
+{
+    return MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
 }
 
 bool VSituation::IsSubgrade(double x) const

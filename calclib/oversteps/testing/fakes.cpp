@@ -7,6 +7,7 @@
 
 #include "calclib/intake/importedparameter.h"
 #include "calclib/oversteps/curve_conditions.h"
+#include "calclib/intake/mvparameter.h"
 
 namespace testing_support {
 
@@ -102,6 +103,9 @@ VInterval FakeTrackSituation::GetPlanElementRange(double x) const
     const double end = next == stretches.end() ? big : next->first;
     const double begin = next == stretches.begin() ? -big : std::prev(next)->first;
     return VInterval(begin, end, true, false);
+bool FakeTrackSituation::IsGeometryCorrupt(const VMvParameter& frame) const
+{
+    return frame.corrupt != 0;
 }
 
 int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,

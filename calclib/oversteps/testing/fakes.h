@@ -78,6 +78,13 @@ struct FakeKmFacts {
     double curveLevel = 0;
     int32_t moveDirection = 1;
     int32_t carOrientation = -1;
+    std::wstring text = L"ВПС";
+    bool longBridgeOrTunnel = false;
+    bool pointObjectNear = false;
+    bool intervalObjectNear = false;
+    uint8_t objectKind = 0;
+    int32_t sectionCode = 0;
+    uint32_t rideTime = 0;
 };
 
 class FakeTrackSituation : public VTrackSituation {
@@ -147,6 +154,15 @@ public:
     int32_t GetRailType(double x) const override { return At(x).railType; }
     VSpeeds GetPkSpeeds(double x) const override { return At(x).speeds; }
     VSpeeds GetTempSpeeds(double x) const override { return At(x).tempSpeeds; }
+    std::wstring GetText() const override { return kmFacts.text; }
+    bool IsLongBridgeOrTunnel(double) const override { return kmFacts.longBridgeOrTunnel; }
+    bool HasPointObjectNear(const VInterval&) const override { return kmFacts.pointObjectNear; }
+    bool HasIntervalObjectNear(const VInterval&) const override { return kmFacts.intervalObjectNear; }
+    uint8_t GetObjectKind(double) const override { return kmFacts.objectKind; }
+    int32_t GetSectionCode(double) const override { return kmFacts.sectionCode; }
+    // Corrupt when the frame's corrupt word is not 0.
+    bool IsGeometryCorrupt(const VMvParameter& frame) const override;
+    uint32_t GetRideTime() const override { return kmFacts.rideTime; }
 
 private:
     FakeTrackFacts defaults_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/log.h"
@@ -504,6 +505,154 @@ TEST_F(KmData, LoweredSpeedsTexts)
     EXPECT_EQ(km.GetCategoryRestrictionText(1), lowered.ToShortString());
     EXPECT_EQ(km.GetAllRestrictionText(), lowered.ToShortString());
     EXPECT_EQ(km.GetCategoryRestrictionText(2), VSpeeds().ToShortString());
+}
+
+// Km 2 [1000, 2000]: a frame of km 1 and one of km 3 around 30 own frames
+// every 10 m from 1000 m; the first `corrupt` own frames and both
+// neighbours have a corrupt geometry. One deviation of each group 1, 2, 3
+// and 7.
+VMVKmData ClosingKm(const FakeTrackSituation& situation, int corrupt)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    auto neighbour = [](double x) {
+        auto f = Frame(x);
+        f->corrupt = 1;
+        return f;
+    };
+    km.AddFrame(neighbour(990));
+    for (int i = 0; i < 30; ++i) {
+        auto f = Frame(1000 + 10 * i);
+        f->corrupt = i < corrupt ? 1 : 0;
+        km.AddFrame(f);
+    }
+    km.AddFrame(neighbour(2000));
+    for (int group : {1, 2, 3, 7})
+        km.AddOverstep(Make({.coord = 1500.0 + group, .group = group}));
+    return km;
+}
+
+TEST_F(KmData, CloseFailsAKilometreWithMoreThanAThirdOfCorruptOwnFrames)
+{
+    situation.kmFacts.rideTime = 1700000000;
+    // 30 own frames of which 10 corrupt: 30 / 10 is not below 3.
+    VMVKmData sound = ClosingKm(situation, 10);
+    sound.Close(situation);
+    ASSERT_EQ(sound.GetOverstepCount(), 4u);
+    EXPECT_FALSE(sound.IsCorrupt());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(sound.GetOverstep(i)->IsExcluded()) << i;
+
+    VMVKmData failed = ClosingKm(situation, 11);
+    failed.Close(situation);
+    ASSERT_EQ(failed.GetOverstepCount(), 5u);
+    EXPECT_TRUE(failed.IsCorrupt());
+    const VBasicOverstep& record = *failed.GetOverstep(0);
+    EXPECT_EQ(record.GetType(), 10035u);
+    EXPECT_EQ(record.GetKind(), VOverstepKind::VKmCorruptOverstep);
+    EXPECT_EQ(record.GetData().begin, 1000);
+    EXPECT_EQ(record.GetData().end, 2000);
+    EXPECT_EQ(record.GetExactCoord(), 1999);
+    EXPECT_EQ(record.GetWayCoord(), VWayCoord(2, 999.0f));
+    EXPECT_EQ(record.GetLength(), 1000);
+    EXPECT_EQ(record.GetTime(), 1700000000);
+    EXPECT_EQ(record.GetDegree(), 0);
+    EXPECT_EQ(record.GetMoveDirection(), 1);
+    EXPECT_EQ(record.GetCarOrientation(), -1);
+    EXPECT_FALSE(record.IsExcluded());
+    // Geometry, additional parameters and group 7 leave the assessment; the
+    // service deviation stays.
+    const bool excluded[] = {true, true, false, true};
+    for (size_t i = 0; i < 4; ++i) {
+        const VBasicOverstep& o = *failed.GetOverstep(i + 1);
+        EXPECT_EQ(o.IsExcluded(), excluded[i]) << i;
+        if (excluded[i]) {
+            EXPECT_EQ(o.GetExclusionReason(), L"Км исключен из оценки");
+        }
+    }
+
+    // Speeds from a repair project: the kilometre fails, nothing is excluded.
+    situation.kmFacts.repairSpeeds = true;
+    VMVKmData repair = ClosingKm(situation, 11);
+    repair.Close(situation);
+    EXPECT_TRUE(repair.IsCorrupt());
+    for (size_t i = 1; i < repair.GetOverstepCount(); ++i)
+        EXPECT_FALSE(repair.GetOverstep(i)->IsExcluded()) << i;
+}
+
+TEST_F(KmData, CloseExcludesDeviationsOnOwnSideTrackFrames)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    km.AddFrame(Frame(995, 50, true));  // km 1: not the kilometre's own
+    for (double x = 1000; x <= 1100; x += 10)
+        km.AddFrame(Frame(x, 50, x == 1040 || x == 1050));
+    auto span = [](double a, double b) {
+        VOverstepData data;
+        data.begin = a;
+        data.end = b;
+        data.coord = (a + b) / 2;
+        data.type = 1;
+        return std::make_shared<VOverstepAnalysis>(data, 1, 1, 0);
+    };
+    km.AddOverstep(span(1049.6, 1030));  // rounded [1030, 1050]: holds both
+    km.AddOverstep(span(1051, 1070));    // after the run
+    km.AddOverstep(span(990, 999));      // only the neighbour's side-track frame
+    km.Close(situation);
+    ASSERT_EQ(km.GetOverstepCount(), 3u);
+    EXPECT_TRUE(km.GetOverstep(0)->IsExcluded());
+    EXPECT_EQ(km.GetOverstep(0)->GetExclusionReason(), L"Съезд на боковой путь");
+    EXPECT_FALSE(km.GetOverstep(1)->IsExcluded());
+    EXPECT_FALSE(km.GetOverstep(2)->IsExcluded());
+}
+
+TEST_F(KmData, CloseMarksAKilometreWithoutPassengerOrFreightSpeeds)
+{
+    situation.kmFacts.maxSpeeds = VSpeeds();
+    VMVKmData failed = ClosingKm(situation, 30);
+    failed.Close(situation);
+    ASSERT_EQ(failed.GetOverstepCount(), 6u);
+    EXPECT_EQ(failed.GetOverstep(0)->GetType(), 10035u);
+    EXPECT_EQ(failed.GetOverstep(1)->GetType(), 10080u);
+    EXPECT_EQ(failed.GetOverstep(1)->GetKind(), VOverstepKind::VKmNoSpeedsOverstep);
+    EXPECT_EQ(failed.GetOverstep(1)->GetExactCoord(), 1999);
+    EXPECT_TRUE(failed.HasNoSpeeds());
+
+    // A kilometre of 8 m: the no-speeds record at its middle, and alone.
+    VAprinfoKmRecord shortKm;
+    shortKm.km = 4;
+    shortKm.base = 3000;
+    shortKm.end = 3008;
+    situation.kmFacts.kms[4] = shortKm;
+    VMVKmData km(4, 3000, situation, 2);
+    km.Close(situation);
+    ASSERT_EQ(km.GetOverstepCount(), 1u);
+    EXPECT_EQ(km.GetOverstep(0)->GetType(), 10080u);
+    EXPECT_EQ(km.GetOverstep(0)->GetExactCoord(), 3004);
+    EXPECT_EQ(km.GetOverstep(0)->GetWayCoord(), VWayCoord(4, 4.0f));
+}
+
+TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
+{
+    situation.kmFacts.longBridgeOrTunnel = true;
+    situation.kmFacts.pointObjectNear = true;
+    situation.kmFacts.objectKind = 7;
+    situation.stretches[1000].prjCurve = true;
+    VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
+    o.SetSituation(situation);
+    EXPECT_EQ(o.GetSituationText(), L"ВПС");
+    EXPECT_TRUE(o.IsOnBridgeOrTunnel());
+    EXPECT_TRUE(o.HasPointObjectNear());
+    EXPECT_FALSE(o.HasIntervalObjectNear());
+    EXPECT_EQ(o.GetObjectKind(), 7);
+    EXPECT_TRUE(o.IsPrjCurve());
+    // Section codes 9 to 12 are the classes 1 to 4.
+    const std::pair<int32_t, int32_t> classes[] = {{0, 0}, {8, 0}, {9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 0}};
+    for (auto [code, sectionClass] : classes) {
+        situation.kmFacts.sectionCode = code;
+        VBasicOverstep p(testing_support::OverstepSpan(1100, 1108));
+        p.SetSituation(situation);
+        EXPECT_EQ(p.GetSectionCode(), code);
+        EXPECT_EQ(p.GetSectionClass(), sectionClass) << code;
+    }
 }
 
 TEST_F(KmData, DeviationCopiesTheSituationAtItsCoordinate)

@@ -5,6 +5,7 @@
 
 #include "baselib/mathlib.h"
 #include "calclib/geometry/zeroline.h"
+#include "calclib/intake/mvparameter.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
@@ -254,6 +255,32 @@ TEST_F(SituationQueries, CurveAnswersOfTheDeviationModel)
 
 // The picket speed cache belongs to the data it was computed from: new data
 // never answers with the old speeds.
+TEST_F(SituationQueries, FactsTheDeviationsAndTheKilometreCloseAsk)
+{
+    s.SetVps(L"ВПС-1");
+    s.SetRideTime(1700000000);
+    const VTrackSituation& t = s;
+    EXPECT_EQ(L"ВПС-1", t.GetText());
+    EXPECT_EQ(1700000000u, t.GetRideTime());
+    EXPECT_EQ(s.GetRealCoord(2600), t.GetRealCoord(2600));
+    EXPECT_EQ(s.IsLongBridgeOrTunnel(2600), t.IsLongBridgeOrTunnel(2600));
+    // The a-priori data hold no object lists and no coded section records.
+    EXPECT_FALSE(t.HasPointObjectNear(VInterval(0, 6000, true, true)));
+    EXPECT_FALSE(t.HasIntervalObjectNear(VInterval(0, 6000, true, true)));
+    EXPECT_EQ(0, t.GetObjectKind(2600));
+    EXPECT_EQ(0, t.GetSectionCode(2600));
+    // The geometry point of a frame: sound with its six channels sound,
+    // corrupt with one of them corrupt.
+    VMvParameter frame;
+    frame.correctedAbsCoord = 2600;
+    for (VFloatSlot* slot : {&frame.pitLeft, &frame.pitRight, &frame.richLeft, &frame.richRight, &frame.level,
+                             &frame.width, &frame.widthFront, &frame.widthBack, &frame.ppr.width})
+        slot->corrupt = slot->corruptIn = false;
+    EXPECT_FALSE(t.IsGeometryCorrupt(frame));
+    frame.pitRight.corrupt = frame.pitRight.corruptIn = true;
+    EXPECT_TRUE(t.IsGeometryCorrupt(frame));
+}
+
 TEST_F(SituationQueries, PicketSpeedCacheGoesWithItsData)
 {
     EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
