@@ -103,6 +103,8 @@ VInterval FakeTrackSituation::GetPlanElementRange(double x) const
     const double end = next == stretches.end() ? big : next->first;
     const double begin = next == stretches.begin() ? -big : std::prev(next)->first;
     return VInterval(begin, end, true, false);
+}
+
 bool FakeTrackSituation::IsGeometryCorrupt(const VMvParameter& frame) const
 {
     return frame.corrupt != 0;
