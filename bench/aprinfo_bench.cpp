@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "bench/allocation_count.h"
+#include "bench/allocationcount.h"
 #include "calclib/aprinfo/aprinfo.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <new>
 #include <vector>
 
-#include "bench/allocation_count.h"
+#include "bench/allocationcount.h"
 #include "calclib/intake/framedecoder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/ridemaker.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "baselib/singleton.h"
-#include "bench/allocation_count.h"
+#include "bench/allocationcount.h"
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/measurecollector.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "baselib/singleton.h"
-#include "bench/allocation_count.h"
+#include "bench/allocationcount.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"

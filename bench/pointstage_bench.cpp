@@ -20,7 +20,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/allocation_count.h"
+#include "bench/allocationcount.h"
 #include "calclib/geometry/constantfilter.h"
 #include "calclib/geometry/extremumfinder.h"
 #include "calclib/geometry/wavefilter.h"

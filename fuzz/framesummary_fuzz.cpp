@@ -7,7 +7,7 @@
 #include <string>
 
 #include "baselib/encoding.h"
-#include "calclib/intake/frame_file_summary.h"
+#include "calclib/intake/framefilesummary.h"
 #include "fuzz_support.h"
 
 using fuzz_support::Require;

@@ -1,5 +1,8 @@
 #pragma once
 
+// Errors: by result (and errno where the system sets one); nothing here
+// throws.
+
 namespace platform {
 
 // Sets the process locale the way the program expects it at start: every

@@ -1,5 +1,8 @@
 #pragma once
 
+// Errors: by result (and errno where the system sets one); nothing here
+// throws.
+
 #include <cstdint>
 #include <vector>
 

@@ -6,7 +6,7 @@
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 namespace {
 

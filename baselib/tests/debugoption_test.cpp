@@ -6,7 +6,7 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/log.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 namespace {
 

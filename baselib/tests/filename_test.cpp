@@ -10,7 +10,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
 #include "baselib/log.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 using testing_support::ReadBytes;
 using testing_support::TempDir;

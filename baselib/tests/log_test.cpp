@@ -5,7 +5,7 @@
 #include <string>
 
 #include "baselib/log.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "baselib/testing/times.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "baselib/strlib.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 namespace {
 

@@ -3,6 +3,12 @@
 // The a-priori (passport) data of one way: the identification of the way, its
 // bounds, and the typed record lists that every part of the program asks about
 // the track. A plain value: copies are deep, nothing is shared.
+//
+// Errors: a look-up outside the data answers its fixed fallback; asking for a
+// record that is not there (a missing kilometre, a circular part beyond a
+// curve's) throws (VException family). Stored forms are user data: their
+// readers return false, with the reason in the load message and the log, and
+// never throw.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,10 @@
 // Loading the a-priori data of one way from the database: the entry that
 // identifies the way and runs every section in one transaction, and the
 // routines the section loaders share.
+//
+// Errors: the load reports through its result, the load message and the log;
+// a row that cannot be read is skipped and reported, a failed statement ends
+// the section with its error.
 
 #include <cstdint>
 #include <string>

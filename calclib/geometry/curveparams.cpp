@@ -18,7 +18,7 @@
 #include "calclib/geometry/datasetaccess.h"
 #include "calclib/geometry/paramprocessing.h"
 #include "calclib/geometry/planelements.h"
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
 

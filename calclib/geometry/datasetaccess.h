@@ -3,6 +3,11 @@
 // What the geometry calculations need of a recorded ride. The ride data set
 // lives in a library above this one and implements this interface; tests use
 // the fake of calclib/geometry/testing/fakedataset.h.
+//
+// Errors, for the whole geometry library: wrong use (an input not loaded, a
+// window longer than its data) throws (VException family); a stretch that
+// cannot be computed is marked corrupt and logged, never thrown from a stage;
+// stored forms (curve lists, zero lines) are read with a bool and a log line.
 
 #include <cstdint>
 #include <vector>

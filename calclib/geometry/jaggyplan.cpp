@@ -6,7 +6,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/geometry/datasetaccess.h"
 #include "calclib/geometry/planelements.h"
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
 

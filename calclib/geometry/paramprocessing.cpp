@@ -9,8 +9,8 @@
 #include "baselib/fft.h"
 #include "baselib/mathlib.h"
 #include "baselib/statistics.h"
-#include "calclib/norms/speed_bases.h"
-#include "baselib/compensated_sum.h"
+#include "calclib/norms/speedbases.h"
+#include "baselib/compensatedsum.h"
 #include "vztlib/parameters.h"
 
 namespace {

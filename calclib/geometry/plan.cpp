@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "baselib/compensated_sum.h"
+#include "baselib/compensatedsum.h"
 #include "baselib/debugoption.h"
 #include "baselib/log.h"
 #include "baselib/singleton.h"

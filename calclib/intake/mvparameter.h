@@ -4,6 +4,10 @@
 // the events seen at it, the a-priori facts at its place and the values the
 // stages of the processing chain compute. The coordinate binding makes one
 // from every received frame; the ride processor keeps its own copy.
+//
+// Errors, for the whole intake library: a damaged frame, a counter jump or a
+// marker that cannot be bound is logged and the ride goes on; nothing thrown
+// from outside data leaves a decoder, the collector or the binder.
 
 #include <array>
 #include <cstddef>

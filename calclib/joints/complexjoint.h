@@ -2,6 +2,10 @@
 
 // One record per rail joint after a ride: both rails' gaps, position, kind,
 // rail-end steps, pits and gap deviations, pictures and operator marks.
+//
+// Errors: stored assessments are user data: their readers return false with
+// the status text and read nothing past the payload; a ride without the data
+// an assessment needs gives its status text, not an exception.
 
 #include <array>
 #include <cstdint>

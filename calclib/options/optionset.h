@@ -1,5 +1,10 @@
 #pragma once
 
+// Errors: asking a set for an option it does not hold is a program error and
+// throws (VException family); an option file that cannot be read or parsed is
+// logged and its defaults stay; a write-back that fails is logged, never thrown
+// from a destructor.
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>

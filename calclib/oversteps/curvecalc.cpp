@@ -8,13 +8,13 @@
 #include "baselib/mathlib.h"
 #include "baselib/quantile.h"
 #include "baselib/singleton.h"
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
-#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_order.h"
-#include "calclib/oversteps/track_situation.h"
-#include "calclib/oversteps/wear_oversteps.h"
+#include "calclib/oversteps/tracksituation.h"
+#include "calclib/oversteps/wearoversteps.h"
 
 namespace {
 

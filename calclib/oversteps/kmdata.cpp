@@ -8,7 +8,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_classes.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "calclib/oversteps/km_assessment.h"
+#include "calclib/oversteps/kmassessment.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_types.h"

@@ -7,11 +7,11 @@
 #include "baselib/log.h"
 #include "calclib/geometry/overstepcondition.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_types.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "baselib/mathlib.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_types.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 VBasicOverstep::~VBasicOverstep() = default;
 

@@ -4,7 +4,7 @@
 
 #include "baselib/mathlib.h"
 #include "calclib/geometry/wave.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_types.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "baselib/log.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_classes.h"
-#include "calclib/oversteps/penalty_tables.h"
+#include "calclib/oversteps/penaltytables.h"
 
 // Penalty points of the deviation classes that take them from the norm
 // tables or from their members, and the cross-checks of points against the

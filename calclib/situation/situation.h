@@ -15,6 +15,10 @@
 // lines) is guarded by the same mutex; the picket speed cache and the
 // remembered positions of the three searched lists have mutexes of their
 // own. No query throws for a coordinate outside the a-priori data.
+//
+// Errors: every query by coordinate answers outside the data with its fixed
+// fallback and throws nothing; a file the situation writes reports failure by
+// its result and a log line.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +37,7 @@
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 #include "calclib/situation/cachedrecordlist.h"
 #include "calclib/situation/correctedswitch.h"
 

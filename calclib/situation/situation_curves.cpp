@@ -5,7 +5,7 @@
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
 #include "calclib/geometry/zeroline.h"
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "calclib/situation/situation.h"

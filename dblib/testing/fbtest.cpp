@@ -1,6 +1,6 @@
 #include "dblib/testing/fbtest.h"
 
-#include "baselib/testing/source_dir.h"
+#include "baselib/testing/sourcedir.h"
 
 #include <cstdlib>
 #include <filesystem>

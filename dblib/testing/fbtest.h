@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "baselib/testing/logcapture.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "dblib/dblib.h"
 
 namespace dbtest {

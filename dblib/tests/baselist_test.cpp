@@ -2,7 +2,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "dblib/baselist.h"
 #include "dblib/testing/fbtest.h"
 

@@ -6,7 +6,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "dblib/dblib.h"
 #include "dblib/ibclient.h"
 #include "dblib/testing/fbtest.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "baselib/log.h"
-#include "baselib/testing/file_size_limit.h"
+#include "baselib/testing/filesizelimit.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "baselib/exception.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

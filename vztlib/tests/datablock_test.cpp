@@ -10,7 +10,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/speeds.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "baselib/testing/times.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"

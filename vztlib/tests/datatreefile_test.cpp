@@ -8,7 +8,7 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/strlib.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "baselib/testing/times.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"

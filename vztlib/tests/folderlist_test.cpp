@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "baselib/vtime.h"
 #include "vztlib/folderlist.h"
 #include "vztlib/logcleanup.h"

@@ -6,7 +6,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/picture.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

@@ -7,7 +7,7 @@
 
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

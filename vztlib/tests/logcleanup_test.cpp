@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "baselib/vtime.h"
 #include "vztlib/logcleanup.h"
 

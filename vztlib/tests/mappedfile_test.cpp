@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "blockfile_support.h"
 #include "vztlib/mappedfile.h"
 

@@ -9,7 +9,7 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "blockfile_support.h"
 #include "vztlib/datafile.h"
 #include "vztlib/history.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "baselib/log.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 namespace {
 

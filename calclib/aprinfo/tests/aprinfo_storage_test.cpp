@@ -12,9 +12,9 @@
 
 #include "baselib/datatree.h"
 #include "baselib/filename.h"
-#include "baselib/testing/file_size_limit.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "vztlib/datablock.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/aprload/aprload.h"
 #include "calclib/options/detectoptions.h"
 #include "dblib/dblib.h"

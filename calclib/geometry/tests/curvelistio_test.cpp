@@ -8,7 +8,7 @@
 
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/curvelistio.h"
 #include "calclib/geometry/testing/curveblocks.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "baselib/log.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/geometry/zeroline.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "baselib/testing/temp_dir.h"
-#include "calclib/intake/frame_file_summary.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/intake/framefilesummary.h"
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 

@@ -6,7 +6,7 @@
 #include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "baselib/testing/logcapture.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/joints/jointassess.h"
 #include "calclib/joints/jointdataset.h"
 #include "calclib/joints/testing/fakejointdataset.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/joints/jointstorage.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

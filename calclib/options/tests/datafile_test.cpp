@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"

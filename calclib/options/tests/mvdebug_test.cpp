@@ -6,7 +6,7 @@
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/options/mvdebug.h"
 
 using testing_support::TempDir;

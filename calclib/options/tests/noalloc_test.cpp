@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "baselib/testing/allocation_counter.h"
+#include "baselib/testing/allocationcounter.h"
 #include "calclib/options/detectoptions.h"
 
 using testing_support::CountAllocations;

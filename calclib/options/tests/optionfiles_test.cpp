@@ -6,8 +6,8 @@
 
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
-#include "baselib/testing/source_dir.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/sourcedir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/exportoptions.h"

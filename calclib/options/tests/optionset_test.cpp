@@ -8,7 +8,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/options/optionset.h"
 
 using testing_support::ReadBytes;

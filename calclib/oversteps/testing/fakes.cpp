@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "calclib/intake/importedparameter.h"
-#include "calclib/oversteps/curve_conditions.h"
+#include "calclib/oversteps/curveconditions.h"
 #include "calclib/intake/mvparameter.h"
 
 namespace testing_support {

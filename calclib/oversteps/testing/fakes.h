@@ -8,9 +8,9 @@
 
 #include "baselib/interval.h"
 #include "calclib/aprinfo/aprinforecords.h"
-#include "calclib/oversteps/condition_makers.h"
-#include "calclib/oversteps/penalty_tables.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/conditionmakers.h"
+#include "calclib/oversteps/penaltytables.h"
+#include "calclib/oversteps/tracksituation.h"
 
 // Fakes of the owners that the deviation model asks through its interfaces:
 // the track situation, the penalty tables and the condition makers. Each

@@ -7,10 +7,10 @@
 
 #include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/curve_conditions.h"
+#include "calclib/oversteps/curveconditions.h"
 #include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
-#include "calclib/oversteps/wear_oversteps.h"
+#include "calclib/oversteps/wearoversteps.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "baselib/log.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/km_assessment.h"
+#include "calclib/oversteps/kmassessment.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/testing/fakes.h"
-#include "calclib/oversteps/testing/overstep_data.h"
+#include "calclib/oversteps/testing/overstepdata.h"
 
 using testing_support::FakeTrackSituation;
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/derived_oversteps.h"
+#include "calclib/oversteps/derivedoversteps.h"
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/geometry/wave.h"
 #include "calclib/oversteps/testing/fakes.h"
-#include "calclib/oversteps/testing/overstep_data.h"
+#include "calclib/oversteps/testing/overstepdata.h"
 
 using testing_support::OverstepSpan;
 

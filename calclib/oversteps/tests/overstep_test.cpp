@@ -9,7 +9,7 @@
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
-#include "calclib/oversteps/testing/overstep_data.h"
+#include "calclib/oversteps/testing/overstepdata.h"
 
 using overstep_type_words::F1;
 using testing_support::OverstepSpan;

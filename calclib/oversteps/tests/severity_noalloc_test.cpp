@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "baselib/testing/allocation_counter.h"
+#include "baselib/testing/allocationcounter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_order.h"
 

@@ -9,7 +9,7 @@
 
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
-#include "baselib/testing/allocation_counter.h"
+#include "baselib/testing/allocationcounter.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"

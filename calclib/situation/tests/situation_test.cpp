@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/geometry/zeroline.h"
 #include "calclib/geometry/zerolinetraits.h"
 #include "calclib/situation/situation.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/encoding.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 

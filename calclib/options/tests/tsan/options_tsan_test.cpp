@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "baselib/singleton.h"
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/optionfiles.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calclib/oversteps/overstep_classes.h"
-#include "calclib/oversteps/penalty_tables.h"
+#include "calclib/oversteps/penaltytables.h"
 #include "calclib/oversteps/testing/fakes.h"
 
 // Readers ask for the tables while they are being installed; once they are

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "calclib/oversteps/km_assessment.h"
+#include "calclib/oversteps/kmassessment.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"

@@ -1,4 +1,4 @@
-#include "calclib/oversteps/derived_oversteps.h"
+#include "calclib/oversteps/derivedoversteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "calclib/geometry/datasetaccess.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/geometry/planelements.h"
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 #include "vztlib/paramtypes.h"
 
 namespace {

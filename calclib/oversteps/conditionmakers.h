@@ -45,7 +45,7 @@ public:
     // a curve of the radius; its rate of change beyond the category's limit;
     // side wear of a degree under speeds on a curve of the radius and the
     // rail type (VAnpHorizontalCondition, VPsiCondition and VWearCondition of
-    // curve_conditions.h are the program's own).
+    // curveconditions.h are the program's own).
     virtual Condition MakeAnpHorizontalCondition(VTrainCategory category, double radius) const = 0;
     virtual Condition MakePsiCondition(VTrainCategory category) const = 0;
     virtual Condition MakeWearCondition(int64_t degree, const VSpeeds& speeds, double radius,

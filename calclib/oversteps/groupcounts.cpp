@@ -1,7 +1,7 @@
-#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/overstep_types.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 // How many members of a group deviation reach degree 3 or 4 of their own
 // kind. Each member is tested again with the norms of the situation at its

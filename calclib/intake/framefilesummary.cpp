@@ -1,4 +1,4 @@
-#include "calclib/intake/frame_file_summary.h"
+#include "calclib/intake/framefilesummary.h"
 
 #include <cmath>
 #include <cstring>

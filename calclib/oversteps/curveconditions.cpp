@@ -1,9 +1,9 @@
-#include "calclib/oversteps/curve_conditions.h"
+#include "calclib/oversteps/curveconditions.h"
 
 #include <cmath>
 
 #include "baselib/singleton.h"
-#include "calclib/norms/curve_norms.h"
+#include "calclib/norms/curvenorms.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 

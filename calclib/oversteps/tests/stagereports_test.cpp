@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "baselib/log.h"
-#include "calclib/oversteps/detector_pop.h"
+#include "calclib/oversteps/detectorpop.h"
 #include "calclib/oversteps/overstep.h"
-#include "calclib/oversteps/stage_reports.h"
-#include "calclib/oversteps/stage_summaries.h"
-#include "calclib/oversteps/testing/overstep_data.h"
+#include "calclib/oversteps/stagereports.h"
+#include "calclib/oversteps/stagesummaries.h"
+#include "calclib/oversteps/testing/overstepdata.h"
 
 namespace {
 

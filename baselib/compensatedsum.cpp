@@ -1,4 +1,4 @@
-#include "baselib/compensated_sum.h"
+#include "baselib/compensatedsum.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "baselib/point.h"
 #include "baselib/processing.h"
 #include "calclib/oversteps/overstep.h"
-#include "calclib/oversteps/stage_reports.h"
+#include "calclib/oversteps/stagereports.h"
 
 // The parts of the detector stages' output sides that do more than take the
 // front of a queue.

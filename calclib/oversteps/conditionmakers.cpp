@@ -1,4 +1,4 @@
-#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/conditionmakers.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "calclib/oversteps/penalty_tables.h"
+#include "calclib/oversteps/penaltytables.h"
 
 #include <atomic>
 #include <mutex>

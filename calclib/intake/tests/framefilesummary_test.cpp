@@ -9,8 +9,8 @@
 #include <sys/time.h>
 #include <vector>
 
-#include "baselib/testing/temp_dir.h"
-#include "calclib/intake/frame_file_summary.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/intake/framefilesummary.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "calclib/oversteps/stage_reports.h"
+#include "calclib/oversteps/stagereports.h"
 
 #include <algorithm>
 #include <array>

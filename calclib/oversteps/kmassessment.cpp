@@ -1,4 +1,4 @@
-#include "calclib/oversteps/km_assessment.h"
+#include "calclib/oversteps/kmassessment.h"
 
 #include <mutex>
 

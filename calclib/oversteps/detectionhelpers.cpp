@@ -1,4 +1,4 @@
-#include "calclib/oversteps/detection_helpers.h"
+#include "calclib/oversteps/detectionhelpers.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,7 +9,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "calclib/oversteps/overstep_classes.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 bool IsKindInRestrictionSet(int code)
 {

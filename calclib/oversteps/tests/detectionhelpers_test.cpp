@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "calclib/intake/mvparameter.h"
-#include "calclib/oversteps/detection_helpers.h"
+#include "calclib/oversteps/detectionhelpers.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/testing/fakes.h"
-#include "calclib/oversteps/testing/overstep_data.h"
+#include "calclib/oversteps/testing/overstepdata.h"
 
 TEST(DetectionHelpers, KindsOfTheRestrictionSet)
 {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "baselib/compensated_sum.h"
+#include "baselib/compensatedsum.h"
 
 namespace {
 

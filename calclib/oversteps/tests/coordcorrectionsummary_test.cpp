@@ -8,7 +8,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/coord_correction_summary.h"
+#include "calclib/oversteps/coordcorrectionsummary.h"
 
 namespace {
 

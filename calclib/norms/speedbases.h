@@ -1,5 +1,7 @@
 #pragma once
 
+// Errors: a base answers for every speed and throws nothing.
+
 #include "baselib/speeds.h"
 
 // Lengths of the bases, in metres, over which speed-dependent quantities are

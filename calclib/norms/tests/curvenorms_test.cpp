@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "calclib/norms/curve_norms.h"
+#include "calclib/norms/curvenorms.h"
 
 namespace {
 

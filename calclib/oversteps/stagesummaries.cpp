@@ -1,4 +1,4 @@
-#include "calclib/oversteps/stage_summaries.h"
+#include "calclib/oversteps/stagesummaries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "calclib/oversteps/wear_oversteps.h"
+#include "calclib/oversteps/wearoversteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include "baselib/debugoption.h"
 #include "baselib/singleton.h"
 #include "calclib/geometry/excessfinder.h"
-#include "calclib/norms/curve_norms.h"
+#include "calclib/norms/curvenorms.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/condition_makers.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_order.h"
-#include "calclib/oversteps/track_situation.h"
+#include "calclib/oversteps/tracksituation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 
 double ANP_BASE::GetValue(const VSpeed& speed) const
 {

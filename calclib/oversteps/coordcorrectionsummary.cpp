@@ -1,4 +1,4 @@
-#include "calclib/oversteps/coord_correction_summary.h"
+#include "calclib/oversteps/coordcorrectionsummary.h"
 
 #include <mutex>
 #include <optional>
@@ -8,7 +8,7 @@
 
 #include "baselib/log.h"
 #include "calclib/intake/coordcorrection.h"
-#include "calclib/oversteps/stage_reports.h"
+#include "calclib/oversteps/stagereports.h"
 
 namespace {
 

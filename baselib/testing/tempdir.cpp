@@ -1,4 +1,4 @@
-#include "baselib/testing/temp_dir.h"
+#include "baselib/testing/tempdir.h"
 
 #include <cstdlib>
 #include <filesystem>

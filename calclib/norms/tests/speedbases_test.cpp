@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "calclib/norms/speed_bases.h"
+#include "calclib/norms/speedbases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "calclib/norms/curve_norms.h"
+#include "calclib/norms/curvenorms.h"
 
 #include <limits>
 

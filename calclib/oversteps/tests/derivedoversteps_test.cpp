@@ -7,7 +7,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/geometry/planelements.h"
 #include "calclib/geometry/testing/fakedataset.h"
-#include "calclib/oversteps/derived_oversteps.h"
+#include "calclib/oversteps/derivedoversteps.h"
 #include "vztlib/paramtypes.h"
 
 namespace {
