@@ -4,6 +4,23 @@
 
 namespace testing_support {
 
+std::vector<VLogRecord> LogRecordsSince(std::size_t from)
+{
+    std::vector<VLogRecord> records;
+    const std::size_t count = VLog::Instance().GetCount();
+    for (std::size_t i = from; i < count; ++i)
+        records.push_back(VLog::Instance().GetRecord(i));
+    return records;
+}
+
+std::vector<std::wstring> LogTextsSince(std::size_t from)
+{
+    std::vector<std::wstring> texts;
+    for (const VLogRecord& record : LogRecordsSince(from))
+        texts.push_back(record.GetText());
+    return texts;
+}
+
 LogCapture::LogCapture() : start_(0), oldLevel_(VLog::Instance().GetLevel())
 {
     VLog::Instance().SetLevel(1000);
@@ -12,24 +29,14 @@ LogCapture::LogCapture() : start_(0), oldLevel_(VLog::Instance().GetLevel())
 
 LogCapture::~LogCapture() { VLog::Instance().SetLevel(oldLevel_); }
 
-std::vector<std::wstring> LogCapture::Texts() const
-{
-    std::vector<std::wstring> texts;
-    const std::size_t count = VLog::Instance().GetCount();
-    for (std::size_t i = start_; i < count; ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
+std::vector<std::wstring> LogCapture::Texts() const { return LogTextsSince(start_); }
 
 std::vector<std::wstring> LogCapture::TextsAtLevel(int level) const
 {
     std::vector<std::wstring> texts;
-    const std::size_t count = VLog::Instance().GetCount();
-    for (std::size_t i = start_; i < count; ++i) {
-        const VLogRecord record = VLog::Instance().GetRecord(i);
+    for (const VLogRecord& record : LogRecordsSince(start_))
         if (record.GetLevel() == level)
             texts.push_back(record.GetText());
-    }
     return texts;
 }
 

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "baselib/log.h"
+
 namespace testing_support {
+
+// The records, or their texts, that the program log holds from index `from`
+// on (`from` taken from VLog::Instance().GetCount() before the code under test).
+std::vector<VLogRecord> LogRecordsSince(std::size_t from);
+std::vector<std::wstring> LogTextsSince(std::size_t from);
 
 // The records that reach the program log while the object lives, every
 // level included (the log's level is opened for the time and restored).

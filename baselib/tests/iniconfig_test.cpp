@@ -7,6 +7,7 @@
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 
 using testing_support::ReadBytes;
@@ -14,14 +15,6 @@ using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 namespace {
-
-std::vector<std::wstring> LogSince(size_t mark)
-{
-    std::vector<std::wstring> out;
-    for (size_t i = mark; i < VLog::Instance().GetCount(); ++i)
-        out.push_back(VLog::Instance().GetRecord(i).GetText());
-    return out;
-}
 
 TEST(IniConfig, ReadsSectionsAndWritesSortedFlatLines)
 {
@@ -123,7 +116,7 @@ TEST(IniConfig, BrokenFileIsLoggedAndNeverOverwritten)
     EXPECT_FALSE(config.Save());
     EXPECT_EQ(ReadBytes(path), bytes);
 
-    const std::vector<std::wstring> log = LogSince(mark);
+    const std::vector<std::wstring> log = testing_support::LogTextsSince(mark);
     bool found = false;
     for (const auto& line : log) {
         if (line.rfind(L"Ошибка импорта файла " + Utf8ToWString(path) + L": ", 0) == 0 &&
@@ -156,7 +149,7 @@ TEST(IniConfig, NothingToSave)
     next.SetInt64(L"Main/CompactMode", 1);
     EXPECT_TRUE(next.Save());
     EXPECT_EQ(VIniConfig(Utf8ToWString(path)).GetStringRef(L"Main/CompactMode"), L"1");
-    for (const auto& line : LogSince(mark))
+    for (const auto& line : testing_support::LogTextsSince(mark))
         EXPECT_EQ(line.find(L"Ошибка импорта"), std::wstring::npos) << WStringToUtf8(line);
 }
 
@@ -176,7 +169,7 @@ TEST(IniConfig, NamesTheFileCannotHoldAreRefusedBeforeWriting)
         EXPECT_EQ(ReadBytes(path), before) << WStringToUtf8(name);
         // A record is logged line by line: the name up to its line break.
         bool logged = false;
-        for (const auto& line : LogSince(mark))
+        for (const auto& line : testing_support::LogTextsSince(mark))
             logged = logged || line.find(L"не записан: имя настройки \"" + name.substr(0, name.find(L'\n'))) !=
                                    std::wstring::npos;
         EXPECT_TRUE(logged) << WStringToUtf8(name);

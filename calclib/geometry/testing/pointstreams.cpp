@@ -25,12 +25,4 @@ std::vector<VPoint> MakePoints(const std::vector<double>& coords, const std::vec
     return points;
 }
 
-std::vector<VLogRecord> LogRecordsSince(std::size_t from)
-{
-    std::vector<VLogRecord> records;
-    for (std::size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        records.push_back(VLog::Instance().GetRecord(i));
-    return records;
-}
-
 }  // namespace testing_support

@@ -1,7 +1,7 @@
 #pragma once
 
-// Support for the tests of the point-stream stages: point series, draining
-// a stage, and the program-log records written since a mark.
+// Support for the tests of the point-stream stages: point series and
+// draining a stage.
 
 #include <cstddef>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "baselib/log.h"
 #include "baselib/point.h"
 #include "baselib/processing.h"
+#include "baselib/testing/logcapture.h"
 
 namespace testing_support {
 
@@ -16,8 +17,6 @@ namespace testing_support {
 std::vector<VPoint> SinePoints(double from, double to, double step, double amplitude, double wavelength);
 // Points at the coordinates with the values, in order.
 std::vector<VPoint> MakePoints(const std::vector<double>& coords, const std::vector<double>& values);
-// The records of the program log from the index on.
-std::vector<VLogRecord> LogRecordsSince(std::size_t from);
 
 // Everything a stage offers now, popped.
 template <class T>

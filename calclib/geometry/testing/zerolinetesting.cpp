@@ -48,14 +48,6 @@ std::deque<point_t> SampleCurve(const std::deque<point_t>& breaks, double from, 
     return points;
 }
 
-std::vector<std::wstring> LogTexts(size_t from)
-{
-    std::vector<std::wstring> texts;
-    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
-
 void ZeroLineLogTest::SetUp()
 {
     ResetZeroLineOptions();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "baselib/mathlib.h"
+#include "baselib/testing/logcapture.h"
 
 namespace geometry_testing {
 
@@ -27,16 +28,13 @@ double Polyline(const std::deque<point_t>& breaks, double x);
 std::deque<point_t> SampleCurve(const std::deque<point_t>& breaks, double from, double to, double step,
                                 double noise = 0, uint64_t seed = 1);
 
-// The texts of the program log's visible records from `from` on.
-std::vector<std::wstring> LogTexts(size_t from);
-
 // A test of the zero-line steps: the switches at their defaults, the log at
 // debug level, and the records the test wrote at hand.
 class ZeroLineLogTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::vector<std::wstring> Logged() const { return LogTexts(logStart_); }
+    std::vector<std::wstring> Logged() const { return testing_support::LogTextsSince(logStart_); }
     bool WasLogged(const std::wstring& text) const;
 
 private:

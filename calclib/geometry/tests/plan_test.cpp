@@ -42,7 +42,7 @@ VPlanElement Element(int32_t kind, const VAbsCoordData& abs, uint32_t f, uint32_
 
 bool Logged(size_t from, const std::wstring& text)
 {
-    for (const std::wstring& t : geometry_testing::LogTexts(from))
+    for (const std::wstring& t : testing_support::LogTextsSince(from))
         if (t == text)
             return true;
     return false;

@@ -74,7 +74,7 @@ struct Stretch {
     }
 };
 
-using geometry_testing::LogTexts;
+using testing_support::LogTextsSince;
 using ZeroLineBuild = geometry_testing::ZeroLineLogTest;
 
 TEST_F(ZeroLineBuild, SelectRepositoryPoints)
@@ -214,7 +214,7 @@ TEST_F(ZeroLineBuild, ChooseVariant)
         const size_t from = VLog::Instance().GetCount();
         EXPECT_EQ(line.ChooseVariant(variants, {}, c.switchFlag).size(), c.chosen) << c.priority;
         EXPECT_EQ(line.GetBreakPoints().size(), c.chosen + 2) << c.priority;
-        const std::vector<std::wstring> texts = LogTexts(from);
+        const std::vector<std::wstring> texts = LogTextsSince(from);
         const std::wstring source = c.chosen == 4 ? L"основной репозиторий" : L"aвторазметка";
         EXPECT_EQ(texts.back(), L"Использован источник данных - " + source) << c.priority;
     }
@@ -223,7 +223,7 @@ TEST_F(ZeroLineBuild, ChooseVariant)
     VZeroLine line;
     const size_t from = VLog::Instance().GetCount();
     line.ChooseVariant(variants, {}, false);
-    const std::vector<std::wstring> texts = LogTexts(from);
+    const std::vector<std::wstring> texts = LogTextsSince(from);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], L"Число точек нулевой линии по паспорту меньше числа точек по факту. Паспорт имеет приоритет.");
     EXPECT_EQ(texts[1], L"Варианты:");
@@ -296,21 +296,16 @@ TEST_F(ZeroLineBuild, FailingVariantsAreLoggedAndTheOthersDecide)
     VZeroLine line(std::vector<VAprinfoPlanCurve>{}, traits);
     line.AddToMainRepository({{1105, 0}, {1195, 90}, {1605, 90}, {1695, 0}});
     line.AddToAdditionalRepository({{1090, 0}, {1210, 110}, {1590, 110}, {1710, 0}});
-    const size_t errorsBefore = [] {
-        size_t n = 0;
-        for (size_t i = 0; i < VLog::Instance().GetCount(); ++i)
-            n += VLog::Instance().GetRecord(i).GetLevel() == VLOG_ERROR;
-        return n;
-    }();
+    const size_t logFrom = VLog::Instance().GetCount();
     const Points result = line.Build(s.measured, s.measured, s.directions, s.tags, {}, LENGTHS, SPEEDS, false, true);
     ASSERT_EQ(result.size(), 4u);
     EXPECT_TRUE(WasLogged(L"Использован источник данных - основной репозиторий"));
     EXPECT_TRUE(WasLogged(L"fit failed"));
     EXPECT_TRUE(WasLogged(L"Неизвестная ошибка подбора нулевой линии: дополнительный репозиторий"));
     size_t errors = 0;
-    for (size_t i = 0; i < VLog::Instance().GetCount(); ++i)
-        errors += VLog::Instance().GetRecord(i).GetLevel() == VLOG_ERROR;
-    EXPECT_EQ(errors, errorsBefore + 2);
+    for (const VLogRecord& record : testing_support::LogRecordsSince(logFrom))
+        errors += record.GetLevel() == VLOG_ERROR;
+    EXPECT_EQ(errors, 2u);
 
     // Every variant failing leaves the line as it was.
     traits->additionalFault = StubTraits::Fault::RuntimeError;

@@ -6,6 +6,7 @@
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/options/mvdebug.h"
 
@@ -16,11 +17,9 @@ namespace {
 
 bool LoggedSince(size_t first, int level, const std::wstring& text)
 {
-    for (size_t i = first; i < VLog::Instance().GetCount(); ++i) {
-        VLogRecord r = VLog::Instance().GetRecord(i);
+    for (const VLogRecord& r : testing_support::LogRecordsSince(first))
         if (r.GetLevel() == level && r.GetText() == text)
             return true;
-    }
     return false;
 }
 

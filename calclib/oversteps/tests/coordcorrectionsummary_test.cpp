@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/coordcorrectionsummary.h"
 
 namespace {
-
-std::vector<std::wstring> LogSince(size_t from)
-{
-    std::vector<std::wstring> texts;
-    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
 
 // A process-wide correction with one binding: the post of km 3 measured 7 m
 // too far.
@@ -52,7 +45,7 @@ TEST(CoordCorrectionSummary, ThreeRecordsThenTheCorrectionIsCleared)
     VLog::Instance().SetLevel(4);
     const size_t before = VLog::Instance().GetCount();
     WriteCoordCorrectorEnd(true);
-    EXPECT_EQ(LogSince(before), (std::vector<std::wstring>{L"Ошибка координаты: 0.000000 м/км",
+    EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"Ошибка координаты: 0.000000 м/км",
                                                            L"Ошибка старта: 7.000000",
                                                            L"Коэффициент поправки диаметра колеса: 1.000000",
                                                            L"VCoordCorrector: Необработанные данные..."}));
@@ -78,7 +71,7 @@ TEST(CoordCorrectionSummary, NoBindingsNoRecordsAndStillCleared)
     VLog::Instance().SetLevel(4);
     const size_t before = VLog::Instance().GetCount();
     WriteCoordCorrectorEnd(false);
-    EXPECT_TRUE(LogSince(before).empty());
+    EXPECT_TRUE(testing_support::LogTextsSince(before).empty());
     std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
     EXPECT_TRUE(VCoordCorrection::Instance().GetWindow().empty());
 }

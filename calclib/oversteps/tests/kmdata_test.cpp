@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmassessment.h"
@@ -375,14 +376,6 @@ TEST(KmMarkThreshold, TableOfInstructions)
 
 namespace {
 
-std::vector<std::wstring> LogSince(size_t from)
-{
-    std::vector<std::wstring> texts;
-    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
-
 }  // namespace
 
 TEST_F(KmData, CorruptKilometreTexts)
@@ -471,7 +464,7 @@ TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
     const size_t before = VLog::Instance().GetCount();
     const std::wstring none = VSpeeds().ToCompactString();
     EXPECT_EQ(km.GetScoreText(1, situation), L"Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [паспорт]");
-    EXPECT_EQ(LogSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
+    EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
 
     situation.kmFacts.exclusions.push_back(VInterval(900, 1100, true, true));
     AssessmentRecord record;

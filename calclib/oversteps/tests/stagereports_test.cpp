@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/oversteps/detectorpop.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/stagereports.h"
@@ -33,16 +34,13 @@ public:
     }
     std::vector<std::wstring> Texts() const
     {
-        std::vector<std::wstring> texts;
-        for (size_t i = from_; i < VLog::Instance().GetCount(); ++i)
-            texts.push_back(VLog::Instance().GetRecord(i).GetText());
-        return texts;
+        return testing_support::LogTextsSince(from_);
     }
     std::vector<int> Levels() const
     {
         std::vector<int> levels;
-        for (size_t i = from_; i < VLog::Instance().GetCount(); ++i)
-            levels.push_back(VLog::Instance().GetRecord(i).GetLevel());
+        for (const VLogRecord& record : testing_support::LogRecordsSince(from_))
+            levels.push_back(record.GetLevel());
         return levels;
     }
 
