@@ -4,6 +4,7 @@
 #include <climits>
 #include <locale>
 #include <sstream>
+#include <tuple>
 
 #include "baselib/encoding.h"
 
@@ -46,9 +47,8 @@ const VTime& VDataValue::ZeroTime()
 VDataTree::VDataTree(const VDataTree& other)
 {
     values_.reserve(other.order_.size());
-    order_.reserve(other.order_.size());
-    for (const Entry* e : other.order_)
-        SetValue(e->first, e->second);
+    for (const Entry& e : other.order_)
+        SetValue(e.first, e.second);
 }
 
 VDataTree& VDataTree::operator=(const VDataTree& other)
@@ -63,28 +63,29 @@ VDataTree& VDataTree::operator=(const VDataTree& other)
 
 void VDataTree::ClearChildren()
 {
-    order_.clear();
     values_.clear();
+    order_.clear();
 }
 
 const VDataValue* VDataTree::Find(const std::wstring& name) const
 {
-    auto it = values_.find(name);
-    return it == values_.end() ? nullptr : &it->second;
+    auto it = values_.find(std::wstring_view(name));
+    return it == values_.end() ? nullptr : &it->second->second;
 }
 
 std::pair<VDataValue*, bool> VDataTree::Emplace(const std::wstring& name)
 {
-    auto [it, inserted] = values_.try_emplace(name);
-    if (inserted) {
-        try {
-            order_.push_back(&*it);
-        } catch (...) {
-            values_.erase(it);
-            throw;
-        }
+    auto it = values_.find(std::wstring_view(name));
+    if (it != values_.end())
+        return {&it->second->second, false};
+    Entry& entry = order_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+    try {
+        values_.emplace(std::wstring_view(entry.first), &entry);
+    } catch (...) {
+        order_.pop_back();
+        throw;
     }
-    return {&it->second, inserted};
+    return {&entry.second, true};
 }
 
 void VDataTree::SetValue(const std::wstring& name, VDataValue value)
@@ -109,8 +110,8 @@ std::vector<std::wstring> VDataTree::GetSortedNames() const
     // order their names: characters above U+FFFF come before U+E000..U+FFFF.
     std::vector<std::pair<std::u16string, const std::wstring*>> keys;
     keys.reserve(order_.size());
-    for (const Entry* e : order_)
-        keys.emplace_back(WStringToUtf16(e->first), &e->first);
+    for (const Entry& e : order_)
+        keys.emplace_back(WStringToUtf16(e.first), &e.first);
     std::sort(keys.begin(), keys.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::wstring> names;
@@ -298,11 +299,11 @@ std::wstring VDataTree::MakeListKey(const std::wstring& prefix, uint64_t index, 
 void VDataTree::AddListItem(uint64_t index, const VDataTree& item)
 {
     const std::wstring head = std::to_wstring(index);
-    for (const Entry* e : item.order_) {
-        std::wstring key = e->first.empty() ? head : head + L'.' + e->first;
+    for (const Entry& e : item.order_) {
+        std::wstring key = e.first.empty() ? head : head + L'.' + e.first;
         auto [value, inserted] = Emplace(key);
         if (inserted)
-            *value = e->second;
+            *value = e.second;
     }
 }
 
@@ -312,11 +313,11 @@ VDataTree VDataTree::GetListItem(uint64_t index) const
     const std::wstring number = std::to_wstring(index);
     const std::wstring head = number + L'.';
     VDataTree item;
-    for (const Entry* e : order_) {
-        if (e->first == number)
-            item.SetValue(std::wstring(), e->second);
-        else if (e->first.compare(0, head.size(), head) == 0)
-            item.SetValue(e->first.substr(head.size()), e->second);
+    for (const Entry& e : order_) {
+        if (e.first == number)
+            item.SetValue(std::wstring(), e.second);
+        else if (e.first.compare(0, head.size(), head) == 0)
+            item.SetValue(e.first.substr(head.size()), e.second);
     }
     return item;
 }

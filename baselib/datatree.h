@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -137,8 +139,8 @@ public:
         using reference = const Entry&;
 
         const_iterator() = default;
-        reference operator*() const { return **it_; }
-        pointer operator->() const { return *it_; }
+        reference operator*() const { return *it_; }
+        pointer operator->() const { return &*it_; }
         const_iterator& operator++() { ++it_; return *this; }
         const_iterator operator++(int) { const_iterator t = *this; ++it_; return t; }
         bool operator==(const const_iterator& o) const { return it_ == o.it_; }
@@ -146,8 +148,8 @@ public:
 
     private:
         friend class VDataTree;
-        explicit const_iterator(std::vector<Entry*>::const_iterator it) : it_(it) {}
-        std::vector<Entry*>::const_iterator it_;
+        explicit const_iterator(std::deque<Entry>::const_iterator it) : it_(it) {}
+        std::deque<Entry>::const_iterator it_;
     };
     const_iterator begin() const { return const_iterator(order_.begin()); }
     const_iterator end() const { return const_iterator(order_.end()); }
@@ -160,8 +162,9 @@ private:
     // Inserts when missing; returns the value and whether it was inserted.
     std::pair<VDataValue*, bool> Emplace(const std::wstring& name);
 
-    // The map owns the entries (its nodes never move); the vector keeps their
-    // order of first insertion.
-    std::unordered_map<std::wstring, VDataValue> values_;
-    std::vector<Entry*> order_;
+    // The entries in their order of first insertion (a deque: they never
+    // move, and a walk or the destruction of a large tree reads memory in
+    // order); the index finds them by the name each entry holds.
+    std::deque<Entry> order_;
+    std::unordered_map<std::wstring_view, Entry*> values_;
 };

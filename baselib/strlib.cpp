@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 
 #include "baselib/encoding.h"
@@ -92,17 +91,43 @@ bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMod
     return WriteAll(native, ToTextMode(text), std::ios::app);
 }
 
-bool ReadTextFile(const std::wstring& path, std::string& text)
+bool ReadFileBytes(const std::wstring& path, std::string& bytes)
 {
-    text.clear();
+    bytes.clear();
     std::string native;
     if (!ToNativePath(path, native))
         return false;
     std::ifstream in(native, std::ios::binary);
     if (!in.is_open())
         return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    // One read of the size the file has; a stream that cannot tell its size
+    // is read piece by piece.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in.good()) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
+    if (!in.bad() && !in.eof()) {
+        in.clear();
+        char chunk[65536];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadTextFile(const std::wstring& path, std::string& text)
+{
+    text.clear();
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
         return false;
     text = FromTextMode(bytes);
     return true;

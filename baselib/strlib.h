@@ -32,6 +32,9 @@ bool WriteFileReplacing(const std::wstring& path, std::string_view bytes);
 // contents.
 bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMode mode);
 
+// Reads a whole file as it is. False when it cannot be opened or read.
+bool ReadFileBytes(const std::wstring& path, std::string& bytes);
+
 // Reads a whole text file, CR LF turned into "\n". False when it cannot be
 // opened.
 bool ReadTextFile(const std::wstring& path, std::string& text);

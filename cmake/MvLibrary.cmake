@@ -3,12 +3,28 @@
 # makes one GoogleTest executable <name>_tests registered with CTest; every
 # *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
 # ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
-# Test code is most of the compile time: GoogleTest is parsed once per test
-# program (a precompiled header), and tests carry line tables only (-g1),
-# enough for the sanitizers' and the debugger's back traces.
+# Test code is most of the compile time, and nearly all of that is code
+# generation. GoogleTest is parsed once per test program (a precompiled
+# header); tests carry line tables only (-g1), enough for the sanitizers'
+# back traces. The checks of undefined behaviour, which double the time a
+# test file takes to compile, stay on the libraries under test: the test
+# programs and their support libraries run under AddressSanitizer alone.
+function(mv_test_code_options target)
+  target_compile_options(${target} PRIVATE -g1)
+  if(MV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
+# Every test case starts its test program anew. A program that is not
+# position independent leaves the loader no relocations to apply, which
+# halves that start under the sanitizers.
 function(mv_test_build_options target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-  target_compile_options(${target} PRIVATE -g1)
+  mv_test_code_options(${target})
+  if(NOT MV_TSAN)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 function(mv_library name)

@@ -3,9 +3,7 @@
 #include "vztlib/datatreefile.h"
 
 #include <cstring>
-#include <fstream>
 #include <iomanip>
-#include <iterator>
 
 #include "baselib/debugoption.h"
 #include "baselib/encoding.h"
@@ -280,14 +278,8 @@ bool WriteMultiDataFile(const VDataTree& tree, const VFileName& file)
 
 bool ReadMultiDataFile(VDataTree& tree, const VFileName& file)
 {
-    std::string native;
-    if (!ToNativePath(file.GetPath(), native))
-        return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() < kFileHeadSize || bytes.compare(0, kSignatureSize, kSignature) != 0)
+    std::string bytes;
+    if (!ReadFileBytes(file.GetPath(), bytes) || bytes.size() < kFileHeadSize || bytes.compare(0, kSignatureSize, kSignature) != 0)
         return false;
     const uint32_t entries = vzt_bytes::LoadU32(bytes.data() + kSignatureSize);
     const uint64_t size = bytes.size() - kFileHeadSize;

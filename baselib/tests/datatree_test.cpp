@@ -93,6 +93,20 @@ TEST(DataTree, InsertionOrderSurvivesCopiesAndManyNames)
     VDataTree moved(std::move(copy));
     EXPECT_EQ(NamesInOrder(moved), expected);
     EXPECT_EQ(moved.GetInt64(L"k999", 0), 999);
+
+    // The index of a moved tree still finds every name, short names kept
+    // inside the string included, and takes new ones.
+    VDataTree target;
+    target.SetInt64(L"x", 1);
+    target = std::move(moved);
+    EXPECT_FALSE(target.HasChild(L"x"));
+    for (int i : {0, 5, 500, 999})
+        EXPECT_EQ(target.GetInt64(L"k" + std::to_wstring(i), -1), i);
+    target.SetInt64(L"k5", 55);
+    target.SetInt64(L"new", 7);
+    EXPECT_EQ(target.GetCount(), 1001u);
+    EXPECT_EQ(target.GetInt64(L"k5", 0), 55);
+    EXPECT_EQ(NamesInOrder(target).back(), L"new");
 }
 
 TEST(DataTree, SortedNamesFollowUtf16CodeUnits)

@@ -6,8 +6,6 @@
 // into place.
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "baselib/datatree.h"
@@ -190,14 +188,8 @@ bool VAprinfo::LoadFromFile(const VFileName& file)
 {
     if (GetFileSize(file) <= 0)
         return false;
-    std::string native;
-    if (!ToNativePath(file.GetPath(), native))
-        return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty())
+    std::string bytes;
+    if (!ReadFileBytes(file.GetPath(), bytes) || bytes.empty())
         return false;
     if (bytes.size() < 4) {
         LogDamagedFile(file, L"нет числа ключей");

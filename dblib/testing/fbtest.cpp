@@ -2,10 +2,15 @@
 
 #include "baselib/testing/sourcedir.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "baselib/log.h"
+#include "baselib/sha1.h"
 #include "dblib/ibclient.h"
 
 // Firebird's embedded engine keeps caches for the life of the process and
@@ -72,20 +77,71 @@ void CreateDatabaseFile(const std::string& path)
     isc_detach_database(status, &db);
 }
 
+namespace {
+
+// The folder of the built databases: CTest's cache folder, else a
+// temporary folder of this process.
+std::filesystem::path DatabaseCacheFolder()
+{
+    if (const char* dir = std::getenv("MV_TEST_CACHE_DIR"); dir != nullptr && *dir != '\0') {
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    static const testing_support::TempDir own;
+    return own.path();
+}
+
+std::string ScriptsDigest(const std::vector<std::string>& scripts)
+{
+    VSha1 sha;
+    for (const std::string& name : scripts) {
+        const std::string bytes = testing_support::ReadBytes(SqlScriptPath(name));
+        if (bytes.empty())
+            throw std::runtime_error("no SQL script " + SqlScriptPath(name));
+        for (const std::string* part : {&name, &bytes}) {
+            for (char c : *part)
+                sha.AddByte(static_cast<uint8_t>(c));
+            sha.AddByte(0);
+        }
+    }
+    return sha.GetDigest();
+}
+
+}  // namespace
+
+void CopyScriptDatabase(const std::vector<std::string>& scripts, const std::string& path)
+{
+    const std::filesystem::path built = DatabaseCacheFolder() / ("scripts-" + ScriptsDigest(scripts) + ".fdb");
+    if (!std::filesystem::exists(built)) {
+        // Built under a name of this process and renamed into place when
+        // complete and detached: parallel tests may build it at once, and
+        // none ever copies a half-built file.
+        const std::string building = built.string() + "." + std::to_string(getpid()) + ".building";
+        std::filesystem::remove(building);
+        CreateDatabaseFile(building);
+        VIBDatabase db;
+        db.Connect("", building.c_str(), kOwner, kOwnerPassword, true);
+        if (!db.IsConnected())
+            throw std::runtime_error("cannot connect to " + building);
+        for (const std::string& name : scripts) {
+            VIBTransaction tr;
+            db.StartTransaction(tr);
+            db.ExecuteScriptFile(tr, SqlScriptPath(name).c_str(), true);
+            db.CommitTransaction(tr);
+        }
+        db.Disconnect();
+        std::filesystem::rename(building, built);
+    }
+    std::filesystem::copy_file(built, path, std::filesystem::copy_options::overwrite_existing);
+}
+
 void BaseFixture::SetUp()
 {
     path_ = dir_.file("base.fdb");
-    CreateDatabaseFile(path_);
+    CopyScriptDatabase({"create_base.sql", "create_base_data.sql"}, path_);
     db_ = std::make_shared<VIBDatabase>();
     db_->Connect("", path_.c_str(), kOwner, kOwnerPassword, true);
     ASSERT_TRUE(db_->IsConnected());
-    VIBTransaction tr;
-    db_->StartTransaction(tr);
-    db_->ExecuteScriptFile(tr, SqlScriptPath("create_base.sql").c_str(), true);
-    db_->CommitTransaction(tr);
-    db_->StartTransaction(tr);
-    db_->ExecuteScriptFile(tr, SqlScriptPath("create_base_data.sql").c_str(), true);
-    db_->CommitTransaction(tr);
 }
 
 void BaseFixture::TearDown()

@@ -27,6 +27,14 @@ std::string SqlScriptPath(const std::string& name);
 // Creates an empty WIN1251 database file.
 void CreateDatabaseFile(const std::string& path);
 
+// Copies to path a database built from these scripts of the sql folder, run
+// in this order, each in a transaction of its own. Building one takes
+// seconds, so it is built once: once per test run when the environment names
+// a cache folder in MV_TEST_CACHE_DIR (scripts/test does: there every test
+// runs in a process of its own), else once per process. A changed script
+// builds a new one.
+void CopyScriptDatabase(const std::vector<std::string>& scripts, const std::string& path);
+
 // A new database built from sql/create_base.sql, connected as the owner.
 class BaseFixture : public ::testing::Test {
 protected:

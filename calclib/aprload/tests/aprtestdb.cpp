@@ -1,8 +1,6 @@
 #include "calclib/aprload/tests/aprtestdb.h"
 
 #include <cmath>
-#include <filesystem>
-#include <mutex>
 #include <sstream>
 
 #include "dblib/testing/fbtest.h"
@@ -26,20 +24,7 @@ std::shared_ptr<VIBDatabase> ConnectOwner(const std::string& path)
 
 void CopyTestWayDatabase(const std::string& path)
 {
-    static std::once_flag once;
-    static std::unique_ptr<testing_support::TempDir> dir;
-    static std::string templatePath;
-    std::call_once(once, [] {
-        dir = std::make_unique<testing_support::TempDir>();
-        templatePath = dir->file("template.fdb");
-        dbtest::CreateDatabaseFile(templatePath);
-        auto db = ConnectOwner(templatePath);
-        RunSqlScript(*db, "create_base.sql");
-        RunSqlScript(*db, "create_base_data.sql");
-        RunSqlScript(*db, "testdata/apr_way.sql");
-        db->Disconnect();
-    });
-    std::filesystem::copy_file(templatePath, path, std::filesystem::copy_options::overwrite_existing);
+    dbtest::CopyScriptDatabase({"create_base.sql", "create_base_data.sql", "testdata/apr_way.sql"}, path);
 }
 
 VTime Day(int year, int month, int day)

@@ -1,8 +1,8 @@
 #pragma once
 
 // A database of the project's schema with the made-up way of
-// sql/testdata/apr_way.sql, built once per test program and copied for each
-// test, so that every test starts from the same fresh file.
+// sql/testdata/apr_way.sql, built once and copied for each test, so that
+// every test starts from the same fresh file.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ namespace aprtest {
 // Runs an SQL script of the project's sql folder in a transaction of its own.
 void RunSqlScript(VIBDatabase& db, const std::string& name);
 
-// Builds (once per process) the database of the schema and the test way and
-// copies it to path.
+// Copies the database of the schema and the test way to path.
 void CopyTestWayDatabase(const std::string& path);
 
 // Connects to a database file as the owner.
