@@ -4,6 +4,7 @@
 #include <climits>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 #include <tuple>
 
 #include "baselib/encoding.h"
@@ -44,47 +45,76 @@ const VTime& VDataValue::ZeroTime()
     return zero;
 }
 
-VDataTree::VDataTree(const VDataTree& other)
-{
-    values_.reserve(other.order_.size());
-    for (const Entry& e : other.order_)
-        SetValue(e.first, e.second);
-}
+VDataTree::VDataTree(const VDataTree& other) : order_(other.order_), index_(other.index_) {}
 
 VDataTree& VDataTree::operator=(const VDataTree& other)
 {
     if (this != &other) {
         VDataTree copy(other);
-        values_ = std::move(copy.values_);
-        order_ = std::move(copy.order_);
+        *this = std::move(copy);
     }
     return *this;
 }
 
 void VDataTree::ClearChildren()
 {
-    values_.clear();
+    index_.clear();
     order_.clear();
+}
+
+uint32_t VDataTree::HashName(std::wstring_view name)
+{
+    const size_t h = std::hash<std::wstring_view>()(name);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+size_t VDataTree::FindSlot(std::wstring_view name, uint32_t hash) const
+{
+    const size_t mask = index_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = index_[i];
+        if (slot.entry == 0 || (slot.hash == hash && order_[slot.entry - 1].first == name))
+            return i;
+    }
+}
+
+void VDataTree::GrowIndex()
+{
+    std::vector<Slot> grown(index_.empty() ? 16 : index_.size() * 2);
+    const size_t mask = grown.size() - 1;
+    for (const Slot& slot : index_) {
+        if (slot.entry == 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (grown[i].entry != 0)
+            i = (i + 1) & mask;
+        grown[i] = slot;
+    }
+    index_.swap(grown);
 }
 
 const VDataValue* VDataTree::Find(const std::wstring& name) const
 {
-    auto it = values_.find(std::wstring_view(name));
-    return it == values_.end() ? nullptr : &it->second->second;
+    if (index_.empty())
+        return nullptr;
+    const Slot& slot = index_[FindSlot(name, HashName(name))];
+    return slot.entry == 0 ? nullptr : &order_[slot.entry - 1].second;
 }
 
 std::pair<VDataValue*, bool> VDataTree::Emplace(const std::wstring& name)
 {
-    auto it = values_.find(std::wstring_view(name));
-    if (it != values_.end())
-        return {&it->second->second, false};
-    Entry& entry = order_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
-    try {
-        values_.emplace(std::wstring_view(entry.first), &entry);
-    } catch (...) {
-        order_.pop_back();
-        throw;
+    const uint32_t hash = HashName(name);
+    if (!index_.empty()) {
+        const Slot& slot = index_[FindSlot(name, hash)];
+        if (slot.entry != 0)
+            return {&order_[slot.entry - 1].second, false};
     }
+    if (order_.size() >= UINT32_MAX - 1)
+        throw std::length_error("VDataTree: too many names");
+    if ((order_.size() + 1) * 2 > index_.size())
+        GrowIndex();
+    Entry& entry = order_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+    index_[FindSlot(name, hash)] = Slot{hash, static_cast<uint32_t>(order_.size())};
     return {&entry.second, true};
 }
 

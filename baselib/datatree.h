@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,9 +161,20 @@ private:
     // Inserts when missing; returns the value and whether it was inserted.
     std::pair<VDataValue*, bool> Emplace(const std::wstring& name);
 
-    // The entries in their order of first insertion (a deque: they never
-    // move, and a walk or the destruction of a large tree reads memory in
-    // order); the index finds them by the name each entry holds.
+    // A slot of the index: part of the name's hash and the entry's place + 1
+    // (0: an empty slot).
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t entry = 0;
+    };
+    static uint32_t HashName(std::wstring_view name);
+    // The slot that holds the name, else the empty slot where it belongs.
+    size_t FindSlot(std::wstring_view name, uint32_t hash) const;
+    void GrowIndex();
+
+    // The entries in their order of first insertion. The index is an open
+    // addressing table over their places: a large tree is read and written
+    // with about one cache miss a name, where a node-based map took several.
     std::deque<Entry> order_;
-    std::unordered_map<std::wstring_view, Entry*> values_;
+    std::vector<Slot> index_;  // a power of two in size, at most half full
 };

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     }
     const std::wstring wfolder = Utf8ToWString(folder);
 
-    const std::vector<Size> sizes = {{30, 20}, {300, 3}};
+    const std::vector<Size> sizes = {{30, 20}, {300, 10}};
     std::vector<std::vector<double>> perRecord(sizes.size());
     std::vector<const char*> names;
     for (size_t s = 0; s < sizes.size(); ++s) {
