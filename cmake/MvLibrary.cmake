@@ -16,12 +16,20 @@ function(mv_test_code_options target)
   endif()
 endfunction()
 
+# The test files of one program are compiled eight at a time as one unit (a
+# unity build), which halves their compile time. So that the helpers of two
+# test files never meet in one unit, each test file holds its helpers and
+# tests in a namespace named after the file (kmdata_test.cpp: kmdata_test).
 # Every test case starts its test program anew. A program that is not
 # position independent leaves the loader no relocations to apply, which
 # halves that start under the sanitizers.
 function(mv_test_build_options target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   mv_test_code_options(${target})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A test fixture in an unnamed namespace is fine in a file of its own; in a
+  # unit of several files GCC would warn about every test derived from it.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(NOT MV_TSAN)
     target_link_options(${target} PRIVATE -no-pie)
   endif()

@@ -8,6 +8,8 @@
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
 
+namespace appfolders_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,3 +98,5 @@ TEST(AppFolders, InstanceIsBuiltOnce)
 }
 
 }  // namespace
+
+}  // namespace appfolders_test

@@ -4,6 +4,8 @@
 
 #include "baselib/base64.h"
 
+namespace base64_test {
+
 namespace {
 
 TEST(Base64, PaddingOfEveryRemainder)
@@ -19,3 +21,5 @@ TEST(Base64, PaddingOfEveryRemainder)
 }
 
 }  // namespace
+
+}  // namespace base64_test

@@ -4,6 +4,8 @@
 
 #include "baselib/compensatedsum.h"
 
+namespace compensatedsum_test {
+
 namespace {
 
 TEST(CompensatedSlidingSum, StartsEmpty)
@@ -79,3 +81,5 @@ TEST(CompensatedSum, TenthsAddUpToOne)
 }
 
 }  // namespace
+
+}  // namespace compensatedsum_test

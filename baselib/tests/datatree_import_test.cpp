@@ -7,6 +7,8 @@
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
 
+namespace datatree_import_test {
+
 namespace {
 
 enum class Format { Ini, Json, Xml };
@@ -191,3 +193,5 @@ TEST(DataTreeImport, DeepAndLargeDocuments)
 }
 
 }  // namespace
+
+}  // namespace datatree_import_test

@@ -5,6 +5,8 @@
 
 #include "baselib/datatree.h"
 
+namespace datatree_test {
+
 namespace {
 
 std::vector<std::wstring> NamesInOrder(const VDataTree& tree)
@@ -274,3 +276,5 @@ TEST(DataTree, ListKeysAndItems)
 }
 
 }  // namespace
+
+}  // namespace datatree_test

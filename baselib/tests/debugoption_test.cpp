@@ -8,6 +8,8 @@
 #include "baselib/log.h"
 #include "baselib/testing/tempdir.h"
 
+namespace debugoption_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -319,3 +321,5 @@ TEST(TuningOptions, InstanceReadsConfigurationFolder)
 }
 
 }  // namespace
+
+}  // namespace debugoption_test

@@ -5,6 +5,8 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 
+namespace encoding_test {
+
 namespace {
 
 std::string B(std::initializer_list<int> bytes)
@@ -152,3 +154,5 @@ TEST(Exceptions, LocationAndFormats)
 }
 
 }  // namespace
+
+}  // namespace encoding_test

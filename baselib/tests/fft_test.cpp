@@ -10,6 +10,8 @@
 
 #include "baselib/fft.h"
 
+namespace fft_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -353,3 +355,5 @@ TEST(FFTFilter, FilterOutlivesItsOwner)
 }
 
 }  // namespace
+
+}  // namespace fft_test

@@ -12,6 +12,8 @@
 #include "baselib/filename.h"
 #include "baselib/testing/tempdir.h"
 
+namespace filename_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -292,3 +294,5 @@ TEST(GeneratedNames, TimeStampedAndDated)
 }
 
 }  // namespace
+
+}  // namespace filename_test

@@ -2,6 +2,8 @@
 
 #include "baselib/html.h"
 
+namespace html_test {
+
 namespace {
 
 TEST(Html, PageHeaderWithStandardStyle)
@@ -39,3 +41,5 @@ TEST(Html, FooterCellsAndEscaping)
 }
 
 }  // namespace
+
+}  // namespace html_test

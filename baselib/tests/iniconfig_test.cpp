@@ -10,6 +10,8 @@
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 
+namespace iniconfig_test {
+
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -188,3 +190,5 @@ TEST(IniConfig, NamesTheFileCannotHoldAreRefusedBeforeWriting)
 }
 
 }  // namespace
+
+}  // namespace iniconfig_test

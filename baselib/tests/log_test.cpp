@@ -8,6 +8,8 @@
 #include "baselib/testing/tempdir.h"
 #include "baselib/testing/times.h"
 
+namespace log_test {
+
 namespace {
 
 using testing_support::ReadBytes;
@@ -249,3 +251,5 @@ TEST(LogBuffer, OwnFileWithoutMark)
 }
 
 }  // namespace
+
+}  // namespace log_test

@@ -8,6 +8,8 @@
 
 #include "baselib/mathlib.h"
 
+namespace mathlib_test {
+
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -369,3 +371,5 @@ TEST(Statistics, IndexCharacteristic)
 }
 
 }  // namespace
+
+}  // namespace mathlib_test

@@ -2,6 +2,8 @@
 
 #include "baselib/messages.h"
 
+namespace messages_test {
+
 namespace {
 
 TEST(Messages, SaveFailed)
@@ -10,3 +12,5 @@ TEST(Messages, SaveFailed)
 }
 
 }  // namespace
+
+}  // namespace messages_test

@@ -7,6 +7,8 @@
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/recordingnotifier.h"
 
+namespace operatornotifier_test {
+
 namespace {
 
 using testing_support::LogCapture;
@@ -59,3 +61,5 @@ TEST(ChangeNotifier, NeedsATarget)
 }
 
 }  // namespace
+
+}  // namespace operatornotifier_test

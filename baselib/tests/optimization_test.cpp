@@ -13,6 +13,8 @@
 #include "baselib/log.h"
 #include "baselib/optimization.h"
 
+namespace optimization_test {
+
 namespace {
 
 constexpr double PLAN_400 = 50000.0 / 400.0 / 1.4017381553125878;
@@ -373,3 +375,5 @@ TEST(ZeroLineFit, DegenerateStretchReturnsAtOnce)
 }
 
 }  // namespace
+
+}  // namespace optimization_test

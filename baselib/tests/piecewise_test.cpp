@@ -10,6 +10,8 @@
 
 #include "baselib/piecewise.h"
 
+namespace piecewise_test {
+
 namespace {
 
 // The norm-curve shape: (0, 10], (10, 20], (20, 40], lower ends open.
@@ -193,3 +195,5 @@ TEST(PiecewiseSegment, Order)
 }
 
 }  // namespace
+
+}  // namespace piecewise_test

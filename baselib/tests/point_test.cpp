@@ -7,6 +7,8 @@
 #include "baselib/point.h"
 #include "baselib/processing.h"
 
+namespace point_test {
+
 namespace {
 
 std::vector<double> Coords(const std::deque<VPoint>& q)
@@ -101,3 +103,5 @@ TEST(Processing, StagesAreUsedThroughTheirSides)
     in.reset();
     EXPECT_EQ(Queue::destroyed, 1);
 }
+
+}  // namespace point_test

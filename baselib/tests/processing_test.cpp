@@ -9,6 +9,8 @@
 #include "baselib/log.h"
 #include "baselib/processing.h"
 
+namespace processing_test {
+
 namespace {
 
 using Item = std::shared_ptr<int>;
@@ -356,3 +358,5 @@ TEST(UnprocessedReport, OneRecordPerStageWhateverItHolds)
 }
 
 }  // namespace
+
+}  // namespace processing_test

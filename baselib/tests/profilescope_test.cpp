@@ -9,6 +9,8 @@
 
 #include "baselib/profilescope.h"
 
+namespace profilescope_test {
+
 namespace {
 
 TEST(ProfileScope, ReportsStartAndElapsed)
@@ -56,3 +58,5 @@ TEST(ProfileScope, SinkFailingAtTheEndDoesNotEscape)
 }
 
 }  // namespace
+
+}  // namespace profilescope_test

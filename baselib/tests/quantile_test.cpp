@@ -6,6 +6,8 @@
 
 #include "baselib/quantile.h"
 
+namespace quantile_test {
+
 namespace {
 
 VQuantileEstimator Fed(std::initializer_list<double> values)
@@ -90,3 +92,5 @@ TEST(QuantileEstimator, MarkerAdjustment)
 }
 
 }  // namespace
+
+}  // namespace quantile_test

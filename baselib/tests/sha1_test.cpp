@@ -6,6 +6,8 @@
 
 #include "baselib/sha1.h"
 
+namespace sha1_test {
+
 namespace {
 
 std::string Digest(const std::string& message)
@@ -71,3 +73,5 @@ TEST(Sha1, RotateLeft)
 }
 
 }  // namespace
+
+}  // namespace sha1_test

@@ -5,6 +5,8 @@
 
 #include "baselib/singleton.h"
 
+namespace singleton_test {
+
 namespace {
 
 struct Counter {
@@ -54,3 +56,5 @@ TEST(VSingleton, OneObjectCheckedSnapshots)
     EXPECT_EQ(first->value, 1);
     EXPECT_NE(first.get(), &a);
 }
+
+}  // namespace singleton_test

@@ -5,6 +5,8 @@
 
 #include "baselib/speeds.h"
 
+namespace speeds_test {
+
 namespace {
 
 VSpeeds Make(std::initializer_list<std::pair<VTrainCategory, int>> entries)
@@ -459,3 +461,5 @@ TEST(SmallCodes, MarkFileRecordDefaults)
 }
 
 }  // namespace
+
+}  // namespace speeds_test

@@ -9,6 +9,8 @@
 
 #include "baselib/statistics.h"
 
+namespace statistics_test {
+
 namespace {
 
 // Deterministic noise in [-1, 1).
@@ -339,3 +341,5 @@ TEST(GaussianPointWindow, NarrowGaussianStaysFinite)
 }
 
 }  // namespace
+
+}  // namespace statistics_test

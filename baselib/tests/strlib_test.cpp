@@ -10,6 +10,8 @@
 #include "baselib/strlib.h"
 #include "baselib/testing/tempdir.h"
 
+namespace strlib_test {
+
 namespace {
 
 using testing_support::ReadBytes;
@@ -153,3 +155,5 @@ TEST(StringUtilities, ListSeparatorIsOneCharacter)
 }
 
 }  // namespace
+
+}  // namespace strlib_test

@@ -3,6 +3,8 @@
 #include "baselib/encoding.h"
 #include "baselib/version.h"
 
+namespace version_test {
+
 namespace {
 
 VFlags15 FlagsFromMask(unsigned mask)
@@ -126,3 +128,5 @@ TEST(ButtonFlags, WordsRoundTripThroughFlags)
 }
 
 }  // namespace
+
+}  // namespace version_test

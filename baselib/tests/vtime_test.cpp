@@ -8,6 +8,8 @@
 #include "baselib/testing/times.h"
 #include "baselib/vtime.h"
 
+namespace vtime_test {
+
 namespace {
 
 // Local times are formed in a fixed zone without daylight saving (UTC+3),
@@ -221,3 +223,5 @@ TEST_F(VTimeLocal, CurrentTimeMatchesClock)
 }
 
 }  // namespace
+
+}  // namespace vtime_test

@@ -6,6 +6,8 @@
 #include "dblib/baselist.h"
 #include "dblib/testing/fbtest.h"
 
+namespace baselist_test {
+
 using dbtest::LogCapture;
 
 namespace {
@@ -212,3 +214,5 @@ TEST_F(BaseListOnFile, DeleteRows)
 }
 
 }  // namespace
+
+}  // namespace baselist_test

@@ -6,6 +6,8 @@
 #include "dblib/ibclient.h"
 #include "dblib/testing/fbtest.h"
 
+namespace connection_test {
+
 using dbtest::BaseFixture;
 using dbtest::LogCapture;
 
@@ -265,3 +267,5 @@ TEST(StatusText, NoFailureIsSuccess)
 }
 
 }  // namespace
+
+}  // namespace connection_test

@@ -5,6 +5,8 @@
 #include "baselib/encoding.h"
 #include "dblib/constraints.h"
 
+namespace constraints_test {
+
 namespace {
 
 TEST(ConstraintMessages, TableSizeAndFamilies)
@@ -97,3 +99,5 @@ TEST(ConstraintMessages, ReplacementInServerText)
 }
 
 }  // namespace
+
+}  // namespace constraints_test

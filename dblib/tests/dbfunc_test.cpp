@@ -6,6 +6,8 @@
 #include "dblib/dbfunc.h"
 #include "dblib/testing/fbtest.h"
 
+namespace dbfunc_test {
+
 using dbtest::BaseFixture;
 using dbtest::LogCapture;
 
@@ -219,3 +221,5 @@ TEST_F(RouteSections, FailureIsLoggedAndAnswersFalse)
 }
 
 }  // namespace
+
+}  // namespace dbfunc_test

@@ -4,6 +4,8 @@
 
 #include "dblib/dbtext.h"
 
+namespace dbtext_test {
+
 namespace {
 
 // Texts from the client and the server are shown whatever bytes they hold:
@@ -20,3 +22,5 @@ TEST(ServerText, AnyBytesDecode)
 }
 
 }  // namespace
+
+}  // namespace dbtext_test

@@ -3,6 +3,8 @@
 #include "dblib/dblib.h"
 #include "dblib/ibblocks.h"
 
+namespace ibblocks_test {
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> bytes)
@@ -64,3 +66,5 @@ TEST(ServiceRequests, Bytes)
 }
 
 }  // namespace
+
+}  // namespace ibblocks_test

@@ -5,6 +5,8 @@
 #include "dblib/querystat.h"
 #include "dblib/testing/fbtest.h"
 
+namespace querystat_test {
+
 using dbtest::LogCapture;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(QueryStatistics, TimerRecordsEvenWhenTheStatementThrows)
 }
 
 }  // namespace
+
+}  // namespace querystat_test

@@ -6,6 +6,8 @@
 #include "dblib/dblib.h"
 #include "dblib/testing/fbtest.h"
 
+namespace script_test {
+
 using dbtest::BaseFixture;
 using dbtest::LogCapture;
 
@@ -144,3 +146,5 @@ TEST_F(Script, FileChecks)
 }
 
 }  // namespace
+
+}  // namespace script_test

@@ -11,6 +11,8 @@
 #include "dblib/ibblocks.h"
 #include "dblib/testing/fbtest.h"
 
+namespace service_test {
+
 using dbtest::BaseFixture;
 using dbtest::LogCapture;
 
@@ -177,3 +179,5 @@ TEST(ValidationSummary, CountsLines)
 }
 
 }  // namespace
+
+}  // namespace service_test

@@ -11,6 +11,8 @@
 #include "dblib/ibclient.h"
 #include "dblib/testing/fbtest.h"
 
+namespace values_test {
+
 using dbtest::BaseFixture;
 using dbtest::LogCapture;
 
@@ -424,3 +426,5 @@ TEST(Blob, Base64AndFiles)
 }
 
 }  // namespace
+
+}  // namespace values_test

@@ -5,6 +5,8 @@
 
 #include "uilib/screenboxrules.h"
 
+namespace screenboxrules_test {
+
 namespace {
 
 using R = VScreenBoxRules;
@@ -79,3 +81,5 @@ TEST(ScreenBoxRulesTest, GridLines)
 }
 
 }  // namespace
+
+}  // namespace screenboxrules_test

@@ -7,6 +7,8 @@
 
 #include "vztlib/codesets.h"
 
+namespace codesets_test {
+
 namespace {
 
 template <typename Set>
@@ -152,3 +154,5 @@ TEST(CodeSets, Texts)
 }
 
 }  // namespace
+
+}  // namespace codesets_test

@@ -29,6 +29,8 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 
+namespace crashsafety_test {
+
 using namespace blockfile_support;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -671,3 +673,5 @@ TEST(CrashSafety, DamagedFilesNeverCrashTheReader)
         EXPECT_LE(after.size(), bytes.size());
     }
 }
+
+}  // namespace crashsafety_test

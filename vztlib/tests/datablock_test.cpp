@@ -16,6 +16,8 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 
+namespace datablock_test {
+
 using namespace blockfile_support;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -698,3 +700,5 @@ TEST(DataBlock, ReaderDefaultsForMissingFlags)
         }
     }
 }
+
+}  // namespace datablock_test

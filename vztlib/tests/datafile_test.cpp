@@ -11,6 +11,8 @@
 #include "blockfile_support.h"
 #include "vztlib/datafile.h"
 
+namespace datafile_test {
+
 using namespace blockfile_support;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -429,3 +431,5 @@ TEST(DataFile, FullDiskRefusesInsertionsCleanly)
     f.Close();
     EXPECT_EQ(ReadBytes(dir.file("full.vzt")), FileHeader() + RawBlock(1, a) + RawBlock(3, "late") + RawBlock(2, b));
 }
+
+}  // namespace datafile_test

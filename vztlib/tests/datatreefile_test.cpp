@@ -16,6 +16,8 @@
 #include "vztlib/datatreefile.h"
 #include "vztlib/paramtypes.h"
 
+namespace datatreefile_test {
+
 using namespace blockfile_support;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -380,3 +382,5 @@ TEST(DataTreeTable, SeparatedTextInStoredOrder)
 }
 
 }  // namespace
+
+}  // namespace datatreefile_test

@@ -13,6 +13,8 @@
 #include "vztlib/folderlist.h"
 #include "vztlib/logcleanup.h"
 
+namespace folderlist_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,3 +114,5 @@ TEST(FolderList, RecentFiles)
 }
 
 }  // namespace
+
+}  // namespace folderlist_test

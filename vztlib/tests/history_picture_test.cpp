@@ -13,6 +13,8 @@
 #include "vztlib/history.h"
 #include "vztlib/pictureio.h"
 
+namespace history_picture_test {
+
 using namespace blockfile_support;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -249,3 +251,5 @@ TEST(Picture, MalformedRecordsLeaveThePictureAlone)
         EXPECT_EQ(pos, 0u);
     }
 }
+
+}  // namespace history_picture_test

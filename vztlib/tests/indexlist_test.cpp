@@ -15,6 +15,8 @@
 #include "vztlib/indexlist.h"
 #include "vztlib/pictureio.h"
 
+namespace indexlist_test {
+
 using namespace blockfile_support;
 using testing_support::TempDir;
 
@@ -552,3 +554,5 @@ TEST(IndexList, DamagedPictureBlocksFailCleanly)
 }
 
 }  // namespace
+
+}  // namespace indexlist_test

@@ -12,6 +12,8 @@
 #include "baselib/vtime.h"
 #include "vztlib/logcleanup.h"
 
+namespace logcleanup_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,3 +126,5 @@ TEST_F(LegacyLog, AStartUpRemovesAnOldLegacyLogBeforeArchiving)
 }
 
 }  // namespace
+
+}  // namespace logcleanup_test

@@ -7,6 +7,8 @@
 #include "blockfile_support.h"
 #include "vztlib/mappedfile.h"
 
+namespace mappedfile_test {
+
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -247,3 +249,5 @@ TEST(MappedFile, GrowthBeyondTheAvailableSpaceFailsCleanly)
     f.Close();
     EXPECT_EQ(ReadBytes(path), bytes);
 }
+
+}  // namespace mappedfile_test

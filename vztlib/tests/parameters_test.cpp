@@ -8,6 +8,8 @@
 
 #include "vztlib/parameters.h"
 
+namespace parameters_test {
+
 namespace {
 
 constexpr uint64_t npos = UINT64_MAX;
@@ -293,3 +295,5 @@ TEST(Parameter, TimeFromSpeed)
     VParameter notLoaded;
     EXPECT_FALSE(missing.CalcTimeFromSpeed(notLoaded, coord));
 }
+
+}  // namespace parameters_test

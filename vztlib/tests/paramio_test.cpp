@@ -16,6 +16,8 @@
 #include "vztlib/paramio.h"
 #include "vztlib/parameters.h"
 
+namespace paramio_test {
+
 using namespace blockfile_support;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -289,3 +291,5 @@ TEST(ParameterIODeathTest, ZippedParameterSwitch)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+}  // namespace paramio_test

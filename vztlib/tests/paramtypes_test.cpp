@@ -5,6 +5,8 @@
 
 #include "vztlib/paramtypes.h"
 
+namespace paramtypes_test {
+
 namespace {
 
 std::string WideAscii(const wchar_t* text)
@@ -203,3 +205,5 @@ TEST(ParameterTypeRegistry, FirstRegistrationStays)
 }
 
 }  // namespace
+
+}  // namespace paramtypes_test

@@ -6,6 +6,8 @@
 
 #include "baselib/debugoption.h"
 
+namespace debugoption_tsan_test {
+
 namespace {
 
 TEST(TuningOptionsThreads, ConcurrentFirstUseBuildsOneObject)
@@ -33,3 +35,5 @@ TEST(TuningOptionsThreads, ConcurrentFirstUseBuildsOneObject)
 }
 
 }  // namespace
+
+}  // namespace debugoption_tsan_test

@@ -6,6 +6,8 @@
 
 #include "baselib/fft.h"
 
+namespace fft_threads_test {
+
 namespace {
 
 // Sum of the filtered values of a fixed stream through a fresh kernel and filter.
@@ -53,3 +55,5 @@ TEST(FFTFilterThreads, FiltersBuiltInParallelAgree)
 }
 
 }  // namespace
+
+}  // namespace fft_threads_test

@@ -9,6 +9,8 @@
 #include "baselib/log.h"
 #include "baselib/testing/tempdir.h"
 
+namespace log_concurrency_test {
+
 namespace {
 
 using testing_support::ReadBytes;
@@ -107,3 +109,5 @@ TEST(LogConcurrency, StreamsFromManyThreads)
 }
 
 }  // namespace
+
+}  // namespace log_concurrency_test

@@ -10,6 +10,8 @@
 #include "baselib/log.h"
 #include "baselib/threads.h"
 
+namespace threads_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -372,3 +374,5 @@ TEST(Sleep, Durations)
 }
 
 }  // namespace
+
+}  // namespace threads_test

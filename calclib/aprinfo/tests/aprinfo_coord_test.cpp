@@ -7,6 +7,8 @@
 #include "baselib/exception.h"
 #include "calclib/aprinfo/aprinfo.h"
 
+namespace aprinfo_coord_test {
+
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -370,3 +372,5 @@ TEST(AprinfoCoord, RangesTextsAndSelections)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_coord_test

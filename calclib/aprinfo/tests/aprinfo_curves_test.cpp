@@ -7,6 +7,8 @@
 #include "baselib/exception.h"
 #include "calclib/aprinfo/aprinfo.h"
 
+namespace aprinfo_curves_test {
+
 namespace {
 
 // (coord, value) of curve marks.
@@ -511,3 +513,5 @@ TEST(AprinfoCurves, PlanLineOverlapsAreReported)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_curves_test

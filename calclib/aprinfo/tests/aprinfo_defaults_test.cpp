@@ -8,6 +8,8 @@
 #include "baselib/log.h"
 #include "calclib/aprinfo/aprinfo.h"
 
+namespace aprinfo_defaults_test {
+
 namespace {
 
 VAprinfoKmRecord Km(int km, double base, double end)
@@ -401,3 +403,5 @@ TEST(AprinfoWarnings, AppendedToTheMessageAndLogged)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_defaults_test

@@ -7,6 +7,8 @@
 #include "baselib/exception.h"
 #include "calclib/aprinfo/aprinfo.h"
 
+namespace aprinfo_lookup_test {
+
 namespace {
 
 template <class T>
@@ -387,3 +389,5 @@ TEST(AprinfoLookup, StationTexts)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_lookup_test

@@ -6,6 +6,8 @@
 
 #include "calclib/aprinfo/aprinfo.h"
 
+namespace aprinfo_select_test {
+
 namespace {
 
 using Ranges = std::vector<std::pair<double, double>>;
@@ -235,3 +237,5 @@ TEST(AprinfoSelect, InSection)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_select_test

@@ -5,6 +5,8 @@
 
 #include "calclib/aprinfo/aprinfo.h"
 
+namespace aprinfo_speeds_test {
+
 namespace {
 
 struct SpeedRow {
@@ -175,3 +177,5 @@ TEST(AprinfoSpeeds, TransitionSpeed)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_speeds_test

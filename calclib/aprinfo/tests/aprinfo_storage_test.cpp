@@ -21,6 +21,8 @@
 #include "vztlib/datafile.h"
 #include "vztlib/datatreefile.h"
 
+namespace aprinfo_storage_test {
+
 using testing_support::FileSizeLimit;
 using testing_support::LogCapture;
 using testing_support::ReadBytes;
@@ -392,3 +394,5 @@ TEST(AprinfoFile, AFailedSaveLeavesNoPartialFile)
     EXPECT_EQ(ReadBytes(dir.file("aprInfo.tmp")), U32(0));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
+
+}  // namespace aprinfo_storage_test

@@ -10,6 +10,8 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "vztlib/loadstatus.h"
 
+namespace aprinfo_test {
+
 namespace {
 
 const std::set<int32_t> kDefaultTypes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -318,3 +320,5 @@ TEST(Aprinfo, ResetLoadMessage)
 }
 
 }  // namespace
+
+}  // namespace aprinfo_test

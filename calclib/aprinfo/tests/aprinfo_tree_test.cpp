@@ -17,6 +17,8 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datatreefile.h"
 
+namespace aprinfo_tree_test {
+
 namespace {
 
 using aprinfo_testing::CountRecords;
@@ -388,3 +390,5 @@ TEST(AprinfoTree, ListsAndCurveSetsStandAlone)
     ASSERT_TRUE(wob.LoadKeys(tree, L"wob"));
     EXPECT_LE(wob.Size(), tree.GetCount());
 }
+
+}  // namespace aprinfo_tree_test

@@ -3,6 +3,8 @@
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/aprinfoparameter.h"
 
+namespace aprinfoparameter_test {
+
 namespace {
 
 VAprinfoParameter<VAprinfoBasicRecord> List(std::initializer_list<std::pair<double, double>> ranges)
@@ -119,3 +121,5 @@ TEST(AprinfoParameter, IntervalContainsAndIntersects)
 }
 
 }  // namespace
+
+}  // namespace aprinfoparameter_test

@@ -4,6 +4,8 @@
 
 #include "calclib/aprinfo/jointcodes.h"
 
+namespace jointcodes_test {
+
 namespace {
 
 std::vector<int32_t> Codes(const VCodeList& list)
@@ -72,3 +74,5 @@ TEST(JointCodes, SleeperKindText)
 }
 
 } // namespace
+
+}  // namespace jointcodes_test

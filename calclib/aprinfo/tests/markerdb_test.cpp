@@ -8,6 +8,8 @@
 #include "calclib/options/detectoptions.h"
 #include "dblib/testing/fbtest.h"
 
+namespace markerdb_test {
+
 namespace {
 
 // Two reference rides of one way, an older one and a newer one, and a ride
@@ -101,3 +103,5 @@ TEST_F(MarkerBaseTest, DatabaseErrorReachesTheCaller)
 }
 
 }  // namespace
+
+}  // namespace markerdb_test

@@ -12,6 +12,8 @@
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/options/detectoptions.h"
 
+namespace markerlist_test {
+
 namespace {
 
 constexpr double kDeg = MATH_PI / 180.0;
@@ -230,3 +232,5 @@ TEST(MarkerListTest, KeyedFormRoundTripAndDump)
 }
 
 }  // namespace
+
+}  // namespace markerlist_test

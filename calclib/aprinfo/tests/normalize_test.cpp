@@ -7,6 +7,8 @@
 
 #include "calclib/aprinfo/aprinfolists.h"
 
+namespace normalize_test {
+
 namespace {
 
 // (base, end, value) of index records.
@@ -273,3 +275,5 @@ TEST(StepLine, ZeroLineAndWidthRecords)
 }
 
 }  // namespace
+
+}  // namespace normalize_test

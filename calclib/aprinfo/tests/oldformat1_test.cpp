@@ -12,6 +12,8 @@
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "vztlib/datablock.h"
 
+namespace oldformat1_test {
+
 using testing_support::FillOldFormatBlock;
 using testing_support::VOldAprinfoWriter;
 using testing_support::VOldLabel;
@@ -581,3 +583,5 @@ TEST(OldFormatV1, TheFullPayloadReads)
     EXPECT_EQ(a.mode, L"Рабочий");
     EXPECT_EQ(a.dirCode, L"12345");
 }
+
+}  // namespace oldformat1_test

@@ -13,6 +13,8 @@
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "vztlib/datablock.h"
 
+namespace oldformat2_test {
+
 using testing_support::FillOldFormatBlock;
 using testing_support::LogCapture;
 using testing_support::VOldAprinfoWriter;
@@ -423,3 +425,5 @@ TEST(OldFormatV2, TheFullPayloadReads)
     // Only the skipped type leaves an error.
     EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR), (std::vector<std::wstring>{L"Пропущен параметр с кодом ac7ff0d: 1 записей, 8 байт."}));
 }
+
+}  // namespace oldformat2_test

@@ -6,6 +6,8 @@
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "vztlib/datablock.h"
 
+namespace oldformat_block_test {
+
 using testing_support::FillOldFormatBlock;
 
 namespace {
@@ -62,3 +64,5 @@ TEST(OldFormatBlock, Version1InTheAprioriBlock)
     EXPECT_EQ(damaged.message, L"Неожиданный конец блока");
     EXPECT_EQ(damaged.kmList.Size(), 3u);
 }
+
+}  // namespace oldformat_block_test

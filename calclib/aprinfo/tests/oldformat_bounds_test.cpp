@@ -17,6 +17,8 @@
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "vztlib/datablock.h"
 
+namespace oldformat_bounds_test {
+
 using testing_support::FillOldFormatBlock;
 using testing_support::LogCapture;
 using testing_support::VOldAprinfoWriter;
@@ -166,3 +168,5 @@ TEST(OldFormatBounds, Version2Ends)
         EXPECT_EQ(aprinfo.routeList.Size(), 1u);  // read before: stays
     }
 }
+
+}  // namespace oldformat_bounds_test

@@ -12,6 +12,8 @@
 #include "calclib/aprinfo/aprinforecords.h"
 #include "vztlib/datablock.h"
 
+namespace records_test {
+
 namespace {
 
 // A block whose payload holds exactly the given bytes.
@@ -746,3 +748,5 @@ TEST(AprinfoRecords, ValidityAndOrder)
 }
 
 }  // namespace
+
+}  // namespace records_test

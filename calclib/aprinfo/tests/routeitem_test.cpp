@@ -7,6 +7,8 @@
 #include "calclib/aprinfo/hostinfo.h"
 #include "calclib/aprinfo/routeitem.h"
 
+namespace routeitem_test {
+
 namespace {
 
 std::shared_ptr<VWayPoint> Point(int km, float m)
@@ -160,3 +162,5 @@ TEST(RouteItem, FixedStream)
 }
 
 }  // namespace
+
+}  // namespace routeitem_test

@@ -9,6 +9,8 @@
 #include "calclib/options/detectoptions.h"
 #include "dblib/testing/fbtest.h"
 
+namespace aprload_test {
+
 namespace {
 
 using aprtest::Day;
@@ -426,3 +428,5 @@ TEST_F(SectionsTest, FailingGaugeStatementLeavesTheLevelNorms)
 }
 
 }  // namespace
+
+}  // namespace aprload_test

@@ -11,6 +11,8 @@
 #include "calclib/aprload/tests/aprtestdb.h"
 #include "dblib/testing/fbtest.h"
 
+namespace curvesources_test {
+
 namespace {
 
 using Marks = std::vector<std::pair<double, float>>;
@@ -427,3 +429,5 @@ TEST_F(CurveSourcesTest, EkasuiPointsOfAFallingWayAreReadWhole)
 }
 
 }  // namespace
+
+}  // namespace curvesources_test

@@ -5,6 +5,8 @@
 #include "calclib/options/detectoptions.h"
 #include "dblib/testing/fbtest.h"
 
+namespace entrysections_test {
+
 namespace {
 
 // The test way's kilometres: km 10 from 10001, km 11 from 11001, km 12 from
@@ -144,3 +146,5 @@ TEST_F(EntrySectionsTest, TemporarySpeedsTestRunsSubgradeAndLabels)
 }
 
 }  // namespace
+
+}  // namespace entrysections_test

@@ -8,6 +8,8 @@
 
 #include "calclib/aprload/tests/aprtestdb.h"
 
+namespace objectsections_test {
+
 namespace {
 
 using aprtest::Stretch;
@@ -282,3 +284,5 @@ TEST_F(ObjectSectionsTest, JointsMarksCrossingsAndSwitchesKeepTheirRows)
 }
 
 }  // namespace
+
+}  // namespace objectsections_test

@@ -14,6 +14,8 @@
 #include "calclib/aprload/tests/aprtestdb.h"
 #include "dblib/testing/fbtest.h"
 
+namespace tracksections_test {
+
 namespace {
 
 using aprtest::Stretch;
@@ -349,3 +351,5 @@ TEST_F(TrackSectionsTest, FailedNameLookUpKeepsTheRecord)
 }
 
 }  // namespace
+
+}  // namespace tracksections_test

@@ -12,6 +12,8 @@
 #include "calclib/chain/testing/fakepprserver.h"
 #include "calclib/geometry/testing/pointstreams.h"
 
+namespace parametersourceppr_test {
+
 namespace {
 
 using namespace chain_testing;
@@ -292,3 +294,5 @@ TEST_F(PprSource, FramesLeftAtDestructionAreReported)
 }
 
 }  // namespace
+
+}  // namespace parametersourceppr_test

@@ -9,6 +9,8 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
 
+namespace parameterwriter_test {
+
 namespace {
 
 using namespace chain_testing;
@@ -92,3 +94,5 @@ TEST(KmDataAggregator, QueuesKilometresInOrder)
 }
 
 }  // namespace
+
+}  // namespace parameterwriter_test

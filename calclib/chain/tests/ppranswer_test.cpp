@@ -10,6 +10,8 @@
 #include "calclib/chain/ppranswer.h"
 #include "calclib/chain/testing/fakepprserver.h"
 
+namespace ppranswer_test {
+
 namespace {
 
 const unsigned char* Bytes(const std::string& s)
@@ -71,3 +73,5 @@ TEST(PprWire, ValuesAreWholeWordsCopiedBitForBit)
 }
 
 }  // namespace
+
+}  // namespace ppranswer_test

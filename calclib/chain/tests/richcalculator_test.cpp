@@ -16,6 +16,8 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/ridemaker.h"
 
+namespace richcalculator_test {
+
 namespace {
 
 using FramePtr = std::shared_ptr<VMvParameter>;
@@ -327,3 +329,5 @@ TEST(RichCalculatorTest, PointLineDistanceKeepsItsSideThroughTheHorizontal)
 }
 
 }  // namespace
+
+}  // namespace richcalculator_test

@@ -7,6 +7,8 @@
 #include "calclib/chain/sidewayhandler.h"
 #include "calclib/chain/testing/chaintesting.h"
 
+namespace sidewayhandler_test {
+
 namespace {
 
 using namespace chain_testing;
@@ -71,3 +73,5 @@ TEST(SidewayHandlerSetup, NeedsANotifier)
 }
 
 }  // namespace
+
+}  // namespace sidewayhandler_test

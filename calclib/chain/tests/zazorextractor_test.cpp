@@ -6,6 +6,8 @@
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/zazorextractor.h"
 
+namespace zazorextractor_test {
+
 namespace {
 
 using namespace chain_testing;
@@ -94,3 +96,5 @@ TEST_F(ZazorExtractor, CounterFollowsTheOptionAsItChanges)
 }
 
 }  // namespace
+
+}  // namespace zazorextractor_test

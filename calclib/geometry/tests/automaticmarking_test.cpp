@@ -8,6 +8,8 @@
 #include "calclib/geometry/automaticmarking.h"
 #include "calclib/geometry/testing/zerolinetesting.h"
 
+namespace automaticmarking_test {
+
 namespace {
 
 std::deque<point_t> Sample(const std::deque<point_t>& shape, double from, double to, double step)
@@ -171,3 +173,5 @@ TEST(AutomaticMarking, PointsSign)
 }
 
 }  // namespace
+
+}  // namespace automaticmarking_test

@@ -8,6 +8,8 @@
 
 #include "calclib/geometry/testing/pointstreams.h"
 
+namespace constantfilter_test {
+
 using testing_support::MakePoints;
 using testing_support::TakeReady;
 
@@ -97,3 +99,5 @@ TEST(ConstantFilter, CheckingOffPassesEveryPoint)
 }
 
 }  // namespace
+
+}  // namespace constantfilter_test

@@ -8,6 +8,8 @@
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/geometry/testing/zerolinetesting.h"
 
+namespace curve_test {
+
 namespace {
 
 using geometry_testing::Marks;
@@ -306,3 +308,5 @@ TEST(CurveTexts, StatusesReasonsAndCants)
 }
 
 }  // namespace
+
+}  // namespace curve_test

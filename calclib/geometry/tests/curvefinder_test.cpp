@@ -7,6 +7,8 @@
 
 #include "calclib/geometry/curvefinder.h"
 
+namespace curvefinder_test {
+
 namespace {
 
 // The values of every candidate the finder gives for the stream, in order.
@@ -100,3 +102,5 @@ TEST(CurveFinder, ConditionBounds)
 }
 
 }  // namespace
+
+}  // namespace curvefinder_test

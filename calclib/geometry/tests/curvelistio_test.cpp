@@ -18,6 +18,8 @@
 #include "vztlib/datafile.h"
 #include "vztlib/datatreefile.h"
 
+namespace curvelistio_test {
+
 namespace {
 
 using namespace geometry_testing;
@@ -389,3 +391,5 @@ TEST_F(CurveListStorage, DamagedOlderBlocksFailWithoutReadingBeyond)
 }
 
 }  // namespace
+
+}  // namespace curvelistio_test

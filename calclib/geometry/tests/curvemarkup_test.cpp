@@ -11,6 +11,8 @@
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
 
+namespace curvemarkup_test {
+
 namespace {
 
 using geometry_testing::Marks;
@@ -299,3 +301,5 @@ TEST_F(CurveMarkup, FitPlanFollowsTheCurvature)
 }
 
 }  // namespace
+
+}  // namespace curvemarkup_test

@@ -14,6 +14,8 @@
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
 
+namespace curveparams_test {
+
 namespace {
 
 using geometry_testing::VFakeDataSet;
@@ -213,3 +215,5 @@ TEST_F(CurveParams, BandPassKeepsA15mWaveInPlace)
 }
 
 }  // namespace
+
+}  // namespace curveparams_test

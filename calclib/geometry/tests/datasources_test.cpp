@@ -9,6 +9,8 @@
 #include "calclib/options/testing/optionvalues.h"
 #include "vztlib/paramtypes.h"
 
+namespace datasources_test {
+
 namespace {
 
 using testing_support::SetOptionValue;
@@ -55,3 +57,5 @@ TEST(DataSources, PictureListOfAnotherCodeIsRefused)
 }
 
 }  // namespace
+
+}  // namespace datasources_test

@@ -8,6 +8,8 @@
 
 #include "calclib/geometry/testing/pointstreams.h"
 
+namespace excessfinder_test {
+
 namespace {
 
 // Accepts positive values over runs shorter than 2.5 m and remembers what it
@@ -171,3 +173,5 @@ TEST(RangeCondition, ClosedAndOpenEnds)
 }
 
 }  // namespace
+
+}  // namespace excessfinder_test

@@ -8,6 +8,8 @@
 
 #include "calclib/geometry/testing/pointstreams.h"
 
+namespace extremumfinder_test {
+
 using testing_support::Feed;
 using testing_support::MakePoints;
 using testing_support::TakeReady;
@@ -202,3 +204,5 @@ TEST(FindExtremum, DestructorRecords)
 }
 
 }  // namespace
+
+}  // namespace extremumfinder_test

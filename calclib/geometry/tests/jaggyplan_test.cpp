@@ -10,6 +10,8 @@
 #include "calclib/geometry/testing/zerolinetesting.h"
 #include "vztlib/paramtypes.h"
 
+namespace jaggyplan_test {
+
 namespace {
 
 using geometry_testing::SetDetectOption;
@@ -126,3 +128,5 @@ TEST_F(JaggyPlan, MissingInputsGiveFalse)
 }
 
 }  // namespace
+
+}  // namespace jaggyplan_test

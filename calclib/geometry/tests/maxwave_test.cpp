@@ -7,6 +7,8 @@
 
 #include "vztlib/parameters.h"
 
+namespace maxwave_test {
+
 namespace {
 
 // 100 m of a flat parameter every 0.25 m, with dips of the given depths,
@@ -78,3 +80,5 @@ TEST(FindMaxWave, FlatStretchAndBadIndex)
 }
 
 }  // namespace
+
+}  // namespace maxwave_test

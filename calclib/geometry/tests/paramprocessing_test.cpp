@@ -13,6 +13,8 @@
 #include "calclib/geometry/paramprocessing.h"
 #include "vztlib/parameters.h"
 
+namespace paramprocessing_test {
+
 namespace {
 
 // The narrow texts follow the process locale that the test main sets.
@@ -410,3 +412,5 @@ TEST(ParamProcessingFilter, ShortRideAndShortKernel)
 }
 
 }  // namespace
+
+}  // namespace paramprocessing_test

@@ -15,6 +15,8 @@
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
 
+namespace plan_test {
+
 namespace {
 
 using geometry_testing::Marks;
@@ -302,3 +304,5 @@ TEST(PlanElements, LookUpsAndNames)
 }
 
 }  // namespace
+
+}  // namespace plan_test

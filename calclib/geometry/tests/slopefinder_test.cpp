@@ -10,6 +10,8 @@
 #include "calclib/geometry/symmetriccalculators.h"
 #include "calclib/geometry/testing/pointstreams.h"
 
+namespace slopefinder_test {
+
 using testing_support::TakeReady;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(SymmetricCalculators, StandingCarGivesACorruptZero)
 }
 
 }  // namespace
+
+}  // namespace slopefinder_test

@@ -11,6 +11,8 @@
 #include "calclib/geometry/wavefilter.h"
 #include "calclib/geometry/wavefinder.h"
 
+namespace wave_test {
+
 using testing_support::Feed;
 using testing_support::TakeReady;
 
@@ -46,12 +48,16 @@ std::ostream& operator<<(std::ostream& os, const End& e)
 
 }  // namespace
 
-// Found by argument-dependent lookup, so outside the unnamed namespace.
+}  // namespace wave_test
+
+// Found by argument-dependent lookup, so in the global namespace of VWave.
 std::ostream& operator<<(std::ostream& os, const VWave& w)
 {
     return os << "(" << w.GetFirst().coord << ", " << w.GetFirst().value << " - " << w.GetSecond().coord << ", "
               << w.GetSecond().value << ")";
 }
+
+namespace wave_test {
 
 namespace {
 
@@ -347,3 +353,5 @@ TEST(WaveChain, SineGivesEachAdjacentPairAsAWave)
 }
 
 }  // namespace
+
+}  // namespace wave_test

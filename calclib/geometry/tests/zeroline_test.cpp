@@ -11,6 +11,8 @@
 #include "calclib/geometry/zeroline.h"
 #include "calclib/geometry/zerolinetraits.h"
 
+namespace zeroline_test {
+
 namespace {
 
 template <class Curve>
@@ -323,3 +325,5 @@ TEST(ZeroLineTraits, RootEditsNothing)
 }
 
 }  // namespace
+
+}  // namespace zeroline_test

@@ -16,6 +16,8 @@
 #include "calclib/geometry/zeroline.h"
 #include "calclib/geometry/zerolinetraits.h"
 
+namespace zerolinebuild_test {
+
 namespace {
 
 using geometry_testing::ResetZeroLineOptions;
@@ -345,3 +347,5 @@ TEST_F(ZeroLineBuild, LevelCurveWithBothRepositories)
 }
 
 }  // namespace
+
+}  // namespace zerolinebuild_test

@@ -13,6 +13,8 @@
 #include "vztlib/datafile.h"
 #include "vztlib/paramtypes.h"
 
+namespace zerolinestorage_test {
+
 namespace {
 
 using testing_support::ReadBytes;
@@ -145,3 +147,5 @@ TEST(ZeroLineStorage, PointFile)
 }
 
 }  // namespace
+
+}  // namespace zerolinestorage_test

@@ -15,6 +15,8 @@
 #include "calclib/geometry/zerolinetraits.h"
 #include "calclib/options/detectoptions.h"
 
+namespace zerolinetraits_test {
+
 namespace {
 
 using geometry_testing::ResetZeroLineOptions;
@@ -365,3 +367,5 @@ TEST(ZeroLineTuning, DiffAreaIsReadOnce)
 }
 
 }  // namespace
+
+}  // namespace zerolinetraits_test

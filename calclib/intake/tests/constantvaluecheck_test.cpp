@@ -11,6 +11,8 @@
 #include "calclib/intake/constantvaluecheck.h"
 #include "vztlib/paramtypes.h"
 
+namespace constantvaluecheck_test {
+
 namespace {
 
 using testing_support::LogCapture;
@@ -119,3 +121,5 @@ TEST(ConstantValueCheckTest, AssignmentKeepsTheCodeCopyTakesIt)
 }
 
 }  // namespace
+
+}  // namespace constantvaluecheck_test

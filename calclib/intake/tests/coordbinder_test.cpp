@@ -11,6 +11,8 @@
 #include "calclib/intake/testing/intaketesting.h"
 #include "calclib/options/detectoptions.h"
 
+namespace coordbinder_test {
+
 namespace {
 
 using testing_support::MakeReceived;
@@ -283,3 +285,5 @@ TEST_F(BinderTest, NewSectionBindsTheFramesNotYetHandedOut)
 }
 
 }  // namespace
+
+}  // namespace coordbinder_test

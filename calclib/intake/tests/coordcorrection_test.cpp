@@ -9,6 +9,8 @@
 #include "calclib/intake/testing/intaketesting.h"
 #include "calclib/options/detectoptions.h"
 
+namespace coordcorrection_test {
+
 namespace {
 
 using testing_support::VLogWatch;
@@ -188,3 +190,5 @@ TEST(CoordCorrectionTest, DatabaseListIsSearchedAfterThePassport)
 }
 
 }  // namespace
+
+}  // namespace coordcorrection_test

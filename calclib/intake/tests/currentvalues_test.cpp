@@ -3,6 +3,8 @@
 #include "calclib/intake/currentvalues.h"
 #include "calclib/intake/mvparameter.h"
 
+namespace currentvalues_test {
+
 namespace {
 
 TEST(CurrentValuesTest, InitialValues)
@@ -77,3 +79,5 @@ TEST(CurrentValuesTest, FillCopiesTheFrameAndKeepsTheLastGap)
 }
 
 }  // namespace
+
+}  // namespace currentvalues_test

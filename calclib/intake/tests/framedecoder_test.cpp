@@ -15,6 +15,8 @@
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
 
+namespace framedecoder_test {
+
 namespace {
 
 using testing_support::CheckDecodedRecord;
@@ -534,3 +536,5 @@ TEST(FrameDecoderTest, RandomFramesStayWithinLimits)
 }
 
 }  // namespace
+
+}  // namespace framedecoder_test

@@ -12,6 +12,8 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/intake/framefilesummary.h"
 
+namespace framefilesummary_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -252,3 +254,5 @@ TEST_F(FrameFileSummaryTest, ReusedForAnotherFile)
 }
 
 }  // namespace
+
+}  // namespace framefilesummary_test

@@ -11,6 +11,8 @@
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
 
+namespace frameparameter_test {
+
 namespace {
 
 using testing_support::VFrameBuilder;
@@ -216,3 +218,5 @@ TEST(FrameRecordTest, MarkersByEnabledKind)
 }
 
 }  // namespace
+
+}  // namespace frameparameter_test

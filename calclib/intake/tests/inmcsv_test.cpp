@@ -16,6 +16,8 @@
 #include "calclib/intake/measurementframe.h"
 #include "calclib/intake/testing/framebuilder.h"
 
+namespace inmcsv_test {
+
 namespace {
 
 using testing_support::VFrameBuilder;
@@ -253,3 +255,5 @@ TEST(InmCsvLocaleTest, RussianDecimalComma)
 }
 
 }  // namespace
+
+}  // namespace inmcsv_test

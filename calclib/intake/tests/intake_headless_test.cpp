@@ -13,6 +13,8 @@
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 
+namespace intake_headless_test {
+
 namespace {
 
 using testing_support::VLogWatch;
@@ -83,3 +85,5 @@ TEST(IntakeHeadlessTest, FramesComeOutOnceInOrderWithGrowingCoordinates)
 }
 
 }  // namespace
+
+}  // namespace intake_headless_test

@@ -14,6 +14,8 @@
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
 
+namespace markerdataset_test {
+
 namespace {
 
 using geometry_testing::VFakeDataSet;
@@ -185,3 +187,5 @@ TEST_F(RideMarkersTest, TagsAndWholeDegreesCrossed)
 }
 
 }  // namespace
+
+}  // namespace markerdataset_test

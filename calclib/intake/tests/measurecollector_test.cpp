@@ -7,6 +7,8 @@
 #include "calclib/intake/measurecollector.h"
 #include "calclib/intake/testing/intaketesting.h"
 
+namespace measurecollector_test {
+
 namespace {
 
 using testing_support::MakeReceived;
@@ -202,3 +204,5 @@ TEST(MeasureCollectorTest, DrainTakesEverythingFromTheNetworkAndStopsInReplay)
 }
 
 }  // namespace
+
+}  // namespace measurecollector_test

@@ -8,6 +8,8 @@
 #include "calclib/intake/measurementframe.h"
 #include "calclib/intake/testing/framebuilder.h"
 
+namespace measurementframe_test {
+
 namespace {
 
 using testing_support::VFrameBuilder;
@@ -98,3 +100,5 @@ TEST(MeasurementFrameTest, AccessorsReadUnalignedLittleEndianFields)
 }
 
 }  // namespace
+
+}  // namespace measurementframe_test

@@ -7,6 +7,8 @@
 
 #include "calclib/intake/recordring.h"
 
+namespace recordring_test {
+
 namespace {
 
 // A record that counts the live ones, so that a slot built twice or never
@@ -68,3 +70,5 @@ TEST(RecordRing, BehavesAsADequeOfTheSameRecords)
     }
     EXPECT_EQ(Counted::live, 0);
 }
+
+}  // namespace recordring_test

@@ -8,6 +8,8 @@
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 
+namespace ridemaker_test {
+
 namespace {
 
 using namespace testing_support;
@@ -60,3 +62,5 @@ TEST(RideMakerTest, FrameFileIsReadBackBySummary)
 }
 
 }  // namespace
+
+}  // namespace ridemaker_test

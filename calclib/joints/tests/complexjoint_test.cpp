@@ -6,6 +6,8 @@
 
 #include "calclib/joints/complexjoint.h"
 
+namespace complexjoint_test {
+
 namespace {
 
 VJointSide Half(double coord, int64_t index, uint32_t counter, int32_t kind = JOINT_KIND_BOLTED)
@@ -197,3 +199,5 @@ TEST(ComplexJointList, LinkDefectsLastRecordWins)
 }
 
 } // namespace
+
+}  // namespace complexjoint_test

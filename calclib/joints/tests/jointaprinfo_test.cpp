@@ -3,6 +3,8 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/complexjoint.h"
 
+namespace jointaprinfo_test {
+
 namespace {
 
 VJointSide Half(double coord, int32_t kind)
@@ -55,3 +57,5 @@ TEST(JointAprinfo, InsulatedJointWindowAndDefaults)
 }
 
 } // namespace
+
+}  // namespace jointaprinfo_test

@@ -5,6 +5,8 @@
 #include "vztlib/indexlist.h"
 #include "vztlib/paramtypes.h"
 
+namespace jointassess_test {
+
 namespace {
 
 // A 100-point ride, one point per metre, counters from 1000.
@@ -134,3 +136,5 @@ TEST(JointAssess, StepsWithinFiveMetres)
 }
 
 } // namespace
+
+}  // namespace jointassess_test

@@ -16,6 +16,8 @@
 #include "vztlib/datafile.h"
 #include "vztlib/paramtypes.h"
 
+namespace jointdataset_test {
+
 using testing_support::LogCapture;
 
 namespace {
@@ -286,3 +288,5 @@ TEST_F(JointDataSetTest, LoadOfTheAssessment)
 }
 
 }  // namespace
+
+}  // namespace jointdataset_test

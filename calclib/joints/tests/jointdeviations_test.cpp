@@ -4,6 +4,8 @@
 
 #include "calclib/joints/complexjoint.h"
 
+namespace jointdeviations_test {
+
 namespace {
 
 VJointSide Half(double coord, uint32_t counter)
@@ -61,3 +63,5 @@ TEST(JointDeviations, PitsByCounterRangeAndGapsByHalfCounter)
 }
 
 } // namespace
+
+}  // namespace jointdeviations_test

@@ -3,6 +3,8 @@
 #include "calclib/joints/complexjoint.h"
 #include "vztlib/indexlist.h"
 
+namespace jointpictures_test {
+
 namespace {
 
 VJointSide Half(int64_t index)
@@ -43,3 +45,5 @@ TEST(JointPictures, CameraPerRailAtJointPoint)
 }
 
 } // namespace
+
+}  // namespace jointpictures_test

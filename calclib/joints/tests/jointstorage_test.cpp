@@ -8,6 +8,8 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 
+namespace jointstorage_test {
+
 using testing_support::TempDir;
 
 namespace {
@@ -257,3 +259,5 @@ TEST(JointStorage, StoredValuesOverrideComputed)
 }
 
 } // namespace
+
+}  // namespace jointstorage_test

@@ -4,6 +4,8 @@
 
 #include "calclib/norms/curvenorms.h"
 
+namespace curvenorms_test {
+
 namespace {
 
 TEST(CurveNorms, PsiLimitByCategory)
@@ -19,3 +21,5 @@ TEST(CurveNorms, NoSideWearNormIsHeldYet)
 }
 
 }  // namespace
+
+}  // namespace curvenorms_test

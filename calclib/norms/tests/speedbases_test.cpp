@@ -4,6 +4,8 @@
 
 #include "calclib/norms/speedbases.h"
 
+namespace speedbases_test {
+
 namespace {
 
 TEST(AnpBase, BandsByGreaterThan)
@@ -47,3 +49,5 @@ TEST(SpeedBases, BandsOfEveryBase)
 }
 
 }  // namespace
+
+}  // namespace speedbases_test

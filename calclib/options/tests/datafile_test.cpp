@@ -9,6 +9,8 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 
+namespace datafile_test {
+
 using testing_support::TempDir;
 
 namespace {
@@ -81,3 +83,5 @@ TEST(OptionsInDataFile, MissingBlockOrClosedFileKeepsValues)
     EXPECT_EQ(ride.GetLoadStatus(), L"Файл данных не загружен");
     EXPECT_EQ(ride.GetOption(L"VPS").GetValue(), L"kept");
 }
+
+}  // namespace datafile_test

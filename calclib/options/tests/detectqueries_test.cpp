@@ -5,6 +5,8 @@
 #include "baselib/encoding.h"
 #include "calclib/options/detectoptions.h"
 
+namespace detectqueries_test {
+
 namespace {
 
 const wchar_t* YN(bool yes) { return yes ? L"Да" : L"Нет"; }
@@ -189,3 +191,5 @@ TEST(DetectQueries, InstructionCodeOfAnOptionValue)
     d.GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
     EXPECT_EQ(GetInstructionCode(d, L"INSTRUCTION"), 3);
 }
+
+}  // namespace detectqueries_test

@@ -5,6 +5,8 @@
 #include "baselib/encoding.h"
 #include "calclib/options/hashname.h"
 
+namespace hashname_test {
+
 static_assert(HashName(L"") == 0xcbf29ce484222325ull);
 static_assert(HashName(L"abc") == 0xe71fa2190541574bull);
 
@@ -41,3 +43,5 @@ TEST(HashName, EqualsHashOfUtf16Form)
     EXPECT_NE(HashName(std::wstring(1, wchar_t(0x1F600))), HashNameStep(kHashNameBasis, char16_t(0xF600)));
     EXPECT_EQ(HashName(std::wstring(1, wchar_t(0x1F600))), HashNameUtf16(u"\U0001F600"));
 }
+
+}  // namespace hashname_test

@@ -10,6 +10,8 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/options/mvdebug.h"
 
+namespace mvdebug_test {
+
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
@@ -159,3 +161,5 @@ TEST(MvDebug, ImageServerAddressAndJointBarRequests)
     EXPECT_TRUE(LoggedSince(first, VLOG_DEBUG, L"Запрос изображения накладки: системная координата 17; сторона прав."));
     VLog::Instance().SetLevel(VLOG_INFO);
 }
+
+}  // namespace mvdebug_test

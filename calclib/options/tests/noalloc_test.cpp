@@ -3,6 +3,8 @@
 #include "baselib/testing/allocationcounter.h"
 #include "calclib/options/detectoptions.h"
 
+namespace noalloc_test {
+
 using testing_support::CountAllocations;
 
 // The queries that run for every frame allocate nothing.
@@ -21,3 +23,5 @@ TEST(DetectQueries, PerFrameQueriesDoNotAllocate)
     EXPECT_EQ(CountAllocations() - before, 0);
     EXPECT_GT(sum, 0);
 }
+
+}  // namespace noalloc_test

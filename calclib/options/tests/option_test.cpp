@@ -8,6 +8,8 @@
 
 #include "calclib/options/option.h"
 
+namespace option_test {
+
 namespace {
 
 VOption YesNo(const std::wstring& name, const std::wstring& value)
@@ -155,3 +157,5 @@ TEST(VOption, WritesTwoLinesInUtf8WithCrLf)
     ASSERT_GE(bytes.size(), 5u);
     EXPECT_EQ(bytes.substr(0, 5), "// \xD0\x92");
 }
+
+}  // namespace option_test

@@ -14,6 +14,8 @@
 #include "calclib/options/optionfiles.h"
 #include "calclib/options/reportoptions.h"
 
+namespace optionfiles_test {
+
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -114,3 +116,5 @@ TEST(OptionFiles, StartUpAndReload)
     EXPECT_NE(ReadBytes(config.file(".calcoptions")).find("\r\nUSE_TANGAGE=Да\r\n"), std::string::npos);
     EXPECT_TRUE(VSingleton<VCalcOptions>::Snapshot()->GetOption(L"USE_TANGAGE").IsYes());
 }
+
+}  // namespace optionfiles_test

@@ -11,6 +11,8 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/options/optionset.h"
 
+namespace optionset_test {
+
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -326,3 +328,5 @@ TEST(VOptionSet, LoadStatus)
     copy = set;
     EXPECT_EQ(copy.GetLoadStatus(), L"Загрузка не производилась");
 }
+
+}  // namespace optionset_test

@@ -14,6 +14,8 @@
 #include "calclib/options/exportoptions.h"
 #include "calclib/options/reportoptions.h"
 
+namespace optionsets_test {
+
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
@@ -275,3 +277,5 @@ TEST(OptionSets, ReportSaveFolder)
     report.GetOption(L"SAVE_MODE").SetValue(L"В произвольную папку");
     EXPECT_EQ(report.GetSaveFolder(), L"/srv/reports");
 }
+
+}  // namespace optionsets_test

@@ -11,6 +11,8 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/coordcorrectionsummary.h"
 
+namespace coordcorrectionsummary_test {
+
 namespace {
 
 // A process-wide correction with one binding: the post of km 3 measured 7 m
@@ -75,3 +77,5 @@ TEST(CoordCorrectionSummary, NoBindingsNoRecordsAndStillCleared)
     std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
     EXPECT_TRUE(VCoordCorrection::Instance().GetWindow().empty());
 }
+
+}  // namespace coordcorrectionsummary_test

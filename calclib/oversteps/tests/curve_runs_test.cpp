@@ -12,6 +12,8 @@
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/wearoversteps.h"
 
+namespace curve_runs_test {
+
 namespace {
 
 using testing_support::FakeSwitch;
@@ -356,3 +358,5 @@ TEST(SummaryWear, NeedsMembers)
 }
 
 }  // namespace
+
+}  // namespace curve_runs_test

@@ -7,6 +7,8 @@
 #include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
 
+namespace curvecalc_test {
+
 namespace {
 
 using testing_support::FakeSwitch;
@@ -141,3 +143,5 @@ TEST_F(CurveCalc, RadiusPlaceAndSwitch)
 }
 
 }  // namespace
+
+}  // namespace curvecalc_test

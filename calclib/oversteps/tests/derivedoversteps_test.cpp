@@ -10,6 +10,8 @@
 #include "calclib/oversteps/derivedoversteps.h"
 #include "vztlib/paramtypes.h"
 
+namespace derivedoversteps_test {
+
 namespace {
 
 using geometry_testing::VFakeDataSet;
@@ -174,3 +176,5 @@ TEST_F(DerivedOversteps, HorizontalAccelerationRunsLongerThan10m)
 }
 
 }  // namespace
+
+}  // namespace derivedoversteps_test

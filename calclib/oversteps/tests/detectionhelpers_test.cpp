@@ -11,6 +11,8 @@
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/testing/overstepdata.h"
 
+namespace detectionhelpers_test {
+
 TEST(DetectionHelpers, KindsOfTheRestrictionSet)
 {
     for (int code = -1; code <= 14; ++code)
@@ -243,3 +245,5 @@ TEST(DetectionHelpers, MergeOfLevel150Deviations)
     MergeLevel150Oversteps(empty, situation);
     EXPECT_TRUE(empty.empty());
 }
+
+}  // namespace detectionhelpers_test

@@ -7,6 +7,8 @@
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/testing/fakes.h"
 
+namespace groupcounts_test {
+
 // With the fake conditions of testing/fakes.h a member passes degree d when
 // its measure lies in [10 d, 10 d + 10) and the speeds hold some speed: 35
 // passes degree 3, 45 only degree 4, 25 neither.
@@ -111,3 +113,5 @@ TEST(GroupCounts, GaugeGroupTakesTheNormsAtEachMember)
     EXPECT_EQ(static_cast<const VWidenOverstep&>(*Member<VWidenOverstep>(1, 1555, 1000, 12)).CountHighDegreeUnits(VSpeeds()),
               3);
 }
+
+}  // namespace groupcounts_test

@@ -20,6 +20,8 @@
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/testing/overstepdata.h"
 
+namespace kmdata_test {
+
 using testing_support::FakeTrackSituation;
 
 namespace {
@@ -673,3 +675,5 @@ TEST_F(KmData, DeviationCopiesTheSituationAtItsCoordinate)
     off.SetSituation(situation);
     EXPECT_FALSE(off.IsOnSwitch());
 }
+
+}  // namespace kmdata_test

@@ -16,6 +16,8 @@
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/testing/overstepdata.h"
 
+namespace overstep_classes_test {
+
 using testing_support::OverstepSpan;
 
 namespace {
@@ -466,3 +468,5 @@ TEST(PitExpressOverstep, FromWaveAndAtCoordinate)
     EXPECT_EQ(right.GetData().type, 6u);
     EXPECT_EQ(right.GetData().side, 1);
 }
+
+}  // namespace overstep_classes_test

@@ -12,6 +12,8 @@
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_order.h"
 
+namespace overstep_order_test {
+
 namespace {
 
 // A deviation with the facts the severity order reads; the penalty is kept
@@ -176,3 +178,5 @@ TEST(OverstepPlaceOrder, HeapsOrderByRoundedCoordinate)
     EXPECT_EQ(withNan[2]->GetCoord(), 5);
     EXPECT_TRUE(std::isnan(withNan[3]->GetCoord()) && std::isnan(withNan[4]->GetCoord()));
 }
+
+}  // namespace overstep_order_test

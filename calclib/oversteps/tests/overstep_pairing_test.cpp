@@ -7,6 +7,8 @@
 #include "calclib/oversteps/overstep_pairing.h"
 #include "calclib/oversteps/testing/fakes.h"
 
+namespace overstep_pairing_test {
+
 namespace {
 
 using FakeSituation = testing_support::FakeTrackSituation;
@@ -98,3 +100,5 @@ TEST(CombinationPairing, TableUnderBothInstructions)
             EXPECT_EQ(distortionCdi.Check(a, b), c.distortionCdi) << c.name << swapped;
         }
 }
+
+}  // namespace overstep_pairing_test

@@ -8,6 +8,8 @@
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/testing/fakes.h"
 
+namespace overstep_penalty_test {
+
 // Points with the fake tables of testing/fakes.h: values in [10, 20) mm
 // give pit 40, alignment 40, distortion 3, short distortion 7 (61 to 110
 // km/h), level 6,
@@ -278,3 +280,5 @@ TEST(OverstepProfile, DisplayLevelByTheProfileCondition)
     noSpeeds.prkSpeeds = VSpeeds();
     EXPECT_EQ(VProfileOverstep(noSpeeds).GetDisplayLevel(), 0);
 }
+
+}  // namespace overstep_penalty_test

@@ -11,6 +11,8 @@
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/testing/overstepdata.h"
 
+namespace overstep_test {
+
 using overstep_type_words::F1;
 using testing_support::OverstepSpan;
 
@@ -319,3 +321,5 @@ TEST(Overstep, CloseToTheLimit)
     EXPECT_EQ(excluded.GetExclusionReason(), L"Близкое к предельному");
     EXPECT_EQ(excluded.GetCommentText(), L"?");
 }
+
+}  // namespace overstep_test

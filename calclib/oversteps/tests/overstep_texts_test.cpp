@@ -9,6 +9,8 @@
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 
+namespace overstep_texts_test {
+
 using namespace overstep_type_words;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(OverstepTexts, VisibilityOfDegreeOne)
     data.degree = 1;
     EXPECT_FALSE(VBasicOverstep(data).IsShown());
 }
+
+}  // namespace overstep_texts_test

@@ -8,6 +8,8 @@
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_types.h"
 
+namespace overstep_types_test {
+
 using namespace overstep_type_words;
 
 namespace {
@@ -199,3 +201,5 @@ TEST(OverstepTypes, KindPredicatesAskTheTypeCode)
         EXPECT_EQ(IsDistortionOverstep(*overstep), c.distortion) << c.word;
     }
 }
+
+}  // namespace overstep_types_test

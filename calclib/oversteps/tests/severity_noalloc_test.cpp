@@ -7,6 +7,8 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_order.h"
 
+namespace severity_noalloc_test {
+
 using testing_support::CountAllocations;
 
 // Picking the worst of a kilometre's deviations asks the instruction at
@@ -34,3 +36,5 @@ TEST(OverstepSeverity, ComparisonsDoNotAllocate)
         EXPECT_NE(worst, oversteps.end());
     }
 }
+
+}  // namespace severity_noalloc_test

@@ -21,6 +21,8 @@
 #include "calclib/oversteps/stagesummaries.h"
 #include "calclib/oversteps/testing/overstepdata.h"
 
+namespace stagereports_test {
+
 namespace {
 
 // The records written to the program log from the moment it was made, all
@@ -300,3 +302,5 @@ TEST(StageSummaries, WorkbooksInOrderAndAFailureLetsTheNextOnesBeWritten)
     EXPECT_EQ(failing.written, (Texts{L"oversteps", L"control", L"km"}));
     EXPECT_EQ(tail.Texts(), (Texts{L"Не удалось записать отчёт XLSX: disk full"}));
 }
+
+}  // namespace stagereports_test

@@ -9,6 +9,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace curvehelpers_test {
+
 using namespace situation_testing;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(SituationCurveRunQueries, AnswerFromTheAprioriDataAndTheWorkingLines)
 }
 
 }  // namespace
+
+}  // namespace curvehelpers_test

@@ -6,6 +6,8 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/frametime.h"
 
+namespace frametime_test {
+
 namespace {
 
 // A frame of a ride started at 1000 s, stamped by the measuring computer at
@@ -55,3 +57,5 @@ TEST(FrameTime, AutomaticChoiceTakesNoStampFromTheFuture)
     // ...else the ride's start.
     EXPECT_EQ(Select(f, L"авто", 10.0, 1099), 1000u);
 }
+
+}  // namespace frametime_test

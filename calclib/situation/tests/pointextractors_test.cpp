@@ -18,6 +18,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace pointextractors_test {
+
 namespace {
 
 using Options = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -390,3 +392,5 @@ TEST_F(PointExtractors, OptionsFollowPublicationWithoutAllocation)
     EXPECT_EQ(before, testing_support::CountAllocations());
     EXPECT_NE(0, sum);
 }
+
+}  // namespace pointextractors_test

@@ -12,6 +12,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace situation_curvelines_test {
+
 using namespace situation_testing;
 
 namespace {
@@ -246,3 +248,5 @@ TEST_F(CurveZeroLines, LevelCurveIsFittedIntoTheWorkingLine)
     EXPECT_FALSE(s.GetPassportLevelLine()->HasBreakPoints());
     EXPECT_EQ(plan, s.GetWorkingPlanLine());
 }
+
+}  // namespace situation_curvelines_test

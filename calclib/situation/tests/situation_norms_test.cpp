@@ -10,6 +10,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace situation_norms_test {
+
 using namespace situation_testing;
 
 namespace {
@@ -302,3 +304,5 @@ TEST_F(SituationNorms, WorkingLinesAreSavedAsPointFiles)
     EXPECT_TRUE(Logged(from, L"zeroLinePlan.tmp"));
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace situation_norms_test

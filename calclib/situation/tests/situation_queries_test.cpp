@@ -9,6 +9,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace situation_queries_test {
+
 using namespace situation_testing;
 
 namespace {
@@ -321,3 +323,5 @@ TEST_F(SituationQueries, KilometreQueriesOfTheDeviationModel)
     EXPECT_FALSE(asked.FindExclusion(1500));
     EXPECT_EQ(asked.GetKm(7).base, 1000);
 }
+
+}  // namespace situation_queries_test

@@ -7,6 +7,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace situation_test {
+
 using namespace situation_testing;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(SituationTest, WriteMarkersFailureIsLoggedWithPath)
     EXPECT_FALSE(s.WriteMarkers(path));
     EXPECT_TRUE(Logged(from, path));
 }
+
+}  // namespace situation_test

@@ -7,6 +7,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace switch_corrections_test {
+
 using namespace situation_testing;
 
 namespace {
@@ -250,3 +252,5 @@ TEST_F(SwitchCorrections, CsvFailureIsLoggedWithPath)
     EXPECT_FALSE(s.WriteSwitchCorrections(path));
     EXPECT_TRUE(Logged(from, path));
 }
+
+}  // namespace switch_corrections_test

@@ -17,6 +17,8 @@
 
 #include "uilib/screenbox.h"
 
+namespace screenbox_window_test {
+
 namespace {
 
 wxFrame* g_frame = nullptr;
@@ -251,3 +253,5 @@ TEST_F(ScreenBoxTest, BoxWithoutAppliedSizerIsReleased)
 }
 
 }  // namespace
+
+}  // namespace screenbox_window_test

@@ -7,6 +7,8 @@
 
 #include "vztlib/paramtypes.h"
 
+namespace paramtypes_tsan_test {
+
 namespace {
 
 TEST(ParameterTypeRegistryThreads, ConcurrentLookupsWithoutLocks)
@@ -35,3 +37,5 @@ TEST(ParameterTypeRegistryThreads, ConcurrentLookupsWithoutLocks)
 }
 
 }  // namespace
+
+}  // namespace paramtypes_tsan_test

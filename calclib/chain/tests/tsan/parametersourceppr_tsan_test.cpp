@@ -10,6 +10,8 @@
 #include "calclib/chain/testing/fakepprserver.h"
 #include "calclib/geometry/testing/pointstreams.h"
 
+namespace parametersourceppr_tsan_test {
+
 // The ride thread queries the fake server, which answers from a thread of
 // its own, over several files, one of which the server leaves unanswered
 // (the client's time-out closes the connection while its read is pending)
@@ -51,3 +53,5 @@ TEST(PprSourceThreads, FilesThroughTheFakeServer)
     EXPECT_EQ(server.GetConnectionCount(), 2);
     EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 1u);
 }
+
+}  // namespace parametersourceppr_tsan_test

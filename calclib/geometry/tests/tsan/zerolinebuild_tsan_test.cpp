@@ -10,6 +10,8 @@
 #include "calclib/geometry/zeroline.h"
 #include "calclib/geometry/zerolinetraits.h"
 
+namespace zerolinebuild_tsan_test {
+
 namespace {
 
 using Points = std::deque<point_t>;
@@ -50,3 +52,5 @@ TEST(ZeroLineBuildThreads, RepeatedBuildsAgree)
 }
 
 }  // namespace
+
+}  // namespace zerolinebuild_tsan_test

@@ -8,6 +8,8 @@
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/options/detectoptions.h"
 
+namespace coordcorrection_tsan_test {
+
 // The ride thread binds markers into the process-wide correction while the
 // coordinate binding corrects coordinates and the window's graphs read the
 // binding messages; everyone holds the correction's mutex.
@@ -61,3 +63,5 @@ TEST(CoordCorrectionThreads, BindWhileCorrectingAndReading)
     EXPECT_TRUE(VCoordCorrection::Instance().HasBindings());
     VCoordCorrection::Instance().Clear();
 }
+
+}  // namespace coordcorrection_tsan_test

@@ -12,6 +12,8 @@
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 
+namespace intake_tsan_test {
+
 // Receiver threads decode frames (the settings of ".mvdebug" made on first
 // use by whichever thread comes first, the calculation options read from
 // their snapshot) and the ride thread collects markers, while the user
@@ -62,3 +64,5 @@ TEST(IntakeThreads, DecodeWhileOptionsChange)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GT(frames.load(), 0);
 }
+
+}  // namespace intake_tsan_test

@@ -10,6 +10,8 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/optionfiles.h"
 
+namespace options_tsan_test {
+
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
@@ -65,3 +67,5 @@ TEST(OptionsThreads, ReloadWhileRidesQuery)
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_GT(queries.load(), 0);
 }
+
+}  // namespace options_tsan_test

@@ -10,6 +10,8 @@
 #include "calclib/oversteps/penaltytables.h"
 #include "calclib/oversteps/testing/fakes.h"
 
+namespace installed_tables_tsan_test {
+
 // Readers ask for the tables while they are being installed; once they are
 // there every reader sees the same tables and the points of a shared record.
 TEST(InstalledTablesThreads, ReadersSeeTheTablesOnceInstalled)
@@ -58,3 +60,5 @@ TEST(InstalledTablesThreads, ReadersSeeTheTablesOnceInstalled)
     EXPECT_FALSE(InstallPenaltyTables(std::make_shared<testing_support::FakePenaltyTables>()));
     EXPECT_EQ(pit->GetPenalty(), 40);
 }
+
+}  // namespace installed_tables_tsan_test

@@ -10,6 +10,8 @@
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 
+namespace kmdata_tsan_test {
+
 namespace {
 
 class FixedAssessment : public VKmAssessment {
@@ -64,3 +66,5 @@ TEST(KmDataThreads, ConsumersReadOneKilometreWhileTheAssessmentIsInstalled)
     EXPECT_EQ(shared->GetMark(), 4);
     InstallKmAssessmentFactory(nullptr);
 }
+
+}  // namespace kmdata_tsan_test

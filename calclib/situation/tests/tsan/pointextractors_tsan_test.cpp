@@ -9,6 +9,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace pointextractors_tsan_test {
+
 using namespace situation_testing;
 
 // The window's thread changes and publishes the decoding modes while the
@@ -51,3 +53,5 @@ TEST(PointExtractorThreads, PublishWhileExtracting)
     EXPECT_EQ(0, wrong.load());
     SetDetectOption(L"USE_PIT_LEFT", L"Да");
 }
+
+}  // namespace pointextractors_tsan_test

@@ -7,6 +7,8 @@
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
+namespace situation_tsan_test {
+
 using namespace situation_testing;
 
 // The ride installs a new situation at every section (built aside and moved
@@ -75,3 +77,5 @@ TEST(SituationThreads, InstallWhileQuerying)
     EXPECT_EQ(0, mixed.load());
     EXPECT_GE(queries.load(), 50);
 }
+
+}  // namespace situation_tsan_test
