@@ -47,6 +47,23 @@ const VTime& VDataValue::ZeroTime()
 
 VDataTree::VDataTree(const VDataTree& other) : order_(other.order_), index_(other.index_) {}
 
+VDataTree::VDataTree(VDataTree&& other) noexcept
+    : order_(std::move(other.order_)), index_(std::move(other.index_))
+{
+    other.ClearChildren();
+}
+
+VDataTree& VDataTree::operator=(VDataTree&& other) noexcept
+{
+    if (this != &other) {
+        order_ = std::move(other.order_);
+        index_ = std::move(other.index_);
+        next_.store(0, std::memory_order_relaxed);
+        other.ClearChildren();
+    }
+    return *this;
+}
+
 VDataTree& VDataTree::operator=(const VDataTree& other)
 {
     if (this != &other) {
@@ -60,6 +77,7 @@ void VDataTree::ClearChildren()
 {
     index_.clear();
     order_.clear();
+    next_.store(0, std::memory_order_relaxed);
 }
 
 uint32_t VDataTree::HashName(std::wstring_view name)
@@ -95,10 +113,18 @@ void VDataTree::GrowIndex()
 
 const VDataValue* VDataTree::Find(const std::wstring& name) const
 {
+    const size_t next = next_.load(std::memory_order_relaxed);
+    if (next < order_.size() && order_[next].first == name) {
+        next_.store(next + 1, std::memory_order_relaxed);
+        return &order_[next].second;
+    }
     if (index_.empty())
         return nullptr;
     const Slot& slot = index_[FindSlot(name, HashName(name))];
-    return slot.entry == 0 ? nullptr : &order_[slot.entry - 1].second;
+    if (slot.entry == 0)
+        return nullptr;
+    next_.store(slot.entry, std::memory_order_relaxed);
+    return &order_[slot.entry - 1].second;
 }
 
 std::pair<VDataValue*, bool> VDataTree::Emplace(const std::wstring& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -59,8 +60,8 @@ public:
     VDataTree() = default;
     VDataTree(const VDataTree& other);
     VDataTree& operator=(const VDataTree& other);
-    VDataTree(VDataTree&&) noexcept = default;
-    VDataTree& operator=(VDataTree&&) noexcept = default;
+    VDataTree(VDataTree&& other) noexcept;
+    VDataTree& operator=(VDataTree&& other) noexcept;
     virtual ~VDataTree() = default;
 
     size_t GetCount() const { return order_.size(); }
@@ -177,4 +178,8 @@ private:
     // with about one cache miss a name, where a node-based map took several.
     std::deque<Entry> order_;
     std::vector<Slot> index_;  // a power of two in size, at most half full
+    // The place after the entry found last: readers mostly ask for the names
+    // in stored order, and the next entry answers without the index. Atomic,
+    // so that readers of a shared tree do not race on it.
+    mutable std::atomic<size_t> next_{0};
 };

@@ -111,6 +111,39 @@ TEST(DataTree, InsertionOrderSurvivesCopiesAndManyNames)
     EXPECT_EQ(NamesInOrder(target).back(), L"new");
 }
 
+TEST(DataTree, LookUpsInAnyOrderFindTheRightValues)
+{
+    // Names read in stored order are found from the last one found; any
+    // other order, a missing name, a replaced value, a cleared or moved tree
+    // must still give the right answer.
+    VDataTree t;
+    for (int i = 0; i < 50; ++i)
+        t.SetInt64(L"n." + std::to_wstring(i), i);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(t.GetInt64(L"n." + std::to_wstring(i), -1), i);
+    for (int i = 49; i >= 0; i -= 3)
+        EXPECT_EQ(t.GetInt64(L"n." + std::to_wstring(i), -1), i);
+    EXPECT_EQ(t.GetInt64(L"n.7", -1), 7);
+    EXPECT_FALSE(t.HasChild(L"n.50"));
+    EXPECT_EQ(t.GetInt64(L"n.8", -1), 8);
+    t.SetInt64(L"n.9", 90);
+    EXPECT_EQ(t.GetInt64(L"n.9", -1), 90);
+
+    VDataTree moved(std::move(t));
+    EXPECT_EQ(moved.GetInt64(L"n.10", -1), 10);
+    EXPECT_FALSE(t.HasChild(L"n.11"));
+    VDataTree target;
+    target.SetInt64(L"other", 1);
+    EXPECT_EQ(target.GetInt64(L"other", -1), 1);
+    target = std::move(moved);
+    EXPECT_EQ(target.GetInt64(L"n.0", -1), 0);
+    EXPECT_FALSE(target.HasChild(L"other"));
+    target.ClearChildren();
+    EXPECT_FALSE(target.HasChild(L"n.1"));
+    target.SetInt64(L"n.1", 11);
+    EXPECT_EQ(target.GetInt64(L"n.1", -1), 11);
+}
+
 TEST(DataTree, SortedNamesFollowUtf16CodeUnits)
 {
     VDataTree t;
