@@ -4,11 +4,12 @@
 # *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
 # ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
 # Test code is most of the compile time, and nearly all of that is code
-# generation. GoogleTest is parsed once per test program (a precompiled
-# header); tests carry line tables only (-g1), enough for the sanitizers'
-# back traces. The checks of undefined behaviour, which double the time a
-# test file takes to compile, stay on the libraries under test: the test
-# programs and their support libraries run under AddressSanitizer alone.
+# generation, not parsing (a precompiled GoogleTest header cost more to build
+# than it saved once the test files were compiled together). Tests carry line
+# tables only (-g1), enough for the sanitizers' back traces. The checks of
+# undefined behaviour, which double the time a test file takes to compile,
+# stay on the libraries under test: the test programs and their support
+# libraries run under AddressSanitizer alone.
 function(mv_test_code_options target)
   target_compile_options(${target} PRIVATE -g1)
   if(MV_SANITIZE)
@@ -24,7 +25,6 @@ endfunction()
 # position independent leaves the loader no relocations to apply, which
 # halves that start under the sanitizers.
 function(mv_test_build_options target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   mv_test_code_options(${target})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # A test fixture in an unnamed namespace is fine in a file of its own; in a
