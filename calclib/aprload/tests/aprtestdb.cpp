@@ -7,14 +7,6 @@
 
 namespace aprtest {
 
-void RunSqlScript(VIBDatabase& db, const std::string& name)
-{
-    VIBTransaction tr;
-    db.StartTransaction(tr);
-    db.ExecuteScriptFile(tr, dbtest::SqlScriptPath(name).c_str(), true);
-    db.CommitTransaction(tr);
-}
-
 std::shared_ptr<VIBDatabase> ConnectOwner(const std::string& path)
 {
     auto db = std::make_shared<VIBDatabase>();

@@ -16,9 +16,6 @@
 
 namespace aprtest {
 
-// Runs an SQL script of the project's sql folder in a transaction of its own.
-void RunSqlScript(VIBDatabase& db, const std::string& name);
-
 // Copies the database of the schema and the test way to path.
 void CopyTestWayDatabase(const std::string& path);
 
