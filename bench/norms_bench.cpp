@@ -5,15 +5,23 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "calclib/norms/anpnormtable.h"
 #include "calclib/norms/closetolimittable.h"
 #include "calclib/norms/jointpitnormtable.h"
+#include "calclib/norms/narrownormtable.h"
 #include "calclib/norms/normtable.h"
+#include "calclib/norms/otvodwidthnormtable.h"
 #include "calclib/norms/passportlevelnormtable.h"
+#include "calclib/norms/richnormtable.h"
 #include "calclib/norms/speedlimittable.h"
+#include "calclib/norms/tapnormtable.h"
+#include "calclib/norms/wearnormtable.h"
+#include "calclib/norms/widennormtable.h"
 #include "calclib/options/detectoptions.h"
 
 namespace {
@@ -21,11 +29,16 @@ namespace {
 constexpr int kSets = 1000000;
 
 // One place: a speed set of 0 to 4 categories (speeds -1 to 260, with and
-// without freight), an extent and a value.
+// without freight), an extent, a value, a gauge norm, a curve radius (0 to
+// 5000 m, one in 64 NaN), a length (0 to 65 m) and a train category (0 to 14).
 struct Place {
     VSpeeds speeds;
     double extent = 0;
     double value = 0;
+    double normWidth = 1520;
+    double radius = 0;
+    double length = 0;
+    VTrainCategory category = 0;
 };
 
 std::vector<Place> MakePlaces()
@@ -36,6 +49,8 @@ std::vector<Place> MakePlaces()
     std::uniform_int_distribution<int> speed(-1, 260);
     std::uniform_real_distribution<double> extent(-1.0, 25.0);
     std::uniform_real_distribution<double> value(0.0, 70.0);
+    std::uniform_real_distribution<double> radius(0.0, 5000.0);
+    std::uniform_real_distribution<double> length(0.0, 65.0);
     std::vector<Place> places(kSets);
     for (Place& p : places) {
         const int n = count(random);
@@ -45,6 +60,12 @@ std::vector<Place> MakePlaces()
             p.speeds.SetSpeed(1, speed(random));
         p.extent = extent(random);
         p.value = value(random);
+        // The five gauge norms and 1522, which no row has: a full scan.
+        static constexpr double kNorms[] = {1520, 1524, 1530, 1535, 1540, 1522};
+        p.normWidth = kNorms[random() % 6];
+        p.radius = random() % 64 == 0 ? std::numeric_limits<double>::quiet_NaN() : radius(random);
+        p.length = length(random);
+        p.category = static_cast<VTrainCategory>(random() % 15);
     }
     return places;
 }
@@ -119,5 +140,36 @@ int main()
                                    GetPitSpeedLimit(p.value).GetValue() + GetDistortionSpeedLimit(p.value).GetValue() +
                                    GetLevelSpeedLimit(p.value).GetValue());
     });
+
+    Measure("FindNarrowNorm (4)", places, 4, [](const VDetectOptions& o, const Place& p) {
+        double sum = 0;
+        for (int64_t degree = 4; degree >= 1; --degree)
+            sum += FindNarrowNorm(o, degree, p.speeds, p.normWidth).end;
+        return sum;
+    });
+    Measure("FindWidenNorm (4)", places, 4, [](const VDetectOptions& o, const Place& p) {
+        double sum = 0;
+        for (int64_t degree = 4; degree >= 1; --degree)
+            sum += FindWidenNorm(o, degree, p.speeds, p.normWidth, p.radius).end;
+        return sum;
+    });
+    Measure("FindRichNorm (4)", places, 4, [](const VDetectOptions& o, const Place& p) {
+        double sum = 0;
+        for (int64_t degree = 4; degree >= 1; --degree)
+            sum += FindRichNorm(o, degree, p.speeds, p.length).end;
+        return sum;
+    });
+    Measure("FindOtvodWidthNorm", places, 1,
+            [](const VDetectOptions& o, const Place& p) { return FindOtvodWidthNorm(o, p.speeds).begin; });
+    Measure("GetTapNorm", places, 1, [](const VDetectOptions&, const Place& p) {
+        return GetTapNorm(p.category, p.speeds.GetSpeed(p.category));
+    });
+    // The radius as the table sees it; category 6 above 400 m reads the option.
+    Measure("ANP limits (3) + psi", places, 4, [](const VDetectOptions& o, const Place& p) {
+        return GetAnpAverageNorm(o, p.category, p.radius) + GetAnpCloseToUnsafeNorm(o, p.category, p.radius) +
+               GetAnpHorizontalNorm(o, p.category, p.radius) + GetPsiNorm(p.category);
+    });
+    Measure("GetWearNorm436", places, 1,
+            [](const VDetectOptions&, const Place& p) { return GetWearNorm436(p.speeds, p.radius); });
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "calclib/norms/closetolimittable.h"
 
+#include "calclib/norms/normlines.h"
+
 namespace {
 
-constexpr VInterval B(double a, double b)
-{
-    return VInterval(a, b, true, true);
-}
+// Every band of this table is closed at both ends.
+constexpr auto B = ClosedBand;
 
 }  // namespace
 

@@ -18,6 +18,22 @@ inline constexpr double kNormTop = std::numeric_limits<double>::max();
 // next one present.
 inline constexpr double kNoDegree = -1;
 
+// The bands as the tables print them: [a, b], (a, b] and (a, DBL_MAX].
+constexpr VInterval ClosedBand(double a, double b)
+{
+    return VInterval(a, b, true, true);
+}
+
+constexpr VInterval HalfOpenBand(double a, double b)
+{
+    return VInterval(a, b, false, true);
+}
+
+constexpr VInterval BandAbove(double a)
+{
+    return VInterval(a, kNormTop, false, true);
+}
+
 // The lower ends of degrees 1 to 4 of one line.
 using VDegreeLine = std::array<double, 4>;
 

@@ -87,18 +87,25 @@ constexpr bool IsDistortionExtent(double extent)
     return extent > 0 && extent <= 20;
 }
 
-template <class Band>
-const VInterval& Find(bool cp617, int64_t degree, const VSpeeds& speeds, Band band)
-{
-    const VNormRecord* row = cp617 ? FindNormRow(std::span<const VNormRecord>(NormTableCP617), degree, speeds)
-                                   : FindNormRow(std::span<const VNormRecord>(NormTable), degree, speeds);
-    return row ? row->*band : EmptyNormInterval;
-}
-
 }  // namespace
 
 constexpr std::array<VNormRecord, 30> NormTable = Expand<30>(kLines, true);
 constexpr std::array<VNormRecord, 15> NormTableCP617 = Expand<15>(kLinesCP617, false);
+
+namespace {
+
+constexpr auto kIndex = IndexByDegree(NormTable);
+constexpr auto kIndexCP617 = IndexByDegree(NormTableCP617);
+
+template <class Band>
+const VInterval& Find(bool cp617, int64_t degree, const VSpeeds& speeds, Band band)
+{
+    const VNormRecord* row = cp617 ? FindNormRow(NormTableCP617, kIndexCP617, degree, speeds)
+                                   : FindNormRow(NormTable, kIndex, degree, speeds);
+    return row ? row->*band : EmptyNormInterval;
+}
+
+}  // namespace
 
 static_assert(IsWellFormed(NormTable));
 static_assert(IsWellFormed(NormTableCP617));

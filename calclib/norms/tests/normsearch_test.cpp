@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "baselib/mathlib.h"
 #include "calclib/norms/normsearch.h"
 
 namespace normsearch_test {
@@ -44,30 +48,53 @@ TEST(NormSearch, StartRowAgreesWithALinearWalk)
 // row, and tests freight only when asked to.
 TEST(NormSearch, ScanOrder)
 {
-    const std::vector<Row> rows = {
+    static constexpr std::array<Row, 5> rows = {{
         {SpeedBand(121, 140), SpeedBand(81, 90), 2},
         {SpeedBand(61, 120), NoSpeedBand, 2},
+        {SpeedBand(61, 120), SpeedBand(61, 90), 3},
         {SpeedBand(61, 120), SpeedBand(61, 90), 2},
         {SpeedBand(0, 60), SpeedBand(81, 90), 2},
-    };
-    const std::span<const Row> table(rows);
-    auto index = [&](const VSpeeds& speeds, bool freight) -> long {
-        const Row* row = FindNormRow(table, 2, speeds, freight, [](const Row&) { return true; });
+    }};
+    const VDegreeIndex<5> index = IndexByDegree(rows);
+    auto find = [&](int64_t degree, const VSpeeds& speeds, bool freight, auto keys) -> long {
+        const Row* row = FindNormRow(rows, index, degree, speeds, freight, keys);
         return row ? row - rows.data() : -1;
     };
-    EXPECT_EQ(index(VSpeeds(100, 70), true), 1);
-    EXPECT_EQ(index(VSpeeds(150, 85), true), 0);
-    EXPECT_EQ(index(VSpeeds(150, 70), true), 2);
-    EXPECT_EQ(index(VSpeeds(150, 70), false), -1);
+    const auto any = [](const Row&) { return true; };
+    EXPECT_EQ(find(2, VSpeeds(100, 70), true, any), 1);
+    EXPECT_EQ(find(3, VSpeeds(100, 70), true, any), 2);
+    EXPECT_EQ(find(2, VSpeeds(150, 85), true, any), 0);
+    EXPECT_EQ(find(2, VSpeeds(150, 70), true, any), 3);
+    EXPECT_EQ(find(3, VSpeeds(150, 70), true, any), 2);
+    EXPECT_EQ(find(2, VSpeeds(150, 70), false, any), -1);
     // The row above the start row is never reached through its freight band.
-    const Row* below = FindNormRow(table, 2, VSpeeds(VSpeed(), 85), true,
-                                   [&](const Row& r) { return &r != &rows[1] && &r != &rows[2]; });
-    EXPECT_EQ(below, &rows[3]);
-    EXPECT_EQ(index(VSpeeds(VSpeed(), VSpeed()), true), -1);
-    EXPECT_EQ(FindNormRow(table, 3, VSpeeds(100, 70)), nullptr);
-    // Further keys are tested after the speeds.
-    const Row* keyed = FindNormRow(table, 2, VSpeeds(100, 70), true, [&](const Row& r) { return &r != &rows[1]; });
-    EXPECT_EQ(keyed, &rows[2]);
+    const auto notRows1And3 = [&](const Row& r) { return &r != &rows[1] && &r != &rows[3]; };
+    EXPECT_EQ(find(2, VSpeeds(VSpeed(), 85), true, notRows1And3), 4);
+    EXPECT_EQ(find(2, VSpeeds(VSpeed(), VSpeed()), true, any), -1);
+    for (const int64_t degree : {0, 1, 4, 5, -1})
+        EXPECT_EQ(find(degree, VSpeeds(100, 70), true, any), -1) << degree;
+    // Further keys are tested with the speeds.
+    EXPECT_EQ(find(2, VSpeeds(100, 70), true, [&](const Row& r) { return &r != &rows[1]; }), 3);
+}
+
+// The bounds of IsNearlyEqual for a fixed value, taken once.
+TEST(NormSearch, NearlyEqualToAgreesWithIsNearlyEqual)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    std::vector<double> values = {0.0, -0.0, tiny, -tiny, 1.0, 2.0, 1520, 1520.001, 1522, max, -max, inf, -inf, nan};
+    for (double v : std::vector<double>(values)) {
+        values.push_back(std::nextafter(v, inf));
+        values.push_back(std::nextafter(v, -inf));
+        values.push_back(std::nextafter(std::nextafter(v, inf), inf));
+    }
+    for (const double x : values) {
+        const VNearlyEqualTo near(x);
+        for (const double v : values)
+            EXPECT_EQ(near(v), IsNearlyEqual(v, x)) << v << " " << x;
+    }
 }
 
 }  // namespace
