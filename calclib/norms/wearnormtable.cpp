@@ -1,5 +1,7 @@
 #include "calclib/norms/wearnormtable.h"
 
+#include <cstddef>
+
 #include "calclib/norms/normlines.h"
 
 namespace {
@@ -25,6 +27,28 @@ constexpr std::array<VWearNormRecord, 12> WearNormTable436 = {{
     {20, kAbove350, SpeedBand(51, 60), SpeedBand(51, 80)},
     {kNormTop, kAbove350, SpeedBand(0, 50), SpeedBand(0, 50)},
 }};
+
+namespace {
+
+// Within one radius band no two Speeds bands overlap, so the walk from the
+// last row finds the one row a speed and radius have.
+constexpr bool SpeedBandsApart()
+{
+    for (std::size_t i = 0; i < WearNormTable436.size(); ++i) {
+        for (std::size_t j = i + 1; j < WearNormTable436.size(); ++j) {
+            const VWearNormRecord& a = WearNormTable436[i];
+            const VWearNormRecord& b = WearNormTable436[j];
+            if (a.Radius.begin == b.Radius.begin && a.Speeds.Lower.GetValue() <= b.Speeds.Upper.GetValue() &&
+                b.Speeds.Lower.GetValue() <= a.Speeds.Upper.GetValue())
+                return false;
+        }
+    }
+    return true;
+}
+
+static_assert(SpeedBandsApart());
+
+}  // namespace
 
 double GetWearNorm436(const VSpeeds& speeds, double radius)
 {

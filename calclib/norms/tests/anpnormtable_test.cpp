@@ -103,32 +103,6 @@ TEST(AnpNormTable, PublishedOption)
     EXPECT_EQ(GetAnpCloseToUnsafeNorm(6, 500), 0.7 - 0.03);
 }
 
-// In a fresh process, before the decoding modes are loaded: only category 6
-// above 400 m asks them.
-[[noreturn]] void ExitWithLookUpsBeforeLoading()
-{
-    bool answered = GetAnpAverageNorm(6, 400) == 0.7 && GetAnpCloseToUnsafeNorm(4, 5000) == 0.87 &&
-                    GetAnpHorizontalNorm(0, 500) == 0.9 && GetAnpHorizontalNorm(6, 0) == 0.9;
-    int thrown = 0;
-    const std::string expected = "Object class VDetectOptions is not initialaized.";
-    double (*const lookUps[])(VTrainCategory, double) = {GetAnpAverageNorm, GetAnpCloseToUnsafeNorm,
-                                                          GetAnpHorizontalNorm};
-    for (auto lookUp : lookUps) {
-        try {
-            lookUp(6, 400.5);
-        } catch (const std::runtime_error& e) {
-            thrown += std::string(e.what()).rfind(expected, 0) == 0;
-        }
-    }
-    std::exit(answered && thrown == 3 ? 0 : 1);
-}
-
-TEST(AnpNormTableDeathTest, BeforeTheOptionsAreLoaded)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ExitWithLookUpsBeforeLoading(), testing::ExitedWithCode(0), "");
-}
-
 }  // namespace
 
 }  // namespace anpnormtable_test

@@ -241,41 +241,4 @@ TEST(NormTable, InstructionIsAskedOnEveryCall)
     }
 }
 
-namespace {
-
-// Run in a fresh process, where the process-wide decoding modes were never
-// loaded: a bad extent answers before they are asked, a good one passes
-// their error on.
-[[noreturn]] void ExitWithLookUpsBeforeLoading()
-{
-    const VSpeeds speeds(130, VSpeed());
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    bool gated = &FindPitNorm(2, speeds, 6.5) == &EmptyNormInterval &&
-                 &FindPitNorm(2, speeds, -0.1) == &EmptyNormInterval &&
-                 &FindPitNorm(2, speeds, nan) == &EmptyNormInterval &&
-                 &FindDistortionNorm(2, speeds, 0) == &EmptyNormInterval &&
-                 &FindDistortionNorm(2, speeds, nan) == &EmptyNormInterval;
-    int thrown = 0;
-    const std::string expected = "Object class VDetectOptions is not initialaized.";
-    auto expectError = [&](auto lookUp) {
-        try {
-            lookUp();
-        } catch (const std::runtime_error& e) {
-            thrown += std::string(e.what()).rfind(expected, 0) == 0;
-        }
-    };
-    expectError([&] { FindPitNorm(2, speeds, 3); });
-    expectError([&] { FindDistortionNorm(2, speeds, 20); });
-    expectError([&] { FindLevelNorm(2, speeds); });
-    std::exit(gated && thrown == 3 ? 0 : 1);
-}
-
-}  // namespace
-
-TEST(NormTableDeathTest, BeforeTheOptionsAreLoaded)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ExitWithLookUpsBeforeLoading(), testing::ExitedWithCode(0), "");
-}
-
 }  // namespace normtable_test

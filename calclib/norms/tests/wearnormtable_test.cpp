@@ -38,6 +38,19 @@ TEST(WearNormTable, LimitBySpeedAndRadius)
             << c.greatest << "/" << c.freight << " R " << c.radius;
 }
 
+TEST(WearNormTable, RowsAsTranscribed)
+{
+    const VWearNormRecord& row10 = WearNormTable436[9];
+    EXPECT_EQ(row10.Limit, 18);
+    EXPECT_TRUE(SameBand(row10.Radius, Half(350, kTop)));
+    EXPECT_EQ(row10.Speeds, SpeedBand(81, 100));
+    EXPECT_EQ(row10.FreightSpeeds, SpeedBand(61, 80));
+    EXPECT_EQ(WearNormTable436[10].Speeds, SpeedBand(51, 80));
+    EXPECT_EQ(WearNormTable436[0].FreightSpeeds, NoSpeedBand);
+    EXPECT_TRUE(SameBand(WearNormTable436[5].Radius, Half(0, 350)));
+    EXPECT_EQ(WearNormTable436[5].Limit, kTop);
+}
+
 }  // namespace
 
 }  // namespace wearnormtable_test

@@ -109,6 +109,31 @@ TEST(WidenNormTable, EveryRowIsFoundAtItsSpeedEdges)
     }
 }
 
+// The radius bands as printed: [3000, DBL_MAX] first, then [0, 3000), which
+// leaves 3000 out; elsewhere [0, DBL_MAX]. Rows of a group in ascending
+// degree, a dash letting the degree before run on.
+TEST(WidenNormTable, RowsAsTranscribed)
+{
+    EXPECT_TRUE(SameBand(WidenNormTable[0].Radius, Closed(0, kTop)));
+    EXPECT_TRUE(SameBand(WidenNormTable[4].Radius, Closed(3000, kTop)));
+    EXPECT_TRUE(SameBand(WidenNormTable[8].Radius, VInterval(0, 3000, true, false)));
+    EXPECT_TRUE(SameBand(WidenNormTable[8].Widen, Half(8, 9)));
+    EXPECT_EQ(WidenNormTable[8].Speeds, SpeedBand(161, 200));
+    EXPECT_EQ(WidenNormTable[8].FreightSpeeds, NoSpeedBand);
+    EXPECT_EQ(WidenNormTable[32].NormWidth, 1535);  // first group of [101, 120]
+    EXPECT_EQ(WidenNormTable[32].FreightSpeeds, SpeedBand(81, 90));
+    const VWidenNormRecord& dashed = WidenNormTable[73];  // 1530 at [26, 60], degree 2
+    EXPECT_EQ(dashed.NormWidth, 1530);
+    EXPECT_EQ(dashed.Degree, 2);
+    EXPECT_TRUE(SameBand(dashed.Widen, Half(14, 16)));
+    EXPECT_EQ(WidenNormTable[74].Degree, 4);
+    EXPECT_TRUE(SameBand(WidenNormTable.back().Widen, Above(8)));
+    EXPECT_EQ(WidenNormTable.back().NormWidth, 1540);
+    EXPECT_EQ(WidenNormTableCP617[12].NormWidth, 1540);  // "-, -, 6": degree 4 alone
+    EXPECT_EQ(WidenNormTableCP617[12].Degree, 4);
+    EXPECT_TRUE(SameBand(WidenNormTableCP617[12].Widen, Above(6)));
+}
+
 TEST(WidenNormTable, PublishedInstruction)
 {
     PublishedInstruction published(L"ЦДИ-436/р");
