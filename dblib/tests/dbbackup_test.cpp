@@ -183,6 +183,16 @@ TEST_F(Backup, CheckOfASoundBase)
     }
 }
 
+TEST_F(Backup, CheckThatCannotRunIsReported)
+{
+    VIBDatabase missing;
+    missing.Connect("", dir_.file("missing.fdb").c_str(), "", "", true);
+    EXPECT_FALSE(CheckDatabase(prompter_, missing, true));
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
+    EXPECT_EQ(prompter_.openProgressWindows, 0);
+}
+
 TEST_F(Backup, CheckRecordBySchemaVersion)
 {
     for (const int version : {700, 769, 1396}) {

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "uilib/progresswindow.h"
+#include "uilib/windowprompter.h"
 #include "wxtestenv.h"
 
 namespace progresswindow_window_test {
@@ -149,6 +150,18 @@ TEST(ProgressWindow, HiddenWindowCountsAsCancelled)
     static_cast<VProgressWindow&>(*window).Hide();
     window->Update();
     EXPECT_TRUE(window->IsCancelled());
+}
+
+// The maintenance procedures' progress is this window.
+TEST(ProgressWindow, MadeByTheWindowPrompter)
+{
+    VWindowPrompter prompter(wxtestenv::Frame());
+    const std::unique_ptr<VProgressInterface> progress = prompter.CreateProgress(1, L"Проверка БД", false);
+    auto* window = dynamic_cast<VProgressWindow*>(progress.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetTitle(), L"Проверка БД");
+    EXPECT_FALSE(window->GetCancelButton()->IsEnabled());
 }
 
 }  // namespace
