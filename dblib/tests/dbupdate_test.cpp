@@ -232,6 +232,24 @@ TEST_F(SchemaUpdate, BackupDeclinedChangesNothing)
     EXPECT_TRUE(prompter_.progresses.empty());
 }
 
+TEST_F(SchemaUpdate, BackupBeforeTheScripts)
+{
+    WriteGoodScripts(1391, 1396);
+    VUpdateDBRequest request = Request(1390);
+    request.backupBeforeUpdate = true;
+    prompter_.answers = {true};
+    prompter_.chosenFile = StringToWString(dir_.file("before.fbk"));
+    ASSERT_TRUE(UpdateDatabaseStructure(request, prompter_));
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("before.fbk")));
+    // The backup of a schema-1390 base is recorded as a row of srv_backup,
+    // the update window follows the backup's.
+    EXPECT_EQ(Query(L"select count(*) from srv_backup")->GetField(0, 0).GetInteger(), 1);
+    EXPECT_EQ(prompter_.progressTitles,
+              (std::vector<std::wstring>{L"Резервное копирование БД", L"Обновление базы 1390 -> 1396"}));
+    EXPECT_EQ(GetSchemaVersion(*db_), 1396);
+    EXPECT_TRUE(prompter_.messages.empty());
+}
+
 // The backup fails (the operator cancels its file dialog): the operator
 // decides, No being the default, whether the update goes on.
 TEST_F(SchemaUpdate, FailedBackupAsksWhetherToGoOn)
