@@ -51,8 +51,12 @@ void VWorstOverstepSelector::Put(const VOverstepPtr& overstep)
 void VWorstOverstepSelector::Pop()
 {
     output_[head_].reset();
-    if (++head_ == output_.size()) {
-        output_.clear();
+    ++head_;
+    // The newest selected deviation is held back, so the queue seldom runs
+    // empty: the taken front is cut off once it is half of the queue, which
+    // keeps the storage bounded without a new allocation.
+    if (head_ == output_.size() || (head_ >= 16 && 2 * head_ >= output_.size())) {
+        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
 }
