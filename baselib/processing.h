@@ -56,6 +56,15 @@ public:
     virtual const T& Front() const = 0;
     // Removes the first item.
     virtual void Pop() = 0;
+    // Front and Pop in one: the first item, removed. A stage whose queue
+    // allows it moves the item out instead of copying it, which spares a
+    // shared pointer two reference-count updates.
+    virtual T TakeFront()
+    {
+        T item = Front();
+        Pop();
+        return item;
+    }
     // End of the data: push out what the stage holds back.
     virtual void Flush() {}
     // A second end-of-data signal, for stages with inner chains; the holder
@@ -94,6 +103,13 @@ public:
     {
         assert(!output_.empty());
         output_.pop_front();
+    }
+    Out TakeFront() override
+    {
+        assert(!output_.empty());
+        Out item = std::move(output_.front());
+        output_.pop_front();
+        return item;
     }
 
 protected:

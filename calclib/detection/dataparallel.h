@@ -32,10 +32,8 @@ public:
     {
         for (const auto& stage : stages_) {
             stage->Put(item);
-            while (stage->Ready()) {
-                this->output_.push_back(stage->Front());
-                stage->Pop();
-            }
+            while (stage->Ready())
+                this->output_.push_back(stage->TakeFront());
         }
     }
 
@@ -58,10 +56,8 @@ public:
 private:
     void Drain(Stage& stage)
     {
-        while (!stage.Empty()) {
-            this->output_.push_back(stage.Front());
-            stage.Pop();
-        }
+        while (!stage.Empty())
+            this->output_.push_back(stage.TakeFront());
     }
 
     std::deque<std::shared_ptr<Stage>> stages_;

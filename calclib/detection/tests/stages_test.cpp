@@ -84,6 +84,31 @@ TEST(DataParallel, FlushAndFinishTakeWhatMembersHeld)
     }
 }
 
+// The queued stages hand their front over without copying it; a stage
+// with its own Front and Pop gets the copying default.
+TEST(DataParallel, MembersHandTheirItemsOver)
+{
+    auto item = std::make_shared<int>(5);
+    VPassThroughStage<std::shared_ptr<int>> stage;
+    stage.Put(item);
+    EXPECT_EQ(item.use_count(), 2);
+    const auto taken = stage.TakeFront();
+    EXPECT_EQ(item.use_count(), 2);
+    EXPECT_TRUE(stage.Empty());
+
+    struct OwnPop : VDataProcessor<int, int> {
+        int front = 3;
+        bool popped = false;
+        void Put(const int&) override {}
+        bool Ready() const override { return !popped; }
+        bool Empty() const override { return popped; }
+        const int& Front() const override { return front; }
+        void Pop() override { popped = true; }
+    } own;
+    EXPECT_EQ(own.TakeFront(), 3);
+    EXPECT_TRUE(own.popped);
+}
+
 TEST(HoldLastQueue, ReadyOnlyWithTwoOrMore)
 {
     struct Held : VHoldLastQueuedProcessor<int, int> {
