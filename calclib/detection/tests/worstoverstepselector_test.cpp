@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/testing/logcapture.h"
+#include "calclib/detection/detectiontuning.h"
 #include "calclib/detection/testing/detectiontesting.h"
 #include "calclib/detection/worstoverstepselector.h"
 
@@ -85,6 +86,31 @@ TEST(WorstOverstepSelector, NearDistanceIsMeasuredBetweenEnds)
     selector->Put(MakeOverstepAt(56, 9, 2));  // 4 m from the end: dropped
     selector->Put(MakeOverstepAt(43.9, 9, 2));  // 4.1 m from the begin: kept
     EXPECT_EQ(CoordsOf(DrainAfterFinish(*selector)), (std::vector<double>{44, 50}));
+}
+
+// The near distance is the ride's tuning value: a wider one drops more.
+TEST(WorstOverstepSelector, NearDistanceFromTheRideTuning)
+{
+    VDetectionTuning tuning;
+    for (const double near : {4.0, 6.0}) {
+        testing_support::VScopedTuning scoped(tuning);
+        scoped->waveSelectorDistance = near;
+        VWorstOverstepSelector selector(30, true, MakeDetectOptions(kCp), tuning.waveSelectorDistance);
+        selector.SetDirection(-1);
+        selector.Put(MakeOverstepAt(100, 1, 3));
+        selector.Put(MakeOverstepAt(105, 1, 2));
+        EXPECT_EQ(DrainAfterFlush(selector).size(), near < 5 ? 2u : 1u);
+    }
+    EXPECT_EQ(tuning.waveSelectorDistance, VDetectionTuning().waveSelectorDistance);
+}
+
+// Without a tuning file the ride's values are the defaults.
+TEST(DetectionTuning, DefaultsWithoutATuningFile)
+{
+    const VDetectionTuning tuning = ResolveDetectionTuning();
+    EXPECT_EQ(tuning.waveSelectorDistance, 4.0);
+    EXPECT_FALSE(tuning.roundToLess);
+    EXPECT_FALSE(tuning.testRunTotalRestrict);
 }
 
 TEST(WorstOverstepSelector, OneSelectedDeviationWaits)
