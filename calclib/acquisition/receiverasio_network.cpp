@@ -9,12 +9,12 @@
 
 #include <boost/asio.hpp>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "calclib/acquisition/framestream.h"
 #include "calclib/acquisition/inmdump.h"
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/intake/measurementframe.h"
@@ -33,7 +33,7 @@ public:
           timer_(io),
           host_(WStringToString(rx.host_)),
           service_(std::to_string(rx.settings_.port)),
-          buffer_(kReadFrames * VMeasurementFrame::kSize),
+          stream_(kReadFrames),
           decoder_(rx.settings_.decodeContext),
           dump_(rx.settings_.dumpInm, rx.settings_.dumpLineMark, rx.dumpFolder_, L"NetworkReceiver: "),
           pauseMs_(rx.settings_.reconnectPauseMs)
@@ -48,7 +48,7 @@ public:
 
     void Connect()
     {
-        filled_ = 0;
+        stream_.Reset();
         boost::system::error_code ec;
         const tcp::resolver::results_type endpoints = resolver_.resolve(host_, service_, ec);
         if (ec) {
@@ -77,7 +77,7 @@ private:
 
     void Read()
     {
-        socket_.async_read_some(asio::buffer(buffer_.data() + filled_, buffer_.size() - filled_),
+        socket_.async_read_some(asio::buffer(stream_.Space(), stream_.SpaceSize()),
                                 [this](const boost::system::error_code& ec, size_t n) { OnRead(ec, n); });
     }
 
@@ -88,29 +88,20 @@ private:
                 VLog::Instance().Write(VLogRecord(L"NetworkReceiver: соединение прекращено", VLOG_INFO));
             else
                 VLogStream(VLOG_ERROR) << L"NetworkReceiver: " << ec.message();
-            if (filled_ > 0)
-                VLogStream(VLOG_WARN) << L"NetworkReceiver: отброшен неполный кадр, байт: " << filled_;
             // A new connection starts on a frame boundary.
-            filled_ = 0;
+            if (const size_t dropped = stream_.Reset())
+                VLogStream(VLOG_WARN) << L"NetworkReceiver: отброшен неполный кадр, байт: " << dropped;
             boost::system::error_code ignored;
             socket_.close(ignored);
             Retry();
             return;
         }
-        filled_ += n;
-        const size_t whole = filled_ / VMeasurementFrame::kSize;
-        for (size_t i = 0; i < whole; ++i)
-            Take(buffer_.data() + i * VMeasurementFrame::kSize);
-        const size_t used = whole * VMeasurementFrame::kSize;
-        if (used > 0 && used < filled_)
-            std::memmove(buffer_.data(), buffer_.data() + used, filled_ - used);
-        filled_ -= used;
+        stream_.Commit(n, [this](const VMeasurementFrame& frame) { Take(frame); });
         Read();
     }
 
-    void Take(const uint8_t* bytes)
+    void Take(const VMeasurementFrame& frame)
     {
-        const VMeasurementFrame frame(std::span<const uint8_t, VMeasurementFrame::kSize>(bytes, VMeasurementFrame::kSize));
         VMvImportedParameter record = decoder_.Decode(frame);
         record.sideway = GetSideTrackFlag().load(std::memory_order_relaxed);
         rx_.origin_.set(record.versionFlag ? kStreamOriginal : kStreamDuplicate);
@@ -174,8 +165,7 @@ private:
     asio::steady_timer timer_;
     std::string host_;
     std::string service_;
-    std::vector<uint8_t> buffer_;
-    size_t filled_ = 0;
+    VFrameStream stream_;
     VFrameDecoder decoder_;
     VInmDump dump_;
     int failures_ = 0;
