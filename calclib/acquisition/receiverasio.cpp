@@ -1,8 +1,10 @@
 #include "calclib/acquisition/receiverasio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,8 @@ void VSystemReceiverClock::Wait(uint64_t milliseconds, const threads::safe_flag&
         milliseconds -= slice;
     }
 }
+
+void VSystemReceiverClock::Poll() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
 VReceiverSettings VReceiverSettings::FromProcess()
 {
@@ -126,6 +130,7 @@ void VMvReceiverASIO::ThreadFunctionFile(threads::basic_thread* self)
     VInmDump dump(rx.settings_.dumpInm, rx.settings_.dumpLineMark, rx.dumpFolder_, L"FileReceiver: ");
     VReceiverClock& clock = *rx.settings_.clock;
     std::vector<VMeasurementFrame> frames(kFastBlock);
+    std::vector<VMvImportedParameter> records(kFastBlock);
 
     for (;;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, block));
@@ -147,16 +152,21 @@ void VMvReceiverASIO::ThreadFunctionFile(threads::basic_thread* self)
                 pacing = kMaxPacing;
             }
         }
+        // Decoded before the queue is locked, so that the ride thread drains
+        // while the next block is decoded; queued in one piece.
         const bool sideTrack = GetSideTrackFlag().load(std::memory_order_relaxed);
+        for (size_t i = 0; i < got; ++i) {
+            VMvImportedParameter& record = records[i];
+            record = decoder.Decode(frames[i]);
+            record.versionFlag = false;
+            record.sideway = sideTrack;
+            if (record.rideTime == 0)
+                record.rideTime = defaultTime;
+        }
         {
             std::lock_guard<std::mutex> lock(rx.queue_.mutex);
-            for (size_t i = 0; i < got; ++i) {
-                VMvImportedParameter& record = rx.queue_.frames.emplace_back(decoder.Decode(frames[i]));
-                record.versionFlag = false;
-                record.sideway = sideTrack;
-                if (record.rideTime == 0)
-                    record.rideTime = defaultTime;
-            }
+            for (size_t i = 0; i < got; ++i)
+                rx.queue_.frames.push_back(records[i]);
         }
         if (dump.WritesText() && got > 0) {
             for (size_t i = 0; i < got; ++i)
@@ -180,7 +190,7 @@ void VMvReceiverASIO::ThreadFunctionFile(threads::basic_thread* self)
                 stopped = true;
                 break;
             }
-            clock.Wait(1, rx.stop_flag);
+            clock.Poll();
         }
         if (stopped)
             break;

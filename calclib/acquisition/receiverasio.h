@@ -39,14 +39,18 @@
 class VReceiverClock {
 public:
     virtual ~VReceiverClock() = default;
-    // Waits the milliseconds, or less once stop is set.
+    // Waits the milliseconds, or less once stop is set (the pacing).
     virtual void Wait(uint64_t milliseconds, const threads::safe_flag& stop) = 0;
+    // A short wait while the queue is above its bound.
+    virtual void Poll() = 0;
 };
 
-// The real clock: waits in slices of at most 50 ms, looking at stop.
+// The real clock: waits in slices of at most 50 ms, looking at stop; polls
+// every 0.2 ms, so that a fast replay is not held back by the poll.
 class VSystemReceiverClock : public VReceiverClock {
 public:
     void Wait(uint64_t milliseconds, const threads::safe_flag& stop) override;
+    void Poll() override;
 };
 
 // Where the last frame came from.

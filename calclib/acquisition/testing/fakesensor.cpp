@@ -88,13 +88,19 @@ void VRecordingClock::Wait(uint64_t milliseconds, const threads::safe_flag& stop
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (milliseconds > 1)
-            pacing_.push_back(milliseconds);
-        else
-            ++boundWaits_;
+        pacing_.push_back(milliseconds);
     }
     if (!stop.get())
         SleepMs(1);
+}
+
+void VRecordingClock::Poll()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++boundWaits_;
+    }
+    SleepMs(1);
 }
 
 std::vector<uint64_t> VRecordingClock::Pacing() const

@@ -40,14 +40,15 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// A replay clock that records every wait and waits at most 1 ms of real
-// time, so that no test waits for the paced time.
+// A replay clock that records every wait and waits 1 ms of real time at
+// most, so that no test waits for the paced time.
 class VRecordingClock : public VReceiverClock {
 public:
     void Wait(uint64_t milliseconds, const threads::safe_flag& stop) override;
-    // The waits longer than 1 ms (the pacing), in order.
+    void Poll() override;
+    // The pacing waits, in order.
     std::vector<uint64_t> Pacing() const;
-    // The number of waits of 1 ms (the queue-bound waits).
+    // The number of polls while the queue was above its bound.
     size_t BoundWaits() const;
 
 private:
