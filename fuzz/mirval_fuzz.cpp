@@ -20,10 +20,23 @@ std::shared_ptr<VIniConfig> Open(const std::string& path)
     return std::make_shared<VIniConfig>(VFileName(Utf8ToWString(path)));
 }
 
+// The writer puts a line break or a zero character inside a text as a blank.
+std::wstring OneLine(std::wstring text)
+{
+    for (wchar_t& c : text) {
+        if (c == L'\r' || c == L'\n' || c == L'\0')
+            c = L' ';
+    }
+    return text;
+}
+bool OneLine(bool v) { return v; }
+int32_t OneLine(int32_t v) { return v; }
+
+// b as a's texts read back after a save.
 bool SameSettings(const VMvConfig& a, const VMvConfig& b)
 {
     bool same = true;
-#define MV_FUZZ_SAME(NAME, TYPE, DEFAULT, KEYED) same = same && a.NAME.value == b.NAME.value;
+#define MV_FUZZ_SAME(NAME, TYPE, DEFAULT, KEYED) same = same && OneLine(a.NAME.value) == b.NAME.value;
     MV_CONFIG_ITEMS(MV_FUZZ_SAME)
 #undef MV_FUZZ_SAME
     return same;
@@ -39,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const VMvConfig defaults;
     const bool refused = config.file->HasChild(L"<errorMessage>");
     if (refused)
-        Require(SameSettings(config, defaults), "a refused file gives the defaults");
+        Require(SameSettings(defaults, config), "a refused file gives the defaults");
     config.Save();
     const std::string written = fuzz_support::ReadFile(path);
     if (refused) {
@@ -54,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An empty text reads back as no text at all; every other text as itself.
     for (const auto& [name, value] : *config.file) {
         if (name != L"<formatImported>")
-            Require(again.file->GetString(name, L"") == config.file->GetString(name, L""), "every text read back");
+            Require(again.file->GetString(name, L"") == OneLine(config.file->GetString(name, L"")), "every text read back");
     }
     for (const auto& [name, value] : *again.file)
         Require(config.file->HasChild(name), "no key comes from nowhere");

@@ -69,8 +69,9 @@ struct VReceiverSettings {
     uint16_t port = 12345;
     // Frames the network queue may hold; beyond it new frames are dropped.
     size_t queueMark = 100000;
-    // Lines of inm.csv that may wait for the dump folder.
-    size_t dumpLineMark = 100000;
+    // Lines of inm.csv that may wait for the dump folder (a line is about
+    // 1.2 KB; the folder normally comes seconds after the start).
+    size_t dumpLineMark = 20000;
     // Pause after a failed or broken connection, doubled after each
     // failure up to the greatest.
     int reconnectPauseMs = 1000;
