@@ -78,13 +78,11 @@ TEST(MvConfig, ReadAndSaveKeepsUnknownKeysAndSortsAll)
 {
     TempDir dir;
     const std::string path = dir.file(".mirval");
-    WriteBytes(path, "; a comment\nCompactMode=1\nFoo=bar\ncompactmode=0\nWindowWidth=-1\n");
+    WriteBytes(path, "; a comment\nCompactMode=1\nFoo=bar\n");
     {
         VMvConfig config(Open(path));
         EXPECT_TRUE(config.CompactMode.value);
         EXPECT_TRUE(config.CompactMode.loaded);
-        EXPECT_TRUE(config.WindowWidth.loaded);
-        EXPECT_EQ(config.WindowWidth.value, -1);
         EXPECT_FALSE(config.WindowHeight.loaded);
         EXPECT_EQ(config.WindowHeight.value, -1);
         EXPECT_FALSE(config.Maximized.loaded);
@@ -97,12 +95,12 @@ TEST(MvConfig, ReadAndSaveKeepsUnknownKeysAndSortsAll)
     ASSERT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     const std::vector<std::string> lines = Lines(bytes);
-    // 48 keys of the table, Foo, and the lower-case key (a key of its own).
-    ASSERT_EQ(lines.size(), 50u);
+    // The 48 keys of the table and Foo.
+    ASSERT_EQ(lines.size(), 49u);
     for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_LT(lines[i - 1].substr(0, lines[i - 1].find('=')), lines[i].substr(0, lines[i].find('=')));
     EXPECT_EQ(lines.front(), "AllOvrsTogether=0");
-    EXPECT_EQ(lines.back(), "compactmode=0");
+    EXPECT_EQ(lines.back(), "WindowWidth=-1");
     auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("CompactMode=1"));
     EXPECT_TRUE(has("Foo=bar"));
@@ -118,10 +116,17 @@ TEST(MvConfig, KeysAreComparedWithCase)
 {
     TempDir dir;
     const std::string path = dir.file(".mirval");
-    WriteBytes(path, "\xEF\xBB\xBF" "compactmode=1\n");
-    const VMvConfig config(Open(path));
+    WriteBytes(path, "\xEF\xBB\xBF" "compactmode=1\nWindowWidth=-1\n");
+    VMvConfig config(Open(path));
     EXPECT_FALSE(config.CompactMode.value);
     EXPECT_FALSE(config.CompactMode.loaded);
+    EXPECT_TRUE(config.WindowWidth.loaded);
+    EXPECT_EQ(config.WindowWidth.value, -1);
+    EXPECT_FALSE(config.WindowHeight.loaded);
+    EXPECT_EQ(config.WindowHeight.value, -1);
+    // The lower-case key is a key of its own and is kept.
+    config.Save();
+    EXPECT_NE(ReadBytes(path).find("\r\ncompactmode=1\r\n"), std::string::npos);
 }
 
 TEST(MvConfig, TextsAndNumbersOfEachType)

@@ -66,7 +66,7 @@ std::vector<VMvImportedParameter> Take(VMvReceiverASIO& rx, size_t most = SIZE_M
 }
 
 // A fast replay of 100 frames from frame 5: all queued in order with the
-// stream flag cleared, a zero time replaced by the file's, the end of the
+// stream flag cleared and the side-track flag copied, a zero time replaced by the file's, the end of the
 // file raised and logged, and the text dump written.
 TEST(FileReceiver, FastReplayOfARange)
 {
@@ -83,8 +83,10 @@ TEST(FileReceiver, FastReplayOfARange)
     LogCapture log;
     VMvReceiverASIO rx(r.Settings(1));
     rx.SetDumpFolder(dir.wpath());
+    GetSideTrackFlag() = true;
     ASSERT_TRUE(rx.Start(r.ride, L""));
     ASSERT_TRUE(WaitFor([&] { return log.Contains(VLOG_INFO, L"FileReceiver: завершение работы"); }));
+    GetSideTrackFlag() = false;
     EXPECT_TRUE(rx.endOfFile.get());
     const std::vector<std::wstring> texts = log.Texts();
     EXPECT_LT(IndexOf(texts, L"FileReceiver: конец файла"), IndexOf(texts, L"FileReceiver: завершение работы"));
@@ -93,6 +95,7 @@ TEST(FileReceiver, FastReplayOfARange)
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_DOUBLE_EQ(got[i].absCoord, maker.Coord(5 + i));
         EXPECT_FALSE(got[i].versionFlag);
+        EXPECT_TRUE(got[i].sideway);
     }
     EXPECT_EQ(got[45].rideTime, 0x60000005u);
     EXPECT_EQ(got[44].rideTime, maker.Frame(49).timeHigh() * 65536u + maker.Frame(49).timeLow());
