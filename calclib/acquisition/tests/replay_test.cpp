@@ -66,8 +66,9 @@ std::vector<VMvImportedParameter> Take(VMvReceiverASIO& rx, size_t most = SIZE_M
 }
 
 // A fast replay of 100 frames from frame 5: all queued in order with the
-// stream flag cleared and the side-track flag copied, a zero time replaced by the file's, the end of the
-// file raised and logged, and the text dump written.
+// stream flag cleared and the side-track flag copied, a zero time replaced
+// by the file's, the end of the file raised and logged, and the text dump
+// written.
 TEST(FileReceiver, FastReplayOfARange)
 {
     TempDir dir;
