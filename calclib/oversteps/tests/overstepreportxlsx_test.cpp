@@ -82,6 +82,7 @@ std::shared_ptr<VBasicOverstep> Make(const Dev& d)
     data.value = d.value;
     data.norm = d.norm;
     data.length = 5;
+    data.time = 1.5;
     data.prkSpeeds = d.speeds;
     if (d.restricts)
         data.restrictedSpeeds = VSpeeds(60, 60);
@@ -251,6 +252,7 @@ TEST_F(OverstepReport, DeviationWorkbook)
     EXPECT_EQ(sheet[3][14].text, L"");  // excluded: no degree
     EXPECT_EQ(sheet[5][10].text, GetOverstepShortName(13));
     EXPECT_EQ(sheet[5][6].text, L"ВПС-7");
+    EXPECT_EQ(sheet[5][5].text, L"01.01.1970 00:00:01:500");
     EXPECT_TRUE(sheet[5][11].number);
     EXPECT_EQ(sheet[5][11].value, 35);
     EXPECT_EQ(sheet[5][12].value, 41);
@@ -357,6 +359,26 @@ TEST_F(OverstepReport, UnwritableFolderLogsEachWorkbook)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++files;
     EXPECT_EQ(files, 1u);
+}
+
+// A workbook that cannot take its name (a folder is in the way) is logged
+// and its temporary file removed; the others are written, and what was
+// in the way is left as it was.
+TEST_F(OverstepReport, WorkbookThatCannotBeRenamedLeavesTheOthers)
+{
+    std::filesystem::create_directory(dir.file("ride_control.xlsx"));
+    testing_support::LogCapture log;
+    {
+        VOverstepReportXLSX stage(dir.wpath(), L"ride", Options(L"ЦДИ-436/р"), situation, 0);
+        stage.Put(Km(2, 700, 1799.5, 2, {Make({.word = 1, .coord = 800}), Make({.word = 44, .coord = 900})}));
+    }
+    const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(dir.wfile(L"ride_control.xlsx")), std::wstring::npos) << errors[0];
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("ride_control.xlsx")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ride_control.xlsx.tmp")));
+    EXPECT_EQ(Read("_oversteps.xlsx").size(), 2u);
+    EXPECT_EQ(Read("_km.xlsx").size(), 2u);
 }
 
 // A kilometre whose place cannot be read adds neither its row nor any of
