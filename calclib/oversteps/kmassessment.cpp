@@ -31,13 +31,30 @@ void InstallKmAssessmentFactory(VKmAssessmentFactory factory)
     Factory() = std::move(factory);
 }
 
+VKmAssessmentFactory GetKmAssessmentFactory()
+{
+    std::lock_guard<std::mutex> lock(FactoryMutex());
+    return Factory();
+}
+
 std::unique_ptr<VKmAssessment> MakeKmAssessment(int instruction)
 {
-    VKmAssessmentFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(FactoryMutex());
-        factory = Factory();
-    }
+    return MakeKmAssessment(GetKmAssessmentFactory(), instruction);
+}
+
+VScopedKmAssessmentFactory::VScopedKmAssessmentFactory(VKmAssessmentFactory factory)
+    : saved_(GetKmAssessmentFactory())
+{
+    InstallKmAssessmentFactory(std::move(factory));
+}
+
+VScopedKmAssessmentFactory::~VScopedKmAssessmentFactory()
+{
+    InstallKmAssessmentFactory(std::move(saved_));
+}
+
+std::unique_ptr<VKmAssessment> MakeKmAssessment(const VKmAssessmentFactory& factory, int instruction)
+{
     std::unique_ptr<VKmAssessment> made;
     if (factory)
         made = factory(instruction);

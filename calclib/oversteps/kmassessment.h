@@ -24,6 +24,24 @@ using VKmAssessmentFactory = std::function<std::unique_ptr<VKmAssessment>(int in
 // before; an empty function removes it. Thread-safe.
 void InstallKmAssessmentFactory(VKmAssessmentFactory factory);
 
-// An accumulator of the installed maker. While none is installed, one that
+// The installed maker, empty when none is: what a ride takes at its start.
+VKmAssessmentFactory GetKmAssessmentFactory();
+
+// An accumulator of the maker; while it is empty or makes none, one that
 // assesses nothing: score 0, mark 0.
+std::unique_ptr<VKmAssessment> MakeKmAssessment(const VKmAssessmentFactory& factory, int instruction);
+// The same with the installed maker.
 std::unique_ptr<VKmAssessment> MakeKmAssessment(int instruction);
+
+// For tests: installs a maker for the guard's life, then puts back the one
+// before.
+class VScopedKmAssessmentFactory {
+public:
+    explicit VScopedKmAssessmentFactory(VKmAssessmentFactory factory);
+    ~VScopedKmAssessmentFactory();
+    VScopedKmAssessmentFactory(const VScopedKmAssessmentFactory&) = delete;
+    VScopedKmAssessmentFactory& operator=(const VScopedKmAssessmentFactory&) = delete;
+
+private:
+    VKmAssessmentFactory saved_;
+};

@@ -70,7 +70,7 @@ void PrependMirroredFrames(VCurveFrames& frames);
 // A copy of the frame with its coordinates reflected about the pivot's.
 std::shared_ptr<VMvParameter> MakeMirroredFrame(const VMvParameter& frame, const VMvParameter& pivot);
 
-class VSituation : public VTrackSituation {
+class VSituation : public VTrackSituation, public VSituationWriter {
 public:
     static constexpr const char* kClassName = "class VSituation";
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
@@ -103,13 +103,13 @@ public:
     std::wstring GetVps() const;
     std::wstring GetVpsVendor() const;
     std::wstring GetVpsModel() const;
-    void SetCarOrientation(int32_t value);
+    void SetCarOrientation(int32_t value) override;
     int32_t GetCarOrientation() const override;
-    void SetMoveDirection(int32_t value);
+    void SetMoveDirection(int32_t value) override;
     int32_t GetMoveDirection() const override;
-    void SetStartGpsTime(double value);
-    double GetStartGpsTime() const;
-    void SetRideTime(uint32_t value);
+    void SetStartGpsTime(double value) override;
+    double GetStartGpsTime() const override;
+    void SetRideTime(uint32_t value) override;
     uint32_t GetRideTime() const override;
     // 0 working, 1 control, 2 reconciliation, 3 additional, 4 debug; -1 unset.
     void SetRideKind(int32_t value);
@@ -137,8 +137,8 @@ public:
     std::shared_ptr<const VZeroLine> GetWearNormLine() const;
     std::shared_ptr<const VZeroLine> GetWorkingLevelLine() const;
     std::shared_ptr<const VZeroLine> GetWorkingPlanLine() const;
-    void SetWorkingLevelLine(const VZeroLine& line);
-    void SetWorkingPlanLine(const VZeroLine& line);
+    void SetWorkingLevelLine(const VZeroLine& line) override;
+    void SetWorkingPlanLine(const VZeroLine& line) override;
 
     // ---------------------------------------------- kilometre and division
     size_t GetKmIndex(double x) const;
@@ -247,7 +247,7 @@ public:
 
     // ------------------------------------------------- values of the lines
     // The working plan line: versines of the 4.1 m + 17.4 m chord (mm).
-    double GetPlanZeroLine(double x) const;
+    double GetPlanZeroLine(double x) const override;
     // The same on the symmetric 20 m chord.
     double GetPlanZeroLineSymmetric(double x) const;
     int GetPlanSign(double x) const;
@@ -269,7 +269,7 @@ public:
     // GetRoundedLevel.
     double GetZeroLineLevel(double x) const override;
     double GetPassportPlanZeroLine(double x) const;
-    int GetPassportPlanSign(double x) const;
+    int GetPassportPlanSign(double x) const override;
     // A passport plan break point inside the interval has the sign of y.
     bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
     int GetPassportLevelElementKind(double x) const;
@@ -287,8 +287,8 @@ public:
     // norm, faded to 0 over 10 m on the side of a norm change, unless the
     // line's value at x lies outside the band between 0 and that norm.
     double GetLevelBase(double x, const VZeroLine& line) const;
-    double GetLevelZero(double x) const;
-    double GetPassportLevelZero(double x) const;
+    double GetLevelZero(double x) const override;
+    double GetPassportLevelZero(double x) const override;
     // 0 outside the direction; -1 where the working plan line is above 0, 1
     // where it is below; else the straight-track thread.
     int32_t GetCurveSide(double x) const override;
@@ -315,7 +315,7 @@ public:
     double GetP50WearCorrection(double x) const;
     // The same whether enabled or not, for callers that read the option
     // themselves.
-    double GetRailWearCorrection(double x) const;
+    double GetRailWearCorrection(double x) const override;
 
     // --------------------------------------------- per-curve working lines
     // Refits the working level (plan) line over one curve from the frames
@@ -332,9 +332,9 @@ public:
     // ------------------------------------------ switch and joint corrections
     // Ties a measured switch part to the nearest switch within
     // MAX_SWITCH_CORRECTION_DISTANCE; otherwise only logs it.
-    void AddSwitchCorrection(const VSwitchCorrectionEvent& event);
+    void AddSwitchCorrection(const VSwitchCorrectionEvent& event) override;
     // Moves the insulated joint 1 to 6 m from a measured rail gap, once.
-    void CorrectJoint(double x, int side);
+    void CorrectJoint(double x, int side) override;
     size_t GetCorrectionCount() const;
     // std::out_of_range past the end.
     VJointCorrectionEvent GetCorrectionEvent(size_t index) const;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "calclib/geometry/zeroline.h"
+#include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
 
 // The a-priori picture: built once by SetAprinfo and never changed after it
@@ -57,3 +58,10 @@ struct VSituation::RideState {
     std::shared_ptr<const VZeroLine> workingLevelLine;
     std::shared_ptr<const VZeroLine> workingPlanLine;
 };
+
+// The point extractors of the situation's own queries (the geometry corrupt
+// flag, the curve fits) over the published decoding modes and this
+// situation: kept per thread and made again only when new options have been
+// published or another situation asks, so the per-frame query neither locks
+// nor allocates. The not-initialised error before the options are loaded.
+const VPointExtractors& PublishedPointExtractors(const VSituation& situation);

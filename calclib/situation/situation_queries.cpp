@@ -413,7 +413,7 @@ int32_t VSituation::GetSectionCode(double) const
 
 bool VSituation::IsGeometryCorrupt(const VMvParameter& frame) const
 {
-    return MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
+    return PublishedPointExtractors(*this).MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
 }
 
 bool VSituation::IsSubgrade(double x) const

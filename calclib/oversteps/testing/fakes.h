@@ -39,6 +39,11 @@ struct FakeTrackFacts {
     VSpeeds tempSpeeds;
     double zeroLineLevel = 0;
     int32_t railType = 0;
+    double railWearCorrection = 0;
+    double planZeroLine = 0;
+    double levelZero = 0;
+    double passportLevelZero = 0;
+    int passportPlanSign = 0;
 };
 
 struct FakeSwitch {
@@ -85,6 +90,7 @@ struct FakeKmFacts {
     uint8_t objectKind = 0;
     int32_t sectionCode = 0;
     uint32_t rideTime = 0;
+    double startGpsTime = 0;
 };
 
 class FakeTrackSituation : public VTrackSituation {
@@ -163,6 +169,12 @@ public:
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     uint32_t GetRideTime() const override { return kmFacts.rideTime; }
+    double GetStartGpsTime() const override { return kmFacts.startGpsTime; }
+    double GetRailWearCorrection(double x) const override { return At(x).railWearCorrection; }
+    double GetPlanZeroLine(double x) const override { return At(x).planZeroLine; }
+    double GetLevelZero(double x) const override { return At(x).levelZero; }
+    double GetPassportLevelZero(double x) const override { return At(x).passportLevelZero; }
+    int GetPassportPlanSign(double x) const override { return At(x).passportPlanSign; }
 
 private:
     FakeTrackFacts defaults_;

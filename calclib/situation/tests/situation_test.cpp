@@ -24,6 +24,8 @@ protected:
 TEST(SituationSingleton, CheckInitializedThrowsUntilInstalled)
 {
     ResetOptions();
+    // Whatever an earlier test installed is put aside for this one.
+    const VSingleton<VSituation>::VScopedOverride uninstalled;
     try {
         VSingleton<VSituation>::CheckInitialized();
         FAIL() << "no exception";
