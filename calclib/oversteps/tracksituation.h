@@ -48,8 +48,10 @@ class VSituationSpeeds {
 public:
     virtual ~VSituationSpeeds() = default;
 
-    // The permitted speeds at the absolute coordinate.
-    virtual VSpeeds GetSpeeds(double coord) const = 0;
+    // The permitted speeds at the absolute coordinate: a reference that stays
+    // valid while the situation lives, taken without a copy, a lock or an
+    // allocation.
+    virtual const VSpeeds& GetSpeeds(double coord) const = 0;
     // Smallest, largest and temporary permitted speeds over [a, b].
     virtual VSpeeds GetMinSpeeds(double a, double b) const = 0;
     virtual VSpeeds GetMaxSpeeds(double a, double b) const = 0;

@@ -93,6 +93,7 @@ void ResetFromPicture(const std::shared_ptr<const VSituation::Data>& data, std::
 
 VSituation::VSituation() : data_(std::make_shared<const Data>()), ride_(std::make_unique<RideState>())
 {
+    current_.store(data_.get(), std::memory_order_release);
     ResetFromPicture(data_, ride_->switches, ride_->insJoints, ride_->workingLevelLine, ride_->workingPlanLine);
 }
 
@@ -125,7 +126,7 @@ VSituation& VSituation::operator=(const VSituation& other)
     ride.workingPlanLine = std::make_shared<const VZeroLine>(*ride.workingPlanLine);
     auto newRide = std::make_unique<RideState>(std::move(ride));
     std::lock_guard<std::mutex> lock(mutex_);
-    data_.swap(copy);
+    InstallPicture(std::move(copy));
     ride_.swap(newRide);
     return *this;
 }
@@ -142,7 +143,7 @@ VSituation& VSituation::operator=(VSituation&& other)
         *ride = *other.ride_;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    data_.swap(source);
+    InstallPicture(std::move(source));
     ride_.swap(ride);
     return *this;
 }
@@ -198,11 +199,20 @@ void VSituation::SetAprinfo(const VAprinfo& a)
     std::shared_ptr<const VZeroLine> level, plan;
     ResetFromPicture(picture, switches, joints, level, plan);
     std::lock_guard<std::mutex> lock(mutex_);
-    data_.swap(picture);
+    InstallPicture(std::move(picture));
     ride_->switches.swap(switches);
     ride_->insJoints.swap(joints);
     ride_->workingLevelLine.swap(level);
     ride_->workingPlanLine.swap(plan);
+}
+
+void VSituation::InstallPicture(std::shared_ptr<const Data> picture)
+{
+    if (picture == data_)
+        return;
+    retired_.push_back(std::move(data_));
+    data_ = std::move(picture);
+    current_.store(data_.get(), std::memory_order_release);
 }
 
 std::shared_ptr<const VSituation::Data> VSituation::Picture() const

@@ -10,7 +10,10 @@
 // it. The a-priori picture is therefore held as one immutable block behind a
 // shared pointer: a new block is built aside and swapped in under the
 // object's mutex, and every query takes its own reference to the block for
-// its length, so it sees the old or the new situation whole. What changes
+// its length, so it sees the old or the new situation whole. The blocks a
+// situation installed stay alive as long as it does, so the per-frame queries
+// read the block in force through an atomic pointer, without a lock, and may
+// answer by reference into it. What changes
 // during a ride (ride values, switch and joint corrections, working zero
 // lines) is guarded by the same mutex; the picket speed cache and the
 // remembered positions of the three searched lists have mutexes of their
@@ -20,6 +23,7 @@
 // fallback and throws nothing; a file the situation writes reports failure by
 // its result and a log line.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -180,8 +184,9 @@ public:
     uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
 
     // ---------------------------------------------------------------- speeds
-    // The order speeds of the record holding x, its end included.
-    VSpeeds GetSpeeds(double x) const override;
+    // The order speeds of the record holding x, its end included: a
+    // reference into the picture, valid while the situation lives.
+    const VSpeeds& GetSpeeds(double x) const override;
     VSpeeds GetMaxSpeeds(double a, double b) const override;
     VSpeeds GetMinSpeeds(double a, double b) const override;
     VSpeeds GetSectionMaxSpeeds() const;
@@ -367,10 +372,18 @@ private:
 
     // The picture in force, held for the length of one query.
     std::shared_ptr<const Data> Picture() const;
+    // The same without a lock or a count: every picture this situation
+    // installed stays alive as long as the situation does, so a per-frame
+    // query may answer by reference into it.
+    const Data& Current() const { return *current_.load(std::memory_order_acquire); }
+    // Installs a picture (under mutex_): the one before is kept.
+    void InstallPicture(std::shared_ptr<const Data> picture);
     // Index of the first candidate switch of a scan over the interval.
     static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const Data> data_;
+    std::atomic<const Data*> current_{nullptr};
+    std::vector<std::shared_ptr<const Data>> retired_;
     std::unique_ptr<RideState> ride_;
 };

@@ -80,7 +80,7 @@ std::optional<VCurveFit> VSituation::PrepareCurveLevelFit(const VCurveFrames& fr
     const double last = frames.back()->correctedAbsCoord;
     if (strong <= 99) {
         const VInterval stretch(std::min(first, last), std::max(first, last), true, true);
-        if (!Picture()->passportLevelLine.HasSignInRange(stretch, side)) {
+        if (!Current().passportLevelLine.HasSignInRange(stretch, side)) {
             VLogStream(VLOG_DEBUG) << L"Среднее значение возвышения на участке меньше порога, нулевая линия равна 0: "
                                    << CurveText(*this, first, last, side);
             return std::nullopt;

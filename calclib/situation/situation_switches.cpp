@@ -269,7 +269,7 @@ bool VSituation::IsOutsideFrogZone(const VInterval& interval) const
 
 bool VSituation::HasChamJointNear(const VInterval& interval) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const VInterval near = Widened(interval, 10.0);
     for (const auto& joint : d->chamJoints)
         if (VInterval(joint.base, joint.end, true, true).Intersects(near))

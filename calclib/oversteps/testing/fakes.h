@@ -102,7 +102,7 @@ public:
     // The facts of the stretch holding x (the defaults before the first).
     const FakeTrackFacts& At(double x) const;
 
-    VSpeeds GetSpeeds(double x) const override { return At(x).speeds; }
+    const VSpeeds& GetSpeeds(double x) const override { return At(x).speeds; }
     // Kilometre 1 + whole kilometres of x, the rest in metres.
     VWayCoord GetRealCoord(double x) const override;
     int32_t GetCurveSide(double x) const override { return At(x).curveSide; }
