@@ -1,9 +1,6 @@
 #include "calclib/situation/ridestart.h"
 
-#include <cstdint>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 #include "baselib/singleton.h"
@@ -11,7 +8,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/penaltytables.h"
-#include "calclib/situation/situation_internal.h"
+#include "calclib/situation/situation.h"
 
 namespace {
 
@@ -25,33 +22,6 @@ const VPenaltyTables* InstalledPenaltyTables()
 }
 
 }  // namespace
-
-const VPointExtractors& PublishedPointExtractors(const VSituation& situation)
-{
-    struct Cache {
-        uint64_t detect = std::numeric_limits<uint64_t>::max();
-        uint64_t calc = std::numeric_limits<uint64_t>::max();
-        const VSituation* situation = nullptr;
-        std::optional<VPointExtractors> extractors;
-    };
-    thread_local Cache cache;
-    if (!VSingleton<VDetectOptions>::IsInitialized())
-        VSingleton<VDetectOptions>::CheckInitialized();
-    const uint64_t detect = VSingleton<VDetectOptions>::Generation();
-    const uint64_t calc = VSingleton<VCalcOptions>::Generation();
-    if (!cache.extractors || detect != cache.detect || calc != cache.calc || cache.situation != &situation) {
-        VRideContext context = MakeRideContext(VSingleton<VDetectOptions>::Snapshot(),
-                                               VSingleton<VCalcOptions>::IsInitialized()
-                                                   ? VSingleton<VCalcOptions>::Snapshot()
-                                                   : std::make_shared<const VCalcOptions>());
-        context.situation = &situation;
-        cache.extractors.emplace(context);
-        cache.detect = detect;
-        cache.calc = calc;
-        cache.situation = &situation;
-    }
-    return *cache.extractors;
-}
 
 VRideContext MakeProcessRideContext()
 {

@@ -115,19 +115,24 @@ VSituation& VSituation::operator=(const VSituation& other)
         return *this;
     std::shared_ptr<const Data> source;
     RideState ride;
+    std::shared_ptr<const VDetectOptions> options;
     {
         std::lock_guard<std::mutex> lock(other.mutex_);
         source = other.data_;
         ride = *other.ride_;
+        options = other.rideOptions_;
     }
     // A copy of its own, built before anything here changes.
     auto copy = std::make_shared<const Data>(*source);
     ride.workingLevelLine = std::make_shared<const VZeroLine>(*ride.workingLevelLine);
     ride.workingPlanLine = std::make_shared<const VZeroLine>(*ride.workingPlanLine);
     auto newRide = std::make_unique<RideState>(std::move(ride));
-    std::lock_guard<std::mutex> lock(mutex_);
-    InstallPicture(std::move(copy));
-    ride_.swap(newRide);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        InstallPicture(std::move(copy));
+        ride_.swap(newRide);
+    }
+    SetRideOptions(std::move(options));
     return *this;
 }
 
@@ -137,14 +142,19 @@ VSituation& VSituation::operator=(VSituation&& other)
         return *this;
     std::shared_ptr<const Data> source;
     auto ride = std::make_unique<RideState>();
+    std::shared_ptr<const VDetectOptions> options;
     {
         std::lock_guard<std::mutex> lock(other.mutex_);
         source = other.data_;
         *ride = *other.ride_;
+        options = other.rideOptions_;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    InstallPicture(std::move(source));
-    ride_.swap(ride);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        InstallPicture(std::move(source));
+        ride_.swap(ride);
+    }
+    SetRideOptions(std::move(options));
     return *this;
 }
 
@@ -184,7 +194,7 @@ void VSituation::SetAprinfo(const VAprinfo& a)
 
     VLogStream(VLOG_DEBUG) << L"Источник кривых: " << apr.crvPassport.dataSource;
 
-    if (VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436()) {
+    if (CurrentSettings().cdi436) {
         d.workingPlanLine = VZeroLine(planCurves, std::make_shared<VZeroLineTraitsPlan>(true));
         d.workingLevelLine = VZeroLine(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>());
     } else {

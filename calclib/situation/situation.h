@@ -45,6 +45,7 @@
 #include "calclib/situation/cachedrecordlist.h"
 #include "calclib/situation/correctedswitch.h"
 
+class VDetectOptions;
 class VZeroLine;
 class VMvParameter;
 
@@ -90,6 +91,12 @@ public:
     // situation it built aside into the process-wide object.
     VSituation& operator=(VSituation&& other);
     ~VSituation() override;
+
+    // The decoding modes the situation answers by: those of the ride it
+    // serves, from when the ride hands them at its start (null: the published
+    // ones again); until then the snapshot published last, at each query
+    // (the window, tests). Copies and assignments take the other's.
+    void SetRideOptions(std::shared_ptr<const VDetectOptions> options);
 
     // Replaces the a-priori copy and rebuilds everything derived from it.
     // The joint correction events, the corrected joint coordinates and the
@@ -364,9 +371,14 @@ public:
     // naming the path, when the file cannot be written.
     bool WriteSwitchCorrections(const std::wstring& path) const;
 
-    // The two halves of the state, defined in the library's own sources.
+    // The two halves of the state, and what the queries read of the
+    // options, defined in the library's own sources.
     struct Data;
     struct RideState;
+    struct Settings;
+
+    // The settings in force: the ride's, else those of the published options.
+    const Settings& CurrentSettings() const;
 
 private:
 
@@ -385,5 +397,9 @@ private:
     std::shared_ptr<const Data> data_;
     std::atomic<const Data*> current_{nullptr};
     std::vector<std::shared_ptr<const Data>> retired_;
+    // The ride's settings (null: none), kept alive like the pictures.
+    std::shared_ptr<const VDetectOptions> rideOptions_;
+    std::atomic<const Settings*> rideSettings_{nullptr};
+    std::vector<std::shared_ptr<const Settings>> retiredSettings_;
     std::unique_ptr<RideState> ride_;
 };

@@ -60,7 +60,7 @@ std::optional<VCurveFit> VSituation::PrepareCurveLevelFit(const VCurveFrames& fr
     if (std::none_of(frames.begin(), frames.end(), [side](const auto& f) { return f->curveSide == side; }))
         return std::nullopt;
     const bool ascending = Ascending(frames);
-    const VPointExtractors& points = PublishedPointExtractors(*this);
+    const VPointExtractors& points = *CurrentSettings().points;
     VCurveFit fit;
     std::deque<point_t> second;
     for (const auto& f : frames) {
@@ -99,7 +99,7 @@ std::optional<VCurveFit> VSituation::PrepareCurvePlanFit(const VCurveFrames& fra
     if (std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f->curveSide == 0; }))
         return std::nullopt;
     const bool ascending = Ascending(frames);
-    const VPointExtractors& points = PublishedPointExtractors(*this);
+    const VPointExtractors& points = *CurrentSettings().points;
     VCurveFit fit;
     for (const auto& f : frames) {
         // Frames marked with the other side belong to a neighbouring curve.

@@ -186,15 +186,15 @@ double VSituation::GetZeroLineRadius(double x) const
 
 bool VSituation::IsPrjCurve(double x) const
 {
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    if (options->IsInstructionCDI436() || options->GetOptionByHash(kEnablePrj).IsValue(L"Нет"))
+    const Settings& settings = CurrentSettings();
+    if (settings.cdi436 || settings.prjDisabled)
         return false;
     const Data* const d = &Current();
     const double radius = PassportRadius(*d, x);
     int32_t type = -1;
     if (d->aprinfo.IsInDirection(x)) {
         type = d->aprinfo.GetSpalaType(x);
-        if (type == 3 && !options->IsInstructionCP617())
+        if (type == 3 && !settings.cp617)
             type = 0;
     }
     if (!(GetSpeeds(x).GetSpeed(2) > 60))
@@ -240,7 +240,7 @@ bool VSituation::IsGauge1520OnSpala(double x) const
     if (d->gaugeNormLine.GetValue(x) != 1520.0)
         return false;
     const int32_t type = d->aprinfo.GetSpalaType(x);
-    return type == 1 || (type == 3 && VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617());
+    return type == 1 || (type == 3 && CurrentSettings().cp617);
 }
 
 double VSituation::GetAnpNorm(double x) const
@@ -255,7 +255,7 @@ double VSituation::GetAnpNormPassFreight(double x) const
 
 double VSituation::GetP50WearCorrection(double x) const
 {
-    if (!VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(kUseP50Correction).IsYes())
+    if (!CurrentSettings().useP50Correction)
         return 0;
     return GetRailWearCorrection(x);
 }

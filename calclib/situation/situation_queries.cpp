@@ -345,7 +345,7 @@ int32_t VSituation::GetSpalaType(double x) const
     if (!d->aprinfo.IsInDirection(x))
         return -1;
     const int32_t type = d->aprinfo.GetSpalaType(x);
-    if (type == 3 && !VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617())
+    if (type == 3 && !CurrentSettings().cp617)
         return 0;
     return type;
 }
@@ -412,7 +412,7 @@ int32_t VSituation::GetSectionCode(double) const
 
 bool VSituation::IsGeometryCorrupt(const VMvParameter& frame) const
 {
-    return PublishedPointExtractors(*this).MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
+    return CurrentSettings().points->MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
 }
 
 bool VSituation::IsSubgrade(double x) const
@@ -549,7 +549,11 @@ uint32_t VSituation::GetFrameTime(const VMvImportedParameter& frame) const
 {
     static const VDetectOptions defaults;
     const auto now = static_cast<uint32_t>(std::time(nullptr));
-    if (VSingleton<VDetectOptions>::IsInitialized())
-        return SelectFrameTime(frame, *VSingleton<VDetectOptions>::Snapshot(), GetStartGpsTime(), now);
-    return SelectFrameTime(frame, defaults, GetStartGpsTime(), now);
+    // Before any options are loaded the frame times follow the defaults.
+    const VFrameTimeSource source =
+        rideSettings_.load(std::memory_order_acquire) == nullptr && !VSingleton<VDetectOptions>::IsInitialized()
+            ? GetFrameTimeSource(defaults)
+            : CurrentSettings().time;
+    const double start = GetStartGpsTime();
+    return SelectFrameTimeFrom(frame, source, [start] { return std::optional<double>(start); }, now);
 }

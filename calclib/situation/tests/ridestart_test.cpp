@@ -124,6 +124,35 @@ TEST_F(RideStart, TakesTheInstalledNeighbours)
     EXPECT_EQ(made, 1);
 }
 
+// A situation answers by the options of the ride it serves once the ride
+// hands them; without them, and after null, by the published ones. Sleepers
+// of type 3 at 500 m carry the 1520 mm gauge under "ЦП-617" only.
+TEST_F(RideStart, SituationAnswersByTheOptionsOfItsRide)
+{
+    Change(L"INSTRUCTION", L"ЦП-617");
+    VSituation situation(situation_testing::MakeAprinfo());
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_FALSE(situation.IsGauge1520OnSpala(500));  // the published options
+
+    VDetectOptions rideOptions;
+    rideOptions.GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
+    situation.SetRideOptions(std::make_shared<const VDetectOptions>(rideOptions));
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));  // the ride's, whatever is published
+
+    // A copy, and an installation by assignment, answer by the same ride.
+    const VSituation copy(situation);
+    EXPECT_TRUE(copy.IsGauge1520OnSpala(500));
+    VSituation installed;
+    installed = VSituation(situation);
+    EXPECT_TRUE(installed.IsGauge1520OnSpala(500));
+
+    situation.SetRideOptions(nullptr);
+    EXPECT_FALSE(situation.IsGauge1520OnSpala(500));
+}
+
 // Without the decoding modes loaded no ride starts.
 TEST(RideStartSetup, NeedsTheDecodingModes)
 {
