@@ -216,13 +216,38 @@ void VSituation::SetAprinfo(const VAprinfo& a)
     ride_->workingPlanLine.swap(plan);
 }
 
+namespace {
+
+// Keeps what was replaced for the grace period and lets go of what has been
+// kept longer.
+template <class List, class T>
+void Retire(List& retired, std::shared_ptr<const T> replaced)
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!retired.empty() && now - retired.front().since > VSituation::kGracePeriod)
+        retired.pop_front();
+    if (replaced)
+        retired.push_back({std::move(replaced), now});
+}
+
+}  // namespace
+
 void VSituation::InstallPicture(std::shared_ptr<const Data> picture)
 {
     if (picture == data_)
         return;
-    retired_.push_back(std::move(data_));
+    std::shared_ptr<const Data> replaced = std::move(data_);
     data_ = std::move(picture);
     current_.store(data_.get(), std::memory_order_release);
+    Retire(retired_, std::move(replaced));
+}
+
+void VSituation::InstallRideSettings(std::shared_ptr<const Settings> settings)
+{
+    std::shared_ptr<const Settings> replaced = std::move(rideSettingsOwner_);
+    rideSettingsOwner_ = std::move(settings);
+    rideSettings_.store(rideSettingsOwner_.get(), std::memory_order_release);
+    Retire(retiredSettings_, std::move(replaced));
 }
 
 std::shared_ptr<const VSituation::Data> VSituation::Picture() const

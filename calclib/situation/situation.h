@@ -10,10 +10,11 @@
 // it. The a-priori picture is therefore held as one immutable block behind a
 // shared pointer: a new block is built aside and swapped in under the
 // object's mutex, and every query takes its own reference to the block for
-// its length, so it sees the old or the new situation whole. The blocks a
-// situation installed stay alive as long as it does, so the per-frame queries
-// read the block in force through an atomic pointer, without a lock, and may
-// answer by reference into it. What changes
+// its length, so it sees the old or the new situation whole. The per-frame
+// queries read the block in force through an atomic pointer, without a lock,
+// and may answer by reference into it: a block replaced stays alive for a
+// grace period (kGracePeriod, many orders of magnitude longer than a query
+// takes) before a later installation lets it go. What changes
 // during a ride (ride values, switch and joint corrections, working zero
 // lines) is guarded by the same mutex; the picket speed cache and the
 // remembered positions of the three searched lists have mutexes of their
@@ -24,6 +25,7 @@
 // its result and a log line.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -79,6 +81,8 @@ class VSituation : public VTrackSituation, public VSituationWriter {
 public:
     static constexpr const char* kClassName = "class VSituation";
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
+    // How long a replaced picture stays alive for the readers that took it.
+    static constexpr std::chrono::seconds kGracePeriod{10};
 
     // Empty: unloaded a-priori data, empty lists, constant zero lines.
     VSituation();
@@ -384,22 +388,31 @@ private:
 
     // The picture in force, held for the length of one query.
     std::shared_ptr<const Data> Picture() const;
-    // The same without a lock or a count: every picture this situation
-    // installed stays alive as long as the situation does, so a per-frame
-    // query may answer by reference into it.
+    // The same without a lock or a count, for the per-frame queries: a
+    // picture replaced stays alive for kGracePeriod.
     const Data& Current() const { return *current_.load(std::memory_order_acquire); }
-    // Installs a picture (under mutex_): the one before is kept.
+    // Installs a picture (under mutex_): the one before is kept for the
+    // grace period, older ones let go.
     void InstallPicture(std::shared_ptr<const Data> picture);
+    // The same for the ride's settings.
+    void InstallRideSettings(std::shared_ptr<const Settings> settings);
     // Index of the first candidate switch of a scan over the interval.
     static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const Data> data_;
     std::atomic<const Data*> current_{nullptr};
-    std::vector<std::shared_ptr<const Data>> retired_;
-    // The ride's settings (null: none), kept alive like the pictures.
+    template <class T>
+    struct Retired {
+        std::shared_ptr<const T> object;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::deque<Retired<Data>> retired_;
+    // The ride's settings (null: none); replaced ones are kept like the
+    // pictures.
     std::shared_ptr<const VDetectOptions> rideOptions_;
+    std::shared_ptr<const Settings> rideSettingsOwner_;
     std::atomic<const Settings*> rideSettings_{nullptr};
-    std::vector<std::shared_ptr<const Settings>> retiredSettings_;
+    std::deque<Retired<Settings>> retiredSettings_;
     std::unique_ptr<RideState> ride_;
 };

@@ -62,7 +62,5 @@ void VSituation::SetRideOptions(std::shared_ptr<const VDetectOptions> options)
         settings = std::make_shared<const Settings>(options, *this);
     std::lock_guard<std::mutex> lock(mutex_);
     rideOptions_ = std::move(options);
-    rideSettings_.store(settings.get(), std::memory_order_release);
-    if (settings)
-        retiredSettings_.push_back(std::move(settings));
+    InstallRideSettings(std::move(settings));
 }
