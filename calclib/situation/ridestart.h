@@ -12,5 +12,7 @@
 // before they are loaded), the process-wide track situation as its reading
 // and writing roles (null before one is installed), the process-wide
 // coordinate correction, and the penalty tables, condition makers and
-// kilometre assessment installed now (null or empty when none are).
+// kilometre assessment installed now (null or empty when none are). The
+// situation is left as it is: the ride that serves it hands it the context's
+// options (VSituation::SetRideOptions) when it starts.
 VRideContext MakeProcessRideContext();
