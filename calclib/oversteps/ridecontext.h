@@ -21,7 +21,7 @@
 class VCalcOptions;
 class VConditionMakers;
 class VDetectOptions;
-class VPenaltyTables;
+class VDetectTables;
 class VSituationWriter;
 class VTrackSituation;
 
@@ -61,7 +61,7 @@ struct VRideContext {
     VCoordCorrectionAccess correction;
 
     // The norms the deviation records and detectors judge by.
-    const VPenaltyTables* penaltyTables = nullptr;
+    const VDetectTables* penaltyTables = nullptr;
     const VConditionMakers* conditionMakers = nullptr;
     // Makes the kilometre assessment of an instruction; empty: none.
     VKmAssessmentFactory kmAssessment;

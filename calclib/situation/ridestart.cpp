@@ -6,16 +6,16 @@
 #include "baselib/singleton.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/norms/detecttables.h"
 #include "calclib/oversteps/conditionmakers.h"
-#include "calclib/oversteps/penaltytables.h"
 #include "calclib/situation/situation.h"
 
 namespace {
 
-const VPenaltyTables* InstalledPenaltyTables()
+const VDetectTables* InstalledPenaltyTables()
 {
     try {
-        return &GetPenaltyTables();
+        return &GetDetectTables();
     } catch (const std::runtime_error&) {
         return nullptr;
     }
