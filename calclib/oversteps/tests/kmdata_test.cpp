@@ -441,7 +441,7 @@ TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
     EXPECT_EQ(km.GetScoreText(1, situation), L"Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [паспорт]");
     EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
 
-    situation.kmFacts.exclusions.push_back(VInterval(900, 1100, true, true));
+    situation.objects.push_back({testing_support::FakeObjectKind::Exclusion, VInterval(900, 1100, true, true)});
     VMVKmData assessed(2, 1000, situation, 3, Options(L"ЦП-617"));
     assessed.AddFrame(Frame(1000, 40));
     EXPECT_EQ(assessed.GetScoreText(1, situation),
@@ -600,9 +600,12 @@ TEST_F(KmData, CloseMarksAKilometreWithoutPassengerOrFreightSpeeds)
 
 TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
 {
-    situation.kmFacts.longBridgeOrTunnel = true;
-    situation.kmFacts.pointObjectNear = true;
-    situation.kmFacts.objectKind = 7;
+    using testing_support::FakeObjectKind;
+    auto closed = [](double a, double b) { return VInterval(a, b, true, true); };
+    situation.objects.push_back({FakeObjectKind::BridgeOrTunnel, closed(1090, 1120)});
+    situation.objects.push_back({FakeObjectKind::PointObject, closed(1104, 1104)});
+    situation.objects.push_back({FakeObjectKind::IntervalObject, closed(1130, 1140)});  // beyond 10 m
+    situation.objects.push_back({FakeObjectKind::Described, closed(1000, 1200), 0, false, 7});
     situation.stretches[1000].prjCurve = true;
     VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
     o.SetSituation(situation);
@@ -614,8 +617,9 @@ TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
     EXPECT_TRUE(o.IsPrjCurve());
     // Section codes 9 to 12 are the classes 1 to 4.
     const std::pair<int32_t, int32_t> classes[] = {{0, 0}, {8, 0}, {9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 0}};
+    situation.objects.push_back({FakeObjectKind::Section, closed(1000, 1200)});
     for (auto [code, sectionClass] : classes) {
-        situation.kmFacts.sectionCode = code;
+        situation.objects.back().code = code;
         VBasicOverstep p(testing_support::OverstepSpan(1100, 1108));
         p.SetSituation(situation);
         EXPECT_EQ(p.GetSectionCode(), code);
@@ -628,7 +632,7 @@ TEST_F(KmData, DeviationCopiesTheSituationAtItsCoordinate)
     situation.kmFacts.curveLevel = 85;
     situation.kmFacts.wayClass = 3;
     situation.stretches[1000].curveRadius = 650;
-    situation.switches.push_back({VInterval(1108, 1120, true, true), 1, false});
+    situation.objects.push_back(testing_support::FakeSwitch(VInterval(1108, 1120, true, true), 1));
     VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
     EXPECT_EQ(o.SetSituation(situation), 2);
     EXPECT_EQ(o.GetKmDivisionIndex(), 2);

@@ -182,6 +182,9 @@ TEST(WearOverstepOrder, ByDivisionThenKilometreUnknownLast)
 // once they are loaded.
 TEST(OverstepSeverity, DefaultReadsThePublishedOptions)
 {
+    // The decoding modes as before the program loads them, whatever an
+    // earlier test left; put back when the test ends.
+    const VSingleton<VDetectOptions>::VScopedOverride unloaded;
     ASSERT_FALSE(VSingleton<VDetectOptions>::IsInitialized());
     EXPECT_THROW(OverstepSeverityLess(), std::runtime_error);
     VSingleton<VDetectOptions>::SetInitialized();
