@@ -26,6 +26,9 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/exportoptions.h"
 #include "calclib/options/reportoptions.h"
+#include "calclib/oversteps/corruptflags.h"
+#include "calclib/oversteps/oversteplist.h"
+#include "calclib/oversteps/testing/storeddeviations.h"
 #include "dblib/baselist.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -401,6 +404,103 @@ void PprAnswer()
     Put("ppranswer", "at_the_limit", U32(16u << 20) + EncodePprAnswer({1, 2}).substr(4));
 }
 
+// The deviation list: the keyed form with repeats, the record form, and a
+// record form of a wrong record size.
+void OverstepList()
+{
+    const fs::path path = Scratch("list.vzt");
+    const auto deviations = testing_support::GeneratedDeviations(12, 7);
+    fs::remove(path);
+    {
+        VBaseDataFile file;
+        file.Open(W(path), VBaseDataFile::Create);
+        VOverstepList list;
+        list.Add(testing_support::FullStoredDeviation(1234.6));
+        for (const auto& o : deviations)
+            list.Add(o);
+        list.GetOversteps().back()->SetNumberInRow(-1);
+        list.Save(file, 210);
+    }
+    Put("oversteplist", "keyed_with_repeats", Slurp(path));
+    for (uint64_t recordSize : {uint64_t{2048}, uint64_t{1024}}) {
+        fs::remove(path);
+        {
+            VBaseDataFile file;
+            file.Open(W(path), VBaseDataFile::Create);
+            VDataBlock block;
+            block.Allocate(210, VDataElementType::Untyped, 2 * VOverstepRecord::Size, 2 * 2048 / recordSize,
+                           recordSize, 0, false, false);
+            VOverstepRecord r;
+            testing_support::FullStoredDeviation(500)->ToRecord(r);
+            std::memcpy(block.GetWritablePayload(), r.bytes.data(), r.bytes.size());
+            deviations[3]->ToRecord(r);
+            std::memcpy(block.GetWritablePayload() + r.bytes.size(), r.bytes.data(), r.bytes.size());
+            WriteDataBlock(block, file);
+        }
+        Put("oversteplist", "records_of_" + std::to_string(recordSize) + "_bytes", Slurp(path));
+    }
+}
+
+// The 2048-byte record: version 3 written, and versions 0 and 1 with their
+// speeds as numbers.
+void OverstepRecord()
+{
+    VOverstepRecord r;
+    testing_support::FullStoredDeviation(712345.6)->ToRecord(r);
+    const std::string full(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    Put("overstep_record", "version3_full", full);
+    testing_support::GeneratedDeviations(3, 11)[2]->ToRecord(r);
+    Put("overstep_record", "version3_plain", std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+    for (int64_t version : {int64_t{0}, int64_t{1}}) {
+        std::string old = full;
+        for (size_t at : {size_t{1152}, size_t{1160}, size_t{1168}, size_t{1176}, size_t{1184}, size_t{1192},
+                          size_t{1768}, size_t{1776}, size_t{1784}, size_t{1792}}) {
+            const int64_t speed = at == 1160 ? -1 : 80 + static_cast<int64_t>(at % 100);
+            std::memcpy(old.data() + at, &speed, 8);
+        }
+        std::memcpy(old.data() + 1760, &version, 8);
+        std::memset(old.data() + 1864, 0, 4);
+        Put("overstep_record", "version" + std::to_string(version) + "_by_type_name", old);
+    }
+}
+
+// The corrupt-flag blocks in the combinations a data file has them.
+void CorruptFlags()
+{
+    using testing_support::WriteFlagBlock;
+    const fs::path path = Scratch("flags.vzt");
+    const std::vector<uint32_t> words = {0, 1u << 1, (1u << 15) | (1u << 22) | (1u << 17), 0xFFFFFFFF, 1u << 31, 0};
+    const std::vector<uint32_t> ext = {1, 1u << 29, 0, 1u << 31};
+    struct Seed {
+        const char* name;
+        bool ext;
+        int manualTag;  // -1: no manual blocks
+        int recordSize;
+    };
+    const Seed seeds[] = {
+        {"main_only", false, -1, 4},
+        {"main_short_records", false, -1, 2},
+        {"manual_high_part", true, 0, 4},
+        {"all_manual", true, 1, 4},
+    };
+    for (const Seed& s : seeds) {
+        fs::remove(path);
+        {
+            VBaseDataFile file;
+            file.Open(W(path), VBaseDataFile::Create);
+            WriteFlagBlock(file, VCorruptFlags::MainBlockType, words, s.recordSize, 0);
+            if (s.ext)
+                WriteFlagBlock(file, VCorruptFlags::ExtBlockType, ext, 4, 0);
+            if (s.manualTag >= 0) {
+                WriteFlagBlock(file, VCorruptFlags::ManualMainBlockType, {1u << 18, 0, 1u << 3}, 4, s.manualTag);
+                if (s.manualTag > 0)
+                    WriteFlagBlock(file, VCorruptFlags::ManualExtBlockType, {0, 1u << 7}, 4, s.manualTag);
+            }
+        }
+        Put("corruptflags", s.name, Slurp(path));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -424,6 +524,9 @@ int main(int argc, char** argv)
     Databases();
     SqlScript();
     PprAnswer();
+    OverstepList();
+    OverstepRecord();
+    CorruptFlags();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

@@ -234,7 +234,12 @@ bool VCorruptFlags::Save(VBaseDataFile& file)
         if (extBlock_.IsValid() && extBlock_.OwnsPayload())
             ok = WriteDataBlock(extBlock_, file) && ok;
 
-        const uint64_t n = WholeRecords(mainBlock_);
+        // One word per record of the main block; when that block holds no
+        // record of its own (its record size is none the reader knows, the
+        // flags having come from a tagged manual block), one per frame, so
+        // that the flags are not lost.
+        const uint64_t mainRecords = WholeRecords(mainBlock_);
+        const uint64_t n = mainRecords > 0 ? mainRecords : frameCount_;
         if (!GetFlags(kWidthCode)->Empty() && n > 0) {
             // Words of the bits the vectors hold; a frame beyond a vector's
             // end gives 0 bits.

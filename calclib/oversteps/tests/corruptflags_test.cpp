@@ -185,6 +185,22 @@ TEST_F(CorruptFlagsFile, SaveWritesManualBlocksThatLoadAlike)
     EXPECT_EQ(Snapshot(third)[0], first[0]);
 }
 
+// Flags taken from a tagged manual block are saved again even when the
+// main block holds no record the reader knows.
+TEST_F(CorruptFlagsFile, ManualFlagsSurviveAnOddMainBlock)
+{
+    VDataBlock odd;
+    ASSERT_TRUE(odd.Allocate(13, VDataElementType::ULong, 24, 6, 2052, 0, false, false));
+    std::fill_n(odd.GetWritablePayload(), 24, 0xFF);
+    ASSERT_TRUE(WriteDataBlock(odd, file));
+    Write(158, {1u << 1, 0, 1u << 1}, 4, 1);
+    VCorruptFlags& flags = Loaded();
+    EXPECT_EQ(SetFrames(flags, 31), (std::vector<uint64_t>{0, 2}));
+    EXPECT_TRUE(flags.Save(file));
+    const VCorruptFlags& back = Loaded();
+    EXPECT_EQ(Snapshot(back), Snapshot(flags));
+}
+
 TEST_F(CorruptFlagsFile, ShortVectorsSaveAsClearBits)
 {
     Write(13, {1u << 1, 1u << 1, 1u << 1});
@@ -192,7 +208,9 @@ TEST_F(CorruptFlagsFile, ShortVectorsSaveAsClearBits)
     flags.GetFlags(31)->Reset(1);
     flags.GetFlags(31)->Set(0, true);
     flags.GetFlags(4)->Reset(0);
+    flags.SetMainBlockChanged(true);
     EXPECT_TRUE(flags.Save(file));
+    EXPECT_FALSE(flags.IsMainBlockChanged());
     const VCorruptFlags& back = Loaded();
     EXPECT_EQ(SetFrames(back, 31), std::vector<uint64_t>{0});
     EXPECT_EQ(back.GetFrameCount(), 3u);

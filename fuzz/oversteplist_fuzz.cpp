@@ -1,0 +1,82 @@
+// The deviation list of a data file (block 210, keyed or record form) on
+// any bytes: Load never throws; a failed load leaves an empty, unloaded list
+// with a status; what loads writes the same keys again after a pass through
+// its keyed form, saves into a new file and reloads there, no longer than
+// it was.
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "baselib/datatree.h"
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "calclib/oversteps/oversteplist.h"
+#include "fuzz_support.h"
+#include "vztlib/datafile.h"
+
+using fuzz_support::Require;
+
+namespace {
+
+constexpr int kBlock = 210;
+
+bool SameValue(const VDataValue& a, const VDataValue& b)
+{
+    return a.type == b.type && std::bit_cast<uint64_t>(a.real) == std::bit_cast<uint64_t>(b.real) &&
+           a.integer == b.integer && a.text == b.text && a.speeds == b.speeds;
+}
+
+bool SameTree(const VDataTree& a, const VDataTree& b)
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (const auto& [name, value] : a)
+        if (!b.HasChild(name) || !SameValue(value, b.GetChild(name)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = fuzz_support::ScratchPath("list.vzt");
+    fuzz_support::WriteFile(path, data, size);
+    VBaseDataFile file;
+    try {
+        file.Open(Utf8ToWString(path), VBaseDataFile::ReadOnly);
+    } catch (const VException&) {
+        return 0;
+    }
+    VOverstepList list;
+    bool loaded = false;
+    try {
+        loaded = list.Load(file, kBlock, 0);
+    } catch (...) {
+        fuzz_support::Fail("Load threw");
+    }
+    if (!loaded) {
+        Require(!list.IsLoaded() && list.GetOversteps().empty(), "a failed load leaves nothing");
+        Require(!list.GetStatus().empty(), "a failed load says why");
+        return 0;
+    }
+    Require(list.GetOversteps().size() <= 32768 * static_cast<uint64_t>(size) + 4096,
+            "no more deviations than the bytes allow");
+    Require(list.GetFirstInRow().size() <= list.GetOversteps().size(), "first in row is a part of the list");
+
+    VDataTree written;
+    list.WriteTree(written);
+    VOverstepList again;
+    again.ReadTree(written);
+    VDataTree rewritten;
+    again.WriteTree(rewritten);
+    Require(SameTree(written, rewritten), "the keyed form reads back alike");
+
+    VBaseDataFile out;
+    out.Open(Utf8ToWString(fuzz_support::ScratchPath("list-copy.vzt")), VBaseDataFile::Create);
+    Require(list.Save(out, kBlock), "a loaded list saves");
+    VOverstepList back;
+    Require(back.Load(out, kBlock, 0), "a saved list loads");
+    Require(back.GetOversteps().size() <= list.GetOversteps().size(), "a reload adds no deviations");
+    return 0;
+}
