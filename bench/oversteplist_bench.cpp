@@ -83,7 +83,7 @@ Times Measure(const std::vector<VOverstepAnalysisPtr>& deviations, const fs::pat
         }
         best.fromRecord = std::min(best.fromRecord, Seconds(t));
     }
-    std::printf("%zu deviations: %zu loaded (repeats dropped), %zu records read back\n", deviations.size(),
+    std::printf("%zu deviations: %zu loaded (repeats resolved), %zu records read back\n", deviations.size(),
                 loadedCount, readBack);
     return best;
 }

@@ -1,13 +1,14 @@
-// The corrupt-flag blocks (13, 216, 158, 217) of a data file on any bytes:
-// Load never throws and holds no more frames than the blocks' bytes; what
-// loads saves into a new file and loads there with the same flags in the
-// frames both loads hold, and none beyond the first load's frames.
+// The corrupt-flag blocks (13, 216, 158, 217) of a data file on any blocks
+// (header values and payloads from the input, see blockinput.h): Load never
+// throws and holds no more frames than the blocks' bytes; flags loaded with
+// frames save into a new file and load there alike in the frames both
+// loads hold, with none beyond the first load's frames.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "baselib/encoding.h"
-#include "baselib/exception.h"
+#include "blockinput.h"
 #include "calclib/oversteps/corruptflags.h"
 #include "fuzz_support.h"
 #include "vztlib/datafile.h"
@@ -32,14 +33,13 @@ void RequireSameFlags(const VCorruptFlags& a, const VCorruptFlags& b, int code)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = fuzz_support::ScratchPath("flags.vzt");
-    fuzz_support::WriteFile(path, data, size);
+    const auto chunks = block_input::Parse(data, size, 4);
     VBaseDataFile file;
-    try {
-        file.Open(Utf8ToWString(path), VBaseDataFile::ReadOnly);
-    } catch (const VException&) {
+    file.Open(Utf8ToWString(fuzz_support::ScratchPath("flags.vzt")), VBaseDataFile::Create);
+    const int types[] = {VCorruptFlags::MainBlockType, VCorruptFlags::ExtBlockType,
+                         VCorruptFlags::ManualMainBlockType, VCorruptFlags::ManualExtBlockType};
+    if (!block_input::WriteChunks(file, chunks, types, VDataElementType::ULong))
         return 0;
-    }
     VCorruptFlags flags;
     bool loaded = false;
     try {
@@ -51,11 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(!flags.GetStatus().empty() && flags.GetFrameCount() == 0, "a failed load says why, holds nothing");
         return 0;
     }
-    Require(flags.GetFrameCount() <= 32768 * static_cast<uint64_t>(size) + 4096, "frames within the bytes");
+    Require(flags.GetFrameCount() <= size / 2, "frames within the bytes");
 
     VBaseDataFile out;
     out.Open(Utf8ToWString(fuzz_support::ScratchPath("flags-copy.vzt")), VBaseDataFile::Create);
     Require(flags.Save(out), "loaded flags save");
+    // No frame, no flag to carry: the copy need not load.
+    if (flags.GetFrameCount() == 0)
+        return 0;
     VCorruptFlags back;
     Require(back.Load(out), "saved flags load");
     for (const VCorruptBit& b : GetMainCorruptBits())

@@ -15,6 +15,7 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
+#include "blockinput.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
@@ -404,40 +405,35 @@ void PprAnswer()
     Put("ppranswer", "at_the_limit", U32(16u << 20) + EncodePprAnswer({1, 2}).substr(4));
 }
 
-// The deviation list: the keyed form with repeats, the record form, and a
-// record form of a wrong record size.
+// The deviation list as block 210 (see blockinput.h): the keyed form with
+// repeats, the record form, and a record form of a wrong record size.
 void OverstepList()
 {
-    const fs::path path = Scratch("list.vzt");
-    const auto deviations = testing_support::GeneratedDeviations(12, 7);
-    fs::remove(path);
-    {
-        VBaseDataFile file;
-        file.Open(W(path), VBaseDataFile::Create);
+    auto keyed = [](const std::vector<VOverstepAnalysisPtr>& oversteps) {
         VOverstepList list;
-        list.Add(testing_support::FullStoredDeviation(1234.6));
-        for (const auto& o : deviations)
+        for (const auto& o : oversteps)
             list.Add(o);
-        list.GetOversteps().back()->SetNumberInRow(-1);
-        list.Save(file, 210);
-    }
-    Put("oversteplist", "keyed_with_repeats", Slurp(path));
-    for (uint64_t recordSize : {uint64_t{2048}, uint64_t{1024}}) {
-        fs::remove(path);
-        {
-            VBaseDataFile file;
-            file.Open(W(path), VBaseDataFile::Create);
-            VDataBlock block;
-            block.Allocate(210, VDataElementType::Untyped, 2 * VOverstepRecord::Size, 2 * 2048 / recordSize,
-                           recordSize, 0, false, false);
-            VOverstepRecord r;
-            testing_support::FullStoredDeviation(500)->ToRecord(r);
-            std::memcpy(block.GetWritablePayload(), r.bytes.data(), r.bytes.size());
-            deviations[3]->ToRecord(r);
-            std::memcpy(block.GetWritablePayload() + r.bytes.size(), r.bytes.data(), r.bytes.size());
-            WriteDataBlock(block, file);
-        }
-        Put("oversteplist", "records_of_" + std::to_string(recordSize) + "_bytes", Slurp(path));
+        VDataTree tree;
+        list.WriteTree(tree);
+        VDataBlock block;
+        StoreDataTreeToBlock(tree, block, 210);
+        return block_input::Encode({block_input::FromBlock(block, 0)});
+    };
+    Put("oversteplist", "keyed_full", keyed({testing_support::FullStoredDeviation(1234.6)}));
+    // A row of three repeats whose last record closes it.
+    const auto plain = testing_support::GeneratedDeviations(1, 7)[0];
+    std::vector<VOverstepAnalysisPtr> row = {plain, std::make_shared<VOverstepAnalysis>(*plain),
+                                             std::make_shared<VOverstepAnalysis>(*plain)};
+    row[2]->SetNumberInRow(-2);
+    Put("oversteplist", "keyed_repeats", keyed(row));
+    for (uint32_t recordSize : {2048u, 1024u}) {
+        block_input::Chunk c;
+        c.recordSize = recordSize;
+        c.recordCount = 2048 / recordSize;
+        VOverstepRecord r;
+        testing_support::FullStoredDeviation(500)->ToRecord(r);
+        c.payload.assign(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+        Put("oversteplist", "records_of_" + std::to_string(recordSize) + "_bytes", block_input::Encode({c}));
     }
 }
 
@@ -464,41 +460,35 @@ void OverstepRecord()
     }
 }
 
-// The corrupt-flag blocks in the combinations a data file has them.
+// The corrupt-flag blocks (see blockinput.h; type index 0 to 3: blocks 13,
+// 216, 158, 217) in the combinations a data file has them.
 void CorruptFlags()
 {
-    using testing_support::WriteFlagBlock;
-    const fs::path path = Scratch("flags.vzt");
+    auto chunk = [](uint8_t typeIndex, const std::vector<uint32_t>& words, uint32_t recordSize, int32_t tag) {
+        block_input::Chunk c;
+        c.typeIndex = typeIndex;
+        c.recordCount = static_cast<uint32_t>(words.size());
+        c.recordSize = recordSize;
+        c.tag = tag;
+        for (uint32_t w : words)
+            c.payload += U32(w).substr(0, recordSize);
+        return c;
+    };
     const std::vector<uint32_t> words = {0, 1u << 1, (1u << 15) | (1u << 22) | (1u << 17), 0xFFFFFFFF, 1u << 31, 0};
     const std::vector<uint32_t> ext = {1, 1u << 29, 0, 1u << 31};
-    struct Seed {
-        const char* name;
-        bool ext;
-        int manualTag;  // -1: no manual blocks
-        int recordSize;
-    };
-    const Seed seeds[] = {
-        {"main_only", false, -1, 4},
-        {"main_short_records", false, -1, 2},
-        {"manual_high_part", true, 0, 4},
-        {"all_manual", true, 1, 4},
-    };
-    for (const Seed& s : seeds) {
-        fs::remove(path);
-        {
-            VBaseDataFile file;
-            file.Open(W(path), VBaseDataFile::Create);
-            WriteFlagBlock(file, VCorruptFlags::MainBlockType, words, s.recordSize, 0);
-            if (s.ext)
-                WriteFlagBlock(file, VCorruptFlags::ExtBlockType, ext, 4, 0);
-            if (s.manualTag >= 0) {
-                WriteFlagBlock(file, VCorruptFlags::ManualMainBlockType, {1u << 18, 0, 1u << 3}, 4, s.manualTag);
-                if (s.manualTag > 0)
-                    WriteFlagBlock(file, VCorruptFlags::ManualExtBlockType, {0, 1u << 7}, 4, s.manualTag);
-            }
-        }
-        Put("corruptflags", s.name, Slurp(path));
-    }
+    Put("corruptflags", "main_only", block_input::Encode({chunk(0, words, 4, 0)}));
+    Put("corruptflags", "main_short_records", block_input::Encode({chunk(0, words, 2, 0)}));
+    Put("corruptflags", "manual_high_part",
+        block_input::Encode({chunk(0, words, 4, 0), chunk(1, ext, 4, 0), chunk(2, {1u << 18, 0, 1u << 3}, 4, 0)}));
+    Put("corruptflags", "all_manual",
+        block_input::Encode({chunk(0, words, 4, 0), chunk(1, ext, 4, 0), chunk(2, {1u << 18, 0, 1u << 3}, 4, 1),
+                             chunk(3, {0, 1u << 7}, 4, 1)}));
+    // A main block of a record size the reader does not know, the flags in a
+    // tagged manual block.
+    block_input::Chunk odd = chunk(0, std::vector<uint32_t>(6, 0xFFFFFFFF), 4, 0);
+    odd.recordSize = 2052;
+    Put("corruptflags", "odd_main_block_with_tagged_manual",
+        block_input::Encode({odd, chunk(2, {1u << 1, 0, 1u << 1}, 4, 1)}));
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // The deviation list of a data file (block 210, keyed or record form) on
-// any bytes: Load never throws; a failed load leaves an empty, unloaded list
-// with a status; what loads writes the same keys again after a pass through
-// its keyed form, saves into a new file and reloads there, no longer than
-// it was.
+// any block (header values and payload from the input, see blockinput.h):
+// Load never throws; a failed load leaves an empty, unloaded list with a
+// status; what loads writes the same keys again after a pass through its
+// keyed form, saves into a new file and reloads there, no longer than it
+// was (an empty list saves as no block).
 #include <bit>
 #include <cstdint>
 #include <string>
 
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
-#include "baselib/exception.h"
+#include "blockinput.h"
 #include "calclib/oversteps/oversteplist.h"
 #include "fuzz_support.h"
 #include "vztlib/datafile.h"
@@ -40,14 +41,12 @@ bool SameTree(const VDataTree& a, const VDataTree& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = fuzz_support::ScratchPath("list.vzt");
-    fuzz_support::WriteFile(path, data, size);
+    const auto chunks = block_input::Parse(data, size, 1);
     VBaseDataFile file;
-    try {
-        file.Open(Utf8ToWString(path), VBaseDataFile::ReadOnly);
-    } catch (const VException&) {
+    file.Open(Utf8ToWString(fuzz_support::ScratchPath("list.vzt")), VBaseDataFile::Create);
+    const int types[] = {kBlock};
+    if (!block_input::WriteChunks(file, chunks, types, VDataElementType::Untyped))
         return 0;
-    }
     VOverstepList list;
     bool loaded = false;
     try {
@@ -60,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(!list.GetStatus().empty(), "a failed load says why");
         return 0;
     }
-    Require(list.GetOversteps().size() <= 32768 * static_cast<uint64_t>(size) + 4096,
-            "no more deviations than the bytes allow");
+    Require(list.GetOversteps().size() <= size, "no more deviations than the bytes allow");
     Require(list.GetFirstInRow().size() <= list.GetOversteps().size(), "first in row is a part of the list");
 
     VDataTree written;
@@ -75,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VBaseDataFile out;
     out.Open(Utf8ToWString(fuzz_support::ScratchPath("list-copy.vzt")), VBaseDataFile::Create);
     Require(list.Save(out, kBlock), "a loaded list saves");
+    if (list.GetOversteps().empty()) {
+        Require(out.FindBlock(kBlock, 0) == VBaseDataFile::npos, "an empty list leaves no block");
+        return 0;
+    }
     VOverstepList back;
     Require(back.Load(out, kBlock, 0), "a saved list loads");
     Require(back.GetOversteps().size() <= list.GetOversteps().size(), "a reload adds no deviations");

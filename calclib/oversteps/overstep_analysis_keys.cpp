@@ -139,14 +139,34 @@ struct VOverstepAnalysisAccess {
     }
 };
 
+namespace {
+
+// "<prefix>.<index>." once per deviation; each key appends its name to it.
+std::wstring KeyStem(const std::wstring& prefix, uint64_t index)
+{
+    return VDataTree::MakeListKey(prefix, index, std::wstring()) + L".";
+}
+
+}  // namespace
+
 void VOverstepAnalysis::SaveKeys(VDataTree& tree, uint64_t index, const std::wstring& prefix) const
 {
-    for (const auto& key : VOverstepAnalysisAccess::Keys())
-        key.save(*this, tree, VDataTree::MakeListKey(prefix, index, key.name));
+    std::wstring key = KeyStem(prefix, index);
+    const size_t stem = key.size();
+    for (const auto& k : VOverstepAnalysisAccess::Keys()) {
+        key.resize(stem);
+        key += k.name;
+        k.save(*this, tree, key);
+    }
 }
 
 void VOverstepAnalysis::LoadKeys(const VDataTree& tree, uint64_t index, const std::wstring& prefix)
 {
-    for (const auto& key : VOverstepAnalysisAccess::Keys())
-        key.load(*this, tree, VDataTree::MakeListKey(prefix, index, key.name));
+    std::wstring key = KeyStem(prefix, index);
+    const size_t stem = key.size();
+    for (const auto& k : VOverstepAnalysisAccess::Keys()) {
+        key.resize(stem);
+        key += k.name;
+        k.load(*this, tree, key);
+    }
 }

@@ -82,6 +82,14 @@ std::vector<VOverstepAnalysisPtr> GeneratedDeviations(size_t count, uint32_t see
     for (size_t i = 0; i < count; ++i) {
         if (i % 10 == 9 && !out.empty()) {
             out.push_back(std::make_shared<VOverstepAnalysis>(*out.back()));
+            // Every other repeat has a third record that its row drops.
+            if (i % 20 == 19)
+                out.back()->SetNumberInRow(5);
+            continue;
+        }
+        if (i % 20 == 0 && i > 0) {
+            out.push_back(std::make_shared<VOverstepAnalysis>(*out.back()));
+            out.back()->SetNumberInRow(0);
             continue;
         }
         x += 5 + static_cast<double>(random() % 400) / 4;

@@ -29,7 +29,9 @@ VOverstepAnalysisPtr FullStoredDeviation(double coord);
 
 // `count` deviations along a ride from the seed: several types (some with
 // flag words), three speed sets, comments and prefixes, some excluded, and
-// every tenth a repeat of the one before (same content, so the same hash).
+// repeats (same content, so the same hash): every tenth deviation repeats
+// the one before, and every twentieth row of repeats has a third record
+// with number in row 5, which a load drops.
 std::vector<VOverstepAnalysisPtr> GeneratedDeviations(size_t count, uint32_t seed);
 
 // Writes a corrupt-flag block as the data-file writer does: one record per

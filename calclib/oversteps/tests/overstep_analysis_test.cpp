@@ -176,6 +176,26 @@ TEST(StoredOverstep, CopyLeavesTheDescriptionBehind)
     }
 }
 
+// The keys of one deviation lie under "<prefix>.<index>." and read back
+// from there alone.
+TEST(StoredOverstep, KeysUnderPrefixAndIndex)
+{
+    VDataTree tree;
+    const auto o = FullStoredDeviation(800);
+    o->SaveKeys(tree, 12, L"ovr");
+    EXPECT_EQ(tree.GetCount(), 47u);
+    EXPECT_EQ(tree.GetDouble(L"ovr.12.absCoord", 0), 800);
+    EXPECT_EQ(tree.GetStringRef(L"ovr.12.exclReason"), L"Стрелка или уравнительный прибор");
+    VOverstepAnalysis back;
+    back.LoadKeys(tree, 12, L"ovr");
+    EXPECT_EQ(back.GetHash(), o->GetHash());
+    EXPECT_EQ(back.GetExclusionReason(), o->GetExclusionReason());
+    VOverstepAnalysis elsewhere;
+    elsewhere.LoadKeys(tree, 1, L"ovr");
+    EXPECT_EQ(elsewhere.GetExactCoord(), 0);
+    EXPECT_FALSE(elsewhere.IsExcluded());
+}
+
 TEST(StoredOverstep, CommentAndPrefixTextsSplitAtRunsOfTab)
 {
     struct Case {
