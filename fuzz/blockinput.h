@@ -9,8 +9,11 @@
 // (little-endian); a chunk cut short ends the sequence with what is there.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -98,6 +101,16 @@ inline bool WriteChunks(VBaseDataFile& file, const std::vector<Chunk>& chunks, s
             written.push_back(type);
     }
     return !written.empty();
+}
+
+// Puts the scratch files of the target (fuzz_support::ScratchFolder) into
+// memory where the system has a memory file system and TMPDIR is not set:
+// the files are made anew for every input, and on a disk their allocation
+// costs more than the readers' work. Call before the first scratch file.
+inline void UseMemoryScratch()
+{
+    if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 1);
 }
 
 // A chunk holding a block's header values and payload.

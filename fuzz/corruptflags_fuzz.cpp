@@ -31,6 +31,12 @@ void RequireSameFlags(const VCorruptFlags& a, const VCorruptFlags& b, int code)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    block_input::UseMemoryScratch();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto chunks = block_input::Parse(data, size, 4);

@@ -39,6 +39,12 @@ bool SameTree(const VDataTree& a, const VDataTree& b)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    block_input::UseMemoryScratch();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto chunks = block_input::Parse(data, size, 1);

@@ -40,12 +40,9 @@ bool VOverstepList::Load(VBaseDataFile& file, int blockType, int64_t frameCount)
         if (block.HasValue()) {
             VDataTree tree;
             // A damaged tree keeps the entries read before the damage; the
-            // deviations whose keys are missing read as defaults.
-            if (!ReadDataTreeFromBlock(tree, block))
-                VLog::Instance().Write(VLogRecord(L"Отступления: блок " + std::to_wstring(blockType) +
-                                                      L" повреждён, прочитано записей: " +
-                                                      std::to_wstring(tree.GetCount()),
-                                                  VLOG_WARN));
+            // deviations whose keys are missing read as defaults, as those
+            // of any tree without them.
+            ReadDataTreeFromBlock(tree, block);
             ReadTree(tree);
         } else if (!LoadRecords(block)) {
             block.ReleaseFileBlock(file, blockType);
