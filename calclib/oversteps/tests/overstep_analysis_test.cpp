@@ -115,8 +115,7 @@ TEST(StoredOverstep, KeepsTheLiveNumbersAndTheInstructionOfItsRide)
 // before they are loaded no stored form results.
 TEST(StoredOverstep, WithoutOptionsNeedsTheProcessWideOnes)
 {
-    if (VSingleton<VDetectOptions>::IsInitialized())
-        GTEST_SKIP() << "the decoding modes were loaded by an earlier test of this process";
+    VSingleton<VDetectOptions>::VScopedOverride clean;
     auto live = std::make_shared<Scored>(At(100, nullptr));
     try {
         VOverstepAnalysis stored(live);
@@ -130,8 +129,6 @@ TEST(StoredOverstep, WithoutOptionsNeedsTheProcessWideOnes)
     const VOverstepAnalysis stored(live);
     EXPECT_EQ(stored.GetInstruction(), 3);
     EXPECT_EQ(stored.GetPenalty(), 0);
-    SetOptionValue(VSingleton<VDetectOptions>::Instance(), L"INSTRUCTION", L"ЦДИ-436/р");
-    VSingleton<VDetectOptions>::Publish();
 }
 
 // The hash is taken over UTF-16 code units, each mixed in whole.
