@@ -74,8 +74,9 @@ bool VOverstepList::Load(VBaseDataFile& file, int blockType, int64_t frameCount)
     keyed.reserve(oversteps_.size());
     for (auto& o : oversteps_)
         keyed.push_back({o->GetCoord(), o->GetNumberInRow(), o->GetHash(), std::move(o)});
-    // A total order also for coordinates that are no numbers.
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    // A total order also for coordinates that are no numbers; stable, so a
+    // list saved and loaded again keeps its order.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (const auto c = std::strong_order(a.coord, b.coord); c != 0)
             return c < 0;
         if (a.numberInRow != b.numberInRow)
