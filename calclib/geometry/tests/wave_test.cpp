@@ -201,6 +201,74 @@ TEST(FindWave, WorkedExamplesAndTheCheckBit)
     }
 }
 
+// Each condition of withholding a pair, just inside and just outside its
+// bound: K is the first extremum, E the last, the others lie between them.
+TEST(FindWave, WithholdingAtItsBounds)
+{
+    struct X {
+        double x, v;
+        int kind;
+    };
+    struct Case {
+        const char* name;
+        double maxLength;
+        double minAmplitude;
+        uint32_t flags;
+        std::vector<X> extremes;
+        bool withheld;
+    };
+    const Case cases[] = {
+        {"maximum before a minimum, one between above both", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+        {"minimum before a maximum, one between below both", 30, 0, 1, {{100, -3, -1}, {100.5, -5, -1}, {101, 10, 1}}, true},
+        {"the one between at the value of an end", 30, 0, 1, {{100, 10, 1}, {100.5, 10, 1}, {101, -3, -1}}, false},
+        {"the one between at the value of the other end", 30, 0, 1, {{100, -3, -1}, {100.5, 10, 1}, {101, 10, 1}}, false},
+        {"half a unit apart", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, 9.5, -1}}, true},
+        {"two maxima", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, 5, 1}}, false},
+        {"two minima", 30, 0, 1, {{100, -3, -1}, {100.5, -5, -1}, {101, 5, -1}}, false},
+        {"a maximum at the value of the later minimum", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, 10, -1}}, false},
+        {"a minimum at the value of the later maximum", 30, 0, 1, {{100, -3, -1}, {100.5, -5, -1}, {101, -3, 1}}, false},
+        {"a maximum below the later minimum", 30, 0, 1, {{100, -3, 1}, {100.5, -5, -1}, {101, 10, -1}}, false},
+        {"a minimum above the later maximum", 30, 0, 1, {{100, 10, -1}, {100.5, 12, 1}, {101, -3, 1}}, false},
+        {"exactly the maximum length apart", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {130, -3, -1}}, true},
+        {"just beyond the maximum length", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {130.25, -3, -1}}, false},
+        {"exactly the minimum amplitude", 30, 13, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+        {"just below the minimum amplitude", 30, 13.5, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
+        {"check bit clear", 30, 0, 0, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
+        {"only another bit set", 30, 0, 2, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
+        {"the check bit among others", 30, 0, 3, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+    };
+    for (const Case& c : cases) {
+        VFindWave finder(c.maxLength, c.minAmplitude, c.flags);
+        std::vector<VExtremumPtr> extremes;
+        for (const X& e : c.extremes)
+            extremes.push_back(Extreme(e.x, e.v, e.kind));
+        const VExtremumPtr last = extremes.back();
+        extremes.pop_back();
+        PutAll(finder, extremes);
+        const auto ends = Ends(PutAll(finder, {last}));
+        const X& k = c.extremes.front();
+        const X& e = c.extremes.back();
+        const bool emitted = std::find(ends.begin(), ends.end(), End{k.x, k.v, e.x, e.v}) != ends.end();
+        EXPECT_EQ(emitted, !c.withheld) << c.name;
+        EXPECT_EQ(ends.size(), c.extremes.size() - (c.withheld ? 1 : 0)) << c.name << ": every other pair leaves";
+        finder.Finish();
+    }
+}
+
+// An extremum exactly the maximum length behind the newest stays held for
+// the next; one farther goes.
+TEST(FindWave, HeldUpToTheMaximumLength)
+{
+    for (const double second : {130.0, 130.25}) {
+        VFindWave finder(30, 0, 1);
+        PutAll(finder, {Extreme(100, 10, 1), Extreme(second, -3, -1)});
+        const auto ends = Ends(PutAll(finder, {Extreme(131, 5, 1)}));
+        const bool paired = std::find(ends.begin(), ends.end(), End{100, 10, 131, 5}) != ends.end();
+        EXPECT_EQ(paired, second == 130.0) << second;
+        finder.Finish();
+    }
+}
+
 TEST(FindWave, ExtremaBeyondTheMaximumLengthPairOnceThenGo)
 {
     VFindWave finder(30, 0, 1);
