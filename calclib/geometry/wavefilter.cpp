@@ -42,12 +42,12 @@ void VWaveFilter::Put(const VWavePtr& wave)
         return;
     }
     const VInterval span = OpenSpan(*wave);
-    const bool joins = std::any_of(pending_.begin(), pending_.end(),
-                                   [&](const VWavePtr& p) { return span.Intersects(OpenSpan(*p)); });
+    const bool joins =
+        std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) { return span.Intersects(p.span); });
     if (!joins)
         FlushPending();
-    pending_.push_back(wave);
-    AddToHistory(wave);
+    pending_.push_back({wave, span});
+    AddToHistory(*wave, span);
 }
 
 void VWaveFilter::Finish()
@@ -55,18 +55,16 @@ void VWaveFilter::Finish()
     FlushPending();
 }
 
-void VWaveFilter::AddToHistory(const VWavePtr& wave)
+void VWaveFilter::AddToHistory(const VWave& w, const VInterval& span)
 {
-    HistoryEntry entry{wave, nullptr, {}};
-    const VWave& w = *wave;
+    HistoryEntry entry{w.GetMiddle(), nullptr, {}};
     const bool significant = w.GetLength() >= minLength_ || w.GetAmplitude() >= minAmplitude_;
-    const VInterval span = OpenSpan(w);
     // A wave with a NaN end lies inside nothing and would break the order.
     if (significant && !std::isnan(span.begin) && !std::isnan(span.end)) {
         entry.index = SlopeSign(w) > 0 ? &rising_ : &falling_;
         entry.at = entry.index->emplace(span.begin, span.end);
     }
-    history_.push_back(std::move(entry));
+    history_.push_back(entry);
 }
 
 bool VWaveFilter::IsUncontradicted(const VWave& wave) const
@@ -82,12 +80,11 @@ bool VWaveFilter::IsUncontradicted(const VWave& wave) const
 
 void VWaveFilter::FlushPending()
 {
-    for (const VWavePtr& w : pending_)
-        if (IsUncontradicted(*w))
-            output_.push_back(w);
+    for (const Pending& p : pending_)
+        if (IsUncontradicted(*p.wave))
+            output_.push_back(p.wave);
     pending_.clear();
-    while (!history_.empty() &&
-           std::fabs(history_.front().wave->GetMiddle() - history_.back().wave->GetMiddle()) > 100) {
+    while (!history_.empty() && std::fabs(history_.front().middle - history_.back().middle) > 100) {
         if (history_.front().index)
             history_.front().index->erase(history_.front().at);
         history_.pop_front();

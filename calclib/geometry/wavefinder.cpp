@@ -43,7 +43,7 @@ void VFindWave::PairNewest()
                               std::fabs(kv - ev) >= minAmplitude_ && (flags_ & 1u) != 0 &&
                               (low < std::fmin(kv, ev) || high > std::fmax(kv, ev));
         if (!withheld)
-            output_.push_back(std::make_shared<VWave>(k, e));
+            output_.push_back(MakeWave(k, e));
         low = std::fmin(low, kv);
         high = std::fmax(high, kv);
     }

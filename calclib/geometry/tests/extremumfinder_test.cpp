@@ -174,6 +174,45 @@ TEST(FindExtremum, ClassifiesAgainstBothSides)
     }
 }
 
+// The finder shares its window with the extrema instead of copying it, and
+// refills the memory of a window that no extremum holds any more. An
+// extremum kept while a long stream goes on (here 250 km of a sine, most
+// extrema dropped at once) still shows the window it was found in, the same
+// as a finder that copied it would.
+TEST(FindExtremum, KeptExtremaKeepTheirWindowsAsTheStreamGoesOn)
+{
+    VFindExtremum finder(1, 10);
+    struct Kept {
+        VExtremumPtr extremum;
+        std::vector<VPoint> window;
+    };
+    std::vector<Kept> kept;
+    std::size_t found = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = 0.25 * i;
+        finder.Put(VPoint(x, 10 * std::sin(x / 7) + std::sin(x)));
+        for (; finder.Ready(); finder.Pop()) {
+            const VExtremumPtr& e = finder.Front();
+            if (found++ % 97 == 0)
+                kept.push_back({e, std::vector<VPoint>(e->GetPoints().begin(), e->GetPoints().end())});
+        }
+    }
+    finder.Finish();
+    TakeReady<VExtremumPtr>(finder);
+    ASSERT_GT(kept.size(), 100u);
+    for (const Kept& k : kept) {
+        const auto now = k.extremum->GetPoints();
+        ASSERT_EQ(now.size(), k.window.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            ASSERT_TRUE(now[i].coord == k.window[i].coord && now[i].value == k.window[i].value)
+                << "extremum at " << k.extremum->GetCoord() << ", point " << i;
+        // The window lies within the run the extremum names as its store.
+        const auto& store = *k.extremum->GetStore();
+        EXPECT_GE(now.data(), store.data());
+        EXPECT_LE(now.data() + now.size(), store.data() + store.size());
+    }
+}
+
 TEST(FindExtremum, DestructorRecords)
 {
     const std::size_t mark = VLog::Instance().GetCount();
