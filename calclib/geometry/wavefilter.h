@@ -11,9 +11,8 @@
 // Errors: none. Threads: one filter belongs to one thread.
 
 #include <deque>
-#include <functional>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include "baselib/recycling.h"
 #include "calclib/geometry/wave.h"
@@ -34,17 +33,39 @@ public:
     bool IsUncontradicted(const VWave& wave) const;
 
 private:
-    // The significant waves of the history by their smaller end, one map per
-    // slope sign, so that the contradiction test looks only at the waves that
-    // start inside the tested span. The map holds the larger end.
-    using SpanIndex =
-        std::multimap<double, double, std::less<double>, VRecyclingAllocator<std::pair<const double, double>>>;
-    // A recent wave: its middle, by which it leaves the history, and where
-    // it is indexed.
+    // The spans (smaller end, larger end) of the significant waves of the
+    // history of one slope sign, so that the contradiction test looks only
+    // at the spans that start inside the tested one. Most spans lie sorted
+    // by their smaller end; the newest few wait unsorted until there are
+    // enough of them to merge in one pass. A span that leaves is marked, and
+    // the marked ones are dropped once they are half of all.
+    // Spans of equal ends are interchangeable.
+    class SpanIndex {
+    public:
+        void Insert(double begin, double end);
+        // Removes one span with these ends; it must be there.
+        void Erase(double begin, double end);
+        // A span starts above begin and ends below end.
+        bool HasInside(double begin, double end) const;
+
+    private:
+        using Span = std::pair<double, double>;
+        void Merge();
+
+        // Sorted by the smaller end; those before first_ have left, and
+        // gone_ of them all.
+        std::vector<Span> sorted_;
+        std::size_t first_ = 0;
+        std::size_t gone_ = 0;
+        std::vector<Span> newest_;
+    };
+    // A recent wave: its middle, by which it leaves the history, and the
+    // index that holds its span.
     struct HistoryEntry {
         double middle = 0;
         SpanIndex* index = nullptr;  // null when the wave is not indexed
-        SpanIndex::iterator at;
+        double begin = 0;
+        double end = 0;
     };
     // A wave of the cluster with its open span.
     struct Pending {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "calclib/geometry/constantfilter.h"
+#include "calclib/geometry/extremumfinder.h"
 #include "calclib/geometry/testing/pointstreams.h"
 #include "calclib/geometry/wavefilter.h"
 #include "calclib/geometry/wavefinder.h"
@@ -380,6 +382,104 @@ TEST(WaveFilter, OffPassesEverything)
     const std::vector<VWavePtr> waves{Wave(0, 0, 10, 10), Wave(4, 6, 6, 5), Wave(4, 6, 6, 5)};
     const auto out = Feed<VWavePtr, VWavePtr>(filter, waves);
     EXPECT_EQ(out, waves);
+}
+
+namespace {
+
+// The wave filter as its rules read, looking at every wave of the history
+// for every released wave: what the filter's own index must agree with.
+class ReferenceFilter {
+public:
+    ReferenceFilter(double minAmplitude, double minLength) : minAmplitude_(minAmplitude), minLength_(minLength) {}
+
+    void Put(const VWavePtr& w, std::vector<VWavePtr>& out)
+    {
+        const bool joins = std::any_of(pending_.begin(), pending_.end(), [&](const VWavePtr& p) {
+            return OpenSpan(*w).Intersects(OpenSpan(*p));
+        });
+        if (!joins)
+            Flush(out);
+        pending_.push_back(w);
+        history_.push_back(w);
+    }
+    void Flush(std::vector<VWavePtr>& out)
+    {
+        for (const VWavePtr& w : pending_)
+            if (std::none_of(history_.begin(), history_.end(), [&](const VWavePtr& h) { return Contradicts(*h, *w); }))
+                out.push_back(w);
+        pending_.clear();
+        while (!history_.empty() && std::fabs(history_.front()->GetMiddle() - history_.back()->GetMiddle()) > 100)
+            history_.erase(history_.begin());
+    }
+
+private:
+    static VInterval OpenSpan(const VWave& w)
+    {
+        return VInterval(std::min(w.GetFirst().coord, w.GetSecond().coord),
+                         std::max(w.GetFirst().coord, w.GetSecond().coord), false, false);
+    }
+    static int Sign(const VWave& w)
+    {
+        const double dx = w.GetSecond().coord - w.GetFirst().coord;
+        return dx == 0 || (w.GetSecond().value - w.GetFirst().value) / dx >= 0 ? 1 : -1;
+    }
+    bool Contradicts(const VWave& h, const VWave& w) const
+    {
+        const bool significant = h.GetLength() >= minLength_ || h.GetAmplitude() >= minAmplitude_;
+        const VInterval hs = OpenSpan(h);
+        const VInterval ws = OpenSpan(w);
+        return significant && Sign(h) != Sign(w) && ws.begin < hs.begin && hs.end < ws.end;
+    }
+
+    double minAmplitude_;
+    double minLength_;
+    std::vector<VWavePtr> pending_;
+    std::vector<VWavePtr> history_;
+};
+
+}  // namespace
+
+// On the waves of noisy signals, running forward and back over a few
+// hundred metres, the filter lets through exactly the waves the rules let
+// through, in the same order.
+TEST(WaveFilter, AgreesWithTheRulesOnNoisySignals)
+{
+    std::mt19937 rng(43);
+    std::normal_distribution<double> noise(0, 1.5);
+    for (const double direction : {1.0, -1.0}) {
+        VFindExtremum extremes(1, 10);
+        VFindWave finder(30, 0, 1);
+        VWaveFilter filter(true, 3, 5);
+        ReferenceFilter reference(3, 5);
+        std::vector<VWavePtr> got, expected;
+        auto moveWaves = [&] {
+            for (; extremes.Ready(); extremes.Pop()) {
+                finder.Put(extremes.Front());
+                for (; finder.Ready(); finder.Pop()) {
+                    filter.Put(finder.Front());
+                    reference.Put(finder.Front(), expected);
+                    for (; filter.Ready(); filter.Pop())
+                        got.push_back(filter.Front());
+                }
+            }
+        };
+        for (int i = 0; i < 2500; ++i) {
+            const double x = direction * 0.25 * i;
+            extremes.Put(VPoint(x, 6 * std::sin(x / 9) + noise(rng)));
+            moveWaves();
+        }
+        extremes.Finish();
+        moveWaves();
+        finder.Finish();
+        filter.Finish();
+        reference.Flush(expected);
+        for (; filter.Ready(); filter.Pop())
+            got.push_back(filter.Front());
+        ASSERT_GT(expected.size(), 500u);
+        ASSERT_EQ(got.size(), expected.size()) << direction;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].get(), expected[i].get()) << direction << " wave " << i;
+    }
 }
 
 TEST(WaveChain, SineGivesEachAdjacentPairAsAWave)
