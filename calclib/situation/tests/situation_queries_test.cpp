@@ -184,6 +184,27 @@ TEST_F(SituationQueries, RuleBounds)
         EXPECT_EQ(7, twice.FindKmByGnss(55.0 * kRad, 37.0 * kRad).km);
         EXPECT_EQ(7, twice.FindKmByGnss(55.0 * kRad + 10 * metre, 37.0 * kRad).km);
     }
+    {
+        // The nearest label by latitude and by longitude.
+        VAprinfo a = MakeAprinfo();
+        a.gnssList.records.clear();
+        VAprinfoGNSSLabel gnss;
+        gnss.latitude = 55.0;
+        gnss.longitude = 37.0;
+        gnss.coord = 2100;  // km 8
+        a.gnssList.Add(gnss);
+        gnss.latitude = 55.0005;
+        gnss.coord = 3400;  // km 9
+        a.gnssList.Add(gnss);
+        gnss.latitude = 55.0;
+        gnss.longitude = 37.0008;
+        gnss.coord = 1200;  // km 7
+        a.gnssList.Add(gnss);
+        const VSituation labels(a);
+        EXPECT_EQ(8, labels.FindKmByGnss(55.0 * kRad, 37.0 * kRad).km);
+        EXPECT_EQ(9, labels.FindKmByGnss(55.0005 * kRad, 37.0 * kRad).km);
+        EXPECT_EQ(7, labels.FindKmByGnss(55.0 * kRad, 37.0008 * kRad).km);
+    }
     for (const auto& [distance, found] : {std::pair{99.5, true}, std::pair{100.5, false}}) {
         const double lat = 55.0 * kRad + distance * metre;
         ASSERT_NEAR(GetGeoDistance(55.0 * kRad, 37.0 * kRad, lat, 37.0 * kRad), distance, 0.1);
