@@ -1,7 +1,6 @@
 #include "calclib/geometry/extremumfinder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "calclib/geometry/stagerecords.h"
@@ -58,12 +57,14 @@ void VFindExtremum::NextBlock()
     const std::size_t capacity = std::max(kBlockPoints, 2 * live);
     std::shared_ptr<std::vector<VPoint>> next;
     for (const auto& b : blocks_) {
-        // Held by this finder alone (blockStore_ is a second reference to
-        // the current block, which never qualifies).
-        if (b.use_count() == 1 && b->capacity() >= capacity) {
-            // Whoever dropped the block last did so before it is refilled.
-            std::atomic_thread_fence(std::memory_order_acquire);
-            next = b;
+        if (b.get() == block_ || b->capacity() < capacity)
+            continue;
+        // The copy is taken by an acquiring increment of the count, so that
+        // whatever the last other owner did with the block happens before
+        // it is refilled. Two owners: the list and the copy.
+        std::shared_ptr<std::vector<VPoint>> held = b;
+        if (held.use_count() == 2) {
+            next = std::move(held);
             break;
         }
     }
