@@ -177,6 +177,10 @@ TEST(ZeroLineFitSettings, StandingOutCircularParts)
         {"level with the element before", {{0, 50}, {20, 50}, {29.9, 50}, {49.9, 0}}, 20.0 / 10},
         {"level with the element after", {{0, 0}, {20, 50}, {29.9, 50}, {49.9, 50}}, 20.0 / 10},
         {"level with both", {{0, 50}, {20, 50}, {29.9, 50}, {49.9, 50}}, 20.0 / 10},
+        {"dip level with the element before", {{0, -50}, {20, -50}, {29.9, -50}, {49.9, 0}}, 20.0 / 10},
+        {"dip level with the element after", {{0, 0}, {20, -50}, {29.9, -50}, {49.9, -50}}, 20.0 / 10},
+        {"a sloped middle element is no circular part", {{0, 0}, {20, 50}, {29.9, 60}, {49.9, 0}}, 20.0 / 10},
+        {"last transition just shorter than its minimum", {{0, 0}, {20, 50}, {120, 50}, {129.9, 0}}, 10.0 / 10},
         {"ending on the circular part", {{0, 0}, {20, 50}, {29.9, 50}}, 20.0 / 10},
         {"short transition before a long peak", {{0, 0}, {10.1, 50}, {120, 50}, {140, 0}}, 0},
         {"transition just shorter than its minimum", {{0, 0}, {9.9, 50}, {120, 50}, {140, 0}}, 10.0 / 10},
@@ -202,6 +206,8 @@ TEST(ZeroLineFitSettings, FlatOuterAndInnerTransitions)
         double penalty;
     };
     const Case cases[] = {
+        {"first transition at the least slope", {{0, 0}, {1000, 5}, {1200, 5}, {1220, 0}}, 0},
+        {"first transition just flatter", {{0, 0}, {1000, 4}, {1200, 4}, {1220, 0}}, 0.005 / 0.004},
         {"last transition at the least slope", {{0, 0}, {20, 50}, {120, 50}, {1120, 45}}, 0},
         {"last transition just flatter", {{0, 0}, {20, 50}, {120, 50}, {1120, 46}}, 0.005 / 0.004},
         {"inner transition at the least slope", {{0, 0}, {20, 50}, {120, 50}, {1120, 50.5}, {1220, 50.5}, {1240, 0}}, 0},
