@@ -75,7 +75,7 @@ void Give(void* block, std::size_t bytes) noexcept
         return;
     }
     FreeLists& lists = t_lists;
-    if (lists.kept[c] >= kMaxKept) {
+    if ((lists.kept[c] + 1) * c * kStep > kMaxKept) {
         ::operator delete(block);
         return;
     }

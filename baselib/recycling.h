@@ -9,7 +9,7 @@
 // steps), one set of lists per thread: a block goes to the list of the
 // thread that frees it, so no lock is taken and a record made on one thread
 // and dropped on another is still fine. Each list keeps at most kMaxKept
-// blocks; beyond that, and for larger requests, the heap serves directly.
+// bytes; beyond that, and for larger requests, the heap serves directly.
 // A thread's lists are released when it ends.
 //
 // Errors: std::bad_alloc as from operator new. Threads: any.
@@ -21,7 +21,7 @@ namespace recycling_detail {
 
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kMaxSize = 1024;
-constexpr std::size_t kMaxKept = 1 << 14;
+constexpr std::size_t kMaxKept = 256 * 1024;
 
 // A block of the size class (bytes rounded up to kStep); the heap's when the
 // class is empty or too large.
