@@ -25,8 +25,8 @@ VExtremum::VExtremum(const VPoint& point, int32_t kind, VPointStore points)
 {
 }
 
-VExtremum::VExtremum(const VPoint& point, int32_t kind, VPointStore store, std::span<const VPoint> window)
-    : point_(point), points_(std::move(store)), window_(window), kind_(kind), order_(GetCoordinateOrder(window_))
+VExtremum::VExtremum(const VPoint& point, int32_t kind, VPointStore store, std::span<const VPoint> window, int order)
+    : point_(point), points_(std::move(store)), window_(window), kind_(kind), order_(order)
 {
 }
 
@@ -83,9 +83,29 @@ void VFindExtremum::NextBlock()
 
 void VFindExtremum::Append(const VPoint& point)
 {
+    if (Size() != 0) {
+        const double before = At(Size() - 1).coord;
+        if (point.coord > before)
+            lastRise_ = appended_;
+        else if (point.coord < before)
+            lastFall_ = appended_;
+        else if (!(point.coord == before))
+            lastRise_ = lastFall_ = appended_;
+    }
     if (block_->size() == block_->capacity())
         NextBlock();
     block_->push_back(point);
+    ++appended_;
+}
+
+int VFindExtremum::WindowOrder() const
+{
+    // A step lies in the window when its earlier point does: the count at
+    // its later point is above the window's first.
+    const uint64_t first = appended_ - Size();
+    const bool rises = lastRise_ > first;
+    const bool falls = lastFall_ > first;
+    return rises && falls ? 0 : (falls ? -1 : 1);
 }
 
 void VFindExtremum::PopFront()
@@ -157,7 +177,7 @@ void VFindExtremum::TestNextPoint()
     const int32_t kind = Classify(tested, left, right);
     if (kind != 0)
         output_.push_back(std::allocate_shared<VExtremum>(VRecyclingAllocator<VExtremum>(), tested, kind, blockStore_,
-                                                          std::span<const VPoint>(base, count)));
+                                                          std::span<const VPoint>(base, count), WindowOrder()));
 }
 
 namespace {

@@ -45,8 +45,9 @@ public:
     {
     }
     VExtremum(const VPoint& point, int32_t kind, VPointStore points);
-    // The window is a stretch of the store, which outlives it unchanged.
-    VExtremum(const VPoint& point, int32_t kind, VPointStore store, std::span<const VPoint> window);
+    // The window is a stretch of the store, which outlives it unchanged;
+    // order is GetCoordinateOrder of the window.
+    VExtremum(const VPoint& point, int32_t kind, VPointStore store, std::span<const VPoint> window, int order);
 
     const VPoint& GetPoint() const { return point_; }
     // The window at the moment the extreme was found, oldest first.
@@ -93,6 +94,7 @@ private:
     double Span() const { return std::fabs(At(0).coord - At(Size() - 1).coord); }
     void Append(const VPoint& point);
     void NextBlock();
+    int WindowOrder() const;
     void TestNextPoint();
     void PopFront();
 
@@ -106,6 +108,12 @@ private:
     std::vector<VPoint>* block_ = nullptr;
     VPointStore blockStore_;
     std::size_t begin_ = 0;
+    // Points appended so far, and the count at the later point of the last
+    // rising and the last falling step of the coordinates (a NaN step is
+    // both): the window's coordinate order without looking at it.
+    uint64_t appended_ = 0;
+    uint64_t lastRise_ = 0;
+    uint64_t lastFall_ = 0;
     // Every point before this index lies in the tested interval, which only
     // grows, so it never needs to be looked at again.
     std::size_t untested_ = 0;

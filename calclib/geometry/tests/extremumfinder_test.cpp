@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
 #include <vector>
 
 #include "calclib/geometry/testing/pointstreams.h"
@@ -211,6 +213,47 @@ TEST(FindExtremum, KeptExtremaKeepTheirWindowsAsTheStreamGoesOn)
         EXPECT_GE(now.data(), store.data());
         EXPECT_LE(now.data() + now.size(), store.data() + store.size());
     }
+}
+
+// The coordinate order an extremum reports is that of its window, whether
+// the stream goes back, turns forward, repeats a coordinate or has a NaN
+// coordinate, and also after Finish when the finder is used again.
+TEST(FindExtremum, OrderIsThatOfTheWindow)
+{
+    // Back from 100 m to 50 m, then forward (untested again only beyond
+    // 100 m), repeating every twentieth coordinate, a NaN, forward again.
+    std::vector<double> coords;
+    double x = 100;
+    for (int i = 0; i < 200; ++i)
+        coords.push_back(x -= 0.25);
+    for (int i = 0; i < 400; ++i)
+        coords.push_back(x += 0.25);
+    for (int i = 0; i < 100; ++i)
+        coords.push_back(i % 20 == 0 ? x : x += 0.25);
+    coords.push_back(std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < 200; ++i)
+        coords.push_back(x += 0.25);
+    std::vector<double> values;
+    for (std::size_t i = 0; i < coords.size(); ++i)
+        values.push_back(5 * std::sin(0.3 * static_cast<double>(i)));
+    VFindExtremum finder(1, 5);
+    std::set<int> orders;
+    for (int round = 0; round < 2; ++round) {
+        // Again beyond every coordinate tested before.
+        std::vector<double> shifted = coords;
+        for (double& c : shifted)
+            c += 1000.0 * round;
+        std::vector<VExtremumPtr> found = Feed<VPoint, VExtremumPtr>(finder, MakePoints(shifted, values));
+        finder.Finish();
+        for (const VExtremumPtr& e : TakeReady<VExtremumPtr>(finder))
+            found.push_back(e);
+        ASSERT_GT(found.size(), 20u);
+        for (const VExtremumPtr& e : found) {
+            EXPECT_EQ(e->GetOrder(), GetCoordinateOrder(e->GetPoints())) << e->GetCoord();
+            orders.insert(e->GetOrder());
+        }
+    }
+    EXPECT_EQ(orders, (std::set<int>{-1, 0, 1}));
 }
 
 TEST(FindExtremum, DestructorRecords)
