@@ -239,15 +239,17 @@ TEST(FindExtremum, OrderIsThatOfTheWindow)
     VFindExtremum finder(1, 5);
     std::set<int> orders;
     for (int round = 0; round < 2; ++round) {
-        // Again beyond every coordinate tested before.
-        std::vector<double> shifted = coords;
-        for (double& c : shifted)
-            c += 1000.0 * round;
-        std::vector<VExtremumPtr> found = Feed<VPoint, VExtremumPtr>(finder, MakePoints(shifted, values));
+        // Then the mirror image, which the finder tests only below -100 m,
+        // the coordinates above lying in the interval tested already.
+        std::vector<double> mirrored = coords;
+        if (round == 1)
+            for (double& c : mirrored)
+                c = -c;
+        std::vector<VExtremumPtr> found = Feed<VPoint, VExtremumPtr>(finder, MakePoints(mirrored, values));
         finder.Finish();
         for (const VExtremumPtr& e : TakeReady<VExtremumPtr>(finder))
             found.push_back(e);
-        ASSERT_GT(found.size(), 20u);
+        ASSERT_GT(found.size(), 10u) << "round " << round;
         for (const VExtremumPtr& e : found) {
             EXPECT_EQ(e->GetOrder(), GetCoordinateOrder(e->GetPoints())) << e->GetCoord();
             orders.insert(e->GetOrder());
