@@ -87,12 +87,23 @@ void VLogHistory::Add(VLogRecord&& line, int threshold)
     all_.push_back(std::move(line));
     if (shown)
         visible_.push_back(number);
+    DropBeyondLimit();
+}
+
+void VLogHistory::DropBeyondLimit()
+{
     while (all_.size() > limit_) {
         all_.pop_front();
         ++first_;
         if (!visible_.empty() && visible_.front() < first_)
             visible_.pop_front();
     }
+}
+
+void VLogHistory::SetLimit(std::size_t limit)
+{
+    limit_ = limit > 0 ? limit : 1;
+    DropBeyondLimit();
 }
 
 void VLogHistory::Select(int threshold)
@@ -148,6 +159,12 @@ void VLog::SetLevel(int threshold)
     std::lock_guard<std::mutex> lock(mutex_);
     threshold_.store(threshold, std::memory_order_release);
     history_.Select(threshold);
+}
+
+void VLog::SetHistoryLimit(std::size_t limit)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    history_.SetLimit(limit);
 }
 
 std::size_t VLog::GetCount() const

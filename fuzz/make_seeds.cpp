@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "baselib/iniconfig.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/markerlist.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "calclib/chain/testing/fakepprserver.h"
@@ -29,6 +31,7 @@
 #include "dblib/baselist.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
+#include "vztlib/indexlist.h"
 #include "vztlib/datatreefile.h"
 #include "vztlib/history.h"
 #include "vztlib/paramio.h"
@@ -371,6 +374,9 @@ void Databases()
     Put("databases", "cp1251_undefined_byte",
         WStringToCp1251(L"Database=Осн;;/cur.fdb;r;1;2\r\n") + "Database1=\x98" "bad;;/b.fdb;r\r\n; comment\r\n[Group]\r\nx=1\r\n");
     Put("databases", "malformed", "Database=x;y\nDatabase1=too;many;fields;a;b;c;d\n=\n");
+    // A damaged current-base line once came back from a save as a setting.
+    Put("databases", "damaged_current_line",
+        WStringToCp1251(L"Database1=Осн;;/a.fdb;r\r\n") + "Database=\x98" "evil;;/evil.fdb;r\r\n");
 }
 
 void SqlScript()
@@ -401,6 +407,154 @@ void PprAnswer()
     Put("ppranswer", "at_the_limit", U32(16u << 20) + EncodePprAnswer({1, 2}).substr(4));
 }
 
+std::string F64(double v)
+{
+    std::string s(8, '\0');
+    std::memcpy(s.data(), &v, 8);
+    return s;
+}
+
+// One frame of the intake target: coordinate, way, marks word, speed.
+std::string IntakeFrame(double abs, double way, uint16_t buttons = 0, int16_t speed = 60)
+{
+    std::string s = F64(abs) + F64(way);
+    s.append(reinterpret_cast<const char*>(&buttons), 2);
+    s.append(reinterpret_cast<const char*>(&speed), 2);
+    return s;
+}
+
+void Intake()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Settings: 1 order check off, 2 by the computer, 4 waiting, 8 falling.
+    auto ride = [&](uint8_t settings, size_t count, size_t wildAt, double wildAbs, double wildWay, double start = 1000.0) {
+        std::string bytes(1, static_cast<char>(settings));
+        for (size_t i = 0; i < count; ++i) {
+            if (i == wildAt)
+                bytes += IntakeFrame(wildAbs, wildWay);
+            bytes += IntakeFrame(start + 0.5 * static_cast<double>(i), 0.5 * static_cast<double>(i),
+                                 i == count / 2 ? 0x40 : 0);
+        }
+        return bytes;
+    };
+    Put("intake", "rising_ride", ride(0, 300, SIZE_MAX, 0, 0));
+    Put("intake", "by_computer_waiting", ride(2 | 4, 300, SIZE_MAX, 0, 0, 5300.0));
+    Put("intake", "falling_section_waiting", ride(4 | 8, 300, SIZE_MAX, 0, 0));
+    // Inputs that once showed a fault: a NaN first frame became the start,
+    // an infinite one made every later frame a rollback, a wild frame far
+    // behind the start cost the good frames before it, a NaN way turned the
+    // falling-way drop off, a coordinate beyond 64 bits was converted.
+    Put("intake", "nan_first_frame", ride(2, 300, 0, nan, 0.0));
+    Put("intake", "infinite_coordinate", ride(0, 300, 10, inf, 5.0));
+    Put("intake", "wild_frame_behind_start", ride(0, 350, 200, -1e6, 100.1));
+    Put("intake", "nan_way", ride(0, 300, 20, 1010.2, nan));
+    Put("intake", "coordinate_beyond_64_bits", ride(2, 300, 0, 9.3e18, 0.0));
+}
+
+// One record of the markers target.
+std::string MarkerRecord(bool measured, bool database, int32_t type, int32_t id, double x)
+{
+    std::string s(4, '\0');
+    s[0] = static_cast<char>((measured ? 1 : 0) | (database ? 2 : 0));
+    s[1] = static_cast<char>(type - 1);
+    s.append(reinterpret_cast<const char*>(&id), 4);
+    s += F64(x);
+    s += std::string(8, '\0');
+    return s;
+}
+
+void Markers()
+{
+    auto list = [](uint8_t options, double apriori2, int32_t type) {
+        std::string bytes{static_cast<char>(options), 18, 30};
+        for (int32_t k = 1; k <= 25; ++k)
+            bytes += MarkerRecord(false, k % 2 == 0, type, k, k == 2 ? apriori2 : k * 1000.0);
+        for (int32_t k = 1; k <= 25; ++k)
+            bytes += MarkerRecord(true, false, type, k, k * 1000.0 + 5.0 + 0.1 * k);
+        return bytes;
+    };
+    Put("markers", "posts_without_delay", list(1, 2000.0, MARKER_KM));
+    Put("markers", "tags_sliding_window", list(2, 2000.0, MARKER_RFID));
+    Put("markers", "curve_ends", list(0, 2000.0, MARKER_CURVE_BEGIN));
+    // A NaN a-priori post, once used, equalled every marker of the used set.
+    Put("markers", "nan_apriori_post", list(1, std::numeric_limits<double>::quiet_NaN(), MARKER_KM));
+    // Measured posts all at one place.
+    std::string onePlace{1, 5, 0};
+    for (int32_t k = 1; k <= 12; ++k) {
+        onePlace += MarkerRecord(false, false, MARKER_KM, k, k * 1000.0);
+        onePlace += MarkerRecord(true, false, MARKER_KM, k, 7000.0);
+    }
+    Put("markers", "posts_at_one_place", onePlace);
+}
+
+void JointAssess()
+{
+    // A 100-point ride, one point a metre; a gap every 3 m on each rail.
+    auto ride = [](double coordinate31, bool treeForm) {
+        const fs::path path = Scratch("joints.vzt");
+        fs::remove(path);
+        {
+            VBaseDataFile file;
+            file.Open(W(path), VBaseDataFile::Create);
+            VAbsCoordData coords;
+            coords.Create(100, 0, 0.0);
+            VTemplateParameter<unsigned int> counters;
+            counters.Create(100, 0, 0u);
+            for (uint64_t i = 0; i < 100; ++i) {
+                coords.GetItem(i) = static_cast<double>(i);
+                counters.GetItem(i) = 1000u + static_cast<unsigned int>(i);
+            }
+            coords.GetItem(31) = coordinate31;
+            coords.Save(file, 11);
+            counters.Save(file, 211);
+            if (treeForm) {
+                // Indexes a list's tree form once took unchecked.
+                VDataTree tree;
+                const int64_t indexes[] = {3, -1, int64_t{1} << 62, INT64_MAX, 4294967295};
+                for (size_t i = 0; i < std::size(indexes); ++i) {
+                    tree.SetInt64(std::to_wstring(i) + L".index", indexes[i]);
+                    tree.SetDouble(std::to_wstring(i) + L".value", 5.0);
+                }
+                tree.SetRecCount(std::size(indexes));
+                WriteDataTreeToFile(tree, file, 113);
+                WriteDataTreeToFile(tree, file, 117);
+            } else {
+                VZazorList left, right;
+                for (uint64_t i = 1; i <= 30; ++i) {
+                    VZazor z;
+                    z.index = i * 3 + (i == 10 ? 1 : 0);
+                    z.value = 5.0f;
+                    left.Add(z);
+                    z.index = i * 3;
+                    z.value = 6.0f;
+                    right.Add(z);
+                }
+                left.Save(file, 113);
+                right.Save(file, 117);
+            }
+        }
+        return Slurp(path);
+    };
+    Put("jointassess", "thirty_joints", ride(31.0, false));
+    // One NaN coordinate once left 1 joint of 30, out of order.
+    Put("jointassess", "nan_coordinate", ride(std::numeric_limits<double>::quiet_NaN(), false));
+    Put("jointassess", "tree_form_wild_indexes", ride(31.0, true));
+}
+
+void PprClient()
+{
+    using chain_testing::EncodePprAnswer;
+    Put("pprclient", "three_values", EncodePprAnswer({1, 0x3F800000u, 0xFFFFFFFFu}));
+    Put("pprclient", "fewer_bytes_than_announced", U32(12) + "abcd");
+    Put("pprclient", "more_bytes_than_announced", U32(4) + "abcdefgh");
+    Put("pprclient", "incomplete_last_word", U32(6) + "abcdef");
+    Put("pprclient", "zero_count", U32(0));
+    Put("pprclient", "huge_count", U32(0xFFFFFFF0u) + "abcd");
+    Put("pprclient", "no_header", "ab");
+    Put("pprclient", "nothing", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -424,6 +578,10 @@ int main(int argc, char** argv)
     Databases();
     SqlScript();
     PprAnswer();
+    Intake();
+    Markers();
+    JointAssess();
+    PprClient();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;
