@@ -130,6 +130,7 @@ void FileForm(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;
     switch (data[0] % 3) {

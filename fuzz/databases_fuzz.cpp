@@ -26,6 +26,7 @@ std::vector<std::wstring> Rows(const VBaseListFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".databases");
     fuzz_support::WriteFile(path, data, size);
     const std::wstring wpath = Utf8ToWString(path);

@@ -28,7 +28,8 @@ constexpr size_t kFrameBytes = 20;
 
 const VAprinfo& Way()
 {
-    static const VAprinfo way = testing_support::MakeWay(1, 200, 0.0);
+    // Short: the binder takes a copy of it for every input.
+    static const VAprinfo way = testing_support::MakeWay(1, 20, 0.0);
     return way;
 }
 
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(&speed, data + at + 18, 2);
         collector.Put(testing_support::MakeReceived(abs, way, 0, speed, buttons));
         ++offered;
-        if (offered % 64 == 0)
+        if (offered % 16 == 0)
             release(false);
     }
     release(false);

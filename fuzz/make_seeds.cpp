@@ -124,7 +124,8 @@ void DataFile()
         optionText.SetText(Utf8ToWString(options.str()));
         optionText.Save(file, 40);
     }
-    Put("datafile", "ride_of_six_blocks", Slurp(path));
+    // The first byte of a datafile input picks the readers: 16, all of them.
+    Put("datafile", "ride_of_six_blocks", "\x10" + Slurp(path));
 
     // A text block and a history record holding 0x98, which CP1251 lacks.
     fs::remove(path);
@@ -143,7 +144,7 @@ void DataFile()
         std::memcpy(history.GetWritablePayload(), record.data(), record.size());
         WriteDataBlock(history, file);
     }
-    Put("datafile", "undefined_code_page_byte", Slurp(path));
+    Put("datafile", "undefined_code_page_byte", "\x10" + Slurp(path));
 }
 
 void DataTree()
@@ -259,6 +260,40 @@ void Aprinfo()
     Put("aprinfo", "temp_speed_binary", binary(24, speed));
 }
 
+// The generated way with every list, inner lists too, cut to its first
+// record: the aprstore target loads and saves a data set three times a run,
+// and with small seeds a run stays short.
+VAprinfo SmallWay()
+{
+    VDataTree full;
+    aprinfo_testing::MakeGeneratedAprinfo(1).SaveToTree(full);
+    VDataTree cut;
+    for (const auto& [name, value] : full) {
+        bool keep = true;
+        std::wstring last;
+        size_t start = 0;
+        while (start <= name.size()) {
+            size_t dot = name.find(L'.', start);
+            if (dot == std::wstring::npos)
+                dot = name.size();
+            last = name.substr(start, dot - start);
+            if (!last.empty() && last.find_first_not_of(L"0123456789") == std::wstring::npos && std::stoul(last) >= 1)
+                keep = false;
+            start = dot + 1;
+        }
+        if (!keep)
+            continue;
+        if (last == L"recCount" && value.type == VDataValue::Int64 && value.integer > 1)
+            cut.SetInt64(name, 1);
+        else
+            cut.SetValue(name, value);
+    }
+    VAprinfo small(1);
+    small.Clear();
+    small.LoadFromTree(cut);
+    return small;
+}
+
 void AprStore()
 {
     // Selector 0: a tree (u32 count, payload); 1: a block (flag, u32 count,
@@ -273,7 +308,7 @@ void AprStore()
         StoreDataTreeToBlock(tree, block, 10);
         return U32(static_cast<uint32_t>(block.GetRecordCount())) + Payload(block);
     };
-    const VAprinfo way = aprinfo_testing::MakeGeneratedAprinfo(2);
+    const VAprinfo way = SmallWay();
     const std::string wayTree = stored(treeOf(way));
     Put("aprstore", "tree_generated_way", std::string(1, '\0') + wayTree);
     Put("aprstore", "block_generated_way", std::string(1, '\1') + "\1" + wayTree);
@@ -282,7 +317,7 @@ void AprStore()
     Put("aprstore", "file_generated_way", std::string(1, '\2') + Slurp(file));
     Put("aprstore", "file_count_zero", std::string(1, '\2') + U32(0));
     // Counts that once asked for 2^62 records, in a list and an inner list.
-    VDataTree damaged = treeOf(aprinfo_testing::MakeGeneratedAprinfo(2));
+    VDataTree damaged = treeOf(way);
     damaged.SetInt64(L"kmList.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"kmList.0.pk.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"crvFact.curvePlanList.0.label.recCount", int64_t{1} << 62);
@@ -433,23 +468,22 @@ void Intake()
         for (size_t i = 0; i < count; ++i) {
             if (i == wildAt)
                 bytes += IntakeFrame(wildAbs, wildWay);
-            bytes += IntakeFrame(start + 0.5 * static_cast<double>(i), 0.5 * static_cast<double>(i),
-                                 i == count / 2 ? 0x40 : 0);
+            bytes += IntakeFrame(start + static_cast<double>(i), static_cast<double>(i), i == count / 2 ? 0x40 : 0);
         }
         return bytes;
     };
-    Put("intake", "rising_ride", ride(0, 300, SIZE_MAX, 0, 0));
-    Put("intake", "by_computer_waiting", ride(2 | 4, 300, SIZE_MAX, 0, 0, 5300.0));
-    Put("intake", "falling_section_waiting", ride(4 | 8, 300, SIZE_MAX, 0, 0));
+    Put("intake", "rising_ride", ride(0, 80, SIZE_MAX, 0, 0));
+    Put("intake", "by_computer_waiting", ride(2 | 4, 80, SIZE_MAX, 0, 0, 5300.0));
+    Put("intake", "falling_section_waiting", ride(4 | 8, 80, SIZE_MAX, 0, 0));
     // Inputs that once showed a fault: a NaN first frame became the start,
     // an infinite one made every later frame a rollback, a wild frame far
     // behind the start cost the good frames before it, a NaN way turned the
     // falling-way drop off, a coordinate beyond 64 bits was converted.
-    Put("intake", "nan_first_frame", ride(2, 300, 0, nan, 0.0));
-    Put("intake", "infinite_coordinate", ride(0, 300, 10, inf, 5.0));
-    Put("intake", "wild_frame_behind_start", ride(0, 350, 200, -1e6, 100.1));
-    Put("intake", "nan_way", ride(0, 300, 20, 1010.2, nan));
-    Put("intake", "coordinate_beyond_64_bits", ride(2, 300, 0, 9.3e18, 0.0));
+    Put("intake", "nan_first_frame", ride(2, 80, 0, nan, 0.0));
+    Put("intake", "infinite_coordinate", ride(0, 80, 10, inf, 10.0));
+    Put("intake", "wild_frame_behind_start", ride(0, 80, 60, -1e6, 59.5));
+    Put("intake", "nan_way", ride(0, 80, 20, 1019.5, nan));
+    Put("intake", "coordinate_beyond_64_bits", ride(2, 80, 0, 9.3e18, 0.0));
 }
 
 // One record of the markers target.
