@@ -5,8 +5,9 @@
 // the file's bytes allow (a zstd frame unpacks to at most 32768 times its
 // size), and what a reader took writes into a new file that reads back alike.
 //
-// Input: a byte that picks the reader (its value modulo 17: 0 to 15 one of
-// them, 16 all), then the bytes of the file.
+// A fuzzing run reads with one reader per input, picked by the input's
+// length (which the fuzzer changes often): all of them made each input many
+// times as slow. A replay of the corpus reads with every reader.
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -193,13 +194,11 @@ void Readers(VBaseDataFile& file, int type, size_t which)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_support::KeepLogSmall();
-    if (size == 0)
-        return 0;
-    // The first byte picks the reader (one a run keeps the run short), the
-    // last choice every reader.
-    const size_t which = data[0] % (kReaderCount + 1);
-    ++data;
-    --size;
+#ifdef MV_FUZZING
+    const size_t which = size % kReaderCount;
+#else
+    const size_t which = kReaderCount;
+#endif
     const std::string path = fuzz_support::ScratchPath("ride.vzt");
     fuzz_support::WriteFile(path, data, size);
     g_limit = 32768 * static_cast<uint64_t>(size) + 4096;

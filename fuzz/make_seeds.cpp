@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,14 +119,20 @@ void DataFile()
         history.Add(L"Создание файла");
         history.Save(file);
         WriteDataTreeToFile(SampleTree(), file, 30);
+        // The first options of the set: enough to read, small enough to
+        // keep a run short.
         std::ostringstream options;
         VCalcOptions().WriteStream(options);
+        std::string firstOptions = options.str();
+        size_t end = 0;
+        for (int line = 0; line < 16 && end != std::string::npos; ++line)
+            end = firstOptions.find('\n', end + 1);
+        firstOptions = firstOptions.substr(0, end == std::string::npos ? std::string::npos : end + 1);
         VTextParameter optionText;
-        optionText.SetText(Utf8ToWString(options.str()));
+        optionText.SetText(Utf8ToWString(firstOptions));
         optionText.Save(file, 40);
     }
-    // The first byte of a datafile input picks the readers: 16, all of them.
-    Put("datafile", "ride_of_six_blocks", "\x10" + Slurp(path));
+    Put("datafile", "ride_of_six_blocks", Slurp(path));
 
     // A text block and a history record holding 0x98, which CP1251 lacks.
     fs::remove(path);
@@ -144,7 +151,7 @@ void DataFile()
         std::memcpy(history.GetWritablePayload(), record.data(), record.size());
         WriteDataBlock(history, file);
     }
-    Put("datafile", "undefined_code_page_byte", "\x10" + Slurp(path));
+    Put("datafile", "undefined_code_page_byte", Slurp(path));
 }
 
 void DataTree()
@@ -178,12 +185,23 @@ void Import()
     Put("import", "xml_deep", xml);
 }
 
+// The set's file in pieces of at most 16 options (a piece is a file too: the
+// options it lacks keep their defaults), so that a run stays short.
 template <class Set>
 void OptionSet(const char* name)
 {
     std::ostringstream out;
     Set().WriteStream(out);
-    Put("optionfiles", name, out.str());
+    const std::string text = out.str();
+    size_t start = 0, lines = 0, piece = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || ++lines % 32 != 0)
+            continue;
+        Put("optionfiles", std::string(name) + "_" + std::to_string(++piece), text.substr(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < text.size())
+        Put("optionfiles", std::string(name) + "_" + std::to_string(++piece), text.substr(start));
 }
 
 void OptionFiles()
@@ -308,16 +326,40 @@ void AprStore()
         StoreDataTreeToBlock(tree, block, 10);
         return U32(static_cast<uint32_t>(block.GetRecordCount())) + Payload(block);
     };
-    const VAprinfo way = SmallWay();
-    const std::string wayTree = stored(treeOf(way));
-    Put("aprstore", "tree_generated_way", std::string(1, '\0') + wayTree);
-    Put("aprstore", "block_generated_way", std::string(1, '\1') + "\1" + wayTree);
+    // Small seeds keep a run short: one tree per list, each with the data
+    // set's own values and that list alone, and the kilometres alone in the
+    // block and file forms.
+    const VDataTree full = treeOf(SmallWay());
+    VDataTree header;
+    std::map<std::wstring, VDataTree> lists;
+    for (const auto& [name, value] : full) {
+        const size_t dot = name.find(L'.');
+        if (dot == std::wstring::npos)
+            header.SetValue(name, value);
+        else
+            lists[name.substr(0, dot)].SetValue(name, value);
+    }
+    auto withList = [&](const std::wstring& list) {
+        VDataTree one = header;
+        for (const auto& [name, value] : lists[list])
+            one.SetValue(name, value);
+        return one;
+    };
+    for (const auto& entry : lists)
+        Put("aprstore", "tree_list_" + WStringToUtf8(entry.first), std::string(1, '\0') + stored(withList(entry.first)));
+    const VDataTree kilometres = withList(L"kmList");
+    Put("aprstore", "block_kilometres", std::string(1, '\1') + "\1" + stored(kilometres));
+    VAprinfo kmWay(1);
+    kmWay.Clear();
+    kmWay.LoadFromTree(kilometres);
     const fs::path file = Scratch("aprInfo.tmp");
-    way.SaveToFile(VFileName(W(file)));
-    Put("aprstore", "file_generated_way", std::string(1, '\2') + Slurp(file));
+    kmWay.SaveToFile(VFileName(W(file)));
+    Put("aprstore", "file_kilometres", std::string(1, '\2') + Slurp(file));
     Put("aprstore", "file_count_zero", std::string(1, '\2') + U32(0));
     // Counts that once asked for 2^62 records, in a list and an inner list.
-    VDataTree damaged = treeOf(way);
+    VDataTree damaged = kilometres;
+    for (const auto& [name, value] : lists[L"crvFact"])
+        damaged.SetValue(name, value);
     damaged.SetInt64(L"kmList.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"kmList.0.pk.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"crvFact.curvePlanList.0.label.recCount", int64_t{1} << 62);

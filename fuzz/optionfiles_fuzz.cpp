@@ -1,7 +1,8 @@
 // The four option files (calculation, decoding modes, reports, export) on
 // any text: reading never throws and never adds or drops an option, and
 // what a set writes reads back to the same set (the second write equals the
-// first). One set a run, picked by the input's length modulo 4.
+// first). A fuzzing run checks one set per input, picked by the input's
+// length; a replay checks all four.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_support::KeepLogSmall();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+#ifdef MV_FUZZING
     // One set a run, picked by the length, which the fuzzer changes often:
     // all four a run made each run four times as long.
     switch (size % 4) {
@@ -77,5 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check<VExportOptions>(bytes);
         break;
     }
+#else
+    // A replay of the corpus checks every set.
+    Check<VCalcOptions>(bytes);
+    Check<VDetectOptions>(bytes);
+    Check<VBuildReportOptions>(bytes);
+    Check<VExportOptions>(bytes);
+#endif
     return 0;
 }
