@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordbinder.h"
@@ -45,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool byComputer = settings & 2;
     const bool waiting = settings & 4;
     const double direction = (settings & 8) ? -1.0 : 1.0;
-    {
-        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
-        VCoordCorrection::Instance().Clear();
-    }
+    VCoordCorrection correction;
+    std::mutex correctionMutex;
 
     VMeasureCollector collector(false, rollbackIgnore);
     VBindStartOptions options;
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.atStation = true;
     VBindOutputs outputs;
     VBindConfirmFlags flags;
-    VMvCoordBinder binder(options, outputs, flags);
+    VMvCoordBinder binder(options, outputs, flags, VCoordCorrectionAccess{&correction, &correctionMutex});
     if (byComputer)
         binder.SetSectionByComputer(Way(), 0, waiting);
     else

@@ -255,7 +255,7 @@ TEST_F(BinderTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
                           Case{"infinite way", inf, 5300.0}, Case{"way of 1e20 m", 1e20, 5300.0}}) {
         SCOPED_TRACE(c.name);
         VLogWatch log;
-        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
         // By the computer's coordinate the first frame's is converted to a
         // kilometre: the wild frame must not be that first frame.
         binder.SetSectionByComputer(way_, 0, false);
@@ -284,7 +284,7 @@ TEST_F(BinderTest, PointIsNamedByTheFirstKindReportedAndAllowed)
     VBindStartOptions options = NoConfirmation();
     options.atKmPost = false;
     options.atStation = true;
-    VMvCoordBinder binder(options, outputs_, flags_);
+    VMvCoordBinder binder(options, outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 3300.0, 9000.0, 1.0, true, true);
     binder.Process(Frame(0, 0.0));
     binder.Process(Frame(1, 1.0, kKmPost));
