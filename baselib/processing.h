@@ -78,8 +78,9 @@ void ReportUnprocessedData(std::wstring_view stageName) noexcept;
 // first-out queue. Ready when the queue holds an item, Empty when it holds
 // none, Front the first, Pop removes it; Flush and Finish do nothing. A stage
 // derives from it, appends its results to output_ and overrides what it does
-// differently.
-template <class In, class Out>
+// differently. A stage that makes items at a high rate may name a queue with
+// an allocator of its own.
+template <class In, class Out, class Queue = std::deque<Out>>
 class VQueuedDataProcessor : public VDataProcessor<In, Out> {
 public:
     bool Ready() const override { return !output_.empty(); }
@@ -104,7 +105,7 @@ protected:
             ReportUnprocessedData(stageName);
     }
 
-    std::deque<Out> output_;
+    Queue output_;
 };
 
 namespace processing_detail {
