@@ -71,6 +71,42 @@ public:
         return Shared().snapshot;
     }
 
+    // For tests: while it lives, the process-wide object is a new one, as on
+    // first use, not initialised and without a snapshot; when it ends, the
+    // object, the flag and the snapshot are again those it found. Each change
+    // moves the generation on, so readers that keep what they derived from a
+    // snapshot take it anew. Made and ended on one thread, nested in order.
+    class Override {
+    public:
+        Override() : saved_(std::move(Instance())), wasInitialized_(IsInitialized())
+        {
+            {
+                std::lock_guard<std::mutex> lock(Shared().mutex);
+                savedSnapshot_ = std::move(Shared().snapshot);
+            }
+            Flag().store(false, std::memory_order_release);
+            Instance() = T();
+            Shared().generation.fetch_add(1, std::memory_order_release);
+        }
+        ~Override()
+        {
+            Instance() = std::move(saved_);
+            {
+                std::lock_guard<std::mutex> lock(Shared().mutex);
+                Shared().snapshot = std::move(savedSnapshot_);
+            }
+            Flag().store(wasInitialized_, std::memory_order_release);
+            Shared().generation.fetch_add(1, std::memory_order_release);
+        }
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+
+    private:
+        T saved_;
+        bool wasInitialized_;
+        std::shared_ptr<const T> savedSnapshot_;
+    };
+
 private:
     struct Holder {
         T object;

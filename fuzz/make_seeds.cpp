@@ -270,7 +270,7 @@ void AprStore()
         StoreDataTreeToBlock(tree, block, 10);
         return U32(static_cast<uint32_t>(block.GetRecordCount())) + Payload(block);
     };
-    const VAprinfo way = aprinfo_testing::MakeGeneratedAprinfo(2);
+    const VAprinfo way = testing_support::MakeGeneratedAprinfo(2);
     const std::string wayTree = stored(treeOf(way));
     Put("aprstore", "tree_generated_way", std::string(1, '\0') + wayTree);
     Put("aprstore", "block_generated_way", std::string(1, '\1') + "\1" + wayTree);
@@ -279,7 +279,7 @@ void AprStore()
     Put("aprstore", "file_generated_way", std::string(1, '\2') + Slurp(file));
     Put("aprstore", "file_count_zero", std::string(1, '\2') + U32(0));
     // Counts that once asked for 2^62 records, in a list and an inner list.
-    VDataTree damaged = treeOf(aprinfo_testing::MakeGeneratedAprinfo(2));
+    VDataTree damaged = treeOf(testing_support::MakeGeneratedAprinfo(2));
     damaged.SetInt64(L"kmList.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"kmList.0.pk.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"crvFact.curvePlanList.0.label.recCount", int64_t{1} << 62);
@@ -385,7 +385,7 @@ void SqlScript()
 
 void PprAnswer()
 {
-    using chain_testing::EncodePprAnswer;
+    using testing_support::EncodePprAnswer;
     std::vector<uint32_t> file;
     for (uint32_t i = 0; i < 19; ++i) {
         const float v = 0.5f * static_cast<float>(i);

@@ -25,10 +25,11 @@ VKmAssessmentFactory& Factory()
 
 }  // namespace
 
-void InstallKmAssessmentFactory(VKmAssessmentFactory factory)
+VKmAssessmentFactory InstallKmAssessmentFactory(VKmAssessmentFactory factory)
 {
     std::lock_guard<std::mutex> lock(FactoryMutex());
-    Factory() = std::move(factory);
+    std::swap(Factory(), factory);
+    return factory;
 }
 
 std::unique_ptr<VKmAssessment> MakeKmAssessment(int instruction)

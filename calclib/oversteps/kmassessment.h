@@ -21,8 +21,9 @@ public:
 using VKmAssessmentFactory = std::function<std::unique_ptr<VKmAssessment>(int instruction)>;
 
 // Installs the maker of the accumulators for the process, replacing the one
-// before; an empty function removes it. Thread-safe.
-void InstallKmAssessmentFactory(VKmAssessmentFactory factory);
+// before, which it returns (so that a test can put it back); an empty
+// function removes it. Thread-safe.
+VKmAssessmentFactory InstallKmAssessmentFactory(VKmAssessmentFactory factory);
 
 // An accumulator of the installed maker. While none is installed, one that
 // assesses nothing: score 0, mark 0.

@@ -14,7 +14,7 @@
 #include "baselib/testing/tempdir.h"
 #include "dblib/dblib.h"
 
-namespace dbtest {
+namespace testing_support {
 
 // The account the tests own the databases with (the embedded engine takes
 // any password).
@@ -54,4 +54,4 @@ protected:
 
 using testing_support::LogCapture;
 
-}  // namespace dbtest
+}  // namespace testing_support

@@ -19,6 +19,7 @@
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/testing/overstepdata.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace kmdata_test {
 
@@ -100,13 +101,22 @@ std::shared_ptr<const VDetectOptions> Options(const wchar_t* instruction)
     return options;
 }
 
+// Whatever assessment maker the process had is back when the case ends; the
+// case starts without one.
+class AssessmentRestored {
+public:
+    AssessmentRestored() : previous_(InstallKmAssessmentFactory(nullptr)) {}
+    ~AssessmentRestored() { InstallKmAssessmentFactory(std::move(previous_)); }
+    AssessmentRestored(const AssessmentRestored&) = delete;
+    AssessmentRestored& operator=(const AssessmentRestored&) = delete;
+
+private:
+    VKmAssessmentFactory previous_;
+};
+
 class KmData : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+    testing_support::ScopedEnv zone_{"TZ", "UTC"};
     FakeTrackSituation situation = MakeSituation();
 };
 
@@ -335,6 +345,7 @@ TEST_F(KmData, NoEstablishedSpeedsIsNotAssessed)
 
 TEST_F(KmData, OtherInstructionsAskTheAssessmentAccumulator)
 {
+    const AssessmentRestored restored;
     AssessmentRecord record;
     InstallKmAssessmentFactory(
         [&](int instruction) -> std::unique_ptr<VKmAssessment> {
@@ -460,13 +471,13 @@ TEST_F(KmData, ScoreTextOfInstruction436)
 
 TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
 {
-    VLog::Instance().SetLevel(4);
+    const AssessmentRestored restored;
     VMVKmData km(2, 1000, situation, 3, Options(L"ЦП-617"));
     km.AddFrame(Frame(1000, 40));
-    const size_t before = VLog::Instance().GetCount();
+    const testing_support::LogCapture log(VLOG_DEBUG);
     const std::wstring none = VSpeeds().ToCompactString();
     EXPECT_EQ(km.GetScoreText(1, situation), L"Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [паспорт]");
-    EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
+    EXPECT_EQ(log.Texts(), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
 
     situation.kmFacts.exclusions.push_back(VInterval(900, 1100, true, true));
     AssessmentRecord record;

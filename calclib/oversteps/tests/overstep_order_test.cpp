@@ -11,6 +11,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_order.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace overstep_order_test {
 
@@ -139,6 +140,7 @@ TEST(OverstepSeverity, WorstIsTheFirstOfTheMostSevere)
 // once they are loaded.
 TEST(OverstepSeverity, DefaultReadsThePublishedOptions)
 {
+    const testing_support::ScopedOptions notLoaded;
     ASSERT_FALSE(VSingleton<VDetectOptions>::IsInitialized());
     EXPECT_THROW(OverstepSeverityLess(), std::runtime_error);
     VSingleton<VDetectOptions>::SetInitialized();

@@ -7,6 +7,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/intake/testing/intaketesting.h"
 
 namespace coordcorrection_tsan_test {
 
@@ -15,6 +16,7 @@ namespace coordcorrection_tsan_test {
 // binding messages; everyone holds the correction's mutex.
 TEST(CoordCorrectionThreads, BindWhileCorrectingAndReading)
 {
+    const testing_support::ScopedCoordCorrection cleared;
     VAprinfo a(1);
     for (int km = 1; km <= 400; ++km)
         a.markers_passport.markers.push_back(VMarker(-1, km * 1000.0, km, MARKER_KM, 0, 0, VTime::Zero(), L"паспорт"));

@@ -18,7 +18,7 @@ using namespace situation_testing;
 // published state of the switch whole.
 TEST(PointExtractorThreads, PublishWhileExtracting)
 {
-    ResetOptions();
+    const SituationScope scope;
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VSituation>::Instance() = VSituation(MakeAprinfo());
     VSingleton<VSituation>::SetInitialized();
