@@ -184,3 +184,23 @@ int GetInstructionCode(const std::wstring& optionName)
 {
     return GetInstructionCode(*VSingleton<VDetectOptions>::Snapshot(), optionName);
 }
+
+std::wstring GetInstructionName(int code)
+{
+    switch (code) {
+    case 1: return L"ЦП-515";
+    case 2: return L"ЦДИ-436/р";
+    case 3: return L"ЦП-617";
+    default: return L"Неизвестно";
+    }
+}
+
+int FromStoredInstructionCode(int64_t stored)
+{
+    return stored >= 1 && stored <= 3 ? static_cast<int>(stored) : 0;
+}
+
+int ToStoredInstructionCode(int code)
+{
+    return FromStoredInstructionCode(code);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "calclib/options/optionset.h"
@@ -87,3 +88,10 @@ int GetInstructionCode(const VOptionSet& options, const std::wstring& optionName
 // The same of the process-wide decoding modes as last published; their
 // not-initialised error before they are loaded.
 int GetInstructionCode(const std::wstring& optionName);
+// The name of an instruction code: "ЦП-515", "ЦДИ-436/р", "ЦП-617", else
+// "Неизвестно".
+std::wstring GetInstructionName(int code);
+// Stored records keep only the three known codes; any other value reads and
+// writes as 0, so a damaged field never passes for an instruction.
+int FromStoredInstructionCode(int64_t stored);
+int ToStoredInstructionCode(int code);

@@ -5,10 +5,10 @@
 #include <boost/format.hpp>
 
 #include "baselib/log.h"
+#include "calclib/norms/detecttables.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_classes.h"
-#include "calclib/oversteps/penaltytables.h"
 
 // Penalty points of the deviation classes that take them from the norm
 // tables or from their members, and the cross-checks of points against the
@@ -68,9 +68,9 @@ int WavePoints(const VBasicOverstep& o, int points, bool pitComments)
     return FinalPoints(o, points);
 }
 
-int TablePoints(VPenaltyTable table, const VBasicOverstep& o, int32_t first, double radius)
+int TablePoints(const VPenaltyTable& table, const VBasicOverstep& o, int32_t norm, double radius)
 {
-    return GetPenaltyTables().GetPoints(table, first, MaxSpeed(o), o.GetValue(), o.GetLength(), radius);
+    return table.FindPenalty(norm, MaxSpeed(o), o.GetValue(), o.GetLength(), radius);
 }
 
 }  // namespace
@@ -124,14 +124,14 @@ int VPitOverstep::GetPenalty() const
 {
     if (IsExcluded())
         return 0;
-    return WavePoints(*this, TablePoints(VPenaltyTable::Pit, *this, 0, GetPassportRadius()), true);
+    return WavePoints(*this, TablePoints(GetDetectTables().GetPitTable(), *this, 0, GetPassportRadius()), true);
 }
 
 int VRichOverstep::GetPenalty() const
 {
     if (IsExcluded())
         return 0;
-    return WavePoints(*this, TablePoints(VPenaltyTable::Rich, *this, 0, GetPassportRadius()), false);
+    return WavePoints(*this, TablePoints(GetDetectTables().GetRichTable(), *this, 0, GetPassportRadius()), false);
 }
 
 int VDistortionOverstep::GetPenalty() const
@@ -141,13 +141,14 @@ int VDistortionOverstep::GetPenalty() const
     // Short distortions at middle speeds with a freight speed of 61 to 90
     // km/h have a table of their own; where it gives nothing, the general
     // table holds.
+    const VDetectTables& tables = GetDetectTables();
     const double length = GetLength();
     int points = 0;
     if (length > 0 && length < 10 && SpeedIn(GetPrkSpeeds().GetMaxSpeed(), 61, 120) &&
         SpeedIn(GetPrkSpeeds().GetSpeed(1), 61, 90))
-        points = TablePoints(VPenaltyTable::ShortDistortion, *this, 0, GetPassportRadius());
+        points = TablePoints(tables.GetShortDistortionTable(), *this, 0, GetPassportRadius());
     if (points == 0)
-        points = TablePoints(VPenaltyTable::Distortion, *this, 0, GetPassportRadius());
+        points = TablePoints(tables.GetDistortionTable(), *this, 0, GetPassportRadius());
     return WavePoints(*this, points, false);
 }
 
@@ -155,9 +156,9 @@ int VLevelOverstep::GetPenalty() const
 {
     if (IsExcluded())
         return 0;
-    int points = TablePoints(VPenaltyTable::Level, *this, 0, 0);
+    int points = TablePoints(GetDetectTables().GetLevelTable(), *this, 0, 0);
     VerifyPenalty(points, 0, 0, 0);
-    points = GetPenaltyTables().ScaleLevelPoints(GetLength(), points);
+    points = AdjustLevelPenaltyByLength(GetLength(), points);
     return FinalPoints(*this, points);
 }
 
@@ -169,9 +170,10 @@ int VNarrowOverstep::GetPenalty() const
     const VSpeed& maxSpeed = GetPrkSpeeds().GetMaxSpeed();
     // A speed that is not set is no speed of at most 200 km/h.
     const bool gauge1520 = gauge1520OnSleepers_ && GetNorm() == 1520 && maxSpeed.IsSet() && maxSpeed.GetValue() <= 200;
-    int points = TablePoints(gauge1520 ? VPenaltyTable::Narrow1520 : VPenaltyTable::Narrow, *this, norm, 0);
+    const VDetectTables& tables = GetDetectTables();
+    int points = TablePoints(gauge1520 ? tables.GetNarrow1520Table() : tables.GetNarrowTable(), *this, norm, 0);
     VerifyPenalty(points, norm, 0, 0);
-    points = GetPenaltyTables().ScaleGaugePoints(GetLength(), points);
+    points = AdjustGaugePenaltyByLength(GetLength(), points);
     return FinalPoints(*this, points);
 }
 
@@ -186,9 +188,9 @@ int VWidenOverstep::GetPenalty() const
         return 0;
     const int32_t norm = Truncate(GetNorm());
     const int32_t radius = Truncate(GetPassportRadius());
-    int points = TablePoints(VPenaltyTable::Widen, *this, norm, GetPassportRadius());
+    int points = TablePoints(GetDetectTables().GetWidenTable(), *this, norm, GetPassportRadius());
     VerifyPenalty(points, norm, radius, Truncate(wearNorm_));
-    points = GetPenaltyTables().ScaleGaugePoints(GetLength(), points);
+    points = AdjustGaugePenaltyByLength(GetLength(), points);
     return FinalPoints(*this, points);
 }
 

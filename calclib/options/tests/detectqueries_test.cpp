@@ -192,4 +192,25 @@ TEST(DetectQueries, InstructionCodeOfAnOptionValue)
     EXPECT_EQ(GetInstructionCode(d, L"INSTRUCTION"), 3);
 }
 
+TEST(InstructionCodes, NamesAndStoredForms)
+{
+    EXPECT_EQ(GetInstructionName(1), L"ЦП-515");
+    EXPECT_EQ(GetInstructionName(2), L"ЦДИ-436/р");
+    EXPECT_EQ(GetInstructionName(3), L"ЦП-617");
+    for (int code : {0, 4, -1})
+        EXPECT_EQ(GetInstructionName(code), L"Неизвестно") << code;
+    // Only the three known codes survive a stored field; the rest read as 0.
+    const struct {
+        int64_t stored;
+        int code;
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {0, 0}, {4, 0}, {-1, 0}, {65535, 0}, {int64_t(1) << 32 | 1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FromStoredInstructionCode(c.stored), c.code) << c.stored;
+    }
+    for (int code : {1, 2, 3})
+        EXPECT_EQ(ToStoredInstructionCode(code), code);
+    for (int code : {0, 4, -1, 1000})
+        EXPECT_EQ(ToStoredInstructionCode(code), 0) << code;
+}
+
 }  // namespace detectqueries_test

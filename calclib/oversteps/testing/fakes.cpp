@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "calclib/intake/importedparameter.h"
+#include "calclib/norms/detecttables.h"
 #include "calclib/oversteps/curveconditions.h"
 #include "calclib/intake/mvparameter.h"
 
@@ -108,42 +109,6 @@ VInterval FakeTrackSituation::GetPlanElementRange(double x) const
 bool FakeTrackSituation::IsGeometryCorrupt(const VMvParameter& frame) const
 {
     return frame.corrupt != 0;
-}
-
-int FakePenaltyTables::GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
-                                 double) const
-{
-    for (const FakePenaltyRow& r : rows)
-        if (r.table == table && first >= r.firstLow && first <= r.firstHigh && speed >= r.speedLow &&
-            speed <= r.speedHigh && value >= r.valueLow && value < r.valueHigh && extent > r.extentLow &&
-            extent <= r.extentHigh)
-            return r.points;
-    return 0;
-}
-
-FakePenaltyTables MakeFakePenaltyTables()
-{
-    FakePenaltyTables t;
-    auto row = [&](VPenaltyTable table, int points) {
-        FakePenaltyRow r{table, points, 10, 20};
-        t.rows.push_back(r);
-        return &t.rows.back();
-    };
-    row(VPenaltyTable::Pit, 40);
-    row(VPenaltyTable::Rich, 40);
-    row(VPenaltyTable::Distortion, 3);
-    FakePenaltyRow* shortRow = row(VPenaltyTable::ShortDistortion, 7);
-    shortRow->extentLow = 0;
-    shortRow->extentHigh = 9.999999;
-    shortRow->speedLow = 61;
-    shortRow->speedHigh = 110;
-    row(VPenaltyTable::Level, 6);
-    FakePenaltyRow* narrow = row(VPenaltyTable::Narrow, 2);
-    narrow->firstLow = 1520;
-    narrow->firstHigh = 1535;
-    row(VPenaltyTable::Narrow1520, 18);
-    row(VPenaltyTable::Widen, 5);
-    return t;
 }
 
 namespace {
@@ -254,7 +219,7 @@ VOverstepData FakeConditionMakers::CalculateLevel150(const std::deque<VPoint>& r
 
 void InstallOverstepFakes()
 {
-    InstallPenaltyTables(std::make_shared<FakePenaltyTables>(MakeFakePenaltyTables()));
+    InstallDetectTables();
     InstallConditionMakers(std::make_shared<FakeConditionMakers>());
 }
 

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <climits>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <vector>
 
 #include "baselib/interval.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/oversteps/conditionmakers.h"
-#include "calclib/oversteps/penaltytables.h"
 #include "calclib/oversteps/tracksituation.h"
 
 // Fakes of the owners that the deviation model asks through its interfaces:
-// the track situation, the penalty tables and the condition makers. Each
-// answers from a small table the test can read.
+// the track situation and the condition makers. Each answers from a small
+// table the test can read.
 
 namespace testing_support {
 
@@ -169,41 +166,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Penalty tables: rows of (table, first, speed, value, extent) bands; the
-// first row that holds all gives its points; any radius.
-
-struct FakePenaltyRow {
-    VPenaltyTable table;
-    int points;
-    double valueLow;   // closed
-    double valueHigh;  // open
-    int32_t speedLow = -1;  // closed; -1 (not set) lies in every row that starts at -1
-    int32_t speedHigh = 1000;
-    int32_t firstLow = INT32_MIN;
-    int32_t firstHigh = INT32_MAX;
-    double extentLow = -std::numeric_limits<double>::infinity();  // open
-    double extentHigh = std::numeric_limits<double>::infinity();  // closed
-};
-
-// Scalings: level points double over 30 m, gauge points double over 4 m.
-class FakePenaltyTables : public VPenaltyTables {
-public:
-    std::vector<FakePenaltyRow> rows;
-
-    int GetPoints(VPenaltyTable table, int32_t first, int32_t speed, double value, double extent,
-                  double radius) const override;
-    int ScaleLevelPoints(double length, int points) const override { return length > 30 ? 2 * points : points; }
-    int ScaleGaugePoints(double length, int points) const override { return length > 4 ? 2 * points : points; }
-};
-
-// The rows of the installed tables, values in [10, 20) mm at any speed:
-// pit 40, alignment 40, distortion 3, short distortion (extent (0, 10), 61 to
-// 110 km/h) 7,
-// level 6, narrowing 2 (norm 1520 to 1535), narrowing on 1520 sleepers 18,
-// widening 5.
-FakePenaltyTables MakeFakePenaltyTables();
-
-// ---------------------------------------------------------------------------
 // Conditions: a condition of degree d holds when its measure lies in
 // [10 d, 10 d + 10) and its speed set holds some speed. The measure is the
 // value, for widening the value less the widening norm, for narrowing the
@@ -229,8 +191,8 @@ public:
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
 };
 
-// Installs MakeFakePenaltyTables and FakeConditionMakers for the process
-// (once; later calls change nothing).
+// Installs the process-wide penalty tables (the real ones) and
+// FakeConditionMakers for the process (once; later calls change nothing).
 void InstallOverstepFakes();
 
 }  // namespace testing_support

@@ -11,11 +11,8 @@
 
 namespace overstep_penalty_test {
 
-// Points with the fake tables of testing/fakes.h: values in [10, 20) mm
-// give pit 40, alignment 40, distortion 3, short distortion 7 (61 to 110
-// km/h), level 6,
-// narrowing 2, narrowing on 1520 sleepers 18, widening 5; level points
-// double over 30 m, gauge points over 4 m.
+// Points from the process-wide penalty tables, installed once for the
+// program; most deviations here run at 120 km/h with a freight speed of 80.
 
 namespace {
 
@@ -63,59 +60,97 @@ protected:
 
 }  // namespace
 
+// At 120 km/h: pit 13 mm 1 point, 15 mm 2, 26 mm 100; alignment up to 20 m
+// 16 mm 1 point, 25 mm 6, 36 mm 100.
 TEST_F(Penalty, PitAndAlignment)
 {
     VOverstepData pit = Deviation(15, 8);
-    EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 40);
+    EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 2);
     pit.comments = {L"ис"};
-    EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 40);  // the mark alone raises nothing
+    EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 2);  // the mark alone raises nothing
     EXPECT_EQ(VPitOverstep(Restricting(pit)).GetPenalty(), 100);
     pit.comments.clear();
     EXPECT_EQ(VPitOverstep(Restricting(pit)).GetPenalty(), 100);
     VPitOverstep excluded(Restricting(pit));
     excluded.Exclude(L"r");
     EXPECT_EQ(excluded.GetPenalty(), 0);
-    EXPECT_EQ(VPitOverstep(Deviation(25, 8)).GetPenalty(), 0);  // no row
-    EXPECT_EQ(VRichOverstep(Deviation(15, 8)).GetPenalty(), 40);
+    EXPECT_EQ(VPitOverstep(Deviation(12.9, 8)).GetPenalty(), 0);  // below the first band
+    EXPECT_EQ(VPitOverstep(Deviation(26, 80)).GetPenalty(), 100);  // not raised by the length
+    EXPECT_EQ(VRichOverstep(Deviation(16, 8)).GetPenalty(), 1);
+    EXPECT_EQ(VRichOverstep(Deviation(15, 8)).GetPenalty(), 0);
+    EXPECT_EQ(VRichOverstep(Deviation(25, 8)).GetPenalty(), 6);
+    EXPECT_EQ(VRichOverstep(Deviation(25, 21)).GetPenalty(), 2);  // the longer group
     EXPECT_EQ(VRichOverstep(Restricting(Deviation(25, 8))).GetPenalty(), 100);
+    VOverstepData curve = Deviation(30, 8);
+    curve.passportRadius = 600;  // the radius plays no part in the pit and alignment tables
+    EXPECT_EQ(VPitOverstep(curve).GetPenalty(), 100);
+    EXPECT_EQ(VRichOverstep(curve).GetPenalty(), 28);
 }
 
 // The short-distortion table only for 0 < length < 10 m, a largest speed of
 // 61 to 120 km/h and a freight speed of 61 to 90 km/h; the general table
-// where it gives nothing.
+// where it gives nothing. At 61-120 km/h 15 mm gives 22 in the short table
+// and 19 in the general one.
 TEST_F(Penalty, DistortionChoosesItsTable)
 {
     const struct {
+        double value;
         double length;
         VSpeeds speeds;
         int points;
     } cases[] = {
-        {5, VSpeeds(100, 80), 7},
-        {9.9, VSpeeds(61, 61), 7},
-        {10, VSpeeds(100, 80), 3},  // the bound 10 is excluded
-        {0, VSpeeds(100, 80), 3},  // nor is 0 a length of a short distortion
-        {5, VSpeeds(140, 80), 3},
-        {5, VSpeeds(100, 91), 3},
-        {5, VSpeeds(100, 60), 3},
-        {5, VSpeeds(VSpeed(100), VSpeed()), 3},  // no freight speed
-        {5, VSpeeds(120, 90), 3},  // the short table has no row at 120 km/h
+        {15, 5, VSpeeds(100, 80), 22},
+        {15, 9.9, VSpeeds(61, 61), 22},
+        {15, 5, VSpeeds(120, 90), 22},
+        {14, 9.9, VSpeeds(100, 80), 6},
+        {15, 10, VSpeeds(100, 80), 19},  // the bound 10 is excluded
+        {15, 0, VSpeeds(100, 80), 0},  // 0 is no length of a distortion at all
+        {15, 20, VSpeeds(100, 80), 19},
+        {15, 20.5, VSpeeds(100, 80), 0},
+        {15, 5, VSpeeds(121, 80), 26},  // the general table's 121-140 km/h row
+        {15, 5, VSpeeds(60, 60), 1},
+        {15, 5, VSpeeds(100, 91), 19},
+        {15, 5, VSpeeds(100, 60), 19},
+        {15, 5, VSpeeds(VSpeed(100), VSpeed()), 19},  // no freight speed
+        {10.5, 9.9, VSpeeds(100, 80), 0},  // in neither table
+        {24, 5, VSpeeds(30, 30), 4},
+        {26.5, 5, VSpeeds(30, 30), 19},
     };
     for (const auto& c : cases) {
-        VOverstepData data = Deviation(15, c.length);
+        VOverstepData data = Deviation(c.value, c.length);
         data.prkSpeeds = c.speeds;
-        EXPECT_EQ(VDistortionOverstep(data).GetPenalty(), c.points) << c.length << " " << c.speeds.ToString();
+        EXPECT_EQ(VDistortionOverstep(data).GetPenalty(), c.points)
+            << c.value << " mm, " << c.length << " m, " << c.speeds.ToString();
     }
 }
 
+// At 120 km/h 15 mm gives 2 points and 26 mm 100; the length raises them.
 TEST_F(Penalty, LevelIsScaledByLength)
 {
-    EXPECT_EQ(VLevelOverstep(Deviation(15, 25)).GetPenalty(), 6);
-    EXPECT_EQ(VLevelOverstep(Deviation(15, 40)).GetPenalty(), 12);
+    EXPECT_EQ(VLevelOverstep(Deviation(15, 25)).GetPenalty(), 2);
+    EXPECT_EQ(VLevelOverstep(Deviation(15, 40)).GetPenalty(), 3);
     EXPECT_EQ(VLevelOverstep(Restricting(Deviation(15, 40))).GetPenalty(), 100);
-    EXPECT_EQ(VLevelOverstep(Restricting(Deviation(25, 40))).GetPenalty(), 100);
+    EXPECT_EQ(VLevelOverstep(Restricting(Deviation(26, 40))).GetPenalty(), 110);
+    VOverstepData level = Deviation(18, 30.5);
+    level.prkSpeeds = VSpeeds(130, 80);
+    EXPECT_EQ(VLevelOverstep(level).GetPenalty(), 22);
+    level.length = 30;
+    EXPECT_EQ(VLevelOverstep(level).GetPenalty(), 20);
+
+    // Degree 1: no points under "ЦДИ-436/р", the table's under the other
+    // instruction the option offers.
+    VOverstepData first = Deviation(8, 5, 1);
+    first.prkSpeeds = VSpeeds(220, 80);
+    first.options = Modes(L"ЦДИ-436/р");
+    EXPECT_EQ(VLevelOverstep(first).GetPenalty(), 0);
+    first.options = Modes(L"ЦП-617");
+    EXPECT_EQ(VLevelOverstep(first).GetPenalty(), 1);
 }
 
-// The third table for a 1520 mm norm on the flagged sleepers up to 200 km/h.
+// The table for a 1520 mm norm on the flagged sleepers up to 200 km/h. A
+// gauge of 1514 mm on a 1520 mm norm gives 1 point there at 161-200 km/h and
+// none up to 160; the general table gives 18 above 200, 2 at 161-200 and 1
+// at 141-160 km/h.
 TEST_F(Penalty, NarrowingChoosesItsTable)
 {
     const struct {
@@ -124,27 +159,49 @@ TEST_F(Penalty, NarrowingChoosesItsTable)
         int speed;
         int points;
     } cases[] = {
-        {1520, true, 200, 18}, {1520, true, 201, 2}, {1524, true, 200, 2},
-        {1520, false, 200, 2}, {1520, true, VSpeed::NotSet, 2}, {1540, false, 100, 0},
+        {1520, true, 200, 1},    {1520, true, 201, 18},  {1520, true, 160, 0},
+        {1520, false, 200, 2},   {1520, false, 160, 1},  {1524, true, 140, 2},
+        {1520.7, true, 200, 2},  // truncated to 1520 for the look-up, but not a 1520 mm norm
+        {1520, true, VSpeed::NotSet, 0}, {1540, false, 100, 100},
     };
     for (const auto& c : cases) {
-        VOverstepData data = Deviation(15, 4);
+        VOverstepData data = Deviation(1514, 4);
         data.norm = c.norm;
         data.prkSpeeds = c.speed == VSpeed::NotSet ? VSpeeds(VSpeed()) : VSpeeds(VSpeed(c.speed), VSpeed(80));
         EXPECT_EQ(VNarrowOverstep(data, c.flagged).GetPenalty(), c.points) << c.norm << " " << c.speed;
     }
-    VOverstepData longer = Deviation(15, 5);
+    VOverstepData longer = Deviation(1514, 5);
     longer.norm = 1524;
-    EXPECT_EQ(VNarrowOverstep(longer).GetPenalty(), 4);
+    EXPECT_EQ(VNarrowOverstep(longer).GetPenalty(), 2);  // 1 point, raised past 4 m
 }
 
+// At 120 km/h on a 1520 mm norm a gauge of 1539 mm gives 5 points; at 180
+// km/h 1530 mm gives 1 on a curve up to 3000 m and 2 on a wider one.
 TEST_F(Penalty, Widening)
 {
-    EXPECT_EQ(VWidenOverstep(Deviation(15, 4)).GetPenalty(), 5);
-    EXPECT_EQ(VWidenOverstep(Deviation(15, 8)).GetPenalty(), 10);
-    EXPECT_EQ(VWidenOverstep(Deviation(15, 4, 0)).GetPenalty(), 0);
-    EXPECT_EQ(VWidenOverstep(Restricting(Deviation(15, 4, 0))).GetPenalty(), 0);
-    EXPECT_EQ(VWidenOverstep(Restricting(Deviation(15, 4))).GetPenalty(), 100);
+    auto widening = [](double gauge, double length, int64_t degree = 2) {
+        VOverstepData data = Deviation(gauge, length, degree);
+        data.norm = 1520;
+        return data;
+    };
+    EXPECT_EQ(VWidenOverstep(widening(1539, 4)).GetPenalty(), 5);
+    EXPECT_EQ(VWidenOverstep(widening(1539, 8)).GetPenalty(), 6);
+    EXPECT_EQ(VWidenOverstep(widening(1539, 4, 0)).GetPenalty(), 0);
+    EXPECT_EQ(VWidenOverstep(Restricting(widening(1539, 4, 0))).GetPenalty(), 0);
+    EXPECT_EQ(VWidenOverstep(Restricting(widening(1539, 4))).GetPenalty(), 100);
+    EXPECT_EQ(VWidenOverstep(Restricting(widening(1543, 5))).GetPenalty(), 105);
+    VOverstepData other = widening(1539, 4);
+    other.norm = 1521;  // no such norm in the table
+    EXPECT_EQ(VWidenOverstep(other).GetPenalty(), 0);
+
+    VOverstepData curve = widening(1530, 4);
+    curve.prkSpeeds = VSpeeds(180, 80);
+    curve.passportRadius = 3000;
+    EXPECT_EQ(VWidenOverstep(curve).GetPenalty(), 1);
+    curve.passportRadius = 3001;
+    EXPECT_EQ(VWidenOverstep(curve).GetPenalty(), 2);
+    curve.passportRadius = 0;
+    EXPECT_EQ(VWidenOverstep(curve).GetPenalty(), 0);
 }
 
 TEST_F(Penalty, MembersDecideSummaryPoints)
@@ -234,7 +291,7 @@ TEST_F(Penalty, VerificationOnlyUnderCdi436)
     pit.options = Modes(L"ЦДИ-436/р");
     EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 0);
     pit.options = Modes(L"ЦП-617");
-    EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 40);
+    EXPECT_EQ(VPitOverstep(pit).GetPenalty(), 2);
 }
 
 TEST(OverstepAmount, LevelByInstruction)

@@ -6,59 +6,88 @@
 #include <thread>
 #include <vector>
 
+#include "calclib/norms/detecttables.h"
 #include "calclib/oversteps/overstep_classes.h"
-#include "calclib/oversteps/penaltytables.h"
-#include "calclib/oversteps/testing/fakes.h"
 
 namespace installed_tables_tsan_test {
 
-// Readers ask for the tables while they are being installed; once they are
-// there every reader sees the same tables and the points of a shared record.
-TEST(InstalledTablesThreads, ReadersSeeTheTablesOnceInstalled)
+// Four readers compute the points of shared deviations while two threads
+// install the penalty tables: every computation either meets the
+// not-installed error or gives the right points, and once one has given
+// them no later one on that thread fails.
+TEST(InstalledTablesThreads, ReadersGetTheErrorOrTheRightPoints)
 {
-    VOverstepData data;
-    data.value = 15;
-    data.length = 8;
-    data.degree = 2;
-    data.prkSpeeds = VSpeeds(120, 80);
-    const auto pit = std::make_shared<const VPitOverstep>(data);
+    VOverstepData pitData;
+    pitData.value = 15;
+    pitData.length = 8;
+    pitData.degree = 2;
+    pitData.prkSpeeds = VSpeeds(120, 80);
+    VOverstepData levelData = pitData;
+    levelData.value = 18;
+    levelData.length = 30.5;
+    levelData.prkSpeeds = VSpeeds(130, 80);
+    VOverstepData narrowData = pitData;
+    narrowData.value = 1514;
+    narrowData.length = 4;
+    narrowData.norm = 1520;
+    narrowData.prkSpeeds = VSpeeds(201, 80);
+    const struct {
+        std::shared_ptr<const VBasicOverstep> deviation;
+        int points;
+    } shared[] = {
+        {std::make_shared<const VPitOverstep>(pitData), 2},
+        {std::make_shared<const VLevelOverstep>(levelData), 22},
+        {std::make_shared<const VNarrowOverstep>(narrowData, true), 18},
+    };
 
     // The refusal's text goes through the stream library, whose lazily filled
     // character cache is itself a benign race; filling it once here keeps the
     // report about the tables alone.
-    try {
-        GetPenaltyTables();
-    } catch (const std::runtime_error&) {
-    }
+    EXPECT_THROW(GetDetectTables(), std::runtime_error);
 
     std::atomic<bool> go{false};
-    std::atomic<int> mismatches{0};
-    std::vector<std::thread> readers;
+    std::atomic<int> wrongPoints{0};
+    std::atomic<int> failedAfterSuccess{0};
+    std::atomic<int> installs{0};
+    std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        readers.emplace_back([&] {
+        threads.emplace_back([&] {
             while (!go.load())
                 std::this_thread::yield();
+            int computed = 0;
             // Bounded: the installation happens right after the start.
-            for (int attempt = 0; attempt < 1000000; ++attempt) {
+            for (int attempt = 0; attempt < 1000000 && computed < 300; ++attempt) {
+                const auto& s = shared[attempt % 3];
                 try {
-                    GetPenaltyTables();
-                    break;
+                    if (s.deviation->GetPenalty() != s.points)
+                        wrongPoints.fetch_add(1);
+                    ++computed;
                 } catch (const std::runtime_error&) {
+                    if (computed > 0)
+                        failedAfterSuccess.fetch_add(1);
                     std::this_thread::yield();
                 }
             }
-            for (int k = 0; k < 200; ++k)
-                if (pit->GetPenalty() != 40)
-                    mismatches.fetch_add(1);
+        });
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            if (InstallDetectTables())
+                installs.fetch_add(1);
         });
     go.store(true);
-    testing_support::InstallOverstepFakes();
-    for (std::thread& t : readers)
+    for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(mismatches.load(), 0);
-    // A second installation changes nothing.
-    EXPECT_FALSE(InstallPenaltyTables(std::make_shared<testing_support::FakePenaltyTables>()));
-    EXPECT_EQ(pit->GetPenalty(), 40);
+    EXPECT_EQ(wrongPoints.load(), 0);
+    EXPECT_EQ(failedAfterSuccess.load(), 0);
+    EXPECT_EQ(installs.load(), 1);
+    // A later install changes nothing.
+    const VDetectTables* tables = &GetDetectTables();
+    EXPECT_FALSE(InstallDetectTables());
+    EXPECT_EQ(&GetDetectTables(), tables);
+    for (const auto& s : shared)
+        EXPECT_EQ(s.deviation->GetPenalty(), s.points);
 }
 
 }  // namespace installed_tables_tsan_test
