@@ -43,8 +43,8 @@ endfunction()
 function(mv_add_test_program exe)
   cmake_parse_arguments(A "" "" "LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   add_test(NAME ${exe} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${exe}> --gtest_shuffle)
-  # A whole program takes far longer than one case did; the slowest, the
-  # a-priori load's, about a minute under the sanitizers on a busy machine.
+  # A whole program takes far longer than one case did (the slowest, the data
+  # file's, some 20 s under the sanitizers), and far longer on a busy machine.
   set_tests_properties(${exe} PROPERTIES
     LABELS "${A_LABELS}" TIMEOUT 1800
     ENVIRONMENT "MV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
