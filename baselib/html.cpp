@@ -53,6 +53,22 @@ std::wstring MakeHtmlCellStart(const std::wstring& className)
     return L"<td class=\"" + className + L"\">";
 }
 
+std::wstring MakeHtmlCell(const std::wstring& text) { return L"<td>" + text + L"</td>"; }
+
+std::wstring MakeHtmlEmptyCells(int count)
+{
+    std::wstring out;
+    for (int i = 0; i < count; ++i)
+        out += L"<td>&nbsp;</td>";
+    return out;
+}
+
+std::wstring WriteHtmlCellEnd() { return L"</td>"; }
+
+std::wstring WriteHtmlRowStart() { return L"<tr>"; }
+
+std::wstring WriteHtmlRowEnd() { return L"</tr>"; }
+
 std::wstring HtmlEscapeAngles(const std::wstring& text)
 {
     std::wstring out;

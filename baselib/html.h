@@ -17,6 +17,15 @@ std::wstring WriteHtmlFooter();
 // "<td>" for an empty class.
 std::wstring MakeHtmlCellStart(const std::wstring& className);
 
+// A whole table cell: "<td>" + text + "</td>".
+std::wstring MakeHtmlCell(const std::wstring& text);
+// count empty cells, each "<td>&nbsp;</td>".
+std::wstring MakeHtmlEmptyCells(int count);
+// "</td>", "<tr>" and "</tr>".
+std::wstring WriteHtmlCellEnd();
+std::wstring WriteHtmlRowStart();
+std::wstring WriteHtmlRowEnd();
+
 // The text with every '<' written as "&lt;" and every '>' as "&gt;"; nothing
 // else is escaped.
 std::wstring HtmlEscapeAngles(const std::wstring& text);

@@ -10,15 +10,15 @@ struct VInterval {
     double end = 0;
     bool endClosed = false;
 
-    VInterval() = default;
-    VInterval(double begin_, double end_, bool beginClosed_, bool endClosed_)
+    constexpr VInterval() = default;
+    constexpr VInterval(double begin_, double end_, bool beginClosed_, bool endClosed_)
         : begin(begin_), beginClosed(beginClosed_), end(end_), endClosed(endClosed_)
     {
     }
 
     // x above begin (or equal with begin closed) and below end (or equal with
     // end closed).
-    bool Contains(double x) const
+    constexpr bool Contains(double x) const
     {
         return ((beginClosed && x == begin) || x > begin) && ((endClosed && x == end) || x < end);
     }

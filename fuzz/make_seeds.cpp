@@ -15,11 +15,13 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
+#include "calclib/acquisition/mvconfig.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "calclib/chain/testing/fakepprserver.h"
+#include "calclib/intake/testing/framebuilder.h"
 #include "calclib/intake/testing/framefile.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
@@ -335,6 +337,41 @@ void InmCsv()
     Put("inmcsv", "all_7f", std::string(VMeasurementFrame::kSize, '\x7F'));
 }
 
+// The measuring computer's stream: two bytes that choose the reads, then
+// frames of a ride, whole or cut.
+void FrameStream()
+{
+    std::string ride;
+    for (const VMeasurementFrame& f : testing_support::VRideMaker().Frames(6))
+        ride.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    Put("framestream", "six_frames", std::string("\x01\x02") + ride);
+    Put("framestream", "cut_frame", std::string("\x7f\x10") + ride.substr(0, 3 * 512 + 488));
+    Put("framestream", "version_flag", std::string("\x00\x00") +
+                                           testing_support::VFrameBuilder().Version(4, true).Bytes() +
+                                           testing_support::VFrameBuilder().Version(3, true).Bytes());
+}
+
+// ".mirval" as the program writes it, with an unknown key; one read from a
+// hand-made file; and the files the reader refuses.
+void Mirval()
+{
+    const fs::path path = Scratch(".mirval");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "; comment\nCompactMode=1\nFoo=bar\nSensor = 10.0.0.5\nRecv2=a\nWindowWidth=1280\n";
+    }
+    Put("mirval", "hand_made", Slurp(path));
+    {
+        VMvConfig config(std::make_shared<VIniConfig>(VFileName(path.wstring())));
+        config.WaySelection = std::wstring(L"12001-1 (Москва - Тверь)");
+        config.Save();
+    }
+    Put("mirval", "saved", Slurp(path));
+    Put("mirval", "duplicate_key", "CompactMode=1\nCompactMode=0\n");
+    Put("mirval", "no_equals", "\xEF\xBB\xBF" "CompactMode=1\nbroken\n");
+    Put("mirval", "section_and_numbers", "[Main]\nWindowHeight=x\nPacketFormat=-7\ncompactmode=1\n");
+}
+
 void Encoding()
 {
     Put("encoding", "utf8", WStringToUtf8(L"Мирвал: путь 712 км"));
@@ -420,6 +457,8 @@ int main(int argc, char** argv)
     OldAprinfo();
     FrameSummary();
     InmCsv();
+    FrameStream();
+    Mirval();
     Encoding();
     Databases();
     SqlScript();

@@ -26,6 +26,7 @@
 
 class VAprinfo;
 class VBaseDataFile;
+class VUtf8TextBuffer;
 class VDataBlock;
 class VDataTree;
 class VFileName;
@@ -76,6 +77,14 @@ public:
     bool SaveKeys(VDataTree& tree, const std::wstring& prefix) const;
     bool LoadKeys(const VDataTree& tree, const std::wstring& prefix);
 };
+
+// The plan-curve, superelevation and gauge-norm tables of a curve set, each
+// when its flag is set, under its anchor; passport names the set's source in
+// the headings (passport or measured curves).
+void WriteAprinfoCurveSections(const VAprinfoCurveSet& set, VUtf8TextBuffer& buffer, bool showPlan,
+                               const std::wstring& planAnchor, bool showLevel, const std::wstring& levelAnchor,
+                               bool showNorms, const std::wstring& normsAnchor, bool passport,
+                               const VAprinfo& aprinfo);
 
 class VAprinfo {
 public:
@@ -386,6 +395,17 @@ public:
     // Logs each warning as an error and appends it with a line feed to text;
     // true when there were none.
     bool AppendWarnings(const std::vector<std::wstring>& warnings, std::wstring& text);
+
+    // ------------------------------------- the report (aprinfo_report.cpp)
+
+    // The HTML report of the data: identification, sources and one table per
+    // list, with a contents list linking to the tables. withPage writes the
+    // page frame around it; showDefaults also shows the lists that
+    // AddDefaults filled. The text is UTF-8; save it with SaveWithBom.
+    VUtf8TextBuffer MakeHtmlReport(bool withPage, bool showDefaults) const;
+    // One control-area table: the records of checkSections under the type.
+    void WriteControlAreaSection(VUtf8TextBuffer& buffer, int type, const std::wstring& anchor,
+                                 const std::wstring& heading) const;
 
     // ------------------------------ the older binary form of earlier versions
 

@@ -680,6 +680,10 @@ public:
     uint32_t GetSignature() const override { return VAprinfoSignature::RailRecord; }
 };
 
+// The text of a sleeper type code as the database gives it
+// ("Некорректное значение" for an unknown code).
+std::wstring GetSpalaTypeDbText(int code);
+
 // Sleeper category; the binary form is the index record's (value_original
 // lives in the keyed form only).
 class VAprinfoSpalaRecord : public VAprinfoFields<VAprinfoSpalaRecord, VAprinfoIndexRecord> {

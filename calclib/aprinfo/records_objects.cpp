@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "calclib/aprinfo/aprinforecords.h"
@@ -99,6 +100,32 @@ double VAprinfoGNSSLabel::RoundToMinute(double v)
 }
 
 // ---------------------------------------------------------- sleeper, joint
+
+std::wstring GetSpalaTypeDbText(int code)
+{
+    static const wchar_t* const kTexts[] = {
+        L"ЖБ (до 96)",
+        L"ЖБ",
+        L"Дерев.",
+        L"Дерев. сост.",
+        L"Метал.",
+        L"Брусья м/д",
+        L"Брусья м/жб",
+        L"Метал. поперечины",
+        L"Брусья п. дерев.",
+        L"Брусья п. дерев. клееные",
+        L"Плиты и блоки жб для пути",
+        L"Плиты безбал. мост. полотна",
+        L"Плиты жб стрел.",
+        L"Брусья п. жб",
+        L"Шпалы жб пж.",
+        L"Комб. решётка",
+        L"ЖБ (до 2005)",
+    };
+    if (code < 1 || code > static_cast<int>(std::size(kTexts)))
+        return L"Некорректное значение";
+    return kTexts[code - 1];
+}
 
 std::wstring VAprinfoChamJointRecord::GetTypeText() const
 {

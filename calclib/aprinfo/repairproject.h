@@ -78,6 +78,12 @@ public:
 
     explicit VRepairProject(int64_t id_) : id(id_) {}
 
+    // The dates, bounds and type of the repair, three lines of HTML.
+    std::wstring GetSummaryHtml() const;
+    // The project as an HTML section (the way, summary, categories and id,
+    // then its tables), or a whole page holding it.
+    std::wstring ToHtml(bool wholePage) const;
+
 private:
     static VTime Zero()
     {

@@ -24,6 +24,15 @@ struct VDirWay {
     int64_t wayId = -1;     // the way in the database; -1 when not known
     VWayRange range;        // the section's railway range
     int32_t wayType = -1;   // 0 main way, 1 station, 2 park; -1 not known
+
+    // dirCode + "-" + wayCode + " (" + dirName + ")".
+    std::wstring GetShortText() const;
+    // The short text, a blank and FormatWayCoordRange(range).
+    std::wstring GetText() const;
+    // The three keys that name the way in messages to the registration
+    // system: "siteid", "upnom" and "putnom" with their quoted texts, joined
+    // by ", ", without braces.
+    std::wstring GetRegistrationKeys() const;
 };
 
 // A point of a way where a route section begins or ends.
@@ -36,7 +45,20 @@ struct VWayPoint {
     std::wstring text;    // free text
     VWayCoord coord;
     int32_t markFlag = 0;  // non-zero: the ride binds at an operator mark
+
+    // "<Нач.напр.>", "<name/начало>", "<Стрелка/number>", ... by the kind;
+    // empty for a kind outside 0..7.
+    std::wstring GetShortText() const;
+    // FormatWayCoord(coord) + ": " and the kind's own text; with withMark,
+    // " [метка оп.]" for a mark point, else " [нач.уч.]".
+    std::wstring GetText(bool withMark) const;
 };
+
+// The name of a point kind ("начало пути" ... "точка не указана"); empty for
+// a kind outside 0..7.
+std::wstring GetWayPointKindName(int32_t kind);
+// FormatWayCoord(begin) + " - " + FormatWayCoord(end).
+std::wstring FormatWayCoordRange(const VWayRange& range);
 
 class VRouteItem {
 public:
@@ -60,6 +82,10 @@ public:
     // direction when set; otherwise +1 when the end point lies after the
     // start point (kilometre, then metre), -1 before, 0 at the same point.
     int32_t GetKmDirection() const;
+    // Whether x lies between the two points, both included: from the start
+    // to the end when the direction is +1, or 0 with the start before the
+    // end; from the end to the start otherwise. False without both points.
+    bool Contains(const VWayCoord& x) const;
 };
 
 // A wide string stream for numbers: fixed notation with that many decimals,

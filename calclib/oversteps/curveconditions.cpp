@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "baselib/singleton.h"
-#include "calclib/norms/curvenorms.h"
+#include "calclib/norms/anpnormtable.h"
+#include "calclib/norms/wearnormtable.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 

@@ -11,7 +11,7 @@
 #include "baselib/debugoption.h"
 #include "baselib/singleton.h"
 #include "calclib/geometry/excessfinder.h"
-#include "calclib/norms/curvenorms.h"
+#include "calclib/norms/wearnormtable.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_order.h"

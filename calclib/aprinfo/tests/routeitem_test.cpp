@@ -117,6 +117,90 @@ TEST(RouteItem, MoveTakesEverythingOver)
     EXPECT_EQ(dirWay.use_count(), 2);
 }
 
+TEST(RouteTexts, WayAndRange)
+{
+    VDirWay way;
+    way.dirCode = L"12001";
+    way.wayCode = L"1";
+    way.dirName = L"Москва - Тверь";
+    way.siteCode = L"17";
+    way.range.begin = VWayCoord(5, 999.6f);
+    way.range.end = VWayCoord(7, 300.5f);
+    // The metre is rounded and the kilometre never carried; halves go up.
+    EXPECT_EQ(FormatWayCoordRange(way.range), L"5 км 1000 м - 7 км 301 м");
+    EXPECT_EQ(way.GetShortText(), L"12001-1 (Москва - Тверь)");
+    EXPECT_EQ(way.GetText(), L"12001-1 (Москва - Тверь) 5 км 1000 м - 7 км 301 м");
+    EXPECT_EQ(way.GetRegistrationKeys(), L"\"siteid\": \"17\", \"upnom\": \"12001\", \"putnom\": \"1\"");
+    way.dirName.clear();
+    EXPECT_EQ(way.GetShortText(), L"12001-1 ()");
+}
+
+TEST(RouteTexts, PointKinds)
+{
+    struct Case {
+        int32_t kind;
+        const wchar_t* name;
+        const wchar_t* shortText;
+        const wchar_t* text;  // without the mark
+    };
+    const Case cases[] = {
+        {0, L"начало пути", L"<Нач.напр.>", L"3 км 12 м: начало пути"},
+        {1, L"начало", L"<Клин/начало>", L"3 км 12 м: Клин (2) - начало"},
+        {2, L"ось", L"<Клин/ось>", L"3 км 12 м: Клин (2) - ось"},
+        {3, L"конец", L"<Клин/конец>", L"3 км 12 м: Клин (2) - конец"},
+        {4, L"стрелка", L"<Стрелка/2>", L"3 км 12 м: стрелка 2 у поста"},
+        {5, L"конец пути", L"<Конец напр.>", L"3 км 12 м: конец пути"},
+        {6, L"произв. точка", L"<Произвольная точка>", L"3 км 12 м: произв. точка"},
+        {7, L"точка не указана", L"<Неуказанная точка>", L"3 км 12 м: точка не указана"},
+        {8, L"", L"", L"3 км 12 м: "},
+        {-1, L"", L"", L"3 км 12 м: "},
+    };
+    for (const Case& c : cases) {
+        VWayPoint p;
+        p.kind = c.kind;
+        p.name = L"Клин";
+        p.number = L"2";
+        p.text = L"стрелка 2 у поста";
+        p.coord = VWayCoord(3, 12.4f);
+        EXPECT_EQ(GetWayPointKindName(c.kind), c.name) << c.kind;
+        EXPECT_EQ(p.GetShortText(), c.shortText) << c.kind;
+        EXPECT_EQ(p.GetText(false), c.text) << c.kind;
+        EXPECT_EQ(p.GetText(true), std::wstring(c.text) + L" [нач.уч.]") << c.kind;
+        p.markFlag = 5;
+        EXPECT_EQ(p.GetText(true), std::wstring(c.text) + L" [метка оп.]") << c.kind;
+    }
+}
+
+TEST(RouteItem, ContainsBothBoundsInTheRightOrder)
+{
+    struct Case {
+        int startKm;
+        int endKm;
+        int32_t direction;
+        VWayCoord x;
+        bool inside;
+    };
+    const Case cases[] = {
+        {10, 12, 0, VWayCoord(10, 0), true},   {10, 12, 0, VWayCoord(12, 0), true},
+        {10, 12, 0, VWayCoord(9, 999.9f), false}, {10, 12, 0, VWayCoord(12, 0.1f), false},
+        {12, 10, 0, VWayCoord(11, 0), true},   {12, 10, 0, VWayCoord(12, 0), true},
+        {10, 12, 1, VWayCoord(11, 500), true}, {12, 10, 1, VWayCoord(11, 0), false},
+        // Direction -1 with the start before the end: the test is end <= x <= start.
+        {10, 12, -1, VWayCoord(11, 0), false}, {10, 12, -1, VWayCoord(10, 0), false},
+        {12, 10, -1, VWayCoord(11, 0), true},
+        // Both points equal and no direction: only the point itself.
+        {10, 10, 0, VWayCoord(10, 0), true},   {10, 10, 0, VWayCoord(10, 0.5f), false},
+    };
+    for (const Case& c : cases) {
+        VRouteItem item(std::make_shared<VDirWay>(), Point(c.startKm, 0), Point(c.endKm, 0));
+        item.direction = c.direction;
+        EXPECT_EQ(item.Contains(c.x), c.inside)
+            << c.startKm << " -> " << c.endKm << " dir " << c.direction << " x " << c.x.km << "/" << c.x.m;
+    }
+    EXPECT_FALSE(VRouteItem(std::make_shared<VDirWay>(), nullptr, Point(1, 0)).Contains(VWayCoord(1, 0)));
+    EXPECT_FALSE(VRouteItem(std::make_shared<VDirWay>(), Point(1, 0), nullptr).Contains(VWayCoord(1, 0)));
+}
+
 TEST(HostInfo, IdentifierFromAdapterAddresses)
 {
     EXPECT_EQ(ToBase36Unsigned(0), L"");

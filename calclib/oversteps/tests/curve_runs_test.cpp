@@ -188,8 +188,14 @@ TEST_F(CurveRuns, WearConditions)
         {L"ЦДИ-436/р", L"Да", 0, 21, VSpeeds(41, 30), 0, 0, true},
         {L"ЦДИ-436/р", L"Да", 1, 21, VSpeeds(40, 30), 0, 0, false},
         {L"ЦДИ-436/р", L"Да", 2, 20, VSpeeds(100, 90), 0, 0, false},
-        // No side-wear norm is held yet: degree 4 never holds.
-        {L"ЦДИ-436/р", L"Да", 4, 100, VSpeeds(100, 90), 300, 0, false},
+        // Degree 4 above the side-wear norm of the speeds and radius (18 mm
+        // at 61-100 km/h on 350 m or less, 20 at 51-80 above it), none at
+        // 50 km/h or less.
+        {L"ЦДИ-436/р", L"Да", 4, 18, VSpeeds(100, 90), 300, 0, false},
+        {L"ЦДИ-436/р", L"Да", 4, 18.5, VSpeeds(100, 90), 300, 0, true},
+        {L"ЦДИ-436/р", L"Да", 4, 20, VSpeeds(75, 60), 400, 0, false},
+        {L"ЦДИ-436/р", L"Да", 4, 20.5, VSpeeds(75, 60), 400, 0, true},
+        {L"ЦДИ-436/р", L"Да", 4, 100, VSpeeds(50, 40), 300, 0, false},
         // Any other instruction.
         {L"ЦП-515", L"Да", 0, 100, VSpeeds(100, 90), 300, 0, false},
     };
@@ -258,6 +264,19 @@ TEST_F(CurveRuns, WearDeviationOfARun)
     EXPECT_TRUE(onSwitch->HasComment(L"стр.", false));
     EXPECT_FALSE(onSwitch->RestrictsSpeed());
     EXPECT_EQ(onSwitch->GetExclusionReason(), L"Близкое к предельному");
+}
+
+// Under "ЦДИ-436/р" the deviation keeps the side-wear norm of its speeds
+// (80/70) and radius: 18 mm up to 350 m, 20 mm above.
+TEST_F(CurveRuns, WearDeviationKeepsTheSideWearNorm)
+{
+    SetDetect(L"INSTRUCTION", L"ЦДИ-436/р");
+    const VCurveCalc curve = WearCurve({{{10, 30}, 24.6}, {{20, 20}, 26}});
+    const std::deque<VExcessPtr> runs = curve.FindWearExcesses(situation, 4);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation)->GetNorm(), 18);
+    situation.stretches[-1000].curveRadius = 400;
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation)->GetNorm(), 20);
 }
 
 TEST_F(CurveRuns, WearRunsAreClosedByCorruptSamples)

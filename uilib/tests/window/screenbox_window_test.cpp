@@ -16,42 +16,15 @@
 #include <wx/textctrl.h>
 
 #include "uilib/screenbox.h"
+#include "wxtestenv.h"
 
 namespace screenbox_window_test {
 
 namespace {
 
-wxFrame* g_frame = nullptr;
-
-// One toolkit start for the whole program, with one frame as the parent.
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        wxApp::SetInstance(new wxApp);
-        static char name[] = "uilib_window_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        g_frame = new wxFrame(nullptr, wxID_ANY, "test");
-    }
-    void TearDown() override
-    {
-        if (g_frame)
-            g_frame->Destroy();
-        if (wxTheApp) {
-            wxTheApp->ProcessIdle();  // deletes the destroyed frame
-            wxEntryCleanup();
-        }
-    }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
 class ScreenBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(g_frame, nullptr); }
+    void SetUp() override { ASSERT_NE(wxtestenv::Frame(), nullptr); }
     void TearDown() override
     {
         for (wxWindow* w : windows_)
@@ -74,7 +47,7 @@ long Alignment(wxTextCtrl* text)
 
 TEST_F(ScreenBoxTest, RowsFromIdentifierAndTitle)
 {
-    auto* box = Keep(new VScreenBox(g_frame, L"", 1));
+    auto* box = Keep(new VScreenBox(wxtestenv::Frame(), L"", 1));
     EXPECT_TRUE(box->AddRow(L"км", 60, -1, true));
     EXPECT_TRUE(box->AddRow(L"м", 60, 307, true));
     box->ApplySizer();
@@ -89,7 +62,7 @@ TEST_F(ScreenBoxTest, RowsFromIdentifierAndTitle)
     // No title: no static box, the grid is the top sizer.
     EXPECT_EQ(box->GetSizer(), box->GetGrid());
 
-    auto* titled = Keep(new VScreenBox(g_frame, L"Координата", L"км", L"м", L"скор", 60));
+    auto* titled = Keep(new VScreenBox(wxtestenv::Frame(), L"Координата", L"км", L"м", L"скор", 60));
     ASSERT_EQ(titled->GetRowCount(), 3u);
     auto* staticBox = dynamic_cast<wxStaticBoxSizer*>(titled->GetSizer());
     ASSERT_NE(staticBox, nullptr);
@@ -98,12 +71,12 @@ TEST_F(ScreenBoxTest, RowsFromIdentifierAndTitle)
         EXPECT_FALSE(titled->GetRow(i)->GetTextCtrl()->IsEditable()) << i;
         EXPECT_EQ(Alignment(titled->GetRow(i)->GetTextCtrl()), wxTE_RIGHT) << i;
     }
-    EXPECT_EQ(Keep(new VScreenBox(g_frame, L"Положение на пути", L"напр-путь", L"перегон", 100))->GetRowCount(), 2u);
+    EXPECT_EQ(Keep(new VScreenBox(wxtestenv::Frame(), L"Положение на пути", L"напр-путь", L"перегон", 100))->GetRowCount(), 2u);
 }
 
 TEST_F(ScreenBoxTest, TextsAndClearWithoutEvents)
 {
-    auto* box = Keep(new VScreenBox(g_frame, L"", 1));
+    auto* box = Keep(new VScreenBox(wxtestenv::Frame(), L"", 1));
     for (int i = 0; i < 3; ++i)
         box->AddRow(L"поле", 80, 300 + i, false);
     box->ApplySizer();
@@ -132,7 +105,7 @@ TEST_F(ScreenBoxTest, TextsAndClearWithoutEvents)
 
 TEST_F(ScreenBoxTest, ChoiceAndCheckRows)
 {
-    auto* choice = Keep(new VScreenBox::Value(g_frame, wxID_ANY, L"Источник", wxSize(120, -1), 1, true));
+    auto* choice = Keep(new VScreenBox::Value(wxtestenv::Frame(), wxID_ANY, L"Источник", wxSize(120, -1), 1, true));
     ASSERT_NE(choice->GetComboBox(), nullptr);
     EXPECT_TRUE(choice->GetComboBox()->HasFlag(wxCB_READONLY));
     choice->AppendChoices({L"Сеть", L"Файл"}, 1);
@@ -143,7 +116,7 @@ TEST_F(ScreenBoxTest, ChoiceAndCheckRows)
     EXPECT_EQ(choice->GetComboBox()->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(choice->GetComboBox()->GetCount(), 2u);
 
-    auto* check = Keep(new VScreenBox::Value(g_frame, wxID_ANY, L"", wxDefaultSize, 2, false));
+    auto* check = Keep(new VScreenBox::Value(wxtestenv::Frame(), wxID_ANY, L"", wxDefaultSize, 2, false));
     ASSERT_NE(check->GetCheckBox(), nullptr);
     EXPECT_EQ(check->GetLabelWindow(), nullptr);
     check->SetCheck(true);
@@ -160,7 +133,7 @@ TEST_F(ScreenBoxTest, WrongKindOperationsThrow)
     };
     std::vector<Row> rows;
     for (int kind : {0, 1, 2, 5})
-        rows.push_back({kind, Keep(new VScreenBox::Value(g_frame, wxID_ANY, L"метка", wxDefaultSize, kind, false))});
+        rows.push_back({kind, Keep(new VScreenBox::Value(wxtestenv::Frame(), wxID_ANY, L"метка", wxDefaultSize, kind, false))});
 
     const auto description = [](const wchar_t* control) {
         return std::wstring(L"VScreenBox: ожидается тип данных ") + control;
@@ -194,7 +167,7 @@ TEST_F(ScreenBoxTest, WrongKindOperationsThrow)
 
 TEST_F(ScreenBoxTest, GridFilledLineByLine)
 {
-    auto* box = Keep(new VScreenBox(g_frame, L"", 3));
+    auto* box = Keep(new VScreenBox(wxtestenv::Frame(), L"", 3));
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(box->AddRow(L"r" + std::to_wstring(i), 40));
     box->ApplySizer();
@@ -212,7 +185,7 @@ TEST_F(ScreenBoxTest, GridFilledLineByLine)
 
 TEST_F(ScreenBoxTest, AlignmentModes)
 {
-    auto* box = Keep(new VScreenBox(g_frame, L"", 1));
+    auto* box = Keep(new VScreenBox(wxtestenv::Frame(), L"", 1));
     box->AddRow(L"a", 60, 301, true);
     box->ApplySizer();
     wxTextCtrl* text = box->GetRow(0)->GetTextCtrl();
@@ -228,7 +201,7 @@ TEST_F(ScreenBoxTest, AlignmentModes)
 
 TEST_F(ScreenBoxTest, EnableTouchesTheControlOnly)
 {
-    auto* box = Keep(new VScreenBox(g_frame, L"", 2));
+    auto* box = Keep(new VScreenBox(wxtestenv::Frame(), L"", 2));
     box->AddRow(L"a", 60);
     box->AddRow(L"b", 60);
     box->ApplySizer();
@@ -247,7 +220,7 @@ TEST_F(ScreenBoxTest, BoxWithoutAppliedSizerIsReleased)
 {
     // Destroyed before ApplySizer: the box still owns its sizers (the leak
     // check of the sanitizer build sees them otherwise).
-    auto* box = new VScreenBox(g_frame, L"Без раскладки", 2);
+    auto* box = new VScreenBox(wxtestenv::Frame(), L"Без раскладки", 2);
     box->AddRow(L"a", 60);
     delete box;
 }

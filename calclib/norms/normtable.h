@@ -1,0 +1,42 @@
+#pragma once
+
+// The degree norms of pits (dips of the longitudinal level), distortion
+// (twist) and cross level, one row carrying the bands of all three: NormTable
+// under every instruction but "ЦП-617", NormTableCP617 under "ЦП-617". Rows are
+// sorted by Speeds.Lower, descending, and within a speed band by degree.
+// Values in mm, speeds in km/h, extents in m.
+
+#include <array>
+#include <cstdint>
+
+#include "baselib/interval.h"
+#include "baselib/speeds.h"
+#include "calclib/norms/speedinterval.h"
+
+class VDetectOptions;
+
+struct VNormRecord {
+    VInterval Pit;
+    VInterval Distortion;
+    VInterval Level;
+    VSpeedInterval FreightSpeeds;
+    VSpeedInterval Speeds;
+    int64_t Degree = 0;
+};
+
+extern const std::array<VNormRecord, 30> NormTable;
+extern const std::array<VNormRecord, 15> NormTableCP617;
+
+// The band of the degree at the speeds, found by the common search in the
+// table of the instruction of `options`; EmptyNormInterval when no row
+// matches. The pit look-up gives EmptyNormInterval for an extent outside
+// [0, 6] or NaN, the distortion look-up for one outside (0, 20] or NaN, before
+// the instruction is asked. The forms without options ask the process-wide
+// decoding modes (their not-initialised error before they are loaded).
+const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds, double extent);
+const VInterval& FindPitNorm(int64_t degree, const VSpeeds& speeds, double extent);
+const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
+                                    double extent);
+const VInterval& FindDistortionNorm(int64_t degree, const VSpeeds& speeds, double extent);
+const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds);
+const VInterval& FindLevelNorm(int64_t degree, const VSpeeds& speeds);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The degree norms of gauge widening (the measured gauge minus the gauge
+// norm, mm) by speeds, gauge norm and curve radius (m): WidenNormTable under
+// every instruction but "ЦП-617", WidenNormTableCP617 under "ЦП-617" (no
+// degree 1, nothing above 140 km/h). Rows are sorted by Speeds.Lower,
+// descending. A radius of exactly 3000 m takes its degree from the
+// [3000, DBL_MAX] rows.
+
+#include <array>
+#include <cstdint>
+
+#include "baselib/interval.h"
+#include "baselib/speeds.h"
+#include "calclib/norms/speedinterval.h"
+
+class VDetectOptions;
+
+struct VWidenNormRecord {
+    VInterval Widen;
+    VInterval Radius;
+    double NormWidth = 0;
+    VSpeedInterval FreightSpeeds;
+    VSpeedInterval Speeds;
+    int64_t Degree = 0;
+};
+
+extern const std::array<VWidenNormRecord, 101> WidenNormTable;
+extern const std::array<VWidenNormRecord, 54> WidenNormTableCP617;
+
+// The Widen band found by the common search in the instruction's table, of
+// the first row whose NormWidth is nearly equal (IsNearlyEqual) to normWidth
+// and whose Radius holds the radius (NaN never); EmptyNormInterval when none.
+// The form without options asks the process-wide decoding modes.
+const VInterval& FindWidenNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
+                               double normWidth, double radius);
+const VInterval& FindWidenNorm(int64_t degree, const VSpeeds& speeds, double normWidth, double radius);

@@ -1,0 +1,45 @@
+#include "wxtestenv.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+namespace wxtestenv {
+
+namespace {
+
+wxFrame* g_frame = nullptr;
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        wxApp::SetInstance(new wxApp);
+        static char name[] = "uilib_window_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        g_frame = new wxFrame(nullptr, wxID_ANY, "test");
+        wxTheApp->SetTopWindow(g_frame);
+    }
+    void TearDown() override
+    {
+        if (g_frame)
+            g_frame->Destroy();
+        if (wxTheApp) {
+            wxTheApp->ProcessIdle();  // deletes the destroyed frame
+            wxEntryCleanup();
+        }
+    }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+}  // namespace
+
+wxFrame* Frame() { return g_frame; }
+
+}  // namespace wxtestenv
