@@ -52,6 +52,5 @@ protected:
     std::shared_ptr<VIBDatabase> db_;
 };
 
-using testing_support::LogCapture;
 
 }  // namespace testing_support
