@@ -71,43 +71,48 @@ public:
         return Shared().snapshot;
     }
 
-    // For tests: while it lives, the process-wide object is a new one, as on
-    // first use, not initialised and without a snapshot; when it ends, the
-    // object, the flag and the snapshot are again those it found. Each change
-    // moves the generation on, so readers that keep what they derived from a
-    // snapshot take it anew. Made and ended on one thread, nested in order.
-    class Override {
+    // A clean slate for tests: while the guard lives, the live object is a
+    // fresh T and not initialised, and no snapshot is published; when it ends
+    // the object, its flag and its snapshot are put back as they were, so a
+    // test leaves nothing behind for the next one in the same process.
+    class VScopedOverride {
     public:
-        Override() : saved_(std::move(Instance())), wasInitialized_(IsInitialized())
+        VScopedOverride()
+            : object_(Instance()), initialized_(IsInitialized()), snapshot_(TakeShared())
         {
-            {
-                std::lock_guard<std::mutex> lock(Shared().mutex);
-                savedSnapshot_ = std::move(Shared().snapshot);
-            }
             Flag().store(false, std::memory_order_release);
             Instance() = T();
-            Shared().generation.fetch_add(1, std::memory_order_release);
+            Replace(nullptr);
         }
-        ~Override()
+        ~VScopedOverride()
         {
-            Instance() = std::move(saved_);
-            {
-                std::lock_guard<std::mutex> lock(Shared().mutex);
-                Shared().snapshot = std::move(savedSnapshot_);
-            }
-            Flag().store(wasInitialized_, std::memory_order_release);
-            Shared().generation.fetch_add(1, std::memory_order_release);
+            Instance() = object_;
+            Replace(snapshot_);
+            Flag().store(initialized_, std::memory_order_release);
         }
-        Override(const Override&) = delete;
-        Override& operator=(const Override&) = delete;
+        VScopedOverride(const VScopedOverride&) = delete;
+        VScopedOverride& operator=(const VScopedOverride&) = delete;
 
     private:
-        T saved_;
-        bool wasInitialized_;
-        std::shared_ptr<const T> savedSnapshot_;
+        T object_;
+        bool initialized_;
+        std::shared_ptr<const T> snapshot_;
     };
 
 private:
+    static std::shared_ptr<const T> TakeShared()
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        return Shared().snapshot;
+    }
+
+    static void Replace(std::shared_ptr<const T> snapshot)
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        Shared().snapshot = std::move(snapshot);
+        Shared().generation.fetch_add(1, std::memory_order_release);
+    }
+
     struct Holder {
         T object;
         Holder()

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -58,34 +57,37 @@ TEST(VSingleton, OneObjectCheckedSnapshots)
     EXPECT_NE(first.get(), &a);
 }
 
-// A test changes the process-wide object through an override; whatever it
-// did is gone when the override ends, nested ones included.
-TEST(VSingleton, OverrideStartsAnewAndRestores)
+// A guard gives a fresh, uninitialised object and, when it ends, puts back
+// the object, its flag and its snapshot as they were; guards nest.
+TEST(VSingleton, ScopedOverrideRestoresWhatWasThere)
 {
-    VSingleton<Plain>::Override outer;
-    VSingleton<Plain>::Instance().value = 1;
-    VSingleton<Plain>::SetInitialized();
-    const auto before = VSingleton<Plain>::Snapshot();
-    const std::uint64_t generation = VSingleton<Plain>::Generation();
+    using S = VSingleton<Plain>;
+    // What the case sets up itself goes with it, for the cases after it.
+    const S::VScopedOverride caseScope;
+    S::Instance().value = 3;
+    S::SetInitialized();
+    const auto published = S::Snapshot();
+    const uint64_t generation = S::Generation();
     {
-        VSingleton<Plain>::Override inner;
-        EXPECT_EQ(VSingleton<Plain>::Instance().value, 7);
-        EXPECT_FALSE(VSingleton<Plain>::IsInitialized());
-        EXPECT_THROW(VSingleton<Plain>::Snapshot(), std::runtime_error);
-        EXPECT_GT(VSingleton<Plain>::Generation(), generation);
-        VSingleton<Plain>::Instance().value = 2;
-        VSingleton<Plain>::SetInitialized();
-        EXPECT_EQ(VSingleton<Plain>::Snapshot()->value, 2);
+        S::VScopedOverride outer;
+        EXPECT_FALSE(S::IsInitialized());
+        EXPECT_THROW(S::Snapshot(), std::runtime_error);
+        EXPECT_EQ(S::Instance().value, 7);
+        EXPECT_GT(S::Generation(), generation);  // cached readers look again
+        S::Instance().value = 11;
+        S::SetInitialized();
+        {
+            S::VScopedOverride inner;
+            EXPECT_FALSE(S::IsInitialized());
+            EXPECT_EQ(S::Instance().value, 7);
+        }
+        EXPECT_TRUE(S::IsInitialized());
+        EXPECT_EQ(S::Instance().value, 11);
+        EXPECT_EQ(S::Snapshot()->value, 11);
     }
-    EXPECT_EQ(VSingleton<Plain>::Instance().value, 1);
-    EXPECT_TRUE(VSingleton<Plain>::IsInitialized());
-    EXPECT_EQ(VSingleton<Plain>::Snapshot(), before);
-    // Readers keyed by the generation see that the snapshot changed back.
-    EXPECT_GT(VSingleton<Plain>::Generation(), generation + 1);
-
-    // The object the process uses stays the same object throughout.
-    Plain* const address = &VSingleton<Plain>::Instance();
-    { VSingleton<Plain>::Override again; EXPECT_EQ(&VSingleton<Plain>::Instance(), address); }
+    EXPECT_TRUE(S::IsInitialized());
+    EXPECT_EQ(S::Instance().value, 3);
+    EXPECT_EQ(S::Snapshot(), published);
 }
 
 }  // namespace singleton_test

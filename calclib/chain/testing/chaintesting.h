@@ -29,7 +29,7 @@ public:
 
 private:
     ScopedOptions options_;
-    VSingleton<VSituation>::Override situation_;
+    VSingleton<VSituation>::VScopedOverride situation_;
 };
 
 // A frame numbered n at the coordinate (absolute, bound and corrected alike).

@@ -1,24 +1,6 @@
 #include "calclib/intake/testing/intaketesting.h"
 
-#include <mutex>
-
-#include "calclib/intake/coordcorrection.h"
-
 namespace testing_support {
-
-namespace {
-
-void ClearCoordCorrection()
-{
-    std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
-    VCoordCorrection::Instance().Clear();
-}
-
-}  // namespace
-
-ScopedCoordCorrection::ScopedCoordCorrection() { ClearCoordCorrection(); }
-
-ScopedCoordCorrection::~ScopedCoordCorrection() { ClearCoordCorrection(); }
 
 VMvImportedParameter MakeReceived(double absCoord, double wayPassed, std::uint32_t dpp, float speed,
                                   std::uint16_t buttons, std::uint32_t rfid)

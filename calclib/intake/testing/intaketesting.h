@@ -6,16 +6,6 @@
 
 namespace testing_support {
 
-// The process-wide coordinate correction cleared when the object is made and
-// again when it ends, so that a case neither sees nor leaves bindings.
-class ScopedCoordCorrection {
-public:
-    ScopedCoordCorrection();
-    ~ScopedCoordCorrection();
-    ScopedCoordCorrection(const ScopedCoordCorrection&) = delete;
-    ScopedCoordCorrection& operator=(const ScopedCoordCorrection&) = delete;
-};
-
 // A received frame with the fields the intake looks at; the others in their
 // initial state.
 VMvImportedParameter MakeReceived(double absCoord, double wayPassed, std::uint32_t dpp = 0, float speed = 60.0f,

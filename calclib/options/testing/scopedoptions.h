@@ -22,10 +22,10 @@ public:
     ScopedOptions& operator=(const ScopedOptions&) = delete;
 
 private:
-    VSingleton<VDetectOptions>::Override detect_;
-    VSingleton<VCalcOptions>::Override calc_;
-    VSingleton<VBuildReportOptions>::Override report_;
-    VSingleton<VExportOptions>::Override export_;
+    VSingleton<VDetectOptions>::VScopedOverride detect_;
+    VSingleton<VCalcOptions>::VScopedOverride calc_;
+    VSingleton<VBuildReportOptions>::VScopedOverride report_;
+    VSingleton<VExportOptions>::VScopedOverride export_;
 };
 
 // Sets an option of the process-wide decoding-mode (calculation) set, marks

@@ -8,7 +8,6 @@
 #include "baselib/testing/logcapture.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordcorrection.h"
-#include "calclib/intake/testing/intaketesting.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/coordcorrectionsummary.h"
 
@@ -43,7 +42,7 @@ bool HasBindings()
 
 TEST(CoordCorrectionSummary, ThreeRecordsThenTheCorrectionIsCleared)
 {
-    const testing_support::ScopedCoordCorrection cleared;
+    const VScopedCoordCorrection fresh;
     BindOnePost();
     ASSERT_TRUE(HasBindings());
     const testing_support::LogCapture log(VLOG_DEBUG);
@@ -57,7 +56,7 @@ TEST(CoordCorrectionSummary, ThreeRecordsThenTheCorrectionIsCleared)
 
 TEST(CoordCorrectionSummary, NoBindingsNoRecordsAndStillCleared)
 {
-    const testing_support::ScopedCoordCorrection cleared;
+    const VScopedCoordCorrection fresh;
     // A curve marker waits in the window for more points: no binding yet.
     {
         VAprinfo a(1);

@@ -37,7 +37,7 @@ public:
 
 private:
     testing_support::ScopedOptions options_;
-    VSingleton<VSituation>::Override situation_;
+    VSingleton<VSituation>::VScopedOverride situation_;
 };
 
 inline VAprinfoKmRecord Km(int32_t km, double base, double end, float len)
