@@ -56,6 +56,15 @@ public:
     virtual const T& Front() const = 0;
     // Removes the first item.
     virtual void Pop() = 0;
+    // Front and Pop in one: the first item, removed. A stage whose queue
+    // allows it moves the item out instead of copying it, which spares a
+    // shared pointer two reference-count updates.
+    virtual T TakeFront()
+    {
+        T item = Front();
+        Pop();
+        return item;
+    }
     // End of the data: push out what the stage holds back.
     virtual void Flush() {}
     // A second end-of-data signal, for stages with inner chains; the holder
@@ -78,8 +87,9 @@ void ReportUnprocessedData(std::wstring_view stageName) noexcept;
 // first-out queue. Ready when the queue holds an item, Empty when it holds
 // none, Front the first, Pop removes it; Flush and Finish do nothing. A stage
 // derives from it, appends its results to output_ and overrides what it does
-// differently. A stage that makes items at a high rate may name a queue with
-// an allocator of its own.
+// differently. Queue is any first-in first-out container with empty, front,
+// pop_front and push_back: a stage that makes items at a high rate may name
+// a queue with an allocator of its own, or a ring that keeps its storage.
 template <class In, class Out, class Queue = std::deque<Out>>
 class VQueuedDataProcessor : public VDataProcessor<In, Out> {
 public:
@@ -94,6 +104,13 @@ public:
     {
         assert(!output_.empty());
         output_.pop_front();
+    }
+    Out TakeFront() override
+    {
+        assert(!output_.empty());
+        Out item = std::move(output_.front());
+        output_.pop_front();
+        return item;
     }
 
 protected:

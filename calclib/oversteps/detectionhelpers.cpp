@@ -37,9 +37,16 @@ VInterval GetOverstepCoordRange(const std::deque<VOverstepPtr>& oversteps)
 {
     if (oversteps.empty())
         return VInterval();
-    const double first = oversteps.front()->GetCoord();
-    const double last = oversteps.back()->GetCoord();
-    return VInterval(std::min(first, last), std::max(first, last), true, true);
+    return GetOverstepCoordRange(oversteps.front().get(), oversteps.back().get());
+}
+
+VInterval GetOverstepCoordRange(const VBasicOverstep* first, const VBasicOverstep* last)
+{
+    if (!first || !last)
+        return VInterval();
+    const double a = first->GetCoord();
+    const double b = last->GetCoord();
+    return VInterval(std::min(a, b), std::max(a, b), true, true);
 }
 
 namespace {

@@ -32,6 +32,9 @@ bool HasJointData(const VMvParameter& frame);
 // smaller to the larger rounded coordinate of the first and the last, both
 // ends closed; all zero with open ends when it holds none.
 VInterval GetOverstepCoordRange(const std::deque<VOverstepPtr>& oversteps);
+// The same from the first and the last held deviation; all zero with open
+// ends when first is null.
+VInterval GetOverstepCoordRange(const VBasicOverstep* first, const VBasicOverstep* last);
 
 // Whether the alignment checker of one side keeps an alignment deviation it
 // found. Under "ЦП-617": kept on the outer rail of the curve (the curve side

@@ -1,0 +1,12 @@
+#include "calclib/detection/detectiontuning.h"
+
+#include "baselib/debugoption.h"
+
+VDetectionTuning ResolveDetectionTuning()
+{
+    VDetectionTuning tuning;
+    tuning.waveSelectorDistance = WAVE_SELECTOR_DISTANCE::Instance().value;
+    tuning.roundToLess = OVERSTEP_VALUE_ROUND_TO_LESS::Instance().value;
+    tuning.testRunTotalRestrict = TEST_RUN_TOTAL_RESTRICT::Instance().value;
+    return tuning;
+}
