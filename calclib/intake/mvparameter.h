@@ -19,6 +19,8 @@
 #include "baselib/waycoord.h"
 #include "calclib/intake/importedparameter.h"
 
+class VDetectOptions;
+
 class VMvParameter : public VMvImportedParameter {
 public:
     double boundAbsCoord = 0.0;      // as fixed by the coordinate binding
@@ -35,8 +37,9 @@ public:
     VFlags15 marks;
     // The measured curve side: +1 or -1 on the frames of a curve, else 0.
     std::int32_t curveSide = 0;
-    // Coordinate markers seen at this frame: marker kind -> identifier.
-    std::map<std::int32_t, std::int32_t> markers;
+    // Coordinate markers seen at this frame: marker kind -> identifier (64
+    // bits: a GNSS mark carries the whole packed position).
+    std::map<std::int32_t, std::int64_t> markers;
 
     VSpeeds orderSpeeds;
     VSpeeds tempSpeeds;
@@ -89,7 +92,9 @@ public:
     bool GetMarkKindFlag(int kind) const;
     // Adds the marker when its kind is enabled (IsMarkerKindEnabled) and the
     // kind is not in the map yet.
-    void AddMarker(std::int32_t type, std::int32_t id);
+    void AddMarker(std::int32_t type, std::int64_t id);
+    // The same with the kinds the ride's decoding modes enable.
+    void AddMarker(std::int32_t type, std::int64_t id, const VDetectOptions& options);
     bool HasMarkers() const { return !markers.empty(); }
     // Any of the mark flags 4 and 7 to 12.
     bool HasEventFlags() const;

@@ -142,7 +142,7 @@ public:
     std::vector<VAprinfoSpeedRecord> GetSpeedList() const;
     std::vector<VAprinfoChamJointRecord> GetChamJoints() const;
     std::vector<VAprinfoGNSSLabel> GetGnssLabels() const;
-    std::deque<VMarkerList> GetMarkerLists() const;
+    std::deque<VMarkerList> GetMarkerLists() const override;
     std::vector<VCorrectedSwitch> GetCorrectedSwitches() const;
     std::vector<VAprinfoBasicLabel> GetInsulatedJoints() const;
     // The zero lines; each pointer keeps its line alive across installations.
@@ -173,11 +173,11 @@ public:
     VWayCoord GetRealCoord(double x) const override;
     VAprinfoKmRecord GetKm(double km) const override;
     VPkInfo GetPk(double x) const;
-    VAprinfoKmRecord FindNearestKm(double x) const;
+    VAprinfoKmRecord FindNearestKm(double x) const override;
     // Latitude and longitude in radians; an empty record unless a GNSS label
     // lies within 100 m.
-    VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const;
-    bool IsInDirection(double x) const;
+    VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const override;
+    bool IsInDirection(double x) const override;
     bool IsFirstKm(int32_t km) const override;
     bool IsLastKm(int32_t km) const override;
     // The smallest line class above 0 over [a, b]; 0 when none.
@@ -284,7 +284,7 @@ public:
     double GetRoundedLevel(double x) const;
     // GetRoundedLevel.
     double GetZeroLineLevel(double x) const override;
-    double GetPassportPlanZeroLine(double x) const;
+    double GetPassportPlanZeroLine(double x) const override;
     int GetPassportPlanSign(double x) const override;
     // A passport plan break point inside the interval has the sign of y.
     bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
