@@ -64,6 +64,8 @@ public:
     bool computedFlag = false;
     // Level weights: both rails, left rail, right rail (code 0).
     std::array<VFloatSlot, 3> levelWeights{};
+    // The level weight of that slot has been computed for this frame.
+    std::array<bool, 3> levelWeighted{};
     std::uint16_t reservedWord = 0;
     std::uint8_t reservedByte = 0;
 
