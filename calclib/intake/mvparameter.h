@@ -59,9 +59,43 @@ public:
     std::int32_t tunnel = -1;
     std::int32_t tunnelLength = 0;  // whole metres, when tunnel is 1
 
-    // Values the chain's stages compute (code 0).
+    // Values the chain's stages compute (code 0), by their indexes below;
+    // computedFlag: the sliding means of the frame have been computed.
     std::array<VFloatSlot, 29> computed{};
     bool computedFlag = false;
+    enum ComputedSlot : std::size_t {
+        kHorAccExtra = 0,
+        kVertAccExtra = 1,
+        kHorAcc = 2,
+        kVertAcc = 3,
+        // The means over the base window.
+        kMidCurv = 4,
+        kMidRichLeft = 5,
+        kMidRichRight = 6,
+        kMidLevel = 7,
+        // The gauge means over the 10 m window.
+        kMidWidth = 8,
+        kMidWidthFront = 9,
+        kMidWidthBack = 10,
+        kMidPprWidth = 11,
+        kProfile = 12,
+        kMidProfile = 13,
+        // The means over the unbalanced-acceleration window of the passenger
+        // and freight speeds, and of the greatest speed.
+        kAnpCurv = 15,
+        kAnpLevel = 16,
+        kAnpRichLeft = 17,
+        kAnpRichRight = 18,
+        kAnpMaxCurv = 19,
+        kAnpMaxLevel = 20,
+        kAnpMaxRichLeft = 21,
+        kAnpMaxRichRight = 22,
+        // The wear values as the means carry them.
+        kMidWearLeft = 23,
+        kMidWearRight = 24,
+        kMidPprWearLeft = 25,
+        kMidPprWearRight = 26,
+    };
     // Level weights: both rails, left rail, right rail (code 0).
     std::array<VFloatSlot, 3> levelWeights{};
     // The level weight of that slot has been computed for this frame.

@@ -66,6 +66,12 @@ public:
     virtual VSpeeds GetTempSpeeds(double coord) const = 0;
     // Whether the order speeds come from a repair project.
     virtual bool HasRepairProjectSpeeds() const = 0;
+    // Whether the a-priori data hold speeds at all.
+    virtual bool HasSpeeds() const = 0;
+    // Half the unbalanced-acceleration base (m) of the greatest speed at x,
+    // and of the larger of the passenger and freight speeds.
+    virtual double GetAnpNorm(double coord) const = 0;
+    virtual double GetAnpNormPassFreight(double coord) const = 0;
 
     // Gauge norms for widening and for narrowing, the side-wear norm, all in
     // mm, and whether the 1520 mm gauge on the sleepers that call for it

@@ -211,7 +211,7 @@ public:
     VSpeeds GetTempSpeedsInRange(double a, double b) const override;
     std::set<uint16_t> GetSpeedCategories(double a, double b) const;
     bool IsHighSpeedRange(const VInterval& interval) const;
-    bool HasSpeeds() const;
+    bool HasSpeeds() const override;
     bool HasRepairProjectSpeeds() const override;
 
     // ----------------------------------------------------- texts and headers
@@ -324,9 +324,9 @@ public:
     bool IsGauge1520OnSpala(double x) const override;
     // Half the unbalanced-acceleration base of the greatest speed, averaged
     // over 21 m where it changes.
-    double GetAnpNorm(double x) const;
+    double GetAnpNorm(double x) const override;
     // The same with the larger of the passenger and freight speeds.
-    double GetAnpNormPassFreight(double x) const;
+    double GetAnpNormPassFreight(double x) const override;
     // The wear correction of the rail type at x, when it is enabled.
     double GetP50WearCorrection(double x) const;
     // The same whether enabled or not, for callers that read the option

@@ -47,6 +47,9 @@ struct FakeTrackFacts {
     double passportLevelZero = 0;
     int passportPlanSign = 0;
     double passportPlanZeroLine = 0;
+    // Half the unbalanced-acceleration bases (m).
+    double anpNorm = 20;
+    double anpNormPassFreight = 20;
 };
 
 // What lies along the way, each over its range.
@@ -118,6 +121,7 @@ struct FakeKmFacts {
     };
     std::vector<GnssLabel> gnssLabels;
     std::deque<VMarkerList> markerLists;
+    bool hasSpeeds = true;
 };
 
 class FakeTrackSituation : public VTrackSituation {
@@ -214,6 +218,9 @@ public:
     double GetLevelZero(double x) const override { return At(x).levelZero; }
     double GetPassportLevelZero(double x) const override { return At(x).passportLevelZero; }
     int GetPassportPlanSign(double x) const override { return At(x).passportPlanSign; }
+    bool HasSpeeds() const override { return kmFacts.hasSpeeds; }
+    double GetAnpNorm(double x) const override { return At(x).anpNorm; }
+    double GetAnpNormPassFreight(double x) const override { return At(x).anpNormPassFreight; }
     bool IsInDirection(double x) const override { return kmFacts.direction.Contains(x); }
     // The held record whose start (base) lies nearest to x; an empty record
     // when none is held.
