@@ -310,7 +310,8 @@ void VCoordCorrector::Put(const VFramePtr& frame)
     }
     // No binding yet: a ride never bound would otherwise be held whole.
     bool released = false;
-    while (pending_.size() > 1 && std::fabs(pending_.back()->absCoord - pending_.front()->absCoord) > maxUnboundSpan_) {
+    // A coordinate that is not a number spans no known stretch: it leaves too.
+    while (pending_.size() > 1 && !(std::fabs(pending_.back()->absCoord - pending_.front()->absCoord) <= maxUnboundSpan_)) {
         output_.push_back(std::move(pending_.front()));
         pending_.pop_front();
         released = true;

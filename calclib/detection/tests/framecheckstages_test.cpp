@@ -399,6 +399,18 @@ TEST(CoordCorrector, ReleasesTheOldestUncorrectedBeyondTheUnboundSpanWarningOnce
     EXPECT_EQ(warnings, 1);
 }
 
+TEST(CoordCorrector, AFrameWithoutANumberCoordinateIsNotHeldForever)
+{
+    CorrectorRide ride;
+    VCoordCorrector corrector(ride.Corrector());
+    corrector.Put(FrameAt(NAN));
+    corrector.Put(FrameAt(10));
+    EXPECT_EQ(corrector.GetHeldCount(), 1u);
+    corrector.Put(FrameAt(20));
+    EXPECT_EQ(corrector.GetHeldCount(), 2u);
+    testing_support::DrainAfterFlush(corrector);
+}
+
 TEST(CoordCorrector, InitialisesTheCorrectionWithTheRidesMarkers)
 {
     CorrectorRide ride;
