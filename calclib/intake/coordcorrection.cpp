@@ -81,6 +81,14 @@ void VCoordCorrection::Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t 
     }
 }
 
+void VCoordCorrection::Init(std::deque<VMarkerList> lists, uint64_t minimum, uint64_t maximum)
+{
+    minimum_ = minimum;
+    maximum_ = maximum;
+    Clear();
+    apriori_ = std::move(lists);
+}
+
 void VCoordCorrection::Clear()
 {
     apriori_.clear();

@@ -48,6 +48,8 @@ public:
     // copies of the passport markers and of the database markers of the
     // a-priori data, searched in that order. The step stays.
     void Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t maximum);
+    // The same with the a-priori lists given, searched in their order.
+    void Init(std::deque<VMarkerList> lists, uint64_t minimum, uint64_t maximum);
     // Empties every sequence and the used set (the a-priori lists too); the
     // limits and the step stay.
     void Clear();

@@ -19,6 +19,8 @@
 #include "baselib/waycoord.h"
 #include "calclib/intake/importedparameter.h"
 
+class VDetectOptions;
+
 class VMvParameter : public VMvImportedParameter {
 public:
     double boundAbsCoord = 0.0;      // as fixed by the coordinate binding
@@ -35,8 +37,9 @@ public:
     VFlags15 marks;
     // The measured curve side: +1 or -1 on the frames of a curve, else 0.
     std::int32_t curveSide = 0;
-    // Coordinate markers seen at this frame: marker kind -> identifier.
-    std::map<std::int32_t, std::int32_t> markers;
+    // Coordinate markers seen at this frame: marker kind -> identifier (64
+    // bits: a GNSS mark carries the whole packed position).
+    std::map<std::int32_t, std::int64_t> markers;
 
     VSpeeds orderSpeeds;
     VSpeeds tempSpeeds;
@@ -56,11 +59,47 @@ public:
     std::int32_t tunnel = -1;
     std::int32_t tunnelLength = 0;  // whole metres, when tunnel is 1
 
-    // Values the chain's stages compute (code 0).
+    // Values the chain's stages compute (code 0), by their indexes below;
+    // computedFlag: the sliding means of the frame have been computed.
     std::array<VFloatSlot, 29> computed{};
     bool computedFlag = false;
+    enum ComputedSlot : std::size_t {
+        kHorAccExtra = 0,
+        kVertAccExtra = 1,
+        kHorAcc = 2,
+        kVertAcc = 3,
+        // The means over the base window.
+        kMidCurv = 4,
+        kMidRichLeft = 5,
+        kMidRichRight = 6,
+        kMidLevel = 7,
+        // The gauge means over the 10 m window.
+        kMidWidth = 8,
+        kMidWidthFront = 9,
+        kMidWidthBack = 10,
+        kMidPprWidth = 11,
+        kProfile = 12,
+        kMidProfile = 13,
+        // The means over the unbalanced-acceleration window of the passenger
+        // and freight speeds, and of the greatest speed.
+        kAnpCurv = 15,
+        kAnpLevel = 16,
+        kAnpRichLeft = 17,
+        kAnpRichRight = 18,
+        kAnpMaxCurv = 19,
+        kAnpMaxLevel = 20,
+        kAnpMaxRichLeft = 21,
+        kAnpMaxRichRight = 22,
+        // The wear values as the means carry them.
+        kMidWearLeft = 23,
+        kMidWearRight = 24,
+        kMidPprWearLeft = 25,
+        kMidPprWearRight = 26,
+    };
     // Level weights: both rails, left rail, right rail (code 0).
     std::array<VFloatSlot, 3> levelWeights{};
+    // The level weight of that slot has been computed for this frame.
+    std::array<bool, 3> levelWeighted{};
     std::uint16_t reservedWord = 0;
     std::uint8_t reservedByte = 0;
 
@@ -89,7 +128,9 @@ public:
     bool GetMarkKindFlag(int kind) const;
     // Adds the marker when its kind is enabled (IsMarkerKindEnabled) and the
     // kind is not in the map yet.
-    void AddMarker(std::int32_t type, std::int32_t id);
+    void AddMarker(std::int32_t type, std::int64_t id);
+    // The same with the kinds the ride's decoding modes enable.
+    void AddMarker(std::int32_t type, std::int64_t id, const VDetectOptions& options);
     bool HasMarkers() const { return !markers.empty(); }
     // Any of the mark flags 4 and 7 to 12.
     bool HasEventFlags() const;

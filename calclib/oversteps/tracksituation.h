@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "baselib/interval.h"
 #include "baselib/speeds.h"
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
+#include "calclib/aprinfo/markerlist.h"
 
 class VAprinfoKmRecord;
 class VMvImportedParameter;
@@ -64,6 +66,12 @@ public:
     virtual VSpeeds GetTempSpeeds(double coord) const = 0;
     // Whether the order speeds come from a repair project.
     virtual bool HasRepairProjectSpeeds() const = 0;
+    // Whether the a-priori data hold speeds at all.
+    virtual bool HasSpeeds() const = 0;
+    // Half the unbalanced-acceleration base (m) of the greatest speed at x,
+    // and of the larger of the passenger and freight speeds.
+    virtual double GetAnpNorm(double coord) const = 0;
+    virtual double GetAnpNormPassFreight(double coord) const = 0;
 
     // Gauge norms for widening and for narrowing, the side-wear norm, all in
     // mm, and whether the 1520 mm gauge on the sleepers that call for it
@@ -200,12 +208,34 @@ public:
     virtual bool IsGeometryCorrupt(const VMvParameter& frame) const = 0;
 };
 
+// Where the way runs and what marks its coordinate: what the stages that
+// check and correct the coordinate ask.
+class VSituationMarks {
+public:
+    virtual ~VSituationMarks() = default;
+
+    // Whether x lies within the way's direction.
+    virtual bool IsInDirection(double coord) const = 0;
+    // The kilometre whose start lies nearest to x.
+    virtual VAprinfoKmRecord FindNearestKm(double coord) const = 0;
+    // The kilometre nearest to the GNSS label nearest to the position
+    // (radians), when that label lies within 100 m; else an empty record
+    // (number 0, length 0).
+    virtual VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const = 0;
+    // The a-priori marker lists (passport, then database) the coordinate
+    // correction binds measured marks to.
+    virtual std::deque<VMarkerList> GetMarkerLists() const = 0;
+    // The passport plan zero line at x (versines of the asymmetric chord, mm).
+    virtual double GetPassportPlanZeroLine(double coord) const = 0;
+};
+
 // Every reading role.
 class VTrackSituation : public VSituationSpeeds,
                         public VSituationCurves,
                         public VSituationObjects,
                         public VSituationTexts,
-                        public VSituationRide {
+                        public VSituationRide,
+                        public VSituationMarks {
 public:
     ~VTrackSituation() override = default;
 };

@@ -148,12 +148,17 @@ const VFloatSlot& Tail(const VMvParameter& f)
 }
 
 // The tail slots by meaning (counted from 0).
-constexpr size_t kHorAccExtra = 0, kVertAccExtra = 1, kHorAcc = 2, kVertAcc = 3;
-constexpr size_t kSet1Curv = 4, kSet1RichLeft = 5, kSet1RichRight = 6, kSet1Level = 7;
-constexpr size_t kMeanWidth = 8, kMeanWidthFront = 9, kMeanWidthBack = 10, kMeanWidthPpr = 11;
-constexpr size_t kProfile = 12, kProfileMean = 13;
-constexpr size_t kSet2Curv = 15, kSet2Level = 16, kSet2RichLeft = 17, kSet2RichRight = 18;
-constexpr size_t kSet3Curv = 19, kSet3Level = 20, kSet3RichLeft = 21, kSet3RichRight = 22;
+constexpr size_t kHorAccExtra = VMvParameter::kHorAccExtra, kVertAccExtra = VMvParameter::kVertAccExtra,
+                 kHorAcc = VMvParameter::kHorAcc, kVertAcc = VMvParameter::kVertAcc;
+constexpr size_t kSet1Curv = VMvParameter::kMidCurv, kSet1RichLeft = VMvParameter::kMidRichLeft,
+                 kSet1RichRight = VMvParameter::kMidRichRight, kSet1Level = VMvParameter::kMidLevel;
+constexpr size_t kMeanWidth = VMvParameter::kMidWidth, kMeanWidthFront = VMvParameter::kMidWidthFront,
+                 kMeanWidthBack = VMvParameter::kMidWidthBack, kMeanWidthPpr = VMvParameter::kMidPprWidth;
+constexpr size_t kProfile = VMvParameter::kProfile, kProfileMean = VMvParameter::kMidProfile;
+constexpr size_t kSet2Curv = VMvParameter::kAnpCurv, kSet2Level = VMvParameter::kAnpLevel,
+                 kSet2RichLeft = VMvParameter::kAnpRichLeft, kSet2RichRight = VMvParameter::kAnpRichRight;
+constexpr size_t kSet3Curv = VMvParameter::kAnpMaxCurv, kSet3Level = VMvParameter::kAnpMaxLevel,
+                 kSet3RichLeft = VMvParameter::kAnpMaxRichLeft, kSet3RichRight = VMvParameter::kAnpMaxRichRight;
 
 #define MV_SLOT(expr) [](const VMvParameter& f) -> const VFloatSlot& { return f.expr; }
 

@@ -142,7 +142,7 @@ public:
     std::vector<VAprinfoSpeedRecord> GetSpeedList() const;
     std::vector<VAprinfoChamJointRecord> GetChamJoints() const;
     std::vector<VAprinfoGNSSLabel> GetGnssLabels() const;
-    std::deque<VMarkerList> GetMarkerLists() const;
+    std::deque<VMarkerList> GetMarkerLists() const override;
     std::vector<VCorrectedSwitch> GetCorrectedSwitches() const;
     std::vector<VAprinfoBasicLabel> GetInsulatedJoints() const;
     // The zero lines; each pointer keeps its line alive across installations.
@@ -173,11 +173,11 @@ public:
     VWayCoord GetRealCoord(double x) const override;
     VAprinfoKmRecord GetKm(double km) const override;
     VPkInfo GetPk(double x) const;
-    VAprinfoKmRecord FindNearestKm(double x) const;
+    VAprinfoKmRecord FindNearestKm(double x) const override;
     // Latitude and longitude in radians; an empty record unless a GNSS label
     // lies within 100 m.
-    VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const;
-    bool IsInDirection(double x) const;
+    VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const override;
+    bool IsInDirection(double x) const override;
     bool IsFirstKm(int32_t km) const override;
     bool IsLastKm(int32_t km) const override;
     // The smallest line class above 0 over [a, b]; 0 when none.
@@ -211,7 +211,7 @@ public:
     VSpeeds GetTempSpeedsInRange(double a, double b) const override;
     std::set<uint16_t> GetSpeedCategories(double a, double b) const;
     bool IsHighSpeedRange(const VInterval& interval) const;
-    bool HasSpeeds() const;
+    bool HasSpeeds() const override;
     bool HasRepairProjectSpeeds() const override;
 
     // ----------------------------------------------------- texts and headers
@@ -284,7 +284,7 @@ public:
     double GetRoundedLevel(double x) const;
     // GetRoundedLevel.
     double GetZeroLineLevel(double x) const override;
-    double GetPassportPlanZeroLine(double x) const;
+    double GetPassportPlanZeroLine(double x) const override;
     int GetPassportPlanSign(double x) const override;
     // A passport plan break point inside the interval has the sign of y.
     bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
@@ -324,9 +324,9 @@ public:
     bool IsGauge1520OnSpala(double x) const override;
     // Half the unbalanced-acceleration base of the greatest speed, averaged
     // over 21 m where it changes.
-    double GetAnpNorm(double x) const;
+    double GetAnpNorm(double x) const override;
     // The same with the larger of the passenger and freight speeds.
-    double GetAnpNormPassFreight(double x) const;
+    double GetAnpNormPassFreight(double x) const override;
     // The wear correction of the rail type at x, when it is enabled.
     double GetP50WearCorrection(double x) const;
     // The same whether enabled or not, for callers that read the option

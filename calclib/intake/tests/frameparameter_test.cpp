@@ -214,7 +214,7 @@ TEST(FrameRecordTest, MarkersByEnabledKind)
     for (int type = 0; type <= 9; ++type)
         p.AddMarker(type, 100 + type);
     p.AddMarker(1, 555);  // a kind already there is not replaced
-    const std::map<std::int32_t, std::int32_t> expected = {{1, 101}, {2, 102}, {3, 103}, {6, 106}, {7, 107}, {8, 108}};
+    const std::map<std::int32_t, std::int64_t> expected = {{1, 101}, {2, 102}, {3, 103}, {6, 106}, {7, 107}, {8, 108}};
     EXPECT_EQ(p.markers, expected);
     EXPECT_TRUE(p.HasMarkers());
 }

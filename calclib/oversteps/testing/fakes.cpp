@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "baselib/mathlib.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/norms/detecttables.h"
 #include "calclib/oversteps/curveconditions.h"
@@ -70,6 +71,31 @@ VAprinfoKmRecord FakeTrackSituation::GetKm(double km) const
     VAprinfoKmRecord record;
     record.km = static_cast<int32_t>(km);
     return record;
+}
+
+VAprinfoKmRecord FakeTrackSituation::FindNearestKm(double x) const
+{
+    const VAprinfoKmRecord* best = nullptr;
+    for (const auto& [number, record] : kmFacts.kms)
+        if (!best || std::fabs(record.base - x) < std::fabs(best->base - x))
+            best = &record;
+    return best ? *best : VAprinfoKmRecord();
+}
+
+VAprinfoKmRecord FakeTrackSituation::FindKmByGnss(double latitude, double longitude) const
+{
+    const FakeKmFacts::GnssLabel* best = nullptr;
+    double bestDistance = 0;
+    for (const auto& label : kmFacts.gnssLabels) {
+        const double distance = GetGeoDistance(latitude, longitude, label.latitude, label.longitude);
+        if (!best || distance < bestDistance) {
+            best = &label;
+            bestDistance = distance;
+        }
+    }
+    if (!best || bestDistance >= 100.0)
+        return VAprinfoKmRecord();
+    return GetKm(best->km);
 }
 
 const FakeObject* FakeTrackSituation::Holding(FakeObjectKind kind, double x) const

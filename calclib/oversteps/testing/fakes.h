@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct FakeTrackFacts {
     double levelZero = 0;
     double passportLevelZero = 0;
     int passportPlanSign = 0;
+    double passportPlanZeroLine = 0;
+    // Half the unbalanced-acceleration bases (m).
+    double anpNorm = 20;
+    double anpNormPassFreight = 20;
 };
 
 // What lies along the way, each over its range.
@@ -105,6 +110,18 @@ struct FakeKmFacts {
     std::wstring text = L"ВПС";
     uint32_t rideTime = 0;
     double startGpsTime = 0;
+    // The way's direction: the absolute coordinates it holds.
+    VInterval direction = VInterval(-1e12, 1e12, true, true);
+    // GNSS labels (radians) and the kilometre each names; a position within
+    // 100 m of one (the nearest) finds that kilometre's record.
+    struct GnssLabel {
+        double latitude = 0;
+        double longitude = 0;
+        int32_t km = 0;
+    };
+    std::vector<GnssLabel> gnssLabels;
+    std::deque<VMarkerList> markerLists;
+    bool hasSpeeds = true;
 };
 
 class FakeTrackSituation : public VTrackSituation {
@@ -201,6 +218,16 @@ public:
     double GetLevelZero(double x) const override { return At(x).levelZero; }
     double GetPassportLevelZero(double x) const override { return At(x).passportLevelZero; }
     int GetPassportPlanSign(double x) const override { return At(x).passportPlanSign; }
+    bool HasSpeeds() const override { return kmFacts.hasSpeeds; }
+    double GetAnpNorm(double x) const override { return At(x).anpNorm; }
+    double GetAnpNormPassFreight(double x) const override { return At(x).anpNormPassFreight; }
+    bool IsInDirection(double x) const override { return kmFacts.direction.Contains(x); }
+    // The held record whose start (base) lies nearest to x; an empty record
+    // when none is held.
+    VAprinfoKmRecord FindNearestKm(double x) const override;
+    VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const override;
+    std::deque<VMarkerList> GetMarkerLists() const override { return kmFacts.markerLists; }
+    double GetPassportPlanZeroLine(double x) const override { return At(x).passportPlanZeroLine; }
 
     // The first object of the kind whose range holds x; null for none.
     const FakeObject* Holding(FakeObjectKind kind, double x) const;

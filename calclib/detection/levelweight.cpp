@@ -1,0 +1,127 @@
+#include "calclib/detection/levelweight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/debugoption.h"
+#include "baselib/exception.h"
+
+double ResolveLevelWeightBase()
+{
+    return LEVEL_WEIGHT_BASE::Instance().value;
+}
+
+namespace {
+
+void CheckFrame(const std::shared_ptr<VMvParameter>& frame)
+{
+    if (!frame)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+}
+
+}  // namespace
+
+VLevelWeightCalculator::VLevelWeightCalculator(int sign, double weightBase)
+    : sign_(sign), window_(2.0 * weightBase), slot_(sign == -1 ? 1 : sign == 1 ? 2 : 0)
+{
+}
+
+std::size_t VLevelWeightCalculator::FindUnweighted() const
+{
+    std::size_t low = 0;
+    std::size_t high = buffer_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (buffer_[middle]->levelWeighted[slot_])
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void VLevelWeightCalculator::ComputeWeight(std::size_t index)
+{
+    VMvParameter& d = *buffer_[index];
+    double weight = 1.0;
+    if (d.curveSide != sign_) {
+        // "Before" runs from the oldest to d, "after" from d to the newest;
+        // both hold d.
+        const std::size_t before = index + 1;
+        const std::size_t after = buffer_.size() - index;
+        std::size_t j = 0;
+        std::size_t l = 0;
+        for (std::size_t i = 0; i < buffer_.size(); ++i) {
+            if (buffer_[i]->curveSide != sign_)
+                continue;
+            if (i <= index)
+                ++j;
+            if (i >= index)
+                ++l;
+        }
+        if (j > 0 && l > 0) {
+            const double cb = static_cast<double>(before - j);
+            const double ca = static_cast<double>(after - l);
+            weight = std::fabs(cb - ca) / (cb + ca);
+        } else {
+            weight = std::max(static_cast<double>(l) / static_cast<double>(after),
+                              static_cast<double>(j) / static_cast<double>(before));
+        }
+    }
+    d.levelWeights[slot_].Update(static_cast<float>(weight), false);
+    d.levelWeighted[slot_] = true;
+}
+
+void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
+{
+    CheckFrame(frame);
+    VFloatSlot& slot = frame->levelWeights[slot_];
+    slot.value = 1.0f;
+    slot.previous = 0.0f;
+    slot.repeats = 0;
+    slot.corruptIn = false;
+    slot.corrupt = false;
+    frame->levelWeighted[slot_] = false;
+    buffer_.push_back(frame);
+
+    const std::size_t index = FindUnweighted();
+    if (index == buffer_.size())
+        return;
+    const double half = window_ / 2.0;
+    const std::shared_ptr<VMvParameter> d = buffer_[index];
+    if (std::fabs(buffer_.back()->absCoord - d->absCoord) > half)
+        ComputeWeight(index);
+    while (buffer_.front() != d && std::fabs(buffer_.front()->absCoord - d->absCoord) > half) {
+        output_.push_back(std::move(buffer_.front()));
+        buffer_.pop_front();
+    }
+}
+
+void VLevelWeightCalculator::Flush()
+{
+    while (!buffer_.empty()) {
+        const std::size_t index = FindUnweighted();
+        if (index < buffer_.size())
+            ComputeWeight(index);
+        output_.push_back(std::move(buffer_.front()));
+        buffer_.pop_front();
+    }
+}
+
+void VMvParameterDelay::Put(const std::shared_ptr<VMvParameter>& frame)
+{
+    CheckFrame(frame);
+    buffer_.push_back(frame);
+    while (buffer_.size() > 1 && std::fabs(buffer_.back()->absCoord - buffer_.front()->absCoord) > distance_) {
+        output_.push_back(std::move(buffer_.front()));
+        buffer_.pop_front();
+    }
+}
+
+void VMvParameterDelay::Flush()
+{
+    while (!buffer_.empty()) {
+        output_.push_back(std::move(buffer_.front()));
+        buffer_.pop_front();
+    }
+}

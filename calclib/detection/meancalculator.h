@@ -1,0 +1,104 @@
+#pragma once
+
+// The sliding means of the main geometry channels: for every frame, the
+// means of the curvature, level and both alignments over the base window,
+// of the gauges over 10 m, of the profile, and of the curvature, level and
+// alignments over the unbalanced-acceleration windows of the speeds at the
+// frame, each written into the frame's computed slots with a corrupt mark;
+// the wear values are carried over as they are. A frame's means are computed
+// once the newest frame lies more than 80 m ahead of it, and it leaves once
+// the frame being computed lies more than 80 m past it.
+//
+// VMeanCalculator sums every window afresh, marks a mean corrupt whose
+// window reaches the oldest or the newest held frame, and widens the corrupt
+// marks of the alignments. VMeanCalculatorExperiment keeps one compensated
+// running sum per mean, shrinks a window symmetrically to the held frames
+// and marks a mean corrupt only for corrupt frames inside (and an
+// acceleration window shrunk below half its length).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "baselib/compensatedsum.h"
+#include "calclib/detection/stagequeue.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/intake/recordring.h"
+
+class VTrackSituation;
+struct VRideContext;
+
+// The tuning values of the ".debug" file the means read, resolved once.
+struct VMeanTuning {
+    double corruptExpand = 15.0;  // CORRUPT_EXPAND: the alignment widening window
+    double meanBase = 30.0;       // DEFAULT_MEAN_BASE: the base window
+    double profileBase = 60.0;    // MEAN_PROFILE_BASE: the profile window
+};
+VMeanTuning ResolveMeanTuning();
+
+class VMeanCalculatorStage
+    : public VRingQueuedProcessor<std::shared_ptr<VMvParameter>, std::shared_ptr<VMvParameter>> {
+public:
+    // The frames held: 160 m.
+    static constexpr double kBufferSpan = 160.0;
+
+    void Put(const std::shared_ptr<VMvParameter>& frame) override;
+    // Computes the means of every held frame that has none yet, then releases
+    // every held frame.
+    void Flush() override;
+
+    std::size_t GetHeldCount() const { return buffer_.size(); }
+
+protected:
+    // The context's situation must be set ("Null pointer" otherwise).
+    VMeanCalculatorStage(const VRideContext& context, const VMeanTuning& tuning);
+
+    // The means of the held frame at the index.
+    virtual void Kernel(std::size_t index) = 0;
+
+    // The held frames with coordinates in [x - h, x + h]: a run [first, last)
+    // of the buffer, whichever way the coordinates run.
+    std::pair<std::size_t, std::size_t> Window(double x, double h) const;
+    double Coord(std::size_t i) const { return buffer_[i]->absCoord; }
+
+    const VTrackSituation& situation_;
+    VMeanTuning tuning_;
+    bool hasSpeeds_;
+    VRecordRing<std::shared_ptr<VMvParameter>> buffer_;
+
+private:
+    std::size_t FindUndone() const;
+};
+
+class VMeanCalculator : public VMeanCalculatorStage {
+public:
+    explicit VMeanCalculator(const VRideContext& context, const VMeanTuning& tuning = {});
+
+private:
+    void Kernel(std::size_t index) override;
+};
+
+class VMeanCalculatorExperiment : public VMeanCalculatorStage {
+public:
+    explicit VMeanCalculatorExperiment(const VRideContext& context, const VMeanTuning& tuning = {});
+
+private:
+    struct Accumulator {
+        VCompensatedSum sum;
+        int32_t corrupt = 0;
+    };
+    void Kernel(std::size_t index) override;
+
+    // Per window kind (base, passenger and freight acceleration, greatest
+    // speed acceleration, profile, width): the half-width last used.
+    std::array<double, 5> previousHalfWidth_{};
+    double previousCentre_ = 0.0;
+    // No window has been summed yet: the previous windows are empty.
+    bool started_ = false;
+    std::array<Accumulator, 17> accumulators_{};
+};
+
+// The stage the ride's MEAN_CALC_EXPERIMENT chooses ("Да": the experiment).
+std::shared_ptr<VMeanCalculatorStage> MakeMeanCalculator(const VRideContext& context, const VMeanTuning& tuning);
