@@ -1,0 +1,90 @@
+#pragma once
+
+// Test support of the wave detectors: a fake of the wave families' situation
+// role, a ride's situation and context in one fixture object, the decoding
+// modes published for the point extractors for a scope, and waves made to
+// order.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "calclib/detection/testing/detectiontesting.h"
+#include "calclib/detectors/wavecontext.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/geometry/wave.h"
+#include "calclib/oversteps/testing/fakes.h"
+
+namespace testing_support {
+
+// Answers from lists: break points of the working lines, switch fronts and
+// rears (by side, 0 = any), welded-rail stretches, expansion devices. The
+// zero-line segments are the horizontal lines of the stretch holding x (0
+// before the first key).
+class FakeWaveSituation : public VWaveSituation {
+public:
+    std::vector<double> planBreakPoints;
+    std::vector<double> levelBreakPoints;
+    std::map<double, double> planSegments;   // from a key on: y = value
+    std::map<double, double> levelSegments;
+    std::vector<double> switchFronts;
+    std::vector<std::pair<double, int>> switchRears;
+    std::vector<std::pair<double, int>> switchPoints;
+    std::vector<std::pair<VInterval, int>> weldedRail;
+    std::vector<double> expansionDevices;
+    VTime rideDate = VTime::Zero();
+
+    line_t GetPlanZeroLineSegment(double x) const override { return line_t(Segment(planSegments, x)); }
+    int64_t CountPlanBreakPoints(const VInterval& interval) const override;
+    line_t GetLevelZeroLineSegment(double x) const override { return line_t(Segment(levelSegments, x)); }
+    int64_t CountLevelBreakPoints(const VInterval& interval) const override;
+    bool HasSwitchFrontInRange(const VInterval& interval) const override;
+    bool HasSwitchRearInRange(const VInterval& interval, int side) const override;
+    bool HasSwitchPointInRange(const VInterval& interval, int side) const override;
+    bool IsWob(double x, int side) const override;
+    bool HasChamJointNear(const VInterval& interval) const override;
+    VTime GetAprinfoRideDate() const override { return rideDate; }
+
+private:
+    static double Segment(const std::map<double, double>& segments, double x);
+};
+
+// The situation of a wave test (the process-wide penalty tables installed): speeds 120/80 on straight track everywhere
+// unless the test changes the stretches; the context built on it with the
+// instruction and options of the spec and the given tuning values.
+class VWaveRide {
+public:
+    explicit VWaveRide(const VOptionsSpec& options = {});
+
+    FakeTrackSituation track;
+    FakeWaveSituation waves;
+    VDetectionTuning tuning;
+    VWaveTuning waveTuning;
+    std::shared_ptr<const VDetectOptions> options;
+
+    // A context of the fixture's present state (rebuild after a change).
+    VWaveContext Context() const;
+    void SetInstruction(const std::wstring& instruction);
+    void SetOptions(const VOptionsSpec& spec);
+    // Speeds of every place.
+    void SetSpeeds(const VSpeeds& speeds);
+};
+
+// Publishes the decoding modes of the spec as the process-wide set the point
+// extractors read, and the defaults again when it ends.
+class VScopedPublishedOptions {
+public:
+    explicit VScopedPublishedOptions(const VOptionsSpec& spec = {});
+    VScopedPublishedOptions(const VScopedPublishedOptions&) = delete;
+    VScopedPublishedOptions& operator=(const VScopedPublishedOptions&) = delete;
+    ~VScopedPublishedOptions();
+};
+
+// A wave between two extremes with samples every step metres from `from` to
+// `to` along a cosine dip of the given depth between the extremes (the
+// first extreme at 0, the second at -depth), 0 beyond them.
+VWavePtr MakeDipWave(double x1, double x2, double depth, double from, double to, double step = 0.25);
+// The same with one sample flagged corrupt.
+VWavePtr MakeDipWaveWithCorrupt(double x1, double x2, double depth, double corruptAt);
+
+}  // namespace testing_support
