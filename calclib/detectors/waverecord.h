@@ -69,3 +69,20 @@ void ApplyBridgeRestriction(VSpeeds& restriction, const VSpeed& limit, bool cp61
 // The worst of the findings of one wave (the first of equals); null when
 // there are none.
 VOverstepPtr PickWorstFinding(const std::deque<VOverstepPtr>& findings, const VDetectOptions& options);
+
+// The test-run tables of distortions and alignments: with V = Round(value)
+// and M the largest speed, whether a line of the instruction's table (and,
+// under instructions other than "ЦДИ-436/р", of the section class 1 to 4;
+// any other class: false) holds. No passenger or freight speed: false.
+bool IsTestRunDistortion(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value);
+bool IsTestRunRich(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value);
+
+// The value of a wave above the working zero lines (the segments at its two
+// extremes), counting the break points of the line in the wave's range and
+// in the range widened by `expand`: with one break point the least of the
+// three readings; with none inside but one in the widened range the lesser
+// of the plain amplitude and the reading over both segments; else that
+// reading. Each reading rounded by the ride's rule. NaN when two or more
+// break points lie in the range (the wave gives nothing).
+double GetZeroLineWaveValue(const VWave& wave, const line_t& first, const line_t& second, int64_t breaksInRange,
+                            int64_t breaksNear, const VWaveContext& context);

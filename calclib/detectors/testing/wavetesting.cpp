@@ -22,11 +22,11 @@ int64_t CountIn(const std::vector<double>& xs, const VInterval& interval)
 
 }  // namespace
 
-double FakeWaveSituation::Segment(const std::map<double, double>& segments, double x)
+line_t FakeWaveSituation::Segment(const std::map<double, line_t>& segments, double x)
 {
     auto it = segments.upper_bound(x);
     if (it == segments.begin())
-        return 0;
+        return line_t(0.0);
     return std::prev(it)->second;
 }
 

@@ -19,14 +19,14 @@ namespace testing_support {
 
 // Answers from lists: break points of the working lines, switch fronts and
 // rears (by side, 0 = any), welded-rail stretches, expansion devices. The
-// zero-line segments are the horizontal lines of the stretch holding x (0
-// before the first key).
+// zero-line segment at x is the line of the stretch holding x (y = 0 before
+// the first key).
 class FakeWaveSituation : public VWaveSituation {
 public:
     std::vector<double> planBreakPoints;
     std::vector<double> levelBreakPoints;
-    std::map<double, double> planSegments;   // from a key on: y = value
-    std::map<double, double> levelSegments;
+    std::map<double, line_t> planSegments;   // from a key on
+    std::map<double, line_t> levelSegments;
     std::vector<double> switchFronts;
     std::vector<std::pair<double, int>> switchRears;
     std::vector<std::pair<double, int>> switchPoints;
@@ -34,9 +34,9 @@ public:
     std::vector<double> expansionDevices;
     VTime rideDate = VTime::Zero();
 
-    line_t GetPlanZeroLineSegment(double x) const override { return line_t(Segment(planSegments, x)); }
+    line_t GetPlanZeroLineSegment(double x) const override { return Segment(planSegments, x); }
     int64_t CountPlanBreakPoints(const VInterval& interval) const override;
-    line_t GetLevelZeroLineSegment(double x) const override { return line_t(Segment(levelSegments, x)); }
+    line_t GetLevelZeroLineSegment(double x) const override { return Segment(levelSegments, x); }
     int64_t CountLevelBreakPoints(const VInterval& interval) const override;
     bool HasSwitchFrontInRange(const VInterval& interval) const override;
     bool HasSwitchRearInRange(const VInterval& interval, int side) const override;
@@ -46,7 +46,7 @@ public:
     VTime GetAprinfoRideDate() const override { return rideDate; }
 
 private:
-    static double Segment(const std::map<double, double>& segments, double x);
+    static line_t Segment(const std::map<double, line_t>& segments, double x);
 };
 
 // The situation of a wave test (the process-wide penalty tables installed): speeds 120/80 on straight track everywhere
