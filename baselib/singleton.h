@@ -71,7 +71,48 @@ public:
         return Shared().snapshot;
     }
 
+    // A clean slate for tests: while the guard lives, the live object is a
+    // fresh T and not initialised, and no snapshot is published; when it ends
+    // the object, its flag and its snapshot are put back as they were, so a
+    // test leaves nothing behind for the next one in the same process.
+    class VScopedOverride {
+    public:
+        VScopedOverride()
+            : object_(Instance()), initialized_(IsInitialized()), snapshot_(TakeShared())
+        {
+            Flag().store(false, std::memory_order_release);
+            Instance() = T();
+            Replace(nullptr);
+        }
+        ~VScopedOverride()
+        {
+            Instance() = object_;
+            Replace(snapshot_);
+            Flag().store(initialized_, std::memory_order_release);
+        }
+        VScopedOverride(const VScopedOverride&) = delete;
+        VScopedOverride& operator=(const VScopedOverride&) = delete;
+
+    private:
+        T object_;
+        bool initialized_;
+        std::shared_ptr<const T> snapshot_;
+    };
+
 private:
+    static std::shared_ptr<const T> TakeShared()
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        return Shared().snapshot;
+    }
+
+    static void Replace(std::shared_ptr<const T> snapshot)
+    {
+        std::lock_guard<std::mutex> lock(Shared().mutex);
+        Shared().snapshot = std::move(snapshot);
+        Shared().generation.fetch_add(1, std::memory_order_release);
+    }
+
     struct Holder {
         T object;
         Holder()

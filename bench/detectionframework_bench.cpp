@@ -24,7 +24,9 @@
 #include "calclib/detection/conditioncombinators.h"
 #include "calclib/detection/dataparallel.h"
 #include "calclib/detection/oversteparranger.h"
+#include "calclib/detection/detectiontuning.h"
 #include "calclib/detection/testing/detectiontesting.h"
+#include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detection/worstoverstepselector.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/intake/mvparameter.h"
@@ -83,8 +85,10 @@ void Frames(std::size_t count)
 
 void Deviations(std::size_t count)
 {
-    auto options = testing_support::MakeDetectOptions(L"ЦП-617");
-    VWorstOverstepSelector selector(4.0, true, options, 4.0);
+    testing_support::FakeRideSituation situation;
+    const VRideContext context = testing_support::MakeTestRideContext(situation, {.instruction = L"ЦП-617"});
+    // The pit selector: groups of 4 m, so each deviation 25 m on resolves the one before.
+    VWorstOverstepSelector selector(4.0, true, context, VDetectionTuning());
     selector.SetDirection(-1);
     VOverstepArrangerForward arranger;
     constexpr std::size_t kChunk = 4096;

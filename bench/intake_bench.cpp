@@ -79,7 +79,7 @@ int main()
     VBindStartOptions start;
     VBindOutputs outputs;
     VBindConfirmFlags flags;
-    VMvCoordBinder binder(start, outputs, flags);
+    VMvCoordBinder binder(start, outputs, flags, ProcessCoordCorrection());
     binder.SetSection(way, 0, kStart, kStart + kRideLength, 1.0, false, false);
 
     VMvParameter taken;

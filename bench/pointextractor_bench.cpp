@@ -1,7 +1,8 @@
 // The point extractors that a detector set reads on every frame, over one
 // million generated frames: points per second on one core, and the
 // allocations they made (expected 0). The options and the track situation
-// are installed as a ride installs them.
+// are installed as the program installs them, and a ride takes its context
+// from them when it starts.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/pointextractors.h"
+#include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 constexpr std::size_t kFrames = 1000000;
 constexpr std::size_t kPool = 4096;
 
-using Extractor = VPoint (*)(VSideSelector, const VMvParameter&);
+using Extractor = VPointExtractors::Extractor;
 
 struct Use {
     const char* name;
@@ -32,26 +34,26 @@ struct Use {
 
 // The geometry, gauge, wear, gap and plan detectors with their graphs.
 const Use kDetectorSet[] = {
-    {"pit left", MakePitPoint, -1},
-    {"pit right", MakePitPoint, 1},
-    {"rich left", MakeRichPoint, -1},
-    {"rich right", MakeRichPoint, 1},
-    {"rich overstep", MakeRichOverstepPoint, -1},
-    {"level", MakeLevelPoint, 0},
-    {"level overstep", MakeLevelOverstepPoint, 0},
-    {"level anp", MakeLevelPointAnp, 0},
-    {"level graph", MakeLevelGraphPoint, 1},
-    {"width by source", MakeWidthPointBySource, 0},
-    {"diff width", MakeDiffWidthPoint, 0},
-    {"curve rich", MakeCurveRichPoint, 0},
-    {"curve rich anp", MakeCurveRichPointAnp, 0},
-    {"curvature as rich", MakeCurvatureAsRichPoint, 0},
-    {"rich with fallback", MakeRichPointWithFallback, 0},
-    {"wear left", MakeWearPoint, -1},
-    {"wear right", MakeWearPoint, 1},
-    {"gap left", MakeZazorPoint, -1},
-    {"acceleration", MakeAccelerationPoint, 0},
-    {"geometry corrupt", MakeGeometryCorruptPoint, 0},
+    {"pit left", &VPointExtractors::MakePitPoint, -1},
+    {"pit right", &VPointExtractors::MakePitPoint, 1},
+    {"rich left", &VPointExtractors::MakeRichPoint, -1},
+    {"rich right", &VPointExtractors::MakeRichPoint, 1},
+    {"rich overstep", &VPointExtractors::MakeRichOverstepPoint, -1},
+    {"level", &VPointExtractors::MakeLevelPoint, 0},
+    {"level overstep", &VPointExtractors::MakeLevelOverstepPoint, 0},
+    {"level anp", &VPointExtractors::MakeLevelPointAnp, 0},
+    {"level graph", &VPointExtractors::MakeLevelGraphPoint, 1},
+    {"width by source", &VPointExtractors::MakeWidthPointBySource, 0},
+    {"diff width", &VPointExtractors::MakeDiffWidthPoint, 0},
+    {"curve rich", &VPointExtractors::MakeCurveRichPoint, 0},
+    {"curve rich anp", &VPointExtractors::MakeCurveRichPointAnp, 0},
+    {"curvature as rich", &VPointExtractors::MakeCurvatureAsRichPoint, 0},
+    {"rich with fallback", &VPointExtractors::MakeRichPointWithFallback, 0},
+    {"wear left", &VPointExtractors::MakeWearPoint, -1},
+    {"wear right", &VPointExtractors::MakeWearPoint, 1},
+    {"gap left", &VPointExtractors::MakeZazorPoint, -1},
+    {"acceleration", &VPointExtractors::MakeAccelerationPoint, 0},
+    {"geometry corrupt", &VPointExtractors::MakeGeometryCorruptPoint, 0},
 };
 
 std::vector<VMvParameter> MakePool()
@@ -83,17 +85,18 @@ int main()
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VSituation>::SetInitialized();
     const std::vector<VMvParameter> pool = MakePool();
+    const VPointExtractors ride(MakeProcessRideContext());
 
     double sum = 0;
-    for (const Use& u : kDetectorSet)  // the settings of the options resolved once
-        sum += u.make(u.side, pool[0]).value;
+    for (const Use& u : kDetectorSet)
+        sum += (ride.*u.make)(u.side, pool[0]).value;
 
     const uint64_t allocations = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < kFrames; ++i) {
         const VMvParameter& frame = pool[i % kPool];
         for (const Use& u : kDetectorSet) {
-            const VPoint p = u.make(u.side, frame);
+            const VPoint p = (ride.*u.make)(u.side, frame);
             sum += p.corrupt ? 0 : p.value;
         }
     }
@@ -108,7 +111,7 @@ int main()
     for (const Use& u : kDetectorSet) {
         const auto t0 = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < kFrames; ++i)
-            sum += u.make(u.side, pool[i % kPool]).value;
+            sum += (ride.*u.make)(u.side, pool[i % kPool]).value;
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("  %-20s %6.1f million points/s\n", u.name, kFrames / s / 1e6);
     }

@@ -57,4 +57,35 @@ TEST(VSingleton, OneObjectCheckedSnapshots)
     EXPECT_NE(first.get(), &a);
 }
 
+// A guard gives a fresh, uninitialised object and, when it ends, puts back
+// the object, its flag and its snapshot as they were; guards nest.
+TEST(VSingleton, ScopedOverrideRestoresWhatWasThere)
+{
+    using S = VSingleton<Plain>;
+    S::Instance().value = 3;
+    S::SetInitialized();
+    const auto published = S::Snapshot();
+    const uint64_t generation = S::Generation();
+    {
+        S::VScopedOverride outer;
+        EXPECT_FALSE(S::IsInitialized());
+        EXPECT_THROW(S::Snapshot(), std::runtime_error);
+        EXPECT_EQ(S::Instance().value, 7);
+        EXPECT_GT(S::Generation(), generation);  // cached readers look again
+        S::Instance().value = 11;
+        S::SetInitialized();
+        {
+            S::VScopedOverride inner;
+            EXPECT_FALSE(S::IsInitialized());
+            EXPECT_EQ(S::Instance().value, 7);
+        }
+        EXPECT_TRUE(S::IsInitialized());
+        EXPECT_EQ(S::Instance().value, 11);
+        EXPECT_EQ(S::Snapshot()->value, 11);
+    }
+    EXPECT_TRUE(S::IsInitialized());
+    EXPECT_EQ(S::Instance().value, 3);
+    EXPECT_EQ(S::Snapshot(), published);
+}
+
 }  // namespace singleton_test

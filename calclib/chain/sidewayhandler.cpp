@@ -4,11 +4,10 @@
 
 #include "baselib/exception.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
-#include "calclib/situation/situation.h"
 
-VDefaultSidewayHandler::VDefaultSidewayHandler(std::shared_ptr<VOperatorNotifier> notifier)
-    : notifier_(std::move(notifier))
+VDefaultSidewayHandler::VDefaultSidewayHandler(std::shared_ptr<VOperatorNotifier> notifier,
+                                               const VSituationTexts* situation)
+    : notifier_(std::move(notifier)), situation_(situation)
 {
     if (!notifier_)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -16,10 +15,13 @@ VDefaultSidewayHandler::VDefaultSidewayHandler(std::shared_ptr<VOperatorNotifier
 
 void VDefaultSidewayHandler::OnSidewayChange(const VMvParameter& frame, bool onSideway) const
 {
+    if (situation_ == nullptr) {
+        VLogStream(VLOG_ERROR) << L"VSidewayHandler: Object class VSituation is not initialaized.";
+        return;
+    }
     std::wstring text;
     try {
-        const VSituation& situation = VSingleton<VSituation>::CheckInitialized();
-        const std::wstring place = FormatWayCoord(situation.GetRealCoord(frame.absCoord));
+        const std::wstring place = FormatWayCoord(situation_->GetRealCoord(frame.absCoord));
         text = (onSideway ? L"Съезд с пути на переводную кривую " : L"Съезд с переводной кривой на путь ") + place;
     } catch (const std::exception& e) {
         VLogStream(VLOG_ERROR) << L"VSidewayHandler: " << std::string(e.what());

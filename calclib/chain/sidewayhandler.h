@@ -14,13 +14,15 @@
 #include "baselib/operatornotifier.h"
 #include "baselib/processing.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/oversteps/tracksituation.h"
 
 // The message of a change: caption "Съезд", the text with the frame's
 // absolute coordinate as a railway coordinate of the track situation.
 class VDefaultSidewayHandler {
 public:
+    // The place is told by the ride's situation, which outlives the handler.
     // A null notifier throws "Null pointer".
-    explicit VDefaultSidewayHandler(std::shared_ptr<VOperatorNotifier> notifier);
+    VDefaultSidewayHandler(std::shared_ptr<VOperatorNotifier> notifier, const VSituationTexts* situation);
 
     // onSideway: the car is now on a side track. A frame whose place cannot
     // be told (no track situation) is logged at level error in place of the
@@ -29,6 +31,7 @@ public:
 
 private:
     std::shared_ptr<VOperatorNotifier> notifier_;
+    const VSituationTexts* situation_;
 };
 
 // Passes every frame on at once, in order; at every change of the frames'

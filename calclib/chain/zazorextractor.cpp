@@ -1,10 +1,25 @@
 #include "calclib/chain/zazorextractor.h"
 
-#include "baselib/singleton.h"
+#include "baselib/exception.h"
 #include "calclib/intake/mvparameter.h"
-#include "calclib/options/calcoptions.h"
-#include "calclib/options/hashname.h"
-#include "calclib/situation/situation.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "calclib/oversteps/tracksituation.h"
+
+namespace {
+
+const VTrackSituation& Required(const VTrackSituation* situation)
+{
+    if (situation == nullptr)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    return *situation;
+}
+
+}  // namespace
+
+VMvZazorExtractor::VMvZazorExtractor(const VRideContext& context)
+    : situation_(Required(context.situation)), useDppPpr_(context.settings.useDppPpr)
+{
+}
 
 void VMvZazorExtractor::Put(const std::shared_ptr<VMvParameter>& frame)
 {
@@ -15,8 +30,8 @@ void VMvZazorExtractor::Put(const std::shared_ptr<VMvParameter>& frame)
     if (!left && !right)
         return;
 
-    const VSituation& situation = VSingleton<VSituation>::CheckInitialized();
-    const bool useDppPpr = UseDppPpr();
+    const VTrackSituation& situation = situation_;
+    const bool useDppPpr = useDppPpr_;
     auto add = [&](int32_t side, float gap) {
         VZazorRecord r;
         r.side = side;
@@ -39,14 +54,4 @@ std::deque<VZazorRecord> VMvZazorExtractor::TakeRecords()
     std::deque<VZazorRecord> taken;
     taken.swap(records_);
     return taken;
-}
-
-bool VMvZazorExtractor::UseDppPpr()
-{
-    const uint64_t generation = VSingleton<VCalcOptions>::Generation();
-    if (generation != optionsGeneration_) {
-        useDppPpr_ = VSingleton<VCalcOptions>::Snapshot()->GetOptionByHash(HashName(L"USE_DPP_PPR")).IsYes();
-        optionsGeneration_ = generation;
-    }
-    return useDppPpr_;
 }

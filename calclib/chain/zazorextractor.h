@@ -4,19 +4,19 @@
 // records for the main window's list of rail gaps.
 //
 // Threads: the ride thread puts frames and takes the records.
-// Errors: the track situation and the calculation options must be
-// installed; their not-initialised error leaves Put before any record of the
-// frame is made.
+// Settings: the ride's, from its context: the path count it records
+// (USE_DPP_PPR) and the track situation it places the gaps by.
 
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <memory>
 
 #include "baselib/processing.h"
 #include "baselib/waycoord.h"
 
 class VMvParameter;
+class VTrackSituation;
+struct VRideContext;
 
 // One rail gap seen in one frame.
 struct VZazorRecord {
@@ -33,6 +33,10 @@ struct VZazorRecord {
 // record for that side, the left one first.
 class VMvZazorExtractor : public VDataIn<std::shared_ptr<VMvParameter>> {
 public:
+    // The context's situation outlives the extractor; a context without a
+    // situation throws "Null pointer".
+    explicit VMvZazorExtractor(const VRideContext& context);
+
     void Put(const std::shared_ptr<VMvParameter>& frame) override;
 
     // The records made since the last call, first to last; the extractor
@@ -41,11 +45,7 @@ public:
     size_t GetCount() const { return records_.size(); }
 
 private:
-    // USE_DPP_PPR of the options snapshot in force, taken again only when a
-    // new snapshot has been published.
-    bool UseDppPpr();
-
+    const VTrackSituation& situation_;
+    const bool useDppPpr_;
     std::deque<VZazorRecord> records_;
-    uint64_t optionsGeneration_ = std::numeric_limits<uint64_t>::max();
-    bool useDppPpr_ = false;
 };

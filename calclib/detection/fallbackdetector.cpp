@@ -3,15 +3,23 @@
 #include "baselib/exception.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/oversteps/overstep_classes.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
-VFallbackOverstepDetector::VFallbackOverstepDetector(int category, uint32_t typeCode,
-                                                     const VTrackSituation& situation,
-                                                     std::shared_ptr<const VDetectOptions> options)
-    : category_(category), typeCode_(typeCode), situation_(situation), options_(std::move(options))
+namespace {
+
+const VSituationTexts& Situation(const VRideContext& context)
 {
-    if (!options_)
+    if (!context.situation || !context.detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
+    return *context.situation;
+}
+
+}  // namespace
+
+VFallbackOverstepDetector::VFallbackOverstepDetector(int category, uint32_t typeCode, const VRideContext& context)
+    : category_(category), typeCode_(typeCode), situation_(Situation(context)), options_(context.detectOptions)
+{
 }
 
 void VFallbackOverstepDetector::Put(const std::shared_ptr<VMvParameter>& frame)

@@ -16,15 +16,16 @@
 
 class VDetectOptions;
 class VMvParameter;
-class VTrackSituation;
+class VSituationTexts;
+struct VRideContext;
 
 class VFallbackOverstepDetector
     : public VRingQueuedProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
 public:
-    // The situation and the ride's options must outlive the stage; the
-    // records share the options. A null pointer throws "Null pointer".
-    VFallbackOverstepDetector(int category, uint32_t typeCode, const VTrackSituation& situation,
-                              std::shared_ptr<const VDetectOptions> options);
+    // Reads the kilometres of the ride's situation and gives the records the
+    // ride's decoding modes; the situation must outlive the stage. A context
+    // without a situation or options throws "Null pointer".
+    VFallbackOverstepDetector(int category, uint32_t typeCode, const VRideContext& context);
 
     void Put(const std::shared_ptr<VMvParameter>& frame) override;
 
@@ -32,6 +33,6 @@ private:
     int category_;
     VIndexChangeTracker kmTracker_;
     uint32_t typeCode_;
-    const VTrackSituation& situation_;
+    const VSituationTexts& situation_;
     std::shared_ptr<const VDetectOptions> options_;
 };

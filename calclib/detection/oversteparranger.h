@@ -41,10 +41,15 @@ public:
     // The car's current absolute coordinate.
     void Put(const double& coord) override { current_ = coord; }
 
-    // The top deviation is more than 150 m from the current coordinate.
+    // The top deviation is more than 150 m from the current coordinate. A
+    // top whose coordinate is no number has no distance and leaves at once,
+    // rather than hold back every deviation behind it until the end.
     bool Ready() const override
     {
-        return !heap_.Empty() && std::fabs(heap_.Top()->GetCoord() - current_) > kArrangerReleaseDistance;
+        if (heap_.Empty())
+            return false;
+        const double top = heap_.Top()->GetCoord();
+        return std::isnan(top) || std::fabs(top - current_) > kArrangerReleaseDistance;
     }
     bool Empty() const override { return heap_.Empty(); }
     const VOverstepPtr& Front() const override { return heap_.Top(); }

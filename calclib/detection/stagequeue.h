@@ -8,7 +8,12 @@
 // holder takes results through the pull side: Ready, Front, Pop during the
 // data; Flush, then Front and Pop while not Empty at its end.
 //
-// Errors: none of their own. Threads: a stage belongs to one thread.
+// Errors, for the whole detection library: stages and conditions have no
+// error results; a null member or neighbour is refused with the "Null
+// pointer" exception of the VException family when it is handed over, and
+// an exception of a member stage or condition passes through unchanged.
+// Threads: a stage belongs to the thread that pumps its chain and takes no
+// lock; the speed ladders are built once and then only read.
 
 #include "baselib/processing.h"
 #include "calclib/intake/recordring.h"

@@ -4,7 +4,9 @@
 #include <compare>
 
 #include "baselib/exception.h"
+#include "calclib/detection/detectiontuning.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/detectionhelpers.h"
 #include "calclib/oversteps/stagereports.h"
 
@@ -19,12 +21,12 @@ const VDetectOptions& Checked(const std::shared_ptr<const VDetectOptions>& optio
 
 }  // namespace
 
-VWorstOverstepSelector::VWorstOverstepSelector(double groupDistance, bool enabled,
-                                               std::shared_ptr<const VDetectOptions> options, double nearDistance)
+VWorstOverstepSelector::VWorstOverstepSelector(double groupDistance, bool enabled, const VRideContext& context,
+                                               const VDetectionTuning& tuning)
     : groupDistance_(groupDistance),
-      nearDistance_(nearDistance),
+      nearDistance_(tuning.waveSelectorDistance),
       enabled_(enabled),
-      options_(std::move(options)),
+      options_(context.detectOptions),
       less_(Checked(options_))
 {
 }

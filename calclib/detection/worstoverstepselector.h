@@ -32,16 +32,18 @@
 #include "calclib/oversteps/overstep_order.h"
 
 class VDetectOptions;
+struct VDetectionTuning;
+struct VRideContext;
 
 class VWorstOverstepSelector : public VDataProcessor<VOverstepPtr, VOverstepPtr> {
 public:
-    // groupDistance: metres below which a new deviation joins the group;
-    // nearDistance: metres (nearest ends) within which the selected deviation
-    // drops its neighbours (the tuning value WAVE_SELECTOR_DISTANCE); a
-    // selector not enabled passes every deviation on. The options are the
-    // ride's; a null pointer throws "Null pointer".
-    VWorstOverstepSelector(double groupDistance, bool enabled, std::shared_ptr<const VDetectOptions> options,
-                           double nearDistance);
+    // groupDistance: metres below which a new deviation joins the group; a
+    // selector not enabled passes every deviation on. The worse-than test
+    // reads the ride's decoding modes; the selected deviation drops its
+    // neighbours within the ride's WAVE_SELECTOR_DISTANCE (m, nearest ends).
+    // A context without options throws "Null pointer".
+    VWorstOverstepSelector(double groupDistance, bool enabled, const VRideContext& context,
+                           const VDetectionTuning& tuning);
     VWorstOverstepSelector(const VWorstOverstepSelector&) = delete;
     VWorstOverstepSelector& operator=(const VWorstOverstepSelector&) = delete;
     ~VWorstOverstepSelector() override;

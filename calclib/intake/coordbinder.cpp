@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/exception.h"
 #include "baselib/log.h"
 #include "calclib/intake/coordcorrection.h"
 
@@ -27,9 +28,12 @@ constexpr std::array<size_t, 14> kFilterOrder = {8, 9, 10, 11, 13, 12, 0, 1, 2, 
 
 }  // namespace
 
-VMvCoordBinder::VMvCoordBinder(const VBindStartOptions& options, VBindOutputs& outputs, VBindConfirmFlags& flags)
-    : options_(options), outputs_(outputs), flags_(flags)
+VMvCoordBinder::VMvCoordBinder(const VBindStartOptions& options, VBindOutputs& outputs, VBindConfirmFlags& flags,
+                               VCoordCorrectionAccess correction)
+    : options_(options), outputs_(outputs), flags_(flags), coordCorrection_(correction)
 {
+    if (coordCorrection_.correction == nullptr || coordCorrection_.mutex == nullptr)
+        throw MakeNullPointerError(__FILE__, __LINE__);
     for (size_t i = 0; i < markFilters_.size(); ++i)
         markFilters_[i].mask = kFilterMasks[i];
 }
@@ -293,8 +297,8 @@ void VMvCoordBinder::Position(VMvParameter& p)
         coordSign_ = dir_ >= 0 ? 1 : -1;
     }
     {
-        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
-        const VCoordCorrection& correction = VCoordCorrection::Instance();
+        std::lock_guard<std::mutex> lock(*coordCorrection_.mutex);
+        const VCoordCorrection& correction = *coordCorrection_.correction;
         if (correction.HasBindings()) {
             p.correctedAbsCoord = correction.Correct(p.boundAbsCoord);
             p.corrected = true;

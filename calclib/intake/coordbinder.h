@@ -24,6 +24,7 @@
 #include "baselib/threads.h"
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/recordring.h"
 
@@ -73,7 +74,10 @@ public:
     // is reported.
     static constexpr double kLongWaitWay = 1000.0;
 
-    VMvCoordBinder(const VBindStartOptions& options, VBindOutputs& outputs, VBindConfirmFlags& flags);
+    // correction: the ride's coordinate correction, read under its mutex at
+    // every frame; both outlive the binder.
+    VMvCoordBinder(const VBindStartOptions& options, VBindOutputs& outputs, VBindConfirmFlags& flags,
+                   VCoordCorrectionAccess correction);
 
     VMvCoordBinder(const VMvCoordBinder&) = delete;
     VMvCoordBinder& operator=(const VMvCoordBinder&) = delete;
@@ -123,6 +127,7 @@ private:
     VBindStartOptions options_;
     VBindOutputs& outputs_;
     VBindConfirmFlags& flags_;
+    VCoordCorrectionAccess coordCorrection_;
 
     // Records are built in their slots and reused, never moved on the way
     // from the frame to TakeReady (except pending ones when a point is fixed).

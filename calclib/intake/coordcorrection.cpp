@@ -40,6 +40,24 @@ VCoordCorrection& VCoordCorrection::Instance()
     return instance;
 }
 
+VCoordCorrectionAccess ProcessCoordCorrection()
+{
+    return VCoordCorrectionAccess{&VCoordCorrection::Instance(), &CoordCorrectionMutex()};
+}
+
+VScopedCoordCorrection::VScopedCoordCorrection()
+{
+    std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
+    saved_ = VCoordCorrection::Instance();
+    VCoordCorrection::Instance() = VCoordCorrection();
+}
+
+VScopedCoordCorrection::~VScopedCoordCorrection()
+{
+    std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
+    VCoordCorrection::Instance() = saved_;
+}
+
 void VCoordCorrection::Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t maximum)
 {
     minimum_ = minimum;

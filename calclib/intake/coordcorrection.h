@@ -105,3 +105,27 @@ private:
     double step_ = 0.0;
     double stepCoord_ = 0.0;
 };
+
+// A coordinate correction and the mutex that every access to it holds: the
+// one a ride's binder corrects by and the window's graphs read.
+struct VCoordCorrectionAccess {
+    VCoordCorrection* correction = nullptr;
+    std::mutex* mutex = nullptr;
+};
+
+// The process-wide correction (VCoordCorrection::Instance) and
+// CoordCorrectionMutex(): what a ride started by the program binds through.
+VCoordCorrectionAccess ProcessCoordCorrection();
+
+// For tests: while the guard lives the process-wide correction is a fresh
+// one; when it ends the one before is put back.
+class VScopedCoordCorrection {
+public:
+    VScopedCoordCorrection();
+    ~VScopedCoordCorrection();
+    VScopedCoordCorrection(const VScopedCoordCorrection&) = delete;
+    VScopedCoordCorrection& operator=(const VScopedCoordCorrection&) = delete;
+
+private:
+    VCoordCorrection saved_;
+};

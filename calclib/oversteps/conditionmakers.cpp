@@ -19,6 +19,16 @@ Installed& GetInstalled()
     return installed;
 }
 
+// Puts makers in place whatever was there; the one before is answered.
+std::shared_ptr<const VConditionMakers> Exchange(std::shared_ptr<const VConditionMakers> makers)
+{
+    Installed& installed = GetInstalled();
+    std::lock_guard<std::mutex> lock(installed.mutex);
+    installed.makers.store(makers.get(), std::memory_order_release);
+    installed.owner.swap(makers);
+    return makers;
+}
+
 }  // namespace
 
 bool InstallConditionMakers(std::shared_ptr<const VConditionMakers> makers)
@@ -40,4 +50,19 @@ const VConditionMakers& GetConditionMakers()
     if (makers == nullptr)
         throw MakeRuntimeError("Object class VConditionMakers is not initialaized.", __FILE__, __LINE__);
     return *makers;
+}
+
+const VConditionMakers* FindConditionMakers()
+{
+    return GetInstalled().makers.load(std::memory_order_acquire);
+}
+
+VScopedConditionMakers::VScopedConditionMakers(std::shared_ptr<const VConditionMakers> makers)
+    : saved_(Exchange(std::move(makers)))
+{
+}
+
+VScopedConditionMakers::~VScopedConditionMakers()
+{
+    Exchange(std::move(saved_));
 }

@@ -65,3 +65,19 @@ bool InstallConditionMakers(std::shared_ptr<const VConditionMakers> makers);
 // The process-wide makers; std::runtime_error "Object class VConditionMakers
 // is not initialaized." before any were installed.
 const VConditionMakers& GetConditionMakers();
+// The installed makers, null before any were installed: what a ride takes at
+// its start.
+const VConditionMakers* FindConditionMakers();
+
+// For tests: the makers for the guard's life (null: none installed), then
+// the ones before.
+class VScopedConditionMakers {
+public:
+    explicit VScopedConditionMakers(std::shared_ptr<const VConditionMakers> makers);
+    ~VScopedConditionMakers();
+    VScopedConditionMakers(const VScopedConditionMakers&) = delete;
+    VScopedConditionMakers& operator=(const VScopedConditionMakers&) = delete;
+
+private:
+    std::shared_ptr<const VConditionMakers> saved_;
+};

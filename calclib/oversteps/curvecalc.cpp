@@ -486,16 +486,15 @@ std::deque<VOverstepPtr> VCurveCalc::GetWearOversteps(const VTrackSituation& sit
     std::deque<VOverstepPtr> result = chosen;
 
     // One summary per kilometre of the chosen deviations that restrict speed.
-    std::vector<std::pair<uint64_t, VOverstepPtr>> byKm;
-    for (const VOverstepPtr& o : chosen)
-        byKm.emplace_back(situation.GetKmDivisionIndex(o->GetCoord()), o);
-    std::stable_sort(byKm.begin(), byKm.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::deque<VOverstepPtr> byKm = chosen;
+    std::stable_sort(byKm.begin(), byKm.end(), WearOverstepKmLess(situation));
     for (size_t i = 0; i < byKm.size();) {
+        const uint64_t km = situation.GetKmDivisionIndex(byKm[i]->GetCoord());
         size_t j = i;
         std::deque<VOverstepPtr> restricting;
-        for (; j < byKm.size() && byKm[j].first == byKm[i].first; ++j)
-            if (byKm[j].second->RestrictsSpeed())
-                restricting.push_back(byKm[j].second);
+        for (; j < byKm.size() && situation.GetKmDivisionIndex(byKm[j]->GetCoord()) == km; ++j)
+            if (byKm[j]->RestrictsSpeed())
+                restricting.push_back(byKm[j]);
         std::stable_sort(restricting.begin(), restricting.end(),
                          [](const VOverstepPtr& a, const VOverstepPtr& b) { return a->GetCoord() < b->GetCoord(); });
         if (!restricting.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -51,7 +52,16 @@ private:
                                                       ? L"VOverstepArrangerImpl<std::less<boost::shared_ptr<VBasicOverstep>>>"
                                                       : L"VOverstepArrangerImpl<std::greater<boost::shared_ptr<VBasicOverstep>>>";
 
-    static bool Less(const VOverstepPtr& a, const VOverstepPtr& b) { return Compare{}(a->GetCoord(), b->GetCoord()); }
+    // By the total order of doubles, so that a coordinate that is no number
+    // still has a place and cannot break the heap.
+    static bool Less(const VOverstepPtr& a, const VOverstepPtr& b)
+    {
+        const auto order = std::weak_order(a->GetCoord(), b->GetCoord());
+        if constexpr (std::is_same_v<Compare, std::less<>>)
+            return std::is_lt(order);
+        else
+            return std::is_gt(order);
+    }
 
     std::vector<VOverstepPtr> heap_;
 };

@@ -189,9 +189,9 @@ public:
     int GetTotalScore() const { return GetMainScore() + GetCurveScore() + GetExtraScore(); }
     int GetCurveScore436() const { return place_.instruction == 2 ? GetCurveScore() : 0; }
     int GetExtraScore436() const { return place_.instruction == 2 ? GetExtraScore() : 0; }
-    // Instruction 2: GetMainScore; otherwise the assessment accumulator's.
+    // Instruction 2: GetMainScore; otherwise VKmAssessment's.
     int GetScore() const;
-    // Instruction 2: GetMark436; otherwise the assessment accumulator's.
+    // Instruction 2: GetMark436; otherwise VKmAssessment's.
     int GetMark() const;
     int GetMark436() const;
 
@@ -209,7 +209,7 @@ private:
     const VDetectOptions& GetOptions() const;
     // A speed set in the form of the instruction in force.
     std::wstring SpeedsToText(const VSpeeds& speeds) const;
-    // The assessment accumulator fed with every deviation.
+    // A VKmAssessment fed with every deviation in queue order.
     int Assess(bool mark) const;
 
     VMVKmPlace place_;

@@ -87,10 +87,10 @@ int VMVKmData::GetExtraScore() const
 
 int VMVKmData::Assess(bool mark) const
 {
-    const std::unique_ptr<VKmAssessment> assessment = MakeKmAssessment(place_.instruction);
+    VKmAssessment assessment(place_.instruction);
     for (const auto& o : oversteps_)
-        assessment->Add(*o);
-    return mark ? assessment->GetMark() : assessment->GetScore();
+        assessment.Add(*o);
+    return mark ? assessment.GetMark() : assessment.GetScore();
 }
 
 int VMVKmData::GetScore() const

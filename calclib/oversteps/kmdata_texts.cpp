@@ -5,24 +5,22 @@
 #include <boost/format.hpp>
 
 #include "baselib/log.h"
-#include "calclib/geometry/overstepcondition.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstepfilterview.h"
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/tracksituation.h"
 
 namespace {
 
-// The one deviation with the greatest value among those that pass the test;
-// the first of equal maxima. Null when none passes.
-template <class Pred>
-const VBasicOverstep* FindGreatest(const std::deque<VMVKmData::OverstepPtr>& oversteps, Pred pred)
+// The deviation with the greatest value of a view; the first of equal
+// maxima. Null when the view is empty.
+const VBasicOverstep* FindGreatest(const VOverstepFilterView& view)
 {
     const VBasicOverstep* best = nullptr;
-    for (const auto& o : oversteps)
-        if (pred(*o) && (!best || o->GetValue() > best->GetValue()))
+    for (const auto& o : view)
+        if (!best || o->GetValue() > best->GetValue())
             best = o.get();
     return best;
 }
@@ -65,13 +63,9 @@ std::wstring VMVKmData::GetDescription(VOverstepTypeSet types) const
     for (const VAprinfoPkRecord& pk : place_.km.pk) {
         if (pk.len == 0)
             continue;
-        const double lo = std::min(pk.base, pk.end);
-        const double hi = std::max(pk.base, pk.end);
-        auto inPicket = [&](const VBasicOverstep& o) { return o.GetCoord() >= lo && o.GetCoord() < hi; };
+        const VInterval picket(std::min(pk.base, pk.end), std::max(pk.base, pk.end), true, false);
         bool heading = false;
-        for (const auto& o : oversteps_) {
-            if (!o->RestrictsSpeed() || !types.contains(o->GetType()) || !inPicket(*o))
-                continue;
+        for (const auto& o : MakePicketRestrictionView(oversteps_, types, picket)) {
             if (!heading) {
                 out << L"пк" << pk.pk << L" ";
                 heading = true;
@@ -86,48 +80,42 @@ std::wstring VMVKmData::GetDescription(VOverstepTypeSet types) const
         }
         for (const auto& o : oversteps_) {
             if (o->RestrictsSpeed() || !types.contains(o->GetType()) || !(o->IsType(20100) || o->IsType(20101)) ||
-                !inPicket(*o))
+                !picket.Contains(o->GetCoord()))
                 continue;
             out << o->GetNameText() << L" " << o->GetValueText() << L" " << o->GetCommentColumnText() << L" ";
         }
     }
     if (types.contains(76))
+        for (const auto& o : MakePrUView(oversteps_))
+            WriteValueLength(out, *o);
+    auto writeGap = [&](const VBasicOverstep& o) {
+        out << o.GetNameText() << L" " << o.GetValueText() << L" " << o.FindComment(L"стр.к");
+    };
+    if (types.contains(21))
+        for (const auto& o : MakeLeftGapView(oversteps_))
+            writeGap(*o);
+    if (types.contains(22))
         for (const auto& o : oversteps_)
-            if (!o->IsExcluded() && o->IsType(76))
-                WriteValueLength(out, *o);
-    for (uint32_t gapType : {21u, 22u}) {
-        if (!types.contains(gapType))
-            continue;
-        for (const auto& o : oversteps_)
-            if (o->IsType(gapType) && !o->RestrictsSpeed())
-                out << o->GetNameText() << L" " << o->GetValueText() << L" " << o->FindComment(L"стр.к");
-    }
+            if (o->IsType(22) && !o->RestrictsSpeed())
+                writeGap(*o);
     if (types.contains(93))
         for (const auto& o : oversteps_)
             if (o->IsType(93))
                 out << o->GetNameText() << L" " << o->GetValueText() << L" ";
     if (types.contains(90)) {
-        const VBasicOverstep* best = FindGreatest(oversteps_, [](const VBasicOverstep& o) {
-            if (!o.IsType(90))
-                return false;
-            const auto condition = GetConditionMakers().MakeJaggyProfileCondition(2, o.GetPrkSpeeds());
-            return condition->Check(o.GetValue(), o.GetLength());
-        });
+        const VBasicOverstep* best = FindGreatest(MakeJaggyProfileView(oversteps_));
         if (best)
             WriteValueLength(out, *best);
     }
     if (types.contains(10083)) {
-        const VBasicOverstep* best = FindGreatest(
-            oversteps_, [](const VBasicOverstep& o) { return !o.IsExcluded() && o.IsType(10083); });
+        const VBasicOverstep* best = FindGreatest(MakeExtraAnpView(oversteps_));
         if (best)
             WriteValueLength(out, *best);
     }
     const bool allPitWords = std::all_of(MultiplePitFlags.begin(), MultiplePitFlags.end(),
                                          [&](uint32_t word) { return types.contains(word); });
     if (allPitWords) {
-        const VBasicOverstep* best = FindGreatest(oversteps_, [](const VBasicOverstep& o) {
-            return MultiplePitFlags.contains(o.GetFlags()) && o.GetDegree() == 2;
-        });
+        const VBasicOverstep* best = FindGreatest(MakeQualifiedPitView(oversteps_));
         if (best) {
             WriteValueLength(out, *best);
             out << best->GetCommentColumnText() << L" ";

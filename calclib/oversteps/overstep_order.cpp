@@ -1,7 +1,9 @@
 #include "calclib/oversteps/overstep_order.h"
 
+#include "baselib/exception.h"
 #include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/tracksituation.h"
 
 OverstepSeverityLess::OverstepSeverityLess()
     : snapshot_(VSingleton<VDetectOptions>::Snapshot()), options_(snapshot_.get())
@@ -44,4 +46,23 @@ bool OverstepSeverityLess::LessByDegree(const VBasicOverstep& a, const VBasicOve
     if (aDegree != bDegree)
         return aDegree < bDegree;
     return a.GetValue() < b.GetValue();
+}
+
+const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue)
+{
+    if (queue.empty())
+        throw MakeItemNotFoundError(__FILE__, __LINE__);
+    return *FindWorstOverstep(queue.begin(), queue.end(), OverstepSeverityLess());
+}
+
+const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue, const VDetectOptions& options)
+{
+    if (queue.empty())
+        throw MakeItemNotFoundError(__FILE__, __LINE__);
+    return *FindWorstOverstep(queue.begin(), queue.end(), OverstepSeverityLess(options));
+}
+
+bool WearOverstepKmLess::operator()(const VOverstepPtr& a, const VOverstepPtr& b) const
+{
+    return situation_->GetKmDivisionIndex(a->GetCoord()) < situation_->GetKmDivisionIndex(b->GetCoord());
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <compare>
+#include <concepts>
+#include <deque>
 #include <iterator>
 #include <memory>
 
 #include "calclib/oversteps/overstep.h"
 
 class VDetectOptions;
+class VTrackSituation;
 
 // The severity order of deviations and the order by place.
 //
@@ -59,10 +62,31 @@ Iterator FindWorstOverstep(Iterator first, Iterator last, const Less& less)
 }
 
 template <class Range, class Less>
+    requires std::predicate<const Less&, decltype(*std::begin(std::declval<Range&>())),
+                            decltype(*std::begin(std::declval<Range&>()))>
 auto FindWorstOverstep(Range& range, const Less& less)
 {
     return FindWorstOverstep(std::begin(range), std::end(range), less);
 }
+
+// The worst deviation of a queue, by the process-wide decoding modes or by
+// the ride's own. An empty queue has none: the error "Item not found
+// <file>:<line>".
+const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue);
+const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue, const VDetectOptions& options);
+
+// The order of side-wear deviations by their division and kilometre: the
+// packed index (division high, kilometre low) of each rounded coordinate,
+// compared as unsigned numbers, so that a place outside every kilometre
+// (all bits set) sorts last. The situation must outlive the comparator.
+class WearOverstepKmLess {
+public:
+    explicit WearOverstepKmLess(const VTrackSituation& situation) : situation_(&situation) {}
+    bool operator()(const VOverstepPtr& a, const VOverstepPtr& b) const;
+
+private:
+    const VTrackSituation* situation_;
+};
 
 // The order by place of the arrangers: the rounded coordinates, never the
 // pointers' addresses. A heap under OverstepPlaceLess has the largest

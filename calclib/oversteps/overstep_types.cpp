@@ -348,3 +348,13 @@ bool IsDistortionOverstep(const VBasicOverstep& overstep)
 {
     return DistortionTypes.contains(overstep.GetType());
 }
+
+bool IsPitOverstepOnSide(const VBasicOverstep& overstep, int32_t side)
+{
+    const uint32_t code = overstep.GetType();
+    if (side == -1)
+        return LeftPitTypes.contains(code);
+    if (side == 1)
+        return RightPitTypes.contains(code);
+    return PitTypes.contains(code);
+}

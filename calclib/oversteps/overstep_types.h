@@ -90,7 +90,16 @@ inline constexpr auto DistortionTypes = MakeConstSet<uint32_t>(11, F1 | 11, F3 |
 inline constexpr auto LevelTypes = MakeConstSet<uint32_t>(9, F1 | 9);
 inline constexpr auto StarredInclinationTypes = MakeConstSet<uint32_t>(10039, 10040, 10041, 10042);
 inline constexpr auto StarredNpkTypes = MakeConstSet<uint32_t>(10076, 10077, 10078, 10079);
+// The kilometre assessment of "ЦП-515" and "ЦП-617" counts degree-2
+// deviations of KmDegree2Types, degree-3 ones of Degree3CountedTypeCodes and
+// Degree3GaugeTypeCodes, and speed restrictions of
+// RestrictionCountedTypeCodes; it asks with the type code.
 inline constexpr auto KmDegree2Types = MakeConstSet<uint32_t>(0, 1, 2, 5, 6, 9, 11, 13, 14, 92);
+inline constexpr auto Degree3CountedTypeCodes = MakeConstSet<uint32_t>(0, 5, 6, 9, 11, 13, 14, 92);
+inline constexpr auto Degree3GaugeTypeCodes = MakeConstSet<uint32_t>(1, 2);
+inline constexpr auto RestrictionCountedTypeCodes =
+    MakeConstSet<uint32_t>(1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 17, 18, 19, 37, 38, 53, 54, 55, 56, 57, 58, 59, 74,
+                           75, 76, 77, 81, 84, 85, 92, 94);
 
 }  // namespace overstep_type_words
 
@@ -99,6 +108,8 @@ using overstep_type_words::ControlDeviationTypes;
 using overstep_type_words::ControlMeanTypes;
 using overstep_type_words::ControlSectionTypes;
 using overstep_type_words::CurvePenaltyTypes;
+using overstep_type_words::Degree3CountedTypeCodes;
+using overstep_type_words::Degree3GaugeTypeCodes;
 using overstep_type_words::DistortionTypes;
 using overstep_type_words::ExtraPenaltyTypes;
 using overstep_type_words::KmDegree2Types;
@@ -107,10 +118,16 @@ using overstep_type_words::LevelTypes;
 using overstep_type_words::MainPenaltyTypes;
 using overstep_type_words::MultiplePitFlags;
 using overstep_type_words::PitTypes;
+using overstep_type_words::RestrictionCountedTypeCodes;
 using overstep_type_words::RichTypes;
 using overstep_type_words::RightPitTypes;
 using overstep_type_words::StarredInclinationTypes;
 using overstep_type_words::StarredNpkTypes;
+
+constexpr bool IsDegree2CountedType(uint32_t code) { return KmDegree2Types.contains(code); }
+constexpr bool IsDegree3CountedType(uint32_t code) { return Degree3CountedTypeCodes.contains(code); }
+constexpr bool IsDegree3GaugeType(uint32_t code) { return Degree3GaugeTypeCodes.contains(code); }
+constexpr bool IsRestrictionCountedType(uint32_t code) { return RestrictionCountedTypeCodes.contains(code); }
 
 // ---------------------------------------------------------------------------
 // Kinds of a deviation, told by its type code.
@@ -125,4 +142,11 @@ inline bool IsPitOverstep(const std::shared_ptr<VBasicOverstep>& overstep) { ret
 inline bool IsDistortionOverstep(const std::shared_ptr<VBasicOverstep>& overstep)
 {
     return IsDistortionOverstep(*overstep);
+}
+// A pit of the side: -1 the left pits, 1 the right pits, any other side
+// every pit.
+bool IsPitOverstepOnSide(const VBasicOverstep& overstep, int32_t side);
+inline bool IsPitOverstepOnSide(const std::shared_ptr<VBasicOverstep>& overstep, int32_t side)
+{
+    return IsPitOverstepOnSide(*overstep, side);
 }

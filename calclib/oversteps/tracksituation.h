@@ -21,19 +21,67 @@ struct VSwitchFound {
     explicit operator bool() const { return found; }
 };
 
-// The track situation as the deviation model asks it: the a-priori facts of
-// the way at a coordinate. The deviation model lies below the library that
-// builds the situation, so it declares here what it asks, and the situation
-// answers it. Coordinates are absolute, in metres; sides are -1 left, 1
-// right, 0 none.
-class VTrackSituation {
-public:
-    virtual ~VTrackSituation() = default;
+// A measured position of one part of a switch, reported by the switch
+// detector.
+struct VSwitchCorrectionEvent {
+    int32_t part = 0;        // 1 switch point (o), 2 frog (x), else the base
+    double coord = 0.0;      // measured absolute coordinate of that part
+    int32_t side = 0;        // side the detector saw (-1, 0, 1)
+    void* data = nullptr;    // the detector's own reference, carried only
 
-    // The permitted speeds at the absolute coordinate.
-    virtual VSpeeds GetSpeeds(double coord) const = 0;
-    // The railway coordinate of the absolute coordinate.
-    virtual VWayCoord GetRealCoord(double coord) const = 0;
+    VSwitchCorrectionEvent() = default;
+    VSwitchCorrectionEvent(int32_t part_, double coord_, int32_t side_, void* data_ = nullptr)
+        : part(part_), coord(coord_), side(side_), data(data_)
+    {
+    }
+};
+
+// The track situation as the deviation model and the ride's stages ask it:
+// the a-priori facts of the way at a coordinate. The deviation model lies
+// below the library that builds the situation, so it declares here what it
+// asks, and the situation answers it. The questions come in roles, so that a
+// stage takes only the role it asks and a fake answers only that.
+// Coordinates are absolute, in metres; sides are -1 left, 1 right, 0 none.
+
+// Speeds and norms.
+class VSituationSpeeds {
+public:
+    virtual ~VSituationSpeeds() = default;
+
+    // The permitted speeds at the absolute coordinate: a reference that stays
+    // valid while the situation lives, taken without a copy, a lock or an
+    // allocation.
+    virtual const VSpeeds& GetSpeeds(double coord) const = 0;
+    // Smallest, largest and temporary permitted speeds over [a, b].
+    virtual VSpeeds GetMinSpeeds(double a, double b) const = 0;
+    virtual VSpeeds GetMaxSpeeds(double a, double b) const = 0;
+    virtual VSpeeds GetTempSpeedsInRange(double a, double b) const = 0;
+    // The speed of one category at x: an override speed where the situation
+    // holds one, else the a-priori speed.
+    virtual VSpeed GetSpeed(double coord, VTrainCategory category) const = 0;
+    // The largest speeds over the picket and the temporary speeds at x.
+    virtual VSpeeds GetPkSpeeds(double coord) const = 0;
+    virtual VSpeeds GetTempSpeeds(double coord) const = 0;
+    // Whether the order speeds come from a repair project.
+    virtual bool HasRepairProjectSpeeds() const = 0;
+
+    // Gauge norms for widening and for narrowing, the side-wear norm, all in
+    // mm, and whether the 1520 mm gauge on the sleepers that call for it
+    // holds at x.
+    virtual double GetMaxNormWidth(double coord) const = 0;
+    virtual double GetMinNormWidth(double coord) const = 0;
+    virtual double GetWearNorm(double coord) const = 0;
+    virtual bool IsGauge1520OnSpala(double coord) const = 0;
+    // The rail type code at x, and the wear correction of that type whether
+    // or not the ride enables it (the caller reads its own setting).
+    virtual int32_t GetRailType(double coord) const = 0;
+    virtual double GetRailWearCorrection(double coord) const = 0;
+};
+
+// Curves and zero lines.
+class VSituationCurves {
+public:
+    virtual ~VSituationCurves() = default;
 
     // The side of the outer rail of the curve at x (0 outside the way's
     // direction), and whether x lies in a curve of the working plan.
@@ -45,14 +93,29 @@ public:
     virtual double GetZeroLineRadius(double coord) const = 0;
     // Whether the curve at x falls under the rule of project curves.
     virtual bool IsPrjCurve(double coord) const = 0;
+    // The passport level (mm) of the curve at x: the larger absolute value of
+    // the passport level line there, rounded.
+    virtual double GetCurveLevel(double coord) const = 0;
+    // The element of the working plan zero line that holds x.
+    virtual VInterval GetPlanElementRange(double coord) const = 0;
+    // The cant of the curve at x: the working level zero line's larger |value|
+    // of the neighbouring break points, rounded.
+    virtual double GetZeroLineLevel(double coord) const = 0;
+    // Whether x lies in a stretch where the zero lines count as measured.
+    virtual bool FindExclusion(double coord) const = 0;
+    // The working plan line (versines of the 4.1 m + 17.4 m chord, mm), the
+    // level the cross level is compared to on the working and on the
+    // passport level line, and the sign of the passport plan line at x.
+    virtual double GetPlanZeroLine(double coord) const = 0;
+    virtual double GetLevelZero(double coord) const = 0;
+    virtual double GetPassportLevelZero(double coord) const = 0;
+    virtual int GetPassportPlanSign(double coord) const = 0;
+};
 
-    // Gauge norms for widening and for narrowing, the side-wear norm, all in
-    // mm, and whether the 1520 mm gauge on the sleepers that call for it
-    // holds at x.
-    virtual double GetMaxNormWidth(double coord) const = 0;
-    virtual double GetMinNormWidth(double coord) const = 0;
-    virtual double GetWearNorm(double coord) const = 0;
-    virtual bool IsGauge1520OnSpala(double coord) const = 0;
+// Switches, joints and objects.
+class VSituationObjects {
+public:
+    virtual ~VSituationObjects() = default;
 
     // A switch on the given side whose extended range meets the interval
     // (intersect) or holds both its ends (not intersect).
@@ -62,8 +125,27 @@ public:
     virtual VSwitchFound FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const = 0;
     // Whether the zone of a switch (the 1/22 crossings) meets the interval.
     virtual bool FindSwitchZone(const VInterval& range) const = 0;
+    // A switch whose range meets the interval.
+    virtual VSwitchFound HasSwitchInRange(const VInterval& range) const = 0;
+    // A bridge or a tunnel at x at least 25 m long.
+    virtual bool IsLongBridgeOrTunnel(double coord) const = 0;
+    // An a-priori point object within 6 m of the interval; an interval
+    // object meeting the interval widened by 10 m; the kind of the object
+    // described at x, 0 for none.
+    virtual bool HasPointObjectNear(const VInterval& range) const = 0;
+    virtual bool HasIntervalObjectNear(const VInterval& range) const = 0;
+    virtual uint8_t GetObjectKind(double coord) const = 0;
+    // The code of the a-priori section record at x, 0 where there is none.
+    virtual int32_t GetSectionCode(double coord) const = 0;
+};
 
-    // ---------------------------------------------- kilometres and their place
+// Kilometres, their place and the texts of the way.
+class VSituationTexts {
+public:
+    virtual ~VSituationTexts() = default;
+
+    // The railway coordinate of the absolute coordinate.
+    virtual VWayCoord GetRealCoord(double coord) const = 0;
     // The kilometre index in the low and the division index in the high 32
     // bits; all bits set where none is found.
     virtual uint64_t GetKmDivisionIndex(double coord) const = 0;
@@ -77,10 +159,6 @@ public:
     virtual int32_t GetLineClass(double a, double b) const = 0;
     // Whether a-priori data of the way are held at all.
     virtual bool HasAprinfo() const = 0;
-    // Smallest, largest and temporary permitted speeds over [a, b].
-    virtual VSpeeds GetMinSpeeds(double a, double b) const = 0;
-    virtual VSpeeds GetMaxSpeeds(double a, double b) const = 0;
-    virtual VSpeeds GetTempSpeedsInRange(double a, double b) const = 0;
     // Place texts at the coordinate.
     virtual std::wstring GetRoadName(double coord) const = 0;
     virtual std::wstring GetStationText(double coord) const = 0;
@@ -89,63 +167,67 @@ public:
     virtual std::wstring GetDistantionType(double coord) const = 0;
     virtual std::wstring GetAdminSectionString(double coord) const = 0;
     virtual std::wstring GetAdminSectionPostfix(double coord) const = 0;
+    virtual std::wstring GetRoadCodeText(double coord) const = 0;
     // The way's texts and class.
     virtual std::wstring GetDirName() const = 0;
     virtual std::wstring GetDirCode() const = 0;
     virtual std::wstring GetWayName() const = 0;
     virtual int32_t GetWayClass(double coord) const = 0;
-    // Whether the order speeds come from a repair project, its name and the
-    // date it starts.
-    virtual bool HasRepairProjectSpeeds() const = 0;
+    // The repair project's name and the date it starts.
     virtual std::wstring GetRepairProjectName() const = 0;
     virtual VTime GetRepairProjectDate() const = 0;
-    // Whether x lies in a stretch where the zero lines count as measured.
-    virtual bool FindExclusion(double coord) const = 0;
-    // ------------------------------------------------ facts a deviation copies
-    virtual std::wstring GetRoadCodeText(double coord) const = 0;
-    // The passport level (mm) of the curve at x: the larger absolute value of
-    // the passport level line there, rounded.
-    virtual double GetCurveLevel(double coord) const = 0;
-    // A switch whose range meets the interval.
-    virtual VSwitchFound HasSwitchInRange(const VInterval& range) const = 0;
+    // The situation's own text.
+    virtual std::wstring GetText() const = 0;
+};
+
+// What the ride itself set: its direction, the car, its time base.
+class VSituationRide {
+public:
+    virtual ~VSituationRide() = default;
+
     // +1 or -1 for the ride.
     virtual int32_t GetMoveDirection() const = 0;
     virtual int32_t GetCarOrientation() const = 0;
-
     // The time of a frame in seconds since 1970, from the stamp the ride's
     // time source names.
     virtual uint32_t GetFrameTime(const VMvImportedParameter& frame) const = 0;
-
-    // ------------------------------------------- curve runs and side wear
-    // The speed of one category at x: an override speed where the situation
-    // holds one, else the a-priori speed.
-    virtual VSpeed GetSpeed(double coord, VTrainCategory category) const = 0;
-    // The element of the working plan zero line that holds x.
-    virtual VInterval GetPlanElementRange(double coord) const = 0;
-    // The cant of the curve at x: the working level zero line's larger |value|
-    // of the neighbouring break points, rounded.
-    virtual double GetZeroLineLevel(double coord) const = 0;
-    // The rail type code, the largest speeds over the picket and the
-    // temporary speeds at x.
-    virtual int32_t GetRailType(double coord) const = 0;
-    virtual VSpeeds GetPkSpeeds(double coord) const = 0;
-    virtual VSpeeds GetTempSpeeds(double coord) const = 0;
-    // --------------------- further facts a deviation copies; kilometre close
-    // The situation's own text.
-    virtual std::wstring GetText() const = 0;
-    // A bridge or a tunnel at x at least 25 m long.
-    virtual bool IsLongBridgeOrTunnel(double coord) const = 0;
-    // An a-priori point object within 6 m of the interval; an interval
-    // object meeting the interval widened by 10 m; the kind of the object
-    // described at x, 0 for none.
-    virtual bool HasPointObjectNear(const VInterval& range) const = 0;
-    virtual bool HasIntervalObjectNear(const VInterval& range) const = 0;
-    virtual uint8_t GetObjectKind(double coord) const = 0;
-    // The code of the a-priori section record at x, 0 where there is none.
-    virtual int32_t GetSectionCode(double coord) const = 0;
+    // The time of the ride's first frame, seconds since 1970, and the GPS
+    // time of its start.
+    virtual uint32_t GetRideTime() const = 0;
+    virtual double GetStartGpsTime() const = 0;
     // Whether the geometry point of the frame (pits, gauge, alignments,
     // level) is corrupt.
     virtual bool IsGeometryCorrupt(const VMvParameter& frame) const = 0;
-    // The time of the ride's first frame, seconds since 1970.
-    virtual uint32_t GetRideTime() const = 0;
+};
+
+// Every reading role.
+class VTrackSituation : public VSituationSpeeds,
+                        public VSituationCurves,
+                        public VSituationObjects,
+                        public VSituationTexts,
+                        public VSituationRide {
+public:
+    ~VTrackSituation() override = default;
+};
+
+class VZeroLine;
+
+// The one writing role of the frame stages: the measured corrections of
+// switches and joints, the working zero lines refitted over a curve, and the
+// ride's direction, car orientation and time base.
+class VSituationWriter {
+public:
+    virtual ~VSituationWriter() = default;
+
+    virtual void SetMoveDirection(int32_t value) = 0;
+    virtual void SetCarOrientation(int32_t value) = 0;
+    virtual void SetStartGpsTime(double value) = 0;
+    virtual void SetRideTime(uint32_t value) = 0;
+    // Ties a measured switch part to the nearest switch.
+    virtual void AddSwitchCorrection(const VSwitchCorrectionEvent& event) = 0;
+    // Moves the insulated joint near a measured rail gap to it, once.
+    virtual void CorrectJoint(double coord, int side) = 0;
+    // The working zero lines after a curve fit.
+    virtual void SetWorkingLevelLine(const VZeroLine& line) = 0;
+    virtual void SetWorkingPlanLine(const VZeroLine& line) = 0;
 };

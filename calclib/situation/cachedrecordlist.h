@@ -1,19 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // A record list searched by predicate with a remembered position: the chain
 // asks about almost the same coordinate frame after frame, so the record found
-// last is tried first. Each search holds the list's own mutex, so several
-// threads may search one list at once; the records never change after the
-// list is filled.
+// last is tried first. The records never change after the list is filled, and
+// the remembered position is one atomic index, so any number of threads
+// search one list at once without a lock; a thread that finds another's
+// position stale simply searches.
 //
-// Copies take the records only: the remembered position starts empty and the
-// mutex is the copy's own.
+// Copies take the records only: the remembered position starts empty.
 template <class T>
 class VCachedRecordList {
 public:
@@ -25,9 +25,8 @@ public:
     VCachedRecordList& operator=(const VCachedRecordList& other)
     {
         if (this != &other) {
-            std::lock_guard<std::mutex> lock(mutex_);
             records_ = other.records_;
-            cached_.reset();
+            cached_.store(kNotFound, std::memory_order_relaxed);
             empty_ = T();
         }
         return *this;
@@ -49,29 +48,28 @@ public:
     template <class Predicate>
     size_t FindIndex(Predicate predicate) const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (cached_ && predicate(static_cast<const T&>(records_[*cached_])))
-            return *cached_;
-        cached_.reset();
+        const size_t cached = cached_.load(std::memory_order_relaxed);
+        if (cached < records_.size() && predicate(static_cast<const T&>(records_[cached])))
+            return cached;
         for (size_t i = 0; i < records_.size(); ++i) {
             if (predicate(static_cast<const T&>(records_[i]))) {
-                cached_ = i;
+                cached_.store(i, std::memory_order_relaxed);
                 return i;
             }
         }
+        cached_.store(kNotFound, std::memory_order_relaxed);
         return kNotFound;
     }
 
     // The remembered position, for tests and diagnostics.
     std::optional<size_t> CachedPosition() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return cached_;
+        const size_t cached = cached_.load(std::memory_order_relaxed);
+        return cached == kNotFound ? std::nullopt : std::optional<size_t>(cached);
     }
 
 private:
     std::vector<T> records_;
-    mutable std::optional<size_t> cached_;
+    mutable std::atomic<size_t> cached_{kNotFound};
     T empty_{};
-    mutable std::mutex mutex_;
 };

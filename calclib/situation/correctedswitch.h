@@ -6,21 +6,7 @@
 
 #include "baselib/interval.h"
 #include "calclib/aprinfo/aprinforecords.h"
-
-// A measured position of one part of a switch, reported by the switch
-// detector.
-struct VSwitchCorrectionEvent {
-    int32_t part = 0;        // 1 switch point (o), 2 frog (x), else the base
-    double coord = 0.0;      // measured absolute coordinate of that part
-    int32_t side = 0;        // side the detector saw (-1, 0, 1)
-    void* data = nullptr;    // the detector's own reference, carried only
-
-    VSwitchCorrectionEvent() = default;
-    VSwitchCorrectionEvent(int32_t part_, double coord_, int32_t side_, void* data_ = nullptr)
-        : part(part_), coord(coord_), side(side_), data(data_)
-    {
-    }
-};
+#include "calclib/oversteps/tracksituation.h"
 
 // One insulated joint moved to its measured place.
 struct VJointCorrectionEvent {

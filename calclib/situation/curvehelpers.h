@@ -8,14 +8,16 @@
 #include <memory>
 
 class VMvParameter;
+class VPointExtractors;
 
-// With the option USE_COURSE "Да" and the course of neither the first nor
+// Through the ride's point extractors. With the option USE_COURSE "Да" and the course of neither the first nor
 // the last frame corrupt: the last course less the first (radians).
 // Otherwise the turn from the curvature of the alignments: the trapezoid
 // area under the curvature points of consecutive frames, divided by 50000;
 // 0 for fewer than two frames.
-double GetCourseChange(const std::deque<std::shared_ptr<VMvParameter>>& frames);
+double GetCourseChange(const VPointExtractors& points, const std::deque<std::shared_ptr<VMvParameter>>& frames);
 
 // The plan value (curvature, else the alignments' mean) of either frame is
 // above 2 x in magnitude.
-bool IsCurveRichAbove(const VMvParameter& frame1, const VMvParameter& frame2, double x);
+bool IsCurveRichAbove(const VPointExtractors& points, const VMvParameter& frame1, const VMvParameter& frame2,
+                      double x);

@@ -9,16 +9,17 @@
 #include <boost/format.hpp>
 
 #include "baselib/mathlib.h"
-#include "baselib/singleton.h"
+#include "baselib/exception.h"
 #include "baselib/vtime.h"
 #include "calclib/intake/mvparameter.h"
-#include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "calclib/situation/frametime.h"
-#include "calclib/situation/situation.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "calclib/oversteps/tracksituation.h"
 
-namespace {
+// The types of the resolved settings, named for the class that holds them.
+namespace pointextraction {
 
 // ------------------------------------------------------------------ options
 
@@ -77,10 +78,18 @@ enum class WidthSource { Standard, Ppr, Front, Back, Auto, Other };
 enum class WearSource { Ppr, PprWorkingFace, Other };
 enum class RailSource { Standard, Ppr, Orbelisk, Other };
 
-// What the extractors need of the decoding modes, resolved once per
-// publication.
-struct Settings {
+}  // namespace pointextraction
+
+using namespace pointextraction;
+
+// What the extractors need of the ride's decoding modes, resolved once, and
+// the situation they consult (null: none).
+struct VPointExtractors::Settings {
     bool on[kSwitchCount + 1] = {};
+    bool diffWidthUsePpr = false;
+    bool useCourse = false;
+    std::wstring widthSourceText;
+    const VTrackSituation* situation = nullptr;
     WidthSource width = WidthSource::Other;
     WearSource wear = WearSource::Other;
     RailSource zazor = RailSource::Other;
@@ -89,6 +98,10 @@ struct Settings {
 
     bool On(Switch s) const { return on[s]; }
 };
+
+namespace {
+
+using Settings = VPointExtractors::Settings;
 
 template <class E, size_t N>
 E Choose(const VOption& option, const wchar_t* const (&texts)[N], E other)
@@ -112,48 +125,16 @@ void Resolve(const VDetectOptions& options, Settings& s)
     s.zazor = Choose(options.GetOptionByHash(HashName(L"ZAZOR_SOURCE")), kRail, RailSource::Other);
     s.temperature = Choose(options.GetOptionByHash(HashName(L"TEMPERATURE_SOURCE")), kRail, RailSource::Other);
     s.time = GetFrameTimeSource(options);
+    s.widthSourceText = options.GetOptionByHash(HashName(L"WIDTH_SOURCE")).GetValue();
 }
 
-// The settings of the snapshot in force, kept per thread and taken again
-// only when a new snapshot has been published: a lock-free comparison per
-// call. The not-initialised error before the options are loaded.
-template <class T, class S, void (*Fill)(const T&, S&)>
-const S& Current()
+// The situation of the context; its not-initialised error when there is
+// none.
+const VTrackSituation& Situation(const Settings& s)
 {
-    struct Cache {
-        uint64_t generation = std::numeric_limits<uint64_t>::max();
-        S settings;
-    };
-    thread_local Cache cache;
-    if (!VSingleton<T>::IsInitialized())
-        VSingleton<T>::CheckInitialized();
-    const uint64_t generation = VSingleton<T>::Generation();
-    if (generation != cache.generation) {
-        S fresh;
-        Fill(*VSingleton<T>::Snapshot(), fresh);
-        cache.settings = fresh;
-        cache.generation = generation;
-    }
-    return cache.settings;
-}
-
-const Settings& DetectSettings()
-{
-    return Current<VDetectOptions, Settings, Resolve>();
-}
-
-struct CalcSettings {
-    bool diffWidthUsePpr = false;
-};
-
-void ResolveCalc(const VCalcOptions& options, CalcSettings& s)
-{
-    s.diffWidthUsePpr = options.GetOptionByHash(HashName(L"DIFF_WIDTH_USE_PPR")).IsYes();
-}
-
-VSituation& Situation()
-{
-    return VSingleton<VSituation>::CheckInitialized();
+    if (s.situation == nullptr)
+        throw MakeRuntimeError("Object class VSituation is not initialaized.", __FILE__, __LINE__);
+    return *s.situation;
 }
 
 // --------------------------------------------------------------- frame slots
@@ -348,10 +329,10 @@ const RailPair* RailSourcePair(RailSource source, PairKind first)
 
 uint32_t FrameTime(const Settings& s, const VMvParameter& f)
 {
-    auto startGpsTime = []() -> std::optional<double> {
-        if (!VSingleton<VSituation>::IsInitialized())
+    auto startGpsTime = [&s]() -> std::optional<double> {
+        if (s.situation == nullptr)
             return std::nullopt;
-        return VSingleton<VSituation>::Instance().GetStartGpsTime();
+        return s.situation->GetStartGpsTime();
     };
     return SelectFrameTimeFrom(f, s.time, startGpsTime, static_cast<uint32_t>(std::time(nullptr)));
 }
@@ -425,7 +406,7 @@ Raw WidthBySource(const Settings& s, const VMvParameter& f)
 
 int PointCurveSide(const Settings& s, const VMvParameter& f)
 {
-    return s.On(USE_CURV) ? f.curveSide : Situation().GetPassportPlanSign(f.correctedAbsCoord);
+    return s.On(USE_CURV) ? f.curveSide : Situation(s).GetPassportPlanSign(f.correctedAbsCoord);
 }
 
 Raw Wear(const Settings& s, int side, const VMvParameter& f, WearSource source)
@@ -445,8 +426,8 @@ Raw Wear(const Settings& s, int side, const VMvParameter& f, WearSource source)
         return kUnavailable;
     const VFloatSlot& slot = (side == -1 ? pair.left : pair.right)(f);
     double base = 0;
-    if (s.On(USE_P50_CORRECTION) && VSingleton<VSituation>::IsInitialized())
-        base = VSingleton<VSituation>::Instance().GetRailWearCorrection(f.correctedAbsCoord);
+    if (s.On(USE_P50_CORRECTION) && s.situation != nullptr)
+        base = s.situation->GetRailWearCorrection(f.correctedAbsCoord);
     return Raw{std::max(double(slot.value) - base, 0.0), slot.corrupt};
 }
 
@@ -454,10 +435,22 @@ Raw Wear(const Settings& s, int side, const VMvParameter& f, WearSource source)
 
 // ---------------------------------------------------------------- extractors
 
+VPointExtractors::VPointExtractors(const VRideContext& context)
+{
+    if (!context.detectOptions)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    auto settings = std::make_shared<Settings>();
+    Resolve(*context.detectOptions, *settings);
+    settings->diffWidthUsePpr = context.settings.diffWidthUsePpr;
+    settings->useCourse = context.settings.useCourse;
+    settings->situation = context.situation;
+    settings_ = std::move(settings);
+}
+
 #define MV_EXTRACTOR(name, expr)                                   \
-    VPoint name(VSideSelector side, const VMvParameter& frame)     \
+    VPoint VPointExtractors::name(VSideSelector side, const VMvParameter& frame) const \
     {                                                              \
-        const Settings& s = DetectSettings();                      \
+        const Settings& s = *settings_;                            \
         [[maybe_unused]] const int sd = side.side;                 \
         return Wrap(s, frame, (expr));                             \
     }
@@ -496,55 +489,54 @@ MV_EXTRACTOR(MakeLevelWeightPoint, (Raw{LevelWeight(sd, frame), false}))
 
 #undef MV_EXTRACTOR
 
-VPoint MakeRichFromZeroPoint(VSideSelector side, const VMvParameter& frame)
+VPoint VPointExtractors::MakeRichFromZeroPoint(VSideSelector side, const VMvParameter& frame) const
 {
     VPoint p = MakeRichPoint(side, frame);
-    p.value -= Situation().GetPlanZeroLine(p.coord);
+    p.value -= Situation(*settings_).GetPlanZeroLine(p.coord);
     return p;
 }
 
-VPoint MakeLevelGraphPoint(VSideSelector side, const VMvParameter& frame)
+VPoint VPointExtractors::MakeLevelGraphPoint(VSideSelector side, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
+    const Settings& s = *settings_;
     if (!s.On(USE_LEVEL))
         return Wrap(s, frame, kUnavailable);
     return Wrap(s, frame, Raw{LevelWeight(side.side, frame) * frame.level.value, frame.level.corrupt});
 }
 
-VPoint MakeWeightedLevelOverstepPoint(VSideSelector side, const VMvParameter& frame)
+VPoint VPointExtractors::MakeWeightedLevelOverstepPoint(VSideSelector side, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
+    const Settings& s = *settings_;
     if (!s.On(USE_LEVEL))
         return Wrap(s, frame, kUnavailable);
     const VFloatSlot& mean = frame.computed[kSet1Level];
     return Wrap(s, frame, Raw{LevelWeight(side.side, frame) * mean.value, mean.corrupt});
 }
 
-VPoint MakeLevelFromZeroPoint(VSideSelector side, const VMvParameter& frame)
+VPoint VPointExtractors::MakeLevelFromZeroPoint(VSideSelector side, const VMvParameter& frame) const
 {
     VPoint p = MakeLevelPoint(side, frame);
-    p.value -= Situation().GetLevelZero(p.coord);
+    p.value -= Situation(*settings_).GetLevelZero(p.coord);
     return p;
 }
 
-VPoint MakeLevelZeroPoint(VSideSelector, const VMvParameter& frame)
+VPoint VPointExtractors::MakeLevelZeroPoint(VSideSelector, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
-    return Wrap(s, frame, Raw{Situation().GetLevelZero(frame.correctedAbsCoord), false});
+    const Settings& s = *settings_;
+    return Wrap(s, frame, Raw{Situation(*settings_).GetLevelZero(frame.correctedAbsCoord), false});
 }
 
-VPoint MakeLevelZeroDiffPoint(VSideSelector, const VMvParameter& frame)
+VPoint VPointExtractors::MakeLevelZeroDiffPoint(VSideSelector, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
-    const VSituation& situation = Situation();
+    const Settings& s = *settings_;
+    const VTrackSituation& situation = Situation(s);
     const double x = frame.correctedAbsCoord;
     return Wrap(s, frame, Raw{situation.GetLevelZero(x) - situation.GetPassportLevelZero(x), false});
 }
 
-VPoint MakeDiffWidthPoint(VSideSelector, const VMvParameter& frame)
+VPoint VPointExtractors::MakeDiffWidthPoint(VSideSelector, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
-    const CalcSettings& calc = Current<VCalcOptions, CalcSettings, ResolveCalc>();
+    const Settings& s = *settings_;
     struct Gauge {
         size_t slot;
         Switch on;
@@ -553,7 +545,7 @@ VPoint MakeDiffWidthPoint(VSideSelector, const VMvParameter& frame)
     const Gauge gauges[] = {{kMeanWidth, USE_WIDTH, true},
                             {kMeanWidthFront, USE_WIDTH_FRONT, true},
                             {kMeanWidthBack, USE_WIDTH_BACK, true},
-                            {kMeanWidthPpr, USE_WIDTH_PPR, calc.diffWidthUsePpr}};
+                            {kMeanWidthPpr, USE_WIDTH_PPR, s.diffWidthUsePpr}};
     int count = 0;
     double least = 0, most = 0;
     for (const Gauge& g : gauges) {
@@ -569,17 +561,17 @@ VPoint MakeDiffWidthPoint(VSideSelector, const VMvParameter& frame)
     return Wrap(s, frame, Raw{most - least, count < 3});
 }
 
-VPoint MakeProfilePoint(VSideSelector, const VMvParameter& frame)
+VPoint VPointExtractors::MakeProfilePoint(VSideSelector, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
+    const Settings& s = *settings_;
     const VFloatSlot& value = frame.computed[kProfile];
     const VFloatSlot& mean = frame.computed[kProfileMean];
     return Wrap(s, frame, Raw{(double(value.value) - mean.value) * 10, value.corrupt || mean.corrupt});
 }
 
-VPoint MakeRichPointWithFallback(VSideSelector side, const VMvParameter& frame)
+VPoint VPointExtractors::MakeRichPointWithFallback(VSideSelector side, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
+    const Settings& s = *settings_;
     auto curvature = [&]() {
         Raw k = Single(s, Curvature, frame);
         k.value = SymmetricToAsymmetricVersine(k.value);
@@ -601,30 +593,33 @@ VPoint MakeRichPointWithFallback(VSideSelector side, const VMvParameter& frame)
     return Wrap(s, frame, result);
 }
 
-VPoint MakeGeometryCorruptPoint(VSideSelector, const VMvParameter& frame)
+VPoint VPointExtractors::MakeGeometryCorruptPoint(VSideSelector, const VMvParameter& frame) const
 {
-    const Settings& s = DetectSettings();
+    const Settings& s = *settings_;
     const bool corrupt = Sided(s, Pit, -1, frame).corrupt || Sided(s, Pit, 1, frame).corrupt ||
                          WidthBySource(s, frame).corrupt || RichRaw(s, -1, frame).corrupt ||
                          RichRaw(s, 1, frame).corrupt || Single(s, Level, frame).corrupt;
     return Wrap(s, frame, Raw{0, corrupt});
 }
 
-int GetPointCurveSide(const VMvParameter& frame)
+int VPointExtractors::GetPointCurveSide(const VMvParameter& frame) const
 {
-    return PointCurveSide(DetectSettings(), frame);
+    return PointCurveSide(*settings_, frame);
 }
 
-std::wstring GetWidthSourceText(double x)
+std::wstring VPointExtractors::GetWidthSourceText(double x) const
 {
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    const VOption& option = options->GetOptionByHash(HashName(L"WIDTH_SOURCE"));
-    if (!option.IsValue(L"авто"))
-        return option.GetValue();
+    if (settings_->width != WidthSource::Auto)
+        return settings_->widthSourceText;
     return (boost::wformat(L"%1% (%2%)") % L"авто" % (x > 0 ? L"сзади" : L"спереди")).str();
 }
 
-uint32_t SelectFrameTime(const VMvParameter& frame)
+uint32_t VPointExtractors::SelectFrameTime(const VMvParameter& frame) const
 {
-    return FrameTime(DetectSettings(), frame);
+    return FrameTime(*settings_, frame);
+}
+
+bool VPointExtractors::UsesCourse() const
+{
+    return settings_->useCourse;
 }

@@ -9,15 +9,15 @@
 // stage marked corrupt gives the extractor's fallback with the corrupt flag
 // set, never a valid point.
 //
-// Options are read from the published snapshots of the option sets
-// (VSingleton<T>::Snapshot) as they are at the call; what an extractor needs
-// of them is resolved once per publication and per thread, so an extractor
-// neither locks nor allocates. The extractors that consult the track
-// situation use the process-wide one (VSingleton<VSituation>); both throw
-// their not-initialised error when asked before they are loaded, except the
-// wear base and the frame time, which do without the situation.
+// An extractor object belongs to one ride: it resolves the switches and
+// sources of the ride's decoding modes once, when it is made from the ride
+// context, and consults the context's track situation, so it reads nothing
+// process-wide, neither locks nor allocates. The extractors that need the
+// situation throw its not-initialised error when the context has none,
+// except the wear base and the frame time, which do without it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "baselib/point.h"
@@ -32,53 +32,72 @@ struct VSideSelector {
     VSideSelector(int32_t side_) : side(side_) {}
 };
 
-VPoint MakePitPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeRichPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeRichOverstepPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeRichFromZeroPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelOverstepPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelPointAnp(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelPointAnpMax(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelGraphPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWeightedLevelOverstepPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelFromZeroPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelZeroPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelZeroDiffPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeLevelWeightPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCurvaturePoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCoursePoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCantingPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeNpkPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWidthPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWidthFrontPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWidthBackPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWidthPprPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWidthPointBySource(VSideSelector side, const VMvParameter& frame);
-VPoint MakeMinWidthPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeDiffWidthPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWearPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeWearAboveBasePoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeZazorPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeTemperaturePoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeProfilePoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeAccelerationPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeHorizontalAccelerationExtraPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeVerticalAccelerationPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeVerticalAccelerationExtraPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCurvatureFromRichPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCurveRichPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCurveRichPointAnp(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCurveRichPointAnpMax(VSideSelector side, const VMvParameter& frame);
-VPoint MakeCurvatureAsRichPoint(VSideSelector side, const VMvParameter& frame);
-VPoint MakeRichPointWithFallback(VSideSelector side, const VMvParameter& frame);
-VPoint MakeGeometryCorruptPoint(VSideSelector side, const VMvParameter& frame);
+struct VRideContext;
+class VTrackSituation;
 
-// The measured curve side with the curvature channel on, else the passport
-// plan line's sign at the frame.
-int GetPointCurveSide(const VMvParameter& frame);
-// "авто (сзади)" for x > 0 and "авто (спереди)" otherwise while WIDTH_SOURCE
-// is "авто"; any other value of the option as it is.
-std::wstring GetWidthSourceText(double x);
-// The frame's time in seconds since 1970 by DATE_TIME_SOURCE.
-uint32_t SelectFrameTime(const VMvParameter& frame);
+class VPointExtractors {
+public:
+    // The ride's settings and situation of the context; the context's
+    // option snapshots must not be null.
+    explicit VPointExtractors(const VRideContext& context);
+
+    using Extractor = VPoint (VPointExtractors::*)(VSideSelector, const VMvParameter&) const;
+
+    VPoint MakePitPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeRichPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeRichOverstepPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeRichFromZeroPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelOverstepPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelPointAnp(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelPointAnpMax(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelGraphPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWeightedLevelOverstepPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelFromZeroPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelZeroPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelZeroDiffPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeLevelWeightPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCurvaturePoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCoursePoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCantingPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeNpkPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWidthPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWidthFrontPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWidthBackPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWidthPprPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWidthPointBySource(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeMinWidthPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeDiffWidthPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWearPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeWearAboveBasePoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeZazorPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeTemperaturePoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeProfilePoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeAccelerationPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeHorizontalAccelerationExtraPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeVerticalAccelerationPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeVerticalAccelerationExtraPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCurvatureFromRichPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCurveRichPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCurveRichPointAnp(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCurveRichPointAnpMax(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeCurvatureAsRichPoint(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeRichPointWithFallback(VSideSelector side, const VMvParameter& frame) const;
+    VPoint MakeGeometryCorruptPoint(VSideSelector side, const VMvParameter& frame) const;
+
+    // The measured curve side with the curvature channel on, else the
+    // passport plan line's sign at the frame.
+    int GetPointCurveSide(const VMvParameter& frame) const;
+    // "авто (сзади)" for x > 0 and "авто (спереди)" otherwise while
+    // WIDTH_SOURCE is "авто"; any other value of the option as it is.
+    std::wstring GetWidthSourceText(double x) const;
+    // The frame's time in seconds since 1970 by DATE_TIME_SOURCE.
+    uint32_t SelectFrameTime(const VMvParameter& frame) const;
+    // USE_COURSE of the ride.
+    bool UsesCourse() const;
+
+    struct Settings;
+
+private:
+    std::shared_ptr<const Settings> settings_;
+};

@@ -93,6 +93,7 @@ void ResetFromPicture(const std::shared_ptr<const VSituation::Data>& data, std::
 
 VSituation::VSituation() : data_(std::make_shared<const Data>()), ride_(std::make_unique<RideState>())
 {
+    current_.store(data_.get(), std::memory_order_release);
     ResetFromPicture(data_, ride_->switches, ride_->insJoints, ride_->workingLevelLine, ride_->workingPlanLine);
 }
 
@@ -114,19 +115,24 @@ VSituation& VSituation::operator=(const VSituation& other)
         return *this;
     std::shared_ptr<const Data> source;
     RideState ride;
+    std::shared_ptr<const VDetectOptions> options;
     {
         std::lock_guard<std::mutex> lock(other.mutex_);
         source = other.data_;
         ride = *other.ride_;
+        options = other.rideOptions_;
     }
     // A copy of its own, built before anything here changes.
     auto copy = std::make_shared<const Data>(*source);
     ride.workingLevelLine = std::make_shared<const VZeroLine>(*ride.workingLevelLine);
     ride.workingPlanLine = std::make_shared<const VZeroLine>(*ride.workingPlanLine);
     auto newRide = std::make_unique<RideState>(std::move(ride));
-    std::lock_guard<std::mutex> lock(mutex_);
-    data_.swap(copy);
-    ride_.swap(newRide);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        InstallPicture(std::move(copy));
+        ride_.swap(newRide);
+    }
+    SetRideOptions(std::move(options));
     return *this;
 }
 
@@ -136,14 +142,19 @@ VSituation& VSituation::operator=(VSituation&& other)
         return *this;
     std::shared_ptr<const Data> source;
     auto ride = std::make_unique<RideState>();
+    std::shared_ptr<const VDetectOptions> options;
     {
         std::lock_guard<std::mutex> lock(other.mutex_);
         source = other.data_;
         *ride = *other.ride_;
+        options = other.rideOptions_;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    data_.swap(source);
-    ride_.swap(ride);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        InstallPicture(std::move(source));
+        ride_.swap(ride);
+    }
+    SetRideOptions(std::move(options));
     return *this;
 }
 
@@ -183,7 +194,7 @@ void VSituation::SetAprinfo(const VAprinfo& a)
 
     VLogStream(VLOG_DEBUG) << L"Источник кривых: " << apr.crvPassport.dataSource;
 
-    if (VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436()) {
+    if (CurrentSettings().cdi436) {
         d.workingPlanLine = VZeroLine(planCurves, std::make_shared<VZeroLineTraitsPlan>(true));
         d.workingLevelLine = VZeroLine(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>());
     } else {
@@ -198,11 +209,45 @@ void VSituation::SetAprinfo(const VAprinfo& a)
     std::shared_ptr<const VZeroLine> level, plan;
     ResetFromPicture(picture, switches, joints, level, plan);
     std::lock_guard<std::mutex> lock(mutex_);
-    data_.swap(picture);
+    InstallPicture(std::move(picture));
     ride_->switches.swap(switches);
     ride_->insJoints.swap(joints);
     ride_->workingLevelLine.swap(level);
     ride_->workingPlanLine.swap(plan);
+}
+
+namespace {
+
+// Keeps what was replaced for the grace period and lets go of what has been
+// kept longer.
+template <class List, class T>
+void Retire(List& retired, std::shared_ptr<const T> replaced)
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!retired.empty() && now - retired.front().since > VSituation::kGracePeriod)
+        retired.pop_front();
+    if (replaced)
+        retired.push_back({std::move(replaced), now});
+}
+
+}  // namespace
+
+void VSituation::InstallPicture(std::shared_ptr<const Data> picture)
+{
+    if (picture == data_)
+        return;
+    std::shared_ptr<const Data> replaced = std::move(data_);
+    data_ = std::move(picture);
+    current_.store(data_.get(), std::memory_order_release);
+    Retire(retired_, std::move(replaced));
+}
+
+void VSituation::InstallRideSettings(std::shared_ptr<const Settings> settings)
+{
+    std::shared_ptr<const Settings> replaced = std::move(rideSettingsOwner_);
+    rideSettingsOwner_ = std::move(settings);
+    rideSettings_.store(rideSettingsOwner_.get(), std::memory_order_release);
+    Retire(retiredSettings_, std::move(replaced));
 }
 
 std::shared_ptr<const VSituation::Data> VSituation::Picture() const

@@ -10,7 +10,11 @@
 // it. The a-priori picture is therefore held as one immutable block behind a
 // shared pointer: a new block is built aside and swapped in under the
 // object's mutex, and every query takes its own reference to the block for
-// its length, so it sees the old or the new situation whole. What changes
+// its length, so it sees the old or the new situation whole. The per-frame
+// queries read the block in force through an atomic pointer, without a lock,
+// and may answer by reference into it: a block replaced stays alive for a
+// grace period (kGracePeriod, many orders of magnitude longer than a query
+// takes) before a later installation lets it go. What changes
 // during a ride (ride values, switch and joint corrections, working zero
 // lines) is guarded by the same mutex; the picket speed cache and the
 // remembered positions of the three searched lists have mutexes of their
@@ -20,6 +24,8 @@
 // fallback and throws nothing; a file the situation writes reports failure by
 // its result and a log line.
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -41,6 +47,7 @@
 #include "calclib/situation/cachedrecordlist.h"
 #include "calclib/situation/correctedswitch.h"
 
+class VDetectOptions;
 class VZeroLine;
 class VMvParameter;
 
@@ -70,10 +77,12 @@ void PrependMirroredFrames(VCurveFrames& frames);
 // A copy of the frame with its coordinates reflected about the pivot's.
 std::shared_ptr<VMvParameter> MakeMirroredFrame(const VMvParameter& frame, const VMvParameter& pivot);
 
-class VSituation : public VTrackSituation {
+class VSituation : public VTrackSituation, public VSituationWriter {
 public:
     static constexpr const char* kClassName = "class VSituation";
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
+    // How long a replaced picture stays alive for the readers that took it.
+    static constexpr std::chrono::seconds kGracePeriod{10};
 
     // Empty: unloaded a-priori data, empty lists, constant zero lines.
     VSituation();
@@ -86,6 +95,12 @@ public:
     // situation it built aside into the process-wide object.
     VSituation& operator=(VSituation&& other);
     ~VSituation() override;
+
+    // The decoding modes the situation answers by: those of the ride it
+    // serves, from when the ride hands them at its start (null: the published
+    // ones again); until then the snapshot published last, at each query
+    // (the window, tests). Copies and assignments take the other's.
+    void SetRideOptions(std::shared_ptr<const VDetectOptions> options);
 
     // Replaces the a-priori copy and rebuilds everything derived from it.
     // The joint correction events, the corrected joint coordinates and the
@@ -103,13 +118,13 @@ public:
     std::wstring GetVps() const;
     std::wstring GetVpsVendor() const;
     std::wstring GetVpsModel() const;
-    void SetCarOrientation(int32_t value);
+    void SetCarOrientation(int32_t value) override;
     int32_t GetCarOrientation() const override;
-    void SetMoveDirection(int32_t value);
+    void SetMoveDirection(int32_t value) override;
     int32_t GetMoveDirection() const override;
-    void SetStartGpsTime(double value);
-    double GetStartGpsTime() const;
-    void SetRideTime(uint32_t value);
+    void SetStartGpsTime(double value) override;
+    double GetStartGpsTime() const override;
+    void SetRideTime(uint32_t value) override;
     uint32_t GetRideTime() const override;
     // 0 working, 1 control, 2 reconciliation, 3 additional, 4 debug; -1 unset.
     void SetRideKind(int32_t value);
@@ -137,8 +152,8 @@ public:
     std::shared_ptr<const VZeroLine> GetWearNormLine() const;
     std::shared_ptr<const VZeroLine> GetWorkingLevelLine() const;
     std::shared_ptr<const VZeroLine> GetWorkingPlanLine() const;
-    void SetWorkingLevelLine(const VZeroLine& line);
-    void SetWorkingPlanLine(const VZeroLine& line);
+    void SetWorkingLevelLine(const VZeroLine& line) override;
+    void SetWorkingPlanLine(const VZeroLine& line) override;
 
     // ---------------------------------------------- kilometre and division
     size_t GetKmIndex(double x) const;
@@ -180,8 +195,9 @@ public:
     uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
 
     // ---------------------------------------------------------------- speeds
-    // The order speeds of the record holding x, its end included.
-    VSpeeds GetSpeeds(double x) const override;
+    // The order speeds of the record holding x, its end included: a
+    // reference into the picture, valid while the situation lives.
+    const VSpeeds& GetSpeeds(double x) const override;
     VSpeeds GetMaxSpeeds(double a, double b) const override;
     VSpeeds GetMinSpeeds(double a, double b) const override;
     VSpeeds GetSectionMaxSpeeds() const;
@@ -247,7 +263,7 @@ public:
 
     // ------------------------------------------------- values of the lines
     // The working plan line: versines of the 4.1 m + 17.4 m chord (mm).
-    double GetPlanZeroLine(double x) const;
+    double GetPlanZeroLine(double x) const override;
     // The same on the symmetric 20 m chord.
     double GetPlanZeroLineSymmetric(double x) const;
     int GetPlanSign(double x) const;
@@ -269,7 +285,7 @@ public:
     // GetRoundedLevel.
     double GetZeroLineLevel(double x) const override;
     double GetPassportPlanZeroLine(double x) const;
-    int GetPassportPlanSign(double x) const;
+    int GetPassportPlanSign(double x) const override;
     // A passport plan break point inside the interval has the sign of y.
     bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
     int GetPassportLevelElementKind(double x) const;
@@ -287,8 +303,8 @@ public:
     // norm, faded to 0 over 10 m on the side of a norm change, unless the
     // line's value at x lies outside the band between 0 and that norm.
     double GetLevelBase(double x, const VZeroLine& line) const;
-    double GetLevelZero(double x) const;
-    double GetPassportLevelZero(double x) const;
+    double GetLevelZero(double x) const override;
+    double GetPassportLevelZero(double x) const override;
     // 0 outside the direction; -1 where the working plan line is above 0, 1
     // where it is below; else the straight-track thread.
     int32_t GetCurveSide(double x) const override;
@@ -315,7 +331,7 @@ public:
     double GetP50WearCorrection(double x) const;
     // The same whether enabled or not, for callers that read the option
     // themselves.
-    double GetRailWearCorrection(double x) const;
+    double GetRailWearCorrection(double x) const override;
 
     // --------------------------------------------- per-curve working lines
     // Refits the working level (plan) line over one curve from the frames
@@ -332,9 +348,9 @@ public:
     // ------------------------------------------ switch and joint corrections
     // Ties a measured switch part to the nearest switch within
     // MAX_SWITCH_CORRECTION_DISTANCE; otherwise only logs it.
-    void AddSwitchCorrection(const VSwitchCorrectionEvent& event);
+    void AddSwitchCorrection(const VSwitchCorrectionEvent& event) override;
     // Moves the insulated joint 1 to 6 m from a measured rail gap, once.
-    void CorrectJoint(double x, int side);
+    void CorrectJoint(double x, int side) override;
     size_t GetCorrectionCount() const;
     // std::out_of_range past the end.
     VJointCorrectionEvent GetCorrectionEvent(size_t index) const;
@@ -359,18 +375,44 @@ public:
     // naming the path, when the file cannot be written.
     bool WriteSwitchCorrections(const std::wstring& path) const;
 
-    // The two halves of the state, defined in the library's own sources.
+    // The two halves of the state, and what the queries read of the
+    // options, defined in the library's own sources.
     struct Data;
     struct RideState;
+    struct Settings;
+
+    // The settings in force: the ride's, else those of the published options.
+    const Settings& CurrentSettings() const;
 
 private:
 
     // The picture in force, held for the length of one query.
     std::shared_ptr<const Data> Picture() const;
+    // The same without a lock or a count, for the per-frame queries: a
+    // picture replaced stays alive for kGracePeriod.
+    const Data& Current() const { return *current_.load(std::memory_order_acquire); }
+    // Installs a picture (under mutex_): the one before is kept for the
+    // grace period, older ones let go.
+    void InstallPicture(std::shared_ptr<const Data> picture);
+    // The same for the ride's settings.
+    void InstallRideSettings(std::shared_ptr<const Settings> settings);
     // Index of the first candidate switch of a scan over the interval.
     static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const Data> data_;
+    std::atomic<const Data*> current_{nullptr};
+    template <class T>
+    struct Retired {
+        std::shared_ptr<const T> object;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::deque<Retired<Data>> retired_;
+    // The ride's settings (null: none); replaced ones are kept like the
+    // pictures.
+    std::shared_ptr<const VDetectOptions> rideOptions_;
+    std::shared_ptr<const Settings> rideSettingsOwner_;
+    std::atomic<const Settings*> rideSettings_{nullptr};
+    std::deque<Retired<Settings>> retiredSettings_;
     std::unique_ptr<RideState> ride_;
 };

@@ -60,14 +60,15 @@ std::optional<VCurveFit> VSituation::PrepareCurveLevelFit(const VCurveFrames& fr
     if (std::none_of(frames.begin(), frames.end(), [side](const auto& f) { return f->curveSide == side; }))
         return std::nullopt;
     const bool ascending = Ascending(frames);
+    const VPointExtractors& points = *CurrentSettings().points;
     VCurveFit fit;
     std::deque<point_t> second;
     for (const auto& f : frames) {
         if (f->level.corrupt)
             continue;
         const double x = f->correctedAbsCoord;
-        Place(fit.measured, MakeLevelGraphPoint(side, *f).GetPoint(), ascending);
-        Place(second, (ascending ? MakeCurvatureAsRichPoint({}, *f) : MakeCurveRichPoint({}, *f)).GetPoint(),
+        Place(fit.measured, points.MakeLevelGraphPoint(side, *f).GetPoint(), ascending);
+        Place(second, (ascending ? points.MakeCurvatureAsRichPoint({}, *f) : points.MakeCurveRichPoint({}, *f)).GetPoint(),
               ascending);
         Place(fit.directionPairs, point_t(x, f->curveSide), ascending);
         Place(fit.tagPairs, point_t(x, f->dpp), ascending);
@@ -79,7 +80,7 @@ std::optional<VCurveFit> VSituation::PrepareCurveLevelFit(const VCurveFrames& fr
     const double last = frames.back()->correctedAbsCoord;
     if (strong <= 99) {
         const VInterval stretch(std::min(first, last), std::max(first, last), true, true);
-        if (!Picture()->passportLevelLine.HasSignInRange(stretch, side)) {
+        if (!Current().passportLevelLine.HasSignInRange(stretch, side)) {
             VLogStream(VLOG_DEBUG) << L"Среднее значение возвышения на участке меньше порога, нулевая линия равна 0: "
                                    << CurveText(*this, first, last, side);
             return std::nullopt;
@@ -98,14 +99,15 @@ std::optional<VCurveFit> VSituation::PrepareCurvePlanFit(const VCurveFrames& fra
     if (std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f->curveSide == 0; }))
         return std::nullopt;
     const bool ascending = Ascending(frames);
+    const VPointExtractors& points = *CurrentSettings().points;
     VCurveFit fit;
     for (const auto& f : frames) {
         // Frames marked with the other side belong to a neighbouring curve.
         if ((f->curveSide == 1 && side == -1) || (f->curveSide == -1 && side == 1))
             continue;
         const double x = f->correctedAbsCoord;
-        Place(fit.marking, MakeCurvatureAsRichPoint({}, *f).GetPoint(), ascending);
-        Place(fit.measured, MakeRichPointWithFallback(0, *f).GetPoint(), ascending);
+        Place(fit.marking, points.MakeCurvatureAsRichPoint({}, *f).GetPoint(), ascending);
+        Place(fit.measured, points.MakeRichPointWithFallback(0, *f).GetPoint(), ascending);
         Place(fit.directionPairs, point_t(x, f->curveSide), ascending);
         Place(fit.tagPairs, point_t(x, f->dpp), ascending);
     }

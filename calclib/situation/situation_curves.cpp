@@ -81,26 +81,26 @@ int64_t VSituation::CountLevelBreakPoints(const VInterval& interval) const
 double VSituation::GetRoundedLevel(double x) const { return Rounded(GetWorkingLevelLine()->GetMaxAbsValue(x)); }
 double VSituation::GetZeroLineLevel(double x) const { return GetRoundedLevel(x); }
 
-double VSituation::GetPassportPlanZeroLine(double x) const { return Picture()->passportPlanLine.GetValue(x); }
-int VSituation::GetPassportPlanSign(double x) const { return Picture()->passportPlanLine.GetSign(x); }
+double VSituation::GetPassportPlanZeroLine(double x) const { return Current().passportPlanLine.GetValue(x); }
+int VSituation::GetPassportPlanSign(double x) const { return Current().passportPlanLine.GetSign(x); }
 bool VSituation::HasPassportPlanBreakPoint(const VInterval& interval, int sign) const
 {
-    return Picture()->passportPlanLine.HasSignInRange(interval, sign);
+    return Current().passportPlanLine.HasSignInRange(interval, sign);
 }
 int VSituation::GetPassportLevelElementKind(double x) const
 {
-    return Picture()->passportLevelLine.GetElementKind(x);
+    return Current().passportLevelLine.GetElementKind(x);
 }
 double VSituation::GetPassportLevelSegmentLength(double x) const
 {
-    return Picture()->passportLevelLine.GetSegmentLength(x);
+    return Current().passportLevelLine.GetSegmentLength(x);
 }
 double VSituation::GetPassportRoundedLevel(double x) const
 {
-    return Rounded(Picture()->passportLevelLine.GetMaxAbsValue(x));
+    return Rounded(Current().passportLevelLine.GetMaxAbsValue(x));
 }
 double VSituation::GetCurveLevel(double x) const { return GetPassportRoundedLevel(x); }
-int VSituation::GetNormWidthElementKind(double x) const { return Picture()->gaugeNormLine.GetElementKind(x); }
+int VSituation::GetNormWidthElementKind(double x) const { return Current().gaugeNormLine.GetElementKind(x); }
 
 bool VSituation::SaveLevelZeroLine(const std::wstring& path) const
 {
@@ -116,7 +116,7 @@ bool VSituation::SavePlanZeroLine(const std::wstring& path) const
 
 double VSituation::GetLevelBase(double x, const VZeroLine& line) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     // The straight-track norm, unless the line stands against its sign there.
     auto norm = [&](double p) {
         const double n = d->aprinfo.GetNormLevelStraight(p);
@@ -146,13 +146,13 @@ double VSituation::GetLevelZero(double x) const { return GetLevelBase(x, *GetWor
 
 double VSituation::GetPassportLevelZero(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return GetLevelBase(x, d->passportLevelLine);
 }
 
 int32_t VSituation::GetCurveSide(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     if (!d->aprinfo.IsInDirection(x))
         return 0;
     const double value = GetWorkingPlanLine()->GetValue(x);
@@ -170,12 +170,12 @@ bool VSituation::IsInPlanCurve(double x) const
 
 double VSituation::GetCurveRadius(double x) const
 {
-    return PassportRadius(*Picture(), x);
+    return PassportRadius(Current(), x);
 }
 
 double VSituation::GetPassportCurveRadius(double x) const
 {
-    return PassportRadius(*Picture(), x);
+    return PassportRadius(Current(), x);
 }
 
 double VSituation::GetZeroLineRadius(double x) const
@@ -186,15 +186,15 @@ double VSituation::GetZeroLineRadius(double x) const
 
 bool VSituation::IsPrjCurve(double x) const
 {
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    if (options->IsInstructionCDI436() || options->GetOptionByHash(kEnablePrj).IsValue(L"Нет"))
+    const Settings& settings = CurrentSettings();
+    if (settings.cdi436 || settings.prjDisabled)
         return false;
-    const auto d = Picture();
+    const Data* const d = &Current();
     const double radius = PassportRadius(*d, x);
     int32_t type = -1;
     if (d->aprinfo.IsInDirection(x)) {
         type = d->aprinfo.GetSpalaType(x);
-        if (type == 3 && !options->IsInstructionCP617())
+        if (type == 3 && !settings.cp617)
             type = 0;
     }
     if (!(GetSpeeds(x).GetSpeed(2) > 60))
@@ -204,19 +204,19 @@ bool VSituation::IsPrjCurve(double x) const
 
 double VSituation::GetMaxNormWidth(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return std::max(static_cast<double>(d->aprinfo.GetNormWidthStraight(x)), d->gaugeNormLine.GetMaxAbsValue(x));
 }
 
 double VSituation::GetMinNormWidth(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return std::max(static_cast<double>(d->aprinfo.GetNormWidthStraight(x)), d->gaugeNormLine.GetMinAbsValue(x));
 }
 
 double VSituation::GetNormWidth(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     double w = d->aprinfo.GetNormWidthStraight(x);
     if (d->aprinfo.GetNormWidthStraight(x - 5) != d->aprinfo.GetNormWidthStraight(x + 5)) {
         double sum = 0;
@@ -229,18 +229,18 @@ double VSituation::GetNormWidth(double x) const
 
 double VSituation::GetWearNorm(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const point_t at = d->passportPlanLine.GetMaxAbsPoint(x);
     return Rounded(d->wearNormLine.GetValue(at.x));
 }
 
 bool VSituation::IsGauge1520OnSpala(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     if (d->gaugeNormLine.GetValue(x) != 1520.0)
         return false;
     const int32_t type = d->aprinfo.GetSpalaType(x);
-    return type == 1 || (type == 3 && VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617());
+    return type == 1 || (type == 3 && CurrentSettings().cp617);
 }
 
 double VSituation::GetAnpNorm(double x) const
@@ -255,12 +255,12 @@ double VSituation::GetAnpNormPassFreight(double x) const
 
 double VSituation::GetP50WearCorrection(double x) const
 {
-    if (!VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(kUseP50Correction).IsYes())
+    if (!CurrentSettings().useP50Correction)
         return 0;
     return GetRailWearCorrection(x);
 }
 
 double VSituation::GetRailWearCorrection(double x) const
 {
-    return Picture()->aprinfo.GetRailCorrection(x);
+    return Current().aprinfo.GetRailCorrection(x);
 }

@@ -3,9 +3,12 @@
 // The two halves of VSituation's state, shared by its source files.
 
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 #include "calclib/geometry/zeroline.h"
+#include "calclib/situation/frametime.h"
+#include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
 
 // The a-priori picture: built once by SetAprinfo and never changed after it
@@ -57,3 +60,25 @@ struct VSituation::RideState {
     std::shared_ptr<const VZeroLine> workingLevelLine;
     std::shared_ptr<const VZeroLine> workingPlanLine;
 };
+
+// What the situation's queries read of the decoding modes, resolved once.
+struct VSituation::Settings {
+    std::shared_ptr<const VDetectOptions> options;
+    bool cdi436 = false;
+    bool cp617 = false;
+    bool prjDisabled = false;       // ENABLE_PRJ "Нет"
+    bool useP50Correction = false;  // USE_P50_CORRECTION
+    double maxSwitchCorrectionDistance = 0;  // MAX_SWITCH_CORRECTION_DISTANCE
+    VFrameTimeSource time = VFrameTimeSource::RideStart;
+    // The point extractors of the geometry corrupt flag and the curve fits,
+    // over these options and the situation.
+    std::optional<VPointExtractors> points;
+
+    Settings(std::shared_ptr<const VDetectOptions> detect, const VSituation& situation);
+};
+
+// The settings of the published options for the situation: kept per thread
+// and made again only when new options have been published or another
+// situation asks, so a per-frame query neither locks nor allocates. The
+// not-initialised error before the options are loaded.
+const VSituation::Settings& PublishedSettings(const VSituation& situation);

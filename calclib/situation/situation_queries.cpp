@@ -50,23 +50,23 @@ std::vector<T> SelectValid(const VAprinfoParameter<T>& list, double a, double b,
 
 size_t VSituation::GetKmIndex(double x) const
 {
-    return Picture()->kmList.FindIndex(HalfOpen(x));
+    return Current().kmList.FindIndex(HalfOpen(x));
 }
 
 int32_t VSituation::GetKmNum(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return d->kmList.Find(HalfOpen(x)).km;
 }
 
 size_t VSituation::GetDivisionIndex(double x) const
 {
-    return Picture()->divisionList.FindIndex(HalfOpen(x));
+    return Current().divisionList.FindIndex(HalfOpen(x));
 }
 
 uint64_t VSituation::GetKmDivisionIndex(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const size_t k = d->kmList.FindIndex(HalfOpen(x));
     if (d->aprinfo.speedStatus == 4) {
         if (k != kNotFound)
@@ -81,25 +81,25 @@ uint64_t VSituation::GetKmDivisionIndex(double x) const
 
 std::wstring VSituation::GetPchNum(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return d->divisionList.Find(HalfOpen(x)).pchCode;
 }
 
 std::wstring VSituation::GetPchuNum(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return d->divisionList.Find(HalfOpen(x)).pchuCode;
 }
 
 std::wstring VSituation::GetDistantionType(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return d->divisionList.Find(HalfOpen(x)).distType;
 }
 
 std::wstring VSituation::GetAdminSectionString(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     std::wstring text = L"Км: " + std::to_wstring(d->kmList.Find(HalfOpen(x)).km);
     const VAprinfoDivisionRecord& division = d->divisionList.Find(HalfOpen(x));
     if (!division.pchCode.empty())
@@ -111,7 +111,7 @@ std::wstring VSituation::GetAdminSectionString(double x) const
 
 std::wstring VSituation::GetAdminSectionPostfix(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     std::wostringstream out;
     out << L"Км-" << std::setw(4) << std::setfill(L'0') << d->kmList.Find(HalfOpen(x)).km;
     const VAprinfoDivisionRecord& division = d->divisionList.Find(HalfOpen(x));
@@ -130,17 +130,17 @@ std::wstring VSituation::GetAdminSectionPostfix(double x) const
 
 VWayCoord VSituation::GetRealCoord(double x) const
 {
-    return Picture()->aprinfo.GetRealCoord(x);
+    return Current().aprinfo.GetRealCoord(x);
 }
 
 VAprinfoKmRecord VSituation::GetKm(double km) const
 {
-    return Picture()->aprinfo.GetKm(static_cast<int>(std::trunc(km)));
+    return Current().aprinfo.GetKm(static_cast<int>(std::trunc(km)));
 }
 
 VPkInfo VSituation::GetPk(double x) const
 {
-    return Picture()->aprinfo.GetPk(x);
+    return Current().aprinfo.GetPk(x);
 }
 
 namespace {
@@ -158,12 +158,12 @@ VAprinfoKmRecord NearestKm(const std::vector<VAprinfoKmRecord>& kms, double x)
 
 VAprinfoKmRecord VSituation::FindNearestKm(double x) const
 {
-    return NearestKm(Picture()->sectionKms, x);
+    return NearestKm(Current().sectionKms, x);
 }
 
 VAprinfoKmRecord VSituation::FindKmByGnss(double latitude, double longitude) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     constexpr double kRadians = 3.141592653589793 / 180.0;
     const VAprinfoGNSSLabel* best = nullptr;
     double bestDistance = 0.0;
@@ -185,36 +185,35 @@ VAprinfoKmRecord VSituation::FindKmByGnss(double latitude, double longitude) con
 
 bool VSituation::IsInDirection(double x) const
 {
-    return Picture()->aprinfo.IsInDirection(x);
+    return Current().aprinfo.IsInDirection(x);
 }
 
 // ---------------------------------------------------------------------- speeds
 
-VSpeeds VSituation::GetSpeeds(double x) const
+const VSpeeds& VSituation::GetSpeeds(double x) const
 {
-    const auto d = Picture();
-    return d->speedList.Find(Closed(x)).spd;
+    return Current().speedList.Find(Closed(x)).spd;
 }
 
 VSpeeds VSituation::GetMaxSpeeds(double a, double b) const
 {
-    return Picture()->aprinfo.GetMaxSpeeds(a, b);
+    return Current().aprinfo.GetMaxSpeeds(a, b);
 }
 
 VSpeeds VSituation::GetMinSpeeds(double a, double b) const
 {
-    return Picture()->aprinfo.GetMinSpeeds(a, b);
+    return Current().aprinfo.GetMinSpeeds(a, b);
 }
 
 VSpeeds VSituation::GetSectionMaxSpeeds() const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return d->aprinfo.GetMaxSpeeds(d->aprinfo.absCoordBase, d->aprinfo.absCoordEnd);
 }
 
 VSpeeds VSituation::GetPkSpeeds(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const VPkInfo pk = d->aprinfo.GetPk(x);
     const std::pair<int32_t, int32_t> key(pk.km, pk.pk);
     {
@@ -230,27 +229,27 @@ VSpeeds VSituation::GetPkSpeeds(double x) const
 
 VSpeed VSituation::GetTransitionSpeed(double x, VTrainCategory category) const
 {
-    return Picture()->aprinfo.GetTransitionSpeed(category, x);
+    return Current().aprinfo.GetTransitionSpeed(category, x);
 }
 
 VSpeed VSituation::GetSpeed(double x, VTrainCategory category) const
 {
-    return Picture()->aprinfo.GetSpeed(category, x);
+    return Current().aprinfo.GetSpeed(category, x);
 }
 
 VSpeeds VSituation::GetTempSpeeds(double x) const
 {
-    return Picture()->aprinfo.GetTempSpeeds(x);
+    return Current().aprinfo.GetTempSpeeds(x);
 }
 
 VSpeeds VSituation::GetTempSpeedsInRange(double a, double b) const
 {
-    return Picture()->aprinfo.GetMinTempSpeeds(a, b);
+    return Current().aprinfo.GetMinTempSpeeds(a, b);
 }
 
 std::set<uint16_t> VSituation::GetSpeedCategories(double a, double b) const
 {
-    const VSpeeds speeds = Picture()->aprinfo.GetMaxSpeeds(a, b);
+    const VSpeeds speeds = Current().aprinfo.GetMaxSpeeds(a, b);
     std::set<uint16_t> result;
     for (VTrainCategory category : PASSENGER_CATEGORIES)
         if (speeds.GetSpeed(category).IsSet())
@@ -263,39 +262,39 @@ std::set<uint16_t> VSituation::GetSpeedCategories(double a, double b) const
 
 bool VSituation::IsHighSpeedRange(const VInterval& interval) const
 {
-    return Picture()->aprinfo.GetMaxSpeeds(interval.begin, interval.end).GetMaxSpeed() > 140;
+    return Current().aprinfo.GetMaxSpeeds(interval.begin, interval.end).GetMaxSpeed() > 140;
 }
 
 bool VSituation::HasSpeeds() const
 {
-    return Picture()->hasSpeeds;
+    return Current().hasSpeeds;
 }
 
 bool VSituation::HasRepairProjectSpeeds() const
 {
-    return Picture()->aprinfo.speedStatus == 4;
+    return Current().aprinfo.speedStatus == 4;
 }
 
 // ------------------------------------------------------------ texts and headers
 
 std::wstring VSituation::GetWayName() const
 {
-    return Picture()->aprinfo.wayName;
+    return Current().aprinfo.wayName;
 }
 
 std::wstring VSituation::GetDirCode() const
 {
-    return Picture()->aprinfo.dirCode;
+    return Current().aprinfo.dirCode;
 }
 
 std::wstring VSituation::GetDirName() const
 {
-    return Picture()->aprinfo.dirName;
+    return Current().aprinfo.dirName;
 }
 
 std::wstring VSituation::GetAprinfoVersionText() const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     std::wstring version = d->aprinfo.GetEkasuiVersion();
     if (!version.empty())
         return version;
@@ -305,72 +304,72 @@ std::wstring VSituation::GetAprinfoVersionText() const
 
 VTime VSituation::GetAprinfoRideDate() const
 {
-    return Picture()->aprinfo.dateRide;
+    return Current().aprinfo.dateRide;
 }
 
 std::wstring VSituation::GetRoadCodeText(double x) const
 {
-    return Picture()->aprinfo.GetRoadCodeText(x);
+    return Current().aprinfo.GetRoadCodeText(x);
 }
 
 std::wstring VSituation::GetRoadName(double x) const
 {
-    return Picture()->aprinfo.GetRoadName(x);
+    return Current().aprinfo.GetRoadName(x);
 }
 
 std::wstring VSituation::GetStationText(double x) const
 {
-    return Picture()->aprinfo.GetStationText(x, 1, true);
+    return Current().aprinfo.GetStationText(x, 1, true);
 }
 
 // ------------------------------------------------------------ other values at x
 
 int32_t VSituation::GetRailType(double x) const
 {
-    return Picture()->aprinfo.GetRailType(x);
+    return Current().aprinfo.GetRailType(x);
 }
 
 int32_t VSituation::GetHoleDiameter(double x) const
 {
-    return Picture()->aprinfo.GetHoleDiameter(x);
+    return Current().aprinfo.GetHoleDiameter(x);
 }
 
 int32_t VSituation::GetWayClass(double x) const
 {
-    return Picture()->aprinfo.GetWayClass(x);
+    return Current().aprinfo.GetWayClass(x);
 }
 
 int32_t VSituation::GetSpalaType(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     if (!d->aprinfo.IsInDirection(x))
         return -1;
     const int32_t type = d->aprinfo.GetSpalaType(x);
-    if (type == 3 && !VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617())
+    if (type == 3 && !CurrentSettings().cp617)
         return 0;
     return type;
 }
 
 bool VSituation::IsCheckSection(int type, double x) const
 {
-    return Picture()->aprinfo.IsCheckSection(type, x);
+    return Current().aprinfo.IsCheckSection(type, x);
 }
 
 // The a-priori data keep the mean and deviation of a control area in mo and
 // sko; these are the widths the detectors ask for.
 float VSituation::GetCheckSectionMoWidth(int type, double x) const
 {
-    return Picture()->aprinfo.GetCheckSectionMo(type, x);
+    return Current().aprinfo.GetCheckSectionMo(type, x);
 }
 
 float VSituation::GetCheckSectionSkoWidth(int type, double x) const
 {
-    return Picture()->aprinfo.GetCheckSectionSko(type, x);
+    return Current().aprinfo.GetCheckSectionSko(type, x);
 }
 
 bool VSituation::IsWob(double x, int side) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     if (side == -1)
         return d->aprinfo.IsWobLeft(x);
     if (side == 1)
@@ -380,7 +379,7 @@ bool VSituation::IsWob(double x, int side) const
 
 bool VSituation::IsLongBridgeOrTunnel(double x) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const VAprinfo& a = d->aprinfo;
     return (a.GetBridgeValue(x) != 0 && a.GetBridgeLength(x) >= 25.0) ||
            (a.GetTunnelValue(x) != 0 && a.GetTunnelLength(x) >= 25.0);
@@ -413,17 +412,17 @@ int32_t VSituation::GetSectionCode(double) const
 
 bool VSituation::IsGeometryCorrupt(const VMvParameter& frame) const
 {
-    return MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
+    return CurrentSettings().points->MakeGeometryCorruptPoint(VSideSelector(), frame).corrupt;
 }
 
 bool VSituation::IsSubgrade(double x) const
 {
-    return Picture()->aprinfo.IsSubgrade(x);
+    return Current().aprinfo.IsSubgrade(x);
 }
 
 int32_t VSituation::GetTempSpeedReasonId(double x) const
 {
-    return Picture()->aprinfo.GetTempSpeedReason(x);
+    return Current().aprinfo.GetTempSpeedReason(x);
 }
 
 int32_t VSituation::GetTempSpeedReasonGroup(double x) const
@@ -441,47 +440,47 @@ int32_t VSituation::GetTempSpeedReasonGroup(double x) const
 
 std::vector<VAprinfoDivisionRecord> VSituation::SelectDivisions(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.divisionList, a, b, false);
+    return SelectValid(Current().aprinfo.divisionList, a, b, false);
 }
 
 std::vector<VAprinfoSpeedRecord> VSituation::SelectSpeedRecords(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.speedList, a, b, false);
+    return SelectValid(Current().aprinfo.speedList, a, b, false);
 }
 
 std::vector<VAprinfoTempSpeedRecord> VSituation::SelectTempSpeedRecords(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.speedTmpList, a, b, false);
+    return SelectValid(Current().aprinfo.speedTmpList, a, b, false);
 }
 
 std::vector<VAprinfoRepairRecord> VSituation::SelectRepairs(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.repairList, a, b, true);
+    return SelectValid(Current().aprinfo.repairList, a, b, true);
 }
 
 std::vector<VAprinfoRailRecord> VSituation::SelectRailTypes(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.railsType, a, b, true);
+    return SelectValid(Current().aprinfo.railsType, a, b, true);
 }
 
 std::vector<VAprinfoPntRecord> VSituation::SelectStations(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.pntList, a, b, false);
+    return SelectValid(Current().aprinfo.pntList, a, b, false);
 }
 
 std::vector<VAprinfoTestrunRecord> VSituation::SelectTestruns(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.testrunList, a, b, false);
+    return SelectValid(Current().aprinfo.testrunList, a, b, false);
 }
 
 std::vector<VAprinfoObjectDescrRecord> VSituation::SelectSubgrades(double a, double b) const
 {
-    return SelectValid(Picture()->aprinfo.subgradeList, a, b, false);
+    return SelectValid(Current().aprinfo.subgradeList, a, b, false);
 }
 
 VAprinfoCurveSet VSituation::SelectPassportCurves(double a, double b) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const VAprinfoCurveSet& source = d->aprinfo.crvPassport;
     VAprinfoCurveSet result;
     result.dataSource = source.dataSource;
@@ -497,7 +496,7 @@ VAprinfoCurveSet VSituation::SelectPassportCurves(double a, double b) const
 
 std::vector<VAprinfoWobRecord> VSituation::SelectWobLabels(double a, double b, int side) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     return SelectValid(side == -1 ? d->aprinfo.wobLeftList : d->aprinfo.wobRightList, a, b, false);
 }
 
@@ -505,12 +504,12 @@ std::vector<VAprinfoWobRecord> VSituation::SelectWobLabels(double a, double b, i
 
 bool VSituation::IsFirstKm(int32_t km) const
 {
-    return Picture()->aprinfo.IsFirstKm(km);
+    return Current().aprinfo.IsFirstKm(km);
 }
 
 bool VSituation::IsLastKm(int32_t km) const
 {
-    return Picture()->aprinfo.IsLastKm(km);
+    return Current().aprinfo.IsLastKm(km);
 }
 
 int32_t VSituation::GetLineClass(double a, double b) const
@@ -518,7 +517,7 @@ int32_t VSituation::GetLineClass(double a, double b) const
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
     int32_t result = 0;
-    for (const auto& record : Picture()->aprinfo.lineClassList.records) {
+    for (const auto& record : Current().aprinfo.lineClassList.records) {
         if (record.base < hi && record.end > lo && record.value_line_class > 0 &&
             (result == 0 || record.value_line_class < result))
             result = record.value_line_class;
@@ -528,7 +527,7 @@ int32_t VSituation::GetLineClass(double a, double b) const
 
 bool VSituation::HasAprinfo() const
 {
-    return Picture()->aprinfo.isLoaded;
+    return Current().aprinfo.isLoaded;
 }
 
 bool VSituation::FindExclusion(double) const
@@ -538,19 +537,23 @@ bool VSituation::FindExclusion(double) const
 
 std::wstring VSituation::GetRepairProjectName() const
 {
-    return Picture()->aprinfo.repairProject.name;
+    return Current().aprinfo.repairProject.name;
 }
 
 VTime VSituation::GetRepairProjectDate() const
 {
-    return Picture()->aprinfo.repairProject.startDate;
+    return Current().aprinfo.repairProject.startDate;
 }
 
 uint32_t VSituation::GetFrameTime(const VMvImportedParameter& frame) const
 {
     static const VDetectOptions defaults;
     const auto now = static_cast<uint32_t>(std::time(nullptr));
-    if (VSingleton<VDetectOptions>::IsInitialized())
-        return SelectFrameTime(frame, *VSingleton<VDetectOptions>::Snapshot(), GetStartGpsTime(), now);
-    return SelectFrameTime(frame, defaults, GetStartGpsTime(), now);
+    // Before any options are loaded the frame times follow the defaults.
+    const VFrameTimeSource source =
+        rideSettings_.load(std::memory_order_acquire) == nullptr && !VSingleton<VDetectOptions>::IsInitialized()
+            ? GetFrameTimeSource(defaults)
+            : CurrentSettings().time;
+    const double start = GetStartGpsTime();
+    return SelectFrameTimeFrom(frame, source, [start] { return std::optional<double>(start); }, now);
 }

@@ -42,12 +42,6 @@ VSwitchFound Found(const VCorrectedSwitch& s)
     return found;
 }
 
-double MaxSwitchCorrectionDistance()
-{
-    static const std::wstring name = L"MAX_SWITCH_CORRECTION_DISTANCE";
-    return VSingleton<VDetectOptions>::Snapshot()->GetOption(name).GetDouble();
-}
-
 }  // namespace
 
 size_t VSituation::FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin)
@@ -62,7 +56,7 @@ size_t VSituation::FirstCandidate(const std::vector<VCorrectedSwitch>& switches,
 
 void VSituation::AddSwitchCorrection(const VSwitchCorrectionEvent& e)
 {
-    const double limit = MaxSwitchCorrectionDistance();
+    const double limit = CurrentSettings().maxSwitchCorrectionDistance;
     std::lock_guard<std::mutex> lock(mutex_);
     auto& switches = ride_->switches;
     const auto first = std::partition_point(switches.begin(), switches.end(), [&](const VCorrectedSwitch& s) {
@@ -269,7 +263,7 @@ bool VSituation::IsOutsideFrogZone(const VInterval& interval) const
 
 bool VSituation::HasChamJointNear(const VInterval& interval) const
 {
-    const auto d = Picture();
+    const Data* const d = &Current();
     const VInterval near = Widened(interval, 10.0);
     for (const auto& joint : d->chamJoints)
         if (VInterval(joint.base, joint.end, true, true).Intersects(near))

@@ -6,6 +6,7 @@
 #include "baselib/testing/recordingnotifier.h"
 #include "calclib/chain/sidewayhandler.h"
 #include "calclib/chain/testing/chaintesting.h"
+#include "calclib/situation/ridestart.h"
 
 namespace sidewayhandler_test {
 
@@ -20,14 +21,18 @@ const std::wstring kBack = L"Съезд с переводной кривой н�
 
 class SidewayHandler : public ::testing::Test {
 protected:
-    void SetUp() override { InstallSituation(); }
+    void SetUp() override
+    {
+        InstallSituation();
+        context = MakeProcessRideContext();
+    }
 
     // Puts frames 0, 1, ... at 100 m steps from 1000 m with the given marks;
     // after each Put records how many messages there were, and checks that
     // every frame leaves at once, in order and unchanged.
     std::vector<size_t> Run(const std::vector<bool>& marks)
     {
-        VSidewayHandler<VDefaultSidewayHandler> stage{VDefaultSidewayHandler(notifier)};
+        VSidewayHandler<VDefaultSidewayHandler> stage{VDefaultSidewayHandler(notifier, context.situation)};
         std::vector<size_t> counts;
         for (size_t i = 0; i < marks.size(); ++i) {
             FramePtr f = MakeFrame(static_cast<int32_t>(i), 1000.0 + 100.0 * i);
@@ -44,6 +49,7 @@ protected:
     }
 
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+    VRideContext context;
 };
 
 TEST_F(SidewayHandler, NoChangeNoMessage)
@@ -69,7 +75,16 @@ TEST_F(SidewayHandler, FirstFrameOnASideTrackIsReportedAtOnce)
 
 TEST(SidewayHandlerSetup, NeedsANotifier)
 {
-    EXPECT_THROW(VDefaultSidewayHandler(nullptr), std::runtime_error);
+    EXPECT_THROW(VDefaultSidewayHandler(nullptr, nullptr), std::runtime_error);
+}
+
+// Without a situation the place cannot be told: an error line, no message.
+TEST(SidewayHandlerSetup, WithoutASituationLogsInsteadOfTelling)
+{
+    auto notifier = std::make_shared<RecordingNotifier>();
+    VDefaultSidewayHandler handler(notifier, nullptr);
+    handler.OnSidewayChange(*MakeFrame(0, 1000.0), true);
+    EXPECT_TRUE(notifier->Messages().empty());
 }
 
 }  // namespace

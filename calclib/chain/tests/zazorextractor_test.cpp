@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/zazorextractor.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/situation/ridestart.h"
 
 namespace zazorextractor_test {
 
@@ -20,6 +25,7 @@ protected:
     {
         InstallSituation(-1, 1);
         SetCalcOption(L"USE_DPP_PPR", L"Нет");
+        extractor = std::make_unique<VMvZazorExtractor>(MakeProcessRideContext());
     }
 
     std::shared_ptr<VMvParameter> Frame(float left, float right, double coord = 1500.5)
@@ -32,7 +38,7 @@ protected:
         return f;
     }
 
-    VMvZazorExtractor extractor;
+    std::unique_ptr<VMvZazorExtractor> extractor;
 };
 
 TEST_F(ZazorExtractor, RecordsTheSidesWhoseGapIsAtLeastZero)
@@ -49,9 +55,9 @@ TEST_F(ZazorExtractor, RecordsTheSidesWhoseGapIsAtLeastZero)
         {-0.0f, kNaN, {-1}},
     };
     for (const auto& c : cases) {
-        extractor.Put(Frame(c.left, c.right));
+        extractor->Put(Frame(c.left, c.right));
         std::vector<int32_t> sides;
-        for (const VZazorRecord& r : extractor.TakeRecords()) {
+        for (const VZazorRecord& r : extractor->TakeRecords()) {
             sides.push_back(r.side);
             EXPECT_EQ(r.gap, r.side < 0 ? c.left : c.right);
         }
@@ -61,12 +67,12 @@ TEST_F(ZazorExtractor, RecordsTheSidesWhoseGapIsAtLeastZero)
 
 TEST_F(ZazorExtractor, RecordCarriesThePlaceAndTheSituationsRideValues)
 {
-    extractor.Put(Frame(1.5f, -1, 1500.5));
-    extractor.Put(Frame(-1, 2.5f, 2100));
-    EXPECT_EQ(extractor.GetCount(), 2u);
-    const auto records = extractor.TakeRecords();
+    extractor->Put(Frame(1.5f, -1, 1500.5));
+    extractor->Put(Frame(-1, 2.5f, 2100));
+    EXPECT_EQ(extractor->GetCount(), 2u);
+    const auto records = extractor->TakeRecords();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(extractor.GetCount(), 0u);
+    EXPECT_EQ(extractor->GetCount(), 0u);
 
     EXPECT_EQ(records[0].side, -1);
     EXPECT_EQ(records[0].gap, 1.5f);
@@ -81,18 +87,31 @@ TEST_F(ZazorExtractor, RecordCarriesThePlaceAndTheSituationsRideValues)
     EXPECT_EQ(records[1].wayCoord.km, 3);
 }
 
-TEST_F(ZazorExtractor, CounterFollowsTheOptionAsItChanges)
+// The counter follows USE_DPP_PPR of the ride's options: a ride started
+// after the change records the other counter, the running one keeps its own.
+TEST_F(ZazorExtractor, CounterComesFromTheRidesOptions)
 {
-    extractor.Put(Frame(1, -1));
+    extractor->Put(Frame(1, -1));
     SetCalcOption(L"USE_DPP_PPR", L"Да");
-    extractor.Put(Frame(1, -1));
+    extractor->Put(Frame(1, -1));
+    VMvZazorExtractor next(MakeProcessRideContext());
+    next.Put(Frame(1, -1));
     SetCalcOption(L"USE_DPP_PPR", L"Нет");
-    extractor.Put(Frame(1, -1));
-    const auto records = extractor.TakeRecords();
-    ASSERT_EQ(records.size(), 3u);
+    next.Put(Frame(1, -1));
+    const auto records = extractor->TakeRecords();
+    ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].counter, 111u);
-    EXPECT_EQ(records[1].counter, 222u);
-    EXPECT_EQ(records[2].counter, 111u);
+    EXPECT_EQ(records[1].counter, 111u);
+    const auto nextRecords = next.TakeRecords();
+    ASSERT_EQ(nextRecords.size(), 2u);
+    EXPECT_EQ(nextRecords[0].counter, 222u);
+    EXPECT_EQ(nextRecords[1].counter, 222u);
+}
+
+TEST(ZazorExtractorSetup, NeedsASituation)
+{
+    const VRideContext noSituation = MakeRideContext(VDetectOptions(), VCalcOptions());
+    EXPECT_THROW(VMvZazorExtractor{noSituation}, std::runtime_error);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ VOverstepPtr MakeOverstepAt(double coord, double value = 0, int64_t degree = 0);
 // option set to the value given ("Да"/"Нет" for the switches).
 struct VOptionsSpec {
     std::wstring instruction = L"ЦДИ-436/р";
-    std::vector<std::pair<std::wstring, std::wstring>> values;
+    std::vector<std::pair<std::wstring, std::wstring>> values = {};
 };
 std::shared_ptr<const VDetectOptions> MakeDetectOptions(const VOptionsSpec& spec = {});
 std::shared_ptr<const VDetectOptions> MakeDetectOptions(const std::wstring& instruction);

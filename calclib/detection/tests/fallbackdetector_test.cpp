@@ -6,13 +6,13 @@
 #include "calclib/detection/fallbackdetector.h"
 #include "calclib/detection/testing/detectiontesting.h"
 #include "calclib/intake/mvparameter.h"
-#include "calclib/oversteps/testing/fakes.h"
+#include "calclib/detection/testing/fakeridesituation.h"
 
 namespace fallbackdetector_test {
 
 using testing_support::CoordsOf;
-using testing_support::FakeTrackSituation;
-using testing_support::MakeDetectOptions;
+using testing_support::FakeRideSituation;
+using testing_support::MakeTestRideContext;
 using testing_support::TakeReady;
 
 std::shared_ptr<VMvParameter> FrameAt(double x)
@@ -22,9 +22,9 @@ std::shared_ptr<VMvParameter> FrameAt(double x)
     return frame;
 }
 
-FakeTrackSituation ThreeKilometres()
+FakeRideSituation ThreeKilometres()
 {
-    FakeTrackSituation situation;
+    FakeRideSituation situation;
     // Kilometre index 7 from 0, 8 from 1000, 9 from 2000; the division index
     // in the high half changes at 1500 and must not count.
     situation.kmFacts.kmIndex = {{0.0, 7}, {1000.0, 8}, {1500.0, (uint64_t{3} << 32) | 8}, {2000.0, 9}};
@@ -33,8 +33,8 @@ FakeTrackSituation ThreeKilometres()
 
 TEST(FallbackOverstepDetector, OneRecordAtTheFirstFrameOfEachNewKilometre)
 {
-    const auto situation = ThreeKilometres();
-    VFallbackOverstepDetector detector(2, 10024, situation, MakeDetectOptions(L"ЦП-617"));
+    auto situation = ThreeKilometres();
+    VFallbackOverstepDetector detector(2, 10024, MakeTestRideContext(situation, {.instruction = L"ЦП-617"}));
     for (double x = 999.0; x <= 2001.0; x += 0.5)
         detector.Put(FrameAt(x));
     const auto out = TakeReady(detector);
@@ -51,8 +51,8 @@ TEST(FallbackOverstepDetector, OneRecordAtTheFirstFrameOfEachNewKilometre)
 
 TEST(FallbackOverstepDetector, NoneOnTheFirstFrameOrWithinOneKilometre)
 {
-    const auto situation = ThreeKilometres();
-    VFallbackOverstepDetector detector(1, 10024, situation, MakeDetectOptions(L"ЦП-617"));
+    auto situation = ThreeKilometres();
+    VFallbackOverstepDetector detector(1, 10024, MakeTestRideContext(situation, {.instruction = L"ЦП-617"}));
     detector.Put(FrameAt(2500));  // the ride starts in kilometre 9
     for (double x = 100.0; x < 900.0; x += 100)
         detector.Put(FrameAt(2000 + x));
@@ -64,17 +64,25 @@ TEST(FallbackOverstepDetector, NoneOnTheFirstFrameOrWithinOneKilometre)
 
 TEST(FallbackOverstepDetector, ShownOnlyWithTheOption)
 {
-    const auto situation = ThreeKilometres();
+    auto situation = ThreeKilometres();
     for (const bool show : {false, true}) {
         VFallbackOverstepDetector detector(
-            1, 10024, situation,
-            MakeDetectOptions({.values = {{L"SHOW_FALLBACK_OVERSTEPS", show ? L"Да" : L"Нет"}}}));
+            1, 10024,
+            MakeTestRideContext(situation, {.values = {{L"SHOW_FALLBACK_OVERSTEPS", show ? L"Да" : L"Нет"}}}));
         detector.Put(FrameAt(900));
         detector.Put(FrameAt(1100));
         ASSERT_TRUE(detector.Ready());
         EXPECT_EQ(detector.Front()->IsShown(), show);
         detector.Pop();
     }
+}
+
+TEST(FallbackOverstepDetector, ContextWithoutSituationIsRefused)
+{
+    auto situation = ThreeKilometres();
+    VRideContext context = MakeTestRideContext(situation);
+    context.situation = nullptr;
+    EXPECT_ANY_THROW(VFallbackOverstepDetector(1, 10024, context));
 }
 
 }  // namespace fallbackdetector_test

@@ -7,7 +7,9 @@
 #include "calclib/detection/conditioncombinators.h"
 #include "calclib/detection/dataparallel.h"
 #include "calclib/detection/oversteparranger.h"
+#include "calclib/detection/detectiontuning.h"
 #include "calclib/detection/testing/detectiontesting.h"
+#include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detection/worstoverstepselector.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/intake/mvparameter.h"
@@ -44,7 +46,8 @@ TEST(NoAllocation, DeviationsThroughSelectorAndArranger)
     for (int i = 0; i < 2000; ++i)
         deviations.push_back(testing_support::MakeOverstepAt(25.0 * i, i % 5, i % 3));
     // The pit selector: 4 m groups, so each deviation 25 m on resolves the one before.
-    VWorstOverstepSelector selector(4, true, testing_support::MakeDetectOptions(L"ЦДИ-436/р"), 4);
+    testing_support::FakeRideSituation situation;
+    VWorstOverstepSelector selector(4, true, testing_support::MakeTestRideContext(situation), VDetectionTuning());
     selector.SetDirection(-1);
     VOverstepArrangerForward arranger;
     long before = 0;

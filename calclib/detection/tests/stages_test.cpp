@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +173,35 @@ TEST(OverstepArranger, DrainedInOrderOfTravel)
     }
     EXPECT_EQ(CoordsOf(DrainAfterFlush(forward)), (std::vector<double>{40, 120, 121, 300, 500, 710, 980}));
     EXPECT_EQ(CoordsOf(DrainAfterFlush(backward)), (std::vector<double>{980, 710, 500, 300, 121, 120, 40}));
+}
+
+// A record whose coordinate is no number: the others keep their order and
+// their distance rule, and it does not hold them back.
+TEST(OverstepArranger, DamagedCoordinateHoldsNothingBack)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    VOverstepArrangerForward forward;
+    VOverstepArrangerBackward backward;
+    for (double c : {300.0, nan, 100.0, -nan, 200.0}) {
+        forward.Put(MakeOverstepAt(c));
+        backward.Put(MakeOverstepAt(c));
+    }
+    forward.Put(251.0);
+    backward.Put(149.0);
+    const auto f = CoordsOf(TakeReady(forward));
+    const auto b = CoordsOf(TakeReady(backward));
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_TRUE(std::isnan(f[0]));
+    EXPECT_EQ(f[1], 100);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_TRUE(std::isnan(b[0]));
+    EXPECT_EQ(b[1], 300);
+    const auto restF = CoordsOf(DrainAfterFlush(forward));
+    const auto restB = CoordsOf(DrainAfterFlush(backward));
+    EXPECT_EQ(std::vector<double>(restF.begin(), restF.begin() + 2), (std::vector<double>{200, 300}));
+    EXPECT_TRUE(std::isnan(restF[2]));
+    EXPECT_EQ(std::vector<double>(restB.begin(), restB.begin() + 2), (std::vector<double>{200, 100}));
+    EXPECT_TRUE(std::isnan(restB[2]));
 }
 
 TEST(OverstepArranger, FlushReleasesNothingByItself)

@@ -8,11 +8,14 @@
 #include "baselib/testing/logcapture.h"
 #include "calclib/detection/detectiontuning.h"
 #include "calclib/detection/testing/detectiontesting.h"
+#include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detection/worstoverstepselector.h"
 
 namespace worstoverstepselector_test {
 
 using testing_support::CoordsOf;
+using testing_support::FakeRideSituation;
+using testing_support::MakeTestRideContext;
 using testing_support::DrainAfterFinish;
 using testing_support::DrainAfterFlush;
 using testing_support::LogCapture;
@@ -28,7 +31,9 @@ const std::wstring kCp = L"ЦП-617";
 std::unique_ptr<VWorstOverstepSelector> MakeSelector(double group = 30, int direction = -1,
                                                      const std::wstring& instruction = kCp, bool enabled = true)
 {
-    auto selector = std::make_unique<VWorstOverstepSelector>(group, enabled, MakeDetectOptions(instruction), 4.0);
+    FakeRideSituation situation;
+    const VRideContext context = MakeTestRideContext(situation, {.instruction = instruction});
+    auto selector = std::make_unique<VWorstOverstepSelector>(group, enabled, context, VDetectionTuning{});
     selector->SetDirection(direction);
     return selector;
 }
@@ -95,7 +100,8 @@ TEST(WorstOverstepSelector, NearDistanceFromTheRideTuning)
     for (const double near : {4.0, 6.0}) {
         testing_support::VScopedTuning scoped(tuning);
         scoped->waveSelectorDistance = near;
-        VWorstOverstepSelector selector(30, true, MakeDetectOptions(kCp), tuning.waveSelectorDistance);
+        FakeRideSituation situation;
+        VWorstOverstepSelector selector(30, true, MakeTestRideContext(situation, {.instruction = kCp}), tuning);
         selector.SetDirection(-1);
         selector.Put(MakeOverstepAt(100, 1, 3));
         selector.Put(MakeOverstepAt(105, 1, 2));
@@ -200,9 +206,9 @@ TEST(WorstOverstepSelector, DestructorReportsBothBuffers)
                                                                L"VWorstOverstepSelector: output buffer is not empty"}));
 }
 
-TEST(WorstOverstepSelector, NullOptionsAreRefused)
+TEST(WorstOverstepSelector, ContextWithoutOptionsIsRefused)
 {
-    EXPECT_ANY_THROW(VWorstOverstepSelector(30, true, nullptr, 4));
+    EXPECT_ANY_THROW(VWorstOverstepSelector(30, true, VRideContext(), VDetectionTuning()));
 }
 
 }  // namespace worstoverstepselector_test

@@ -21,16 +21,11 @@ using testing_support::VLogWatch;
 
 constexpr uint16_t kKmPost = 0x40;
 
-// Kilometres 1 ... 20 of 1000 m from absolute 0; the process-wide
-// correction empty.
+// Kilometres 1 ... 20 of 1000 m from absolute 0; the ride's own
+// correction, empty.
 class BinderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
-        VCoordCorrection::Instance().Clear();
-    }
-    void TearDown() override { SetUp(); }
+    VCoordCorrectionAccess Correction() { return VCoordCorrectionAccess{&correction_, &correctionMutex_}; }
 
     // Confirmation is not asked with the first flag set and the second clear.
     static VBindStartOptions NoConfirmation()
@@ -62,11 +57,13 @@ protected:
     VAprinfo way_ = MakeWay(1, 20, 0.0);
     VBindOutputs outputs_;
     VBindConfirmFlags flags_;
+    VCoordCorrection correction_;
+    std::mutex correctionMutex_;
 };
 
 TEST_F(BinderTest, WithoutWaitingEveryFrameIsPositionedAtOnce)
 {
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 5000.0, 9000.0, -1.0, false, false);
     for (int i = 0; i < 5; ++i)
         binder.Process(Frame(i, 10.0 + i));
@@ -86,7 +83,7 @@ TEST_F(BinderTest, WithoutWaitingEveryFrameIsPositionedAtOnce)
 TEST_F(BinderTest, RepeatedKmPostReportedOnceAndTheRepeatsLoseTheirBits)
 {
     VLogWatch log;
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 3000.0, 9000.0, 1.0, true, true);
     binder.Process(Frame(0, 0.0));
     binder.Process(Frame(1, 0.5));
@@ -116,7 +113,7 @@ TEST_F(BinderTest, MarkFlagsFollowTheFilteredMarksWord)
 {
     // The left butt strap (0x8000) seen on three frames 1 m apart, then on
     // the next joint; the right one (0x1000) once with the kilometre post.
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
     const uint16_t words[] = {0x8000, 0x8000, 0x8000, 0x1000 | kKmPost, 0x8000};
     const double ways[] = {10.0, 11.0, 12.0, 13.0, 22.5};
@@ -134,7 +131,7 @@ TEST_F(BinderTest, MarkFlagsFollowTheFilteredMarksWord)
 
 TEST_F(BinderTest, SleeperTagPassedOncePerPassage)
 {
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
     const uint32_t tags[] = {0, 77, 77, 77, 0, 77, 77};
     const double ways[] = {0, 0.5, 1.0, 1.5, 2.0, 2.5, 6.0};
@@ -149,7 +146,7 @@ TEST_F(BinderTest, SleeperTagPassedOncePerPassage)
 TEST_F(BinderTest, StartOfSectionAfterTheExpectedWay)
 {
     VLogWatch log;
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 1, 2000.0, 2100.0, 1.0, false, true);
     int n = 0;
     for (; binder.IsWaiting() && n < 1000; ++n)
@@ -168,7 +165,7 @@ TEST_F(BinderTest, StartOfSectionAfterTheExpectedWay)
 TEST_F(BinderTest, LongWaitWithoutAPointIsReportedOnce)
 {
     VLogWatch log;
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 2000.0, 2100.0, 1.0, false, true);  // section 0: no start-of-section point
     for (int i = 0; i < 2500; ++i)
         binder.Process(Frame(i, i * 1.0));
@@ -185,7 +182,7 @@ TEST_F(BinderTest, LongWaitWithoutAPointIsReportedOnce)
 
 TEST_F(BinderTest, KilometrePostSnapsToTheNearerEndOfItsKilometre)
 {
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 0.0, 1.0, 1.0, false, false);
     EXPECT_DOUBLE_EQ(binder.SnapPoint(700.0, 0), 1000.0);
     EXPECT_EQ(outputs_.boundPoint.get().km, 1);
@@ -200,7 +197,7 @@ TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
     VBindStartOptions options;
     options.confirmFirst = false;  // ask
     ASSERT_TRUE(options.AsksConfirmation());
-    VMvCoordBinder binder(options, outputs_, flags_);
+    VMvCoordBinder binder(options, outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 3000.0, 9000.0, 1.0, true, true);
 
     std::thread operatorThread([&] {
@@ -231,7 +228,7 @@ TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
 TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
 {
     VLogWatch log;
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
     binder.Process(Frame(0, 5.0, 0, 0, 100.0));
     binder.Process(Frame(1, 4.0, 0, 0, 101.0));
@@ -246,15 +243,14 @@ TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
 TEST_F(BinderTest, ByComputerCoordinateAndMarkerCorrection)
 {
     {
-        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
         VAprinfo a = way_;
         a.markers_passport.markers.push_back(VMarker(-1, 4000.0, 5, MARKER_KM, 0, 0, VTime::Zero(), L"паспорт"));
-        VCoordCorrection::Instance().Init(a, 18, 30);
+        correction_.Init(a, 18, 30);
         VDetectOptions options;
         options.GetOption(L"NO_CORRECTION_DELAY").SetValue(L"Да");
-        VCoordCorrection::Instance().BindMarkers(VMarker(-1, 4006.0, 5, MARKER_KM, 0, 0, VTime::Zero(), L""), options);
+        correction_.BindMarkers(VMarker(-1, 4006.0, 5, MARKER_KM, 0, 0, VTime::Zero(), L""), options);
     }
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSectionByComputer(way_, 0, false);
     // The computer's 5 km 300 m is absolute 4300 here.
     binder.Process(Frame(0, 0.0, kKmPost, 0, 5300.0));
@@ -272,7 +268,7 @@ TEST_F(BinderTest, ByComputerCoordinateAndMarkerCorrection)
 
 TEST_F(BinderTest, NewSectionBindsTheFramesNotYetHandedOut)
 {
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_);
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 1000.0, 9000.0, 1.0, false, true);
     for (int i = 0; i < 10; ++i)
         binder.Process(Frame(i, i * 1.0));

@@ -25,10 +25,6 @@ TEST(IntakeHeadlessTest, FramesComeOutOnceInOrderWithGrowingCoordinates)
 {
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VDetectOptions>::SetInitialized();
-    {
-        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
-        VCoordCorrection::Instance().Clear();
-    }
     VLogWatch log;
     const testing_support::VRideMaker maker;  // 0.25 m a frame from 100 km
     const size_t total = 12000;               // 3 km
@@ -39,7 +35,9 @@ TEST(IntakeHeadlessTest, FramesComeOutOnceInOrderWithGrowingCoordinates)
     VBindStartOptions options;
     VBindOutputs outputs;
     VBindConfirmFlags flags;
-    VMvCoordBinder binder(options, outputs, flags);
+    VCoordCorrection correction;
+    std::mutex correctionMutex;
+    VMvCoordBinder binder(options, outputs, flags, VCoordCorrectionAccess{&correction, &correctionMutex});
     binder.SetSection(way, 0, 100500.0, 104000.0, 1.0, false, false);
 
     std::vector<VMvParameter> out;

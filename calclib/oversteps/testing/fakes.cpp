@@ -35,24 +35,25 @@ bool Meets(const VInterval& a, const VInterval& range, bool intersect)
 
 VSwitchFound FakeTrackSituation::FindSwitchBySide(const VInterval& range, int32_t side, bool intersect) const
 {
-    for (const FakeSwitch& s : switches)
-        if ((s.side == 0 || s.side == side) && Meets(s.range, range, intersect))
+    for (const FakeObject& s : objects)
+        if (s.kind == FakeObjectKind::Switch && (s.side == 0 || s.side == side) && Meets(s.range, range, intersect))
             return {true, true};
     return {};
 }
 
 VSwitchFound FakeTrackSituation::FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const
 {
-    for (const FakeSwitch& s : switches)
-        if (s.side != 0 && s.side != side && Meets(s.range, range, intersect))
+    for (const FakeObject& s : objects)
+        if (s.kind == FakeObjectKind::Switch && s.side != 0 && s.side != side && Meets(s.range, range, intersect))
             return {true, true};
     return {};
 }
 
 bool FakeTrackSituation::FindSwitchZone(const VInterval& range) const
 {
-    return std::any_of(switches.begin(), switches.end(),
-                       [&](const FakeSwitch& s) { return s.zone && s.range.Intersects(range); });
+    return std::any_of(objects.begin(), objects.end(), [&](const FakeObject& s) {
+        return s.kind == FakeObjectKind::Switch && s.zone && s.range.Intersects(range);
+    });
 }
 
 uint64_t FakeTrackSituation::GetKmDivisionIndex(double x) const
@@ -71,16 +72,18 @@ VAprinfoKmRecord FakeTrackSituation::GetKm(double km) const
     return record;
 }
 
-bool FakeTrackSituation::FindExclusion(double x) const
+const FakeObject* FakeTrackSituation::Holding(FakeObjectKind kind, double x) const
 {
-    return std::any_of(kmFacts.exclusions.begin(), kmFacts.exclusions.end(),
-                       [&](const VInterval& i) { return i.Contains(x); });
+    for (const FakeObject& o : objects)
+        if (o.kind == kind && o.range.Contains(x))
+            return &o;
+    return nullptr;
 }
 
 VSwitchFound FakeTrackSituation::HasSwitchInRange(const VInterval& range) const
 {
-    for (const FakeSwitch& s : switches)
-        if (s.range.Intersects(range))
+    for (const FakeObject& s : objects)
+        if (s.kind == FakeObjectKind::Switch && s.range.Intersects(range))
             return {true, true};
     return {};
 }

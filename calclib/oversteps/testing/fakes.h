@@ -16,8 +16,12 @@
 namespace testing_support {
 
 // ---------------------------------------------------------------------------
-// Track situation: the facts of stretches, each from its key up to the next
-// key; nothing before the first. Switches answer by their range and side.
+// Track situation, answering from a small description of a way: the facts
+// of its stretches (speeds, curves, norms), each from its key up to the next
+// key, nothing before the first; the objects along it (switches, bridges,
+// point and interval objects, descriptions, sections, exclusions), each over
+// its range; its kilometres and way-wide facts. A query about objects is one
+// line over the objects, so a new kind of object needs no new field.
 
 struct FakeTrackFacts {
     VSpeeds speeds;
@@ -36,13 +40,37 @@ struct FakeTrackFacts {
     VSpeeds tempSpeeds;
     double zeroLineLevel = 0;
     int32_t railType = 0;
+    double railWearCorrection = 0;
+    double planZeroLine = 0;
+    double levelZero = 0;
+    double passportLevelZero = 0;
+    int passportPlanSign = 0;
 };
 
-struct FakeSwitch {
-    VInterval range;
-    int32_t side = 0;    // found by side for this side (0: every side), in range for the other
-    bool zone = false;   // a 1/22 crossing with its zone
+// What lies along the way, each over its range.
+enum class FakeObjectKind {
+    Switch,          // found by side for its side (0: every side), in range for the other; zone: a 1/22 crossing
+    BridgeOrTunnel,  // long at 25 m and more
+    PointObject,     // at range.begin; near within 6 m
+    IntervalObject,  // near when it meets the asked range widened by 10 m
+    Described,       // an object description: code is its kind
+    Section,         // a coded section record: code is its code
+    Exclusion,       // a stretch where the zero lines count as measured
 };
+
+struct FakeObject {
+    FakeObjectKind kind = FakeObjectKind::Switch;
+    VInterval range;
+    int32_t side = 0;
+    bool zone = false;
+    int32_t code = 0;
+};
+
+// A switch over the range.
+inline FakeObject FakeSwitch(const VInterval& range, int32_t side = 0, bool zone = false)
+{
+    return FakeObject{FakeObjectKind::Switch, range, side, zone, 0};
+}
 
 // The kilometre facts: one kilometre record per number, the km index of
 // stretches (from a key up to the next; all bits set before the first), the
@@ -70,30 +98,25 @@ struct FakeKmFacts {
     bool repairSpeeds = false;
     std::wstring repairName;
     VTime repairDate = VTime::Zero();
-    std::vector<VInterval> exclusions;
     std::wstring roadCodeText = L"17";
     double curveLevel = 0;
     int32_t moveDirection = 1;
     int32_t carOrientation = -1;
     std::wstring text = L"ВПС";
-    bool longBridgeOrTunnel = false;
-    bool pointObjectNear = false;
-    bool intervalObjectNear = false;
-    uint8_t objectKind = 0;
-    int32_t sectionCode = 0;
     uint32_t rideTime = 0;
+    double startGpsTime = 0;
 };
 
 class FakeTrackSituation : public VTrackSituation {
 public:
     std::map<double, FakeTrackFacts> stretches;
-    std::vector<FakeSwitch> switches;
+    std::vector<FakeObject> objects;
     FakeKmFacts kmFacts;
 
     // The facts of the stretch holding x (the defaults before the first).
     const FakeTrackFacts& At(double x) const;
 
-    VSpeeds GetSpeeds(double x) const override { return At(x).speeds; }
+    const VSpeeds& GetSpeeds(double x) const override { return At(x).speeds; }
     // Kilometre 1 + whole kilometres of x, the rest in metres.
     VWayCoord GetRealCoord(double x) const override;
     int32_t GetCurveSide(double x) const override { return At(x).curveSide; }
@@ -135,7 +158,7 @@ public:
     bool HasRepairProjectSpeeds() const override { return kmFacts.repairSpeeds; }
     std::wstring GetRepairProjectName() const override { return kmFacts.repairName; }
     VTime GetRepairProjectDate() const override { return kmFacts.repairDate; }
-    bool FindExclusion(double x) const override;
+    bool FindExclusion(double x) const override { return Holding(FakeObjectKind::Exclusion, x) != nullptr; }
     std::wstring GetRoadCodeText(double) const override { return kmFacts.roadCodeText; }
     double GetCurveLevel(double) const override { return kmFacts.curveLevel; }
     // A switch of any side meeting the range.
@@ -152,14 +175,52 @@ public:
     VSpeeds GetPkSpeeds(double x) const override { return At(x).speeds; }
     VSpeeds GetTempSpeeds(double x) const override { return At(x).tempSpeeds; }
     std::wstring GetText() const override { return kmFacts.text; }
-    bool IsLongBridgeOrTunnel(double) const override { return kmFacts.longBridgeOrTunnel; }
-    bool HasPointObjectNear(const VInterval&) const override { return kmFacts.pointObjectNear; }
-    bool HasIntervalObjectNear(const VInterval&) const override { return kmFacts.intervalObjectNear; }
-    uint8_t GetObjectKind(double) const override { return kmFacts.objectKind; }
-    int32_t GetSectionCode(double) const override { return kmFacts.sectionCode; }
+    bool IsLongBridgeOrTunnel(double x) const override
+    {
+        const FakeObject* o = Holding(FakeObjectKind::BridgeOrTunnel, x);
+        return o != nullptr && o->range.end - o->range.begin >= 25;
+    }
+    bool HasPointObjectNear(const VInterval& range) const override
+    {
+        return Meeting(FakeObjectKind::PointObject, range, 6, [](const FakeObject& o) {
+            return VInterval(o.range.begin, o.range.begin, true, true);
+        });
+    }
+    bool HasIntervalObjectNear(const VInterval& range) const override
+    {
+        return Meeting(FakeObjectKind::IntervalObject, range, 10, [](const FakeObject& o) { return o.range; });
+    }
+    uint8_t GetObjectKind(double x) const override { return static_cast<uint8_t>(CodeAt(FakeObjectKind::Described, x)); }
+    int32_t GetSectionCode(double x) const override { return CodeAt(FakeObjectKind::Section, x); }
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     uint32_t GetRideTime() const override { return kmFacts.rideTime; }
+    double GetStartGpsTime() const override { return kmFacts.startGpsTime; }
+    double GetRailWearCorrection(double x) const override { return At(x).railWearCorrection; }
+    double GetPlanZeroLine(double x) const override { return At(x).planZeroLine; }
+    double GetLevelZero(double x) const override { return At(x).levelZero; }
+    double GetPassportLevelZero(double x) const override { return At(x).passportLevelZero; }
+    int GetPassportPlanSign(double x) const override { return At(x).passportPlanSign; }
+
+    // The first object of the kind whose range holds x; null for none.
+    const FakeObject* Holding(FakeObjectKind kind, double x) const;
+    // The code of that object, 0 for none.
+    int32_t CodeAt(FakeObjectKind kind, double x) const
+    {
+        const FakeObject* o = Holding(kind, x);
+        return o != nullptr ? o->code : 0;
+    }
+    // Whether an object of the kind, its range taken by place(), meets the
+    // range widened by margin on both sides.
+    template <class Place>
+    bool Meeting(FakeObjectKind kind, const VInterval& range, double margin, Place place) const
+    {
+        const VInterval widened(range.begin - margin, range.end + margin, true, true);
+        for (const FakeObject& o : objects)
+            if (o.kind == kind && place(o).Intersects(widened))
+                return true;
+        return false;
+    }
 
 private:
     FakeTrackFacts defaults_;

@@ -266,13 +266,13 @@ TEST_F(CurveRuns, WearDeviationOfARun)
     // sign dropped); at a switch no restriction: close to the limit.
     situation.stretches[-1000].curveRadius = 50000;
     situation.stretches[-1000].zeroLineRadius = -1200;
-    situation.switches.push_back(FakeSwitch{VInterval(25, 26, true, true)});
+    situation.objects.push_back(FakeSwitch(VInterval(25, 26, true, true)));
     VCurveCalc single = WearCurve({{{10, 10}, 25}});
     const auto atSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
     EXPECT_EQ(atSwitch->GetLength(), 1);
     EXPECT_EQ(atSwitch->GetPassportRadius(), 1200);
     EXPECT_TRUE(atSwitch->HasComment(L"R=1200 ", false));
-    situation.switches.front().range = VInterval(5, 15, true, true);
+    situation.objects.front().range = VInterval(5, 15, true, true);
     const auto onSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
     EXPECT_TRUE(onSwitch->HasComment(L"стр.", false));
     EXPECT_FALSE(onSwitch->RestrictsSpeed());
@@ -338,14 +338,14 @@ TEST_F(CurveRuns, WearDeviationsOfACurve)
     EXPECT_EQ(summary->GetPenalty(), 50);
 
     // Wear at a switch restricts nothing: no summary.
-    situation.switches.push_back(FakeSwitch{VInterval(0, 100, true, true)});
+    situation.objects.push_back(FakeSwitch(VInterval(0, 100, true, true)));
     const std::deque<VOverstepPtr> atSwitch = curve.GetWearOversteps(situation);
     ASSERT_EQ(atSwitch.size(), 2u);
     EXPECT_FALSE(atSwitch[0]->RestrictsSpeed());
 
     // The summary wear joins with its comment when asked for; an overlapping
     // run of ordinary wear is less severe and left out.
-    situation.switches.clear();
+    situation.objects.clear();
     SetDetect(L"FORCE_SUMMARY_WEAR", L"Да");
     VCurveCalc both = WearCurve({{{10, 30}, 22}});
     for (VCurveSample& s : both.samples)

@@ -135,7 +135,7 @@ TEST_F(CurveCalc, RadiusPlaceAndSwitch)
 
     VCurveCalc shortRun;
     shortRun.samples = {Sample(100, 0, 0), Sample(120, 0, 0)};
-    situation.switches.push_back(FakeSwitch{VInterval(125, 128, true, true)});
+    situation.objects.push_back(FakeSwitch(VInterval(125, 128, true, true)));
     EXPECT_TRUE(shortRun.IsNearSwitch(situation));
     FakeTrackSituation empty;
     EXPECT_TRUE(shortRun.IsNearSwitch(empty));  // the first answer is kept

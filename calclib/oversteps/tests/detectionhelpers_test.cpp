@@ -179,11 +179,11 @@ TEST(DetectionHelpers, AlignmentCandidates)
         facts.zeroLineRadius = c.zeroLineRadius;
         const bool zone = c.sw == BySideAndZone || c.sw == InRangeAndZone;
         if (c.sw == BySide || c.sw == BySideAndZone)
-            situation.switches.push_back({VInterval(95, 103, true, true), 0, zone});
+            situation.objects.push_back(testing_support::FakeSwitch(VInterval(95, 103, true, true), 0, zone));
         if (c.sw == InRange || c.sw == InRangeAndZone)
-            situation.switches.push_back({VInterval(95, 103, true, true), 1, false});
+            situation.objects.push_back(testing_support::FakeSwitch(VInterval(95, 103, true, true), 1, false));
         if (c.sw == InRangeAndZone)
-            situation.switches.push_back({VInterval(90, 200, true, true), 1, true});
+            situation.objects.push_back(testing_support::FakeSwitch(VInterval(90, 200, true, true), 1, true));
         VOverstepData data = testing_support::OverstepSpan(100, 110);
         data.type = 13;
         data.prkSpeeds = VSpeeds(120, 80);

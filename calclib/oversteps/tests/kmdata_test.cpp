@@ -13,7 +13,6 @@
 #include "baselib/testing/logcapture.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/oversteps/kmassessment.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
@@ -252,27 +251,6 @@ TEST_F(KmData, ExcludedDeviationCountedByCountsNotBySums)
 
 // ------------------------------------------------------------ score and mark
 
-namespace {
-
-// Records the instruction it was made for and the deviations it was given.
-struct AssessmentRecord {
-    std::vector<int> instructions;
-    std::vector<uint32_t> added;
-};
-
-class RecordingAssessment : public VKmAssessment {
-public:
-    explicit RecordingAssessment(AssessmentRecord& record) : record_(record) {}
-    void Add(const VBasicOverstep& o) override { record_.added.push_back(o.GetType()); }
-    int GetScore() const override { return 77; }
-    int GetMark() const override { return 3; }
-
-private:
-    AssessmentRecord& record_;
-};
-
-}  // namespace
-
 TEST_F(KmData, MarkOfInstruction436ByTotalAndSpeed)
 {
     struct Case {
@@ -333,30 +311,24 @@ TEST_F(KmData, NoEstablishedSpeedsIsNotAssessed)
     EXPECT_EQ(km.GetMarkText(), L"-");
 }
 
-TEST_F(KmData, OtherInstructionsAskTheAssessmentAccumulator)
+// Under the other instructions the kilometre assesses its deviations in
+// queue order: the excluded one restricts nothing.
+TEST_F(KmData, OtherInstructionsCountTheirDeviations)
 {
-    AssessmentRecord record;
-    InstallKmAssessmentFactory(
-        [&](int instruction) -> std::unique_ptr<VKmAssessment> {
-            record.instructions.push_back(instruction);
-            return std::make_unique<RecordingAssessment>(record);
-        });
     VMVKmData km(2, 1000, situation, 1);
-    km.AddOverstep(Make({.type = 1, .penalty = 40}));
-    km.AddOverstep(Make({.type = 5, .penalty = 10, .excluded = true}));
-    EXPECT_EQ(km.GetScore(), 77);
+    EXPECT_EQ(km.GetScore(), 10);
+    EXPECT_EQ(km.GetMark(), 5);
+    km.AddOverstep(Make({.type = 5, .degree = 3, .penalty = 10}));
+    EXPECT_EQ(km.GetScore(), 150);
     EXPECT_EQ(km.GetMark(), 3);
     EXPECT_EQ(km.GetMarkText(), L"Уд.");
+    km.AddOverstep(Make({.type = 1, .degree = 4, .penalty = 40, .restricts = true, .excluded = true}));
+    EXPECT_EQ(km.GetScore(), 150);
+    km.AddOverstep(Make({.type = 1, .degree = 4, .penalty = 40, .restricts = true}));
+    EXPECT_EQ(km.GetScore(), 500);
+    EXPECT_EQ(km.GetMark(), 2);
     // The group rule still holds for the main score.
-    EXPECT_EQ(km.GetMainScore(), 40);
-    InstallKmAssessmentFactory(nullptr);
-    // One accumulator per question, each given every deviation (the excluded
-    // one too: the accumulator skips it itself).
-    EXPECT_EQ((std::vector<int>{1, 1, 1}), record.instructions);
-    EXPECT_EQ((std::vector<uint32_t>{1, 5, 1, 5, 1, 5}), record.added);
-    // Without a maker nothing is assessed.
-    EXPECT_EQ(km.GetScore(), 0);
-    EXPECT_EQ(km.GetMark(), 0);
+    EXPECT_EQ(km.GetMainScore(), 50);
 }
 
 TEST(KmMarkThreshold, TableOfInstructions)
@@ -461,18 +433,19 @@ TEST_F(KmData, ScoreTextOfInstruction436)
 TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
 {
     VLog::Instance().SetLevel(4);
-    VMVKmData km(2, 1000, situation, 3, Options(L"ЦП-617"));
+    // A kilometre whose instruction code is none scores 0.
+    VMVKmData km(2, 1000, situation, 0, Options(L"ЦП-617"));
     km.AddFrame(Frame(1000, 40));
     const size_t before = VLog::Instance().GetCount();
     const std::wstring none = VSpeeds().ToCompactString();
     EXPECT_EQ(km.GetScoreText(1, situation), L"Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [паспорт]");
     EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
 
-    situation.kmFacts.exclusions.push_back(VInterval(900, 1100, true, true));
-    AssessmentRecord record;
-    InstallKmAssessmentFactory([&](int) { return std::make_unique<RecordingAssessment>(record); });
-    EXPECT_EQ(km.GetScoreText(1, situation), L"Балл: 77 Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [факт]");
-    InstallKmAssessmentFactory(nullptr);
+    situation.objects.push_back({testing_support::FakeObjectKind::Exclusion, VInterval(900, 1100, true, true)});
+    VMVKmData assessed(2, 1000, situation, 3, Options(L"ЦП-617"));
+    assessed.AddFrame(Frame(1000, 40));
+    EXPECT_EQ(assessed.GetScoreText(1, situation),
+              L"Балл: 10 Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [факт]");
 }
 
 TEST_F(KmData, SpeedsText)
@@ -627,9 +600,12 @@ TEST_F(KmData, CloseMarksAKilometreWithoutPassengerOrFreightSpeeds)
 
 TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
 {
-    situation.kmFacts.longBridgeOrTunnel = true;
-    situation.kmFacts.pointObjectNear = true;
-    situation.kmFacts.objectKind = 7;
+    using testing_support::FakeObjectKind;
+    auto closed = [](double a, double b) { return VInterval(a, b, true, true); };
+    situation.objects.push_back({FakeObjectKind::BridgeOrTunnel, closed(1090, 1120)});
+    situation.objects.push_back({FakeObjectKind::PointObject, closed(1104, 1104)});
+    situation.objects.push_back({FakeObjectKind::IntervalObject, closed(1130, 1140)});  // beyond 10 m
+    situation.objects.push_back({FakeObjectKind::Described, closed(1000, 1200), 0, false, 7});
     situation.stretches[1000].prjCurve = true;
     VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
     o.SetSituation(situation);
@@ -641,8 +617,9 @@ TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
     EXPECT_TRUE(o.IsPrjCurve());
     // Section codes 9 to 12 are the classes 1 to 4.
     const std::pair<int32_t, int32_t> classes[] = {{0, 0}, {8, 0}, {9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 0}};
+    situation.objects.push_back({FakeObjectKind::Section, closed(1000, 1200)});
     for (auto [code, sectionClass] : classes) {
-        situation.kmFacts.sectionCode = code;
+        situation.objects.back().code = code;
         VBasicOverstep p(testing_support::OverstepSpan(1100, 1108));
         p.SetSituation(situation);
         EXPECT_EQ(p.GetSectionCode(), code);
@@ -655,7 +632,7 @@ TEST_F(KmData, DeviationCopiesTheSituationAtItsCoordinate)
     situation.kmFacts.curveLevel = 85;
     situation.kmFacts.wayClass = 3;
     situation.stretches[1000].curveRadius = 650;
-    situation.switches.push_back({VInterval(1108, 1120, true, true), 1, false});
+    situation.objects.push_back(testing_support::FakeSwitch(VInterval(1108, 1120, true, true), 1));
     VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
     EXPECT_EQ(o.SetSituation(situation), 2);
     EXPECT_EQ(o.GetKmDivisionIndex(), 2);

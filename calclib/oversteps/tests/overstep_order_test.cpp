@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <string>
 #include <limits>
 #include <memory>
 #include <queue>
@@ -11,6 +13,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_order.h"
+#include "calclib/oversteps/testing/fakes.h"
 
 namespace overstep_order_test {
 
@@ -135,10 +138,53 @@ TEST(OverstepSeverity, WorstIsTheFirstOfTheMostSevere)
     EXPECT_EQ((*FindWorstOverstep(pair, cdiLess))->GetCoord(), 1001);
 }
 
+// The queue form answers one of the queue's own elements; an empty queue
+// has none and says so (the range form gives the end instead).
+TEST(OverstepSeverity, WorstOfAQueue)
+{
+    const VDetectOptions cp = Instruction(L"ЦП-617");
+    const std::deque<VOverstepPtr> equal = {At(300), At(100)};
+    EXPECT_EQ(&FindWorstOverstep(equal, cp), &equal.front());
+    const std::deque<VOverstepPtr> mixed = {Make({.degree = 2}), Make({.degree = 4}), Make({.degree = 3})};
+    EXPECT_EQ(&FindWorstOverstep(mixed, cp), &mixed[1]);
+
+    const std::deque<VOverstepPtr> empty;
+    for (int form = 0; form < 2; ++form) {
+        try {
+            form == 0 ? FindWorstOverstep(empty, cp) : FindWorstOverstep(empty);
+            ADD_FAILURE() << "no error for an empty queue";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Item not found overstep_order.cpp:", 0), 0u) << e.what();
+        }
+    }
+}
+
+// Side-wear deviations order by division, then kilometre, as unsigned
+// numbers: a place outside every kilometre goes last.
+TEST(WearOverstepOrder, ByDivisionThenKilometreUnknownLast)
+{
+    testing_support::FakeTrackSituation situation;
+    const uint64_t division2 = uint64_t{2} << 32;
+    situation.kmFacts.kmIndex = {{0, division2 | 7}, {1000, division2 | 8}, {2000, (uint64_t{1} << 32) | 9}};
+    const WearOverstepKmLess less(situation);
+    const VOverstepPtr outside = At(-10), km7 = At(500), km8 = At(1500), division1 = At(2500);
+    EXPECT_TRUE(less(km7, km8));
+    EXPECT_FALSE(less(km8, km7));
+    EXPECT_TRUE(less(division1, km7));
+    EXPECT_TRUE(less(km8, outside));
+    EXPECT_FALSE(less(outside, km8));
+    EXPECT_FALSE(less(km7, At(999.4)));
+    // The rounded coordinate decides: 999.5 rounds up into kilometre 8.
+    EXPECT_TRUE(less(km7, At(999.5)));
+}
+
 // The default comparator reads the process-wide decoding modes, and only
 // once they are loaded.
 TEST(OverstepSeverity, DefaultReadsThePublishedOptions)
 {
+    // The decoding modes as before the program loads them, whatever an
+    // earlier test left; put back when the test ends.
+    const VSingleton<VDetectOptions>::VScopedOverride unloaded;
     ASSERT_FALSE(VSingleton<VDetectOptions>::IsInitialized());
     EXPECT_THROW(OverstepSeverityLess(), std::runtime_error);
     VSingleton<VDetectOptions>::SetInitialized();

@@ -202,4 +202,28 @@ TEST(OverstepTypes, KindPredicatesAskTheTypeCode)
     }
 }
 
+// The side form: -1 the left pits, 1 the right ones, any other side every
+// pit; flagged words answer through their type code.
+TEST(OverstepTypes, PitOfASide)
+{
+    const struct {
+        uint32_t word;
+        int32_t side;
+        bool pit;
+    } cases[] = {
+        {F1 | F2 | 6, 1, true},  {F1 | F2 | 6, -1, false}, {F1 | F2 | 6, 0, true}, {6, 2, true},
+        {6, -1, false},          {5, -1, true},            {F2 | 5, 1, false},     {5, 7, true},
+        {11, 0, false},          {11, -1, false},
+    };
+    for (const auto& c : cases) {
+        VOverstepData data;
+        data.type = c.word;
+        const auto overstep = std::make_shared<VBasicOverstep>(data);
+        EXPECT_EQ(IsPitOverstepOnSide(overstep, c.side), c.pit) << c.word << " side " << c.side;
+        if (c.side != -1 && c.side != 1) {
+            EXPECT_EQ(IsPitOverstep(overstep), c.pit) << c.word;
+        }
+    }
+}
+
 }  // namespace overstep_types_test

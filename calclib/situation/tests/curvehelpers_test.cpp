@@ -6,6 +6,8 @@
 #include "calclib/geometry/zeroline.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/situation/curvehelpers.h"
+#include "calclib/situation/pointextractors.h"
+#include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
@@ -14,6 +16,12 @@ namespace curvehelpers_test {
 using namespace situation_testing;
 
 namespace {
+
+// The extractors of a ride started now.
+VPointExtractors Ride()
+{
+    return VPointExtractors(MakeProcessRideContext());
+}
 
 class CurveHelpers : public ::testing::Test {
 protected:
@@ -48,21 +56,21 @@ TEST_F(CurveHelpers, CourseChangeFromTheCourseOrTheCurvature)
     // 100 mm over 100 m, then 50 mm over 50 m: (100 * 100 + 75 * 50) / 50000.
     std::deque<std::shared_ptr<VMvParameter>> frames = {Frame(0, 100, 0.25f), Frame(100, 100, 0.5f),
                                                         Frame(150, 50, 0.75f)};
-    EXPECT_DOUBLE_EQ(GetCourseChange(frames), 0.5);
+    EXPECT_DOUBLE_EQ(GetCourseChange(Ride(), frames), 0.5);
     frames.back()->kurs.corrupt = true;
-    EXPECT_DOUBLE_EQ(GetCourseChange(frames), (100.0 * 100 + 75.0 * 50) / 50000);
+    EXPECT_DOUBLE_EQ(GetCourseChange(Ride(), frames), (100.0 * 100 + 75.0 * 50) / 50000);
     frames.back()->kurs.corrupt = false;
     SetDetectOption(L"USE_COURSE", L"Нет");
-    EXPECT_DOUBLE_EQ(GetCourseChange(frames), (100.0 * 100 + 75.0 * 50) / 50000);
+    EXPECT_DOUBLE_EQ(GetCourseChange(Ride(), frames), (100.0 * 100 + 75.0 * 50) / 50000);
     // Without the curvature channel, the mean of the two alignments.
     SetDetectOption(L"USE_CURV", L"Нет");
     for (auto& f : frames) {
         f->richLeft.value = 2 * f->curv.value;
         f->richRight.value = 0;
     }
-    EXPECT_NEAR(GetCourseChange(frames), (100.0 * 100 + 75.0 * 50) / 50000 * 1.4017381553125878, 1e-6);
-    EXPECT_EQ(GetCourseChange({frames.front()}), 0);
-    EXPECT_EQ(GetCourseChange({}), 0);
+    EXPECT_NEAR(GetCourseChange(Ride(), frames), (100.0 * 100 + 75.0 * 50) / 50000 * 1.4017381553125878, 1e-6);
+    EXPECT_EQ(GetCourseChange(Ride(), {frames.front()}), 0);
+    EXPECT_EQ(GetCourseChange(Ride(), {}), 0);
 }
 
 // The plan of the curve stages: the first computed set's curvature (the
@@ -82,12 +90,12 @@ TEST_F(CurveHelpers, PlanAboveALimit)
 {
     const auto a = PlanFrame(20);
     const auto b = PlanFrame(-31);
-    EXPECT_TRUE(IsCurveRichAbove(*a, *b, 15));
-    EXPECT_TRUE(IsCurveRichAbove(*b, *a, 15));
-    EXPECT_FALSE(IsCurveRichAbove(*a, *b, 15.5));
+    EXPECT_TRUE(IsCurveRichAbove(Ride(), *a, *b, 15));
+    EXPECT_TRUE(IsCurveRichAbove(Ride(), *b, *a, 15));
+    EXPECT_FALSE(IsCurveRichAbove(Ride(), *a, *b, 15.5));
     // A corrupt curvature falls back on the alignments, here 0.
     b->computed[4].corrupt = true;
-    EXPECT_FALSE(IsCurveRichAbove(*a, *b, 10));
+    EXPECT_FALSE(IsCurveRichAbove(Ride(), *a, *b, 10));
 }
 
 TEST(SituationCurveRunQueries, AnswerFromTheAprioriDataAndTheWorkingLines)

@@ -15,6 +15,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/testing/optionvalues.h"
 #include "calclib/situation/pointextractors.h"
+#include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
@@ -23,7 +24,13 @@ namespace pointextractors_test {
 namespace {
 
 using Options = std::vector<std::pair<std::wstring, std::wstring>>;
-using Extractor = VPoint (*)(VSideSelector, const VMvParameter&);
+using Extractor = VPointExtractors::Extractor;
+
+// The extractors of a ride started now.
+VPointExtractors Ride()
+{
+    return VPointExtractors(MakeProcessRideContext());
+}
 
 void Set(VFloatSlot& slot, float value, bool corrupt = false)
 {
@@ -129,138 +136,138 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
 {
     const Case cases[] = {
         // Pit and canting on side 0.
-        {"pit side 0", MakePitPoint, 0, {}, [](auto& f) { Set(f.pitLeft, 3); }, 0, true},
-        {"pit left", MakePitPoint, -1, {}, [](auto& f) { Set(f.pitLeft, 3); }, 3, false},
-        {"pit right", MakePitPoint, 1, {}, [](auto& f) { Set(f.pitRight, 4); }, 4, false},
-        {"pit left off", MakePitPoint, -1, {{L"USE_PIT_LEFT", L"Нет"}}, [](auto& f) { Set(f.pitLeft, 3); }, 0, true},
-        {"pit left corrupt", MakePitPoint, -1, {}, [](auto& f) { Set(f.pitLeft, 3, true); }, 3, true},
-        {"canting side 0", MakeCantingPoint, 0, {{L"USE_CANTING_LEFT_PPR", L"Нет"}}, [](auto&) {}, 0, false},
-        {"canting left off", MakeCantingPoint, -1, {{L"USE_CANTING_LEFT_PPR", L"Нет"}},
+        {"pit side 0", &VPointExtractors::MakePitPoint, 0, {}, [](auto& f) { Set(f.pitLeft, 3); }, 0, true},
+        {"pit left", &VPointExtractors::MakePitPoint, -1, {}, [](auto& f) { Set(f.pitLeft, 3); }, 3, false},
+        {"pit right", &VPointExtractors::MakePitPoint, 1, {}, [](auto& f) { Set(f.pitRight, 4); }, 4, false},
+        {"pit left off", &VPointExtractors::MakePitPoint, -1, {{L"USE_PIT_LEFT", L"Нет"}}, [](auto& f) { Set(f.pitLeft, 3); }, 0, true},
+        {"pit left corrupt", &VPointExtractors::MakePitPoint, -1, {}, [](auto& f) { Set(f.pitLeft, 3, true); }, 3, true},
+        {"canting side 0", &VPointExtractors::MakeCantingPoint, 0, {{L"USE_CANTING_LEFT_PPR", L"Нет"}}, [](auto&) {}, 0, false},
+        {"canting left off", &VPointExtractors::MakeCantingPoint, -1, {{L"USE_CANTING_LEFT_PPR", L"Нет"}},
          [](auto& f) { Set(f.ppr.podLeft, 20); }, 0, true},
-        {"canting right", MakeCantingPoint, 1, {}, [](auto& f) { Set(f.ppr.podRight, 20); }, 20, false},
-        {"npk side 0", MakeNpkPoint, 0, {}, [](auto&) {}, 0, false},
+        {"canting right", &VPointExtractors::MakeCantingPoint, 1, {}, [](auto& f) { Set(f.ppr.podRight, 20); }, 20, false},
+        {"npk side 0", &VPointExtractors::MakeNpkPoint, 0, {}, [](auto&) {}, 0, false},
         // Alignment with one or both sides corrupt.
-        {"rich both", MakeRichPoint, 0, {}, [](auto& f) { Set(f.richLeft, 2); Set(f.richRight, 4); }, 3, false},
-        {"rich left corrupt", MakeRichPoint, 0, {},
+        {"rich both", &VPointExtractors::MakeRichPoint, 0, {}, [](auto& f) { Set(f.richLeft, 2); Set(f.richRight, 4); }, 3, false},
+        {"rich left corrupt", &VPointExtractors::MakeRichPoint, 0, {},
          [](auto& f) { Set(f.richLeft, 2, true); Set(f.richRight, 4); }, 4, false},
-        {"rich right off", MakeRichPoint, 0, {{L"USE_RICH_RIGHT", L"Нет"}},
+        {"rich right off", &VPointExtractors::MakeRichPoint, 0, {{L"USE_RICH_RIGHT", L"Нет"}},
          [](auto& f) { Set(f.richLeft, 2); Set(f.richRight, 4); }, 2, false},
-        {"rich both corrupt", MakeRichPoint, 0, {},
+        {"rich both corrupt", &VPointExtractors::MakeRichPoint, 0, {},
          [](auto& f) { Set(f.richLeft, 2, true); Set(f.richRight, 4, true); }, 0, true},
-        {"fallback own side", MakeRichPointWithFallback, -1, {},
+        {"fallback own side", &VPointExtractors::MakeRichPointWithFallback, -1, {},
          [](auto& f) { Set(f.richLeft, 2); Set(f.richRight, 4); Set(f.curv, 10); }, 2, false},
-        {"fallback other side", MakeRichPointWithFallback, -1, {},
+        {"fallback other side", &VPointExtractors::MakeRichPointWithFallback, -1, {},
          [](auto& f) { Set(f.richLeft, 2, true); Set(f.richRight, 4); Set(f.curv, 10); }, 4, false},
-        {"fallback curvature", MakeRichPointWithFallback, -1, {},
+        {"fallback curvature", &VPointExtractors::MakeRichPointWithFallback, -1, {},
          [](auto& f) { Set(f.richLeft, 2, true); Set(f.richRight, 4, true); Set(f.curv, 10); }, k10Asym, false},
-        {"fallback side 0", MakeRichPointWithFallback, 0, {},
+        {"fallback side 0", &VPointExtractors::MakeRichPointWithFallback, 0, {},
          [](auto& f) { Set(f.richLeft, 2, true); Set(f.richRight, 4, true); Set(f.curv, 10); }, k10Asym, false},
-        {"fallback all corrupt", MakeRichPointWithFallback, 0, {},
+        {"fallback all corrupt", &VPointExtractors::MakeRichPointWithFallback, 0, {},
          [](auto& f) { Set(f.richLeft, 2, true); Set(f.richRight, 4, true); Set(f.curv, 10, true); },
          k10Asym, true},
-        {"rich overstep", MakeRichOverstepPoint, 1, {}, [](auto& f) { Set(f.computed[6], 5); }, 5, false},
+        {"rich overstep", &VPointExtractors::MakeRichOverstepPoint, 1, {}, [](auto& f) { Set(f.computed[6], 5); }, 5, false},
         // The plan rule.
-        {"curvature", MakeCurvatureFromRichPoint, 0, {}, [](auto& f) { Set(f.curv, 10); }, 10, false},
-        {"curvature as rich", MakeCurvatureAsRichPoint, 0, {}, [](auto& f) { Set(f.curv, 10); }, k10Asym, false},
-        {"curvature corrupt: alignments", MakeCurvatureFromRichPoint, 0, {},
+        {"curvature", &VPointExtractors::MakeCurvatureFromRichPoint, 0, {}, [](auto& f) { Set(f.curv, 10); }, 10, false},
+        {"curvature as rich", &VPointExtractors::MakeCurvatureAsRichPoint, 0, {}, [](auto& f) { Set(f.curv, 10); }, k10Asym, false},
+        {"curvature corrupt: alignments", &VPointExtractors::MakeCurvatureFromRichPoint, 0, {},
          [](auto& f) { Set(f.curv, 10, true); Set(f.richLeft, 2); Set(f.richRight, 4); },
          AsymmetricToSymmetricVersine(3), false},
-        {"curvature off: alignments", MakeCurvatureAsRichPoint, 0, {{L"USE_CURV", L"Нет"}},
+        {"curvature off: alignments", &VPointExtractors::MakeCurvatureAsRichPoint, 0, {{L"USE_CURV", L"Нет"}},
          [](auto& f) { Set(f.curv, 10); Set(f.richLeft, 2); Set(f.richRight, 4); }, 3, false},
-        {"anp max alignment corrupt", MakeCurveRichPointAnpMax, 0, {{L"USE_CURV", L"Нет"}},
+        {"anp max alignment corrupt", &VPointExtractors::MakeCurveRichPointAnpMax, 0, {{L"USE_CURV", L"Нет"}},
          [](auto& f) { Set(f.computed[21], 2); Set(f.computed[22], 4, true); }, AsymmetricToSymmetricVersine(3),
          true},
-        {"anp mean curvature", MakeCurveRichPointAnp, 0, {}, [](auto& f) { Set(f.computed[15], 7); }, 7, false},
-        {"curve rich no channel", MakeCurveRichPoint, 0,
+        {"anp mean curvature", &VPointExtractors::MakeCurveRichPointAnp, 0, {}, [](auto& f) { Set(f.computed[15], 7); }, 7, false},
+        {"curve rich no channel", &VPointExtractors::MakeCurveRichPoint, 0,
          {{L"USE_CURV", L"Нет"}, {L"USE_RICH_LEFT", L"Нет"}}, [](auto&) {}, 0, true},
         // Level.
-        {"level", MakeLevelPoint, 0, {}, [](auto& f) { Set(f.level, 45); }, 45, false},
-        {"level off", MakeLevelPoint, 0, {{L"USE_LEVEL", L"Нет"}}, [](auto& f) { Set(f.level, 45); }, 0, true},
-        {"level anp", MakeLevelPointAnp, 0, {}, [](auto& f) { Set(f.computed[16], 30); }, 30, false},
-        {"level anp max", MakeLevelPointAnpMax, 0, {}, [](auto& f) { Set(f.computed[20], 31); }, 31, false},
-        {"level overstep", MakeLevelOverstepPoint, 0, {}, [](auto& f) { Set(f.computed[7], 32); }, 32, false},
-        {"level graph left", MakeLevelGraphPoint, -1, {},
+        {"level", &VPointExtractors::MakeLevelPoint, 0, {}, [](auto& f) { Set(f.level, 45); }, 45, false},
+        {"level off", &VPointExtractors::MakeLevelPoint, 0, {{L"USE_LEVEL", L"Нет"}}, [](auto& f) { Set(f.level, 45); }, 0, true},
+        {"level anp", &VPointExtractors::MakeLevelPointAnp, 0, {}, [](auto& f) { Set(f.computed[16], 30); }, 30, false},
+        {"level anp max", &VPointExtractors::MakeLevelPointAnpMax, 0, {}, [](auto& f) { Set(f.computed[20], 31); }, 31, false},
+        {"level overstep", &VPointExtractors::MakeLevelOverstepPoint, 0, {}, [](auto& f) { Set(f.computed[7], 32); }, 32, false},
+        {"level graph left", &VPointExtractors::MakeLevelGraphPoint, -1, {},
          [](auto& f) { Set(f.level, 40); Set(f.levelWeights[1], 0.5f); }, 20, false},
-        {"level graph corrupt", MakeLevelGraphPoint, 1, {},
+        {"level graph corrupt", &VPointExtractors::MakeLevelGraphPoint, 1, {},
          [](auto& f) { Set(f.level, 40, true); Set(f.levelWeights[2], 0.25f); }, 10, true},
-        {"weighted overstep", MakeWeightedLevelOverstepPoint, 0, {},
+        {"weighted overstep", &VPointExtractors::MakeWeightedLevelOverstepPoint, 0, {},
          [](auto& f) { Set(f.computed[7], 40); Set(f.levelWeights[0], 0.5f); }, 20, false},
-        {"level weight", MakeLevelWeightPoint, 1, {{L"USE_LEVEL", L"Нет"}},
+        {"level weight", &VPointExtractors::MakeLevelWeightPoint, 1, {{L"USE_LEVEL", L"Нет"}},
          [](auto& f) { Set(f.levelWeights[2], 0.75f, true); }, 0.75, false},
         // Width by source and speed.
-        {"width auto standing", MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"авто"}},
+        {"width auto standing", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"авто"}},
          [](auto& f) { f.speed = 0; Set(f.widthFront, 1521); Set(f.widthBack, 1523); }, 1521, false},
-        {"width auto moving", MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"авто"}},
+        {"width auto moving", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"авто"}},
          [](auto& f) { f.speed = 0.1f; Set(f.widthFront, 1521); Set(f.widthBack, 1523); }, 1523, false},
-        {"width standard", MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"стандарт"}},
+        {"width standard", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"стандарт"}},
          [](auto& f) { Set(f.width, 1524); }, 1524, false},
-        {"width ppr", MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"ППР"}},
+        {"width ppr", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"ППР"}},
          [](auto& f) { Set(f.ppr.width, 1525); }, 1525, false},
-        {"width ppr off", MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"ППР"}, {L"USE_WIDTH_PPR", L"Нет"}},
+        {"width ppr off", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"ППР"}, {L"USE_WIDTH_PPR", L"Нет"}},
          [](auto& f) { Set(f.ppr.width, 1525); }, 0, true},
-        {"width other source: the least", MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"другой"}},
+        {"width other source: the least", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"другой"}},
          [](auto& f) { Set(f.width, 1521); Set(f.widthFront, 1519); Set(f.widthBack, 1517, true);
                        Set(f.ppr.width, 1522); }, 1519, false},
         // Gauge differences and minimum.
-        {"min width", MakeMinWidthPoint, 0, {{L"USE_WIDTH_BACK", L"Нет"}, {L"USE_WIDTH_PPR", L"Нет"}},
+        {"min width", &VPointExtractors::MakeMinWidthPoint, 0, {{L"USE_WIDTH_BACK", L"Нет"}, {L"USE_WIDTH_PPR", L"Нет"}},
          [](auto& f) { Set(f.width, 1521); Set(f.widthFront, 1519); Set(f.widthBack, 1500); }, 1519, false},
-        {"min width none", MakeMinWidthPoint, 0, {},
+        {"min width none", &VPointExtractors::MakeMinWidthPoint, 0, {},
          [](auto& f) { Set(f.width, 1, true); Set(f.widthFront, 1, true); Set(f.widthBack, 1, true);
                        Set(f.ppr.width, 1, true); }, 0, true},
-        {"diff width", MakeDiffWidthPoint, 0, {},
+        {"diff width", &VPointExtractors::MakeDiffWidthPoint, 0, {},
          [](auto& f) { Set(f.computed[8], 1512); Set(f.computed[9], 1520); Set(f.computed[10], 1518);
                        Set(f.computed[11], 1530); }, 18, false},
-        {"diff width two", MakeDiffWidthPoint, 0, {{L"USE_WIDTH_BACK", L"Нет"}, {L"USE_WIDTH_PPR", L"Нет"}},
+        {"diff width two", &VPointExtractors::MakeDiffWidthPoint, 0, {{L"USE_WIDTH_BACK", L"Нет"}, {L"USE_WIDTH_PPR", L"Нет"}},
          [](auto& f) { Set(f.computed[8], 1512); Set(f.computed[9], 1520); }, 8, true},
-        {"diff width none", MakeDiffWidthPoint, 0, {},
+        {"diff width none", &VPointExtractors::MakeDiffWidthPoint, 0, {},
          [](auto& f) { for (int i = 8; i < 12; ++i) Set(f.computed[i], 1520, true); }, 0, true},
         // Wear on a straight and under its base (5 mm at 2500 m).
-        {"wear straight", MakeWearPoint, 0, {{L"WEAR_SOURCE", L"стандарт"}},
+        {"wear straight", &VPointExtractors::MakeWearPoint, 0, {{L"WEAR_SOURCE", L"стандарт"}},
          [](auto& f) { Set(f.wearLeft, 9); Set(f.wearRight, 9); }, 0, false},
-        {"wear outer rail left", MakeWearPoint, 0, {{L"WEAR_SOURCE", L"стандарт"}},
+        {"wear outer rail left", &VPointExtractors::MakeWearPoint, 0, {{L"WEAR_SOURCE", L"стандарт"}},
          [](auto& f) { f.curveSide = 1; Set(f.wearLeft, 9); Set(f.wearRight, 12); }, 4, false},
-        {"wear outer rail right", MakeWearPoint, 0, {{L"WEAR_SOURCE", L"стандарт"}},
+        {"wear outer rail right", &VPointExtractors::MakeWearPoint, 0, {{L"WEAR_SOURCE", L"стандарт"}},
          [](auto& f) { f.curveSide = -1; Set(f.wearLeft, 9); Set(f.wearRight, 12); }, 7, false},
-        {"wear under base", MakeWearPoint, -1, {{L"WEAR_SOURCE", L"ППР"}}, [](auto& f) { Set(f.ppr.iznLeft, 3); },
+        {"wear under base", &VPointExtractors::MakeWearPoint, -1, {{L"WEAR_SOURCE", L"ППР"}}, [](auto& f) { Set(f.ppr.iznLeft, 3); },
          0, false},
-        {"wear without base", MakeWearPoint, -1, {{L"WEAR_SOURCE", L"ППР"}, {L"USE_P50_CORRECTION", L"Нет"}},
+        {"wear without base", &VPointExtractors::MakeWearPoint, -1, {{L"WEAR_SOURCE", L"ППР"}, {L"USE_P50_CORRECTION", L"Нет"}},
          [](auto& f) { Set(f.ppr.iznLeft, 3); }, 3, false},
-        {"wear working face", MakeWearPoint, 1, {}, [](auto& f) { Set(f.ppr.iznIntRight, 8, true); }, 3, true},
-        {"wear working face off", MakeWearPoint, 1, {{L"USE_WEAR_INT_RIGHT_PPR", L"Нет"}},
+        {"wear working face", &VPointExtractors::MakeWearPoint, 1, {}, [](auto& f) { Set(f.ppr.iznIntRight, 8, true); }, 3, true},
+        {"wear working face off", &VPointExtractors::MakeWearPoint, 1, {{L"USE_WEAR_INT_RIGHT_PPR", L"Нет"}},
          [](auto& f) { Set(f.ppr.iznIntRight, 8); }, 0, true},
-        {"wear above base ppr", MakeWearAboveBasePoint, 1, {}, [](auto& f) { Set(f.ppr.iznRight, 6.5f); }, 1.5,
+        {"wear above base ppr", &VPointExtractors::MakeWearAboveBasePoint, 1, {}, [](auto& f) { Set(f.ppr.iznRight, 6.5f); }, 1.5,
          false},
-        {"wear ppr outer rail from the passport", MakeWearAboveBasePoint, 0, {{L"USE_CURV", L"Нет"}},
+        {"wear ppr outer rail from the passport", &VPointExtractors::MakeWearAboveBasePoint, 0, {{L"USE_CURV", L"Нет"}},
          [](auto& f) { f.correctedAbsCoord = 3100; Set(f.ppr.iznLeft, 7); Set(f.ppr.iznRight, 11); }, 6, false},
         // Rail gap and temperature by source.
-        {"gap standard", MakeZazorPoint, -1, {}, [](auto& f) { Set(f.zazorLeft, 12); }, 12, false},
-        {"gap ppr", MakeZazorPoint, 1, {{L"ZAZOR_SOURCE", L"ППР"}}, [](auto& f) { Set(f.ppr.zazorRight, 14); }, 14,
+        {"gap standard", &VPointExtractors::MakeZazorPoint, -1, {}, [](auto& f) { Set(f.zazorLeft, 12); }, 12, false},
+        {"gap ppr", &VPointExtractors::MakeZazorPoint, 1, {{L"ZAZOR_SOURCE", L"ППР"}}, [](auto& f) { Set(f.ppr.zazorRight, 14); }, 14,
          false},
-        {"gap vendor", MakeZazorPoint, 1, {{L"ZAZOR_SOURCE", L"Орбелиск"}}, [](auto& f) { Set(f.spare4, 15); }, 15,
+        {"gap vendor", &VPointExtractors::MakeZazorPoint, 1, {{L"ZAZOR_SOURCE", L"Орбелиск"}}, [](auto& f) { Set(f.spare4, 15); }, 15,
          false},
-        {"gap unknown source", MakeZazorPoint, -1, {{L"ZAZOR_SOURCE", L"другой"}},
+        {"gap unknown source", &VPointExtractors::MakeZazorPoint, -1, {{L"ZAZOR_SOURCE", L"другой"}},
          [](auto& f) { Set(f.zazorLeft, 12); }, -1, true},
-        {"gap side 0", MakeZazorPoint, 0, {}, [](auto& f) { Set(f.zazorLeft, 12); }, -1, true},
-        {"gap off", MakeZazorPoint, -1, {{L"USE_ZAZOR_LEFT", L"Нет"}}, [](auto& f) { Set(f.zazorLeft, 12); }, -1,
+        {"gap side 0", &VPointExtractors::MakeZazorPoint, 0, {}, [](auto& f) { Set(f.zazorLeft, 12); }, -1, true},
+        {"gap off", &VPointExtractors::MakeZazorPoint, -1, {{L"USE_ZAZOR_LEFT", L"Нет"}}, [](auto& f) { Set(f.zazorLeft, 12); }, -1,
          true},
-        {"temperature", MakeTemperaturePoint, 1, {}, [](auto& f) { Set(f.tempRight, 31); }, 31, false},
-        {"temperature side 0", MakeTemperaturePoint, 0, {}, [](auto& f) { Set(f.tempRight, 31); }, 0, true},
-        {"temperature unknown source", MakeTemperaturePoint, 1, {{L"TEMPERATURE_SOURCE", L"другой"}},
+        {"temperature", &VPointExtractors::MakeTemperaturePoint, 1, {}, [](auto& f) { Set(f.tempRight, 31); }, 31, false},
+        {"temperature side 0", &VPointExtractors::MakeTemperaturePoint, 0, {}, [](auto& f) { Set(f.tempRight, 31); }, 0, true},
+        {"temperature unknown source", &VPointExtractors::MakeTemperaturePoint, 1, {{L"TEMPERATURE_SOURCE", L"другой"}},
          [](auto& f) { Set(f.tempRight, 31); }, 0, true},
         // Computed values.
-        {"profile", MakeProfilePoint, 0, {}, [](auto& f) { Set(f.computed[12], 3.5f); Set(f.computed[13], 1.5f); },
+        {"profile", &VPointExtractors::MakeProfilePoint, 0, {}, [](auto& f) { Set(f.computed[12], 3.5f); Set(f.computed[13], 1.5f); },
          20, false},
-        {"profile mean corrupt", MakeProfilePoint, 0, {},
+        {"profile mean corrupt", &VPointExtractors::MakeProfilePoint, 0, {},
          [](auto& f) { Set(f.computed[12], 3.5f); Set(f.computed[13], 1.5f, true); }, 20, true},
-        {"acceleration", MakeAccelerationPoint, 0, {}, [](auto& f) { Set(f.computed[2], 0.5f, true); }, 0.5, false},
-        {"vertical acceleration extra", MakeVerticalAccelerationExtraPoint, 0, {},
+        {"acceleration", &VPointExtractors::MakeAccelerationPoint, 0, {}, [](auto& f) { Set(f.computed[2], 0.5f, true); }, 0.5, false},
+        {"vertical acceleration extra", &VPointExtractors::MakeVerticalAccelerationExtraPoint, 0, {},
          [](auto& f) { Set(f.computed[1], 0.25f, true); }, 0.25, false},
-        {"course", MakeCoursePoint, 0, {{L"USE_CURV", L"Нет"}}, [](auto& f) { Set(f.kurs, 1.5f); }, 1.5, false},
+        {"course", &VPointExtractors::MakeCoursePoint, 0, {{L"USE_CURV", L"Нет"}}, [](auto& f) { Set(f.kurs, 1.5f); }, 1.5, false},
         // The summary of the geometry channels.
-        {"geometry sound", MakeGeometryCorruptPoint, 0, {}, [](auto&) {}, 0, false},
-        {"geometry pit corrupt", MakeGeometryCorruptPoint, 0, {}, [](auto& f) { Set(f.pitRight, 1, true); }, 0,
+        {"geometry sound", &VPointExtractors::MakeGeometryCorruptPoint, 0, {}, [](auto&) {}, 0, false},
+        {"geometry pit corrupt", &VPointExtractors::MakeGeometryCorruptPoint, 0, {}, [](auto& f) { Set(f.pitRight, 1, true); }, 0,
          true},
-        {"geometry level off", MakeGeometryCorruptPoint, 0, {{L"USE_LEVEL", L"Нет"}}, [](auto&) {}, 0, true},
+        {"geometry level off", &VPointExtractors::MakeGeometryCorruptPoint, 0, {{L"USE_LEVEL", L"Нет"}}, [](auto&) {}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,7 +275,7 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
         SetDetect(c.options);
         VMvParameter f = SoundFrame();
         c.frame(f);
-        const VPoint p = c.make(VSideSelector(c.side), f);
+        const VPoint p = (Ride().*c.make)(VSideSelector(c.side), f);
         EXPECT_NEAR(c.value, p.value, 1e-4);
         EXPECT_EQ(c.corrupt, p.corrupt);
         // The frame's own fields travel along.
@@ -290,10 +297,10 @@ TEST_F(PointExtractors, DiffWidthTakesTheRailProfileGaugeOnlyWhenAsked)
     Set(f.computed[9], 1520);
     Set(f.computed[10], 1518);
     Set(f.computed[11], 1530);
-    EXPECT_EQ(18, MakeDiffWidthPoint({}, f).value);
+    EXPECT_EQ(18, Ride().MakeDiffWidthPoint({}, f).value);
     SetCalc(L"DIFF_WIDTH_USE_PPR", L"Нет");
-    EXPECT_EQ(8, MakeDiffWidthPoint({}, f).value);
-    EXPECT_FALSE(MakeDiffWidthPoint({}, f).corrupt);
+    EXPECT_EQ(8, Ride().MakeDiffWidthPoint({}, f).value);
+    EXPECT_FALSE(Ride().MakeDiffWidthPoint({}, f).corrupt);
 }
 
 TEST_F(PointExtractors, SituationLevelAndPlanZero)
@@ -304,21 +311,21 @@ TEST_F(PointExtractors, SituationLevelAndPlanZero)
     Set(f.richLeft, -20);
     Set(f.richRight, -22);
     const VSituation& s = VSingleton<VSituation>::Instance();
-    EXPECT_DOUBLE_EQ(-21 - s.GetPlanZeroLine(3100), MakeRichFromZeroPoint({}, f).value);
-    EXPECT_DOUBLE_EQ(45 - s.GetLevelZero(3100), MakeLevelFromZeroPoint({}, f).value);
+    EXPECT_DOUBLE_EQ(-21 - s.GetPlanZeroLine(3100), Ride().MakeRichFromZeroPoint({}, f).value);
+    EXPECT_DOUBLE_EQ(45 - s.GetLevelZero(3100), Ride().MakeLevelFromZeroPoint({}, f).value);
     SetDetect({{L"USE_LEVEL", L"Нет"}});
-    const VPoint off = MakeLevelFromZeroPoint({}, f);
+    const VPoint off = Ride().MakeLevelFromZeroPoint({}, f);
     EXPECT_TRUE(off.corrupt);
     EXPECT_DOUBLE_EQ(0 - s.GetLevelZero(3100), off.value);  // still subtracted
-    EXPECT_FALSE(MakeLevelZeroPoint({}, f).corrupt);
-    EXPECT_DOUBLE_EQ(0, MakeLevelZeroDiffPoint({}, f).value);
+    EXPECT_FALSE(Ride().MakeLevelZeroPoint({}, f).corrupt);
+    EXPECT_DOUBLE_EQ(0, Ride().MakeLevelZeroDiffPoint({}, f).value);
 
     // The curve side: measured with the curvature channel on, else the
     // passport plan line's sign (the curve at 3000..3200 is below 0).
     f.curveSide = 1;
-    EXPECT_EQ(1, GetPointCurveSide(f));
+    EXPECT_EQ(1, Ride().GetPointCurveSide(f));
     SetDetect({{L"USE_CURV", L"Нет"}});
-    EXPECT_EQ(-1, GetPointCurveSide(f));
+    EXPECT_EQ(-1, Ride().GetPointCurveSide(f));
 }
 
 TEST_F(PointExtractors, FrameTimeBySource)
@@ -333,62 +340,66 @@ TEST_F(PointExtractors, FrameTimeBySource)
 
     SetDetect({{L"DATE_TIME_SOURCE", L"авто"}});
     f.zalvirTime = now - 20;
-    EXPECT_EQ(now - 20, SelectFrameTime(f));
+    EXPECT_EQ(now - 20, Ride().SelectFrameTime(f));
     // A clock in the future is not taken: the import time is.
     f.zalvirTime = now + 1000;
-    EXPECT_EQ(now - 10, SelectFrameTime(f));
+    EXPECT_EQ(now - 10, Ride().SelectFrameTime(f));
     // Nor before the ride's start.
     f.zalvirTime = now - 200;
-    EXPECT_EQ(now - 10, SelectFrameTime(f));
+    EXPECT_EQ(now - 10, Ride().SelectFrameTime(f));
     // With no GPS fix status the GPS-based time comes before the import time.
     f.gpsStat = -1;
-    EXPECT_EQ(now - 100 + 30, SelectFrameTime(f));
+    EXPECT_EQ(now - 100 + 30, Ride().SelectFrameTime(f));
     f.gpsStat = 0;
     f.importTime = static_cast<int32_t>(now + 1000);
-    EXPECT_EQ(now - 100, SelectFrameTime(f));
+    EXPECT_EQ(now - 100, Ride().SelectFrameTime(f));
 
     SetDetect({{L"DATE_TIME_SOURCE", L"время GPS"}});
-    EXPECT_EQ(now - 100 + 30, SelectFrameTime(f));
+    EXPECT_EQ(now - 100 + 30, Ride().SelectFrameTime(f));
     SetDetect({{L"DATE_TIME_SOURCE", L"системное время ПЭВМ-1"}});
-    EXPECT_EQ(now - 200, SelectFrameTime(f));
+    EXPECT_EQ(now - 200, Ride().SelectFrameTime(f));
     SetDetect({{L"DATE_TIME_SOURCE", L"системное время"}});
-    EXPECT_EQ(now + 1000, SelectFrameTime(f));
+    EXPECT_EQ(now + 1000, Ride().SelectFrameTime(f));
     SetDetect({{L"DATE_TIME_SOURCE", L"время начала проезда"}});
-    EXPECT_EQ(now - 100, SelectFrameTime(f));
-    EXPECT_EQ(double(now - 100), MakeLevelPoint({}, f).time);
+    EXPECT_EQ(now - 100, Ride().SelectFrameTime(f));
+    EXPECT_EQ(double(now - 100), Ride().MakeLevelPoint({}, f).time);
 }
 
 TEST_F(PointExtractors, WidthSourceText)
 {
     SetDetect({{L"WIDTH_SOURCE", L"авто"}});
-    EXPECT_EQ(L"авто (сзади)", GetWidthSourceText(0.5));
-    EXPECT_EQ(L"авто (спереди)", GetWidthSourceText(0));
+    EXPECT_EQ(L"авто (сзади)", Ride().GetWidthSourceText(0.5));
+    EXPECT_EQ(L"авто (спереди)", Ride().GetWidthSourceText(0));
     SetDetect({{L"WIDTH_SOURCE", L"ППР"}});
-    EXPECT_EQ(L"ППР", GetWidthSourceText(1));
+    EXPECT_EQ(L"ППР", Ride().GetWidthSourceText(1));
 }
 
-// Options are read per use from the published snapshot, not from the live
-// object the window edits; the extractors allocate nothing per point.
-TEST_F(PointExtractors, OptionsFollowPublicationWithoutAllocation)
+// A ride reads the options it was started with: a change published during
+// the ride reaches the next ride, not this one; the extractors allocate
+// nothing per point.
+TEST_F(PointExtractors, OptionsComeFromTheRideWithoutAllocation)
 {
     VMvParameter f = SoundFrame();
     Set(f.pitLeft, 3);
-    EXPECT_FALSE(MakePitPoint(-1, f).corrupt);
+    const VPointExtractors ride = Ride();
+    EXPECT_FALSE(ride.MakePitPoint(-1, f).corrupt);
     VSingleton<VDetectOptions>::Instance().GetOption(L"USE_PIT_LEFT").SetValue(L"Нет");
-    EXPECT_FALSE(MakePitPoint(-1, f).corrupt);  // not published yet
+    EXPECT_FALSE(Ride().MakePitPoint(-1, f).corrupt);  // not published yet
     VSingleton<VDetectOptions>::Publish();
-    EXPECT_TRUE(MakePitPoint(-1, f).corrupt);
+    EXPECT_FALSE(ride.MakePitPoint(-1, f).corrupt);
+    EXPECT_TRUE(Ride().MakePitPoint(-1, f).corrupt);
 
-    const Extractor all[] = {MakePitPoint, MakeRichPoint, MakeLevelPoint, MakeCurveRichPoint, MakeWidthPointBySource,
-                             MakeDiffWidthPoint, MakeWearPoint, MakeZazorPoint, MakeRichPointWithFallback,
-                             MakeLevelGraphPoint, MakeGeometryCorruptPoint, MakeCurvatureAsRichPoint};
-    for (Extractor make : all)
-        make(-1, f);  // the settings of this publication are resolved once
+    const Extractor all[] = {&VPointExtractors::MakePitPoint,          &VPointExtractors::MakeRichPoint,
+                             &VPointExtractors::MakeLevelPoint,        &VPointExtractors::MakeCurveRichPoint,
+                             &VPointExtractors::MakeWidthPointBySource, &VPointExtractors::MakeDiffWidthPoint,
+                             &VPointExtractors::MakeWearPoint,         &VPointExtractors::MakeZazorPoint,
+                             &VPointExtractors::MakeRichPointWithFallback, &VPointExtractors::MakeLevelGraphPoint,
+                             &VPointExtractors::MakeGeometryCorruptPoint, &VPointExtractors::MakeCurvatureAsRichPoint};
     const long before = testing_support::CountAllocations();
     double sum = 0;
     for (int i = 0; i < 100; ++i)
         for (Extractor make : all)
-            sum += make(i % 3 - 1, f).value;
+            sum += (ride.*make)(i % 3 - 1, f).value;
     EXPECT_EQ(before, testing_support::CountAllocations());
     EXPECT_NE(0, sum);
 }

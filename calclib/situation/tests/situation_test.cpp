@@ -24,6 +24,8 @@ protected:
 TEST(SituationSingleton, CheckInitializedThrowsUntilInstalled)
 {
     ResetOptions();
+    // Whatever an earlier test installed is put aside for this one.
+    const VSingleton<VSituation>::VScopedOverride uninstalled;
     try {
         VSingleton<VSituation>::CheckInitialized();
         FAIL() << "no exception";
@@ -126,6 +128,26 @@ TEST_F(SituationTest, SetAprinfoLogsCurveSource)
     VSituation s(a);
     EXPECT_TRUE(Logged(from, L"Источник кривых: кривые ЕКАСУИ"));
     VLog::Instance().SetLevel(VLOG_INFO);
+}
+
+// The speeds at a place come by reference into the situation's picture, not
+// as a copy, and the reference outlives a new installation (the ride's next
+// route section): a reader on another thread never holds a freed picture.
+TEST_F(SituationTest, SpeedsByReferenceAcrossInstallations)
+{
+    VSituation s(MakeAprinfo());
+    const VSpeeds& before = s.GetSpeeds(2500);
+    EXPECT_EQ(&before, &s.GetSpeeds(3000));  // the same record, not a copy
+    EXPECT_NE(&before, &s.GetSpeeds(1000));
+    EXPECT_EQ(VSpeed(160), before.GetSpeed(0));
+
+    VAprinfo next = MakeAprinfo();
+    next.speedList.records.clear();
+    next.speedList.Add(Speed(0, 5000, 40, 40));
+    s.SetAprinfo(next);
+    s = VSituation(next);
+    EXPECT_EQ(VSpeed(40), s.GetSpeeds(2500).GetSpeed(0));
+    EXPECT_EQ(VSpeed(160), before.GetSpeed(0));  // still the old picture's record
 }
 
 TEST_F(SituationTest, CopyKeepsAnswersAndDropsCachedPositions)

@@ -5,27 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "calclib/oversteps/kmassessment.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 
 namespace kmdata_tsan_test {
 
-namespace {
-
-class FixedAssessment : public VKmAssessment {
-public:
-    void Add(const VBasicOverstep&) override {}
-    int GetScore() const override { return 7; }
-    int GetMark() const override { return 4; }
-};
-
-}  // namespace
-
-// A kilometre passed on is read by several consumers at once, without locks,
-// while the maker of the assessment accumulators is being installed.
-TEST(KmDataThreads, ConsumersReadOneKilometreWhileTheAssessmentIsInstalled)
+// A kilometre passed on is read by several consumers at once, without locks:
+// each assesses it with its own accumulator.
+TEST(KmDataThreads, ConsumersReadAndAssessOneKilometre)
 {
     VMVKmPlace place;
     place.km.km = 5;
@@ -39,6 +27,7 @@ TEST(KmDataThreads, ConsumersReadOneKilometreWhileTheAssessmentIsInstalled)
         data.begin = data.end = data.coord = 10.0 * i;
         data.type = 1;
         data.degree = 2;
+        data.prkSpeeds = VSpeeds(120, 80);
         km->AddOverstep(std::make_shared<VOverstepAnalysis>(data, 1, 1, 5));
     }
     std::shared_ptr<const VMVKmData> shared = km;
@@ -51,20 +40,17 @@ TEST(KmDataThreads, ConsumersReadOneKilometreWhileTheAssessmentIsInstalled)
             while (!go.load())
                 std::this_thread::yield();
             for (int n = 0; n < 200; ++n) {
-                const int score = shared->GetScore();
-                if (score != 0 && score != 7)
+                // 20 degree-2 deviations above 60 km/h: more than 5, not more than 25.
+                if (shared->GetScore() != 40 || shared->GetMark() != 4)
                     ++wrong;
                 if (shared->GetMainScore() != 100 || shared->GetDescription(MainPenaltyTypes).empty() == false)
                     ++wrong;
             }
         });
     go = true;
-    InstallKmAssessmentFactory([](int) { return std::make_unique<FixedAssessment>(); });
     for (auto& r : readers)
         r.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(shared->GetMark(), 4);
-    InstallKmAssessmentFactory(nullptr);
 }
 
 }  // namespace kmdata_tsan_test

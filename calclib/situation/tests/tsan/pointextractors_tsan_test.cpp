@@ -6,6 +6,7 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/situation/pointextractors.h"
+#include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
@@ -13,9 +14,9 @@ namespace pointextractors_tsan_test {
 
 using namespace situation_testing;
 
-// The window's thread changes and publishes the decoding modes while the
-// ride's thread extracts points: no data race, and every point follows one
-// published state of the switch whole.
+// The window's thread changes and publishes the decoding modes while rides
+// start one after the other on another thread and extract points: no data
+// race, and every point follows one published state of the switch whole.
 TEST(PointExtractorThreads, PublishWhileExtracting)
 {
     ResetOptions();
@@ -35,12 +36,15 @@ TEST(PointExtractorThreads, PublishWhileExtracting)
     std::atomic<long> points{0};
     std::thread ride([&] {
         while (!stop.load()) {
-            const VPoint pit = MakePitPoint(-1, frame);
+            const VPointExtractors extract(MakeProcessRideContext());
+            const VPoint pit = extract.MakePitPoint(-1, frame);
             if (pit.corrupt ? pit.value != 0 : pit.value != 3)
                 ++wrong;
-            MakeWearPoint(0, frame);
-            MakeLevelFromZeroPoint(0, frame);
-            MakeDiffWidthPoint(0, frame);
+            if (extract.MakePitPoint(-1, frame).corrupt != pit.corrupt)
+                ++wrong;
+            extract.MakeWearPoint(0, frame);
+            extract.MakeLevelFromZeroPoint(0, frame);
+            extract.MakeDiffWidthPoint(0, frame);
             ++points;
         }
     });

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "calclib/geometry/zeroline.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/tests/situation_testing.h"
 
@@ -76,6 +79,47 @@ TEST(SituationThreads, InstallWhileQuerying)
     window.join();
     EXPECT_EQ(0, mixed.load());
     EXPECT_GE(queries.load(), 50);
+}
+
+// The ride hands the situation its options (and takes them back) while the
+// window's thread asks what depends on them: no data race, and every answer
+// follows one set of options whole.
+TEST(SituationThreads, RideOptionsWhileQuerying)
+{
+    ResetOptions();
+    VSituation situation(MakeAprinfo());
+    auto withInstruction = [](const wchar_t* instruction) {
+        VDetectOptions options;
+        options.GetOption(L"INSTRUCTION").SetValue(instruction);
+        return std::make_shared<const VDetectOptions>(options);
+    };
+    const auto cp617 = withInstruction(L"ЦП-617");
+    const auto cdi436 = withInstruction(L"ЦДИ-436/р");
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> queries{0};
+    std::thread window([&] {
+        VMvParameter frame;
+        frame.rideTime = 1000;
+        while (!stop.load()) {
+            situation.IsGauge1520OnSpala(500);
+            situation.IsPrjCurve(500);
+            situation.GetP50WearCorrection(500);
+            situation.IsGeometryCorrupt(frame);
+            situation.GetFrameTime(frame);
+            ++queries;
+        }
+    });
+    for (int i = 0; i < 300 || queries.load() < 50; ++i) {
+        situation.SetRideOptions(i % 3 == 0 ? cp617 : i % 3 == 1 ? cdi436 : nullptr);
+        if (i > 100000)
+            break;
+    }
+    stop = true;
+    window.join();
+    EXPECT_GE(queries.load(), 50);
+    situation.SetRideOptions(cp617);
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));
 }
 
 }  // namespace situation_tsan_test

@@ -1,0 +1,75 @@
+#include "calclib/detection/testing/fakeridesituation.h"
+
+#include <sstream>
+
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+
+namespace testing_support {
+
+namespace {
+
+template <class... T>
+std::wstring Line(const wchar_t* name, const T&... values)
+{
+    std::wostringstream text;
+    text << name;
+    ((text << L' ' << values), ...);
+    return text.str();
+}
+
+}  // namespace
+
+void FakeRideSituation::SetMoveDirection(int32_t value)
+{
+    writes.push_back(Line(L"SetMoveDirection", value));
+    kmFacts.moveDirection = value;
+}
+
+void FakeRideSituation::SetCarOrientation(int32_t value)
+{
+    writes.push_back(Line(L"SetCarOrientation", value));
+    kmFacts.carOrientation = value;
+}
+
+void FakeRideSituation::SetStartGpsTime(double value)
+{
+    writes.push_back(Line(L"SetStartGpsTime", value));
+    kmFacts.startGpsTime = value;
+}
+
+void FakeRideSituation::SetRideTime(uint32_t value)
+{
+    writes.push_back(Line(L"SetRideTime", value));
+    kmFacts.rideTime = value;
+}
+
+void FakeRideSituation::AddSwitchCorrection(const VSwitchCorrectionEvent& event)
+{
+    writes.push_back(Line(L"AddSwitchCorrection", event.part, event.coord, event.side));
+}
+
+void FakeRideSituation::CorrectJoint(double coord, int side)
+{
+    writes.push_back(Line(L"CorrectJoint", coord, side));
+}
+
+void FakeRideSituation::SetWorkingLevelLine(const VZeroLine&)
+{
+    writes.push_back(L"SetWorkingLevelLine");
+}
+
+void FakeRideSituation::SetWorkingPlanLine(const VZeroLine&)
+{
+    writes.push_back(L"SetWorkingPlanLine");
+}
+
+VRideContext MakeTestRideContext(FakeRideSituation& situation, const VOptionsSpec& options)
+{
+    VRideContext context = MakeRideContext(MakeDetectOptions(options), std::make_shared<const VCalcOptions>());
+    context.situation = &situation;
+    context.situationWriter = &situation;
+    return context;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,71 @@
+#pragma once
+
+// The ride context: what one ride reads of its settings and its neighbours,
+// taken once when the ride starts. The stages, the point extractors, the
+// binder and the detectors get it (or the parts of it they need) in their
+// constructors and read nothing process-wide while the ride runs, so every
+// stage sees the same instruction, speeds and situation from the ride's first
+// frame to its last, and a change of the live options reaches the next ride,
+// not this one.
+//
+// Plain structs. The context shares the option snapshots (immutable) and
+// points at its neighbours, which the code that starts the ride owns and
+// keeps alive for the ride's length; a neighbour the ride has not got is
+// null.
+
+#include <memory>
+
+#include "calclib/intake/coordcorrection.h"
+
+class VCalcOptions;
+class VConditionMakers;
+class VDetectOptions;
+class VDetectTables;
+class VSituationWriter;
+class VTrackSituation;
+
+// The values the stages read at every frame, resolved from the option
+// snapshots once, so that a stage reads a field instead of looking an option
+// up.
+struct VRideSettings {
+    // INSTRUCTION: its code (1 "ЦП-515", 2 "ЦДИ-436/р", 3 "ЦП-617", 0 other)
+    // and the two instructions the detection tells apart.
+    int instruction = 0;
+    bool cdi436 = false;
+    bool cp617 = false;
+    // Decoding modes.
+    bool useCourse = false;         // USE_COURSE
+    bool useP50Correction = false;  // USE_P50_CORRECTION
+    // Calculation options.
+    bool useDppPpr = false;        // USE_DPP_PPR: the rail-profile unit's path count
+    bool diffWidthUsePpr = false;  // DIFF_WIDTH_USE_PPR
+};
+
+// The settings of two option sets.
+VRideSettings ResolveRideSettings(const VDetectOptions& detect, const VCalcOptions& calc);
+
+struct VRideContext {
+    // The option sets as they were when the ride started; never null in a
+    // context made by MakeRideContext.
+    std::shared_ptr<const VDetectOptions> detectOptions;
+    std::shared_ptr<const VCalcOptions> calcOptions;
+    VRideSettings settings;
+
+    // The track situation through its reading roles, and the one writing role
+    // of the frame stages.
+    const VTrackSituation* situation = nullptr;
+    VSituationWriter* situationWriter = nullptr;
+
+    // The coordinate correction the binder corrects by.
+    VCoordCorrectionAccess correction;
+
+    // The norms the deviation records and detectors judge by.
+    const VDetectTables* penaltyTables = nullptr;
+    const VConditionMakers* conditionMakers = nullptr;
+};
+
+// A context of copies of the two option sets, its settings resolved from
+// them; the neighbours null.
+VRideContext MakeRideContext(const VDetectOptions& detect, const VCalcOptions& calc);
+// The same sharing two snapshots; a null snapshot throws "Null pointer".
+VRideContext MakeRideContext(std::shared_ptr<const VDetectOptions> detect, std::shared_ptr<const VCalcOptions> calc);

@@ -1,0 +1,41 @@
+#include "calclib/situation/ridestart.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "baselib/singleton.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/norms/detecttables.h"
+#include "calclib/oversteps/conditionmakers.h"
+#include "calclib/situation/situation.h"
+
+namespace {
+
+const VDetectTables* InstalledPenaltyTables()
+{
+    try {
+        return &GetDetectTables();
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+VRideContext MakeProcessRideContext()
+{
+    auto detect = VSingleton<VDetectOptions>::Snapshot();
+    auto calc = VSingleton<VCalcOptions>::IsInitialized() ? VSingleton<VCalcOptions>::Snapshot()
+                                                          : std::make_shared<const VCalcOptions>();
+    VRideContext context = MakeRideContext(std::move(detect), std::move(calc));
+    if (VSingleton<VSituation>::IsInitialized()) {
+        VSituation& situation = VSingleton<VSituation>::Instance();
+        context.situation = &situation;
+        context.situationWriter = &situation;
+    }
+    context.correction = ProcessCoordCorrection();
+    context.penaltyTables = InstalledPenaltyTables();
+    context.conditionMakers = FindConditionMakers();
+    return context;
+}

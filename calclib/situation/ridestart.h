@@ -1,0 +1,18 @@
+#pragma once
+
+// The ride context of a ride that the program starts, taken from the
+// process-wide objects that own the settings and the neighbours: the edge
+// between the options dialog and the program's start, which change them, and
+// the ride, which reads only its context.
+
+#include "calclib/oversteps/ridecontext.h"
+
+// The published snapshots of the decoding modes (the not-initialised error
+// before they are loaded) and of the calculation options (their defaults
+// before they are loaded), the process-wide track situation as its reading
+// and writing roles (null before one is installed), the process-wide
+// coordinate correction, and the penalty tables, condition makers and
+// kilometre assessment installed now (null or empty when none are). The
+// situation is left as it is: the ride that serves it hands it the context's
+// options (VSituation::SetRideOptions) when it starts.
+VRideContext MakeProcessRideContext();

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "baselib/singleton.h"
+#include "calclib/intake/coordcorrection.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/testing/fakes.h"
+#include "calclib/situation/pointextractors.h"
+#include "calclib/situation/ridestart.h"
+#include "calclib/situation/situation.h"
+#include "calclib/situation/tests/situation_testing.h"
+
+namespace ridestart_test {
+
+namespace {
+
+// The process-wide objects as the program's start leaves them, put back as
+// they were when the test ends.
+class RideStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VSingleton<VDetectOptions>::SetInitialized();
+        VSingleton<VCalcOptions>::SetInitialized();
+    }
+
+    // Sets the live decoding modes as the options dialog does: change, then
+    // publish.
+    static void Change(const wchar_t* name, const wchar_t* value)
+    {
+        VSingleton<VDetectOptions>::Instance().GetOption(name).SetValue(value);
+        VSingleton<VDetectOptions>::Publish();
+    }
+
+    VSingleton<VDetectOptions>::VScopedOverride detect_;
+    VSingleton<VCalcOptions>::VScopedOverride calc_;
+    VSingleton<VSituation>::VScopedOverride situation_;
+    VScopedCoordCorrection correction_;
+};
+
+VMvParameter PitFrame()
+{
+    VMvParameter f;
+    f.correctedAbsCoord = 1500;
+    f.pitLeft.value = 3;
+    f.pitLeft.corrupt = false;
+    return f;
+}
+
+// Two rides started one after the other under different instructions each
+// keep their own, and a change published while a ride runs reaches the next
+// ride only.
+TEST_F(RideStart, EachRideSeesOnlyTheOptionsItStartedWith)
+{
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    const VRideContext first = MakeProcessRideContext();
+    const VPointExtractors firstPoints(first);
+
+    Change(L"INSTRUCTION", L"ЦП-617");
+    Change(L"USE_PIT_LEFT", L"Нет");
+    const VRideContext second = MakeProcessRideContext();
+    const VPointExtractors secondPoints(second);
+
+    EXPECT_TRUE(first.settings.cdi436);
+    EXPECT_FALSE(first.settings.cp617);
+    EXPECT_EQ(first.settings.instruction, 2);
+    EXPECT_TRUE(first.detectOptions->IsInstructionCDI436());
+    EXPECT_TRUE(second.settings.cp617);
+    EXPECT_FALSE(second.settings.cdi436);
+    EXPECT_EQ(second.settings.instruction, 3);
+    EXPECT_TRUE(second.detectOptions->IsInstructionCP617());
+
+    // The first ride's pit channel is on, the second's off.
+    const VMvParameter f = PitFrame();
+    EXPECT_FALSE(firstPoints.MakePitPoint(-1, f).corrupt);
+    EXPECT_TRUE(secondPoints.MakePitPoint(-1, f).corrupt);
+
+    // The live options change during the second ride.
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    Change(L"USE_PIT_LEFT", L"Да");
+    EXPECT_TRUE(second.settings.cp617);
+    EXPECT_TRUE(second.detectOptions->IsInstructionCP617());
+    EXPECT_TRUE(secondPoints.MakePitPoint(-1, f).corrupt);
+    EXPECT_TRUE(first.detectOptions->IsInstructionCDI436());
+    EXPECT_FALSE(firstPoints.MakePitPoint(-1, f).corrupt);
+
+    const VRideContext third = MakeProcessRideContext();
+    EXPECT_TRUE(third.settings.cdi436);
+    EXPECT_FALSE(VPointExtractors(third).MakePitPoint(-1, f).corrupt);
+}
+
+// The neighbours a started ride takes: those installed now, none where
+// nothing is installed.
+TEST_F(RideStart, TakesTheInstalledNeighbours)
+{
+    {
+        const VRideContext bare = MakeProcessRideContext();
+        EXPECT_EQ(bare.situation, nullptr);
+        EXPECT_EQ(bare.situationWriter, nullptr);
+        EXPECT_EQ(bare.correction.correction, &VCoordCorrection::Instance());
+        EXPECT_EQ(bare.correction.mutex, &CoordCorrectionMutex());
+    }
+
+    VSingleton<VSituation>::Instance() = VSituation(situation_testing::MakeAprinfo());
+    VSingleton<VSituation>::SetInitialized();
+    const auto makers = std::make_shared<testing_support::FakeConditionMakers>();
+    const VScopedConditionMakers installedMakers(makers);
+
+    const VRideContext context = MakeProcessRideContext();
+    EXPECT_EQ(context.situation, &VSingleton<VSituation>::Instance());
+    EXPECT_EQ(context.situationWriter, &VSingleton<VSituation>::Instance());
+    EXPECT_EQ(context.conditionMakers, makers.get());
+}
+
+// A situation answers by the options of the ride it serves once the ride
+// hands them; without them, and after null, by the published ones. Sleepers
+// of type 3 at 500 m carry the 1520 mm gauge under "ЦП-617" only.
+TEST_F(RideStart, SituationAnswersByTheOptionsOfItsRide)
+{
+    Change(L"INSTRUCTION", L"ЦП-617");
+    VSituation situation(situation_testing::MakeAprinfo());
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_FALSE(situation.IsGauge1520OnSpala(500));  // the published options
+
+    VDetectOptions rideOptions;
+    rideOptions.GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
+    situation.SetRideOptions(std::make_shared<const VDetectOptions>(rideOptions));
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_TRUE(situation.IsGauge1520OnSpala(500));  // the ride's, whatever is published
+
+    // A copy, and an installation by assignment, answer by the same ride.
+    const VSituation copy(situation);
+    EXPECT_TRUE(copy.IsGauge1520OnSpala(500));
+    VSituation installed;
+    installed = VSituation(situation);
+    EXPECT_TRUE(installed.IsGauge1520OnSpala(500));
+
+    situation.SetRideOptions(nullptr);
+    EXPECT_FALSE(situation.IsGauge1520OnSpala(500));
+}
+
+// Without the decoding modes loaded no ride starts.
+TEST(RideStartSetup, NeedsTheDecodingModes)
+{
+    const VSingleton<VDetectOptions>::VScopedOverride unloaded;
+    EXPECT_THROW(MakeProcessRideContext(), std::runtime_error);
+}
+
+}  // namespace
+
+}  // namespace ridestart_test
