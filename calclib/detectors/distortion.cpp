@@ -128,7 +128,7 @@ void VCheckDistortion::TestWave(const VWave& wave, std::deque<VOverstepPtr>& fin
     const int64_t breaks = waves.CountLevelBreakPoints(range);
     if (breaks >= 2)
         return;
-    const VSpeeds speeds = context_.situation->GetSpeeds(wave.GetMiddle());
+    const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = GetZeroLineWaveValue(wave, waves.GetLevelZeroLineSegment(wave.GetFirst().coord),
                                                waves.GetLevelZeroLineSegment(wave.GetSecond().coord), breaks,
                                                waves.CountLevelBreakPoints(widened), context_);
@@ -157,6 +157,6 @@ VDistortionOverstepDetector::VDistortionOverstepDetector(const VWaveContext& con
                                                  .filterMinAmplitude = 6,
                                                  .filterMinLength = 6,
                                                  .selectorDistance = 30},
-                            &MakeLevelPoint, 0, std::make_unique<VCheckDistortion>(context), context)
+                            &VPointExtractors::MakeLevelPoint, 0, std::make_unique<VCheckDistortion>(context), context)
 {
 }

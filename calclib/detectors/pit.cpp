@@ -145,7 +145,7 @@ void VCheckPit::Put(const VWavePtr& wave)
 
 void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
 {
-    const VSpeeds speeds = context_.situation->GetSpeeds(wave.GetMiddle());
+    const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = context_.RoundValue(wave.GetAmplitude());
     const double length = GetRoundedWaveLength(wave);
     for (int64_t degree = 4; degree >= 0; --degree) {
@@ -172,6 +172,6 @@ VPitOverstepDetector::VPitOverstepDetector(int32_t side, const VWaveContext& con
                                                  .filterMinAmplitude = 1,
                                                  .filterMinLength = 3,
                                                  .selectorDistance = context.tuning.waveSelectorDistance},
-                            &MakePitPoint, side, std::make_unique<VCheckPit>(side, context), context)
+                            &VPointExtractors::MakePitPoint, side, std::make_unique<VCheckPit>(side, context), context)
 {
 }

@@ -20,30 +20,30 @@ VWaveTuning ResolveWaveTuning()
 
 bool VWaveContext::IsCdi436() const
 {
-    return options->IsInstructionCDI436();
+    return ride.settings.cdi436;
 }
 
 bool VWaveContext::IsCp617() const
 {
-    return options->IsInstructionCP617();
+    return ride.settings.cp617;
 }
 
-VWaveContext MakeWaveContext(std::shared_ptr<const VDetectOptions> options, const VTrackSituation* situation,
-                             const VWaveSituation* waves, const VDetectionTuning& tuning, const VWaveTuning& wave)
+VWaveContext MakeWaveContext(const VRideContext& ride, const VWaveSituation* waves, const VDetectionTuning& tuning,
+                             const VWaveTuning& wave)
 {
-    if (!options || !situation || !waves)
+    if (!ride.detectOptions || !ride.situation || !waves)
         throw std::invalid_argument("Null pointer");
     VWaveContext context;
-    context.options = std::move(options);
+    context.ride = ride;
+    context.options = ride.detectOptions;
+    context.situation = ride.situation;
     context.tuning = tuning;
     context.wave = wave;
-    context.situation = situation;
     context.waves = waves;
     return context;
 }
 
-VWaveContext MakeWaveContext(std::shared_ptr<const VDetectOptions> options, const VTrackSituation* situation,
-                             const VWaveSituation* waves)
+VWaveContext MakeWaveContext(const VRideContext& ride, const VWaveSituation* waves)
 {
-    return MakeWaveContext(std::move(options), situation, waves, ResolveDetectionTuning(), ResolveWaveTuning());
+    return MakeWaveContext(ride, waves, ResolveDetectionTuning(), ResolveWaveTuning());
 }

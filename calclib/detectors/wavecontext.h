@@ -1,9 +1,10 @@
 #pragma once
 
 // What the pit, alignment and distortion detectors, their checks and their
-// records read of the ride: the decoding modes, the tuning values and the
-// two situation roles, taken once when the detectors are built. Nothing here
-// is looked up per frame.
+// records read of the ride: the ride context (decoding modes, settings, the
+// track situation), the tuning values and the wave families' situation role,
+// taken once when the detectors are built. Nothing here is looked up per
+// frame.
 //
 // Errors: MakeWaveContext throws std::invalid_argument "Null pointer" for a
 // missing option set or situation role.
@@ -12,6 +13,7 @@
 
 #include "calclib/detection/detectiontuning.h"
 #include "calclib/detection/speedstepdown.h"
+#include "calclib/oversteps/ridecontext.h"
 
 class VDetectOptions;
 class VTrackSituation;
@@ -32,6 +34,8 @@ struct VWaveTuning {
 VWaveTuning ResolveWaveTuning();
 
 struct VWaveContext {
+    VRideContext ride;
+    // The ride's decoding modes and track situation (those of ride).
     std::shared_ptr<const VDetectOptions> options;
     VDetectionTuning tuning;
     VWaveTuning wave;
@@ -44,9 +48,9 @@ struct VWaveContext {
     double RoundValue(double x) const { return RoundDeviationValue(x, tuning.roundToLess); }
 };
 
-// A context of the ride's options and roles with the tuning file's values.
-VWaveContext MakeWaveContext(std::shared_ptr<const VDetectOptions> options, const VTrackSituation* situation,
-                             const VWaveSituation* waves);
+// A context of the ride's context and the wave role with the tuning file's
+// values.
+VWaveContext MakeWaveContext(const VRideContext& ride, const VWaveSituation* waves);
 // The same with tuning values of the caller's.
-VWaveContext MakeWaveContext(std::shared_ptr<const VDetectOptions> options, const VTrackSituation* situation,
-                             const VWaveSituation* waves, const VDetectionTuning& tuning, const VWaveTuning& wave);
+VWaveContext MakeWaveContext(const VRideContext& ride, const VWaveSituation* waves, const VDetectionTuning& tuning,
+                             const VWaveTuning& wave);

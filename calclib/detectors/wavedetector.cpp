@@ -10,6 +10,7 @@ VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* name, const VWaveCha
                                              PointMaker maker, int32_t side, std::unique_ptr<VWaveCheck> check,
                                              const VWaveContext& context)
     : name_(name),
+      extractors_(context.ride),
       maker_(maker),
       side_(side),
       constantFilter_(p.constantLength, true),
@@ -17,7 +18,7 @@ VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* name, const VWaveCha
       waveFinder_(p.waveMaxLength, p.waveMinAmplitude, p.waveFlags),
       waveFilter_(true, p.filterMinAmplitude, p.filterMinLength),
       check_(std::move(check)),
-      selector_(p.selectorDistance, true, context.options, context.tuning.waveSelectorDistance)
+      selector_(p.selectorDistance, true, context.ride, context.tuning)
 {
     if (!check_)
         throw std::invalid_argument("Null pointer");
@@ -38,7 +39,7 @@ void VWaveOverstepDetector::MoveSelectorOut()
 
 void VWaveOverstepDetector::Put(const VFramePtr& frame)
 {
-    const VPoint point = maker_(VSideSelector(side_), *frame);
+    const VPoint point = (extractors_.*maker_)(VSideSelector(side_), *frame);
     const double p = point.coord;
     if (selector_.GetPendingCount() > 0) {
         const VInterval held = selector_.GetCoordRange();

@@ -48,7 +48,7 @@ struct VWaveChainParameters {
 
 class VWaveOverstepDetector : public VRingQueuedProcessor<VFramePtr, VOverstepPtr> {
 public:
-    using PointMaker = VPoint (*)(VSideSelector, const VMvParameter&);
+    using PointMaker = VPointExtractors::Extractor;
 
     VWaveOverstepDetector(const wchar_t* name, const VWaveChainParameters& parameters, PointMaker maker,
                           int32_t side, std::unique_ptr<VWaveCheck> check, const VWaveContext& context);
@@ -66,6 +66,7 @@ private:
     void MoveSelectorOut();
 
     const wchar_t* name_;
+    VPointExtractors extractors_;
     PointMaker maker_;
     int32_t side_;
     int held_ = 0;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/norms/detecttables.h"
 #include "calclib/options/testing/optionvalues.h"
@@ -83,18 +82,20 @@ VWaveRide::VWaveRide(const VOptionsSpec& spec)
     SetOptions(spec);
 }
 
-VWaveContext VWaveRide::Context() const
+VWaveContext VWaveRide::Context()
 {
-    return MakeWaveContext(options, &track, &waves, tuning, waveTuning);
+    return MakeWaveContext(MakeTestRideContext(track, spec), &waves, tuning, waveTuning);
 }
 
 void VWaveRide::SetInstruction(const std::wstring& instruction)
 {
-    options = MakeDetectOptions(instruction);
+    spec.instruction = instruction;
+    options = MakeDetectOptions(spec);
 }
 
-void VWaveRide::SetOptions(const VOptionsSpec& spec)
+void VWaveRide::SetOptions(const VOptionsSpec& options_)
 {
+    spec = options_;
     options = MakeDetectOptions(spec);
 }
 
@@ -103,23 +104,19 @@ void VWaveRide::SetSpeeds(const VSpeeds& speeds)
     track.stretches[-1e12].speeds = speeds;
 }
 
-VScopedPublishedOptions::VScopedPublishedOptions(const VOptionsSpec& spec)
+void VWaveRide::AddEverywhere(FakeObjectKind kind, int32_t code)
 {
-    auto& set = VSingleton<VDetectOptions>::Instance();
-    set.ResetToDefaults();
-    SetOptionValue(set, L"INSTRUCTION", spec.instruction);
-    for (const auto& [name, value] : spec.values)
-        SetOptionValue(set, name, value);
-    if (VSingleton<VDetectOptions>::IsInitialized())
-        VSingleton<VDetectOptions>::Publish();
-    else
-        VSingleton<VDetectOptions>::SetInitialized();
+    track.objects.push_back(FakeObject{kind, VInterval(-1e9, 1e9, true, true), 0, false, code});
 }
 
-VScopedPublishedOptions::~VScopedPublishedOptions()
+void VWaveRide::AddPointObject(double x)
 {
-    VSingleton<VDetectOptions>::Instance().ResetToDefaults();
-    VSingleton<VDetectOptions>::Publish();
+    track.objects.push_back(FakeObject{FakeObjectKind::PointObject, VInterval(x, x, true, true), 0, false, 0});
+}
+
+void VWaveRide::Remove(FakeObjectKind kind)
+{
+    std::erase_if(track.objects, [&](const FakeObject& o) { return o.kind == kind; });
 }
 
 VWavePtr MakeDipWave(double x1, double x2, double depth, double from, double to, double step)

@@ -1,15 +1,15 @@
 #pragma once
 
 // Test support of the wave detectors: a fake of the wave families' situation
-// role, a ride's situation and context in one fixture object, the decoding
-// modes published for the point extractors for a scope, and waves made to
-// order.
+// role, a ride's situation and context in one fixture object, and waves made
+// to order.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "calclib/detection/testing/detectiontesting.h"
+#include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/geometry/wave.h"
@@ -56,28 +56,25 @@ class VWaveRide {
 public:
     explicit VWaveRide(const VOptionsSpec& options = {});
 
-    FakeTrackSituation track;
+    FakeRideSituation track;
     FakeWaveSituation waves;
     VDetectionTuning tuning;
     VWaveTuning waveTuning;
+    VOptionsSpec spec;
     std::shared_ptr<const VDetectOptions> options;
 
     // A context of the fixture's present state (rebuild after a change).
-    VWaveContext Context() const;
+    VWaveContext Context();
     void SetInstruction(const std::wstring& instruction);
     void SetOptions(const VOptionsSpec& spec);
     // Speeds of every place.
     void SetSpeeds(const VSpeeds& speeds);
-};
-
-// Publishes the decoding modes of the spec as the process-wide set the point
-// extractors read, and the defaults again when it ends.
-class VScopedPublishedOptions {
-public:
-    explicit VScopedPublishedOptions(const VOptionsSpec& spec = {});
-    VScopedPublishedOptions(const VScopedPublishedOptions&) = delete;
-    VScopedPublishedOptions& operator=(const VScopedPublishedOptions&) = delete;
-    ~VScopedPublishedOptions();
+    // An object of the kind over the whole way (a section or a description
+    // with its code); a point object at x.
+    void AddEverywhere(FakeObjectKind kind, int32_t code = 0);
+    void AddPointObject(double x);
+    // Drops the objects of the kind.
+    void Remove(FakeObjectKind kind);
 };
 
 // A wave between two extremes with samples every step metres from `from` to

@@ -183,7 +183,6 @@ TEST(DistortionOverstep, TestRunTables)
 
 TEST(DistortionDetector, FindsATwistOfTheLevel)
 {
-    VScopedPublishedOptions published;
     VWaveRide ride;
     VFrameStream stream({.startCoord = 1000, .frameStep = 0.25});
     stream.Slot(&VMvImportedParameter::level, Sum({Trend(0.001), Dip(1100, 9, 19)}));

@@ -195,7 +195,7 @@ TEST(PitOverstep, NearLimitByNormRowAndBySpeedBand)
 TEST(PitOverstep, InsulatedJointRaisesDegreeAndMarksDoubtful)
 {
     VWaveRide ride;
-    ride.track.kmFacts.pointObjectNear = true;
+    ride.AddPointObject(1004);
     // Find a value in the joint row of degree 3.
     const VInterval& joint3 = FindJointPitNorm(3, VSpeeds(120, 80));
     ASSERT_TRUE(joint3.end > joint3.begin);
@@ -222,7 +222,7 @@ TEST(PitOverstep, TestRunSection)
 {
     // Other instructions: a section code of the restriction set.
     VWaveRide ride;
-    ride.track.kmFacts.sectionCode = 9;
+    ride.AddEverywhere(FakeObjectKind::Section, 9);
     const auto high = MakePit(ride, 31, 1, 6);
     EXPECT_TRUE(high->HasComment(L"о", false));
     for (const auto& [category, speed] : high->GetRestrictedSpeeds())
@@ -231,13 +231,14 @@ TEST(PitOverstep, TestRunSection)
     EXPECT_TRUE(low->HasComment(L"о", false));
     EXPECT_EQ(low->GetRestrictedSpeeds(), low->GetPrkSpeeds());
 
-    ride.track.kmFacts.sectionCode = 2;
+    ride.Remove(FakeObjectKind::Section);
+    ride.AddEverywhere(FakeObjectKind::Section, 2);
     EXPECT_FALSE(MakePit(ride, 31, 1, 6)->HasComment(L"о", false));
 
     // "ЦП-617": the mark with any value; the restriction follows the lowered
     // temporary speeds only when they changed.
     VWaveRide cp(Spec(kCp));
-    cp.track.kmFacts.sectionCode = 10;
+    cp.AddEverywhere(FakeObjectKind::Section, 10);
     cp.track.stretches[-1e12].tempSpeeds = VSpeeds(100, 70);
     const auto cpLow = MakePit(cp, 12, 1, 3);
     EXPECT_TRUE(cpLow->HasComment(L"о", false));
@@ -250,8 +251,8 @@ TEST(PitOverstep, TestRunSection)
 TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
 {
     VWaveRide ride;
-    ride.track.kmFacts.longBridgeOrTunnel = true;
-    ride.track.kmFacts.objectKind = 3;
+    ride.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    ride.AddEverywhere(FakeObjectKind::Described, 3);
     ride.waves.switchFronts = {1008};
     ride.waves.switchRears = {{996, -1}};
     const auto pit = MakePit(ride, 22, 3);
@@ -268,7 +269,7 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
 
     // The switch parts 6 m from the rounded coordinate count, 6.5 m not, nor
     // the rear of the other side; degree 1 takes no switch mark.
-    ride.track.kmFacts.longBridgeOrTunnel = false;
+    ride.Remove(FakeObjectKind::BridgeOrTunnel);
     ride.waves.switchFronts = {1008.5};
     ride.waves.switchRears = {{995.5, -1}, {1002, 1}};
     const auto far = MakePit(ride, 22, 3);
@@ -280,7 +281,7 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
 
     // Under "ЦП-617" the bridge takes the mark but no type bit.
     VWaveRide cp(Spec(kCp));
-    cp.track.kmFacts.longBridgeOrTunnel = true;
+    cp.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
     const auto cpPit = MakePit(cp, 22, 3);
     EXPECT_TRUE(cpPit->HasComment(L"м", false));
     EXPECT_EQ(cpPit->GetFlags() & kOnBridgeBit, 0u);
@@ -326,7 +327,6 @@ VFrameStream PitStream(std::vector<VShape> pits, VFloatSlotMember slot = &VMvImp
 
 TEST(PitDetector, FindsADipOfTheRail)
 {
-    VScopedPublishedOptions published;
     VWaveRide ride;
     auto stream = PitStream({Dip(1100, 3, 27)});
     const auto run = RunPits(ride, stream, 1200);
@@ -345,15 +345,13 @@ TEST(PitDetector, FindsADipOfTheRail)
 
 TEST(PitDetector, SwitchedOffCorruptOrSideTrackGivesNothing)
 {
+    VOptionsSpec off;
+    off.values = {{L"USE_PIT_LEFT", L"Нет"}};
+    VWaveRide switchedOff(off);
+    auto stream = PitStream({Dip(1100, 3, 27)});
+    EXPECT_TRUE(RunPits(switchedOff, stream, 1200).atFinish.empty());
+
     VWaveRide ride;
-    {
-        VOptionsSpec off;
-        off.values = {{L"USE_PIT_LEFT", L"Нет"}};
-        VScopedPublishedOptions published(off);
-        auto stream = PitStream({Dip(1100, 3, 27)});
-        EXPECT_TRUE(RunPits(ride, stream, 1200).atFinish.empty());
-    }
-    VScopedPublishedOptions published;
     auto corrupt = PitStream({Dip(1100, 3, 27)});
     corrupt.Corrupt(&VMvImportedParameter::pitLeft, [](double x) { return std::fabs(x - 1102) < 0.1; });
     EXPECT_TRUE(RunPits(ride, corrupt, 1200).atFinish.empty());
@@ -368,7 +366,6 @@ TEST(PitDetector, SwitchedOffCorruptOrSideTrackGivesNothing)
 
 TEST(PitDetector, NeighboursBecomeOneAndLeaveLater)
 {
-    VScopedPublishedOptions published;
     VWaveRide ride;
     // Two pits 2 m apart (at 1103 and 1105): one record, the worse.
     auto pair = PitStream({Dip(1100, 2, 14), Dip(1104, 2, 27)});
