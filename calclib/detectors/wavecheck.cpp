@@ -2,6 +2,8 @@
 
 #include "calclib/detectors/waverecord.h"
 
+#include <cmath>
+
 void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
 {
     findings_.clear();
@@ -11,6 +13,11 @@ void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
         TestWave(*tail, findings_, true);
     } else {
         TestWave(wave, findings_, false);
+    }
+    // A wave of values that are no finite numbers is measured by nothing.
+    if (!std::isfinite(wave.GetAmplitude())) {
+        findings_.clear();
+        return;
     }
     if (VOverstepPtr worst = PickWorstFinding(findings_, *context_.options))
         output_.push_back(std::move(worst));

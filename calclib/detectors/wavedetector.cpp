@@ -41,6 +41,10 @@ void VWaveOverstepDetector::Put(const VFramePtr& frame)
 {
     const VPoint point = (extractors_.*maker_)(VSideSelector(side_), *frame);
     const double p = point.coord;
+    // A frame without a place cannot be on a wave, and its distances would
+    // decide nothing.
+    if (!std::isfinite(p))
+        return;
     if (selector_.GetPendingCount() > 0) {
         const VInterval held = selector_.GetCoordRange();
         if (!held.Intersects(VInterval(p, p, true, true)) &&

@@ -5,7 +5,8 @@
 // the extremum finder, the wave finder, the wave filter), the family's check
 // that grades each wave, and the worst-of-neighbours selector.
 //
-// Put: when the car is more than 300 m from every deviation the selector
+// Put: a frame whose coordinate is no finite number is skipped. When the
+// car is more than 300 m from every deviation the selector
 // holds, the selector is flushed into the output; the selector learns the
 // direction of travel; the frame's point enters the chain and every member
 // passes on what it has ready. The selector keeps its newest deviation back,
