@@ -400,3 +400,30 @@ TEST(PitDetector, NeighboursBecomeOneAndLeaveLater)
 }
 
 }  // namespace pit_test
+
+namespace pit_test {
+
+TEST(PitDetector, FramesWithoutAPlaceAndWavesWithoutAFiniteValue)
+{
+    VWaveRide ride;
+    // Frames whose coordinate is no number are skipped: the pit is found as
+    // without them.
+    auto stream = PitStream({Dip(1100, 3, 27)});
+    stream.Tweak([](std::size_t index, VMvParameter& frame) {
+        if (index % 50 == 7)
+            frame.correctedAbsCoord = frame.absCoord = NAN;
+    });
+    const auto run = RunPits(ride, stream, 1200);
+    ASSERT_EQ(run.atFinish.size(), 1u);
+    EXPECT_EQ(run.atFinish.front()->GetValue(), 27);
+
+    // An infinite amplitude grades as nothing.
+    VCheckPit check(-1, ride.Context());
+    std::vector<VPoint> points;
+    for (double x = 999; x <= 1004; x += 0.25)
+        points.emplace_back(x, x == 1003 ? -INFINITY : 0.0);
+    check.Put(std::make_shared<VWave>(VPoint(1000, 0), VPoint(1003, -INFINITY), points));
+    EXPECT_TRUE(TakeAll(check).empty());
+}
+
+}  // namespace pit_test
