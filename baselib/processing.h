@@ -88,7 +88,8 @@ void ReportUnprocessedData(std::wstring_view stageName) noexcept;
 // none, Front the first, Pop removes it; Flush and Finish do nothing. A stage
 // derives from it, appends its results to output_ and overrides what it does
 // differently. Queue is any first-in first-out container with empty, front,
-// pop_front and push_back (a ring that keeps its storage, for instance).
+// pop_front and push_back: a stage that makes items at a high rate may name
+// a queue with an allocator of its own, or a ring that keeps its storage.
 template <class In, class Out, class Queue = std::deque<Out>>
 class VQueuedDataProcessor : public VDataProcessor<In, Out> {
 public:

@@ -67,8 +67,7 @@ void Frames(std::size_t count)
         frame->absCoord = 0.25 * static_cast<double>(i);
         parallel.Put(frame);
         while (parallel.Ready()) {
-            sum += parallel.Front()->absCoord;
-            parallel.Pop();
+            sum += parallel.TakeFront()->absCoord;
             ++out;
         }
         if (i == count / 10)

@@ -2,7 +2,8 @@
 // frame in 50 with NaN, infinite or out-of-range values): frames per second
 // of each decoder, of a ride's decoding that carries the value runs, and of
 // that decoding plus the chain record made from each frame, beside a plain
-// memcpy of the same bytes; and the allocations the decoding made (expected 0).
+// memcpy of the same bytes, each the best of five runs by the wall clock and
+// by processor time; and the allocations the decoding made (expected 0).
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <new>
 #include <vector>
+
+#include <time.h>
 
 #include "bench/allocationcount.h"
 #include "calclib/intake/framedecoder.h"
@@ -41,16 +44,42 @@ std::vector<VMeasurementFrame> MakePool()
     return maker.Frames(kPool);
 }
 
+// Processor time of this thread, which a loaded machine distorts less than
+// the wall clock.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+constexpr int kRuns = 5;
+
+// The best of kRuns runs of the body, by wall clock and by processor time
+// (a loaded machine only ever adds time), and the allocations of one run.
 template <class Body>
 void Measure(const char* what, Body body)
 {
-    const uint64_t allocationsBefore = AllocationCount();
-    const auto start = std::chrono::steady_clock::now();
-    const double check = body();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-44s %12.0f frames/s  %8.1f ns/frame  allocations %llu  (check %.0f)\n", what, kFrames / seconds,
-                seconds * 1e9 / kFrames, static_cast<unsigned long long>(AllocationCount() - allocationsBefore),
-                check);
+    double bestWall = 0;
+    double bestCpu = 0;
+    uint64_t allocations = 0;
+    double check = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const uint64_t allocationsBefore = AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
+        check = body();
+        const double cpu = CpuSeconds() - cpuStart;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        allocations = AllocationCount() - allocationsBefore;
+        if (run == 0 || wall < bestWall)
+            bestWall = wall;
+        if (run == 0 || cpu < bestCpu)
+            bestCpu = cpu;
+    }
+    std::printf("%-40s %11.0f frames/s  %6.1f ns/frame (processor %6.1f)  allocations %llu  (check %.0f)\n", what,
+                kFrames / bestWall, bestWall * 1e9 / kFrames, bestCpu * 1e9 / kFrames,
+                static_cast<unsigned long long>(allocations), check);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // coordinate correction at every kilometre. Prints the frames per second of
 // the intake alone (frame generation excluded), by the wall clock and by the
 // processor time the intake used (which a loaded machine distorts less), the
-// allocations per frame, and the peak memory after 10 km and at the end of
-// the ride.
+// allocations of the intake counted exactly (in all and per frame), and the
+// peak memory after 10 km and at the end of the ride.
 
 #include <sys/resource.h>
 
@@ -139,12 +139,13 @@ int main()
 
     std::printf("intake of a %.0f km ride: %zu frames in, %zu out, %d kilometre posts bound\n", kRideLength / 1000,
                 total, received, nextKm - 1);
-    std::printf("drain -> collector -> binder -> TakeReady: %12.0f frames/s  %8.1f ns/frame  %.2f allocations/frame\n",
-                received / intakeSeconds, intakeSeconds * 1e9 / received,
-                static_cast<double>(intakeAllocations) / received);
+    std::printf("drain -> collector -> binder -> TakeReady: %12.0f frames/s  %8.1f ns/frame\n",
+                received / intakeSeconds, intakeSeconds * 1e9 / received);
     const double cpuSeconds = static_cast<double>(intakeClock) / CLOCKS_PER_SEC;
     std::printf("the same by processor time:                %12.0f frames/s  %8.1f ns/frame\n", received / cpuSeconds,
                 cpuSeconds * 1e9 / received);
+    std::printf("allocations of the intake: %llu in all, %.6f per frame\n",
+                static_cast<unsigned long long>(intakeAllocations), static_cast<double>(intakeAllocations) / received);
     {
         std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
         const VCoordCorrection& c = VCoordCorrection::Instance();

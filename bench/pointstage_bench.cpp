@@ -1,16 +1,19 @@
-// The wave chain of the pit, distortion and alignment detectors on a long
+// The wave chains of the pit, alignment and distortion detectors on a long
 // synthetic channel: points every 0.25 m, the sum of sines of 3 to 30 m
-// wavelength plus seeded noise, through the constant-value filter, the
-// extremum finder (neighbourhood 1 m, window 4 m), the wave finder (maximum
-// length 30 m, extremes between a pair checked) and the wave filter
-// (filtering on). Prints points per second of the chain and the cost of each
-// stage per channel point, the items each stage passed on, and the peak
-// resident memory after a tenth of the points and at the end (flat when the
-// stages hold only a window of the signal).
+// wavelength plus seeded noise, fed point by point (as a ride feeds them)
+// through each family's constant-value filter, extremum finder, wave finder
+// and wave filter with the detectors' own settings. Prints, per family, the
+// time per point, the items each stage passed on, and the allocations per
+// point over the whole run and in the steady state (after the first tenth of
+// the points), the best of three runs by processor time; then the five
+// chains of one frame (two pits, two alignments, one distortion) against
+// their budget; and the peak resident memory (flat when the stages hold only
+// a window of the signal).
 //
-//   build/bench/bench/pointstage_bench [points]
+//   build/bench/bench/pointstage_bench [points per family]
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/allocationcount.h"
@@ -28,8 +32,6 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 4096;
-
 long PeakKilobytes()
 {
     rusage usage{};
@@ -37,127 +39,168 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-// The channel, made point by point so that the signal itself takes no memory.
+// The channel: coordinates every 0.25 m, values from a table of 2^16 made
+// once (16 km of signal, then again), so that making a point costs next to
+// nothing beside the stages and the signal itself takes no memory.
 class Channel {
 public:
+    Channel()
+    {
+        std::mt19937_64 rng{20261212};
+        std::normal_distribution<double> noise{0.0, 0.4};
+        for (std::size_t i = 0; i < kValues; ++i) {
+            const double x = 0.25 * static_cast<double>(i);
+            double v = noise(rng);
+            for (const auto& [length, amplitude] : kSines)
+                v += amplitude * std::sin(2 * std::numbers::pi * x / length);
+            values_[i] = v;
+        }
+    }
     VPoint Next()
     {
-        const double x = 0.25 * static_cast<double>(i_++);
-        double v = noise_(rng_);
-        for (const auto& [length, amplitude] : kSines)
-            v += amplitude * std::sin(2 * std::numbers::pi * x / length);
-        return VPoint(x, v);
+        const std::size_t i = i_++;
+        return VPoint(0.25 * static_cast<double>(i), values_[i % kValues]);
     }
 
 private:
+    static constexpr std::size_t kValues = 1 << 16;
     static constexpr std::pair<double, double> kSines[] = {{3, 1.5}, {7.5, 3}, {13, 4}, {30, 8}};
+    std::vector<double> values_ = std::vector<double>(kValues);
     std::size_t i_ = 0;
-    std::mt19937_64 rng_{20261212};
-    std::normal_distribution<double> noise_{0.0, 0.4};
+};
+
+// The settings of one family's chain as its detector builds it.
+struct Family {
+    const char* name;
+    double constantLength;
+    double neighbourhood;
+    double window;
+    double maxLength;
+    uint32_t waveFlags;
+    double filterAmplitude;
+    double filterLength;
+    int perFrame;  // chains of this family in one frame
+};
+
+constexpr Family kFamilies[] = {
+    {"pit", 15, 1, 10, 10, 1, 1, 3, 2},
+    {"alignment", 30, 1, 30, 30, 0, 3, 5, 2},
+    {"distortion", 30, 1, 30, 30, 1, 6, 6, 1},
 };
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from, Clock::time_point to)
+// Processor time of this thread, which a loaded machine distorts less than
+// the wall clock.
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(to - from).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Result {
+    double nsPerPoint = 0;
+    double cpuNsPerPoint = 0;
+    double allocationsPerPoint = 0;
+    double steadyAllocationsPerPoint = 0;
+    std::size_t passed[4] = {0, 0, 0, 0};
+};
+
+// Every item a stage has ready goes on to the next, as the detector's
+// sub-chain moves them.
+Result Run(const Family& f, std::size_t total)
+{
+    VConstantFilter constant(f.constantLength, true);
+    VFindExtremum extremes(f.neighbourhood, f.window);
+    VFindWave finder(f.maxLength, 0, f.waveFlags);
+    VWaveFilter filter(true, f.filterAmplitude, f.filterLength);
+    Result r;
+    auto drainWaves = [&] {
+        for (; finder.Ready(); finder.Pop()) {
+            ++r.passed[2];
+            filter.Put(finder.Front());
+        }
+        for (; filter.Ready(); filter.Pop())
+            ++r.passed[3];
+    };
+    auto drainExtremes = [&] {
+        for (; extremes.Ready(); extremes.Pop()) {
+            ++r.passed[1];
+            finder.Put(extremes.Front());
+        }
+        drainWaves();
+    };
+    auto drainPoints = [&] {
+        for (; constant.Ready(); constant.Pop()) {
+            ++r.passed[0];
+            extremes.Put(constant.Front());
+        }
+        drainExtremes();
+    };
+
+    Channel channel;
+    const std::size_t warmUp = total / 10;
+    const uint64_t allocationsBefore = AllocationCount();
+    uint64_t allocationsAtWarmUp = allocationsBefore;
+    const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
+    for (std::size_t i = 0; i < total; ++i) {
+        if (i == warmUp)
+            allocationsAtWarmUp = AllocationCount();
+        constant.Put(channel.Next());
+        drainPoints();
+    }
+    constant.Flush();
+    for (; !constant.Empty(); constant.Pop()) {
+        ++r.passed[0];
+        extremes.Put(constant.Front());
+    }
+    extremes.Finish();
+    drainExtremes();
+    finder.Finish();
+    filter.Finish();
+    drainWaves();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpuSeconds = CpuSeconds() - cpuStart;
+    const uint64_t allocationsAfter = AllocationCount();
+    const double n = static_cast<double>(total);
+    r.nsPerPoint = seconds * 1e9 / n;
+    r.cpuNsPerPoint = cpuSeconds * 1e9 / n;
+    r.allocationsPerPoint = static_cast<double>(allocationsAfter - allocationsBefore) / n;
+    r.steadyAllocationsPerPoint = static_cast<double>(allocationsAfter - allocationsAtWarmUp) / (n - warmUp);
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::size_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000;
-    VConstantFilter constant(30, true);
-    VFindExtremum extremes(1, 4);
-    VFindWave finder(30, 0, 1);
-    VWaveFilter filter(true, 4, 4);
-    std::printf("%zu points every 0.25 m; constant filter 30 m; extremes: neighbourhood 1 m, window 4 m;\n"
-                "waves: maximum length 30 m, minimum amplitude 0, check bit on; filter on: amplitude 4, length 4 m\n",
+    const std::size_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2000000;
+    std::printf("%zu points every 0.25 m per family, fed point by point\n",
                 total);
-
-    Channel channel;
-    std::vector<VPoint> input, filtered;
-    std::vector<VExtremumPtr> found;
-    std::vector<VWavePtr> waves;
-    input.reserve(kBlock);
-    double t[4] = {0, 0, 0, 0};
-    std::size_t passed[4] = {0, 0, 0, 0};
-    long peakAtTenth = 0;
-    const uint64_t allocationsBefore = AllocationCount();
-
-    for (std::size_t done = 0; done < total;) {
-        input.clear();
-        for (; input.size() < kBlock && done < total; ++done)
-            input.push_back(channel.Next());
-        const bool last = done == total;
-
-        auto t0 = Clock::now();
-        filtered.clear();
-        for (const VPoint& p : input) {
-            constant.Put(p);
-            for (; constant.Ready(); constant.Pop())
-                filtered.push_back(constant.Front());
+    double frame = 0;
+    double frameCpu = 0;
+    for (const Family& f : kFamilies) {
+        // The best of three runs: a loaded machine only ever adds time.
+        Result r = Run(f, total);
+        for (int run = 1; run < 3; ++run) {
+            const Result again = Run(f, total);
+            if (again.cpuNsPerPoint < r.cpuNsPerPoint)
+                r = again;
         }
-        if (last)
-            for (constant.Flush(); !constant.Empty(); constant.Pop())
-                filtered.push_back(constant.Front());
-        auto t1 = Clock::now();
-        found.clear();
-        for (const VPoint& p : filtered) {
-            extremes.Put(p);
-            for (; extremes.Ready(); extremes.Pop())
-                found.push_back(extremes.Front());
-        }
-        if (last) {
-            extremes.Finish();
-            for (; extremes.Ready(); extremes.Pop())
-                found.push_back(extremes.Front());
-        }
-        auto t2 = Clock::now();
-        waves.clear();
-        for (const VExtremumPtr& e : found) {
-            finder.Put(e);
-            for (; finder.Ready(); finder.Pop())
-                waves.push_back(finder.Front());
-        }
-        if (last)
-            finder.Finish();
-        auto t3 = Clock::now();
-        for (const VWavePtr& w : waves) {
-            filter.Put(w);
-            for (; filter.Ready(); filter.Pop())
-                ++passed[3];
-        }
-        if (last) {
-            filter.Finish();
-            for (; filter.Ready(); filter.Pop())
-                ++passed[3];
-        }
-        auto t4 = Clock::now();
-
-        t[0] += Seconds(t0, t1);
-        t[1] += Seconds(t1, t2);
-        t[2] += Seconds(t2, t3);
-        t[3] += Seconds(t3, t4);
-        passed[0] += filtered.size();
-        passed[1] += found.size();
-        passed[2] += waves.size();
-        if (peakAtTenth == 0 && done >= total / 10)
-            peakAtTenth = PeakKilobytes();
+        std::printf("%-11s constant %2.0f m, extremes %.0f/%2.0f m, waves %2.0f m flags %u, filter %.0f/%.0f:\n"
+                    "            %7.1f ns/point (processor %.1f)  allocations %.3f/point (steady %.3f)\n"
+                    "            passed on: %zu points, %zu extrema, %zu waves, %zu filtered waves\n",
+                    f.name, f.constantLength, f.neighbourhood, f.window, f.maxLength, f.waveFlags, f.filterAmplitude,
+                    f.filterLength, r.nsPerPoint, r.cpuNsPerPoint, r.allocationsPerPoint,
+                    r.steadyAllocationsPerPoint, r.passed[0], r.passed[1], r.passed[2], r.passed[3]);
+        frame += f.perFrame * r.nsPerPoint;
+        frameCpu += f.perFrame * r.cpuNsPerPoint;
     }
-    const uint64_t allocations = AllocationCount() - allocationsBefore;
-
-    const double n = static_cast<double>(total);
-    const double chain = t[0] + t[1] + t[2] + t[3];
-    const char* names[] = {"VConstantFilter", "VFindExtremum", "VFindWave", "VWaveFilter"};
-    const char* items[] = {"points", "extrema", "waves", "waves"};
-    std::printf("%-16s %12.0f points/s  %7.1f ns/point\n", "chain", n / chain, chain * 1e9 / n);
-    for (int s = 0; s < 4; ++s)
-        std::printf("%-16s %12.0f points/s  %7.1f ns/point  passed on %zu %s\n", names[s], n / t[s],
-                    t[s] * 1e9 / n, passed[s], items[s]);
-    std::printf("allocations %.2f per point\n", static_cast<double>(allocations) / n);
-    std::printf("peak resident memory: %ld KB after a tenth of the points, %ld KB at the end\n", peakAtTenth,
-                PeakKilobytes());
+    std::printf("the five chains of a frame (2 pit, 2 alignment, 1 distortion): %.0f ns (processor %.0f ns), "
+                "budget 1500 ns\n",
+                frame, frameCpu);
+    std::printf("peak resident memory: %ld KB\n", PeakKilobytes());
     return 0;
 }

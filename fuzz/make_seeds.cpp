@@ -15,6 +15,7 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
+#include "blockinput.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
@@ -28,6 +29,9 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/exportoptions.h"
 #include "calclib/options/reportoptions.h"
+#include "calclib/oversteps/corruptflags.h"
+#include "calclib/oversteps/oversteplist.h"
+#include "calclib/oversteps/testing/storeddeviations.h"
 #include "dblib/baselist.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -438,6 +442,92 @@ void PprAnswer()
     Put("ppranswer", "at_the_limit", U32(16u << 20) + EncodePprAnswer({1, 2}).substr(4));
 }
 
+// The deviation list as block 210 (see blockinput.h): the keyed form with
+// repeats, the record form, and a record form of a wrong record size.
+void OverstepList()
+{
+    auto keyed = [](const std::vector<VOverstepAnalysisPtr>& oversteps) {
+        VOverstepList list;
+        for (const auto& o : oversteps)
+            list.Add(o);
+        VDataTree tree;
+        list.WriteTree(tree);
+        VDataBlock block;
+        StoreDataTreeToBlock(tree, block, 210);
+        return block_input::Encode({block_input::FromBlock(block, 0)});
+    };
+    Put("oversteplist", "keyed_full", keyed({testing_support::FullStoredDeviation(1234.6)}));
+    // A row of three repeats whose last record closes it.
+    const auto plain = testing_support::GeneratedDeviations(1, 7)[0];
+    std::vector<VOverstepAnalysisPtr> row = {plain, std::make_shared<VOverstepAnalysis>(*plain),
+                                             std::make_shared<VOverstepAnalysis>(*plain)};
+    row[2]->SetNumberInRow(-2);
+    Put("oversteplist", "keyed_repeats", keyed(row));
+    for (uint32_t recordSize : {2048u, 1024u}) {
+        block_input::Chunk c;
+        c.recordSize = recordSize;
+        c.recordCount = 2048 / recordSize;
+        VOverstepRecord r;
+        testing_support::FullStoredDeviation(500)->ToRecord(r);
+        c.payload.assign(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+        Put("oversteplist", "records_of_" + std::to_string(recordSize) + "_bytes", block_input::Encode({c}));
+    }
+}
+
+// The 2048-byte record: version 3 written, and versions 0 and 1 with their
+// speeds as numbers.
+void OverstepRecord()
+{
+    VOverstepRecord r;
+    testing_support::FullStoredDeviation(712345.6)->ToRecord(r);
+    const std::string full(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    Put("overstep_record", "version3_full", full);
+    testing_support::GeneratedDeviations(3, 11)[2]->ToRecord(r);
+    Put("overstep_record", "version3_plain", std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+    for (int64_t version : {int64_t{0}, int64_t{1}}) {
+        std::string old = full;
+        for (size_t at : {size_t{1152}, size_t{1160}, size_t{1168}, size_t{1176}, size_t{1184}, size_t{1192},
+                          size_t{1768}, size_t{1776}, size_t{1784}, size_t{1792}}) {
+            const int64_t speed = at == 1160 ? -1 : 80 + static_cast<int64_t>(at % 100);
+            std::memcpy(old.data() + at, &speed, 8);
+        }
+        std::memcpy(old.data() + 1760, &version, 8);
+        std::memset(old.data() + 1864, 0, 4);
+        Put("overstep_record", "version" + std::to_string(version) + "_by_type_name", old);
+    }
+}
+
+// The corrupt-flag blocks (see blockinput.h; type index 0 to 3: blocks 13,
+// 216, 158, 217) in the combinations a data file has them.
+void CorruptFlags()
+{
+    auto chunk = [](uint8_t typeIndex, const std::vector<uint32_t>& words, uint32_t recordSize, int32_t tag) {
+        block_input::Chunk c;
+        c.typeIndex = typeIndex;
+        c.recordCount = static_cast<uint32_t>(words.size());
+        c.recordSize = recordSize;
+        c.tag = tag;
+        for (uint32_t w : words)
+            c.payload += U32(w).substr(0, recordSize);
+        return c;
+    };
+    const std::vector<uint32_t> words = {0, 1u << 1, (1u << 15) | (1u << 22) | (1u << 17), 0xFFFFFFFF, 1u << 31, 0};
+    const std::vector<uint32_t> ext = {1, 1u << 29, 0, 1u << 31};
+    Put("corruptflags", "main_only", block_input::Encode({chunk(0, words, 4, 0)}));
+    Put("corruptflags", "main_short_records", block_input::Encode({chunk(0, words, 2, 0)}));
+    Put("corruptflags", "manual_high_part",
+        block_input::Encode({chunk(0, words, 4, 0), chunk(1, ext, 4, 0), chunk(2, {1u << 18, 0, 1u << 3}, 4, 0)}));
+    Put("corruptflags", "all_manual",
+        block_input::Encode({chunk(0, words, 4, 0), chunk(1, ext, 4, 0), chunk(2, {1u << 18, 0, 1u << 3}, 4, 1),
+                             chunk(3, {0, 1u << 7}, 4, 1)}));
+    // A main block of a record size the reader does not know, the flags in a
+    // tagged manual block.
+    block_input::Chunk odd = chunk(0, std::vector<uint32_t>(6, 0xFFFFFFFF), 4, 0);
+    odd.recordSize = 2052;
+    Put("corruptflags", "odd_main_block_with_tagged_manual",
+        block_input::Encode({odd, chunk(2, {1u << 1, 0, 1u << 1}, 4, 1)}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -463,6 +553,9 @@ int main(int argc, char** argv)
     Databases();
     SqlScript();
     PprAnswer();
+    OverstepList();
+    OverstepRecord();
+    CorruptFlags();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

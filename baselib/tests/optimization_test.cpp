@@ -155,6 +155,77 @@ TEST(ZeroLineFitSettings, Penalties)
     }
 }
 
+// Whether a circular part stands out above or below both neighbours decides
+// whether its measured mean may shorten its minimum length. Here the minimum
+// of a transition (10 m) differs from that of a circular part (20 m), a flat
+// transition costs nothing, and the measured values are h on the circular
+// part only, so that it may be 10 m long when it stands out.
+TEST(ZeroLineFitSettings, StandingOutCircularParts)
+{
+    const VZeroLineFitSettings settings(10, 20, 0, 50, 1.0);
+    struct Case {
+        const char* name;
+        std::deque<point_t> breaks;
+        double penalty;
+    };
+    const Case cases[] = {
+        {"peak", {{0, 0}, {20, 50}, {29.9, 50}, {49.9, 0}}, 10.0 / 10},
+        {"dip", {{0, 0}, {20, -50}, {29.9, -50}, {49.9, 0}}, 10.0 / 10},
+        {"peak of exactly the shortened minimum", {{0, 0}, {20, 50}, {30, 50}, {50, 0}}, 0},
+        {"step up", {{0, 0}, {20, 50}, {29.9, 50}, {49.9, 90}}, 20.0 / 10},
+        {"step down", {{0, 90}, {20, 50}, {29.9, 50}, {49.9, 0}}, 20.0 / 10},
+        {"level with the element before", {{0, 50}, {20, 50}, {29.9, 50}, {49.9, 0}}, 20.0 / 10},
+        {"level with the element after", {{0, 0}, {20, 50}, {29.9, 50}, {49.9, 50}}, 20.0 / 10},
+        {"level with both", {{0, 50}, {20, 50}, {29.9, 50}, {49.9, 50}}, 20.0 / 10},
+        {"dip level with the element before", {{0, -50}, {20, -50}, {29.9, -50}, {49.9, 0}}, 20.0 / 10},
+        {"dip level with the element after", {{0, 0}, {20, -50}, {29.9, -50}, {49.9, -50}}, 20.0 / 10},
+        {"a sloped middle element is no circular part", {{0, 0}, {20, 50}, {29.9, 60}, {49.9, 0}}, 20.0 / 10},
+        {"last transition just shorter than its minimum", {{0, 0}, {20, 50}, {120, 50}, {129.9, 0}}, 10.0 / 10},
+        {"ending on the circular part", {{0, 0}, {20, 50}, {29.9, 50}}, 20.0 / 10},
+        {"short transition before a long peak", {{0, 0}, {10.1, 50}, {120, 50}, {140, 0}}, 0},
+        {"transition just shorter than its minimum", {{0, 0}, {9.9, 50}, {120, 50}, {140, 0}}, 10.0 / 10},
+    };
+    for (const Case& c : cases) {
+        const double from = c.breaks[1].x - 0.05;
+        const double to = c.breaks[2].x + 0.05;
+        const std::deque<point_t> measured = Sample(c.breaks.front().x, c.breaks.back().x, 0.1,
+                                                    [&](double x) { return x >= from && x <= to ? PLAN_400 : 0.0; });
+        VZeroLineFit fit(measured, c.breaks, WIDE, settings, false);
+        EXPECT_NEAR(Penalty(fit, settings, c.breaks), c.penalty, 1e-9) << c.name;
+    }
+}
+
+// The first and the last transition may be ten times steeper than an inner
+// one before a flat slope costs: 0.005 is the least slope of an outer
+// transition, 0.0005 of an inner one.
+TEST(ZeroLineFitSettings, FlatOuterAndInnerTransitions)
+{
+    struct Case {
+        const char* name;
+        std::deque<point_t> breaks;
+        double penalty;
+    };
+    const Case cases[] = {
+        {"first transition at the least slope", {{0, 0}, {1000, 5}, {1200, 5}, {1220, 0}}, 0},
+        {"first transition just flatter", {{0, 0}, {1000, 4}, {1200, 4}, {1220, 0}}, 0.005 / 0.004},
+        {"last transition at the least slope", {{0, 0}, {20, 50}, {120, 50}, {1120, 45}}, 0},
+        {"last transition just flatter", {{0, 0}, {20, 50}, {120, 50}, {1120, 46}}, 0.005 / 0.004},
+        {"inner transition at the least slope", {{0, 0}, {20, 50}, {120, 50}, {1120, 50.5}, {1220, 50.5}, {1240, 0}}, 0},
+        {"inner transition just flatter",
+         {{0, 0}, {20, 50}, {120, 50}, {1120, 50.4}, {1220, 50.4}, {1240, 0}},
+         0.0005 / 0.0004},
+        {"an odd count ends on a circular part: its last transition is inner",
+         {{0, 0}, {20, 50}, {120, 50}, {1120, 50.4}, {1220, 50.4}},
+         0.0005 / 0.0004},
+    };
+    for (const Case& c : cases) {
+        const std::deque<point_t> measured =
+            Sample(c.breaks.front().x, c.breaks.back().x, 1, [](double) { return 0.0; });
+        VZeroLineFit fit(measured, c.breaks, WIDE, DEFAULT_SETTINGS, false);
+        EXPECT_NEAR(Penalty(fit, DEFAULT_SETTINGS, c.breaks), c.penalty, 1e-9) << c.name;
+    }
+}
+
 TEST(ZeroLineFitSettings, ZeroLengthsAndReferencePoints)
 {
     const std::deque<point_t> measured = Sample(0, 100, 1, [](double) { return 0.0; });

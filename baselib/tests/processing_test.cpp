@@ -280,6 +280,57 @@ TEST_F(ChainTest, MoveReadyAndFlushInto)
     EXPECT_EQ(Drain(failing), (std::vector<int>{6}));
 }
 
+// A source whose Front throws on one item: the exception leaves the call,
+// the target is not given it, and the item leaves the source (it is lost,
+// not offered again), so that the next call moves the items after it. The
+// same through a chain's pumping and its Flush.
+TEST_F(ChainTest, SourceWhoseFrontThrowsLosesThatItemOnly)
+{
+    class FrontThrows : public VQueuedDataProcessor<Item, Item> {
+    public:
+        void Put(const Item& item) override { output_.push_back(item); }
+        const Item& Front() const override
+        {
+            if (*output_.front() == 5)
+                throw std::runtime_error("front failed");
+            return output_.front();
+        }
+    };
+    {
+        FrontThrows source;
+        VDummyProcessor<Item> target;
+        for (int v : {4, 5, 6})
+            source.Put(MakeItem(v));
+        EXPECT_THROW(MoveReady(source, target), std::runtime_error);
+        EXPECT_EQ(Drain(target), (std::vector<int>{4}));
+        MoveReady(source, target);
+        EXPECT_EQ(Drain(target), (std::vector<int>{6}));
+        EXPECT_TRUE(source.Empty());
+
+        source.Put(MakeItem(5));
+        source.Put(MakeItem(7));
+        EXPECT_THROW(FlushInto(source, target), std::runtime_error);
+        FlushInto(source, target);
+        EXPECT_EQ(Drain(target), (std::vector<int>{7}));
+    }
+    {
+        Chain chain;
+        auto first = std::make_shared<FrontThrows>();
+        chain.AddStage(first);
+        auto last = Add(chain, "B");
+        chain.Put(MakeItem(4));
+        EXPECT_THROW(chain.Put(MakeItem(5)), std::runtime_error);
+        chain.Put(MakeItem(6));
+        EXPECT_TRUE(first->Empty());
+        EXPECT_EQ(Drain(chain), (std::vector<int>{4, 6}));
+        first->Put(MakeItem(5));
+        first->Put(MakeItem(8));
+        EXPECT_THROW(chain.Flush(), std::runtime_error);
+        chain.Flush();
+        EXPECT_EQ(Drain(chain), (std::vector<int>{8}));
+    }
+}
+
 TEST(FanOut, EveryTargetGetsTheSameItemInOrder)
 {
     VDummyProcessor<Item> a, b;

@@ -13,8 +13,9 @@
 
 #include "baselib/point.h"
 #include "baselib/processing.h"
+#include "baselib/recycling.h"
 
-class VConstantFilter : public VQueuedDataProcessor<VPoint, VPoint> {
+class VConstantFilter : public VQueuedDataProcessor<VPoint, VPoint, std::deque<VPoint, VRecyclingAllocator<VPoint>>> {
 public:
     VConstantFilter(double length, bool checking) : length_(length), checking_(checking) {}
 
@@ -25,5 +26,5 @@ public:
 private:
     double length_;
     bool checking_;
-    std::deque<VPoint> run_;
+    std::deque<VPoint, VRecyclingAllocator<VPoint>> run_;
 };

@@ -1,5 +1,6 @@
 #include "calclib/geometry/extremumfinder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calclib/geometry/stagerecords.h"
@@ -20,28 +21,103 @@ int GetCoordinateOrder(std::span<const VPoint> p)
 }
 
 VExtremum::VExtremum(const VPoint& point, int32_t kind, VPointStore points)
-    : point_(point), points_(std::move(points)), kind_(kind), order_(GetCoordinateOrder(*points_))
+    : point_(point), points_(std::move(points)), window_(*points_), kind_(kind), order_(GetCoordinateOrder(window_))
 {
+}
+
+VExtremum::VExtremum(const VPoint& point, int32_t kind, VPointStore store, std::span<const VPoint> window, int order)
+    : point_(point), points_(std::move(store)), window_(window), kind_(kind), order_(order)
+{
+}
+
+namespace {
+
+// Points of a new block; a block takes at least twice the window it starts
+// with, so that it is copied over at most once per half a block.
+constexpr std::size_t kBlockPoints = 4096;
+
+}  // namespace
+
+VFindExtremum::VFindExtremum(double neighbourhood, double window) : neighbourhood_(neighbourhood), window_(window)
+{
+    NextBlock();
 }
 
 VFindExtremum::~VFindExtremum()
 {
-    if (!window_points_.empty())
+    if (Size() != 0)
         WriteInputNotEmpty(L"VFindExtremum");
     if (!output_.empty())
         WriteOutputNotEmpty(L"VFindExtremum");
 }
 
+void VFindExtremum::NextBlock()
+{
+    const std::size_t live = block_ ? Size() : 0;
+    const std::size_t capacity = std::max(kBlockPoints, 2 * live);
+    std::shared_ptr<std::vector<VPoint>> next;
+    for (const auto& b : blocks_) {
+        if (b.get() == block_ || b->capacity() < capacity)
+            continue;
+        // The copy is taken by an acquiring increment of the count, so that
+        // whatever the last other owner did with the block happens before
+        // it is refilled. Two owners: the list and the copy.
+        std::shared_ptr<std::vector<VPoint>> held = b;
+        if (held.use_count() == 2) {
+            next = std::move(held);
+            break;
+        }
+    }
+    if (!next) {
+        next = std::make_shared<std::vector<VPoint>>();
+        next->reserve(capacity);
+        blocks_.push_back(next);
+    }
+    next->clear();
+    if (block_)
+        next->insert(next->end(), block_->begin() + static_cast<std::ptrdiff_t>(begin_), block_->end());
+    block_ = next.get();
+    blockStore_ = next;
+    begin_ = 0;
+}
+
+void VFindExtremum::Append(const VPoint& point)
+{
+    if (Size() != 0) {
+        const double before = At(Size() - 1).coord;
+        if (point.coord > before)
+            lastRise_ = appended_;
+        else if (point.coord < before)
+            lastFall_ = appended_;
+        else if (!(point.coord == before))
+            lastRise_ = lastFall_ = appended_;
+    }
+    if (block_->size() == block_->capacity())
+        NextBlock();
+    block_->push_back(point);
+    ++appended_;
+}
+
+int VFindExtremum::WindowOrder() const
+{
+    // A step lies in the window when its earlier point does: the count at
+    // its later point is above the window's first.
+    const uint64_t first = appended_ - Size();
+    const bool rises = lastRise_ > first;
+    const bool falls = lastFall_ > first;
+    return rises && falls ? 0 : (falls ? -1 : 1);
+}
+
 void VFindExtremum::PopFront()
 {
-    window_points_.pop_front();
+    ++begin_;
     if (untested_ > 0)
         --untested_;
 }
 
 void VFindExtremum::Put(const VPoint& point)
 {
-    window_points_.push_back(point);
+    Append(point);
     if (Span() > window_)
         TestNextPoint();
     while (Span() > 2 * window_)
@@ -50,7 +126,7 @@ void VFindExtremum::Put(const VPoint& point)
 
 void VFindExtremum::Finish()
 {
-    while (!window_points_.empty()) {
+    while (Size() != 0) {
         if (Span() > neighbourhood_)
             TestNextPoint();
         PopFront();
@@ -59,14 +135,14 @@ void VFindExtremum::Finish()
 
 void VFindExtremum::TestNextPoint()
 {
-    const std::size_t count = window_points_.size();
+    const std::size_t count = Size();
     std::size_t t = untested_;
-    while (t < count && tested_ && window_points_[t].coord >= testedLow_ && window_points_[t].coord <= testedHigh_)
+    while (t < count && tested_ && At(t).coord >= testedLow_ && At(t).coord <= testedHigh_)
         ++t;
     untested_ = t;
     if (t == count)
         return;
-    const VPoint& tested = window_points_[t];
+    const VPoint& tested = At(t);
     if (!tested_) {
         testedLow_ = testedHigh_ = tested.coord;
         tested_ = true;
@@ -78,28 +154,30 @@ void VFindExtremum::TestNextPoint()
 
     // Left: back over older points up to the first at least a neighbourhood
     // away, which counts only when exactly at the neighbourhood.
-    left_.clear();
-    for (std::size_t j = t; j-- > 0;) {
-        const double d = std::fabs(window_points_[j].coord - tested.coord);
+    std::size_t leftBegin = t;
+    while (leftBegin > 0) {
+        const double d = std::fabs(At(leftBegin - 1).coord - tested.coord);
         if (d < neighbourhood_) {
-            left_.push_back(window_points_[j]);
+            --leftBegin;
             continue;
         }
         if (d <= neighbourhood_)
-            left_.push_back(window_points_[j]);
+            --leftBegin;
         break;
     }
     // Right: forward up to the first at least a neighbourhood away, left out.
-    right_.clear();
-    for (std::size_t j = t + 1; j < count; ++j) {
-        if (!(std::fabs(window_points_[j].coord - tested.coord) < neighbourhood_))
-            break;
-        right_.push_back(window_points_[j]);
-    }
+    std::size_t rightEnd = t + 1;
+    while (rightEnd < count && std::fabs(At(rightEnd).coord - tested.coord) < neighbourhood_)
+        ++rightEnd;
 
-    const int32_t kind = Classify(tested, left_, right_);
+    // Both sides lie in the block as they are: no copy.
+    const VPoint* base = &At(0);
+    const std::span<const VPoint> left(base + leftBegin, t - leftBegin);
+    const std::span<const VPoint> right(base + t + 1, rightEnd - (t + 1));
+    const int32_t kind = Classify(tested, left, right);
     if (kind != 0)
-        output_.push_back(std::make_shared<VExtremum>(tested, kind, window_points_.begin(), window_points_.end()));
+        output_.push_back(std::allocate_shared<VExtremum>(VRecyclingAllocator<VExtremum>(), tested, kind, blockStore_,
+                                                          std::span<const VPoint>(base, count), WindowOrder()));
 }
 
 namespace {

@@ -25,9 +25,10 @@
 
 #include "baselib/point.h"
 #include "baselib/processing.h"
+#include "baselib/recycling.h"
 
 // An immutable run of points shared by every record cut from it: the window
-// an extremum was found in is copied once and the waves made from it refer to
+// an extremum was found in is not copied, and the waves made from it refer to
 // it instead of copying it again.
 using VPointStore = std::shared_ptr<const std::vector<VPoint>>;
 
@@ -44,10 +45,14 @@ public:
     {
     }
     VExtremum(const VPoint& point, int32_t kind, VPointStore points);
+    // The window is a stretch of the store, which outlives it unchanged;
+    // order is GetCoordinateOrder of the window.
+    VExtremum(const VPoint& point, int32_t kind, VPointStore store, std::span<const VPoint> window, int order);
 
     const VPoint& GetPoint() const { return point_; }
     // The window at the moment the extreme was found, oldest first.
-    std::span<const VPoint> GetPoints() const { return *points_; }
+    std::span<const VPoint> GetPoints() const { return window_; }
+    // The run the window lies in.
     const VPointStore& GetStore() const { return points_; }
     // -1 minimum, +1 maximum.
     int32_t GetKind() const { return kind_; }
@@ -60,15 +65,17 @@ public:
 private:
     VPoint point_;
     VPointStore points_;
+    std::span<const VPoint> window_;
     int32_t kind_;
     int order_;
 };
 
 using VExtremumPtr = std::shared_ptr<VExtremum>;
 
-class VFindExtremum : public VQueuedDataProcessor<VPoint, VExtremumPtr> {
+class VFindExtremum
+    : public VQueuedDataProcessor<VPoint, VExtremumPtr, std::deque<VExtremumPtr, VRecyclingAllocator<VExtremumPtr>>> {
 public:
-    VFindExtremum(double neighbourhood, double window) : neighbourhood_(neighbourhood), window_(window) {}
+    VFindExtremum(double neighbourhood, double window);
     ~VFindExtremum() override;
 
     void Put(const VPoint& point) override;
@@ -81,20 +88,36 @@ public:
     static int32_t Classify(const VPoint& point, std::span<const VPoint> left, std::span<const VPoint> right);
 
 private:
-    double Span() const { return std::fabs(window_points_.front().coord - window_points_.back().coord); }
+    // The window lies in one block of points: [begin_, end of the block).
+    std::size_t Size() const { return block_->size() - begin_; }
+    const VPoint& At(std::size_t i) const { return (*block_)[begin_ + i]; }
+    double Span() const { return std::fabs(At(0).coord - At(Size() - 1).coord); }
+    void Append(const VPoint& point);
+    void NextBlock();
+    int WindowOrder() const;
     void TestNextPoint();
     void PopFront();
 
     double neighbourhood_;
     double window_;
-    std::deque<VPoint> window_points_;
+    // The blocks the window has lain in; the extrema share them. A block is
+    // filled from its start and never moves, so the points an extremum
+    // shows stay as they were; once no extremum (nor wave) holds a block it
+    // is filled anew.
+    std::vector<std::shared_ptr<std::vector<VPoint>>> blocks_;
+    std::vector<VPoint>* block_ = nullptr;
+    VPointStore blockStore_;
+    std::size_t begin_ = 0;
+    // Points appended so far, and the count at the later point of the last
+    // rising and the last falling step of the coordinates (a NaN step is
+    // both): the window's coordinate order without looking at it.
+    uint64_t appended_ = 0;
+    uint64_t lastRise_ = 0;
+    uint64_t lastFall_ = 0;
     // Every point before this index lies in the tested interval, which only
     // grows, so it never needs to be looked at again.
     std::size_t untested_ = 0;
     bool tested_ = false;
     double testedLow_ = 0;
     double testedHigh_ = 0;
-    // The neighbourhood of the tested point, gathered without allocating.
-    std::vector<VPoint> left_;
-    std::vector<VPoint> right_;
 };

@@ -3,68 +3,90 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/recycling.h"
 #include "baselib/statistics.h"
 
 VWave::VWave(const VExtremum& first, const VExtremum& second) : first_(first.GetPoint()), second_(second.GetPoint())
 {
-    CutFrom(second.GetStore(), second.GetOrder());
+    CutFrom(second.GetStore(), second.GetPoints(), second.GetOrder());
 }
 
 VWave::VWave(const VPoint& first, const VPoint& second, std::span<const VPoint> points)
     : first_(first), second_(second)
 {
     const auto store = std::make_shared<const std::vector<VPoint>>(points.begin(), points.end());
-    CutFrom(store, GetCoordinateOrder(points));
+    CutFrom(store, *store, GetCoordinateOrder(points));
 }
 
 VWave::VWave(const VPoint& first, const VPoint& second, const VPointStore& points) : first_(first), second_(second)
 {
-    CutFrom(points, GetCoordinateOrder(*points));
+    CutFrom(points, *points, GetCoordinateOrder(*points));
 }
 
-void VWave::CutFrom(const VPointStore& points, int order)
+VWave::VWave(const VPoint& first, const VPoint& second, const VPointStore& store, std::span<const VPoint> points)
+    : first_(first), second_(second)
 {
+    CutFrom(store, points, GetCoordinateOrder(points));
+}
+
+VWavePtr MakeWave(const VExtremum& first, const VExtremum& second)
+{
+    return std::allocate_shared<VWave>(VRecyclingAllocator<VWave>(), first, second);
+}
+
+void VWave::CutFrom(const VPointStore& store, std::span<const VPoint> p, int order)
+{
+    store_ = store;
+    points_ = p;
+    order_ = order;
+    if (order != 0)
+        return;
+    // No order: keep the run when the samples inside are consecutive, else
+    // copy them out.
     const double low = std::min(first_.coord, second_.coord) - 1.0;
     const double high = std::max(first_.coord, second_.coord) + 1.0;
-    const std::vector<VPoint>& p = *points;
     auto inside = [&](const VPoint& q) { return q.coord >= low && q.coord <= high; };
+    std::vector<VPoint> kept;
+    std::size_t firstInside = p.size();
+    bool consecutive = true;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (!inside(p[i]))
+            continue;
+        if (firstInside == p.size())
+            firstInside = i;
+        else if (i != firstInside + kept.size())
+            consecutive = false;
+        kept.push_back(p[i]);
+    }
+    if (!consecutive) {
+        store_ = std::make_shared<const std::vector<VPoint>>(std::move(kept));
+        points_ = *store_;
+        return;
+    }
+    points_ = p.subspan(firstInside == p.size() ? 0 : firstInside, kept.size());
+}
+
+std::span<const VPoint> VWave::GetPoints() const
+{
+    if (order_ == 0)
+        return points_;
+    // An ordered run: the samples within 1 m beyond the ends are one
+    // stretch of it, found by halving.
+    const double low = std::min(first_.coord, second_.coord) - 1.0;
+    const double high = std::max(first_.coord, second_.coord) + 1.0;
+    const std::span<const VPoint> p = points_;
     std::size_t begin = 0;
     std::size_t end = 0;
-    if (order > 0) {
+    if (order_ > 0) {
         begin = std::partition_point(p.begin(), p.end(), [&](const VPoint& q) { return q.coord < low; }) - p.begin();
         end = std::partition_point(p.begin() + begin, p.end(), [&](const VPoint& q) { return q.coord <= high; }) -
               p.begin();
-    } else if (order < 0) {
+    } else {
         begin = std::partition_point(p.begin(), p.end(), [&](const VPoint& q) { return q.coord > high; }) - p.begin();
         end = std::partition_point(p.begin() + begin, p.end(), [&](const VPoint& q) { return q.coord >= low; }) -
               p.begin();
-    } else {
-        // No order: keep the run when the samples inside are consecutive,
-        // else copy them out.
-        std::vector<VPoint> kept;
-        std::size_t firstInside = p.size();
-        bool consecutive = true;
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            if (!inside(p[i]))
-                continue;
-            if (firstInside == p.size())
-                firstInside = i;
-            else if (i != firstInside + kept.size())
-                consecutive = false;
-            kept.push_back(p[i]);
-        }
-        if (!consecutive) {
-            store_ = std::make_shared<const std::vector<VPoint>>(std::move(kept));
-            offset_ = 0;
-            count_ = store_->size();
-            return;
-        }
-        begin = firstInside == p.size() ? 0 : firstInside;
-        end = begin + kept.size();
     }
-    store_ = points;
-    offset_ = begin;
-    count_ = end > begin ? end - begin : 0;
+    return p.subspan(begin, end > begin ? end - begin : 0);
 }
 
 double VWave::GetLength() const
@@ -162,10 +184,7 @@ std::pair<VWavePtr, VWavePtr> VWave::Split(double x) const
     const double s = second_.coord - first_.coord >= 0 ? 1.0 : -1.0;
     const VPoint& p1 = Nearest(first_.coord + s * x);
     const VPoint& p2 = Nearest(second_.coord - s * x);
-    // The halves keep sharing this wave's samples where they can.
-    std::span<const VPoint> own = GetPoints();
-    const VPointStore shared = (offset_ == 0 && count_ == store_->size())
-                                   ? store_
-                                   : std::make_shared<const std::vector<VPoint>>(own.begin(), own.end());
-    return {std::make_shared<VWave>(first_, p1, shared), std::make_shared<VWave>(p2, second_, shared)};
+    // The halves keep sharing this wave's samples.
+    return {std::make_shared<VWave>(first_, p1, store_, GetPoints()),
+            std::make_shared<VWave>(p2, second_, store_, GetPoints())};
 }

@@ -22,6 +22,9 @@
 class VWave;
 using VWavePtr = std::shared_ptr<VWave>;
 
+// A wave of the wave finder, its memory reused from waves dropped before.
+VWavePtr MakeWave(const VExtremum& first, const VExtremum& second);
+
 class VWave {
 public:
     // From the older and the newer extremum: the samples are those of the
@@ -32,11 +35,13 @@ public:
     VWave(const VPoint& first, const VPoint& second, std::span<const VPoint> points);
     // The same, sharing the run when the samples kept are consecutive in it.
     VWave(const VPoint& first, const VPoint& second, const VPointStore& points);
+    // The same on a stretch of the store, which outlives it unchanged.
+    VWave(const VPoint& first, const VPoint& second, const VPointStore& store, std::span<const VPoint> points);
 
     const VPoint& GetFirst() const { return first_; }
     const VPoint& GetSecond() const { return second_; }
     // The samples, oldest first.
-    std::span<const VPoint> GetPoints() const { return std::span<const VPoint>(store_->data() + offset_, count_); }
+    std::span<const VPoint> GetPoints() const;
 
     double GetLength() const;
     double GetAmplitude() const;
@@ -66,14 +71,17 @@ public:
     std::pair<VWavePtr, VWavePtr> Split(double x) const;
 
 private:
-    // The samples of the run lying within 1 m beyond the ends; order is the
-    // run's coordinate order as VExtremum::GetOrder gives it.
-    void CutFrom(const VPointStore& points, int order);
+    // The samples of the run lying within 1 m beyond the ends; the run lies
+    // in the store, order is its coordinate order as VExtremum::GetOrder
+    // gives it.
+    void CutFrom(const VPointStore& store, std::span<const VPoint> run, int order);
     const VPoint& Nearest(double x) const;
 
     VPoint first_;
     VPoint second_;
     VPointStore store_;
-    std::size_t offset_ = 0;
-    std::size_t count_ = 0;
+    // The samples; while the run is ordered, the whole run, cut only when
+    // asked for (most waves are dropped unasked).
+    std::span<const VPoint> points_;
+    int order_ = 0;
 };

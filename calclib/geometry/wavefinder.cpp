@@ -36,13 +36,14 @@ void VFindWave::PairNewest()
     for (std::size_t i = held_.size(); i-- > 0;) {
         const VExtremum& k = *held_[i];
         const double kv = k.GetValue();
-        const bool ordered = (e.GetKind() < 0 && k.GetKind() > 0 && kv > ev) ||
-                             (e.GetKind() > 0 && k.GetKind() < 0 && ev > kv);
+        // Opposite kinds, K beyond E in the direction of K's kind: a maximum
+        // above the minimum E or a minimum below the maximum E.
+        const bool ordered = k.GetKind() == -e.GetKind() && (kv - ev) * k.GetKind() > 0;
         const bool withheld = ordered && std::fabs(k.GetCoord() - e.GetCoord()) <= maxLength_ &&
                               std::fabs(kv - ev) >= minAmplitude_ && (flags_ & 1u) != 0 &&
                               (low < std::fmin(kv, ev) || high > std::fmax(kv, ev));
         if (!withheld)
-            output_.push_back(std::make_shared<VWave>(k, e));
+            output_.push_back(MakeWave(k, e));
         low = std::fmin(low, kv);
         high = std::fmax(high, kv);
     }

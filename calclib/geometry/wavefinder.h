@@ -14,10 +14,11 @@
 #include <cstdint>
 #include <deque>
 
+#include "baselib/recycling.h"
 #include "calclib/geometry/extremumfinder.h"
 #include "calclib/geometry/wave.h"
 
-class VFindWave : public VQueuedDataProcessor<VExtremumPtr, VWavePtr> {
+class VFindWave : public VQueuedDataProcessor<VExtremumPtr, VWavePtr, std::deque<VWavePtr, VRecyclingAllocator<VWavePtr>>> {
 public:
     VFindWave(double maxLength, double minAmplitude, uint32_t flags)
         : maxLength_(maxLength), minAmplitude_(minAmplitude), flags_(flags)
@@ -35,5 +36,5 @@ private:
     double maxLength_;
     double minAmplitude_;
     uint32_t flags_;
-    std::deque<VExtremumPtr> held_;
+    std::deque<VExtremumPtr, VRecyclingAllocator<VExtremumPtr>> held_;
 };

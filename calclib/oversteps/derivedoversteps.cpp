@@ -36,6 +36,16 @@ private:
     VSpeed speed_;
 };
 
+// The degree of a plan or profile irregularity as its own letter.
+std::wstring JaggyDegreeText(int32_t degree)
+{
+    if (degree == 1)
+        return L"В";
+    if (degree == 2)
+        return L"П";
+    return std::wstring();
+}
+
 }  // namespace
 
 VJaggyPlanOverstep::VJaggyPlanOverstep(double begin, double end, double coord, double amplitude, double slope,
@@ -71,14 +81,22 @@ VJaggyPlanOverstep::~VJaggyPlanOverstep() = default;
 
 std::wstring VJaggyPlanOverstep::GetDegreeText() const
 {
-    if (jaggyDegree_ == 1)
-        return L"В";
-    if (jaggyDegree_ == 2)
-        return L"П";
-    return std::wstring();
+    return JaggyDegreeText(jaggyDegree_);
 }
 
 std::wstring VJaggyPlanOverstep::GetDebugString() const
+{
+    return GetDegreeText() + L" " + GetCommentText();
+}
+
+VJaggyProfileOverstep::~VJaggyProfileOverstep() = default;
+
+std::wstring VJaggyProfileOverstep::GetDegreeText() const
+{
+    return JaggyDegreeText(jaggyDegree_);
+}
+
+std::wstring VJaggyProfileOverstep::GetDebugString() const
 {
     return GetDegreeText() + L" " + GetCommentText();
 }

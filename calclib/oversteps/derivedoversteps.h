@@ -53,6 +53,30 @@ private:
     bool atStation_ = false;
 };
 
+// One over-limit profile irregularity: one half-wave of JAGGY_PROFILE, with
+// the same degrees and texts as a plan irregularity.
+class VJaggyProfileOverstep : public VBasicOverstep {
+public:
+    VJaggyProfileOverstep() = default;
+    // From a filled record; its degree is the irregularity's degree.
+    explicit VJaggyProfileOverstep(VOverstepData data)
+        : VBasicOverstep(std::move(data)), jaggyDegree_(static_cast<int32_t>(GetData().degree))
+    {
+    }
+    ~VJaggyProfileOverstep() override;
+
+    VOverstepKind GetKind() const override { return VOverstepKind::VJaggyProfileOverstep; }
+    // "В" for degree 1, "П" for degree 2, else empty.
+    std::wstring GetDegreeText() const override;
+    // The degree text and the comments, joined by one blank.
+    std::wstring GetDebugString() const override;
+
+    int32_t GetJaggyDegree() const { return jaggyDegree_; }
+
+private:
+    int32_t jaggyDegree_ = 0;
+};
+
 // The record of an over-limit horizontal acceleration from its run: begin and
 // end of the run, coordinate of its middle point, type 20100, the largest and
 // smallest value, value = the one of larger magnitude rounded to 0.01,

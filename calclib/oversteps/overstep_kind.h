@@ -27,7 +27,6 @@
     X(VDiffWidthOverstep) \
     X(VEquivalentConicityOverstep) \
     X(VImpulseOverstep) \
-    X(VJaggyProfileOverstep) \
     X(VKmCorruptOverstep) \
     X(VKmNoSpeedsOverstep) \
     X(VLevel75Overstep) \
@@ -84,7 +83,7 @@
     X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
-    X(VJaggyPlanOverstep) X(VPitExpressOverstep)
+    X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.

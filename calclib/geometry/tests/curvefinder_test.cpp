@@ -58,6 +58,14 @@ TEST(CurveFinder, RunsBeyondTheThreshold)
         {0, {0, 1, 0, -1, -2, 0}, {{1}, {-1, -2}}},
         {2, {3, nan, 3, 0}, {{3}, {3}}},
         {2, {DBL_MAX, 3, 0, -DBL_MAX, -3, 0}, {{3}, {-3}}},
+        // Below zero the two runs overlap: values under 1 make the negative
+        // run, values over -1 the positive one, and only a value that is
+        // neither (NaN) closes both on one point, the negative run first.
+        {-1, {5, 0, nan}, {{0}, {5, 0}}},
+        {-1, {-5, 0, nan}, {{-5, 0}, {0}}},
+        // Exactly 1 closes the negative run, exactly -1 the positive one.
+        {-1, {0, 1, -1, nan}, {{0}, {0, 1}, {-1}}},
+        {-1, {0, 0.999, -0.999, nan}, {{0, 0.999, -0.999}, {0, 0.999, -0.999}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Candidates(c.threshold, c.values), c.runs) << c.values.size();

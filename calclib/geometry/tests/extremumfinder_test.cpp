@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
 #include <vector>
 
 #include "calclib/geometry/testing/pointstreams.h"
@@ -172,6 +174,88 @@ TEST(FindExtremum, ClassifiesAgainstBothSides)
             right.emplace_back(0, v);
         EXPECT_EQ(VFindExtremum::Classify(VPoint(0, c.v), left, right), c.kind) << c.v;
     }
+}
+
+// The finder shares its window with the extrema instead of copying it, and
+// refills the memory of a window that no extremum holds any more. An
+// extremum kept while a long stream goes on (here 250 km of a sine, most
+// extrema dropped at once) still shows the window it was found in, the same
+// as a finder that copied it would.
+TEST(FindExtremum, KeptExtremaKeepTheirWindowsAsTheStreamGoesOn)
+{
+    VFindExtremum finder(1, 10);
+    struct Kept {
+        VExtremumPtr extremum;
+        std::vector<VPoint> window;
+    };
+    std::vector<Kept> kept;
+    std::size_t found = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = 0.25 * i;
+        finder.Put(VPoint(x, 10 * std::sin(x / 7) + std::sin(x)));
+        for (; finder.Ready(); finder.Pop()) {
+            const VExtremumPtr& e = finder.Front();
+            if (found++ % 97 == 0)
+                kept.push_back({e, std::vector<VPoint>(e->GetPoints().begin(), e->GetPoints().end())});
+        }
+    }
+    finder.Finish();
+    TakeReady<VExtremumPtr>(finder);
+    ASSERT_GT(kept.size(), 100u);
+    for (const Kept& k : kept) {
+        const auto now = k.extremum->GetPoints();
+        ASSERT_EQ(now.size(), k.window.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            ASSERT_TRUE(now[i].coord == k.window[i].coord && now[i].value == k.window[i].value)
+                << "extremum at " << k.extremum->GetCoord() << ", point " << i;
+        // The window lies within the run the extremum names as its store.
+        const auto& store = *k.extremum->GetStore();
+        EXPECT_GE(now.data(), store.data());
+        EXPECT_LE(now.data() + now.size(), store.data() + store.size());
+    }
+}
+
+// The coordinate order an extremum reports is that of its window, whether
+// the stream goes back, turns forward, repeats a coordinate or has a NaN
+// coordinate, and also after Finish when the finder is used again.
+TEST(FindExtremum, OrderIsThatOfTheWindow)
+{
+    // Back from 100 m to 50 m, then forward (untested again only beyond
+    // 100 m), repeating every twentieth coordinate, a NaN, forward again.
+    std::vector<double> coords;
+    double x = 100;
+    for (int i = 0; i < 200; ++i)
+        coords.push_back(x -= 0.25);
+    for (int i = 0; i < 400; ++i)
+        coords.push_back(x += 0.25);
+    for (int i = 0; i < 100; ++i)
+        coords.push_back(i % 20 == 0 ? x : x += 0.25);
+    coords.push_back(std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < 200; ++i)
+        coords.push_back(x += 0.25);
+    std::vector<double> values;
+    for (std::size_t i = 0; i < coords.size(); ++i)
+        values.push_back(5 * std::sin(0.3 * static_cast<double>(i)));
+    VFindExtremum finder(1, 5);
+    std::set<int> orders;
+    for (int round = 0; round < 2; ++round) {
+        // Then the mirror image, which the finder tests only below -100 m,
+        // the coordinates above lying in the interval tested already.
+        std::vector<double> mirrored = coords;
+        if (round == 1)
+            for (double& c : mirrored)
+                c = -c;
+        std::vector<VExtremumPtr> found = Feed<VPoint, VExtremumPtr>(finder, MakePoints(mirrored, values));
+        finder.Finish();
+        for (const VExtremumPtr& e : TakeReady<VExtremumPtr>(finder))
+            found.push_back(e);
+        ASSERT_GT(found.size(), 10u) << "round " << round;
+        for (const VExtremumPtr& e : found) {
+            EXPECT_EQ(e->GetOrder(), GetCoordinateOrder(e->GetPoints())) << e->GetCoord();
+            orders.insert(e->GetOrder());
+        }
+    }
+    EXPECT_EQ(orders, (std::set<int>{-1, 0, 1}));
 }
 
 TEST(FindExtremum, DestructorRecords)

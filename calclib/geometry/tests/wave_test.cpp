@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "calclib/geometry/constantfilter.h"
+#include "calclib/geometry/extremumfinder.h"
 #include "calclib/geometry/testing/pointstreams.h"
 #include "calclib/geometry/wavefilter.h"
 #include "calclib/geometry/wavefinder.h"
@@ -201,6 +203,74 @@ TEST(FindWave, WorkedExamplesAndTheCheckBit)
     }
 }
 
+// Each condition of withholding a pair, just inside and just outside its
+// bound: K is the first extremum, E the last, the others lie between them.
+TEST(FindWave, WithholdingAtItsBounds)
+{
+    struct X {
+        double x, v;
+        int kind;
+    };
+    struct Case {
+        const char* name;
+        double maxLength;
+        double minAmplitude;
+        uint32_t flags;
+        std::vector<X> extremes;
+        bool withheld;
+    };
+    const Case cases[] = {
+        {"maximum before a minimum, one between above both", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+        {"minimum before a maximum, one between below both", 30, 0, 1, {{100, -3, -1}, {100.5, -5, -1}, {101, 10, 1}}, true},
+        {"the one between at the value of an end", 30, 0, 1, {{100, 10, 1}, {100.5, 10, 1}, {101, -3, -1}}, false},
+        {"the one between at the value of the other end", 30, 0, 1, {{100, -3, -1}, {100.5, 10, 1}, {101, 10, 1}}, false},
+        {"half a unit apart", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, 9.5, -1}}, true},
+        {"two maxima", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, 5, 1}}, false},
+        {"two minima", 30, 0, 1, {{100, -3, -1}, {100.5, -5, -1}, {101, 5, -1}}, false},
+        {"a maximum at the value of the later minimum", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, 10, -1}}, false},
+        {"a minimum at the value of the later maximum", 30, 0, 1, {{100, -3, -1}, {100.5, -5, -1}, {101, -3, 1}}, false},
+        {"a maximum below the later minimum", 30, 0, 1, {{100, -3, 1}, {100.5, -5, -1}, {101, 10, -1}}, false},
+        {"a minimum above the later maximum", 30, 0, 1, {{100, 10, -1}, {100.5, 12, 1}, {101, -3, 1}}, false},
+        {"exactly the maximum length apart", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {130, -3, -1}}, true},
+        {"just beyond the maximum length", 30, 0, 1, {{100, 10, 1}, {100.5, 12, 1}, {130.25, -3, -1}}, false},
+        {"exactly the minimum amplitude", 30, 13, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+        {"just below the minimum amplitude", 30, 13.5, 1, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
+        {"check bit clear", 30, 0, 0, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
+        {"only another bit set", 30, 0, 2, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
+        {"the check bit among others", 30, 0, 3, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+    };
+    for (const Case& c : cases) {
+        VFindWave finder(c.maxLength, c.minAmplitude, c.flags);
+        std::vector<VExtremumPtr> extremes;
+        for (const X& e : c.extremes)
+            extremes.push_back(Extreme(e.x, e.v, e.kind));
+        const VExtremumPtr last = extremes.back();
+        extremes.pop_back();
+        PutAll(finder, extremes);
+        const auto ends = Ends(PutAll(finder, {last}));
+        const X& k = c.extremes.front();
+        const X& e = c.extremes.back();
+        const bool emitted = std::find(ends.begin(), ends.end(), End{k.x, k.v, e.x, e.v}) != ends.end();
+        EXPECT_EQ(emitted, !c.withheld) << c.name;
+        EXPECT_EQ(ends.size(), c.extremes.size() - (c.withheld ? 1 : 0)) << c.name << ": every other pair leaves";
+        finder.Finish();
+    }
+}
+
+// An extremum exactly the maximum length behind the newest stays held for
+// the next; one farther goes.
+TEST(FindWave, HeldUpToTheMaximumLength)
+{
+    for (const double second : {130.0, 130.25}) {
+        VFindWave finder(30, 0, 1);
+        PutAll(finder, {Extreme(100, 10, 1), Extreme(second, -3, -1)});
+        const auto ends = Ends(PutAll(finder, {Extreme(131, 5, 1)}));
+        const bool paired = std::find(ends.begin(), ends.end(), End{100, 10, 131, 5}) != ends.end();
+        EXPECT_EQ(paired, second == 130.0) << second;
+        finder.Finish();
+    }
+}
+
 TEST(FindWave, ExtremaBeyondTheMaximumLengthPairOnceThenGo)
 {
     VFindWave finder(30, 0, 1);
@@ -312,6 +382,104 @@ TEST(WaveFilter, OffPassesEverything)
     const std::vector<VWavePtr> waves{Wave(0, 0, 10, 10), Wave(4, 6, 6, 5), Wave(4, 6, 6, 5)};
     const auto out = Feed<VWavePtr, VWavePtr>(filter, waves);
     EXPECT_EQ(out, waves);
+}
+
+namespace {
+
+// The wave filter as its rules read, looking at every wave of the history
+// for every released wave: what the filter's own index must agree with.
+class ReferenceFilter {
+public:
+    ReferenceFilter(double minAmplitude, double minLength) : minAmplitude_(minAmplitude), minLength_(minLength) {}
+
+    void Put(const VWavePtr& w, std::vector<VWavePtr>& out)
+    {
+        const bool joins = std::any_of(pending_.begin(), pending_.end(), [&](const VWavePtr& p) {
+            return OpenSpan(*w).Intersects(OpenSpan(*p));
+        });
+        if (!joins)
+            Flush(out);
+        pending_.push_back(w);
+        history_.push_back(w);
+    }
+    void Flush(std::vector<VWavePtr>& out)
+    {
+        for (const VWavePtr& w : pending_)
+            if (std::none_of(history_.begin(), history_.end(), [&](const VWavePtr& h) { return Contradicts(*h, *w); }))
+                out.push_back(w);
+        pending_.clear();
+        while (!history_.empty() && std::fabs(history_.front()->GetMiddle() - history_.back()->GetMiddle()) > 100)
+            history_.erase(history_.begin());
+    }
+
+private:
+    static VInterval OpenSpan(const VWave& w)
+    {
+        return VInterval(std::min(w.GetFirst().coord, w.GetSecond().coord),
+                         std::max(w.GetFirst().coord, w.GetSecond().coord), false, false);
+    }
+    static int Sign(const VWave& w)
+    {
+        const double dx = w.GetSecond().coord - w.GetFirst().coord;
+        return dx == 0 || (w.GetSecond().value - w.GetFirst().value) / dx >= 0 ? 1 : -1;
+    }
+    bool Contradicts(const VWave& h, const VWave& w) const
+    {
+        const bool significant = h.GetLength() >= minLength_ || h.GetAmplitude() >= minAmplitude_;
+        const VInterval hs = OpenSpan(h);
+        const VInterval ws = OpenSpan(w);
+        return significant && Sign(h) != Sign(w) && ws.begin < hs.begin && hs.end < ws.end;
+    }
+
+    double minAmplitude_;
+    double minLength_;
+    std::vector<VWavePtr> pending_;
+    std::vector<VWavePtr> history_;
+};
+
+}  // namespace
+
+// On the waves of noisy signals, running forward and back over a few
+// hundred metres, the filter lets through exactly the waves the rules let
+// through, in the same order.
+TEST(WaveFilter, AgreesWithTheRulesOnNoisySignals)
+{
+    std::mt19937 rng(43);
+    std::normal_distribution<double> noise(0, 1.5);
+    for (const double direction : {1.0, -1.0}) {
+        VFindExtremum extremes(1, 10);
+        VFindWave finder(30, 0, 1);
+        VWaveFilter filter(true, 3, 5);
+        ReferenceFilter reference(3, 5);
+        std::vector<VWavePtr> got, expected;
+        auto moveWaves = [&] {
+            for (; extremes.Ready(); extremes.Pop()) {
+                finder.Put(extremes.Front());
+                for (; finder.Ready(); finder.Pop()) {
+                    filter.Put(finder.Front());
+                    reference.Put(finder.Front(), expected);
+                    for (; filter.Ready(); filter.Pop())
+                        got.push_back(filter.Front());
+                }
+            }
+        };
+        for (int i = 0; i < 2500; ++i) {
+            const double x = direction * 0.25 * i;
+            extremes.Put(VPoint(x, 6 * std::sin(x / 9) + noise(rng)));
+            moveWaves();
+        }
+        extremes.Finish();
+        moveWaves();
+        finder.Finish();
+        filter.Finish();
+        reference.Flush(expected);
+        for (; filter.Ready(); filter.Pop())
+            got.push_back(filter.Front());
+        ASSERT_GT(expected.size(), 500u);
+        ASSERT_EQ(got.size(), expected.size()) << direction;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].get(), expected[i].get()) << direction << " wave " << i;
+    }
 }
 
 TEST(WaveChain, SineGivesEachAdjacentPairAsAWave)

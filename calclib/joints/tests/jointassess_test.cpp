@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/jointassess.h"
 #include "calclib/joints/jointstorage.h"
 #include "vztlib/indexlist.h"
@@ -133,6 +134,69 @@ TEST(JointAssess, StepsWithinFiveMetres)
     EXPECT_EQ(list.GetJoints()[0].left.verticalStep, 2.0f);
     EXPECT_EQ(list.GetJoints()[0].left.horizontalStep, 0.0f);
     EXPECT_EQ(list.GetJoints()[0].right.verticalStep, -1.0f);
+}
+
+// A half takes the temperature at its point only when the rail has a
+// temperature list reaching that point, its railway coordinate and the
+// insulated kind from the a-priori data (an insulated joint from range
+// behind it up to, not including, range ahead of it), and the given kind and
+// codes otherwise; the assessment gives every half of either rail codes 2
+// and 3.
+TEST(JointAssess, HalvesFromTheirPointAndTheAprioriData)
+{
+    VAprinfo aprinfo(1);
+    VAprinfoKmRecord km;
+    km.km = 3;
+    km.base = 0;
+    km.end = 1000;
+    km.len = 1000;
+    aprinfo.kmList.Add(km);
+    VAprinfoBasicLabel insulated;
+    insulated.coord = 30;
+    aprinfo.insJointList.Add(insulated);
+    VJointRideData ride = Ride();
+    ride.aprinfo = &aprinfo;
+    const std::vector<float> temperature = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};  // points 0..11
+
+    struct Case {
+        uint64_t index;
+        bool hasTemperature;
+        float temperature;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {11, true, 21, JOINT_KIND_BOLTED},   // the last point with a temperature
+        {12, true, 0, JOINT_KIND_BOLTED},    // just beyond the list
+        {11, false, 0, JOINT_KIND_BOLTED},   // a rail without temperatures
+        {24, true, 0, JOINT_KIND_BOLTED},     // the insulated joint 6 m ahead
+        {25, true, 0, JOINT_KIND_INSULATED},  // 5 m ahead
+        {36, true, 0, JOINT_KIND_INSULATED},  // 6 m behind
+        {37, true, 0, JOINT_KIND_BOLTED},     // 7 m behind
+    };
+    for (const Case& c : cases) {
+        const VJointSide side =
+            MakeJointSide(ride, c.index, 4.0f, false, c.hasTemperature, temperature, 6.0, JOINT_KIND_BOLTED, 7, 8);
+        EXPECT_EQ(side.temperature, c.temperature) << c.index;
+        EXPECT_EQ(side.hasTemperature, c.hasTemperature) << c.index;
+        EXPECT_EQ(side.jointKind, c.kind) << c.index;
+        EXPECT_EQ(side.wayCoord, aprinfo.GetRealCoord(static_cast<double>(c.index))) << c.index;
+        EXPECT_EQ(side.wayCoord.km, 3) << c.index;
+        EXPECT_EQ(side.codeA, 7);
+        EXPECT_EQ(side.codeB, 8);
+    }
+
+    VZazorList left, right;
+    AddGap(left, 10, 5.0f);
+    AddGap(right, 60, 5.0f);
+    ride.leftGaps = &left;
+    ride.rightGaps = &right;
+    VComplexJointList list;
+    ASSERT_TRUE(AssessJoints(list, ride));
+    ASSERT_EQ(list.GetJoints().size(), 2u);
+    EXPECT_EQ(list.GetJoints()[0].left.codeA, 2);
+    EXPECT_EQ(list.GetJoints()[0].left.codeB, 3);
+    EXPECT_EQ(list.GetJoints()[1].right.codeA, 2);
+    EXPECT_EQ(list.GetJoints()[1].right.codeB, 3);
 }
 
 } // namespace

@@ -141,6 +141,31 @@ TEST_F(DerivedOversteps, BridgeAndSwitchComments)
     EXPECT_DOUBLE_EQ(o.GetSteepestSlope(), 1.5);
 }
 
+// Plan and profile irregularities name their degrees by letter, whatever
+// the record's exclusion, and describe themselves by that letter and their
+// comments.
+TEST(JaggyDegreeTexts, PlanAndProfile)
+{
+    struct Case {
+        int64_t degree;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{0, L""}, {1, L"В"}, {2, L"П"}, {3, L""}, {-1, L""}};
+    for (const Case& c : cases) {
+        VOverstepData d;
+        d.degree = c.degree;
+        d.comments = {L"[мост]"};
+        VJaggyPlanOverstep plan(d);
+        VJaggyProfileOverstep profile(d);
+        plan.Exclude(L"r");
+        for (const VBasicOverstep* o : {static_cast<const VBasicOverstep*>(&plan), static_cast<const VBasicOverstep*>(&profile)}) {
+            EXPECT_EQ(o->GetDegreeText(), c.text) << c.degree;
+            EXPECT_EQ(o->GetDebugString(), std::wstring(c.text) + L" [мост]") << c.degree;
+        }
+    }
+    EXPECT_EQ(VJaggyProfileOverstep().GetKind(), VOverstepKind::VJaggyProfileOverstep);
+}
+
 TEST_F(DerivedOversteps, HorizontalAccelerationRunsLongerThan10m)
 {
     ds.EditAprinfo().speedList.records.clear();

@@ -301,6 +301,68 @@ TEST_F(KmData, RailGapBonusOnceAndRestrictingWearMarksTwo)
     EXPECT_EQ(wear.GetMark436(), 2);
 }
 
+// Each bonus of the score is earned by one kind of deviation and only by
+// it, once however many earn it; an excluded deviation earns none.
+TEST_F(KmData, ScoreBonusesEachByItsOwnDeviation)
+{
+    using overstep_type_words::F1;
+    using overstep_type_words::F2;
+    enum Score { Main, Curve, Extra };
+    struct Case {
+        const char* name;
+        Dev dev;
+        const wchar_t* comment;
+        Score score;
+        int bonus;
+    };
+    const Case cases[] = {
+        {"multiple pits of degree 2", {.type = F2 | 5, .degree = 2}, nullptr, Main, 50},
+        {"multiple pits on both flags", {.type = F1 | F2 | 6, .degree = 2}, nullptr, Main, 50},
+        {"multiple pits of degree 1", {.type = F2 | 5, .degree = 1}, nullptr, Main, 0},
+        {"multiple pits of degree 3", {.type = F2 | 5, .degree = 3}, nullptr, Main, 0},
+        {"multiple pits restricting speed", {.type = F2 | 5, .degree = 2, .restricts = true}, nullptr, Main, 0},
+        {"a single pit of degree 2", {.type = F1 | 5, .degree = 2}, nullptr, Main, 0},
+        {"profile irregularity marked П", {.type = 90, .group = 2}, L"П", Extra, 50},
+        {"profile irregularity marked otherwise", {.type = 90, .group = 2}, L"ПП", Extra, 0},
+        {"profile irregularity unmarked", {.type = 90, .group = 2}, nullptr, Extra, 0},
+        {"rail gap restricting speed", {.type = 21, .group = 2, .restricts = true}, nullptr, Extra, 50},
+        {"other rail gap restricting speed", {.type = 22, .group = 2, .restricts = true}, nullptr, Extra, 50},
+        {"rail gap", {.type = 21, .group = 2}, nullptr, Extra, 20},
+        {"other rail gap", {.type = 22, .group = 2}, nullptr, Extra, 20},
+        {"horizontal acceleration", {.type = 20100, .group = 2}, nullptr, Extra, 50},
+        {"vertical acceleration", {.type = 20101, .group = 2}, nullptr, Extra, 0},
+        {"unbalanced acceleration", {.type = 10083, .group = 2}, nullptr, Curve, 50},
+        {"another curve deviation", {.type = 56, .group = 2}, nullptr, Curve, 0},
+        {"excluded acceleration", {.type = 20100, .group = 2, .excluded = true}, nullptr, Extra, 0},
+    };
+    auto score = [](const VMVKmData& km, Score s) {
+        return s == Main ? km.GetMainScore() : (s == Curve ? km.GetCurveScore() : km.GetExtraScore());
+    };
+    for (const Case& c : cases) {
+        VMVKmData km(2, 1000, situation, 2);
+        for (int twice = 0; twice < 2; ++twice) {
+            auto o = Make(c.dev);
+            if (c.comment)
+                o->AddComment(c.comment);
+            km.AddOverstep(o);
+        }
+        EXPECT_EQ(score(km, c.score), c.bonus) << c.name;
+    }
+    // Every bonus of a score together.
+    VMVKmData all(2, 1000, situation, 2);
+    for (const Case& c : cases) {
+        if (c.bonus == 0)
+            continue;
+        auto o = Make(c.dev);
+        if (c.comment)
+            o->AddComment(c.comment);
+        all.AddOverstep(o);
+    }
+    EXPECT_EQ(all.GetMainScore(), 50);
+    EXPECT_EQ(all.GetExtraScore(), 150);
+    EXPECT_EQ(all.GetCurveScore(), 50);
+}
+
 TEST_F(KmData, NoEstablishedSpeedsIsNotAssessed)
 {
     VMVKmData km(2, 1000, situation, 2);

@@ -10,6 +10,7 @@
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/testing/overstepdata.h"
+#include "calclib/oversteps/testing/storeddeviations.h"
 
 namespace overstep_test {
 
@@ -240,6 +241,7 @@ TEST(OverstepAnalysis, AnswersTheStoredNumbers)
     EXPECT_EQ(stored.GetCommentText(), L"м");
 
     // Wrapping keeps the members and what the deviation answers now.
+    data.options = testing_support::InstructionOptions(L"ЦДИ-436/р");
     auto plain = std::make_shared<VBasicOverstep>(data);
     const VOverstepAnalysis wrapped(plain);
     EXPECT_EQ(wrapped.GetGroup(), 0);

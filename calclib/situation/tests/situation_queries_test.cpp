@@ -1,5 +1,7 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,133 @@ TEST_F(SituationQueries, CategoriesAndHighSpeed)
     EXPECT_FALSE(s.IsHighSpeedRange(VInterval(0, 1000, true, true)));
     EXPECT_TRUE(s.IsHighSpeedRange(VInterval(2500, 3000, true, true)));
     EXPECT_TRUE(VSituation().GetSpeedCategories(0, 1000).empty());
+}
+
+// The bounds of the situation's own rules, each just inside and just
+// outside: the high-speed line above 140 km/h, the first of equally near
+// kilometres and GNSS labels, the 100 m reach of a label, the groups of the
+// restriction reasons, a bridge or tunnel of 25 m, and the rail of a label.
+TEST_F(SituationQueries, RuleBounds)
+{
+    for (const auto& [speed, high] : {std::pair{140, false}, std::pair{141, true}}) {
+        VAprinfo a = MakeAprinfo();
+        a.speedList.records.clear();
+        a.speedList.Add(Speed(0, 5000, speed, 80));
+        EXPECT_EQ(VSituation(a).IsHighSpeedRange(VInterval(100, 200, true, true)), high) << speed;
+    }
+
+    // Kilometre 6 starts at 0, 7 at 1000: 500 is as near to both.
+    EXPECT_EQ(6, s.FindNearestKm(499.99).km);
+    EXPECT_EQ(6, s.FindNearestKm(500).km);
+    EXPECT_EQ(7, s.FindNearestKm(500.01).km);
+
+    constexpr double kRad = 3.141592653589793 / 180.0;
+    const double metre = 1.0 / 6371000.0;
+    {
+        // Two labels at one place: the first one listed is taken.
+        VAprinfo a = MakeAprinfo();
+        a.gnssList.records.clear();
+        VAprinfoGNSSLabel gnss;
+        gnss.latitude = 55.0;
+        gnss.longitude = 37.0;
+        gnss.coord = 1200;  // km 7
+        a.gnssList.Add(gnss);
+        gnss.coord = 3400;  // km 9
+        a.gnssList.Add(gnss);
+        const VSituation twice(a);
+        EXPECT_EQ(7, twice.FindKmByGnss(55.0 * kRad, 37.0 * kRad).km);
+        EXPECT_EQ(7, twice.FindKmByGnss(55.0 * kRad + 10 * metre, 37.0 * kRad).km);
+    }
+    {
+        // The nearest label by latitude and by longitude.
+        VAprinfo a = MakeAprinfo();
+        a.gnssList.records.clear();
+        VAprinfoGNSSLabel gnss;
+        gnss.latitude = 55.0;
+        gnss.longitude = 37.0;
+        gnss.coord = 2100;  // km 8
+        a.gnssList.Add(gnss);
+        gnss.latitude = 55.0005;
+        gnss.coord = 3400;  // km 9
+        a.gnssList.Add(gnss);
+        gnss.latitude = 55.0;
+        gnss.longitude = 37.0008;
+        gnss.coord = 1200;  // km 7
+        a.gnssList.Add(gnss);
+        const VSituation labels(a);
+        EXPECT_EQ(8, labels.FindKmByGnss(55.0 * kRad, 37.0 * kRad).km);
+        EXPECT_EQ(9, labels.FindKmByGnss(55.0005 * kRad, 37.0 * kRad).km);
+        EXPECT_EQ(7, labels.FindKmByGnss(55.0 * kRad, 37.0008 * kRad).km);
+    }
+    for (const auto& [distance, found] : {std::pair{99.5, true}, std::pair{100.5, false}}) {
+        const double lat = 55.0 * kRad + distance * metre;
+        ASSERT_NEAR(GetGeoDistance(55.0 * kRad, 37.0 * kRad, lat, 37.0 * kRad), distance, 0.1);
+        EXPECT_EQ(s.FindKmByGnss(lat, 37.0 * kRad).km, found ? 8 : 0) << distance;
+    }
+
+    {
+        VAprinfo a = MakeAprinfo();
+        a.speedTmpList.records.clear();
+        const std::pair<int32_t, int32_t> groups[] = {{8, 0}, {9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 0}};
+        for (std::size_t i = 0; i < std::size(groups); ++i) {
+            VAprinfoTempSpeedRecord r;
+            r.base = 100.0 * static_cast<double>(i);
+            r.end = r.base + 50;
+            r.reason_id = groups[i].first;
+            r.spd = VSpeeds(VSpeed(60), VSpeed(60));
+            a.speedTmpList.Add(r);
+        }
+        const VSituation reasons(a);
+        for (std::size_t i = 0; i < std::size(groups); ++i)
+            EXPECT_EQ(reasons.GetTempSpeedReasonGroup(100.0 * static_cast<double>(i) + 25), groups[i].second)
+                << groups[i].first;
+    }
+
+    {
+        VAprinfo a = MakeAprinfo();
+        auto span = [](double base, double length) {
+            VAprinfoIndexRecord r;
+            r.base = base;
+            r.end = base + length;
+            r.value = 1;
+            return r;
+        };
+        a.bridgeList.Add(span(100, 25));
+        a.bridgeList.Add(span(200, 24.9));
+        a.tonnelList.Add(span(300, 25));
+        a.tonnelList.Add(span(400, 24.9));
+        VAprinfoIndexRecord noBridge = span(500, 100);
+        noBridge.value = 0;
+        a.bridgeList.Add(noBridge);
+
+        VAprinfoWobRecord wob;
+        wob.base = 600;
+        wob.end = 700;
+        wob.isThere = true;
+        a.wobLeftList.Add(wob);
+        wob.base = 800;
+        wob.end = 900;
+        a.wobRightList.Add(wob);
+
+        const VSituation objects(a);
+        EXPECT_TRUE(objects.IsLongBridgeOrTunnel(110));
+        EXPECT_FALSE(objects.IsLongBridgeOrTunnel(210));
+        EXPECT_TRUE(objects.IsLongBridgeOrTunnel(310));
+        EXPECT_FALSE(objects.IsLongBridgeOrTunnel(410));
+        EXPECT_FALSE(objects.IsLongBridgeOrTunnel(550));
+
+        const struct {
+            double x;
+            bool left, right;
+        } wobs[] = {{650, true, false}, {850, false, true}, {750, false, false}};
+        for (const auto& w : wobs) {
+            EXPECT_EQ(objects.IsWob(w.x, -1), w.left) << w.x;
+            EXPECT_EQ(objects.IsWob(w.x, 1), w.right) << w.x;
+            EXPECT_FALSE(objects.IsWob(w.x, 0)) << w.x;
+            EXPECT_FALSE(objects.IsWob(w.x, 2)) << w.x;
+            EXPECT_FALSE(objects.IsWob(w.x, -2)) << w.x;
+        }
+    }
 }
 
 TEST_F(SituationQueries, HeaderTexts)
