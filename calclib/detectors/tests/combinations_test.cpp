@@ -144,4 +144,88 @@ TEST(CombinationHistory, KeepsOnlyWhatCanStillPair)
     EXPECT_EQ(far.GetHistory().size(), 2u);
 }
 
+// The detector's rule without any trimming of the history, as the model
+// the trimmed history must agree with.
+template <class Record, class Condition>
+std::vector<std::pair<VOverstepPtr, VOverstepPtr>> PairsUntrimmed(const std::vector<VOverstepPtr>& input,
+                                                                  const VWaveContext& context)
+{
+    const Condition condition(*context.options, *context.situation);
+    std::vector<VOverstepPtr> history;
+    std::vector<std::pair<VOverstepPtr, VOverstepPtr>> pairs;
+    for (const VOverstepPtr& d : input) {
+        if (d->IsExcluded() || !(d->GetPrkSpeeds().GetMaxSpeed() > 60) || d->GetDegree() <= 1 ||
+            !(IsPitOverstep(*d) || IsDistortionOverstep(*d) || IsRichOverstep(*d)))
+            continue;
+        bool paired = false;
+        for (auto it = history.rbegin(); it != history.rend(); ++it) {
+            if (!condition.Check(d, *it))
+                continue;
+            const auto record = VCombinationRecordMaker<Record>::Make(*it, d, context);
+            if (record->RestrictsSpeed()) {
+                pairs.emplace_back(*it, d);
+                history.erase(std::next(it).base());
+                paired = true;
+            }
+            break;
+        }
+        if (!paired)
+            history.push_back(d);
+    }
+    return pairs;
+}
+
+TEST(CombinationHistory, SamePairsAsAnUntrimmedHistory)
+{
+    for (const std::wstring instruction : {L"ЦДИ-436/р", L"ЦП-617"}) {
+        VOptionsSpec spec;
+        spec.instruction = instruction;
+        VWaveRide ride(spec);
+        ride.SetSpeeds(VSpeeds(160, 90));
+        const VWaveContext context = ride.Context();
+        uint32_t state = 7;
+        auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) & 0x7fff;
+        };
+        // Alignments, pits and distortions along 20 km, mostly far apart,
+        // sometimes close, of many extents (some far longer than a wave, so
+        // that overlapping reaches further than the pairing distance), values
+        // and degrees.
+        std::vector<VOverstepPtr> input;
+        double x = 1000;
+        const uint32_t types[] = {13, 14, 5, 6, 11};
+        for (int i = 0; i < 2000; ++i) {
+            x += next() % 4 == 0 ? next() % 30 : 5 + next() % 60;
+            const uint32_t type = types[next() % 5];
+            const double length = type == 5 || type == 6 ? 1 + next() % 6 : 2 + next() % 150;
+            input.push_back(Dev(type, x, 10 + next() % 35, 1 + next() % 4, length, VSpeeds(160, 90)));
+        }
+        VRichAndPitCombinationDetector pits(context);
+        VRichAndDistortionCombinationDetector twists(context);
+        std::vector<std::pair<VOverstepPtr, VOverstepPtr>> pitPairs;
+        std::vector<std::pair<VOverstepPtr, VOverstepPtr>> twistPairs;
+        std::size_t longest = 0;
+        for (const VOverstepPtr& d : input) {
+            pits.Put(d);
+            twists.Put(d);
+            for (const auto& o : TakeAll(pits)) {
+                const auto& m = std::static_pointer_cast<VRichAndPitCombination>(o)->GetMembers();
+                pitPairs.emplace_back(m[0] == d ? m[1] : m[0], d);
+            }
+            for (const auto& o : TakeAll(twists)) {
+                const auto& m = std::static_pointer_cast<VRichAndDistortionCombination>(o)->GetMembers();
+                twistPairs.emplace_back(m[0] == d ? m[1] : m[0], d);
+            }
+            longest = std::max({longest, pits.GetHistory().size(), twists.GetHistory().size()});
+        }
+        SCOPED_TRACE(testing::Message() << pitPairs.size() << " " << twistPairs.size());
+        EXPECT_EQ(pitPairs, (PairsUntrimmed<VRichAndPitCombination, VRichAndPitCondition>(input, context)));
+        EXPECT_EQ(twistPairs,
+                  (PairsUntrimmed<VRichAndDistortionCombination, VRichAndDistortionCondition>(input, context)));
+        EXPECT_FALSE(pitPairs.empty());
+        EXPECT_LT(longest, 100u);
+    }
+}
+
 }  // namespace combinations_test

@@ -84,6 +84,23 @@ TEST(RichCheck, WhichWavesAreGraded)
     EXPECT_TRUE(Check(ride, MakeDipWave(1000, 1030.6, 90, 999, 1031.6)).empty());
 }
 
+TEST(RichCheck, LongWavesSplitIntoTheirEnds)
+{
+    // Under "ЦДИ-436/р" a wave of 21 to 30 m with its extremes inside its
+    // samples is graded as its two 20 m ends (full length 40), marked "*";
+    // with the extremes outside it is graded whole (full length 50).
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(150, 80));
+    const auto split = Check(ride, MakeDipWave(1000, 1025, 60, 999, 1026));
+    ASSERT_EQ(split.size(), 1u);
+    EXPECT_TRUE(split.front()->HasComment(L"*", false));
+    EXPECT_EQ(split.front()->GetLength(), 40);
+    const auto whole = Check(ride, MakeDipWave(1000, 1025, 60, 1001, 1024));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_FALSE(whole.front()->HasComment(L"*", false));
+    EXPECT_EQ(whole.front()->GetLength(), 50);
+}
+
 TEST(RichCheck, TypeBySideOfTheCurve)
 {
     VWaveRide ride;
