@@ -465,3 +465,13 @@ std::wostream& WriteWayCoord(std::wostream& stream, const VWayCoord& coord)
 {
     return stream << FormatWayCoord(coord);
 }
+
+std::ostream& operator<<(std::ostream& stream, const VSpeed& speed)
+{
+    return stream << speed.GetValue();
+}
+
+std::wostream& operator<<(std::wostream& stream, const VSpeed& speed)
+{
+    return stream << speed.GetValue();
+}

@@ -87,6 +87,11 @@ private:
     int32_t value_ = NotSet;
 };
 
+// A speed in a formatted text (boost::format, streams): its signed number,
+// -1 when not set.
+std::ostream& operator<<(std::ostream& stream, const VSpeed& speed);
+std::wostream& operator<<(std::wostream& stream, const VSpeed& speed);
+
 // The one shared speed that is not set, given out by reference for absent categories.
 const VSpeed& GetNotSetSpeed();
 

@@ -22,6 +22,8 @@ struct VInt32Interval {
     bool endClosed = false;
 
     VInt32Interval() = default;
+    // Both ends closed.
+    VInt32Interval(int32_t begin_, int32_t end_) : VInt32Interval(begin_, end_, true, true) {}
     VInt32Interval(int32_t begin_, int32_t end_, bool beginClosed_, bool endClosed_)
         : begin(begin_), beginClosed(beginClosed_), end(end_), endClosed(endClosed_)
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/format.hpp>
+
 #include <cmath>
 #include <deque>
 #include <set>
@@ -8,6 +10,7 @@
 
 #include "calclib/detection/overstepselection.h"
 #include "calclib/detection/testing/detectiontesting.h"
+#include "calclib/norms/penaltytables.h"
 #include "calclib/oversteps/overstep_types.h"
 
 namespace overstepselection_test {
@@ -150,6 +153,21 @@ TEST(OverstepSelection, SpeedsTextByInstruction)
     VSpeeds s(120, 80);
     EXPECT_EQ(GetSpeedsTextByInstruction(s, true), s.ToShortString());
     EXPECT_EQ(GetSpeedsTextByInstruction(s, false), s.ToCompactString());
+}
+
+TEST(OverstepSelection, SpeedInAFormattedText)
+{
+    EXPECT_EQ((boost::wformat(L"%1%/%2%") % VSpeed(60) % VSpeed()).str(), L"60/-1");
+    EXPECT_EQ((boost::format("%1%") % VSpeed(0)).str(), "0");
+}
+
+TEST(OverstepSelection, IntegerIntervalOfTwoNumbersIsClosed)
+{
+    const VInt32Interval band(3, 7);
+    EXPECT_FALSE(band.Contains(2));
+    EXPECT_TRUE(band.Contains(3));
+    EXPECT_TRUE(band.Contains(7));
+    EXPECT_FALSE(band.Contains(8));
 }
 
 TEST(OverstepSelection, ParameterPointList)
