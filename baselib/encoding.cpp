@@ -192,8 +192,10 @@ std::wstring CStringToWString(const char* text) { return StringToWString(text ? 
 std::wstring Cp1251ToWString(const std::string& bytes)
 {
     // CP1251 maps every byte to one character, so the output never needs more
-    // than one wide character per input byte.
-    Iconv cv("WCHAR_T", "CP1251");
+    // than one wide character per input byte. Opening a converter costs far
+    // more than a short text: each thread keeps its own, reset before use.
+    thread_local const Iconv cv("WCHAR_T", "CP1251");
+    iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
     std::string in(bytes);
     in.push_back('\0');
     std::vector<wchar_t> out(bytes.size() + 2, L'\0');
@@ -210,7 +212,8 @@ std::wstring Cp1251ToWString(const std::string& bytes)
 
 std::string WStringToCp1251(const std::wstring& text)
 {
-    Iconv cv("CP1251", "WCHAR_T");
+    thread_local const Iconv cv("CP1251", "WCHAR_T");
+    iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(text.size());
     for (wchar_t w : text) {

@@ -12,8 +12,9 @@ namespace {
 
 // Splits the record at line feeds (a run of them is one separator, carriage
 // returns stay in the text), keeps the lines in memory and formats them for
-// the file into `file`.
-void AddRecordLines(VLogHistory& history, int threshold, const VLogRecord& record, std::ostream& file)
+// the file into `file` (none: the log has no file yet, and Open formats what
+// it holds).
+void AddRecordLines(VLogHistory& history, int threshold, const VLogRecord& record, std::ostream* file)
 {
     const std::wstring& text = record.GetText();
     bool continuation = false;
@@ -24,7 +25,8 @@ void AddRecordLines(VLogHistory& history, int threshold, const VLogRecord& recor
             end = text.size();
         if (end > start) {
             VLogRecord line(text.substr(start, end - start), record.GetLevel(), record.GetTime(), continuation);
-            WriteLogLine(file, line);
+            if (file)
+                WriteLogLine(*file, line);
             history.Add(std::move(line), threshold);
             continuation = true;
         }
@@ -87,12 +89,23 @@ void VLogHistory::Add(VLogRecord&& line, int threshold)
     all_.push_back(std::move(line));
     if (shown)
         visible_.push_back(number);
+    DropBeyondLimit();
+}
+
+void VLogHistory::DropBeyondLimit()
+{
     while (all_.size() > limit_) {
         all_.pop_front();
         ++first_;
         if (!visible_.empty() && visible_.front() < first_)
             visible_.pop_front();
     }
+}
+
+void VLogHistory::SetLimit(std::size_t limit)
+{
+    limit_ = limit > 0 ? limit : 1;
+    DropBeyondLimit();
 }
 
 void VLogHistory::Select(int threshold)
@@ -134,10 +147,13 @@ void VLog::Open(const std::wstring& path, int threshold)
 void VLog::Write(const VLogRecord& record)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (path_.empty()) {
+        // Kept until Open gives the log its file.
+        AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, nullptr);
+        return;
+    }
     std::ostringstream lines;
-    AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, lines);
-    if (path_.empty())
-        return;  // kept until Open gives the log its file
+    AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, &lines);
     if (!lines.str().empty())
         WriteTextFile(path_, lines.str(), VTextFileMode::Append);
     unwritten_ = history_.End();
@@ -148,6 +164,12 @@ void VLog::SetLevel(int threshold)
     std::lock_guard<std::mutex> lock(mutex_);
     threshold_.store(threshold, std::memory_order_release);
     history_.Select(threshold);
+}
+
+void VLog::SetHistoryLimit(std::size_t limit)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    history_.SetLimit(limit);
 }
 
 std::size_t VLog::GetCount() const
@@ -224,7 +246,7 @@ void VLogBuffer::AddText(const std::wstring& text) { Write(VLogRecord(text, leve
 void VLogBuffer::Write(const VLogRecord& record)
 {
     std::ostringstream lines;
-    AddRecordLines(history_, level_, record, lines);
+    AddRecordLines(history_, level_, record, &lines);
     if (!lines.str().empty())
         WriteTextFile(path_, lines.str(), VTextFileMode::Append);
 }

@@ -58,6 +58,8 @@ class VLogHistory {
 public:
     explicit VLogHistory(std::size_t limit);
     void Add(VLogRecord&& line, int threshold);
+    // Keeps at most `limit` lines from now on, dropping the oldest.
+    void SetLimit(std::size_t limit);
     void Select(int threshold);
     std::size_t VisibleCount() const { return visible_.size(); }
     const VLogRecord& Visible(std::size_t index) const { return all_[visible_[index] - first_]; }
@@ -67,6 +69,8 @@ public:
     const VLogRecord& Line(std::uint64_t number) const { return all_[number - first_]; }
 
 private:
+    void DropBeyondLimit();
+
     std::size_t limit_;
     std::uint64_t first_ = 0;
     std::deque<VLogRecord> all_;
@@ -95,6 +99,10 @@ public:
     int GetLevel() const { return threshold_.load(std::memory_order_acquire); }
     // Sets the threshold and selects the visible records anew.
     void SetLevel(int threshold);
+    // How many records stay in memory (the file keeps them all). A process
+    // that runs many inputs and reads none of their records back keeps it
+    // small, so that its memory does not grow with each input.
+    void SetHistoryLimit(std::size_t limit);
     std::size_t GetCount() const;
     // A copy of a visible record; "Log request error" at level 1 outside them.
     VLogRecord GetRecord(std::size_t index) const;

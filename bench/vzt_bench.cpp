@@ -3,7 +3,9 @@
 // the file is closed, opened again (which scans it) and every block is read
 // back. Then, in a 1 GB file: replacing the 1 MB block at its start beside
 // writing a new 1 MB block and a plain write() of 1 MB, and Close (which
-// writes the file anew without the replaced blocks) beside copying the file.
+// writes the file anew without the replaced blocks) beside copying the file;
+// and one replacement after another with the sync that puts the new block on
+// the disk before the old one is marked, beside the same without the sync.
 // Usage: vzt_bench [folder] (default: the current folder). The files are
 // made in a fresh subfolder and removed at the end; the second part needs
 // about 3 GB of free space there.
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "platform/fileevents.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 #include "vztlib/parameters.h"
@@ -124,6 +127,7 @@ bool ReplaceInALargeFile(const std::filesystem::path& dir)
         bytes[i] = static_cast<char>(i * 131 + 7);
     bool ok = true;
     double replace = 1e30, append = 1e30, plain = 1e30, close = 0, copy = 0;
+    double synced = 1e30, unsynced = 1e30;
     try {
         VBaseDataFile f;
         f.Open(wpath, VBaseDataFile::Create);
@@ -141,6 +145,23 @@ bool ReplaceInALargeFile(const std::filesystem::path& dir)
             auto t2 = Clock::now();
             replace = std::min(replace, Seconds(t0, t1));
             append = std::min(append, Seconds(t1, t2));
+        }
+        // Replacements one after another: each sync has only its own block
+        // to put on the disk.
+        for (int round = 0; round < kReplacements && ok; ++round) {
+            bytes[1] = static_cast<char>(round);
+            auto t0 = Clock::now();
+            ok = WriteBlock(f, 1, bytes);
+            synced = std::min(synced, Seconds(t0, Clock::now()));
+        }
+        {
+            platform::FileEventRecorder noSync(false);
+            for (int round = 0; round < kReplacements && ok; ++round) {
+                bytes[2] = static_cast<char>(round);
+                auto t0 = Clock::now();
+                ok = WriteBlock(f, 1, bytes);
+                unsynced = std::min(unsynced, Seconds(t0, Clock::now()));
+            }
         }
         const std::string plainPath = (dir / "plain-1mb.bin").string();
         for (int round = 0; round < kReplacements && ok; ++round) {
@@ -173,6 +194,9 @@ bool ReplaceInALargeFile(const std::filesystem::path& dir)
     std::printf("  %-52s %10.2f ms\n", "plain write() of 1 MB to a new file", plain * 1e3);
     std::printf("  %-52s %10.2f\n", "replace / write a new block", replace / append);
     std::printf("  %-52s %10.2f\n", "replace / plain write()", replace / plain);
+    std::printf("  %-52s %10.2f ms\n", "replace, synced before the old block is marked", synced * 1e3);
+    std::printf("  %-52s %10.2f ms\n", "replace without the sync (unsafe on a power cut)", unsynced * 1e3);
+    std::printf("  %-52s %10.2f\n", "with the sync / without", synced / unsynced);
     std::printf("  %-52s %10.2f s\n", "Close, writing the file anew (fsync, cold cache)", close);
     std::printf("  %-52s %10.2f s\n", "copy of the file, read()/write(), fsync, cold cache", copy);
     std::printf("  %-52s %10.2f\n", "Close / copy", close / copy);

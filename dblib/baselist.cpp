@@ -204,6 +204,7 @@ VBaseListFile::VBaseListFile(std::wstring path) : path_(std::move(path))
     // The encoding is decided for the whole file; each line is decoded on its
     // own so that a byte the code page leaves undefined costs only its line.
     const bool utf8 = IsUtf8Text(bytes);
+    cp1251_ = !utf8;
     bool inGroup = false;
     size_t start = 0;
     size_t number = 0;
@@ -225,8 +226,9 @@ VBaseListFile::VBaseListFile(std::wstring path) : path_(std::move(path))
             }
         }
         if (!readable) {
-            // Skipped as a setting; kept as a plain line (with '?' for the
-            // undefined bytes) so that saving the file does not drop it.
+            // Skipped as a setting; kept as a plain line, its bytes as they
+            // were read, so that saving the file neither drops it nor makes
+            // a setting of it ('?' for the undefined bytes shows it here).
             Log(kError, (boost::wformat(L"Строка %1% файла %2% не читается и пропущена") % number % path_).str());
             for (char c : raw) {
                 try {
@@ -243,11 +245,17 @@ VBaseListFile::VBaseListFile(std::wstring path) : path_(std::move(path))
             if (!trimmed.empty() && trimmed.front() == L'[')
                 inGroup = true;
             const size_t eq = trimmed.find(L'=');
-            if (!readable || inGroup || trimmed.empty() || trimmed.front() == L';' || trimmed.front() == L'#' ||
-                eq == std::wstring::npos) {
-                lines_.push_back({false, std::wstring(), line});
+            if (!readable) {
+                std::string bytesRead = raw;
+                if (!bytesRead.empty() && bytesRead.back() == '\r')
+                    bytesRead.pop_back();  // the line end is written anew
+                lines_.push_back({false, std::wstring(), line, bytesRead, true});
+            } else if (inGroup || trimmed.empty() || trimmed.front() == L';' || trimmed.front() == L'#' ||
+                       eq == std::wstring::npos) {
+                lines_.push_back({false, std::wstring(), line, std::string(), false});
             } else {
-                lines_.push_back({true, TrimRight(trimmed.substr(0, eq)), TrimRight(TrimLeft(trimmed.substr(eq + 1)))});
+                lines_.push_back({true, TrimRight(trimmed.substr(0, eq)), TrimRight(TrimLeft(trimmed.substr(eq + 1))), std::string(),
+                                  false});
             }
         }
         start = end + 1;
@@ -296,7 +304,7 @@ void VBaseListFile::Write(const std::wstring& key, const std::wstring& value)
             break;
         }
     }
-    lines_.insert(insertAt, {true, key, EscapeValue(value)});
+    lines_.insert(insertAt, {true, key, EscapeValue(value), std::string(), false});
 }
 
 bool VBaseListFile::DeleteKey(const std::wstring& key)
@@ -312,12 +320,48 @@ bool VBaseListFile::DeleteKey(const std::wstring& key)
 
 bool VBaseListFile::Flush()
 {
-    std::wstring text;
-    for (const auto& line : lines_) {
-        text += line.isKey ? line.key + L"=" + line.raw : line.raw;
-        text += L"\n";
+    // The file is written in UTF-8. But a line that could not be read is
+    // written with its very bytes, so that the next start skips it again;
+    // the file it is in then stays in the code page it was read in, which
+    // the other lines are written in too. When a text cannot be written in
+    // the code page the file becomes UTF-8, and a damaged line, whose bytes
+    // would make it read as the code page again, is written as a comment.
+    std::string out;
+    bool codePage = false;
+    for (const auto& line : lines_)
+        codePage = codePage || (cp1251_ && line.damaged);
+    if (codePage) {
+        for (const auto& line : lines_) {
+            if (line.damaged) {
+                out += line.bytes;
+            } else {
+                const std::wstring text = line.isKey ? line.key + L"=" + line.raw : line.raw;
+                const std::string encoded = WStringToCp1251(text);
+                std::wstring back;
+                try {
+                    back = Cp1251ToWString(encoded);
+                } catch (const std::runtime_error&) {
+                }
+                if (back != text) {
+                    codePage = false;
+                    break;
+                }
+                out += encoded;
+            }
+            out += '\n';
+        }
     }
-    if (!WriteTextFile(path_, WStringToUtf8(text), VTextFileMode::Replace)) {
+    if (!codePage) {
+        std::wstring text;
+        for (const auto& line : lines_) {
+            if (line.damaged)
+                text += L";";
+            text += line.isKey ? line.key + L"=" + line.raw : line.raw;
+            text += L"\n";
+        }
+        out = WStringToUtf8(text);
+    }
+    if (!WriteTextFile(path_, out, VTextFileMode::Replace)) {
         Log(kError, L"Не удалось сохранить файл: " + path_);
         return false;
     }

@@ -38,6 +38,8 @@ public:
 // key/value configuration files store them (a backslash doubled, line breaks
 // as \n, a value with leading blanks quoted); reading undoes the escaping.
 // Lines other than top-level keys (comments, groups) are kept as they are.
+// A line that cannot be read is never a setting and is written back byte for
+// byte (its file then stays in the code page it was read in).
 class VBaseListFile {
 public:
     // Reads the file; a missing file is an empty list without current base.
@@ -75,12 +77,16 @@ private:
         bool isKey;
         std::wstring key;
         std::wstring raw;  // the stored value for a key, the whole line otherwise
+        std::string bytes;  // a line that could not be read: its bytes as read
+        bool damaged = false;
     };
     Line* Find(const std::wstring& key);
     const Line* Find(const std::wstring& key) const;
 
     std::wstring path_;
     std::vector<Line> lines_;
+    // The file was read in the code page (it is not UTF-8).
+    bool cp1251_ = false;
 };
 
 // The current base named by a ".databases" file, for start-up: false and an

@@ -12,6 +12,9 @@ class VBaseListEntry;
 // Questions about a base as a whole: schema version (GetSchemaVersion in
 // dblib.h), last backup and check, identifier, one-column queries, and
 // whether a known base is the one with an identifier or holds a way.
+//
+// Errors: as in dblib.h, a failure of the client throws, unless a function
+// below says otherwise.
 
 // The program's own database account.
 inline constexpr const char* kBuiltInUser = "ZALVIR";
@@ -38,13 +41,20 @@ void QueryValues(std::shared_ptr<VIBDatabase> db, VIBTransaction& tr, const std:
                  std::vector<std::wstring>& values, const VIBParameters& parameters = VIBParameters());
 
 // Opens the base with the program's account and compares its identifier
-// (letter case matters).
+// (letter case matters). False (logged) when the entry names no base; a
+// failure to connect or to read the identifier throws.
 bool IsBaseWithId(const VBaseListEntry& base, const std::wstring& id);
 
 // A route section as the way look-up needs it: direction and way codes, the
 // kilometres of its start and end, and its description for the log.
+// Never throws: every failure (of the client, the query, the transaction) is
+// caught and logged at level error ("Ошибка чтения направления-пути ..."),
+// and gives false. So false means "not in the base" or "could not read": the
+// log tells which.
 bool HasRouteSection(VIBDatabase& db, const std::wstring& directionCode, const std::wstring& wayCode,
                      int32_t startKm, int32_t endKm, const std::wstring& description);
+// Opens the base with the program's account and asks HasRouteSection. False
+// (logged) also when the entry names no base; a failure to connect throws.
 bool IsRouteSectionInBase(const VBaseListEntry& base, const std::wstring& directionCode,
                           const std::wstring& wayCode, int32_t startKm, int32_t endKm,
                           const std::wstring& description);

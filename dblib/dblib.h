@@ -12,8 +12,15 @@
 //
 // Errors: a failure of the client throws (VException or std::runtime_error
 // with the client's status text); a transaction a failure leaves open is
-// rolled back by VIBTransactionGuard. The client's own types (<ibase.h>)
-// stay in dblib/ibclient.h, for dblib's sources and tests.
+// rolled back by VIBTransactionGuard. A few functions catch instead, log the
+// failure at level error and go on, and say so where they are declared:
+// VIBDatabase::CommitOrRollback (a failed commit is logged and the
+// transaction rolled back; only a failed rollback throws),
+// VIBDatabase::RollbackAfterFailure (never throws), and HasRouteSection of
+// dbfunc.h (any failure gives false). For those, false or no exception does
+// not prove that the database answered: the log says when it did not. The
+// client's own types (<ibase.h>) stay in dblib/ibclient.h, for dblib's
+// sources and tests.
 //
 // One header per part: ibdatabase.h (connection, transactions, statements),
 // ibvalue.h (result values, row receivers, bound parameters), ibblob.h,

@@ -1,6 +1,9 @@
 #pragma once
 
 // A connection to a Firebird database and its transactions.
+//
+// Errors: a failure of the client throws, as dblib.h says, except
+// CommitOrRollback and RollbackAfterFailure, which log and go on.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +57,10 @@ public:
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
     void CommitTransaction(VIBTransaction& transaction);
     void RollbackTransaction(VIBTransaction& transaction);
+    // Commits; when the commit fails, logs its error at level error and rolls
+    // the transaction back instead, raising nothing: the caller cannot tell
+    // from it whether the changes were kept (the log can). Only a failure of
+    // that rollback throws.
     void CommitOrRollback(VIBTransaction& transaction);
     // Rolls back after a failure without a failure of its own and without
     // replacing the error text of the failure that led here.

@@ -129,6 +129,7 @@ void KeyedForm(const Make& make, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;
     const auto& classes = Classes();

@@ -26,19 +26,45 @@ using fuzz_support::Require;
 
 namespace {
 
-std::string Stored(const VDataTree& tree)
+bool SameValue(const VDataValue& a, const VDataValue& b)
 {
-    VDataBlock block;
-    if (!StoreDataTreeToBlock(tree, block, 10))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(block.GetPayload()), static_cast<size_t>(block.GetSize()));
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case VDataValue::Double:
+        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case VDataValue::Int64:
+        return a.integer == b.integer;
+    case VDataValue::String:
+        return a.text == b.text;
+    case VDataValue::Speeds:
+        return a.speeds == b.speeds;
+    case VDataValue::Time:
+        return a.time == b.time;
+    case VDataValue::WayCoord:
+        return a.coordinate.km == b.coordinate.km &&
+               std::memcmp(&a.coordinate.m, &b.coordinate.m, sizeof a.coordinate.m) == 0;
+    case VDataValue::Picture:
+        return a.picture == b.picture;
+    default:
+        return true;
+    }
 }
 
-std::string SavedKeys(const VAprinfo& a)
+// The same keys with the same values in the same order: what stores as the
+// same block, without storing it.
+bool SameTrees(const VDataTree& a, const VDataTree& b)
 {
-    VDataTree tree;
-    Require(a.SaveToTree(tree), "a loaded data set is saved");
-    return Stored(tree);
+    if (a.GetCount() != b.GetCount())
+        return false;
+    auto j = b.begin();
+    for (const auto& [name, value] : a) {
+        const auto& [otherName, otherValue] = *j;
+        if (name != otherName || !SameValue(value, otherValue))
+            return false;
+        ++j;
+    }
+    return true;
 }
 
 // A kilometre's pickets are derived from it; a damaged load may have had to
@@ -65,8 +91,9 @@ void CheckRoundTrip(const VAprinfo& a)
     again.Clear();
     Require(again.LoadFromTree(first), "saved keys load");
     Require(CountRecords(again) == CountRecords(a), "saved keys give back every record");
-    const std::string firstKeys = Stored(first);
-    Require(SavedKeys(again) == firstKeys, "saved keys load back to the same data set");
+    VDataTree second;
+    Require(again.SaveToTree(second), "a loaded data set is saved");
+    Require(SameTrees(first, second), "saved keys load back to the same data set");
 }
 
 bool BlockOf(VDataBlock& block, const uint8_t* data, size_t size, uint32_t count, bool treeMark)
@@ -130,6 +157,7 @@ void FileForm(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;
     switch (data[0] % 3) {

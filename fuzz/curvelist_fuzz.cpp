@@ -18,6 +18,7 @@
 #include "calclib/options/detectoptions.h"
 #include "vztlib/datablock.h"
 #include "vztlib/parameters.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ bool Same(const VCurve& a, const VCurve& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     static const bool ready = [] {
         VSingleton<VDetectOptions>::SetInitialized();
         return true;

@@ -26,6 +26,7 @@ std::vector<std::wstring> Rows(const VBaseListFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".databases");
     fuzz_support::WriteFile(path, data, size);
     const std::wstring wpath = Utf8ToWString(path);
@@ -36,12 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(hasCurrent == false || file.HasCurrent(), "a current base without its key");
     const std::vector<std::wstring> before = Rows(file);
 
-    // A byte that the code page leaves undefined is written back as '?', so
-    // such a file is not expected to read back alike.
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    RemoveUtf8Bom(bytes);
-    if (!IsUtf8Text(bytes) && bytes.find('\x98') != std::string::npos)
-        return 0;
+    // A line that cannot be read is written back as it was, so that it is
+    // skipped again and never becomes a setting: every file reads back alike.
     if (!file.Flush())
         return 0;
     const VBaseListFile again(wpath);

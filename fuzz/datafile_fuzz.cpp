@@ -4,6 +4,10 @@
 // outside data escape as an exception, none reads or allocates beyond what
 // the file's bytes allow (a zstd frame unpacks to at most 32768 times its
 // size), and what a reader took writes into a new file that reads back alike.
+//
+// A fuzzing run reads with one reader per input, picked by the input's
+// length (which the fuzzer changes often): all of them made each input many
+// times as slow. A replay of the corpus reads with every reader.
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -29,6 +33,7 @@ using fuzz_support::Require;
 namespace {
 
 uint64_t g_limit = 0;  // bytes any one reader may hold
+int g_optionsType = 0;  // the one type whose block is read as an option text
 
 std::wstring CopyPath()
 {
@@ -126,7 +131,7 @@ void FrameList(VBaseDataFile& file, int type)
         Require(list.GetCount() <= g_limit, "list within the file's bytes");
 }
 
-void Readers(VBaseDataFile& file, int type)
+void Block(VBaseDataFile& file, int type)
 {
     for (bool copy : {false, true}) {
         VDataBlock block;
@@ -135,23 +140,18 @@ void Readers(VBaseDataFile& file, int type)
             block.ReleaseFileBlock(file, type);
         }
     }
-    Parameter<VParameter>(file, type);
-    Parameter<VAbsCoordData>(file, type);
-    Parameter<VDPPData>(file, type);
-    Parameter<VTemplateParameter<unsigned short>>(file, type);
-    Text(file, type);
-    History(file, type);
-    Tree(file, type);
-    List<VPictureList>(file, type);
-    List<VZazorList>(file, type);
-    FrameList<VUgonList>(file, type);
-    FrameList<VMagZazorList>(file, type);
-    FrameList<VOpMarkList>(file, type);
-    FrameList<VSpalaMarkerList>(file, type);
+}
+
+void ZeroLine(VBaseDataFile& file, int type)
+{
     VZeroLine zeroLine;
     zeroLine.Load(file, type);
-    if (file.FindBlock(type, 0) == VBaseDataFile::npos)
-        return;  // building the option set costs more than all the rest
+}
+
+void Options(VBaseDataFile& file, int type)
+{
+    if (type != g_optionsType || file.FindBlock(type, 0) == VBaseDataFile::npos)
+        return;
     static const VCalcOptions prototype;
     VCalcOptions options = prototype;
     const size_t count = options.GetOptionCount();
@@ -160,10 +160,45 @@ void Readers(VBaseDataFile& file, int type)
     Require(options.GetOptionCount() == count, "an option text keeps the options");
 }
 
+using Reader = void (*)(VBaseDataFile&, int);
+constexpr Reader kReaders[] = {
+    Block,
+    Parameter<VParameter>,
+    Parameter<VAbsCoordData>,
+    Parameter<VDPPData>,
+    Parameter<VTemplateParameter<unsigned short>>,
+    Text,
+    History,
+    Tree,
+    List<VPictureList>,
+    List<VZazorList>,
+    FrameList<VUgonList>,
+    FrameList<VMagZazorList>,
+    FrameList<VOpMarkList>,
+    FrameList<VSpalaMarkerList>,
+    ZeroLine,
+    Options,
+};
+constexpr size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
+
+// The chosen reader, or every reader when `which` is kReaderCount.
+void Readers(VBaseDataFile& file, int type, size_t which)
+{
+    for (size_t i = 0; i < kReaderCount; ++i)
+        if (which == kReaderCount || which == i)
+            kReaders[i](file, type);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
+#ifdef MV_FUZZING
+    const size_t which = size % kReaderCount;
+#else
+    const size_t which = kReaderCount;
+#endif
     const std::string path = fuzz_support::ScratchPath("ride.vzt");
     fuzz_support::WriteFile(path, data, size);
     g_limit = 32768 * static_cast<uint64_t>(size) + 4096;
@@ -182,9 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (types.size() < 8)
             types.insert(static_cast<int>(entry.GetTypeCode()));
     }
+    // The option text is read from one block a run: building the option set
+    // costs more than all the other readers together.
+    g_optionsType = types.empty() ? 0 : *types.rbegin();
     for (int type : types)
-        Readers(file, type);
+        Readers(file, type, which);
     // A type the file lacks: every reader says so, none throws.
-    Readers(file, 0x7FFF0001);
+    Readers(file, 0x7FFF0001, which);
     return 0;
 }

@@ -58,6 +58,7 @@ void StableStoredForm(const VDataTree& tree)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 4)
         return 0;
     uint32_t entries = 0;

@@ -41,6 +41,7 @@ void Option(const std::string& path, const std::vector<std::string>& lines, cons
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".debug");
     fuzz_support::WriteFile(path, data, size);
     std::vector<std::string> lines;

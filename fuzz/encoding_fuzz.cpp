@@ -103,6 +103,7 @@ void BlockField(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     Utf8(bytes);
     CodePage(bytes);

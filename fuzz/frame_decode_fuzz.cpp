@@ -12,6 +12,7 @@
 #include "calclib/intake/framedecoder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/decodechecks.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void Require(const std::string& broken, const char* where)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     std::wstring error;
     const auto whole = VMeasurementFrame::FromBuffer(data, size, error);
     if (whole.has_value() != (size == VMeasurementFrame::kSize) || whole.has_value() == !error.empty())

@@ -18,6 +18,7 @@ using fuzz_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 2)
         return 0;
     uint32_t state = static_cast<uint32_t>(data[0]) << 8 | data[1];

@@ -14,6 +14,7 @@ using fuzz_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath("frames.inm");
     fuzz_support::WriteFile(path, data, size);
     VFrameFileSummary first;

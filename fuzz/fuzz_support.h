@@ -12,7 +12,20 @@
 #include <fstream>
 #include <string>
 
+#include "baselib/log.h"
+
 namespace fuzz_support {
+
+// The program log keeps a few records only: a log that grows with every
+// input makes libFuzzer run a leak check after almost every one.
+inline void KeepLogSmall()
+{
+    static const bool done = [] {
+        VLog::Instance().SetHistoryLimit(16);
+        return true;
+    }();
+    (void)done;
+}
 
 [[noreturn]] inline void Fail(const char* what)
 {
@@ -32,7 +45,14 @@ inline void Require(bool holds, const char* what)
 inline const std::string& ScratchFolder()
 {
     static const std::string* const folder = [] {
-        auto* path = new std::string((std::filesystem::temp_directory_path() / "mv-fuzz-XXXXXX").string());
+        // In memory where the system has a memory file system: a file per
+        // input then costs no disk, and its syncs nothing.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        auto* path = new std::string((base / "mv-fuzz-XXXXXX").string());
         if (mkdtemp(path->data()) == nullptr)
             Fail("no scratch folder");
         std::atexit([] {

@@ -83,6 +83,7 @@ void RoundTrip(const VDataTree& imported)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;
     const std::wstring text = Utf8ToWString(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));

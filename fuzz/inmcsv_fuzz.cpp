@@ -20,6 +20,7 @@ const bool g_classic = setenv("LC_ALL", "C", 1) == 0;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     for (size_t offset = 0; offset + VMeasurementFrame::kSize <= size; offset += VMeasurementFrame::kSize) {
         std::wstring error;
         const auto frame = VMeasurementFrame::FromBuffer(data + offset, VMeasurementFrame::kSize, error);

@@ -13,9 +13,11 @@
 
 #include "calclib/joints/jointstorage.h"
 #include "vztlib/datablock.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 18)
         return 0;
     const bool defects = data[0] & 1;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/aprinforecords.h"
+#include "calclib/aprinfo/markerlist.h"
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/aprinfo/testing/oldformatwriter.h"
 #include "calclib/chain/testing/fakepprserver.h"
@@ -35,6 +38,7 @@
 #include "dblib/baselist.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
+#include "vztlib/indexlist.h"
 #include "vztlib/datatreefile.h"
 #include "vztlib/history.h"
 #include "vztlib/paramio.h"
@@ -121,10 +125,17 @@ void DataFile()
         history.Add(L"Создание файла");
         history.Save(file);
         WriteDataTreeToFile(SampleTree(), file, 30);
+        // The first options of the set: enough to read, small enough to
+        // keep a run short.
         std::ostringstream options;
         VCalcOptions().WriteStream(options);
+        std::string firstOptions = options.str();
+        size_t end = 0;
+        for (int line = 0; line < 16 && end != std::string::npos; ++line)
+            end = firstOptions.find('\n', end + 1);
+        firstOptions = firstOptions.substr(0, end == std::string::npos ? std::string::npos : end + 1);
         VTextParameter optionText;
-        optionText.SetText(Utf8ToWString(options.str()));
+        optionText.SetText(Utf8ToWString(firstOptions));
         optionText.Save(file, 40);
     }
     Put("datafile", "ride_of_six_blocks", Slurp(path));
@@ -180,12 +191,23 @@ void Import()
     Put("import", "xml_deep", xml);
 }
 
+// The set's file in pieces of at most 16 options (a piece is a file too: the
+// options it lacks keep their defaults), so that a run stays short.
 template <class Set>
 void OptionSet(const char* name)
 {
     std::ostringstream out;
     Set().WriteStream(out);
-    Put("optionfiles", name, out.str());
+    const std::string text = out.str();
+    size_t start = 0, lines = 0, piece = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || ++lines % 32 != 0)
+            continue;
+        Put("optionfiles", std::string(name) + "_" + std::to_string(++piece), text.substr(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < text.size())
+        Put("optionfiles", std::string(name) + "_" + std::to_string(++piece), text.substr(start));
 }
 
 void OptionFiles()
@@ -262,6 +284,40 @@ void Aprinfo()
     Put("aprinfo", "temp_speed_binary", binary(24, speed));
 }
 
+// The generated way with every list, inner lists too, cut to its first
+// record: the aprstore target loads and saves a data set three times a run,
+// and with small seeds a run stays short.
+VAprinfo SmallWay()
+{
+    VDataTree full;
+    aprinfo_testing::MakeGeneratedAprinfo(1).SaveToTree(full);
+    VDataTree cut;
+    for (const auto& [name, value] : full) {
+        bool keep = true;
+        std::wstring last;
+        size_t start = 0;
+        while (start <= name.size()) {
+            size_t dot = name.find(L'.', start);
+            if (dot == std::wstring::npos)
+                dot = name.size();
+            last = name.substr(start, dot - start);
+            if (!last.empty() && last.find_first_not_of(L"0123456789") == std::wstring::npos && std::stoul(last) >= 1)
+                keep = false;
+            start = dot + 1;
+        }
+        if (!keep)
+            continue;
+        if (last == L"recCount" && value.type == VDataValue::Int64 && value.integer > 1)
+            cut.SetInt64(name, 1);
+        else
+            cut.SetValue(name, value);
+    }
+    VAprinfo small(1);
+    small.Clear();
+    small.LoadFromTree(cut);
+    return small;
+}
+
 void AprStore()
 {
     // Selector 0: a tree (u32 count, payload); 1: a block (flag, u32 count,
@@ -276,16 +332,40 @@ void AprStore()
         StoreDataTreeToBlock(tree, block, 10);
         return U32(static_cast<uint32_t>(block.GetRecordCount())) + Payload(block);
     };
-    const VAprinfo way = aprinfo_testing::MakeGeneratedAprinfo(2);
-    const std::string wayTree = stored(treeOf(way));
-    Put("aprstore", "tree_generated_way", std::string(1, '\0') + wayTree);
-    Put("aprstore", "block_generated_way", std::string(1, '\1') + "\1" + wayTree);
+    // Small seeds keep a run short: one tree per list, each with the data
+    // set's own values and that list alone, and the kilometres alone in the
+    // block and file forms.
+    const VDataTree full = treeOf(SmallWay());
+    VDataTree header;
+    std::map<std::wstring, VDataTree> lists;
+    for (const auto& [name, value] : full) {
+        const size_t dot = name.find(L'.');
+        if (dot == std::wstring::npos)
+            header.SetValue(name, value);
+        else
+            lists[name.substr(0, dot)].SetValue(name, value);
+    }
+    auto withList = [&](const std::wstring& list) {
+        VDataTree one = header;
+        for (const auto& [name, value] : lists[list])
+            one.SetValue(name, value);
+        return one;
+    };
+    for (const auto& entry : lists)
+        Put("aprstore", "tree_list_" + WStringToUtf8(entry.first), std::string(1, '\0') + stored(withList(entry.first)));
+    const VDataTree kilometres = withList(L"kmList");
+    Put("aprstore", "block_kilometres", std::string(1, '\1') + "\1" + stored(kilometres));
+    VAprinfo kmWay(1);
+    kmWay.Clear();
+    kmWay.LoadFromTree(kilometres);
     const fs::path file = Scratch("aprInfo.tmp");
-    way.SaveToFile(VFileName(W(file)));
-    Put("aprstore", "file_generated_way", std::string(1, '\2') + Slurp(file));
+    kmWay.SaveToFile(VFileName(W(file)));
+    Put("aprstore", "file_kilometres", std::string(1, '\2') + Slurp(file));
     Put("aprstore", "file_count_zero", std::string(1, '\2') + U32(0));
     // Counts that once asked for 2^62 records, in a list and an inner list.
-    VDataTree damaged = treeOf(aprinfo_testing::MakeGeneratedAprinfo(2));
+    VDataTree damaged = kilometres;
+    for (const auto& [name, value] : lists[L"crvFact"])
+        damaged.SetValue(name, value);
     damaged.SetInt64(L"kmList.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"kmList.0.pk.recCount", int64_t{1} << 62);
     damaged.SetInt64(L"crvFact.curvePlanList.0.label.recCount", int64_t{1} << 62);
@@ -412,6 +492,9 @@ void Databases()
     Put("databases", "cp1251_undefined_byte",
         WStringToCp1251(L"Database=Осн;;/cur.fdb;r;1;2\r\n") + "Database1=\x98" "bad;;/b.fdb;r\r\n; comment\r\n[Group]\r\nx=1\r\n");
     Put("databases", "malformed", "Database=x;y\nDatabase1=too;many;fields;a;b;c;d\n=\n");
+    // A damaged current-base line once came back from a save as a setting.
+    Put("databases", "damaged_current_line",
+        WStringToCp1251(L"Database1=Осн;;/a.fdb;r\r\n") + "Database=\x98" "evil;;/evil.fdb;r\r\n");
 }
 
 void SqlScript()
@@ -440,6 +523,153 @@ void PprAnswer()
     Put("ppranswer", "huge_count", U32(0xFFFFFFF0u) + "abcd");
     Put("ppranswer", "short", U32(8) + "abcd");
     Put("ppranswer", "at_the_limit", U32(16u << 20) + EncodePprAnswer({1, 2}).substr(4));
+}
+
+std::string F64(double v)
+{
+    std::string s(8, '\0');
+    std::memcpy(s.data(), &v, 8);
+    return s;
+}
+
+// One frame of the intake target: coordinate, way, marks word, speed.
+std::string IntakeFrame(double abs, double way, uint16_t buttons = 0, int16_t speed = 60)
+{
+    std::string s = F64(abs) + F64(way);
+    s.append(reinterpret_cast<const char*>(&buttons), 2);
+    s.append(reinterpret_cast<const char*>(&speed), 2);
+    return s;
+}
+
+void Intake()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Settings: 1 order check off, 2 by the computer, 4 waiting, 8 falling.
+    auto ride = [&](uint8_t settings, size_t count, size_t wildAt, double wildAbs, double wildWay, double start = 1000.0) {
+        std::string bytes(1, static_cast<char>(settings));
+        for (size_t i = 0; i < count; ++i) {
+            if (i == wildAt)
+                bytes += IntakeFrame(wildAbs, wildWay);
+            bytes += IntakeFrame(start + static_cast<double>(i), static_cast<double>(i), i == count / 2 ? 0x40 : 0);
+        }
+        return bytes;
+    };
+    Put("intake", "rising_ride", ride(0, 80, SIZE_MAX, 0, 0));
+    Put("intake", "by_computer_waiting", ride(2 | 4, 80, SIZE_MAX, 0, 0, 5300.0));
+    Put("intake", "falling_section_waiting", ride(4 | 8, 80, SIZE_MAX, 0, 0));
+    // Inputs that once showed a fault: a NaN first frame became the start,
+    // an infinite one made every later frame a rollback, a wild frame far
+    // behind the start cost the good frames before it, a NaN way turned the
+    // falling-way drop off, a coordinate beyond 64 bits was converted.
+    Put("intake", "nan_first_frame", ride(2, 80, 0, nan, 0.0));
+    Put("intake", "infinite_coordinate", ride(0, 80, 10, inf, 10.0));
+    Put("intake", "wild_frame_behind_start", ride(0, 80, 60, -1e6, 59.5));
+    Put("intake", "nan_way", ride(0, 80, 20, 1019.5, nan));
+    Put("intake", "coordinate_beyond_64_bits", ride(2, 80, 0, 9.3e18, 0.0));
+}
+
+// One record of the markers target.
+std::string MarkerRecord(bool measured, bool database, int32_t type, int32_t id, double x)
+{
+    std::string s(4, '\0');
+    s[0] = static_cast<char>((measured ? 1 : 0) | (database ? 2 : 0));
+    s[1] = static_cast<char>(type - 1);
+    s.append(reinterpret_cast<const char*>(&id), 4);
+    s += F64(x);
+    s += std::string(8, '\0');
+    return s;
+}
+
+void Markers()
+{
+    auto list = [](uint8_t options, double apriori2, int32_t type) {
+        std::string bytes{static_cast<char>(options), 18, 30};
+        for (int32_t k = 1; k <= 25; ++k)
+            bytes += MarkerRecord(false, k % 2 == 0, type, k, k == 2 ? apriori2 : k * 1000.0);
+        for (int32_t k = 1; k <= 25; ++k)
+            bytes += MarkerRecord(true, false, type, k, k * 1000.0 + 5.0 + 0.1 * k);
+        return bytes;
+    };
+    Put("markers", "posts_without_delay", list(1, 2000.0, MARKER_KM));
+    Put("markers", "tags_sliding_window", list(2, 2000.0, MARKER_RFID));
+    Put("markers", "curve_ends", list(0, 2000.0, MARKER_CURVE_BEGIN));
+    // A NaN a-priori post, once used, equalled every marker of the used set.
+    Put("markers", "nan_apriori_post", list(1, std::numeric_limits<double>::quiet_NaN(), MARKER_KM));
+    // Measured posts all at one place.
+    std::string onePlace{1, 5, 0};
+    for (int32_t k = 1; k <= 12; ++k) {
+        onePlace += MarkerRecord(false, false, MARKER_KM, k, k * 1000.0);
+        onePlace += MarkerRecord(true, false, MARKER_KM, k, 7000.0);
+    }
+    Put("markers", "posts_at_one_place", onePlace);
+}
+
+void JointAssess()
+{
+    // A 100-point ride, one point a metre; a gap every 3 m on each rail.
+    auto ride = [](double coordinate31, bool treeForm) {
+        const fs::path path = Scratch("joints.vzt");
+        fs::remove(path);
+        {
+            VBaseDataFile file;
+            file.Open(W(path), VBaseDataFile::Create);
+            VAbsCoordData coords;
+            coords.Create(100, 0, 0.0);
+            VTemplateParameter<unsigned int> counters;
+            counters.Create(100, 0, 0u);
+            for (uint64_t i = 0; i < 100; ++i) {
+                coords.GetItem(i) = static_cast<double>(i);
+                counters.GetItem(i) = 1000u + static_cast<unsigned int>(i);
+            }
+            coords.GetItem(31) = coordinate31;
+            coords.Save(file, 11);
+            counters.Save(file, 211);
+            if (treeForm) {
+                // Indexes a list's tree form once took unchecked.
+                VDataTree tree;
+                const int64_t indexes[] = {3, -1, int64_t{1} << 62, INT64_MAX, 4294967295};
+                for (size_t i = 0; i < std::size(indexes); ++i) {
+                    tree.SetInt64(std::to_wstring(i) + L".index", indexes[i]);
+                    tree.SetDouble(std::to_wstring(i) + L".value", 5.0);
+                }
+                tree.SetRecCount(std::size(indexes));
+                WriteDataTreeToFile(tree, file, 113);
+                WriteDataTreeToFile(tree, file, 117);
+            } else {
+                VZazorList left, right;
+                for (uint64_t i = 1; i <= 30; ++i) {
+                    VZazor z;
+                    z.index = i * 3 + (i == 10 ? 1 : 0);
+                    z.value = 5.0f;
+                    left.Add(z);
+                    z.index = i * 3;
+                    z.value = 6.0f;
+                    right.Add(z);
+                }
+                left.Save(file, 113);
+                right.Save(file, 117);
+            }
+        }
+        return Slurp(path);
+    };
+    Put("jointassess", "thirty_joints", ride(31.0, false));
+    // One NaN coordinate once left 1 joint of 30, out of order.
+    Put("jointassess", "nan_coordinate", ride(std::numeric_limits<double>::quiet_NaN(), false));
+    Put("jointassess", "tree_form_wild_indexes", ride(31.0, true));
+}
+
+void PprClient()
+{
+    using chain_testing::EncodePprAnswer;
+    Put("pprclient", "three_values", EncodePprAnswer({1, 0x3F800000u, 0xFFFFFFFFu}));
+    Put("pprclient", "fewer_bytes_than_announced", U32(12) + "abcd");
+    Put("pprclient", "more_bytes_than_announced", U32(4) + "abcdefgh");
+    Put("pprclient", "incomplete_last_word", U32(6) + "abcdef");
+    Put("pprclient", "zero_count", U32(0));
+    Put("pprclient", "huge_count", U32(0xFFFFFFF0u) + "abcd");
+    Put("pprclient", "no_header", "ab");
+    Put("pprclient", "nothing", "");
 }
 
 // The deviation list as block 210 (see blockinput.h): the keyed form with
@@ -553,6 +783,10 @@ int main(int argc, char** argv)
     Databases();
     SqlScript();
     PprAnswer();
+    Intake();
+    Markers();
+    JointAssess();
+    PprClient();
     OverstepList();
     OverstepRecord();
     CorruptFlags();

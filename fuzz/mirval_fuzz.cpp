@@ -46,6 +46,7 @@ bool SameSettings(const VMvConfig& a, const VMvConfig& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".mirval");
     fuzz_support::WriteFile(path, data, size);
     VMvConfig config(Open(path));

@@ -15,6 +15,7 @@ using fuzz_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 12)
         return 0;
     uint32_t version = 0;

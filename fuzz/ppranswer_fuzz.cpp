@@ -11,9 +11,11 @@
 #include <stdexcept>
 
 #include "calclib/chain/ppranswer.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 4)
         return 0;
     const uint32_t announced = ReadPprAnswerSize(data);

@@ -15,6 +15,7 @@ using fuzz_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::wstring script = Utf8ToWString(bytes);
     std::vector<std::wstring> statements;

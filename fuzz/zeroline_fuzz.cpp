@@ -11,9 +11,11 @@
 
 #include "calclib/geometry/zeroline.h"
 #include "vztlib/datablock.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 21)
         return 0;
     uint64_t count = 0;

@@ -11,6 +11,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/fileevents.h"
+
 namespace platform {
 
 namespace {
@@ -101,6 +103,7 @@ bool ResizeMappedFile(int fd, uint64_t oldSize, uint64_t newSize, int& error)
         error = EFBIG;
         return false;
     }
+    file_events::Note(FileEvent::Resize, fd, newSize);
     if (newSize > oldSize) {
         int rc = ::posix_fallocate(fd, static_cast<off_t>(oldSize), static_cast<off_t>(newSize - oldSize));
         if (rc != 0) {
@@ -168,6 +171,7 @@ bool ReadFileBytes(int fd, uint64_t offset, void* data, size_t length, int& erro
 
 bool WriteFileBytes(int fd, uint64_t offset, const void* data, size_t length, int& error)
 {
+    file_events::Note(FileEvent::Write, fd, offset, length);
     auto* p = static_cast<const char*>(data);
     while (length > 0) {
         ssize_t n = ::pwrite(fd, p, length, static_cast<off_t>(offset));
@@ -188,6 +192,7 @@ bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLen
                      size_t secondLength, int& error)
 {
     const uint64_t start = offset;
+    file_events::Note(FileEvent::Append, fd, offset, firstLength + secondLength);
     iovec pieces[2] = {{const_cast<void*>(first), firstLength}, {const_cast<void*>(second), secondLength}};
     iovec* next = pieces;
     int count = 2;
@@ -263,11 +268,42 @@ bool CopyFileBytes(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset,
 
 bool SyncFile(int fd, int& error)
 {
+    if (!file_events::Note(FileEvent::Sync, fd))
+        return true;
     if (::fsync(fd) != 0) {
         error = errno;
         return false;
     }
     return true;
+}
+
+bool SyncFileData(int fd, int& error)
+{
+    if (!file_events::Note(FileEvent::SyncData, fd))
+        return true;
+    if (::fdatasync(fd) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool SyncFolderOf(const std::string& path, int& error)
+{
+    if (!file_events::Note(FileEvent::SyncFolder, -1))
+        return true;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        error = errno;
+        return false;
+    }
+    const bool ok = ::fsync(dir) == 0;
+    if (!ok)
+        error = errno;
+    ::close(dir);
+    return ok;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to, int& error)
@@ -278,13 +314,8 @@ bool ReplaceFile(const std::string& from, const std::string& to, int& error)
     }
     // The rename is done; a folder that cannot be synced only leaves the new
     // name less durable against a power cut, so it is not a failure.
-    const size_t slash = to.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    int ignored = 0;
+    SyncFolderOf(to, ignored);
     return true;
 }
 

@@ -56,6 +56,13 @@ bool CopyFileBytes(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset,
 
 // Writes the file's data and size to the disk (fsync).
 bool SyncFile(int fd, int& error);
+// Writes the file's data and what reading it back needs, its size among
+// them, to the disk (fdatasync): what was written before is on the disk
+// before anything written after.
+bool SyncFileData(int fd, int& error);
+// Syncs the folder holding `path`, so that a file created or renamed there
+// keeps its name after a power cut.
+bool SyncFolderOf(const std::string& path, int& error);
 
 // Renames a file over another in the same folder, then syncs the folder so
 // that the new name is durable. Either the old or the new file is found

@@ -155,6 +155,10 @@ void VBaseDataFile::Open(const std::wstring& path, Mode mode)
         StoreU32(headerFields_ + 8, 1);
         StoreU32(headerFields_ + 12, 1);
         StoreU32(headerFields_ + 24, static_cast<uint32_t>(kDataFileDescriptionSize));
+        // Blocks appended later and synced must not be found behind a header
+        // or a name that the disk does not have.
+        if (!file_.Sync() || !file_.SyncFolder())
+            fail(L"Не удалось инициализировать заголовок файла", __LINE__);
         blocks_.clear();
         hidden_.clear();
         hiddenBytes_ = 0;
@@ -180,6 +184,7 @@ void VBaseDataFile::Open(const std::wstring& path, Mode mode)
     if (Writable())
         VMappedFile::RemoveFile(path + kRewriteSuffix);
     open_ = true;
+    unsynced_ = false;
     mode_ = mode;
     fileName_ = path;
 }
@@ -192,15 +197,21 @@ void VBaseDataFile::Close()
         bool replacing = false;
         for (const auto& e : blocks_)
             replacing = replacing || e.GetReplaces() != 0;
+        bool rewritten = false;
         if (!hidden_.empty() || replacing) {
             try {
-                Rewrite(npos, nullptr, nullptr);
+                rewritten = Rewrite(npos, nullptr, nullptr);
             } catch (const std::exception&) {
                 // Out of memory for the block list: the file stays as it is,
                 // valid, with its marked blocks.
                 WriteDataLog(1, L"Не удалось переписать файл данных " + file_.GetPath());
             }
         }
+        // A file written anew was synced before its rename; any other is
+        // synced here, so that a closed ride file is on the disk.
+        if (!rewritten && !file_.Sync())
+            WriteDataLog(1, L"Не удалось записать файл данных на диск " + file_.GetPath() + L": " +
+                                file_.GetLastErrorText());
     }
     UnmapHeaders();
     UnmapBlockViews();
@@ -448,7 +459,15 @@ void VBaseDataFile::MendAfterCrash()
                             .str());
         if (!file_.SetSize(wholeEnd_))
             V_THROW(L"Не удалось прочитать блоки данных", file_.GetPath());
+        // The next block is appended where the torn one was cut.
+        unsynced_ = true;
     }
+    // A dead writer may have left the blocks that replace others in the page
+    // cache only: they go to the disk before the marks (MarkStale syncs).
+    for (const auto& h : hidden_)
+        unsynced_ = unsynced_ || h.stale;
+    if (unsynced_ && !SyncAppended())
+        WriteDataLog(1, L"Не удалось записать файл данных на диск " + file_.GetPath() + L": " + file_.GetLastErrorText());
     // When a mark cannot be written the block stays hidden all the same:
     // the newer one still names it.
     MarkStale();
@@ -462,6 +481,10 @@ bool VBaseDataFile::MarkStale()
     for (auto& h : hidden_) {
         if (!h.stale)
             continue;
+        if (!SyncAppended()) {
+            all = false;
+            break;
+        }
         if (file_.Write(h.offset + block_header::TypeCode, deleted, sizeof(deleted))) {
             WriteDataLog(2, (boost::wformat(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%") %
                              file_.GetPath() % h.offset)
@@ -637,6 +660,7 @@ void VBaseDataFile::ReplaceBlock(const void* header, const void* payload, uint64
     entry.headerCopy = headerCopy;
     blocks_.push_back(entry);
     wholeEnd_ = file_.GetSize();
+    unsynced_ = true;
 
     if (older != npos && !MarkDeleted(older)) {
         // The new block names the old one: the next open finishes the job.
@@ -646,12 +670,24 @@ void VBaseDataFile::ReplaceBlock(const void* header, const void* payload, uint64
     CompactWhenWasteful();
 }
 
+bool VBaseDataFile::SyncAppended()
+{
+    if (!unsynced_)
+        return true;
+    if (!file_.SyncData())
+        return false;
+    unsynced_ = false;
+    return true;
+}
+
 bool VBaseDataFile::MarkDeleted(uint64_t index)
 {
     const auto& e = blocks_[index];
     unsigned char deleted[4];
     StoreU32(deleted, kDeletedBlockType);
-    if (!file_.Write(e.offset + block_header::TypeCode, deleted, sizeof(deleted)))
+    // The block that replaces this one, or was written before it is deleted,
+    // reaches the disk first.
+    if (!SyncAppended() || !file_.Write(e.offset + block_header::TypeCode, deleted, sizeof(deleted)))
         return false;
     Hide(index, false);
     return true;
@@ -791,6 +827,7 @@ bool VBaseDataFile::Rewrite(uint64_t insertAt, const unsigned char* header, cons
     hidden_.clear();
     hiddenBytes_ = 0;
     wholeEnd_ = file_.GetSize();
+    unsynced_ = false;
     if (!MapHeaders())
         WriteDataLog(1, L"Не удалось прочитать заголовок файла " + path);
     return true;

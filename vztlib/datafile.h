@@ -100,6 +100,13 @@ struct VDataFileBlockEntry {
 //   more than half of the file. A file closed normally so has exactly the
 //   plain layout.
 //
+// A power cut, unlike a killed process, loses what is still in the page
+// cache, in any order. So the appended bytes are synced to the disk before
+// any write that marks or deletes what they replace (one sync per
+// replacement, however many blocks were appended before it), a new file and
+// its folder are synced once its header is written, and Close syncs the file
+// (or writes it anew, synced, and renames it into place).
+//
 // Pointers into a loaded block are valid until UnloadBlock, UnloadAllBlocks,
 // Close, or any insertion or deletion.
 class VBaseDataFile {
@@ -185,6 +192,9 @@ private:
     void AppendBytes(const unsigned char* header, const unsigned char* payload, uint32_t stored);
     // Marks the listed block deleted and drops it from the list.
     bool MarkDeleted(uint64_t index);
+    // Puts the bytes appended since the last sync on the disk, so that a mark
+    // written next cannot reach it before them; false when the sync fails.
+    bool SyncAppended();
     // Moves the listed block among the hidden ones.
     void Hide(uint64_t index, bool stale);
     // Writes the file anew beside the old one without the marked blocks and
@@ -218,6 +228,8 @@ private:
     unsigned char* headerFields_ = nullptr;
     unsigned char* description_ = nullptr;
     bool open_ = false;
+    // Bytes were appended or cut since the last sync.
+    bool unsynced_ = false;
     Mode mode_ = ReadOnly;
     std::wstring fileName_;
 };

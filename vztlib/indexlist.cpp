@@ -16,6 +16,20 @@ namespace {
 constexpr uint64_t kRecordSize = 8;
 constexpr int32_t kListTag = 1;
 
+// The frame index of item i of a list's tree form. The block form holds a
+// frame index in 32 bits; a tree value outside that (a negative one among
+// them) is no frame, and would overflow where indexes are added.
+bool ReadTreeFrameIndex(const VDataTree& tree, const std::wstring& key, uint64_t& index)
+{
+    const int64_t raw = tree.GetInt64(key, 0);
+    if (raw < 0 || raw > static_cast<int64_t>(UINT32_MAX)) {
+        WriteDataLog(1, L"Некорректный номер кадра " + std::to_wstring(raw) + L" в записи " + key + L", запись пропущена");
+        return false;
+    }
+    index = static_cast<uint64_t>(raw);
+    return true;
+}
+
 // The load state of a list, as its loaders change it.
 template <class T>
 struct ListState {
@@ -164,7 +178,8 @@ bool VZazorList::LoadAny(VBaseDataFile& file, int typeCode, const std::shared_pt
         for (int64_t i = 0; i < count; ++i) {
             try {
                 VZazor item;
-                item.index = static_cast<uint64_t>(tree.GetInt64(Key(i, L"index"), 0));
+                if (!ReadTreeFrameIndex(tree, Key(i, L"index"), item.index))
+                    continue;
                 item.value = static_cast<float>(tree.GetDouble(Key(i, L"value"), 0));
                 CheckZazorValue(item.value);
                 item.corrupt = tree.GetBool(Key(i, L"corrupt"), false);
@@ -273,7 +288,8 @@ bool VUgonList::Load(VBaseDataFile& file, int typeCode, uint64_t frameCount)
     items_.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
         VUgon item;
-        item.index = static_cast<uint64_t>(tree.GetInt64(Key(i, L"index"), 0));
+        if (!ReadTreeFrameIndex(tree, Key(i, L"index"), item.index))
+            continue;
         item.value = static_cast<float>(tree.GetDouble(Key(i, L"value"), 0));
         item.corrupt = tree.GetInt64(Key(i, L"corrupt"), 0) != 0;
         items_.push_back(item);

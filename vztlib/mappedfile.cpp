@@ -123,6 +123,26 @@ bool VMappedFile::Sync()
     return true;
 }
 
+bool VMappedFile::SyncData()
+{
+    int error = 0;
+    if (fd_ < 0 || !platform::SyncFileData(fd_, error)) {
+        StoreError(fd_ < 0 ? EBADF : error);
+        return false;
+    }
+    return true;
+}
+
+bool VMappedFile::SyncFolder()
+{
+    int error = 0;
+    if (!open_ || !platform::SyncFolderOf(WStringToString(path_), error)) {
+        StoreError(open_ ? error : EBADF);
+        return false;
+    }
+    return true;
+}
+
 bool VMappedFile::RenameTo(const std::wstring& path)
 {
     if (!open_) {

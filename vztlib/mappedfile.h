@@ -53,6 +53,11 @@ public:
     bool CopyTo(VMappedFile& target, uint64_t offset, uint64_t length);
     // Writes the file's bytes and size to the disk.
     bool Sync();
+    // Writes the file's bytes, and what reading them back needs, to the disk:
+    // whatever is written after it reaches the disk after them.
+    bool SyncData();
+    // Makes the file's name in its folder durable (after it was created).
+    bool SyncFolder();
     // Renames the open file over `path` (a file in the same folder), durably:
     // whatever moment the process dies at, `path` names either the file it
     // named before or this one, whole. The object then names `path`.

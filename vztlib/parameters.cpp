@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "baselib/quantile.h"
+#include "vztlib/datalog.h"
 
 // ---------------------------------------------------------------- flags
 
@@ -54,7 +55,11 @@ uint64_t VAbsCoordData::FindIndex(double x, bool nearest) const
             return hi;
         double span = v[hi] - v[lo];
         double at = static_cast<double>(lo) + static_cast<double>(hi - lo) * ((x - v[lo]) / span);
-        uint64_t probe = static_cast<uint64_t>(std::floor(at));
+        // An infinite end makes the interpolation meaningless (NaN or
+        // infinite): the search halves the range instead.
+        uint64_t probe = at >= static_cast<double>(lo) && at <= static_cast<double>(hi)
+                             ? static_cast<uint64_t>(std::floor(at))
+                             : lo + (hi - lo) / 2;
         probe = std::clamp(probe, lo, hi);  // guards against rounding
         result = probe;
         if (x > v[probe]) {
@@ -68,6 +73,26 @@ uint64_t VAbsCoordData::FindIndex(double x, bool nearest) const
         }
     }
     return result;
+}
+
+bool VAbsCoordData::Load(VBaseDataFile& file, int typeCode)
+{
+    if (IsLoaded())
+        return true;
+    if (!VTemplateParameter<double>::Load(file, typeCode))
+        return false;
+    // A coordinate that is not a finite number is ordered and searched with
+    // the others: it is marked corrupt where it is read.
+    uint64_t bad = 0;
+    for (uint64_t i = 0; i < data_.size(); ++i) {
+        if (!std::isfinite(data_[i])) {
+            SetCorrupt(i, true);
+            ++bad;
+        }
+    }
+    if (bad != 0)
+        WriteDataLog(1, L"Абсолютная координата: " + std::to_wstring(bad) + L" значений не число, помечены как сбойные");
+    return true;
 }
 
 VIndexRange VAbsCoordData::GetIndexRange(double x, double base, bool nearest) const

@@ -156,6 +156,10 @@ class VAbsCoordData : public VTemplateParameter<double> {
 public:
     static constexpr uint64_t npos = UINT64_MAX;
 
+    // As the other arrays; a value that is not a finite number is marked
+    // corrupt (and logged).
+    bool Load(VBaseDataFile& file, int typeCode);
+
     // The index of the sample at x (interpolation search). Without nearest a
     // coordinate outside the array gives npos and one between two samples one
     // of its neighbours; with nearest the ends answer for what lies outside.

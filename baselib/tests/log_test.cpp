@@ -166,12 +166,17 @@ TEST(LogFile, HistoryIsBoundedButTheFileKeepsEverything)
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"6", L"7", L"8", L"9"}));
     log.Write(Rec(L"a\nb", 3));
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"8", L"9", L"a", L"b"}));
+    // A smaller limit drops the oldest at once and holds from then on.
+    log.SetHistoryLimit(2);
+    EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"a", L"b"}));
+    log.Write(Rec(L"c", 4));
+    EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"b", L"c"}));
 
     const std::string bytes = ReadBytes(dir.file("b.log"));
     size_t lines = 0;
     for (char c : bytes)
         lines += c == '\n';
-    EXPECT_EQ(lines, 12u);
+    EXPECT_EQ(lines, 13u);
 }
 
 TEST(LogFile, PathsThatCannotBeWritten)

@@ -439,6 +439,11 @@ TEST(SmallCodes, WayCoordShortText)
         {{712, 345.5f}, L"712:346"},
         {{-3, -2.5f}, L"-3:-3"},
         {{1, 999.6f}, L"1:1000"},
+        {{1, -0.4f}, L"1:0"},
+        // Metres beyond a 64-bit integer (a damaged file) are printed whole.
+        {{7, 1e20f}, L"7:100000002004087734272"},
+        {{7, 9.3e18f}, L"7:9300000300729368576"},
+        {{7, -3.4e38f}, L"7:-339999995214436424907732413799364296704"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatWayCoordShort(c.c), c.text);

@@ -6,9 +6,11 @@
 namespace {
 
 // Half the length of the ramp between two neighbouring values: 5 m per unit.
-int RampHalfLength(int32_t u, int32_t w)
+// Computed in 64 bits: the values come from files and the database, and the
+// difference of two 32-bit values times 5 does not fit in an int.
+int64_t RampHalfLength(int32_t u, int32_t w)
 {
-    return 5 * std::abs(u - w);
+    return 5 * std::abs(static_cast<int64_t>(u) - static_cast<int64_t>(w));
 }
 
 }  // namespace
@@ -42,8 +44,8 @@ std::vector<point_t> MakeStepLine(const std::vector<VAprinfoIndexRecord>& steps)
     for (size_t i = 0; i < merged.size(); ++i) {
         const bool inner = i > 0 && i + 1 < merged.size();
         if (inner) {
-            const int ramps = RampHalfLength(merged[i - 1].value, merged[i].value) +
-                              RampHalfLength(merged[i].value, merged[i + 1].value);
+            const int64_t ramps = RampHalfLength(merged[i - 1].value, merged[i].value) +
+                                  RampHalfLength(merged[i].value, merged[i + 1].value);
             if (!(merged[i].end - merged[i].base > ramps))
                 continue;
         }
@@ -60,7 +62,7 @@ std::vector<point_t> MakeStepLine(const std::vector<VAprinfoIndexRecord>& steps)
 
     points.emplace_back(line.front().base, line.front().value);
     for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const int h = RampHalfLength(line[k].value, line[k + 1].value);
+        const int64_t h = RampHalfLength(line[k].value, line[k + 1].value);
         if (line[k].end - line[k].base > h)
             points.emplace_back(line[k].end - h, line[k].value);
         if (line[k + 1].end - line[k + 1].base > h)

@@ -132,6 +132,14 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
     // The header fields read before the record is built are the frame's own.
     const double way = frame.wayPassed;
     const double abs = frame.absCoord;
+    // A coordinate or way that is not a finite number in range would be
+    // converted to an integer, or stand as the last way that every later
+    // frame is compared with: the frame is dropped.
+    if (!IsUsableCoordinate(way) || !IsUsableCoordinate(abs)) {
+        VLogStream(VLOG_ERROR) << L"Пройденный путь " << way << L" или абс.координата " << abs
+                               << L" не число или вне диапазона - измерение пропущено";
+        return;
+    }
     const bool first = count_ == 0;
     bool clearMarks = false;
     if (first) {
@@ -203,6 +211,10 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
 
     outputs_.passedWay.set(static_cast<float>(lastWay_ - firstWay_ + wayTotal_));
 
+    // The point is named by the first kind that is reported and allowed by
+    // the options, not by the first reported: a km post that the options do
+    // not bind at, reported in the frame that brings the awaited station,
+    // would otherwise name the station and snap it to a kilometre's end.
     std::wstring name;
     int kind = -1;
     if (kmPost) {
@@ -281,8 +293,13 @@ double VMvCoordBinder::SnapPoint(double x, int kind)
     }
     outputs_.boundPoint.set(wc);
     const double result = aprinfo_.GetAbsCoord(wc, false);
-    VLogStream(VLOG_INFO) << L"Точка привязки координаты: " << FormatWayCoord(aprinfo_.GetRealCoord(result)) << L" ("
-                          << static_cast<int64_t>(result) << L" м)";
+    VLogStream log(VLOG_INFO);
+    log << L"Точка привязки координаты: " << FormatWayCoord(aprinfo_.GetRealCoord(result)) << L" (";
+    if (IsUsableCoordinate(result))
+        log << static_cast<int64_t>(result);
+    else
+        log << result;
+    log << L" м)";
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "calclib/intake/coordcorrection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "baselib/singleton.h"
 #include "baselib/statistics.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/intake/importedparameter.h"
 #include "calclib/options/detectoptions.h"
 
 namespace {
@@ -65,6 +67,18 @@ void VCoordCorrection::Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t 
     Clear();
     apriori_.push_back(aprinfo.markers_passport);
     apriori_.push_back(aprinfo.markers);
+    // A marker whose coordinate is not a number would, once used, equal
+    // every other in the used set (ordered by coordinate) and bind nothing
+    // after it: it is left out.
+    for (VMarkerList& list : apriori_) {
+        auto& markers = list.markers;
+        for (const VMarker& m : markers)
+            if (!IsUsableCoordinate(m.abscoord))
+                VLogStream(VLOG_ERROR) << L"Маркер [" << m.GetText() << L"]: координата не число или вне диапазона, маркер пропущен";
+        markers.erase(std::remove_if(markers.begin(), markers.end(),
+                                     [](const VMarker& m) { return !IsUsableCoordinate(m.abscoord); }),
+                      markers.end());
+    }
 }
 
 void VCoordCorrection::Clear()
@@ -93,6 +107,10 @@ void VCoordCorrection::BindMarkers(const VMarker& measured)
 void VCoordCorrection::BindMarkers(const VMarker& measured, const VDetectOptions& options)
 {
     const double x0 = measured.abscoord;
+    if (!IsUsableCoordinate(x0)) {
+        VLogStream(VLOG_ERROR) << L"Маркер: [" << measured.GetText() << L"]. Координата не число или вне диапазона, маркер пропущен";
+        return;
+    }
     VMarker corrected = measured;
     if (HasBindings())
         corrected.abscoord = x0 - GetCorrection(x0);

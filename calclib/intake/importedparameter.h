@@ -16,6 +16,18 @@
 
 class VMeasurementFrame;
 
+// The largest coordinate or way passed, in metres, the intake takes from a
+// frame: far beyond any railway, and well inside what converts to a 64-bit
+// integer and keeps a metre's precision in a double.
+constexpr double kMaxFrameCoordinate = 1e12;
+
+// Whether a coordinate read from a frame may be ordered, indexed and
+// converted: finite and within kMaxFrameCoordinate.
+inline bool IsUsableCoordinate(double x)
+{
+    return x >= -kMaxFrameCoordinate && x <= kMaxFrameCoordinate;
+}
+
 using VFloatSlot = VConstantValueCheck<float>;
 using VDoubleSlot = VConstantValueCheck<double>;
 using VIntSlot = VConstantValueCheck<std::int32_t>;

@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "baselib/log.h"
 #include "calclib/options/mvdebug.h"
@@ -49,6 +50,7 @@ VMeasureCollector::~VMeasureCollector()
     try {
         ReportRollbacks();
         ReportDuplicates();
+        ReportUnusable();
     } catch (...) {
     }
 }
@@ -71,6 +73,15 @@ void VMeasureCollector::ReportDuplicates()
     duplicates_ = 0;
 }
 
+void VMeasureCollector::ReportUnusable()
+{
+    if (unusable_ == 0)
+        return;
+    VLogStream(VLOG_ERROR) << L"Абс.координата или пройденный путь не число или вне диапазона после точки "
+                           << Num(lastAbs_) << L": пропущено " << unusable_ << L" измерений";
+    unusable_ = 0;
+}
+
 uint32_t VMeasureCollector::Continuous(uint32_t dpp24) const
 {
     return (dpp24 + dppShift_) & kDppMask;
@@ -79,6 +90,14 @@ uint32_t VMeasureCollector::Continuous(uint32_t dpp24) const
 void VMeasureCollector::Put(const VMvImportedParameter& frame)
 {
     const double abs = frame.absCoord;
+    // A coordinate that is not a number would become the start or the last
+    // coordinate, which every later frame is compared with: such a frame is
+    // never used.
+    if (!IsUsableCoordinate(abs) || !IsUsableCoordinate(frame.wayPassed)) {
+        ++unusable_;
+        return;
+    }
+    ReportUnusable();
     speedSign_ = frame.speed > 0 ? 1 : -1;
     const uint32_t dpp24 = frame.dpp & kDppMask;
 
@@ -159,18 +178,9 @@ bool VMeasureCollector::Release(bool stop)
         if (GetHeldCount() < 2)
             return false;
         if (!rollbackIgnore_) {
-            for (size_t i = 1; i < GetHeldCount();) {
-                if ((Held(i).absCoord - Held(i - 1).absCoord) * direction_ < 0) {
-                    VLogStream(VLOG_WARN) << L"Нарушен порядок кадров между точками " << Num(Held(i - 1).absCoord)
-                                          << L" и " << Num(Held(i).absCoord) << L" - измерение пропущено";
-                    frames_.erase(released_ + i - 1);
-                    if (GetHeldCount() < 2)
-                        return false;
-                    i = 1;
-                } else {
-                    ++i;
-                }
-            }
+            DropFramesOutOfOrder();
+            if (GetHeldCount() < 2)
+                return false;
         }
         if (GetHeldCount() == 0)
             return false;
@@ -179,6 +189,66 @@ bool VMeasureCollector::Release(bool stop)
     }
     released_ += std::min(kReleaseBatch, GetHeldCount());
     return true;
+}
+
+void VMeasureCollector::DropFramesOutOfOrder()
+{
+    const size_t held = GetHeldCount();
+    auto key = [this](size_t i) { return Held(i).absCoord * direction_; };
+    size_t first = 1;
+    while (first < held && key(first) >= key(first - 1))
+        ++first;
+    if (first >= held)
+        return;
+    // The frames kept are the longest run of held frames in order (each at
+    // or beyond the one before it): a wild frame goes, not the good frames
+    // around it, and of two frames out of order with each other the earlier
+    // goes. Found in n log n time over the held frames.
+    std::vector<size_t>& tails = orderTails_;  // last frame of the best run of each length
+    std::vector<size_t>& before = orderLinks_;  // the frame before each in its best run
+    tails.clear();
+    before.assign(held, held);
+    for (size_t i = 0; i < held; ++i) {
+        const double k = key(i);
+        auto at = std::upper_bound(tails.begin(), tails.end(), k,
+                                   [&key](double value, size_t t) { return value < key(t); });
+        if (at != tails.begin())
+            before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    // keep[i]: the frame is in the run; then, for each frame, the next kept one.
+    std::vector<size_t>& nextKept = orderTails_;
+    std::vector<char> keep(held, 0);
+    for (size_t i = tails.back(); i != held; i = before[i])
+        keep[i] = 1;
+    nextKept.assign(held, held);
+    for (size_t i = held - 1, next = held; i + 1 > 0; --i) {
+        nextKept[i] = next;
+        if (keep[i])
+            next = i;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < held; ++i) {
+        if (!keep[i]) {
+            // Named beside the kept frame it is out of order with: the next
+            // when it runs ahead of that one, else the one before it.
+            const size_t next = nextKept[i];
+            const bool ahead = kept == 0 || (next != held && key(next) < key(i));
+            const double a = ahead ? Held(i).absCoord : Held(kept - 1).absCoord;
+            const double b = ahead ? Held(next).absCoord : Held(i).absCoord;
+            VLogStream(VLOG_WARN) << L"Нарушен порядок кадров между точками " << Num(a) << L" и " << Num(b)
+                                  << L" - измерение пропущено";
+            continue;
+        }
+        if (kept != i)
+            std::swap(Held(kept), Held(i));
+        ++kept;
+    }
+    while (GetHeldCount() > kept)
+        frames_.pop_back();
 }
 
 VMvImportedParameter VMeasureCollector::Take()

@@ -5,7 +5,8 @@
 // the start or repeats, repairs jumps of the path-sensor counter, numbers the
 // frames it accepts, learns the running direction from the first frames,
 // optionally drops frames out of order, and hands frames on in batches once
-// it has seen enough way. At the end of the ride it logs a summary.
+// it has seen enough way. At the end of the ride it logs a summary. A frame
+// whose coordinate or way passed is not a finite number in range is dropped.
 //
 // Errors: nothing throws on data; bad frames are dropped or repaired and
 // reported in the log.
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "baselib/processing.h"
 #include "calclib/intake/importedparameter.h"
@@ -92,6 +94,10 @@ private:
     uint32_t Continuous(uint32_t dpp24) const;
     void ReportRollbacks();
     void ReportDuplicates();
+    void ReportUnusable();
+    // The order check of the held frames: removes each frame that steps
+    // against the running direction where its neighbours do not.
+    void DropFramesOutOfOrder();
 
     // Frame i of those held, after the output.
     VMvImportedParameter& Held(size_t i) { return frames_[released_ + i]; }
@@ -111,6 +117,11 @@ private:
     int32_t speedSign_ = 1;
     uint64_t duplicates_ = 0;
     uint64_t rollbacks_ = 0;
+    // Frames dropped for a coordinate or way that is not a usable number.
+    uint64_t unusable_ = 0;
+    // Work space of the order check, kept between calls.
+    std::vector<size_t> orderTails_;
+    std::vector<size_t> orderLinks_;
     int64_t startTime_ = 0;
     double firstWay_ = 0.0;
     double lastWay_ = 0.0;

@@ -51,8 +51,10 @@ double VComplexJoint::GetCoord() const
 
 int64_t VComplexJoint::GetIndex() const
 {
-    if (left.IsPresent() && right.IsPresent())
-        return (left.index + right.index) >> 1;
+    if (left.IsPresent() && right.IsPresent()) {
+        // The mean rounded down, without the sum that could overflow.
+        return (left.index >> 1) + (right.index >> 1) + (left.index & right.index & 1);
+    }
     if (left.IsPresent())
         return left.index;
     if (right.IsPresent())
@@ -83,11 +85,16 @@ void VComplexJointList::Pair(const std::vector<VJointSide>& leftHalves, const st
     // Remaining right halves by (coordinate, list position): the nearest one
     // is a neighbour of the lower bound, and among equal coordinates the
     // smallest position comes first.
+    // A half whose coordinate is not a finite number has no place: in the
+    // set it would equal every key, and it would break the order of the list.
     std::set<std::pair<double, size_t>> remaining;
     for (size_t i = 0; i < rightHalves.size(); ++i)
-        remaining.emplace(rightHalves[i].coord, i);
+        if (std::isfinite(rightHalves[i].coord))
+            remaining.emplace(rightHalves[i].coord, i);
 
     for (const auto& l : leftHalves) {
+        if (!std::isfinite(l.coord))
+            continue;
         std::optional<std::pair<double, size_t>> best;
         if (!remaining.empty()) {
             auto above = remaining.lower_bound({l.coord, 0});

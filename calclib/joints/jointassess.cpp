@@ -153,6 +153,13 @@ bool AssessJoints(VComplexJointList& list, const VJointRideData& ride)
         for (const VZazor& z : ride.rightGaps->GetItems())
             right.push_back(MakeJointSide(ride, z.index, z.value, z.corrupt, !ride.rightTemperature.empty(),
                                           ride.rightTemperature, range, JOINT_KIND_BOLTED, 2, 3));
+    // A gap at a coordinate that is not a number has no place among the
+    // joints: Pair passes it over, and it is reported here.
+    const auto notANumber = [](const VJointSide& side) { return !std::isfinite(side.coord); };
+    const auto unplaced = std::count_if(left.begin(), left.end(), notANumber) +
+                          std::count_if(right.begin(), right.end(), notANumber);
+    if (unplaced != 0)
+        VLogStream(VLOG_ERROR) << L"Зазоры с абсолютной координатой не числом пропущены: " << unplaced;
     list.Pair(left, right, TemperatureAt(ride.leftTemperature), TemperatureAt(ride.rightTemperature));
     if (ride.aprinfo)
         for (auto& joint : list.GetJoints())

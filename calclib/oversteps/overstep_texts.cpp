@@ -1,4 +1,4 @@
-#include <regex>
+#include <locale>
 
 #include <boost/format.hpp>
 
@@ -28,12 +28,43 @@ std::wstring WholeMetres(double x)
 
 // The comments written one after the other, each with a blank in front,
 // leaving out the rail-temperature marks ("25°C") of the gap detectors.
+//
+// A mark is blanks, an optional minus, blanks, digits, blanks, "°C", blanks.
+// It is recognised by hand: a regular-expression match recurses per
+// character and overflows the stack on a long comment, and the four kinds of
+// character never overlap, so taking each run whole is the exact match.
+bool IsTemperatureMark(const std::wstring& comment)
+{
+    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(std::locale());
+    const size_t n = comment.size();
+    size_t i = 0;
+    const auto blanks = [&] {
+        while (i < n && ctype.is(std::ctype_base::space, comment[i]))
+            ++i;
+    };
+    blanks();
+    if (i < n && comment[i] == L'-') {
+        ++i;
+        blanks();
+    }
+    const size_t digits = i;
+    while (i < n && comment[i] >= L'0' && comment[i] <= L'9')
+        ++i;
+    if (i == digits)
+        return false;
+    blanks();
+    if (n - i < 2 || comment[i] != L'°' || comment[i + 1] != L'C')
+        return false;
+    i += 2;
+    blanks();
+    return i == n;
+}
+
 std::wstring CommentsWithoutTemperature(const std::deque<std::wstring>& comments)
 {
-    static const std::wregex temperature(L"\\s*-?\\s*[0-9]+\\s*°C\\s*", std::regex_constants::ECMAScript);
     std::wstring text;
     for (const std::wstring& comment : comments)
-        if (!std::regex_match(comment, temperature))
+        if (!IsTemperatureMark(comment))
             text += L" " + comment;
     return text;
 }

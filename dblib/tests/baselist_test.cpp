@@ -178,9 +178,71 @@ TEST_F(BaseListOnFile, ByteUndefinedInTheCodePageCostsOnlyItsLine)
     VBaseListFile file(Path());
     EXPECT_FALSE(file.HasKey(L"Database1"));
     EXPECT_TRUE(file.HasKey(L"Database2"));
-    // The damaged line survives a save, only its undefined byte is lost.
-    file.Flush();
-    EXPECT_NE(Bytes().find("?bad;;/b.fdb;r"), std::string::npos);
+    // The damaged line survives a save byte for byte, and so does the rest.
+    const std::string before = Bytes();
+    ASSERT_TRUE(file.Flush());
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(BaseListOnFile, DamagedLineNeverBecomesASettingAfterASave)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string damaged;  // the line as it must stay in the file
+    };
+    const Case cases[] = {
+        {"current base", "Database1=\xCE\xF1\xED;;/a.fdb;r\r\nDatabase=\x98" "evil;;/evil.fdb;r\r\n",
+         "Database=\x98" "evil;;/evil.fdb;r\r\n"},
+        {"list row, LF ends", "Database=\xCE;;/a.fdb;r\nDatabase1=\xC0\x98\xC1;;/x.fdb;r\n",
+         "Database1=\xC0\x98\xC1;;/x.fdb;r\r\n"},
+        {"last line without an end", "Database1=\xCE;;/a.fdb;r\r\nDatabase2=\x98", "Database2=\x98"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        std::vector<std::wstring> rows;
+        for (int start = 0; start < 2; ++start) {
+            LogCapture log;
+            VBaseListFile file(Path());
+            EXPECT_TRUE(log.Contains(L"не читается и пропущена"));
+            std::vector<std::wstring> now;
+            for (const auto& e : file.ReadList())
+                now.push_back(e.ToString());
+            now.push_back(file.GetCurrentLine());
+            if (start == 0)
+                rows = now;
+            else
+                EXPECT_EQ(now, rows);
+            EXPECT_EQ(file.GetCurrentLine().find(L"evil"), std::wstring::npos);
+            // Each start saves: a change to the list, then the file written.
+            file.Write(L"Touched", std::to_wstring(start));
+            ASSERT_TRUE(file.Flush());
+            EXPECT_NE(Bytes().find(c.damaged), std::string::npos);
+        }
+        VBaseListEntry entry;
+        ReadCurrentBase(Path(), entry);
+        EXPECT_NE(entry.database, L"/evil.fdb");
+    }
+}
+
+TEST_F(BaseListOnFile, DamagedLineIsACommentWhenTheFileMustBecomeUtf8)
+{
+    Write("Database1=\xCE;;/a.fdb;r\r\nDatabase=\x98" "evil;;/evil.fdb;r\r\n");
+    {
+        VBaseListFile file(Path());
+        file.AddEntry(1, Make(L"名前"));  // no place for it in the code page
+        ASSERT_TRUE(file.Flush());
+    }
+    const std::string bytes = Bytes();
+    EXPECT_TRUE(IsUtf8Text(bytes));
+    EXPECT_NE(bytes.find(";Database=?evil"), std::string::npos);
+    VBaseListFile again(Path());
+    EXPECT_FALSE(again.HasCurrent());
+    const auto list = again.ReadList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, L"О");
+    EXPECT_EQ(list[1].name, L"名前");
 }
 
 TEST_F(BaseListOnFile, DeleteRows)

@@ -281,6 +281,30 @@ TEST(IndexList, CreepListsWriteTreesAndReadBothForms)
     EXPECT_FALSE(f.Has(19));
 }
 
+TEST(IndexList, TreeItemsWithoutAFrameIndexAreSkipped)
+{
+    DataFileFixture f;
+    VDataTree tree;
+    const int64_t indexes[] = {5, -1, int64_t(1) << 40, INT64_MAX, 4294967295};
+    for (size_t i = 0; i < std::size(indexes); ++i) {
+        tree.SetInt64(std::to_wstring(i) + L".index", indexes[i]);
+        tree.SetDouble(std::to_wstring(i) + L".value", 2.0);
+    }
+    tree.SetRecCount(std::size(indexes));
+    ASSERT_TRUE(WriteDataTreeToFile(tree, f.file, 19));
+    ASSERT_TRUE(WriteDataTreeToFile(tree, f.file, 113));
+    VUgonList ugon;
+    ASSERT_TRUE(ugon.Load(f.file, 19, 10));
+    VZazorList zazor;
+    ASSERT_TRUE(zazor.Load(f.file, 113));
+    ASSERT_EQ(ugon.GetCount(), 2u);
+    EXPECT_EQ(ugon.GetItem(0).index, 5u);
+    EXPECT_EQ(ugon.GetItem(1).index, 4294967295u);
+    ASSERT_EQ(zazor.GetCount(), 2u);
+    EXPECT_EQ(zazor.GetItem(0).index, 5u);
+    EXPECT_EQ(zazor.GetItem(1).index, 4294967295u);
+}
+
 TEST(IndexList, TreeFormsWithDamagedCountsFailCleanly)
 {
     for (int64_t count : {int64_t(-1), int64_t(1) << 40, int64_t(50)}) {

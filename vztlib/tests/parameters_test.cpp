@@ -80,6 +80,8 @@ TEST(AbsCoordData, FindIndex)
     const VAbsCoordData a = MakeCoord({0, 50, 51, 52, 100});
     const VAbsCoordData b = MakeCoord({0, 10, 20});
     const VAbsCoordData empty;
+    const double inf = std::numeric_limits<double>::infinity();
+    const VAbsCoordData wild = MakeCoord({-inf, 0, 5, 10, inf});
     struct Case {
         const VAbsCoordData* coord;
         double x;
@@ -91,6 +93,11 @@ TEST(AbsCoordData, FindIndex)
         {&a, 101, false, npos}, {&a, 101, true, 4}, {&b, 5, false, 0}, {&b, -1, false, npos},
         {&b, -1, true, 0},   {&b, 15, false, 1},  {&b, 20, true, 2},   {&empty, 3, true, npos},
         {&b, std::numeric_limits<double>::quiet_NaN(), false, npos},
+        {&b, std::numeric_limits<double>::quiet_NaN(), true, npos},
+        // Infinite ends: the search halves the range where it cannot interpolate.
+        {&wild, 5, false, 2},  {&wild, 7, false, 2},  {&wild, 1e300, false, 3},
+        {&wild, std::numeric_limits<double>::quiet_NaN(), true, npos},
+        {&wild, -std::numeric_limits<double>::infinity(), false, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.coord->FindIndex(c.x, c.nearest), c.expected) << c.x << " nearest " << c.nearest;

@@ -156,6 +156,25 @@ TEST(ParameterIO, SharedCorruptFlags)
     EXPECT_EQ(la.GetCorruptFlags(), lb.GetCorruptFlags());
 }
 
+TEST(ParameterIO, AbsoluteCoordinateThatIsNotANumberIsMarkedCorrupt)
+{
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"a.vzt"), VBaseDataFile::Create);
+    const std::vector<double> values{0.0, std::numeric_limits<double>::quiet_NaN(), 2.0,
+                                     std::numeric_limits<double>::infinity(), 4.0};
+    VAbsCoordData written;
+    written.Create(values.size(), 0, 0.0);
+    for (size_t i = 0; i < values.size(); ++i)
+        written.GetItem(i) = values[i];
+    ASSERT_TRUE(written.Save(f, 11));
+    VAbsCoordData read;
+    ASSERT_TRUE(read.Load(f, 11));
+    ASSERT_EQ(read.GetCount(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(read.GetCorrupt(i), !std::isfinite(values[i])) << i;
+}
+
 TEST(ParameterIO, EmptyParameterIsNotWritten)
 {
     TempDir dir;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -242,6 +244,14 @@ TEST(StepLine, RampsBetweenSteps)
     EXPECT_EQ(line({{0, 30, 0}, {30, 400, 10}}), (std::vector<P>{{0, 0}, {80, 10}, {400, 10}}));
     EXPECT_EQ(line({{0, 100, 1520}, {100, 200, 1520}}), (std::vector<P>{{0, 1520}, {200, 1520}}));
     EXPECT_TRUE(line({}).empty());
+    // Values from a damaged file at the ends of the integer range: the ramps
+    // (5 m per unit, over 2e10 m here) are longer than any step.
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    EXPECT_EQ(line({{0, 100, lo}, {100, 1e9, hi}, {1e9, 2e9, lo}}),
+              (std::vector<P>{{0, double(lo)}, {2e9, double(lo)}}));
+    EXPECT_EQ(line({{0, 1e12, lo}, {1e12, 2e12, hi}}),
+              (std::vector<P>{{0, double(lo)}, {1e12 - 5.0 * (double(hi) - lo), double(lo)},
+                              {1e12 + 5.0 * (double(hi) - lo), double(hi)}, {2e12, double(hi)}}));
 
     EXPECT_EQ(Rows(MergeEqualSteps(IndexList({{0, 10, 1}, {10, 20, 1}, {20, 30, 2}, {30, 40, 1}}).records)),
               (std::vector<Row>{{0, 20, 1}, {20, 30, 2}, {30, 40, 1}}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -238,6 +239,63 @@ TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
     const std::vector<VMvParameter> out = TakeAll(binder);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"}));
+}
+
+TEST_F(BinderTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double way;
+        double abs;
+    };
+    for (const Case& c : {Case{"NaN coordinate", 1.0, nan}, Case{"infinite coordinate", 1.0, -inf},
+                          Case{"coordinate beyond a 64-bit integer", 1.0, 9.3e18}, Case{"NaN way", nan, 5300.0},
+                          Case{"infinite way", inf, 5300.0}, Case{"way of 1e20 m", 1e20, 5300.0}}) {
+        SCOPED_TRACE(c.name);
+        VLogWatch log;
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        // By the computer's coordinate the first frame's is converted to a
+        // kilometre: the wild frame must not be that first frame.
+        binder.SetSectionByComputer(way_, 0, false);
+        binder.Process(Frame(0, c.way, 0, 0, c.abs));
+        binder.Process(Frame(1, 2.0, 0, 0, 5302.0));
+        // The last way is still the good frame's: a falling way is dropped.
+        binder.Process(Frame(2, c.way, 0, 0, c.abs));
+        binder.Process(Frame(3, 1.5, 0, 0, 5301.5));
+        binder.Process(Frame(4, 3.0, 0, 0, 5303.0));
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 4302.0);
+        EXPECT_DOUBLE_EQ(out[1].boundAbsCoord, 4303.0);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"не число или вне диапазона - измерение пропущено"), 2u);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"меньше предыдущего кадра"), 1u);
+    }
+}
+
+// Of the points a frame reports, the first that the options allow binding
+// at names the point (and decides whether it snaps to a kilometre's end); a
+// reported point the options do not allow is passed over, so a km post
+// reported beside the station the section waits for cannot make the station
+// a kilometre post.
+TEST_F(BinderTest, PointIsNamedByTheFirstKindReportedAndAllowed)
+{
+    VBindStartOptions options = NoConfirmation();
+    options.atKmPost = false;
+    options.atStation = true;
+    VMvCoordBinder binder(options, outputs_, flags_, Correction());
+    binder.SetSection(way_, 0, 3300.0, 9000.0, 1.0, true, true);
+    binder.Process(Frame(0, 0.0));
+    binder.Process(Frame(1, 1.0, kKmPost));
+    EXPECT_TRUE(binder.IsWaiting());
+    binder.Process(Frame(2, 10.0, kKmPost | 0x10));
+    EXPECT_FALSE(binder.IsWaiting());
+    EXPECT_EQ(outputs_.pointName.get(), L"станция");
+    EXPECT_DOUBLE_EQ(outputs_.boundCoord.get(), 3300.0);  // a station keeps its place
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_DOUBLE_EQ(out[2].boundAbsCoord, 3300.0);
 }
 
 TEST_F(BinderTest, ByComputerCoordinateAndMarkerCorrection)

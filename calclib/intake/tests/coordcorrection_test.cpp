@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "baselib/log.h"
@@ -71,6 +72,29 @@ TEST(CoordCorrectionTest, ConstantLineAtOnceForAPostWithoutDelay)
     EXPECT_EQ(log.Count(VLOG_DEBUG, L"Маркер: [км столб 0x63 с координатой 3012 м]. Не найдено соответствие в базе."),
               1u);
     EXPECT_EQ(c.GetWindow().size(), 1u);
+}
+
+TEST(CoordCorrectionTest, MarkerWithoutAUsableCoordinateNeverBinds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    VAprinfo a = Posts();
+    a.markers_passport.markers[1].abscoord = nan;                                     // km 2
+    a.markers_passport.markers[3].abscoord = std::numeric_limits<double>::infinity();  // km 4
+    VCoordCorrection c;
+    c.Init(a, 18, 30);
+    VLogWatch log;
+    for (int km : {2, 4})
+        c.BindMarkers(Measured(MARKER_KM, km, km * 1000.0 + 5.0), Options(L"Да"));
+    c.BindMarkers(Measured(MARKER_KM, 3, nan), Options(L"Да"));
+    EXPECT_FALSE(c.HasBindings());
+    EXPECT_TRUE(c.GetWindow().empty());
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"не число или вне диапазона, маркер пропущен"), 1u);
+    // Later markers still bind, and the corrected coordinates are numbers.
+    c.BindMarkers(Measured(MARKER_KM, 3, 3007.0), Options(L"Да"));
+    c.BindMarkers(Measured(MARKER_KM, 5, 5007.0), Options(L"Да"));
+    ASSERT_TRUE(c.HasBindings());
+    EXPECT_EQ(c.GetWindow().size(), 2u);
+    EXPECT_DOUBLE_EQ(c.Correct(10000.0), 9993.0);
 }
 
 TEST(CoordCorrectionTest, CurveMarkerWaitsForTheMinimum)

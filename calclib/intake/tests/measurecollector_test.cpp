@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,92 @@ TEST(MeasureCollectorTest, OutOfOrderFrameDroppedOnlyWithTheOrderCheck)
             EXPECT_EQ(log.At(VLOG_WARN),
                       (std::vector<std::wstring>{L"Нарушен порядок кадров между точками 12 и 11.5 - измерение пропущено"}));
         }
+    }
+}
+
+// Releases every frame the order check lets through, as the ride does once
+// the direction is learnt: Release(false) while it hands frames on, then the
+// rest with stop.
+std::vector<double> ReleaseAll(VMeasureCollector& c)
+{
+    std::vector<double> out;
+    c.Release(false);  // learns the direction
+    for (int guard = 0; guard < 10000 && c.Release(false); ++guard)
+        for (; c.Ready(); c.Pop())
+            out.push_back(c.Front().absCoord);
+    while (c.GetHeldCount() > 0) {
+        EXPECT_TRUE(c.Release(true));
+        for (; c.Ready(); c.Pop())
+            out.push_back(c.Front().absCoord);
+    }
+    return out;
+}
+
+TEST(MeasureCollectorTest, WildFramesCostOnlyThemselvesUnderTheOrderCheck)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> wild;  // put in after the 200th good frame
+        size_t dropped;            // by the order check (the rest are rollbacks)
+    };
+    for (const Case& c : {Case{"one far behind the start", {-1e6}, 1},
+                          Case{"two far behind the start", {-1e6, -1e6 - 1}, 2},
+                          Case{"two far behind the start, the second a rollback", {-1e6, -1e6 + 1}, 1}}) {
+        SCOPED_TRACE(c.name);
+        VLogWatch log;
+        VMeasureCollector collector(false, false);
+        std::vector<double> good;
+        for (int i = 0; i < 350; ++i)
+            good.push_back(1000.0 + i * 0.5);
+        for (int i = 0; i < 350; ++i) {
+            collector.Put(MakeReceived(good[i], good[i], 0));
+            if (i == 199)
+                for (double x : c.wild)
+                    collector.Put(MakeReceived(x, good[i] + 0.1, 0));
+        }
+        const std::vector<double> out = ReleaseAll(collector);
+        EXPECT_EQ(out.size(), good.size());
+        EXPECT_EQ(out, good);
+        EXPECT_EQ(log.At(VLOG_WARN).size(), c.dropped);
+    }
+}
+
+TEST(MeasureCollectorTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double abs;
+        double way;
+    };
+    for (const Case& c : {Case{"NaN coordinate", nan, 0.0}, Case{"infinite coordinate", inf, 0.0},
+                          Case{"coordinate of 1e20 m", -1e20, 0.0}, Case{"NaN way", 0.0, nan},
+                          Case{"infinite way", 0.0, -inf}}) {
+        SCOPED_TRACE(c.name);
+        VLogWatch log;
+        std::vector<double> held;
+        {
+            VMeasureCollector collector(false, true);
+            // The wild frame comes first, where it would become the start,
+            // and again in the middle, where it would become the last.
+            collector.Put(MakeReceived(c.abs, c.way, 0));
+            std::vector<double> xs;
+            for (int i = 0; i < 40; ++i)
+                xs.push_back(100.0 + i);
+            xs.push_back(120.5);  // 19.5 m back: a rollback
+            for (size_t i = 0; i < xs.size(); ++i) {
+                collector.Put(MakeReceived(xs[i], xs[i], 0));
+                if (i == 10)
+                    collector.Put(MakeReceived(c.abs, c.way, 0));
+            }
+            held = ReleaseAll(collector);
+        }
+        ASSERT_EQ(held.size(), 40u);
+        EXPECT_EQ(held.front(), 100.0);
+        EXPECT_EQ(held.back(), 139.0);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"не число или вне диапазона"), 2u);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат в точке 139: пропущено 1 измерений"), 1u);
     }
 }
 

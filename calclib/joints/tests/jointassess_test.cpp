@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/jointassess.h"
 #include "calclib/joints/jointstorage.h"
@@ -100,6 +103,54 @@ TEST(JointAssess, HalvesPairedAndStoredCorrectionsApplied)
     EXPECT_FLOAT_EQ(j[2].right.temperature, 20.0f); // the right rail's value at the left half's point
     EXPECT_EQ(j[2].right.counter, 1040u);
     EXPECT_TRUE(list.HasJointNear(40.0));
+}
+
+TEST(JointAssess, CoordinateThatIsNotANumberCostsOnlyItsGap)
+{
+    // 30 joints every 3 m on both rails; one left gap stands where the
+    // coordinate is NaN.
+    RideArrays arrays;
+    arrays.coords[31] = std::numeric_limits<double>::quiet_NaN();
+    VZazorList left, right;
+    for (uint64_t i = 1; i <= 30; ++i) {
+        AddGap(left, i * 3 + (i == 10 ? 1 : 0), 5.0f);
+        AddGap(right, i * 3, 6.0f);
+    }
+    VJointRideData ride = Ride();
+    ride.coords = arrays.coords;
+    ride.leftGaps = &left;
+    ride.rightGaps = &right;
+    VComplexJointList list;
+    ASSERT_TRUE(AssessJoints(list, ride));
+    const auto& j = list.GetJoints();
+    ASSERT_EQ(j.size(), 30u);
+    for (size_t i = 0; i < j.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(j[i].GetCoord())) << i;
+        EXPECT_EQ(j[i].right.index, static_cast<int64_t>(i + 1) * 3) << i;
+        EXPECT_EQ(j[i].left.IsPresent(), i != 9) << i;
+        if (i > 0) {
+            EXPECT_LT(j[i - 1].GetCoord(), j[i].GetCoord()) << i;
+        }
+    }
+}
+
+TEST(JointAssess, IndexOfAJointIsTheMeanOfItsHalvesWithoutOverflow)
+{
+    struct Case {
+        int64_t left, right, expected;
+    };
+    const int64_t top = std::numeric_limits<int64_t>::max();
+    for (const Case& c : {Case{10, 11, 10}, Case{11, 11, 11}, Case{top, top - 1, top - 1}, Case{top, top, top},
+                          Case{0, top, top / 2}}) {
+        VJointSide l, r;
+        l.index = c.left;
+        r.index = c.right;
+        l.gap = r.gap = 5.0f;
+        l.counter = r.counter = 1;
+        const VComplexJoint joint(l, r);
+        ASSERT_TRUE(joint.left.IsPresent() && joint.right.IsPresent());
+        EXPECT_EQ(joint.GetIndex(), c.expected) << c.left << " " << c.right;
+    }
 }
 
 } // namespace

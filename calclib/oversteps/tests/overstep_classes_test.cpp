@@ -321,6 +321,23 @@ TEST(OverstepClasses, TextVariants)
     EXPECT_EQ(VControlSectionOverstep(data).GetNameText(), L"Р 25°C ис  -3 °C  25°F");
     EXPECT_EQ(VCurveInfoOverstep(data).GetPositionText(), L"345.25 Р 25°C ис  -3 °C  25°F");
 
+    // What is a temperature mark and what is not; a long comment costs no stack.
+    const struct {
+        std::wstring comment;
+        bool mark;
+    } marks[] = {
+        {L"0°C", true},           {L"-40°C", true},    {L"\t- 7\n°C\r", true}, {std::wstring(30000, L' ') + L"5°C", true},
+        {L"°C", false},           {L"-°C", false},     {L"--5°C", false},       {L"5° C", false},
+        {L"5°c", false},          {L"5°C!", false},    {L"+5°C", false},        {L"5.5°C", false},
+        {L"5°", false},           {L"", false},        {std::wstring(30000, L' '), false},
+        {std::wstring(30000, L'7') + L"°C", true},
+    };
+    for (const auto& m : marks) {
+        data.comments = {m.comment};
+        EXPECT_EQ(VZazorOverstep(data).GetCommentColumnText().empty(), m.mark) << m.comment.substr(0, 20);
+    }
+    data.comments = {L"25°C", L"ис", L" -3 °C ", L"25°F"};
+
     // Canting and NPK values are slopes of a hundredth of the value.
     const struct {
         double value;
