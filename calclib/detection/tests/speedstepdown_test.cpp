@@ -49,6 +49,21 @@ TEST(StepDownSpeeds, HighSpeedColumnOfEachLadder)
     EXPECT_EQ(Column(a, 0), (std::vector<int>{140, 140, 140, 140, 140, 120, 100, 60, 40, 25, 15, 0}));
 }
 
+// The empty-train column of each step, from passenger 160, freight and
+// empty 90.
+TEST(StepDownSpeeds, EmptyTrainColumn)
+{
+    for (const bool cp617 : {true, false}) {
+        VSpeeds start(160, 90, 90);
+        start.SetSpeed(4, 250);
+        const auto steps = Walk(start, cp617);
+        std::vector<int> expected = {90, 90, 90, 90, 90, 80, 80, 60, 40, 25, 15, 0};
+        if (!cp617)
+            expected.erase(expected.begin());
+        EXPECT_EQ(Column(steps, 2), expected);
+    }
+}
+
 TEST(StepDownSpeeds, OwnLowerSpeedsStay)
 {
     const struct {
@@ -130,6 +145,22 @@ TEST(StepAlongLadder, UpwardsTakesTheLowestStepAbove)
     // Nothing above the top: unchanged.
     EXPECT_EQ(StepAlongLadder(VSpeeds(300, 90), ladder, 1), VSpeeds(300, 90));
     EXPECT_EQ(StepAlongLadder(VSpeeds(140, 50), ladder, -1), StepDownSpeeds(VSpeeds(140, 50), true));
+    // Direction 0 steps up as well; any negative direction steps down.
+    EXPECT_EQ(StepAlongLadder(VSpeeds(100, 80), ladder, 0), VSpeeds(120, 80));
+    EXPECT_EQ(StepAlongLadder(VSpeeds(100, 80), ladder, -2), VSpeeds(60, 60));
+}
+
+// A category present but not set in S stays unset in either direction.
+TEST(StepAlongLadder, CategoriesNotSetStayUnset)
+{
+    VSpeeds s{VSpeed()};
+    s.SetSpeed(0, 100);
+    for (const int direction : {-1, 1}) {
+        const VSpeeds next = StepAlongLadder(s, GetSpeedLadder(true), direction);
+        EXPECT_EQ(next.GetSpeed(0).GetValue(), direction < 0 ? 60 : 120) << direction;
+        for (VTrainCategory k = 1; k <= 13; ++k)
+            EXPECT_FALSE(next.GetSpeed(k).IsSet()) << k;
+    }
 }
 
 // The search with a condition on the largest speed: a deviation that is

@@ -146,6 +146,17 @@ TEST(OverstepArranger, ReleasesOnceTheCarIsMoreThan150MetresPast)
     EXPECT_EQ(CoordsOf(TakeReady(arranger)), std::vector<double>{1200});
 }
 
+// Before the first coordinate the car stands at 0.
+TEST(OverstepArranger, CarStartsAtZero)
+{
+    for (const auto& [coord, ready] : std::vector<std::pair<double, bool>>{{150, false}, {151, true}, {-151, true}}) {
+        VOverstepArrangerForward arranger;
+        arranger.Put(MakeOverstepAt(coord));
+        EXPECT_EQ(arranger.Ready(), ready) << coord;
+        arranger.Pop();
+    }
+}
+
 TEST(OverstepArranger, BackwardMirror)
 {
     VOverstepArrangerBackward arranger;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -189,21 +190,35 @@ TEST(WorstOverstepSelector, DamagedRecordDoesNotHangTheResolution)
     EXPECT_EQ(DrainAfterFlush(*selector).size(), 2u);
 }
 
-TEST(WorstOverstepSelector, DestructorReportsBothBuffers)
+TEST(WorstOverstepSelector, DestructorReportsWhatEachBufferHolds)
 {
-    LogCapture log;
-    {
-        auto selector = MakeSelector();
-        selector->Put(MakeOverstepAt(0));
-        selector->Put(MakeOverstepAt(100));  // 0 selected, 100 pending
-    }
-    {
-        auto drained = MakeSelector();
-        drained->Put(MakeOverstepAt(0));
-        DrainAfterFlush(*drained);
-    }
-    EXPECT_EQ(log.TextsAtLevel(1), (std::vector<std::wstring>{L"VWorstOverstepSelector: input buffer is not empty",
-                                                               L"VWorstOverstepSelector: output buffer is not empty"}));
+    using Texts = std::vector<std::wstring>;
+    const std::wstring input = L"VWorstOverstepSelector: input buffer is not empty";
+    const std::wstring output = L"VWorstOverstepSelector: output buffer is not empty";
+    const auto reported = [](const std::function<void(VWorstOverstepSelector&)>& fill) {
+        LogCapture log;
+        {
+            auto selector = MakeSelector();
+            fill(*selector);
+        }
+        return log.TextsAtLevel(1);
+    };
+    EXPECT_EQ(reported([](VWorstOverstepSelector& s) {
+                  s.Put(MakeOverstepAt(0));
+                  s.Put(MakeOverstepAt(100));  // 0 selected, 100 pending
+              }),
+              (Texts{input, output}));
+    EXPECT_EQ(reported([](VWorstOverstepSelector& s) { s.Put(MakeOverstepAt(0)); }), Texts{input});
+    EXPECT_EQ(reported([](VWorstOverstepSelector& s) {
+                  s.Put(MakeOverstepAt(0));
+                  s.Flush();
+              }),
+              Texts{output});
+    EXPECT_EQ(reported([](VWorstOverstepSelector& s) {
+                  s.Put(MakeOverstepAt(0));
+                  DrainAfterFlush(s);
+              }),
+              Texts{});
 }
 
 TEST(WorstOverstepSelector, ContextWithoutOptionsIsRefused)
