@@ -26,13 +26,13 @@ int main(int argc, char** argv)
     {
         VIBDatabase db;
         const auto t0 = std::chrono::steady_clock::now();
-        aprtest::CreateSchemaDatabase(db, (dir / "bench.fdb").string(), sqlFolder);
+        testing_support::CreateSchemaDatabase(db, (dir / "bench.fdb").string(), sqlFolder);
         std::tm day{};
         day.tm_year = 124;
         day.tm_mon = 4;
         day.tm_mday = 1;
         const VTime date(day);
-        const auto ways = aprtest::GenerateWays(db, {30, 300}, date);
+        const auto ways = testing_support::GenerateWays(db, {30, 300}, date);
         const auto t1 = std::chrono::steady_clock::now();
         std::printf("database filled in %.2f s\n", std::chrono::duration<double>(t1 - t0).count());
 

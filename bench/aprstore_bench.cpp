@@ -68,8 +68,8 @@ int main(int argc, char** argv)
     std::vector<const char*> names;
     for (size_t s = 0; s < sizes.size(); ++s) {
         const int km = sizes[s].kilometres;
-        const VAprinfo source = aprinfo_testing::MakeGeneratedAprinfo(km);
-        const double records = static_cast<double>(aprinfo_testing::CountRecords(source));
+        const VAprinfo source = testing_support::MakeGeneratedAprinfo(km);
+        const double records = static_cast<double>(testing_support::CountRecords(source));
 
         VDataTree tree;
         VDataTree readBack;

@@ -23,6 +23,7 @@
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/measurecollector.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/testing/intaketesting.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"

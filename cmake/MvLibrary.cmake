@@ -1,6 +1,6 @@
 # mv_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
 # Every *.cpp of the folder makes the library. Every *.cpp of its tests/ folder
-# makes one GoogleTest executable <name>_tests registered with CTest; every
+# makes one GoogleTest executable <name>_tests, one CTest test; every
 # *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
 # ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
 # Test code is most of the compile time, and nearly all of that is code
@@ -21,9 +21,8 @@ endfunction()
 # unity build), which halves their compile time. So that the helpers of two
 # test files never meet in one unit, each test file holds its helpers and
 # tests in a namespace named after the file (kmdata_test.cpp: kmdata_test).
-# Every test case starts its test program anew. A program that is not
-# position independent leaves the loader no relocations to apply, which
-# halves that start under the sanitizers.
+# A program that is not position independent leaves the loader no
+# relocations to apply, which halves its start under the sanitizers.
 function(mv_test_build_options target)
   mv_test_code_options(${target})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -32,6 +31,25 @@ function(mv_test_build_options target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(NOT MV_TSAN)
     target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
+# A test program runs as one CTest test, all its cases in one process, in an
+# order shuffled anew each run, so that a case that leans on what another left
+# behind fails. The seed comes from GTEST_RANDOM_SEED (scripts/test sets and
+# prints it; 0 or unset: the time); the program prints it too, and the same
+# seed gives the same order. LAUNCHER: a command the program runs under
+# (xvfb-run -a for the window tests); ENVIRONMENT: more variables.
+function(mv_add_test_program exe)
+  cmake_parse_arguments(A "" "" "LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${exe} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${exe}> --gtest_shuffle)
+  # A whole program takes far longer than one case did (the slowest, the data
+  # file's, some 20 s under the sanitizers), and far longer on a busy machine.
+  set_tests_properties(${exe} PROPERTIES
+    LABELS "${A_LABELS}" TIMEOUT 1800
+    ENVIRONMENT "MV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(A_ENVIRONMENT)
+    set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT ${A_ENVIRONMENT})
   endif()
 endfunction()
 
@@ -55,10 +73,7 @@ function(mv_library name)
     add_executable(${exe} ${tsrcs})
     target_link_libraries(${exe} PRIVATE ${name} mv_testmain ${A_TEST_DEPS})
     mv_test_build_options(${exe})
-    gtest_discover_tests(${exe}
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 300 LABELS ${name}
-                 ENVIRONMENT "MV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    mv_add_test_program(${exe} LABELS ${name})
     if(MV_TSAN)
       add_dependencies(all_tsan_tests ${exe})
     endif()

@@ -21,7 +21,7 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datatreefile.h"
 
-using aprinfo_testing::CountRecords;
+using testing_support::CountRecords;
 using fuzz_support::Require;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/measurecollector.h"

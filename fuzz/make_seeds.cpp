@@ -290,7 +290,7 @@ void Aprinfo()
 VAprinfo SmallWay()
 {
     VDataTree full;
-    aprinfo_testing::MakeGeneratedAprinfo(1).SaveToTree(full);
+    testing_support::MakeGeneratedAprinfo(1).SaveToTree(full);
     VDataTree cut;
     for (const auto& [name, value] : full) {
         bool keep = true;
@@ -509,7 +509,7 @@ void SqlScript()
 
 void PprAnswer()
 {
-    using chain_testing::EncodePprAnswer;
+    using testing_support::EncodePprAnswer;
     std::vector<uint32_t> file;
     for (uint32_t i = 0; i < 19; ++i) {
         const float v = 0.5f * static_cast<float>(i);
@@ -661,7 +661,7 @@ void JointAssess()
 
 void PprClient()
 {
-    using chain_testing::EncodePprAnswer;
+    using testing_support::EncodePprAnswer;
     Put("pprclient", "three_values", EncodePprAnswer({1, 0x3F800000u, 0xFFFFFFFFu}));
     Put("pprclient", "fewer_bytes_than_announced", U32(12) + "abcd");
     Put("pprclient", "more_bytes_than_announced", U32(4) + "abcdefgh");

@@ -18,10 +18,10 @@ using fuzz_support::Require;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_support::KeepLogSmall();
-    static chain_testing::FakePprServer server;
+    static testing_support::FakePprServer server;
     static const std::wstring port = std::to_wstring(server.GetPort());
     constexpr uint16_t kCode = 7;
-    server.SetAnswer(kCode, chain_testing::PprAnswer{std::string(reinterpret_cast<const char*>(data), size), true});
+    server.SetAnswer(kCode, testing_support::PprAnswer{std::string(reinterpret_cast<const char*>(data), size), true});
 
     VDataSourceAsyncPPR client;
     client.Connect(L"127.0.0.1", port);

@@ -1,6 +1,6 @@
 #include "baselib/testing/logcapture.h"
 
-#include "baselib/log.h"
+#include <algorithm>
 
 namespace testing_support {
 
@@ -21,20 +21,24 @@ std::vector<std::wstring> LogTextsSince(std::size_t from)
     return texts;
 }
 
-LogCapture::LogCapture() : start_(0), oldLevel_(VLog::Instance().GetLevel())
+LogCapture::LogCapture(int level) : oldLevel_(VLog::Instance().GetLevel())
 {
-    VLog::Instance().SetLevel(1000);
+    VLog::Instance().SetLevel(level);
     start_ = VLog::Instance().GetCount();
 }
 
 LogCapture::~LogCapture() { VLog::Instance().SetLevel(oldLevel_); }
+
+void LogCapture::Restart() { start_ = VLog::Instance().GetCount(); }
+
+std::vector<VLogRecord> LogCapture::Records() const { return LogRecordsSince(start_); }
 
 std::vector<std::wstring> LogCapture::Texts() const { return LogTextsSince(start_); }
 
 std::vector<std::wstring> LogCapture::TextsAtLevel(int level) const
 {
     std::vector<std::wstring> texts;
-    for (const VLogRecord& record : LogRecordsSince(start_))
+    for (const VLogRecord& record : Records())
         if (record.GetLevel() == level)
             texts.push_back(record.GetText());
     return texts;
@@ -42,18 +46,24 @@ std::vector<std::wstring> LogCapture::TextsAtLevel(int level) const
 
 bool LogCapture::Contains(const std::wstring& part) const
 {
-    for (const auto& text : Texts())
-        if (text.find(part) != std::wstring::npos)
-            return true;
-    return false;
+    const auto texts = Texts();
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::wstring& text) { return text.find(part) != std::wstring::npos; });
 }
 
-bool LogCapture::Contains(int level, const std::wstring& part) const
+bool LogCapture::Contains(int level, const std::wstring& part) const { return Count(level, part) > 0; }
+
+bool LogCapture::Has(const std::wstring& text) const
 {
-    for (const auto& text : TextsAtLevel(level))
-        if (text.find(part) != std::wstring::npos)
-            return true;
-    return false;
+    const auto texts = Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::size_t LogCapture::Count(int level, const std::wstring& part) const
+{
+    const auto texts = TextsAtLevel(level);
+    return static_cast<std::size_t>(std::count_if(
+        texts.begin(), texts.end(), [&](const std::wstring& text) { return text.find(part) != std::wstring::npos; }));
 }
 
 }  // namespace testing_support

@@ -7,8 +7,11 @@
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace appfolders_test {
+
+using testing_support::ScopedEnv;
 
 namespace {
 
@@ -33,7 +36,7 @@ const std::set<std::string> kWorking = {
 TEST(AppFolders, FreshProfileGetsItsWorkingFolders)
 {
     TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
+    const ScopedEnv homeVar("HOME", home.path().c_str());
     const VAppFolders folders;
     EXPECT_EQ(Listing(home.path()), kWorking);
 
@@ -58,22 +61,18 @@ TEST(AppFolders, FreshProfileGetsItsWorkingFolders)
     std::set<std::string> expected = kWorking;
     expected.insert("Korvelin3/config/.calcoptions");
     EXPECT_EQ(Listing(home.path()), expected);
-
-    setenv("HOME", testing_support::TestHome().c_str(), 1);
 }
 
 TEST(AppFolders, UserProfileComesBeforeHome)
 {
     TempDir home;
     TempDir profile;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("USERPROFILE", profile.path().c_str(), 1);
+    const ScopedEnv homeVar("HOME", home.path().c_str());
+    const ScopedEnv profileVar("USERPROFILE", profile.path().c_str());
     const VAppFolders folders;
     EXPECT_EQ(folders.GetConfigFolder().GetPath(), profile.wpath() + L"/Korvelin3/config");
     EXPECT_TRUE(fs::is_empty(home.path()));
     EXPECT_EQ(Listing(profile.path()), kWorking);
-    unsetenv("USERPROFILE");
-    setenv("HOME", testing_support::TestHome().c_str(), 1);
 }
 
 TEST(AppFolders, ProgramFoldersBesideTheExecutableAreNotCreated)

@@ -11,6 +11,7 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace filename_test {
 
@@ -20,33 +21,7 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-// Sets an environment variable for one scope and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using EnvVar = testing_support::ScopedEnv;
 
 TEST(FileName, SplitAndJoinTable)
 {

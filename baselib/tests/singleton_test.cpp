@@ -62,6 +62,8 @@ TEST(VSingleton, OneObjectCheckedSnapshots)
 TEST(VSingleton, ScopedOverrideRestoresWhatWasThere)
 {
     using S = VSingleton<Plain>;
+    // What the case sets up itself goes with it, for the cases after it.
+    const S::VScopedOverride caseScope;
     S::Instance().value = 3;
     S::SetInitialized();
     const auto published = S::Snapshot();

@@ -7,6 +7,7 @@
 
 #include "baselib/testing/times.h"
 #include "baselib/vtime.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace vtime_test {
 
@@ -15,28 +16,8 @@ namespace {
 // Local times are formed in a fixed zone without daylight saving (UTC+3),
 // so every expected text below holds on any machine.
 class VTimeLocal : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("TZ");
-        hadTz_ = old != nullptr;
-        if (hadTz_)
-            oldTz_ = old;
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (hadTz_)
-            setenv("TZ", oldTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    bool hadTz_ = false;
-    std::string oldTz_;
+    testing_support::ScopedEnv zone_{"TZ", "MSK-3"};
 };
 
 VTime Make(int y, int mo, int d, int h, int mi, int s, int ms, int dow = 0)

@@ -28,7 +28,7 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:__gconv_open\n";
 }
 
-namespace dbtest {
+namespace testing_support {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::unique_ptr<VIBDataHandlerParameter> BaseFixture::Query(const std::wstring& 
     return handler;
 }
 
-}  // namespace dbtest
+}  // namespace testing_support

@@ -14,7 +14,7 @@
 #include "baselib/testing/tempdir.h"
 #include "dblib/dblib.h"
 
-namespace dbtest {
+namespace testing_support {
 
 // The account the tests own the databases with (the embedded engine takes
 // any password).
@@ -52,6 +52,5 @@ protected:
     std::shared_ptr<VIBDatabase> db_;
 };
 
-using testing_support::LogCapture;
 
-}  // namespace dbtest
+}  // namespace testing_support

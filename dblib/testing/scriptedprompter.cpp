@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dbtest {
+namespace testing_support {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::unique_ptr<VProgressInterface> ScriptedPrompter::CreateProgress(int, const 
     return std::make_unique<SharedProgress>(progresses.back(), openProgressWindows);
 }
 
-}  // namespace dbtest
+}  // namespace testing_support

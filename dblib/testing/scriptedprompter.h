@@ -12,7 +12,7 @@
 #include "baselib/testing/recordingprogress.h"
 #include "dblib/maintenanceprompter.h"
 
-namespace dbtest {
+namespace testing_support {
 
 class ScriptedPrompter : public VMaintenancePrompter {
 public:
@@ -56,4 +56,4 @@ public:
                                                        bool cancelEnabled) override;
 };
 
-}  // namespace dbtest
+}  // namespace testing_support

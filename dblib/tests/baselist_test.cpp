@@ -8,7 +8,7 @@
 
 namespace baselist_test {
 
-using dbtest::LogCapture;
+using testing_support::LogCapture;
 
 namespace {
 

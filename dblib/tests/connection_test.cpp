@@ -8,8 +8,8 @@
 
 namespace connection_test {
 
-using dbtest::BaseFixture;
-using dbtest::LogCapture;
+using testing_support::BaseFixture;
+using testing_support::LogCapture;
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST_F(Connection, EmbeddedConnectLogsLineAndDisconnects)
     db_->Disconnect();
     EXPECT_FALSE(db_->IsConnected());
     LogCapture log;
-    db_->Connect("", path_.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, false);
+    db_->Connect("", path_.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, false);
     ASSERT_TRUE(db_->IsConnected());
     EXPECT_EQ(db_->GetServerGeneration(), 3);
     EXPECT_EQ(db_->GetConnectionString(), path_);
@@ -41,13 +41,13 @@ TEST_F(Connection, MissingTextsConnectNothing)
     db_->Disconnect();
     {
         LogCapture log;
-        db_->Connect("", "", dbtest::kOwner, dbtest::kOwnerPassword, false);
+        db_->Connect("", "", testing_support::kOwner, testing_support::kOwnerPassword, false);
         EXPECT_FALSE(db_->IsConnected());
         EXPECT_TRUE(log.Contains(L"Отсутствует конфигурационный файл с описаниями баз данных"));
     }
     {
         LogCapture log;
-        db_->Connect("", path_.c_str(), dbtest::kOwner, "", true);
+        db_->Connect("", path_.c_str(), testing_support::kOwner, "", true);
         EXPECT_FALSE(db_->IsConnected());
         EXPECT_FALSE(log.Contains(L"Отсутствует конфигурационный файл"));
     }
@@ -92,10 +92,10 @@ TEST_F(Connection, FailureAfterAttachingDetaches)
     // A base without the service tables cannot give the schema version for
     // the connection line: the connection fails and is not left attached.
     const std::string bare = dir_.file("bare.fdb");
-    dbtest::CreateDatabaseFile(bare);
+    testing_support::CreateDatabaseFile(bare);
     VIBDatabase db;
     try {
-        db.Connect("", bare.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, false);
+        db.Connect("", bare.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, false);
         FAIL();
     } catch (const std::runtime_error& e) {
         // The statement cannot even be prepared.
@@ -106,7 +106,7 @@ TEST_F(Connection, FailureAfterAttachingDetaches)
     EXPECT_NE(db.GetErrorText().find("SRV_VERSION"), std::string::npos);
     EXPECT_EQ(db.GetErrorTextW(), StringToWString(db.GetErrorText()));
     // Quietly, without the connection line, the same base opens.
-    db.Connect("", bare.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    db.Connect("", bare.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     EXPECT_TRUE(db.IsConnected());
     EXPECT_THROW(GetSchemaVersion(db), std::runtime_error);
     EXPECT_TRUE(db.GetOpenTransactions().empty());
@@ -117,7 +117,7 @@ TEST_F(Connection, ConnectingAgainDisconnectsFirst)
     VIBTransaction tr;
     db_->StartTransaction(tr);
     LogCapture log;
-    db_->Connect("", path_.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    db_->Connect("", path_.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     EXPECT_TRUE(db_->IsConnected());
     EXPECT_TRUE(db_->GetOpenTransactions().empty());
     EXPECT_TRUE(log.Contains(L"Откат транзакции: " + std::to_wstring(tr.GetHandle())));
@@ -224,7 +224,7 @@ TEST_F(FailingCommit, FailedCommitKeepsTransactionTracked)
     EXPECT_EQ(db_->GetOpenTransactions().count(tr.GetHandle()), 1u);
     // Disconnect rolls it back: nothing of it was stored.
     db_->Disconnect();
-    db_->Connect("", path_.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    db_->Connect("", path_.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     EXPECT_EQ(Query(L"select count(*) from adm_road")->GetField(0, 0).GetInteger(), 0);
 }
 

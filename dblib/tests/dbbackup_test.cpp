@@ -12,8 +12,8 @@
 
 namespace dbbackup_test {
 
-using dbtest::BaseFixture;
-using dbtest::ScriptedPrompter;
+using testing_support::BaseFixture;
+using testing_support::ScriptedPrompter;
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST_F(Backup, BackupRestoresToEqualTablesAndIsRecorded)
                                 " -user SYSDBA > " + dir_.file("gbak.log") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::ReadBytes(dir_.file("gbak.log"));
     VIBDatabase copy;
-    copy.Connect("", restored.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    copy.Connect("", restored.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     std::map<std::wstring, int64_t> original = Tables(*db_);
     original[L"SRV_BACKUP"] = 0;  // the record was written after the backup
     EXPECT_EQ(Tables(copy), original);

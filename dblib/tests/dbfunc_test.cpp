@@ -8,8 +8,8 @@
 
 namespace dbfunc_test {
 
-using dbtest::BaseFixture;
-using dbtest::LogCapture;
+using testing_support::BaseFixture;
+using testing_support::LogCapture;
 
 namespace {
 

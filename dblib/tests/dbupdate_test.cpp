@@ -11,9 +11,9 @@
 
 namespace dbupdate_test {
 
-using dbtest::BaseFixture;
-using dbtest::LogCapture;
-using dbtest::ScriptedPrompter;
+using testing_support::BaseFixture;
+using testing_support::LogCapture;
+using testing_support::ScriptedPrompter;
 
 namespace {
 
@@ -311,7 +311,7 @@ TEST_F(SchemaUpdate, ConfirmationRemembersTheChoicesAndChecksWhenAsked)
     EXPECT_EQ(prompter.messages[0].text, L"Ошибок БД не обнаружено.");
 
     WriteGoodScripts(1391, 1396);
-    db_->Connect("", path_.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    db_->Connect("", path_.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     ASSERT_TRUE(UpdateDatabaseStructure(request, prompter));
     EXPECT_EQ(Query(L"select count(*) from srv_version where version = 1396 and last_check = current_date")
                   ->GetField(0, 0)

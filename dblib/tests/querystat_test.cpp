@@ -7,7 +7,7 @@
 
 namespace querystat_test {
 
-using dbtest::LogCapture;
+using testing_support::LogCapture;
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 namespace service_test {
 
-using dbtest::BaseFixture;
-using dbtest::LogCapture;
+using testing_support::BaseFixture;
+using testing_support::LogCapture;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
     int64_t ShutdownMode()
     {
         VIBDatabase db;
-        db.Connect("", path_.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+        db.Connect("", path_.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
         VIBTransaction tr;
         db.StartTransaction(tr);
         VIBDataHandlerParameter rows;
@@ -65,7 +65,7 @@ TEST_F(Service, BackupThatGbakRestores)
     LogCapture log;
     {
         VIBService service;
-        AttachService(service, "", dbtest::kOwner, dbtest::kOwnerPassword);
+        AttachService(service, "", testing_support::kOwner, testing_support::kOwnerPassword);
         BackupDatabase(service, path_, backup, &progress);
     }
     EXPECT_TRUE(std::filesystem::exists(backup));
@@ -79,7 +79,7 @@ TEST_F(Service, BackupThatGbakRestores)
     const std::string command = "gbak -c " + backup + " " + restored + " -user SYSDBA > " + dir_.file("gbak.log") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::ReadBytes(dir_.file("gbak.log"));
     VIBDatabase copy;
-    copy.Connect("", restored.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    copy.Connect("", restored.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     VIBTransaction tr;
     copy.StartTransaction(tr);
     VIBDataHandlerParameter rows;
@@ -96,7 +96,7 @@ TEST_F(Service, ValidationShutsDownAndBringsOnline)
     RecordingProgress progress;
     {
         VIBService service;
-        AttachService(service, "", dbtest::kOwner, dbtest::kOwnerPassword);
+        AttachService(service, "", testing_support::kOwner, testing_support::kOwnerPassword);
         ValidateDatabase(service, path_, summary, false, &progress);
     }
     EXPECT_EQ(progress.title, L"Проверка БД");
@@ -106,7 +106,7 @@ TEST_F(Service, ValidationShutsDownAndBringsOnline)
     // The way the test looks at the mode does see a shut-down base.
     {
         VIBService service;
-        AttachService(service, "", dbtest::kOwner, dbtest::kOwnerPassword);
+        AttachService(service, "", testing_support::kOwner, testing_support::kOwnerPassword);
         const std::string request = MakeShutdownRequest(path_);
         ISC_STATUS_ARRAY status{};
         isc_service_start(status, &service.handle, nullptr, static_cast<unsigned short>(request.size()), request.data());
@@ -123,7 +123,7 @@ TEST_F(Service, FailureDuringValidationBringsTheBaseOnline)
     progress.failAtUpdate = 2;  // after the shutdown
     {
         VIBService service;
-        AttachService(service, "", dbtest::kOwner, dbtest::kOwnerPassword);
+        AttachService(service, "", testing_support::kOwner, testing_support::kOwnerPassword);
         EXPECT_THROW(ValidateDatabase(service, path_, summary, false, &progress), std::runtime_error);
     }
     EXPECT_EQ(ShutdownMode(), 0);
@@ -136,14 +136,14 @@ TEST_F(Service, OnlineCheckLeavesTheBaseAlone)
     // is reported and the open connection goes on working.
     {
         VIBService service;
-        AttachService(service, "", dbtest::kOwner, dbtest::kOwnerPassword);
+        AttachService(service, "", testing_support::kOwner, testing_support::kOwnerPassword);
         EXPECT_THROW(ValidateDatabase(service, path_, summary, true, nullptr), std::runtime_error);
     }
     EXPECT_EQ(Query(L"select count(*) from srv_version")->GetField(0, 0).GetInteger(), 1);
     db_->Disconnect();
     {
         VIBService service;
-        AttachService(service, "", dbtest::kOwner, dbtest::kOwnerPassword);
+        AttachService(service, "", testing_support::kOwner, testing_support::kOwnerPassword);
         ValidateDatabase(service, path_, summary, true, nullptr);
     }
     EXPECT_EQ(summary, "");

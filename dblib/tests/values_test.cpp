@@ -13,8 +13,8 @@
 
 namespace values_test {
 
-using dbtest::BaseFixture;
-using dbtest::LogCapture;
+using testing_support::BaseFixture;
+using testing_support::LogCapture;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
         BaseFixture::SetUp();
         VIBTransaction tr;
         db_->StartTransaction(tr);
-        db_->ExecuteScriptFile(tr, dbtest::SqlScriptPath("testdata/value_types.sql").c_str(), true);
+        db_->ExecuteScriptFile(tr, testing_support::SqlScriptPath("testdata/value_types.sql").c_str(), true);
         db_->CommitTransaction(tr);
     }
 

@@ -11,7 +11,6 @@
 
 #include <vector>
 
-#include "baselib/log.h"
 #include "baselib/testing/filesizelimit.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datafile.h"
@@ -80,20 +79,6 @@ inline std::string LoadPayload(VBaseDataFile& f, uint64_t index)
     std::string s(reinterpret_cast<const char*>(e->data), vzt_bytes::LoadU32(e->header + block_header::StoredSize));
     f.UnloadBlock(index);
     return s;
-}
-
-// Texts of the program log's visible records written after the mark.
-inline size_t LogMark()
-{
-    return VLog::Instance().GetCount();
-}
-
-inline std::vector<std::wstring> LogSince(size_t mark)
-{
-    std::vector<std::wstring> out;
-    for (size_t i = mark; i < VLog::Instance().GetCount(); ++i)
-        out.push_back(VLog::Instance().GetRecord(i).GetText());
-    return out;
 }
 
 using testing_support::FileSizeLimit;

@@ -25,6 +25,7 @@
 
 #include "baselib/exception.h"
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/logcapture.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -364,11 +365,11 @@ TEST(CrashSafety, TornLastBlockIsIgnoredAndCutOff)
             f.Close();
             EXPECT_EQ(ReadBytes(dir.file("t.vzt")).size(), cut);
 
-            const size_t mark = LogMark();
+            testing_support::LogCapture logged(VLOG_INFO);
             f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::ReadWrite);
             EXPECT_EQ(f.GetFileSize(), last);
             if (cut > last) {
-                const auto lines = LogSince(mark);
+                const auto lines = logged.Texts();
                 ASSERT_FALSE(lines.empty());
                 EXPECT_NE(lines.back().find(L"отрезан неполный блок"), std::wstring::npos);
             }
@@ -575,14 +576,14 @@ TEST(CrashSafety, RewriteOnAFullDiskKeepsTheFile)
     ASSERT_TRUE(Write(f, 1, std::string(20000, 'c'), false));
     const uint64_t size = f.GetFileSize();
 
-    const size_t mark = LogMark();
+    testing_support::LogCapture logged(VLOG_INFO);
     {
         FileSizeLimit limit(30000);  // the new file cannot reach the size of the blocks
         ASSERT_TRUE(limit.IsSet());
         f.Close();
     }
 
-    const auto lines = LogSince(mark);
+    const auto lines = logged.Texts();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind(L"Не удалось переписать файл данных", 0), 0u);
     EXPECT_EQ(ReadBytes(dir.file("f.vzt")).size(), size);

@@ -12,6 +12,7 @@
 #include "baselib/speeds.h"
 #include "baselib/testing/tempdir.h"
 #include "baselib/testing/times.h"
+#include "baselib/testing/logcapture.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -427,12 +428,12 @@ TEST(DataBlock, ZstdFrameClaimingTooMuchIsRefused)
     VBaseDataFile f;
     f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::ReadOnly);
     VDataBlock b;
-    size_t mark = LogMark();
+    testing_support::LogCapture logged(VLOG_INFO);
     EXPECT_FALSE(b.Load(f, 4, true));
     EXPECT_EQ(b.GetStatus(), L"Некорректный блок данных");
     EXPECT_EQ(b.GetPayload(), nullptr);
     // Refused from the header alone: no unpacking was tried.
-    for (const auto& text : LogSince(mark))
+    for (const auto& text : logged.Texts())
         EXPECT_EQ(text.find(L"Ошибка распаковки"), std::wstring::npos) << WStringToUtf8(text);
 }
 
@@ -579,21 +580,21 @@ TEST(DataBlock, LoggedWarnings)
     ASSERT_TRUE(WriteBytesBlock(f, 300, "a"));
     ASSERT_TRUE(WriteBytesBlock(f, 301, "b"));
     VDataBlock b;
-    size_t mark = LogMark();
+    testing_support::LogCapture logged(VLOG_INFO);
     ASSERT_TRUE(b.Load(f, 300, true));
-    EXPECT_TRUE(LogSince(mark).empty());
+    EXPECT_TRUE(logged.Texts().empty());
     ASSERT_TRUE(b.Load(f, 301, true));
-    EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Неизвестный тип параметра [301]"});
+    EXPECT_EQ(logged.Texts(), std::vector<std::wstring>{L"Неизвестный тип параметра [301]"});
 
     // An absolute coordinate with 4-byte records is written, with a record.
-    mark = LogMark();
+    logged.Restart();
     Fill(b, 11, std::string(8, '\0'), VDataElementType::Float, 2, 4);
     EXPECT_TRUE(WriteDataBlock(b, f));
-    EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Попытка записать абсолютную координату с записью типа 0 (sizeof=4)"});
-    mark = LogMark();
+    EXPECT_EQ(logged.Texts(), std::vector<std::wstring>{L"Попытка записать абсолютную координату с записью типа 0 (sizeof=4)"});
+    logged.Restart();
     Fill(b, 11, std::string(16, '\0'), VDataElementType::Double, 2, 8);
     EXPECT_TRUE(WriteDataBlock(b, f));
-    EXPECT_TRUE(LogSince(mark).empty());
+    EXPECT_TRUE(logged.Texts().empty());
     f.Close();
 
     // A checksum that does not match names the block's type.
@@ -601,9 +602,9 @@ TEST(DataBlock, LoggedWarnings)
     bytes[1088 + 128] ^= 1;
     WriteBytes(dir.file("l.vzt"), bytes);
     f.Open(dir.wfile(L"l.vzt"), VBaseDataFile::ReadOnly);
-    mark = LogMark();
+    logged.Restart();
     EXPECT_FALSE(b.Load(f, 300, true));
-    EXPECT_EQ(LogSince(mark), std::vector<std::wstring>{L"Контрольная сумма блока не совпадает с записанной в заголовке [300]"});
+    EXPECT_EQ(logged.Texts(), std::vector<std::wstring>{L"Контрольная сумма блока не совпадает с записанной в заголовке [300]"});
 }
 
 namespace {

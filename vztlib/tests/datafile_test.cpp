@@ -8,6 +8,7 @@
 
 #include "baselib/exception.h"
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/logcapture.h"
 #include "blockfile_support.h"
 #include "vztlib/datafile.h"
 
@@ -392,9 +393,9 @@ TEST(DataFile, ScanReportsInconsistentSizes)
         SCOPED_TRACE(c.name);
         WriteBytes(dir.file("s.vzt"), c.bytes);
         VBaseDataFile f;
-        size_t mark = LogMark();
+        testing_support::LogCapture logged(VLOG_INFO);
         f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::ReadOnly);
-        EXPECT_EQ(LogSince(mark), c.log);
+        EXPECT_EQ(logged.Texts(), c.log);
         EXPECT_EQ(f.GetBlockCount(), 2u);
     }
 }

@@ -8,6 +8,7 @@
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/logcapture.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -412,14 +413,14 @@ TEST(IndexList, RailGapValuesBelowMinusOneAreLoggedAndSkipped)
     }
     tree.SetRecCount(3);
     ASSERT_TRUE(WriteDataTreeToFile(tree, f.file, 113));
-    const size_t mark = LogMark();
+    testing_support::LogCapture logged(VLOG_INFO);
     VZazorList list;
     ASSERT_TRUE(list.Load(f.file, 113));
     ASSERT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(list.GetItem(0).value, 3.0f);
     EXPECT_EQ(list.GetItem(1).value, -1.0f);
     EXPECT_EQ(list.GetItem(1).index, 3u);
-    const auto log = LogSince(mark);
+    const auto log = logged.Texts();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind(L"Некорректная величина зазора. indexlist.h:", 0), 0u);
 }

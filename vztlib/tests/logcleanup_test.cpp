@@ -11,6 +11,7 @@
 #include "baselib/testing/tempdir.h"
 #include "baselib/vtime.h"
 #include "vztlib/logcleanup.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace logcleanup_test {
 
@@ -63,19 +64,13 @@ class LegacyLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("TZ", "MSK-3", 1);
-        tzset();
         fs::create_directory(logs.file("backup"));
         archive = VFileName(logs.wfile(L"backup"));
         legacy = VFileName(logs.wfile(L"mv.log"));
     }
-    void TearDown() override
-    {
-        unsetenv("TZ");
-        tzset();
-    }
     std::string Archived(const std::string& name) { return logs.file("backup/" + name); }
 
+    testing_support::ScopedEnv zone_{"TZ", "MSK-3"};
     TempDir logs;
     VFileName archive;
     VFileName legacy;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/logcapture.h"
 #include "blockfile_support.h"
 #include "vztlib/mappedfile.h"
 
@@ -179,17 +180,17 @@ TEST(MappedFile, RefusedChangesLeaveTheFileAlone)
     WriteBytes(path, bytes);
     VMappedFile f;
     ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), VMappedFile::ReadWrite));
-    size_t mark = blockfile_support::LogMark();
+    testing_support::LogCapture logged(VLOG_INFO);
     EXPECT_FALSE(f.DeletePart(100, 100));
-    EXPECT_EQ(blockfile_support::LogSince(mark),
+    EXPECT_EQ(logged.Texts(),
               std::vector<std::wstring>{L"Delete block: Target >= Source || Source > FileSize"});
     EXPECT_FALSE(f.DeletePart(200, 100));
     EXPECT_FALSE(f.DeletePart(100, 3001));
     EXPECT_FALSE(f.InsertPart(3001, 5));
     f.Close();
-    mark = blockfile_support::LogMark();
+    logged.Restart();
     EXPECT_FALSE(f.DeletePart(1, 2));
-    EXPECT_EQ(blockfile_support::LogSince(mark), std::vector<std::wstring>{L"Delete block: file is not loaded"});
+    EXPECT_EQ(logged.Texts(), std::vector<std::wstring>{L"Delete block: file is not loaded"});
     EXPECT_EQ(ReadBytes(path), bytes);
 
     // A read-only file cannot be changed.

@@ -8,8 +8,10 @@
 
 #include "baselib/log.h"
 #include "baselib/singleton.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/measurecollector.h"
@@ -17,21 +19,23 @@
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace acquisition_headless_test {
 
 namespace {
 
-using testing_support::VLogWatch;
+using testing_support::LogCapture;
 
 // A fake measuring computer streams a generated ride over TCP in uneven
 // pieces; the ride thread drains the receiver's queue into the collector
 // and the binder, which hand every frame on once, in order.
 TEST(AcquisitionHeadless, NetworkRideThroughCollectorAndBinder)
 {
+    const testing_support::ScopedOptions optionSets;
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VDetectOptions>::SetInitialized();
-    VLogWatch log;
+    LogCapture log;
     const testing_support::VRideMaker maker;  // 0.25 m a frame from 100 km
     const size_t total = 12000;               // 3 km
     const VAprinfo way = testing_support::MakeWay(101, 10, 100000.0);
@@ -107,7 +111,7 @@ TEST(AcquisitionHeadless, NetworkRideThroughCollectorAndBinder)
         }
     }
     EXPECT_EQ(out.back().wayCoord.km, 104);
-    EXPECT_EQ(log.At(VLOG_ERROR).size(), 0u);
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 0u);
     EXPECT_EQ(log.Count(VLOG_INFO, L"NetworkReceiver: соединение установлено"), 1u);
 }
 

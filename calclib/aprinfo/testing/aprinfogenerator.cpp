@@ -5,8 +5,9 @@
 #include <string>
 
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/testing/makeway.h"
 
-namespace aprinfo_testing {
+namespace testing_support {
 
 namespace {
 
@@ -154,7 +155,7 @@ void FillMarkers(VMarkerList& list, size_t n, double length, const wchar_t* sour
 
 VAprinfo MakeGeneratedAprinfo(int kilometres)
 {
-    VAprinfo a(1);
+    VAprinfo a = testing_support::MakeWay(101, kilometres, 0.0, static_cast<float>(kKm));
     const double length = kKm * kilometres;
     const VTime rideDay = Day(2026, 3, 14);
 
@@ -183,13 +184,6 @@ VAprinfo MakeGeneratedAprinfo(int kilometres)
     a.speedStatus = 2;
     a.speedDescription = L"Приказ 5";
 
-    for (int k = 0; k < kilometres; ++k) {
-        auto km = Rec<VAprinfoKmRecord>(kKm * k, kKm * (k + 1));
-        km.km = 101 + k;
-        km.len = 1000.0f;
-        km.BuildPickets();
-        a.kmList.Add(km);
-    }
     Spread(CountFor(0.1, kilometres), length, [&](size_t i, double b, double e) {
         auto pch = Rec<VAprinfoDistRecord>(b, e);
         pch.pchCode = Num(L"", 10 + i);
@@ -456,4 +450,4 @@ uint64_t CountRecords(const VAprinfo& a)
     return c.total + a.markers.markers.size() + a.markers_passport.markers.size();
 }
 
-}  // namespace aprinfo_testing
+}  // namespace testing_support

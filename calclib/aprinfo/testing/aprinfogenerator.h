@@ -15,7 +15,7 @@
 
 class VAprinfo;
 
-namespace aprinfo_testing {
+namespace testing_support {
 
 // The way's kilometres are numbered from 101 up, each 1000 m long.
 VAprinfo MakeGeneratedAprinfo(int kilometres);
@@ -25,4 +25,4 @@ VAprinfo MakeGeneratedAprinfo(int kilometres);
 // included.
 uint64_t CountRecords(const VAprinfo& aprinfo);
 
-}  // namespace aprinfo_testing
+}  // namespace testing_support

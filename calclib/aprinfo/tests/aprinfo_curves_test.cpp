@@ -6,6 +6,7 @@
 
 #include "baselib/exception.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/testing/makeway.h"
 
 namespace aprinfo_curves_test {
 
@@ -66,19 +67,7 @@ VAprinfoIndexRecord Index(double base, double end, int value)
 // One kilometre per 1000 m, numbered from 1.
 VAprinfo Way(double end)
 {
-    VAprinfo a(1);
-    for (int k = 0; k * 1000.0 < end; ++k) {
-        VAprinfoKmRecord km;
-        km.km = k + 1;
-        km.base = k * 1000.0;
-        km.end = (k + 1) * 1000.0;
-        km.len = 1000;
-        km.BuildPickets();
-        a.kmList.Add(km);
-    }
-    a.absCoordBase = 0;
-    a.absCoordEnd = end;
-    return a;
+    return testing_support::MakeWay(1, static_cast<int>(end / 1000));
 }
 
 // (base, end, zlType, value_base, value_end)

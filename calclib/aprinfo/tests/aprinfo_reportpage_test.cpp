@@ -82,7 +82,7 @@ ParseResult Parse(const std::string& html)
 // every section's list made visible.
 VAprinfo FullWay()
 {
-    VAprinfo a = aprinfo_testing::MakeGeneratedAprinfo(4);
+    VAprinfo a = testing_support::MakeGeneratedAprinfo(4);
     for (int type = 0; type <= 10; ++type) {
         auto& list = a.checkSections[type];
         if (list.Size() == 0) {

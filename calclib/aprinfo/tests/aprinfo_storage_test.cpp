@@ -31,8 +31,8 @@ using testing_support::WriteBytes;
 
 namespace {
 
-using aprinfo_testing::CountRecords;
-using aprinfo_testing::MakeGeneratedAprinfo;
+using testing_support::CountRecords;
+using testing_support::MakeGeneratedAprinfo;
 
 const wchar_t* const kCannotWrite = L"Не удалось записать блок в файл";
 const wchar_t* const kBadVersion = L"Некорректная версия или размер записи";

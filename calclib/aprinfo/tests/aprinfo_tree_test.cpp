@@ -21,8 +21,8 @@ namespace aprinfo_tree_test {
 
 namespace {
 
-using aprinfo_testing::CountRecords;
-using aprinfo_testing::MakeGeneratedAprinfo;
+using testing_support::CountRecords;
+using testing_support::MakeGeneratedAprinfo;
 
 VDataTree TreeOf(const VAprinfo& a)
 {

@@ -14,7 +14,7 @@ namespace {
 
 // Two reference rides of one way, an older one and a newer one, and a ride
 // that is no reference, each with markers; a second way of the direction.
-class MarkerBaseTest : public dbtest::BaseFixture {
+class MarkerBaseTest : public testing_support::BaseFixture {
 protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/aprinfo/testing/makeway.h"
 
 namespace markerlist_test {
 
@@ -148,15 +149,7 @@ TEST(MarkerListTest, AddKeepsTheFirstOfMatchingMarkersAndHonoursTheKinds)
 
 TEST(MarkerListTest, PassportMarkersFromKilometresCurvesTagsAndGnssLabels)
 {
-    VAprinfo a(1);
-    for (int i = 0; i < 3; ++i) {
-        VAprinfoKmRecord km;
-        km.km = 7 + i;
-        km.base = 7000 + 1000 * i;
-        km.end = km.base + 1000;
-        km.len = 1000;
-        a.kmList.Add(km);
-    }
+    VAprinfo a = testing_support::MakeWay(7, 3, 7000);
     VAprinfoPlanCurve curve;
     curve.base = 8100;
     curve.end = 8400;

@@ -45,8 +45,7 @@ std::string WithU32(std::string bytes, size_t offset, uint32_t value)
 // fails without reading past its end.
 TEST(OldFormatBounds, EveryPrefixFails)
 {
-    const VLogLevel quiet = VLog::Instance().GetLevel();
-    VLog::Instance().SetLevel(VLOG_ERROR - 1);  // the many error lines are expected
+    const LogCapture quiet(VLOG_ERROR - 1);  // the many error lines are expected
     for (int version : {1, 2}) {
         const VOldAprinfoWriter w = version == 1 ? testing_support::MakeFullOldV1() : testing_support::MakeFullOldV2();
         const std::string& full = w.Bytes();
@@ -66,15 +65,13 @@ TEST(OldFormatBounds, EveryPrefixFails)
             }
         }
     }
-    VLog::Instance().SetLevel(quiet);
 }
 
 // Every count, size and length field set in turn to the largest and to all
 // bits: bounded time, no memory beyond a small multiple of the payload.
 TEST(OldFormatBounds, HostileCounts)
 {
-    const VLogLevel quiet = VLog::Instance().GetLevel();
-    VLog::Instance().SetLevel(VLOG_ERROR - 1);
+    const LogCapture quiet(VLOG_ERROR - 1);
     for (int version : {1, 2}) {
         const VOldAprinfoWriter w = version == 1 ? testing_support::MakeFullOldV1() : testing_support::MakeFullOldV2();
         ASSERT_GT(w.CountFields().size(), 20u);
@@ -93,7 +90,6 @@ TEST(OldFormatBounds, HostileCounts)
             }
         }
     }
-    VLog::Instance().SetLevel(quiet);
 }
 
 TEST(OldFormatBounds, Version1CountsAndEnds)

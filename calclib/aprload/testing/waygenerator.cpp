@@ -11,7 +11,7 @@
 #include "calclib/aprload/loadframe.h"
 #include "dblib/dblib.h"
 
-namespace aprtest {
+namespace testing_support {
 
 namespace {
 
@@ -349,4 +349,4 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
     return ways;
 }
 
-}  // namespace aprtest
+}  // namespace testing_support

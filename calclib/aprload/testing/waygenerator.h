@@ -11,7 +11,7 @@
 
 class VIBDatabase;
 
-namespace aprtest {
+namespace testing_support {
 
 struct GeneratedWay {
     int64_t wayId = 0;
@@ -30,4 +30,4 @@ void CreateSchemaDatabase(VIBDatabase& db, const std::string& path, const std::s
 // passport periods hold date; every value is bound, all in one transaction.
 std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_t>& lengthsKm, const VTime& date);
 
-}  // namespace aprtest
+}  // namespace testing_support

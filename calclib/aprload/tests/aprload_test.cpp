@@ -13,11 +13,11 @@ namespace aprload_test {
 
 namespace {
 
-using aprtest::Day;
-using aprtest::Stretch;
+using aprtestdb::Day;
+using aprtestdb::Stretch;
 
 // A copy of the test way's database for each test.
-class AprLoadTest : public aprtest::TestWayFixture {
+class AprLoadTest : public aprtestdb::TestWayFixture {
 protected:
     bool Load(VAprinfo& apr, const std::wstring& wayCode = L"1", const VWayRange& stretch = Stretch(10, 0, 15, 0),
               const std::wstring& dirCode = L"10301")
@@ -31,7 +31,7 @@ protected:
 };
 
 // The older tests of the sections place km 10 first.
-class SectionsTest : public aprtest::SectionsFixture {};
+class SectionsTest : public aprtestdb::SectionsFixture {};
 
 TEST_F(AprLoadTest, WithoutConnectionNothingStarts)
 {
@@ -222,7 +222,7 @@ TEST_F(AprLoadTest, ComparisonDateNeedsExactlyOneRow)
         for (int i = 0; i < rows; ++i)
             Exec(L"insert into apr_date_comp (adm_way_id, date_comp) values (1, '2024-0" + std::to_wstring(i + 1) +
                  L"-01')");
-        dbtest::LogCapture log;
+        testing_support::LogCapture log;
         VAprinfo apr(1);
         ASSERT_TRUE(Load(apr));
         EXPECT_TRUE(apr.dateComp.IsEmpty()) << rows;
@@ -325,7 +325,7 @@ TEST(AprLoadHelpers, WayCoordCheck)
     EXPECT_EQ(CheckWayCoord(apr, VWayCoord(5, 1000.0f)), L"");
     EXPECT_EQ(CheckWayCoord(apr, VWayCoord(5, 1000.5f)), L"5 км 1001 м: некорректный метр на км");
     EXPECT_EQ(CheckWayCoord(apr, VWayCoord(5, 0.5f)), L"5 км 1 м: некорректный метр на км");
-    dbtest::LogCapture log;
+    testing_support::LogCapture log;
     EXPECT_EQ(CheckWayCoord(apr, VWayCoord(7, 10.0f)), L"");
     EXPECT_TRUE(log.Contains(L"7 км 10 м: отсутствует километр"));
 }
@@ -361,7 +361,7 @@ TEST_F(SectionsTest, KilometreRowsAndTheirDisagreement)
     Exec(L"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (10, 10, 0, 1000, 1000)");
     Exec(L"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (10, 11, 0, 1000, 1005)");
     Exec(L"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (10, 40, 1, 501, 500)");
-    dbtest::LogCapture log;
+    testing_support::LogCapture log;
     VAprinfo apr(1);
     LoadSections(apr, Stretch(10, 0, 12, 0));
     ASSERT_EQ(apr.kmList.Size(), 2u);

@@ -5,18 +5,18 @@
 
 #include "dblib/testing/fbtest.h"
 
-namespace aprtest {
+namespace aprtestdb {
 
 std::shared_ptr<VIBDatabase> ConnectOwner(const std::string& path)
 {
     auto db = std::make_shared<VIBDatabase>();
-    db->Connect("", path.c_str(), dbtest::kOwner, dbtest::kOwnerPassword, true);
+    db->Connect("", path.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
     return db;
 }
 
 void CopyTestWayDatabase(const std::string& path)
 {
-    dbtest::CopyScriptDatabase({"create_base.sql", "create_base_data.sql", "testdata/apr_way.sql"}, path);
+    testing_support::CopyScriptDatabase({"create_base.sql", "create_base_data.sql", "testdata/apr_way.sql"}, path);
 }
 
 VTime Day(int year, int month, int day)
@@ -53,4 +53,4 @@ void SectionsFixture::AddSectionSpeed()
          L"values (99, '2024-01-01', '2024-12-31', 100, 1, 5001)");
 }
 
-}  // namespace aprtest
+}  // namespace aprtestdb

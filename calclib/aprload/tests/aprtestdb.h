@@ -14,7 +14,7 @@
 #include "calclib/options/detectoptions.h"
 #include "dblib/dblib.h"
 
-namespace aprtest {
+namespace aprtestdb {
 
 // Copies the database of the schema and the test way to path.
 void CopyTestWayDatabase(const std::string& path);
@@ -88,4 +88,4 @@ protected:
     VDetectOptions options_;
 };
 
-}  // namespace aprtest
+}  // namespace aprtestdb

@@ -45,7 +45,7 @@ void ExpectMarks(const Marks& got, const Marks& want)
     }
 }
 
-class CurveSourcesTest : public aprtest::SectionsFixture {
+class CurveSourcesTest : public aprtestdb::SectionsFixture {
 protected:
     // Kilometres 0 to 4 rising (sign 1) or 4 to 0 falling (sign -1); the
     // section is [1, 5001] either way. Curve ids of the tests start at 91.
@@ -81,13 +81,13 @@ protected:
     VAprinfoCurveSet Passport(VAprinfo& apr)
     {
         return Run(apr, [](VAprinfo& a, VAprinfoCurveSet& s, VIBDatabase& db, VIBTransaction& tr) {
-            LoadPassportCurves(a, s, db, tr, kWay, aprtest::Day(2024, 5, 1));
+            LoadPassportCurves(a, s, db, tr, kWay, aprtestdb::Day(2024, 5, 1));
         });
     }
     VAprinfoCurveSet Di(VAprinfo& apr)
     {
         return Run(apr, [](VAprinfo& a, VAprinfoCurveSet& s, VIBDatabase& db, VIBTransaction& tr) {
-            LoadDiCurves(a, s, db, tr, kWay, aprtest::Day(2024, 5, 1));
+            LoadDiCurves(a, s, db, tr, kWay, aprtestdb::Day(2024, 5, 1));
         });
     }
     VAprinfoCurveSet Ekasui(VAprinfo& apr)
@@ -152,7 +152,7 @@ TEST_F(CurveSourcesTest, PassportMarksFromTheElements)
     AddPassportCurve(3, 3000, 3200, 1, 0, {});
     // Starts 1 m before the end of the curve before: left out.
     AddPassportCurve(4, 3199, 3300, 1, 0, {});
-    dbtest::LogCapture log;
+    testing_support::LogCapture log;
     VAprinfo apr = FiveKm();
     const VAprinfoCurveSet set = Passport(apr);
     EXPECT_EQ(set.dataSource, L"кривые ЗАЛВИР");

@@ -11,7 +11,7 @@ namespace {
 
 // The test way's kilometres: km 10 from 10001, km 11 from 11001, km 12 from
 // 12001 (999 m), km 13 from 13000 (1005 m), km 14 from 14005 to 15005.
-class EntrySectionsTest : public aprtest::TestWayFixture {
+class EntrySectionsTest : public aprtestdb::TestWayFixture {
 protected:
     VAprinfo Load()
     {

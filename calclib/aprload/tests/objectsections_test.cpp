@@ -12,10 +12,10 @@ namespace objectsections_test {
 
 namespace {
 
-using aprtest::Stretch;
+using aprtestdb::Stretch;
 using Pieces = std::vector<std::tuple<double, double, int>>;
 
-class ObjectSectionsTest : public aprtest::SectionsFixture {
+class ObjectSectionsTest : public aprtestdb::SectionsFixture {
 protected:
     void SetUp() override
     {

@@ -18,7 +18,7 @@ namespace tracksections_test {
 
 namespace {
 
-using aprtest::Stretch;
+using aprtestdb::Stretch;
 
 template <class T, class Value>
 std::vector<std::tuple<double, double, Value>> Steps(const VAprinfoParameter<T>& list, Value (*value)(const T&))
@@ -29,7 +29,7 @@ std::vector<std::tuple<double, double, Value>> Steps(const VAprinfoParameter<T>&
     return steps;
 }
 
-class TrackSectionsTest : public aprtest::SectionsFixture {
+class TrackSectionsTest : public aprtestdb::SectionsFixture {
 protected:
     void SetUp() override
     {
@@ -126,7 +126,7 @@ TEST_F(TrackSectionsTest, CurveSourceChoice)
     };
     for (const Case& c : cases) {
         options_.GetOption(L"PASSPORT").SetValue(c.passport);
-        dbtest::LogCapture log;
+        testing_support::LogCapture log;
         VAprinfo apr(1);
         LoadSections(apr);
         EXPECT_EQ(apr.crvPassport.dataSource, c.source) << c.passport;
@@ -152,7 +152,7 @@ TEST_F(TrackSectionsTest, CurveSpanInWholeKilometres)
         Exec(L"insert into apr_zline_plan (apr_zline_period_id, crv_start_km, crv_start_m, crv_end_km, crv_end_m, "
              L"crv_len_1, crv_len_2, radius, width, wear, enu_side_id) values (10, " +
              KmM(x) + L", " + KmM(x + 300) + L", 20, 20, 600, 1520, 0, 1)");
-    dbtest::LogCapture log;
+    testing_support::LogCapture log;
     VAprinfo apr(1);
     LoadSections(apr, Stretch(0, 0, 60, 0));
     EXPECT_TRUE(log.Contains(4, L"ДИ 2 шт / 50 км;")) << log.Texts().size();
@@ -216,7 +216,7 @@ TEST_F(TrackSectionsTest, RepairsNotOverlappedByALaterOne)
         LoadSections(apr);
         VIBTransaction tr;
         db_->StartTransaction(tr);
-        VAprinfoLoadFrame frame(apr, *db_, tr, kWay, aprtest::Day(2024, 5, 1));
+        VAprinfoLoadFrame frame(apr, *db_, tr, kWay, aprtestdb::Day(2024, 5, 1));
         apr.repairList.records.clear();
         LoadRepairs(frame, false);
         db_->CommitTransaction(tr);

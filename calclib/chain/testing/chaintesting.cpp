@@ -1,42 +1,22 @@
 #include "calclib/chain/testing/chaintesting.h"
 
-#include "baselib/singleton.h"
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/options/calcoptions.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/situation/situation.h"
 
-namespace chain_testing {
+namespace testing_support {
 
-void InstallSituation(int32_t moveDirection, int32_t carOrientation)
+ScopedSituation::ScopedSituation(int32_t moveDirection, int32_t carOrientation)
 {
     // The situation reads the decoding modes as it is built.
-    if (!VSingleton<VDetectOptions>::IsInitialized())
-        VSingleton<VDetectOptions>::SetInitialized();
-    VAprinfo a(1);
+    VSingleton<VDetectOptions>::SetInitialized();
+    VAprinfo a = MakeWay(1, 4);
     a.isLoaded = true;
-    a.absCoordBase = 0;
-    a.absCoordEnd = 4000;
-    for (int32_t km = 1; km <= 4; ++km) {
-        VAprinfoKmRecord r;
-        r.km = km;
-        r.base = (km - 1) * 1000.0;
-        r.end = km * 1000.0;
-        r.len = 1000.0f;
-        r.BuildPickets();
-        a.kmList.Add(r);
-    }
     VSituation situation(a);
     situation.SetMoveDirection(moveDirection);
     situation.SetCarOrientation(carOrientation);
     VSingleton<VSituation>::Instance() = std::move(situation);
     VSingleton<VSituation>::SetInitialized();
-}
-
-void SetCalcOption(const std::wstring& name, const std::wstring& value)
-{
-    VSingleton<VCalcOptions>::Instance().GetOption(name).SetValue(value);
-    VSingleton<VCalcOptions>::SetInitialized();
 }
 
 std::shared_ptr<VMvParameter> MakeFrame(int32_t number, double coord)
@@ -65,4 +45,4 @@ void RecordingRecorder::WriteOverstep(const VBasicOverstep& overstep)
     oversteps.push_back(&overstep);
 }
 
-}  // namespace chain_testing
+}  // namespace testing_support

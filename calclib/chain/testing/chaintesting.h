@@ -1,26 +1,36 @@
 #pragma once
 
 // Test support of the chain's stages: a small track situation installed as
-// the process-wide one, the calculation options, frames, and a ride recorder
-// that keeps what it is handed.
+// the process-wide one, frames, and a ride recorder that keeps what it is
+// handed.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "baselib/singleton.h"
 #include "calclib/chain/riderecorderaccess.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "calclib/situation/situation.h"
 
-namespace chain_testing {
+namespace testing_support {
 
-// Kilometres 1 to 4 over the absolute coordinates 0 to 4000 m (the decoding
-// modes marked initialised when they are not yet); the ride
-// values direction and orientation as given.
-void InstallSituation(int32_t moveDirection = 1, int32_t carOrientation = 1);
+// For the life of the object, new option sets (the decoding modes marked
+// initialised) and, as the process-wide situation, kilometres 1 to 4 over the
+// absolute coordinates 0 to 4000 m with the ride values direction and
+// orientation as given. What was there before is back when it ends.
+class ScopedSituation {
+public:
+    explicit ScopedSituation(int32_t moveDirection = 1, int32_t carOrientation = 1);
+    ScopedSituation(const ScopedSituation&) = delete;
+    ScopedSituation& operator=(const ScopedSituation&) = delete;
 
-// Sets one option of the calculation options and publishes them.
-void SetCalcOption(const std::wstring& name, const std::wstring& value);
+private:
+    ScopedOptions options_;
+    VSingleton<VSituation>::VScopedOverride situation_;
+};
 
 // A frame numbered n at the coordinate (absolute, bound and corrected alike).
 std::shared_ptr<VMvParameter> MakeFrame(int32_t number, double coord = 0.0);
@@ -38,4 +48,4 @@ public:
     std::vector<const VBasicOverstep*> oversteps;
 };
 
-}  // namespace chain_testing
+}  // namespace testing_support

@@ -13,7 +13,7 @@
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-namespace chain_testing {
+namespace testing_support {
 
 namespace {
 
@@ -202,4 +202,4 @@ uint16_t GetClosedPort()
     return acceptor.local_endpoint().port();
 }
 
-}  // namespace chain_testing
+}  // namespace testing_support

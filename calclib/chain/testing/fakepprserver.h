@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace chain_testing {
+namespace testing_support {
 
 // An answer: the bytes sent back, then the connection closed or kept.
 // Empty bytes and a kept connection: the server stays silent.
@@ -72,4 +72,4 @@ private:
 // A port of 127.0.0.1 where nothing listens (a server's, after it stopped).
 uint16_t GetClosedPort();
 
-}  // namespace chain_testing
+}  // namespace testing_support

@@ -16,7 +16,7 @@ namespace parametersourceppr_test {
 
 namespace {
 
-using namespace chain_testing;
+using namespace testing_support;
 using testing_support::LogCapture;
 using FramePtr = std::shared_ptr<VMvParameter>;
 
@@ -60,6 +60,7 @@ class PprSource : public ::testing::Test {
 protected:
     void SetUp() override { server.UseInOptions(); }
 
+    ScopedOptions options_;
     FakePprServer server;
 };
 
@@ -208,6 +209,7 @@ TEST(PprSourceFailures, AFailedQueryCostsOneFileAndTheNextReconnects)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const ScopedOptions options;
         FakePprServer server;
         server.UseInOptions();
         server.SetAnswer(1028, 1, c.answer);
@@ -251,6 +253,7 @@ TEST(PprSourceFailures, AFailedQueryCostsOneFileAndTheNextReconnects)
 // made per file and the same failure is logged once.
 TEST(PprSourceWithoutServer, FramesPassThroughAndTheFailureIsLoggedOnce)
 {
+    const ScopedOptions options;
     SetCalcOption(L"PPR_SERVER_ADDRESS", L"127.0.0.1");
     SetCalcOption(L"PPR_SERVER_PORT", std::to_wstring(GetClosedPort()));
     LogCapture log;
@@ -272,6 +275,7 @@ TEST(PprSourceWithoutServer, FramesPassThroughAndTheFailureIsLoggedOnce)
 
 TEST(PprSourceWithoutServer, ABadPortIsLogged)
 {
+    const ScopedOptions options;
     SetCalcOption(L"PPR_SERVER_ADDRESS", L"127.0.0.1");
     SetCalcOption(L"PPR_SERVER_PORT", L"порт");
     LogCapture log;

@@ -13,7 +13,7 @@ namespace parameterwriter_test {
 
 namespace {
 
-using namespace chain_testing;
+using namespace testing_support;
 using FramePtr = std::shared_ptr<VMvParameter>;
 using testing_support::TakeReady;
 

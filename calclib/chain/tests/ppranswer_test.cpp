@@ -56,7 +56,7 @@ TEST(PprWire, AnswerSizeLimits)
 TEST(PprWire, ValuesAreWholeWordsCopiedBitForBit)
 {
     const float nan = std::bit_cast<float>(0x7fc01234u);
-    const std::string answer = chain_testing::EncodePprAnswer(
+    const std::string answer = testing_support::EncodePprAnswer(
         {std::bit_cast<uint32_t>(1.5f), std::bit_cast<uint32_t>(nan), 0x80000000u, 0xdeadbeefu});
     ASSERT_EQ(ReadPprAnswerSize(Bytes(answer)), 16u);
     const unsigned char* payload = Bytes(answer) + 4;

@@ -12,7 +12,7 @@ namespace sidewayhandler_test {
 
 namespace {
 
-using namespace chain_testing;
+using namespace testing_support;
 using testing_support::RecordingNotifier;
 using FramePtr = std::shared_ptr<VMvParameter>;
 
@@ -21,11 +21,9 @@ const std::wstring kBack = L"Съезд с переводной кривой н�
 
 class SidewayHandler : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InstallSituation();
-        context = MakeProcessRideContext();
-    }
+    void SetUp() override { context = MakeProcessRideContext(); }
+
+    ScopedSituation situation_;
 
     // Puts frames 0, 1, ... at 100 m steps from 1000 m with the given marks;
     // after each Put records how many messages there were, and checks that

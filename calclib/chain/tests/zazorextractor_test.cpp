@@ -15,7 +15,7 @@ namespace zazorextractor_test {
 
 namespace {
 
-using namespace chain_testing;
+using namespace testing_support;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -23,10 +23,11 @@ class ZazorExtractor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallSituation(-1, 1);
         SetCalcOption(L"USE_DPP_PPR", L"Нет");
         extractor = std::make_unique<VMvZazorExtractor>(MakeProcessRideContext());
     }
+
+    ScopedSituation situation_{-1, 1};
 
     std::shared_ptr<VMvParameter> Frame(float left, float right, double coord = 1500.5)
     {

@@ -7,7 +7,7 @@
 
 #include "vztlib/datablock.h"
 
-namespace geometry_testing {
+namespace testing_support {
 
 void AppendCurveHeader(std::string& bytes, uint32_t groups)
 {
@@ -62,4 +62,4 @@ void MakeOlderBlock(VDataBlock& block, int32_t type, int64_t version, uint64_t c
         block.SetValue(static_cast<uint64_t>(version));
 }
 
-}  // namespace geometry_testing
+}  // namespace testing_support

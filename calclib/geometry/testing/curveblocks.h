@@ -12,7 +12,7 @@
 
 class VDataBlock;
 
-namespace geometry_testing {
+namespace testing_support {
 
 struct VOlderMark {
     int32_t kind = 0;  // 0 plan, 1 level
@@ -43,4 +43,4 @@ void AppendSimpleMarks(std::string& bytes, const std::vector<double>& x, const s
 // header's value when it is not negative.
 void MakeOlderBlock(VDataBlock& block, int32_t type, int64_t version, uint64_t curves, const std::string& payload);
 
-}  // namespace geometry_testing
+}  // namespace testing_support

@@ -2,7 +2,7 @@
 
 #include "vztlib/paramtypes.h"
 
-namespace geometry_testing {
+namespace testing_support {
 
 VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values)
 {
@@ -140,4 +140,4 @@ bool VFakeDataSet::CanPlaceLevelMark(uint64_t index, int32_t listCode)
     return CanPlace(index, listCode, false);
 }
 
-}  // namespace geometry_testing
+}  // namespace testing_support

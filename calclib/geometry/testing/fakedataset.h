@@ -18,7 +18,7 @@
 #include "calclib/geometry/planelements.h"
 #include "vztlib/parameters.h"
 
-namespace geometry_testing {
+namespace testing_support {
 
 // Curve marks at the frame indices with the values.
 VCurveMarks Marks(const std::vector<uint64_t>& indices, const std::vector<double>& values);
@@ -123,4 +123,4 @@ private:
     VIdealPlanModel modelIdealPlan_;
 };
 
-}  // namespace geometry_testing
+}  // namespace testing_support

@@ -3,17 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "baselib/log.h"
-#include "baselib/singleton.h"
-#include "calclib/options/detectoptions.h"
-
-namespace geometry_testing {
-
-void SetDetectOption(const std::wstring& name, const std::wstring& value)
-{
-    VSingleton<VDetectOptions>::Instance().GetOption(name).SetValue(value);
-    VSingleton<VDetectOptions>::SetInitialized();
-}
+namespace testing_support {
 
 void ResetZeroLineOptions()
 {
@@ -48,26 +38,4 @@ std::deque<point_t> SampleCurve(const std::deque<point_t>& breaks, double from, 
     return points;
 }
 
-void ZeroLineLogTest::SetUp()
-{
-    ResetZeroLineOptions();
-    VLog::Instance().SetLevel(VLOG_DEBUG);
-    logStart_ = VLog::Instance().GetCount();
-}
-
-void ZeroLineLogTest::TearDown()
-{
-    ResetZeroLineOptions();
-    VLog::Instance().SetLevel(VLOG_INFO);
-}
-
-bool ZeroLineLogTest::WasLogged(const std::wstring& text) const
-{
-    for (const std::wstring& t : Logged()) {
-        if (t == text)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace geometry_testing
+}  // namespace testing_support

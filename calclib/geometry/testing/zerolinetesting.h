@@ -12,12 +12,10 @@
 
 #include "baselib/mathlib.h"
 #include "baselib/testing/logcapture.h"
+#include "calclib/options/testing/scopedoptions.h"
 
-namespace geometry_testing {
+namespace testing_support {
 
-// Sets an option of the process-wide decoding-mode set, marks the set
-// initialised and publishes the snapshot the zero-line checks read.
-void SetDetectOption(const std::wstring& name, const std::wstring& value);
 // The zero-line switches on ("Да") and PASSPORT_PRIORITY "средний".
 void ResetZeroLineOptions();
 
@@ -28,17 +26,18 @@ double Polyline(const std::deque<point_t>& breaks, double x);
 std::deque<point_t> SampleCurve(const std::deque<point_t>& breaks, double from, double to, double step,
                                 double noise = 0, uint64_t seed = 1);
 
-// A test of the zero-line steps: the switches at their defaults, the log at
-// debug level, and the records the test wrote at hand.
+// A test of the zero-line steps: new option sets with the switches at their
+// defaults, the log at debug level, and the records the test wrote at hand.
+// The options and the log's level are back as found when the test ends.
 class ZeroLineLogTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::vector<std::wstring> Logged() const { return testing_support::LogTextsSince(logStart_); }
-    bool WasLogged(const std::wstring& text) const;
+    ZeroLineLogTest() { ResetZeroLineOptions(); }
+    std::vector<std::wstring> Logged() const { return log_.Texts(); }
+    bool WasLogged(const std::wstring& text) const { return log_.Has(text); }
 
 private:
-    size_t logStart_ = 0;
+    ScopedOptions options_;
+    LogCapture log_{VLOG_DEBUG};
 };
 
-}  // namespace geometry_testing
+}  // namespace testing_support

@@ -14,7 +14,7 @@ namespace {
 
 std::deque<point_t> Sample(const std::deque<point_t>& shape, double from, double to, double step)
 {
-    return geometry_testing::SampleCurve(shape, from, to, step);
+    return testing_support::SampleCurve(shape, from, to, step);
 }
 
 double MeasuredAt(const std::deque<point_t>& measured, double x)

@@ -7,14 +7,15 @@
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/geometry/testing/zerolinetesting.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace curve_test {
 
 namespace {
 
-using geometry_testing::Marks;
-using geometry_testing::SetDetectOption;
-using geometry_testing::VFakeDataSet;
+using testing_support::Marks;
+using testing_support::SetDetectOption;
+using testing_support::VFakeDataSet;
 
 VCurve Curve(const VCurveMarks& plan, const VCurveMarks& level = {})
 {
@@ -27,7 +28,9 @@ VCurve Curve(const VCurveMarks& plan, const VCurveMarks& level = {})
 class CurveTest : public ::testing::Test {
 protected:
     void SetUp() override { SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р"); }
-    void TearDown() override { SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р"); }
+
+private:
+    testing_support::ScopedOptions options_;
 };
 
 TEST_F(CurveTest, NewCurveCopyAndAssignment)

@@ -22,7 +22,7 @@ namespace curvelistio_test {
 
 namespace {
 
-using namespace geometry_testing;
+using namespace testing_support;
 
 VCurve MakeCurve(uint64_t first, double plan, double level)
 {

@@ -10,14 +10,15 @@
 #include "calclib/geometry/testing/zerolinetesting.h"
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace curvemarkup_test {
 
 namespace {
 
-using geometry_testing::Marks;
-using geometry_testing::SetDetectOption;
-using geometry_testing::VFakeDataSet;
+using testing_support::Marks;
+using testing_support::SetDetectOption;
+using testing_support::VFakeDataSet;
 
 std::vector<double> Values(const VCurveMarks& marks)
 {
@@ -41,7 +42,7 @@ protected:
         SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
         ds.SetCoordinates(2001, 0.25);
     }
-    void TearDown() override { SetInitialSpeedsOption(L"минимальная на кривой"); }
+    testing_support::ScopedOptions options_;
 
     VCurve Curve(const VCurveMarks& plan, const VCurveMarks& level)
     {

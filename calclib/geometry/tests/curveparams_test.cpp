@@ -13,12 +13,13 @@
 #include "calclib/geometry/testing/zerolinetesting.h"
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace curveparams_test {
 
 namespace {
 
-using geometry_testing::VFakeDataSet;
+using testing_support::VFakeDataSet;
 
 VAprinfoSpeedRecord SpeedRecord(double base, double end, const VSpeeds& speeds)
 {
@@ -33,9 +34,10 @@ class CurveParams : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        geometry_testing::SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        testing_support::SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
         VSingleton<VCalcOptions>::SetInitialized();
     }
+    testing_support::ScopedOptions options_;
     VFakeDataSet ds;
 };
 

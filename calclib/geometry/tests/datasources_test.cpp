@@ -42,7 +42,7 @@ TEST(DataSources, GapAndPictureChannelsByOption)
 
 TEST(DataSources, PictureListOfAnotherCodeIsRefused)
 {
-    geometry_testing::VFakeDataSet fake;
+    testing_support::VFakeDataSet fake;
     VDataSetAccess& dataSet = fake;
     for (int32_t code : {PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES})
         EXPECT_FALSE(dataSet.GetPictureList(code).IsLoaded()) << code;

@@ -9,13 +9,14 @@
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/geometry/testing/zerolinetesting.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace jaggyplan_test {
 
 namespace {
 
-using geometry_testing::SetDetectOption;
-using geometry_testing::VFakeDataSet;
+using testing_support::SetDetectOption;
+using testing_support::VFakeDataSet;
 
 VAprinfoSpeedRecord SpeedRecord(double base, double end, int pass, int freight)
 {
@@ -35,7 +36,7 @@ protected:
         ds.SetCoordinates(8001, 0.25);
         ds.EditAprinfo().speedList.Add(SpeedRecord(0, 2000, 150, 80));
     }
-    void TearDown() override { SetDetectOption(L"JAGGY_PLAN_ON_CURVES", L"Нет"); }
+    testing_support::ScopedOptions options_;
 
     void AddElement(int32_t kind, double begin, double end)
     {

@@ -14,13 +14,14 @@
 #include "calclib/geometry/testing/zerolinetesting.h"
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace plan_test {
 
 namespace {
 
-using geometry_testing::Marks;
-using geometry_testing::VFakeDataSet;
+using testing_support::Marks;
+using testing_support::VFakeDataSet;
 
 constexpr double kDeg = MATH_PI / 180;
 
@@ -55,11 +56,11 @@ class Plan : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        geometry_testing::SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        testing_support::SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
         SetConvergence(false);
         ds.SetCoordinates(1201, 0.25);
     }
-    void TearDown() override { SetConvergence(false); }
+    testing_support::ScopedOptions options_;
 
     // COURSE from KURS, then PLAN.
     void LoadPlan()

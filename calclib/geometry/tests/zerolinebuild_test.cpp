@@ -20,9 +20,9 @@ namespace zerolinebuild_test {
 
 namespace {
 
-using geometry_testing::ResetZeroLineOptions;
-using geometry_testing::SampleCurve;
-using geometry_testing::SetDetectOption;
+using testing_support::ResetZeroLineOptions;
+using testing_support::SampleCurve;
+using testing_support::SetDetectOption;
 using Points = std::deque<point_t>;
 
 const VSpeeds SPEEDS(VSpeed(120), VSpeed(80));
@@ -77,7 +77,7 @@ struct Stretch {
 };
 
 using testing_support::LogTextsSince;
-using ZeroLineBuild = geometry_testing::ZeroLineLogTest;
+using ZeroLineBuild = testing_support::ZeroLineLogTest;
 
 TEST_F(ZeroLineBuild, SelectRepositoryPoints)
 {

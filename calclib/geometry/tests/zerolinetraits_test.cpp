@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,8 +22,8 @@ namespace zerolinetraits_test {
 
 namespace {
 
-using geometry_testing::ResetZeroLineOptions;
-using geometry_testing::SetDetectOption;
+using testing_support::ResetZeroLineOptions;
+using testing_support::SetDetectOption;
 using Points = std::deque<point_t>;
 
 const VSpeeds SPEEDS_120(VSpeed(120), VSpeed(80));
@@ -44,7 +47,7 @@ Points Line(const std::vector<double>& ys, double spacing = 50)
     return p;
 }
 
-using ZeroLineChecks = geometry_testing::ZeroLineLogTest;
+using ZeroLineChecks = testing_support::ZeroLineLogTest;
 
 // -------------------------------------------------------------- traits
 
@@ -117,7 +120,7 @@ TEST(ZeroLineTraits, TrimZeroEnds)
 TEST(ZeroLineTraits, CurvatureDeviation)
 {
     const Points line = {{100, 0}, {150, 60}, {400, 60}, {450, 0}};
-    const Points exact = geometry_testing::SampleCurve(line, 0, 600, 0.5);
+    const Points exact = testing_support::SampleCurve(line, 0, 600, 0.5);
     EXPECT_NEAR(GetCurvatureDeviation(exact, line), 0, 1e-9);
     EXPECT_EQ(GetCurvatureDeviation({}, line), 0);
     EXPECT_EQ(GetCurvatureDeviation(exact, {{0, 0}}), 0);
@@ -169,7 +172,7 @@ TEST_F(ZeroLineChecks, LevelRadiusRules)
     // d = 12 at 160 km/h is no small change; the radius rules decide.
     const Points p = Line({0, 30, 30, 42, 42, 0});
     // One radius over both parts and a short transition: merged.
-    const Points sameRadius = geometry_testing::SampleCurve({{0, 0}, {50, 100}, {200, 100}, {250, 0}}, 0, 250, 1);
+    const Points sameRadius = testing_support::SampleCurve({{0, 0}, {50, 100}, {200, 100}, {250, 0}}, 0, 250, 1);
     VZeroLineCandidates found = FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, false, 10);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.begin()->first, 12);
@@ -184,8 +187,8 @@ TEST_F(ZeroLineChecks, LevelRadiusRules)
 
     // Different radii: the larger level on the larger radius (smaller
     // curvature on the second part) is a candidate, on the smaller one not.
-    const Points largerSecond = geometry_testing::SampleCurve({{0, 0}, {20, 100}, {75, 100}, {75, 50}, {250, 50}}, 0, 250, 1);
-    const Points smallerSecond = geometry_testing::SampleCurve({{0, 0}, {20, 50}, {75, 50}, {75, 100}, {250, 100}}, 0, 250, 1);
+    const Points largerSecond = testing_support::SampleCurve({{0, 0}, {20, 100}, {75, 100}, {75, 50}, {250, 50}}, 0, 250, 1);
+    const Points smallerSecond = testing_support::SampleCurve({{0, 0}, {20, 50}, {75, 50}, {75, 100}, {250, 100}}, 0, 250, 1);
     found = FindLevelTransitionCandidates(p, largerSecond, SPEEDS_160, {}, false, 10);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(Logged().back(), L"Большее возвышение на большем радиусе. Переходная может быть удалена.");
@@ -306,8 +309,7 @@ TEST_F(ZeroLineChecks, FourPointPlanLineIsNotChecked)
 
 TEST(ZeroLineChecksWithoutOptions, SwitchReadBeforeLoadingFails)
 {
-    if (VSingleton<VDetectOptions>::IsInitialized())
-        GTEST_SKIP() << "the decoding modes were loaded by an earlier test of this process";
+    const testing_support::ScopedOptions notLoaded;
     // No small change, the radius rules off by the switch: the circular
     // finder reads its switch.
     Points p = Line({0, 30, 30, 50, 50, 0});
@@ -340,30 +342,33 @@ TEST(ZeroLineMeasures, MeanRadiusAndDeviationFromStraight)
     EXPECT_GT(GetDeviationFromStraight({0, 0}, {10, 10}, {20, 10}, {30, 0}, 1, 1), 50);
 }
 
-// A .debug line read at the first check holds for the rest of the run.
-TEST(ZeroLineTuning, DiffAreaIsReadOnce)
+// A .debug line read at the first check holds for the rest of the run. The
+// value is read once per process, so the case runs in a process of its own
+// (with a configuration folder of its own); it exits 0 when all holds.
+void ExitAfterDiffAreaIsReadOnce()
 {
     const std::string path = GetDebugFilePath(VDebugFile::Tuning);
-    {
-        std::ofstream out(path, std::ios::trunc);
-        out << "ZERO_LINE_LEVEL_DIFF_AREA = 500\n";
-    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::trunc) << "ZERO_LINE_LEVEL_DIFF_AREA = 500\n";
     const double first = ZERO_LINE_LEVEL_DIFF_AREA::Instance().value;
-    {
-        std::ofstream out(path, std::ios::trunc);
-        out << "ZERO_LINE_LEVEL_DIFF_AREA = 900\n";
-    }
-    EXPECT_EQ(ZERO_LINE_LEVEL_DIFF_AREA::Instance().value, first);
-    std::remove(path.c_str());
-    if (first != 500)
-        GTEST_SKIP() << "the value was read by an earlier test of this process";
+    std::ofstream(path, std::ios::trunc) << "ZERO_LINE_LEVEL_DIFF_AREA = 900\n";
+    const double again = ZERO_LINE_LEVEL_DIFF_AREA::Instance().value;
+    std::fprintf(stderr, "first=%g again=%g;", first, again);
     // A step of area between 500 and 800 is no longer removed.
+    const testing_support::ScopedOptions options;
     ResetZeroLineOptions();
     Points p = {{0, 0}, {50, 20}, {100, 20}, {110, 55}, {160, 55}, {170, 90}, {300, 90}, {350, 0}};
     const double area = GetDeviationFromStraight(p[2], p[3], p[4], p[5], 1, 1);
-    ASSERT_GT(area, 500);
-    ASSERT_LT(area, 800);
-    EXPECT_TRUE(FindLevelCircularCandidates(p, {}).empty());
+    std::fprintf(stderr, "area=%g;", area);
+    const bool kept = FindLevelCircularCandidates(p, {}).empty();
+    std::fprintf(stderr, "kept=%d;", kept ? 1 : 0);
+    std::exit(0);
+}
+
+TEST(ZeroLineTuningDeathTest, DiffAreaIsReadOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitAfterDiffAreaIsReadOnce(), ::testing::ExitedWithCode(0), "first=500 again=500;area=[5-7][0-9][0-9][.0-9]*;kept=1;");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/testing/logcapture.h"
 #include "baselib/log.h"
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/testing/intaketesting.h"
 #include "calclib/options/detectoptions.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 using testing_support::MakeReceived;
 using testing_support::MakeWay;
-using testing_support::VLogWatch;
+using testing_support::LogCapture;
 
 constexpr uint16_t kKmPost = 0x40;
 
@@ -83,7 +85,7 @@ TEST_F(BinderTest, WithoutWaitingEveryFrameIsPositionedAtOnce)
 
 TEST_F(BinderTest, RepeatedKmPostReportedOnceAndTheRepeatsLoseTheirBits)
 {
-    VLogWatch log;
+    LogCapture log;
     VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 3000.0, 9000.0, 1.0, true, true);
     binder.Process(Frame(0, 0.0));
@@ -146,7 +148,7 @@ TEST_F(BinderTest, SleeperTagPassedOncePerPassage)
 
 TEST_F(BinderTest, StartOfSectionAfterTheExpectedWay)
 {
-    VLogWatch log;
+    LogCapture log;
     VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 1, 2000.0, 2100.0, 1.0, false, true);
     int n = 0;
@@ -165,7 +167,7 @@ TEST_F(BinderTest, StartOfSectionAfterTheExpectedWay)
 
 TEST_F(BinderTest, LongWaitWithoutAPointIsReportedOnce)
 {
-    VLogWatch log;
+    LogCapture log;
     VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 2000.0, 2100.0, 1.0, false, true);  // section 0: no start-of-section point
     for (int i = 0; i < 2500; ++i)
@@ -228,17 +230,17 @@ TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
 
 TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
 {
-    VLogWatch log;
+    LogCapture log;
     VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
     binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
     binder.Process(Frame(0, 5.0, 0, 0, 100.0));
     binder.Process(Frame(1, 4.0, 0, 0, 101.0));
     binder.Process(Frame(2, 6.0));
-    EXPECT_EQ(log.At(VLOG_ERROR), (std::vector<std::wstring>{L"Пройденный путь 4.00 меньше предыдущего кадра 5.00 - "
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR), (std::vector<std::wstring>{L"Пройденный путь 4.00 меньше предыдущего кадра 5.00 - "
                                                              L"измерение пропущено (абс.к-та 101.00)"}));
     const std::vector<VMvParameter> out = TakeAll(binder);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"}));
+    EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"}));
 }
 
 TEST_F(BinderTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
@@ -254,7 +256,7 @@ TEST_F(BinderTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
                           Case{"coordinate beyond a 64-bit integer", 1.0, 9.3e18}, Case{"NaN way", nan, 5300.0},
                           Case{"infinite way", inf, 5300.0}, Case{"way of 1e20 m", 1e20, 5300.0}}) {
         SCOPED_TRACE(c.name);
-        VLogWatch log;
+        LogCapture log;
         VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
         // By the computer's coordinate the first frame's is converted to a
         // kilometre: the wild frame must not be that first frame.

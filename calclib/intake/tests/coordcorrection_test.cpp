@@ -4,17 +4,17 @@
 #include <limits>
 #include <stdexcept>
 
+#include "baselib/testing/logcapture.h"
 #include "baselib/log.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordcorrection.h"
-#include "calclib/intake/testing/intaketesting.h"
 #include "calclib/options/detectoptions.h"
 
 namespace coordcorrection_test {
 
 namespace {
 
-using testing_support::VLogWatch;
+using testing_support::LogCapture;
 
 VMarker Measured(int32_t type, int64_t id, double x)
 {
@@ -50,7 +50,7 @@ TEST(CoordCorrectionTest, ConstantLineAtOnceForAPostWithoutDelay)
     EXPECT_EQ(c.GetMeanError(), 0.0);
     EXPECT_EQ(c.GetWheelFactor(), 1.0);
 
-    VLogWatch log;
+    LogCapture log;
     c.BindMarkers(Measured(MARKER_KM, 3, 3007.0), Options(L"Да"));
     ASSERT_TRUE(c.HasBindings());
     EXPECT_DOUBLE_EQ(c.GetCorrection(0.0), 7.0);
@@ -82,7 +82,7 @@ TEST(CoordCorrectionTest, MarkerWithoutAUsableCoordinateNeverBinds)
     a.markers_passport.markers[3].abscoord = std::numeric_limits<double>::infinity();  // km 4
     VCoordCorrection c;
     c.Init(a, 18, 30);
-    VLogWatch log;
+    LogCapture log;
     for (int km : {2, 4})
         c.BindMarkers(Measured(MARKER_KM, km, km * 1000.0 + 5.0), Options(L"Да"));
     c.BindMarkers(Measured(MARKER_KM, 3, nan), Options(L"Да"));
@@ -208,7 +208,7 @@ TEST(CoordCorrectionTest, DatabaseListIsSearchedAfterThePassport)
 {
     VCoordCorrection c;
     c.Init(Posts(), 18, 30);
-    VLogWatch log;
+    LogCapture log;
     c.BindMarkers(Measured(MARKER_CURVE_BEGIN, 1100, 2540.0), Options(L"Да"));
     EXPECT_EQ(log.Count(VLOG_DEBUG, L"к [начало кривой 0x3f2 с координатой 2500 м]. Поправка: 40.00 м"), 1u);
 }

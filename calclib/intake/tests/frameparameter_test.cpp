@@ -10,6 +10,7 @@
 #include "calclib/intake/testing/framebuilder.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace frameparameter_test {
 
@@ -201,6 +202,7 @@ TEST(FrameRecordTest, MarksWordUnpackedIntoTheMarkFlags)
 
 TEST(FrameRecordTest, MarkersByEnabledKind)
 {
+    const testing_support::ScopedOptions scoped;
     VDetectOptions& options = VSingleton<VDetectOptions>::Instance();
     options.GetOption(L"COORDINATES_CORRECTION_RFID").SetValue(L"Нет");
     options.GetOption(L"COORDINATES_CORRECTION_GPS").SetValue(options.GetOption(L"COORDINATES_CORRECTION_GPS").GetChoice(0));

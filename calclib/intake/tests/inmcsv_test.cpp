@@ -15,6 +15,7 @@
 #include "calclib/intake/inmcsv.h"
 #include "calclib/intake/measurementframe.h"
 #include "calclib/intake/testing/framebuilder.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace inmcsv_test {
 
@@ -22,29 +23,7 @@ namespace {
 
 using testing_support::VFrameBuilder;
 
-// Sets an environment variable for the scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value, 1);
-        tzset();
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-        tzset();
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 // The fields of a line, split at "; "; the text after the last one (the line
 // feed) is not a field.

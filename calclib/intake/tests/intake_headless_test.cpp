@@ -3,29 +3,33 @@
 #include <mutex>
 #include <vector>
 
+#include "baselib/testing/logcapture.h"
 #include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/measurecollector.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/testing/intaketesting.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace intake_headless_test {
 
 namespace {
 
-using testing_support::VLogWatch;
+using testing_support::LogCapture;
 
 // Generated frames go the way of a ride: decoded into the receiver's queue in
 // bursts, drained into the collector, released in batches, bound and taken.
 TEST(IntakeHeadlessTest, FramesComeOutOnceInOrderWithGrowingCoordinates)
 {
+    const testing_support::ScopedOptions optionSets;
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VDetectOptions>::SetInitialized();
-    VLogWatch log;
+    LogCapture log;
     const testing_support::VRideMaker maker;  // 0.25 m a frame from 100 km
     const size_t total = 12000;               // 3 km
     const VAprinfo way = testing_support::MakeWay(101, 10, 100000.0);
@@ -77,7 +81,7 @@ TEST(IntakeHeadlessTest, FramesComeOutOnceInOrderWithGrowingCoordinates)
     }
     EXPECT_EQ(out.back().wayCoord.km, 104);
     EXPECT_EQ(log.Count(VLOG_WARN, L"Выдан кадр"), 0u);
-    EXPECT_EQ(log.At(VLOG_ERROR).size(), 0u);
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 0u);
     EXPECT_EQ(log.Count(VLOG_INFO, L"Измерения: 12000 кадров, 0 скорректировано"), 1u);
     EXPECT_EQ(collector.GetDirection(), 1);
 }

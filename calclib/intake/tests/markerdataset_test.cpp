@@ -4,22 +4,23 @@
 #include <tuple>
 #include <vector>
 
+#include "baselib/testing/logcapture.h"
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/intake/markerdataset.h"
-#include "calclib/intake/testing/intaketesting.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/aprinfo/testing/makeway.h"
 
 namespace markerdataset_test {
 
 namespace {
 
-using geometry_testing::VFakeDataSet;
-using testing_support::VLogWatch;
+using testing_support::VFakeDataSet;
+using testing_support::LogCapture;
 
 constexpr double kDeg = MATH_PI / 180.0;
 
@@ -119,7 +120,7 @@ TEST_F(RideMarkersTest, CurvesLongAndTurningEnoughAndNotStillOpen)
 
 TEST_F(RideMarkersTest, KilometrePostsToTheNearerKilometre)
 {
-    VLogWatch log;
+    LogCapture log;
     // 200 m into km 5; 100 m before km 9; 600 m into the 1200 m km 11;
     // 200 m into km 12; 100 m before km 13; a mark without the post flag.
     ds_.SetOpMarks({{4200, 0x40}, {7900, 0x40}, {10600, 0x40}, {11400, 0x40}, {12100, 0x40}, {13000, 0x10}});
@@ -137,12 +138,9 @@ TEST_F(RideMarkersTest, KilometrePostsToTheNearerKilometre)
 
 TEST_F(RideMarkersTest, KilometrePostOnAFallingWayEndsTheSearchAndIsSkipped)
 {
-    VAprinfo a(1);
-    a.kmList.Add(Km(10, 0, -1000));
-    a.kmList.Add(Km(9, 1000, -1000));
-    ds_.EditAprinfo() = a;
+    ds_.EditAprinfo() = testing_support::MakeWay(10, 2, 0, -1000);
     ds_.SetOpMarks({{200, 0x40}, {1900, 0x40}});
-    VLogWatch log;
+    LogCapture log;
     VMarkerList list;
     ASSERT_TRUE(LoadFromDataSet(list, ds_, Detect(L"GPS"), calc_));
     EXPECT_TRUE(list.markers.empty());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/testing/logcapture.h"
 #include "baselib/log.h"
 #include "calclib/intake/measurecollector.h"
 #include "calclib/intake/testing/intaketesting.h"
@@ -13,7 +14,7 @@ namespace measurecollector_test {
 namespace {
 
 using testing_support::MakeReceived;
-using testing_support::VLogWatch;
+using testing_support::LogCapture;
 
 // Offers frames at the coordinates (way = coordinate, counter 20 pulses a
 // metre from 1000) and returns the coordinates of the frames held.
@@ -36,11 +37,11 @@ TEST(MeasureCollectorTest, RollbackWithinAndBeyondTenMetresOfTheStart)
         VMeasureCollector c(false, true);
         EXPECT_EQ(Offer(c, {0, 1, 2, 3, 2.5, 4}), (std::vector<double>{0, 1, 2, 3, 2.5, 4}));
     }
-    VLogWatch log;
+    LogCapture log;
     {
         VMeasureCollector c(false, true);
         EXPECT_EQ(Offer(c, {0, 100, 101, 102, 101.5, 103}), (std::vector<double>{0, 100, 101, 102, 103}));
-        EXPECT_EQ(log.At(VLOG_ERROR),
+        EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
                   (std::vector<std::wstring>{L"Откат в точке 102: пропущено 1 измерений с обратным шагом координаты"}));
     }
     // A rollback still pending when the ride ends is reported by the destructor.
@@ -53,7 +54,7 @@ TEST(MeasureCollectorTest, RollbackWithinAndBeyondTenMetresOfTheStart)
 
 TEST(MeasureCollectorTest, DuplicateRunsAndNumbering)
 {
-    VLogWatch log;
+    LogCapture log;
     VMeasureCollector c(false, true);
     c.Put(MakeReceived(5, 5, 1100));
     c.Put(MakeReceived(6, 6, 1120));
@@ -61,7 +62,7 @@ TEST(MeasureCollectorTest, DuplicateRunsAndNumbering)
     c.Put(MakeReceived(6, 6.2, 1124));
     c.Put(MakeReceived(7, 7, 1140));
     EXPECT_EQ(c.GetAccepted(), 3u);
-    EXPECT_EQ(log.At(VLOG_ERROR),
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
               (std::vector<std::wstring>{L"Дублирующаяся абс.координата в точке 6: пропущено 2 измерений"}));
     ASSERT_TRUE(c.Release(true));
     std::vector<int32_t> numbers;
@@ -72,16 +73,16 @@ TEST(MeasureCollectorTest, DuplicateRunsAndNumbering)
 
 TEST(MeasureCollectorTest, CounterJumpIsRepairedOnceAndTheCounterStaysContinuous)
 {
-    VLogWatch log;
+    LogCapture log;
     VMeasureCollector c(false, true);
     c.Put(MakeReceived(100, 100, 20000));
     c.Put(MakeReceived(101, 101, 20020));
     c.Put(MakeReceived(102, 102, 25020));  // 5000 pulses over 1 m
     c.Put(MakeReceived(103, 103, 25040));
     c.Put(MakeReceived(104, 104, 25060));
-    EXPECT_EQ(log.At(VLOG_ERROR), (std::vector<std::wstring>{L"Некорректный ДПП: скачок 20020 -> 25020 (abs 1 / dpp "
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR), (std::vector<std::wstring>{L"Некорректный ДПП: скачок 20020 -> 25020 (abs 1 / dpp "
                                                              L"5000) в точке 102 (2)"}));
-    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Подмена ДПП 25020 -> 20021 в точке 102 (2)"}));
+    EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Подмена ДПП 25020 -> 20021 в точке 102 (2)"}));
     EXPECT_EQ(c.GetCorrected(), 1u);
     ASSERT_TRUE(c.Release(true));
     std::vector<uint32_t> counters;
@@ -92,25 +93,25 @@ TEST(MeasureCollectorTest, CounterJumpIsRepairedOnceAndTheCounterStaysContinuous
 
 TEST(MeasureCollectorTest, CounterWrapIsNoJumpAndTheFirstFrameIsNotExamined)
 {
-    VLogWatch log;
+    LogCapture log;
     VMeasureCollector c(false, true);
     c.Put(MakeReceived(1, 1, 0x12FFFFF0));  // high byte beyond the 24 bits
     c.Put(MakeReceived(2, 2, 0x13000004));  // 20 pulses on, across the wrap
     c.Put(MakeReceived(3, 3, 0));
     c.Put(MakeReceived(4, 4, 900000));  // after a 0 counter: not examined
     c.Put(MakeReceived(5, 5, 900000));
-    EXPECT_EQ(log.At(VLOG_ERROR).size(), 0u);
-    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Дублирующийся кадр измерений дпп#900000"}));
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 0u);
+    EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Дублирующийся кадр измерений дпп#900000"}));
     EXPECT_EQ(c.GetCorrected(), 0u);
 }
 
 TEST(MeasureCollectorTest, RepeatedCounterIsWarnedAndKept)
 {
-    VLogWatch log;
+    LogCapture log;
     VMeasureCollector c(false, true);
     c.Put(MakeReceived(1, 1, 500));
     c.Put(MakeReceived(1.05, 1.05, 500));
-    EXPECT_EQ(log.At(VLOG_WARN), (std::vector<std::wstring>{L"Дублирующийся кадр измерений дпп#500"}));
+    EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Дублирующийся кадр измерений дпп#500"}));
     EXPECT_EQ(c.GetAccepted(), 2u);
 }
 
@@ -135,7 +136,7 @@ TEST(MeasureCollectorTest, DirectionIsLearnedAfterFiftyStepsAndReleaseWaitsForFi
 TEST(MeasureCollectorTest, OutOfOrderFrameDroppedOnlyWithTheOrderCheck)
 {
     for (bool ignore : {false, true}) {
-        VLogWatch log;
+        LogCapture log;
         VMeasureCollector c(false, ignore);
         // 60 rising frames from 4 m teach the direction, then 10, 11, 12, 11.5, 13:
         // all within 10 m of the start, so none is a rollback.
@@ -156,10 +157,10 @@ TEST(MeasureCollectorTest, OutOfOrderFrameDroppedOnlyWithTheOrderCheck)
         const std::vector<double> tail(out.end() - 4, out.end());
         if (ignore) {
             EXPECT_EQ(out.size(), 65u);
-            EXPECT_EQ(log.At(VLOG_WARN).size(), 0u);
+            EXPECT_EQ(log.TextsAtLevel(VLOG_WARN).size(), 0u);
         } else {
             EXPECT_EQ(tail, (std::vector<double>{10, 11, 11.5, 13}));
-            EXPECT_EQ(log.At(VLOG_WARN),
+            EXPECT_EQ(log.TextsAtLevel(VLOG_WARN),
                       (std::vector<std::wstring>{L"Нарушен порядок кадров между точками 12 и 11.5 - измерение пропущено"}));
         }
     }
@@ -194,7 +195,7 @@ TEST(MeasureCollectorTest, WildFramesCostOnlyThemselvesUnderTheOrderCheck)
                           Case{"two far behind the start", {-1e6, -1e6 - 1}, 2},
                           Case{"two far behind the start, the second a rollback", {-1e6, -1e6 + 1}, 1}}) {
         SCOPED_TRACE(c.name);
-        VLogWatch log;
+        LogCapture log;
         VMeasureCollector collector(false, false);
         std::vector<double> good;
         for (int i = 0; i < 350; ++i)
@@ -208,7 +209,7 @@ TEST(MeasureCollectorTest, WildFramesCostOnlyThemselvesUnderTheOrderCheck)
         const std::vector<double> out = ReleaseAll(collector);
         EXPECT_EQ(out.size(), good.size());
         EXPECT_EQ(out, good);
-        EXPECT_EQ(log.At(VLOG_WARN).size(), c.dropped);
+        EXPECT_EQ(log.TextsAtLevel(VLOG_WARN).size(), c.dropped);
     }
 }
 
@@ -225,7 +226,7 @@ TEST(MeasureCollectorTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
                           Case{"coordinate of 1e20 m", -1e20, 0.0}, Case{"NaN way", 0.0, nan},
                           Case{"infinite way", 0.0, -inf}}) {
         SCOPED_TRACE(c.name);
-        VLogWatch log;
+        LogCapture log;
         std::vector<double> held;
         {
             VMeasureCollector collector(false, true);
@@ -253,19 +254,19 @@ TEST(MeasureCollectorTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
 
 TEST(MeasureCollectorTest, RideSummary)
 {
-    VLogWatch log;
+    LogCapture log;
     {
         VMeasureCollector c(false, true);
         c.LogRideSummary();
     }
-    EXPECT_EQ(log.At(VLOG_INFO), (std::vector<std::wstring>{L"Поездка не производилась"}));
+    EXPECT_EQ(log.TextsAtLevel(VLOG_INFO), (std::vector<std::wstring>{L"Поездка не производилась"}));
 
-    VLogWatch log2;
+    LogCapture log2;
     VMeasureCollector c(false, true);
     c.Put(MakeReceived(0, 10, 0));
     c.Put(MakeReceived(1, 1260.5, 0));
     c.LogRideSummary();
-    const std::vector<std::wstring> lines = log2.At(VLOG_INFO);
+    const std::vector<std::wstring> lines = log2.TextsAtLevel(VLOG_INFO);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind(L"Время поездки: 0:0:", 0), 0u);
     EXPECT_EQ(lines[1], L"Пройденный путь: 1250.5 м");

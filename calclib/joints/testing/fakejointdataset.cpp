@@ -2,7 +2,7 @@
 
 #include "vztlib/paramtypes.h"
 
-namespace joints_testing {
+namespace testing_support {
 
 bool VFakeJointDataSet::Load(int32_t code)
 {
@@ -16,4 +16,4 @@ bool VFakeJointDataSet::Load(int32_t code)
     return base;
 }
 
-}  // namespace joints_testing
+}  // namespace testing_support

@@ -10,9 +10,9 @@
 #include "calclib/joints/jointdataset.h"
 #include "calclib/oversteps/testing/fakes.h"
 
-namespace joints_testing {
+namespace testing_support {
 
-class VFakeJointDataSet : public geometry_testing::VFakeDataSet, public VJointDataSetAccess {
+class VFakeJointDataSet : public testing_support::VFakeDataSet, public VJointDataSetAccess {
 public:
     // The recorded deviations; OVRS3 loads once one is there.
     std::vector<VOverstepAnalysis>& EditOversteps() { return oversteps_; }
@@ -32,4 +32,4 @@ private:
     VJointDefectList defects_;
 };
 
-}  // namespace joints_testing
+}  // namespace testing_support

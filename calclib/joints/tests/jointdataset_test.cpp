@@ -15,6 +15,7 @@
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 #include "vztlib/paramtypes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace jointdataset_test {
 
@@ -32,11 +33,7 @@ protected:
         ride.SetCoordinates(400, 0.25, 1000);
         ride.SetUlongParameter(DPP, [](uint64_t i) { return static_cast<unsigned int>(5000 + i); });
     }
-    void TearDown() override
-    {
-        VSingleton<VDetectOptions>::Instance().ResetToDefaults();
-        VSingleton<VDetectOptions>::SetInitialized();
-    }
+    testing_support::ScopedOptions options_;
 
     static void SetSources(const std::wstring& gaps, const std::wstring& pictures)
     {
@@ -65,7 +62,7 @@ protected:
         return VOverstepAnalysis(data, 0, 1, 0);
     }
 
-    joints_testing::VFakeJointDataSet ride;
+    testing_support::VFakeJointDataSet ride;
     VComplexJointList list;
 };
 

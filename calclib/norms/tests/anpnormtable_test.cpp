@@ -93,6 +93,7 @@ TEST(AnpNormTable, PsiLimitByCategory)
 // The published form reads the option on every call.
 TEST(AnpNormTable, PublishedOption)
 {
+    const testing_support::ScopedOptions options;
     VSingleton<VDetectOptions>::Instance().GetOption(L"LST_ANP_NORMA").SetValue(L"0.9");
     VSingleton<VDetectOptions>::SetInitialized();
     EXPECT_EQ(GetAnpHorizontalNorm(6, 500), 0.9 + 0.2);

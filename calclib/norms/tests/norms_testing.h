@@ -13,6 +13,7 @@
 #include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/testing/optionvalues.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace norms_testing {
 
@@ -27,17 +28,15 @@ inline VDetectOptions Options(const std::wstring& instruction)
     return options;
 }
 
-// Sets INSTRUCTION of the process-wide decoding modes, marks them loaded and
-// publishes them; puts the value back and publishes again when it goes.
+// New process-wide decoding modes with INSTRUCTION set, marked loaded and
+// published; the option sets found are back when it goes.
 class PublishedInstruction {
 public:
     explicit PublishedInstruction(const std::wstring& instruction)
-        : before_(VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").GetValue())
     {
         Set(instruction);
         VSingleton<VDetectOptions>::SetInitialized();
     }
-    ~PublishedInstruction() { Set(before_); }
     PublishedInstruction(const PublishedInstruction&) = delete;
     PublishedInstruction& operator=(const PublishedInstruction&) = delete;
 
@@ -48,7 +47,7 @@ public:
     }
 
 private:
-    std::wstring before_;
+    testing_support::ScopedOptions options_;
 };
 
 // [a, b], (a, b], (a, DBL_MAX] and the empty answer (0, 0).

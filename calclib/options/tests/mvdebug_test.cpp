@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <type_traits>
 
@@ -141,9 +142,9 @@ TEST(TuningSwitches, RollbackIgnoreLines)
 // only test that makes them.
 TEST(MvDebug, ImageServerAddressAndJointBarRequests)
 {
-    const std::wstring config = VAppFolders::Instance().GetConfigFolder().GetPath();
-    WriteBytes(WStringToUtf8(config) + "/.mvdebug", "RA_IMAGE_SERVER=img.local extra\r\n");
-    VLog::Instance().SetLevel(VLOG_DEBUG);
+    const std::string file = WStringToUtf8(VAppFolders::Instance().GetConfigFolder().GetPath()) + "/.mvdebug";
+    WriteBytes(file, "RA_IMAGE_SERVER=img.local extra\r\n");
+    const testing_support::LogCapture log(VLOG_DEBUG);
     size_t first = VLog::Instance().GetCount();
 
     EXPECT_EQ(GetImageServerAddress(), L"img.local");
@@ -159,7 +160,7 @@ TEST(MvDebug, ImageServerAddressAndJointBarRequests)
     LogJointBarImageRequest(L"img.local", 17, 1);
     EXPECT_TRUE(LoggedSince(first, VLOG_DEBUG, L"Запрос изображения накладки: системная координата 4000000000; сторона лев."));
     EXPECT_TRUE(LoggedSince(first, VLOG_DEBUG, L"Запрос изображения накладки: системная координата 17; сторона прав."));
-    VLog::Instance().SetLevel(VLOG_INFO);
+    std::filesystem::remove(file);
 }
 
 }  // namespace mvdebug_test

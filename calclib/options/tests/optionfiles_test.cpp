@@ -13,6 +13,7 @@
 #include "calclib/options/exportoptions.h"
 #include "calclib/options/optionfiles.h"
 #include "calclib/options/reportoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace optionfiles_test {
 
@@ -43,6 +44,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // three of them; readers on other threads hold snapshots that never change.
 TEST(OptionFiles, StartUpAndReload)
 {
+    const testing_support::ScopedOptions beforeStartUp;
     try {
         VSingleton<VDetectOptions>::CheckInitialized();
         FAIL();

@@ -42,12 +42,12 @@ bool HasBindings()
 
 TEST(CoordCorrectionSummary, ThreeRecordsThenTheCorrectionIsCleared)
 {
+    const VScopedCoordCorrection fresh;
     BindOnePost();
     ASSERT_TRUE(HasBindings());
-    VLog::Instance().SetLevel(4);
-    const size_t before = VLog::Instance().GetCount();
+    const testing_support::LogCapture log(VLOG_DEBUG);
     WriteCoordCorrectorEnd(true);
-    EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"Ошибка координаты: 0.000000 м/км",
+    EXPECT_EQ(log.Texts(), (std::vector<std::wstring>{L"Ошибка координаты: 0.000000 м/км",
                                                            L"Ошибка старта: 7.000000",
                                                            L"Коэффициент поправки диаметра колеса: 1.000000",
                                                            L"VCoordCorrector: Необработанные данные..."}));
@@ -56,6 +56,7 @@ TEST(CoordCorrectionSummary, ThreeRecordsThenTheCorrectionIsCleared)
 
 TEST(CoordCorrectionSummary, NoBindingsNoRecordsAndStillCleared)
 {
+    const VScopedCoordCorrection fresh;
     // A curve marker waits in the window for more points: no binding yet.
     {
         VAprinfo a(1);
@@ -70,10 +71,9 @@ TEST(CoordCorrectionSummary, NoBindingsNoRecordsAndStillCleared)
         ASSERT_EQ(c.GetWindow().size(), 1u);
         ASSERT_FALSE(c.HasBindings());
     }
-    VLog::Instance().SetLevel(4);
-    const size_t before = VLog::Instance().GetCount();
+    const testing_support::LogCapture log(VLOG_DEBUG);
     WriteCoordCorrectorEnd(false);
-    EXPECT_TRUE(testing_support::LogTextsSince(before).empty());
+    EXPECT_TRUE(log.Texts().empty());
     std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
     EXPECT_TRUE(VCoordCorrection::Instance().GetWindow().empty());
 }

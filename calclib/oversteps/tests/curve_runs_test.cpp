@@ -11,6 +11,8 @@
 #include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/wearoversteps.h"
+#include "calclib/options/testing/optionvalues.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace curve_runs_test {
 
@@ -24,18 +26,9 @@ using testing_support::FakeTrackSituation;
 // offer replaces the option by one without a list of values.
 void SetDetect(const std::wstring& name, const std::wstring& value)
 {
-    auto& set = VSingleton<VDetectOptions>::Instance();
-    VOption& option = set.GetOption(name);
-    option.SetValue(value);
-    if (option.GetValue() != value) {
-        VOption free(1, name, option.GetDefault(), L"", L"");
-        free.SetValue(value);
-        set.AddOption(free);
-    }
+    testing_support::SetOptionValue(VSingleton<VDetectOptions>::Instance(), name, value);
     VSingleton<VDetectOptions>::SetInitialized();
 }
-
-const wchar_t* const kTouched[] = {L"INSTRUCTION", L"SHOW_WEAR_OVER_15MM", L"FORCE_SUMMARY_WEAR", L"LST_ANP_NORMA"};
 
 class CurveRuns : public ::testing::Test {
 protected:
@@ -47,13 +40,7 @@ protected:
         facts.zeroLineRadius = 700;
         situation.stretches[-1000] = facts;
     }
-    void TearDown() override
-    {
-        for (const wchar_t* name : kTouched) {
-            VOption& option = VSingleton<VDetectOptions>::Instance().GetOption(name);
-            SetDetect(name, option.GetDefault());
-        }
-    }
+    testing_support::ScopedOptions options_;
     FakeTrackSituation situation;
 };
 

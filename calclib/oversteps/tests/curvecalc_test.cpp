@@ -6,6 +6,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace curvecalc_test {
 
@@ -50,6 +51,7 @@ protected:
         situation.stretches[-1000] = facts;
         SetUseCourse(true);
     }
+    testing_support::ScopedOptions options_;
     FakeTrackSituation situation;
 };
 

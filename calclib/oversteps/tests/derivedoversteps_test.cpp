@@ -14,7 +14,7 @@ namespace derivedoversteps_test {
 
 namespace {
 
-using geometry_testing::VFakeDataSet;
+using testing_support::VFakeDataSet;
 
 VAprinfoSpeedRecord SpeedRecord(double base, double end, int pass)
 {

@@ -2,6 +2,8 @@
 
 #include "calclib/oversteps/testing/fakes.h"
 
+namespace fakes_environment {
+
 namespace {
 
 // The penalty tables and the condition makers are installed once for the
@@ -14,3 +16,5 @@ public:
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OverstepFakes);
 
 }  // namespace
+
+}  // namespace fakes_environment

@@ -18,6 +18,7 @@
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/testing/overstepdata.h"
+#include "baselib/testing/scopedenv.h"
 
 namespace kmdata_test {
 
@@ -101,11 +102,7 @@ std::shared_ptr<const VDetectOptions> Options(const wchar_t* instruction)
 
 class KmData : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+    testing_support::ScopedEnv zone_{"TZ", "UTC"};
     FakeTrackSituation situation = MakeSituation();
 };
 
@@ -494,14 +491,13 @@ TEST_F(KmData, ScoreTextOfInstruction436)
 
 TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
 {
-    VLog::Instance().SetLevel(4);
     // A kilometre whose instruction code is none scores 0.
     VMVKmData km(2, 1000, situation, 0, Options(L"ЦП-617"));
     km.AddFrame(Frame(1000, 40));
-    const size_t before = VLog::Instance().GetCount();
+    const testing_support::LogCapture log(VLOG_DEBUG);
     const std::wstring none = VSpeeds().ToCompactString();
     EXPECT_EQ(km.GetScoreText(1, situation), L"Кол.ст. - 2:0; 3:0; 4:0; Кол.огр. 0Огр. " + none + L"Скор.40 [паспорт]");
-    EXPECT_EQ(testing_support::LogTextsSince(before), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
+    EXPECT_EQ(log.Texts(), (std::vector<std::wstring>{L"2км: оценка километра не была произведена"}));
 
     situation.objects.push_back({testing_support::FakeObjectKind::Exclusion, VInterval(900, 1100, true, true)});
     VMVKmData assessed(2, 1000, situation, 3, Options(L"ЦП-617"));

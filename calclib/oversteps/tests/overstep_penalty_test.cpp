@@ -7,6 +7,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/testing/fakes.h"
+#include "baselib/testing/logcapture.h"
 
 namespace overstep_penalty_test {
 
@@ -54,8 +55,7 @@ std::wstring LogSince(std::size_t before)
 
 class Penalty : public ::testing::Test {
 protected:
-    void SetUp() override { VLog::Instance().SetLevel(VLOG_DEBUG); }
-    void TearDown() override { VLog::Instance().SetLevel(VLOG_INFO); }
+    testing_support::LogCapture log_{VLOG_DEBUG};
 };
 
 }  // namespace

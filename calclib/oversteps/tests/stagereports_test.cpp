@@ -27,28 +27,15 @@ namespace {
 
 // The records written to the program log from the moment it was made, all
 // levels visible.
-class LogTail {
-public:
-    LogTail()
-    {
-        VLog::Instance().SetLevel(4);
-        from_ = VLog::Instance().GetCount();
-    }
-    std::vector<std::wstring> Texts() const
-    {
-        return testing_support::LogTextsSince(from_);
-    }
-    std::vector<int> Levels() const
-    {
-        std::vector<int> levels;
-        for (const VLogRecord& record : testing_support::LogRecordsSince(from_))
-            levels.push_back(record.GetLevel());
-        return levels;
-    }
+using LogTail = testing_support::LogCapture;
 
-private:
-    size_t from_;
-};
+std::vector<int> Levels(const LogTail& tail)
+{
+    std::vector<int> levels;
+    for (const VLogRecord& record : tail.Records())
+        levels.push_back(record.GetLevel());
+    return levels;
+}
 
 using Texts = std::vector<std::wstring>;
 
@@ -106,7 +93,7 @@ TEST(StageReports, OneRecordWhateverIsHeldNoneWhenEmpty)
     ReportStageUnprocessed(L"VMvParameterDelay", true);
     EXPECT_EQ(tail.Texts(), (Texts{L"VPitOverstepDetector: Необработанные данные...",
                                    L"VAnpOverstepDetectorOld: Необработанные данные на выходе"}));
-    EXPECT_EQ(tail.Levels(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(Levels(tail), (std::vector<int>{1, 1}));
 }
 
 TEST(StageReports, HeapWithOneOrAThousandDeviationsWritesOneRecord)
@@ -151,7 +138,7 @@ TEST(StageReports, HeldSwitchMarksOneRecordEach)
     std::deque<VHeldSwitchMark> marks{{3, VPoint(123456.7, 1.25)}, {7, VPoint(10, -2)}, {0, VPoint(0.005, 0)}};
     ReportHeldSwitchMarks(marks, false);
     EXPECT_EQ(tail.Texts(), (Texts{L"x_right, 123456.70, 1.25", L"unknown, 10.00, -2.00", L"o_left, 0.01, 0.00"}));
-    EXPECT_EQ(tail.Levels(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Levels(tail), (std::vector<int>{1, 1, 1}));
 
     LogTail withOutput;
     ReportHeldSwitchMarks({{1, VPoint(5, 5)}}, true);
@@ -229,7 +216,7 @@ TEST(StageSummaries, TimeStampPercentages)
     WriteTimeStampSummary(3, 1, 2);
     EXPECT_EQ(tail.Texts(), (Texts{L"Ошибки отметок времени ПЭВМ-1: 77%", L"Ошибки отметок времени ПЭВМ-1: 33%",
                                    L"Ошибки отметок времени GPS: 66%"}));
-    EXPECT_EQ(tail.Levels(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(Levels(tail), (std::vector<int>{2, 2, 2}));
 }
 
 TEST(StageSummaries, VerificationWritesFiveRecordsEvenWithoutSteps)
@@ -243,7 +230,7 @@ TEST(StageSummaries, VerificationWritesFiveRecordsEvenWithoutSteps)
     EXPECT_EQ(texts[2].rfind(L"Максимальный шаг координаты: -1797693134862315", 0), 0u);
     EXPECT_EQ(texts[3].rfind(L"Минимальный шаг координаты: 1797693134862315", 0), 0u);
     EXPECT_EQ(texts[4].rfind(L"Средний шаг координаты: ", 0), 0u);
-    EXPECT_EQ(tail.Levels(), (std::vector<int>(5, 4)));
+    EXPECT_EQ(Levels(tail), (std::vector<int>(5, 4)));
 
     LogTail second;
     VCoordStepStats stats;

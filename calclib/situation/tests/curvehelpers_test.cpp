@@ -27,14 +27,13 @@ class CurveHelpers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetOptions();
         SetDetectOption(L"DATE_TIME_SOURCE", L"время начала проезда");
         SetDetectOption(L"USE_CURV", L"Да");
         SetDetectOption(L"USE_RICH_LEFT", L"Да");
         SetDetectOption(L"USE_RICH_RIGHT", L"Да");
         SetDetectOption(L"USE_COURSE", L"Да");
     }
-    void TearDown() override { SetDetectOption(L"USE_COURSE", L"Да"); }
+    SituationScope scope_;
 
     // A frame at x with the curvature (20 m chord, mm) and the course.
     static std::shared_ptr<VMvParameter> Frame(double x, float curvature, float course)
@@ -100,7 +99,7 @@ TEST_F(CurveHelpers, PlanAboveALimit)
 
 TEST(SituationCurveRunQueries, AnswerFromTheAprioriDataAndTheWorkingLines)
 {
-    ResetOptions();
+    const SituationScope scope;
     VSituation s(MakeAprinfo());
     for (const double x : {500.0, 2500.0})
         for (const VTrainCategory k : {0, 1, 4})

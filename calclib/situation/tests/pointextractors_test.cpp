@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/testing/optionvalues.h"
+#include "calclib/options/testing/scopedoptions.h"
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
@@ -91,8 +93,12 @@ VMvParameter SoundFrame()
 
 class PointExtractors : public ::testing::Test {
 protected:
+    // The suite's situation (and the options it was built with) stays
+    // installed for its cases and goes when the suite ends.
     static void SetUpTestSuite()
     {
+        suiteOptions_ = std::make_unique<testing_support::ScopedOptions>();
+        suiteSituation_ = std::make_unique<VSingleton<VSituation>::VScopedOverride>();
         ResetOptions();
         VAprinfo a = situation_testing::MakeAprinfo();
         VAprinfoRailRecord rail;
@@ -114,8 +120,18 @@ protected:
         VSingleton<VSituation>::Instance() = VSituation(a);
         VSingleton<VSituation>::SetInitialized();
     }
+    static void TearDownTestSuite()
+    {
+        suiteSituation_.reset();
+        suiteOptions_.reset();
+    }
     void SetUp() override { ResetOptions(); }
-    void TearDown() override { ResetOptions(); }
+
+    testing_support::ScopedOptions options_;
+
+private:
+    static inline std::unique_ptr<testing_support::ScopedOptions> suiteOptions_;
+    static inline std::unique_ptr<VSingleton<VSituation>::VScopedOverride> suiteSituation_;
 };
 
 struct Case {

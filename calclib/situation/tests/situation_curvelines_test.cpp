@@ -70,13 +70,12 @@ class CurveZeroLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetOptions();
         SetDetectOption(L"INSTRUCTION", L"ЦП-617");
         SetDetectOption(L"DATE_TIME_SOURCE", L"время начала проезда");
         VSingleton<VCalcOptions>::SetInitialized();
-        VLog::Instance().SetLevel(VLOG_DEBUG);
     }
-    void TearDown() override { VLog::Instance().SetLevel(VLOG_INFO); }
+    SituationScope scope_;
+    LogCapture log_{VLOG_DEBUG};
 };
 
 
@@ -94,11 +93,11 @@ void ExpectSame(const std::deque<point_t>& a, const std::deque<point_t>& b)
 TEST_F(CurveZeroLines, LevelGateAtOneHundredPoints)
 {
     const VSituation s(MakeAprinfo());
-    const size_t from = VLog::Instance().GetCount();
+    log_.Restart();
     EXPECT_TRUE(s.PrepareCurveLevelFit(Curve(1000, 100), 1, true).has_value());
     EXPECT_FALSE(s.PrepareCurveLevelFit(Curve(1000, 99), 1, true).has_value());
-    EXPECT_TRUE(Logged(from, L"Среднее значение возвышения на участке меньше порога, нулевая линия равна 0: "));
-    EXPECT_TRUE(Logged(from, L"Построение нулевых линий для кривой (уровень): 7:0 : 7:99 [прав.]"));
+    EXPECT_TRUE(log_.Contains(L"Среднее значение возвышения на участке меньше порога, нулевая линия равна 0: "));
+    EXPECT_TRUE(log_.Contains(L"Построение нулевых линий для кривой (уровень): 7:0 : 7:99 [прав.]"));
     // Points below MIN_LEVEL do not count, and a corrupt level is no point.
     VCurveFrames weak = Curve(1000, 150);
     for (int i = 0; i < 51; ++i)
@@ -109,9 +108,9 @@ TEST_F(CurveZeroLines, LevelGateAtOneHundredPoints)
     corrupt[6]->level.corrupt = true;
     EXPECT_FALSE(s.PrepareCurveLevelFit(corrupt, 1, true).has_value());
     // No frame of the curve's side: nothing, not even a log line.
-    const size_t quiet = VLog::Instance().GetCount();
+    log_.Restart();
     EXPECT_FALSE(s.PrepareCurveLevelFit(Curve(1000, 150, 6, -1), 1, true).has_value());
-    EXPECT_FALSE(Logged(quiet, L"нулевых линий"));
+    EXPECT_FALSE(log_.Contains(L"нулевых линий"));
 
     // With a passport level curve of the side inside the stretch 99 points
     // are enough; one of the other side is not.

@@ -60,12 +60,11 @@ class SituationNorms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetOptions();
         SetDetectOption(L"INSTRUCTION", L"ЦП-617");
         SetDetectOption(L"ENABLE_PRJ", L"Да");
         SetDetectOption(L"USE_P50_CORRECTION", L"Да");
     }
-    void TearDown() override { SetUp(); }
+    SituationScope scope_;
 };
 
 }  // namespace
@@ -299,9 +298,9 @@ TEST_F(SituationNorms, WorkingLinesAreSavedAsPointFiles)
     EXPECT_TRUE(s.SaveLevelZeroLine(level.wstring()));
     EXPECT_EQ(4u * 16u, std::filesystem::file_size(plan));
     EXPECT_EQ(2u * 16u, std::filesystem::file_size(level));  // the two sentinels
-    const size_t from = VLog::Instance().GetCount();
+    const LogCapture log;
     EXPECT_FALSE(s.SavePlanZeroLine((folder / "missing" / "zeroLinePlan.tmp").wstring()));
-    EXPECT_TRUE(Logged(from, L"zeroLinePlan.tmp"));
+    EXPECT_TRUE(log.Contains(L"zeroLinePlan.tmp"));
     std::filesystem::remove_all(folder);
 }
 

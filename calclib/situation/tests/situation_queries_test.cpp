@@ -22,9 +22,8 @@ const std::wstring kOutside = L"Выход за пределы направле�
 
 class SituationQueries : public ::testing::Test {
 protected:
-    void SetUp() override { ResetOptions(); }
-    void TearDown() override { ResetOptions(); }
-    VSituation s{(ResetOptions(), MakeAprinfo())};
+    SituationScope scope_;
+    VSituation s{MakeAprinfo()};
 };
 
 }  // namespace

@@ -15,17 +15,14 @@ namespace {
 
 class SituationTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetOptions(); }
-    void TearDown() override { ResetOptions(); }
+    SituationScope scope_;
 };
 
 }  // namespace
 
 TEST(SituationSingleton, CheckInitializedThrowsUntilInstalled)
 {
-    ResetOptions();
-    // Whatever an earlier test installed is put aside for this one.
-    const VSingleton<VSituation>::VScopedOverride uninstalled;
+    const SituationScope scope;
     try {
         VSingleton<VSituation>::CheckInitialized();
         FAIL() << "no exception";
@@ -121,13 +118,11 @@ TEST_F(SituationTest, SectionListsAreSelectedAndClipped)
 
 TEST_F(SituationTest, SetAprinfoLogsCurveSource)
 {
-    VLog::Instance().SetLevel(VLOG_DEBUG);
-    const size_t from = VLog::Instance().GetCount();
+    const LogCapture log(VLOG_DEBUG);
     VAprinfo a = MakeAprinfo();
     a.crvPassport.dataSource = L"кривые ЕКАСУИ";
     VSituation s(a);
-    EXPECT_TRUE(Logged(from, L"Источник кривых: кривые ЕКАСУИ"));
-    VLog::Instance().SetLevel(VLOG_INFO);
+    EXPECT_TRUE(log.Contains(L"Источник кривых: кривые ЕКАСУИ"));
 }
 
 // The speeds at a place come by reference into the situation's picture, not
@@ -234,9 +229,9 @@ TEST_F(SituationTest, WriteMarkersFailureIsLoggedWithPath)
     testing_support::TempDir dir;
     VSituation s(MakeAprinfo());
     const std::wstring path = dir.wfile(L"missing/folder/markers.log");
-    const size_t from = VLog::Instance().GetCount();
+    const LogCapture log;
     EXPECT_FALSE(s.WriteMarkers(path));
-    EXPECT_TRUE(Logged(from, path));
+    EXPECT_TRUE(log.Contains(path));
 }
 
 }  // namespace situation_test

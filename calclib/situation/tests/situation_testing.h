@@ -9,26 +9,36 @@
 #include <string>
 #include <vector>
 
-#include "baselib/log.h"
 #include "baselib/singleton.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
 #include "calclib/situation/situation.h"
 
 namespace situation_testing {
 
-inline void SetDetectOption(const std::wstring& name, const std::wstring& value)
-{
-    VSingleton<VDetectOptions>::Instance().GetOption(name).SetValue(value);
-    VSingleton<VDetectOptions>::SetInitialized();
-}
+using testing_support::LogCapture;
+using testing_support::SetDetectOption;
 
+// The settings every test of the situation starts from.
 inline void ResetOptions()
 {
     SetDetectOption(L"INSTRUCTION", L"ЦП-515");
     SetDetectOption(L"MAX_SWITCH_CORRECTION_DISTANCE", L"30");
     SetDetectOption(L"SWITCH_SIDE_CORRECTION", L"Да");
 }
+
+// The option sets and the process-wide situation as before the program's
+// start, with the settings above, for the life of the object; what was there
+// before is back when it ends. Every test that reads an option holds one.
+class SituationScope {
+public:
+    SituationScope() { ResetOptions(); }
+
+private:
+    testing_support::ScopedOptions options_;
+    VSingleton<VSituation>::VScopedOverride situation_;
+};
 
 inline VAprinfoKmRecord Km(int32_t km, double base, double end, float len)
 {
@@ -175,23 +185,6 @@ inline VAprinfo MakeAprinfo()
     a.markers.markers.emplace_back(0, 2100.4, 31, 5, 0.0, 0.0, VTime(static_cast<unsigned>(0)), L"факт");
     a.markers.markers.emplace_back(1, 2500.0, 32, 5, 0.0, 0.0, VTime(static_cast<unsigned>(0)), L"факт");
     return a;
-}
-
-// Log texts written since the given count.
-inline std::vector<std::wstring> LogTexts(size_t from)
-{
-    std::vector<std::wstring> texts;
-    for (size_t i = from; i < VLog::Instance().GetCount(); ++i)
-        texts.push_back(VLog::Instance().GetRecord(i).GetText());
-    return texts;
-}
-
-inline bool Logged(size_t from, const std::wstring& text)
-{
-    for (const auto& t : LogTexts(from))
-        if (t.find(text) != std::wstring::npos)
-            return true;
-    return false;
 }
 
 }  // namespace situation_testing

@@ -15,16 +15,8 @@ namespace {
 
 class SwitchCorrections : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetOptions();
-        VLog::Instance().SetLevel(VLOG_DEBUG);
-    }
-    void TearDown() override
-    {
-        ResetOptions();
-        VLog::Instance().SetLevel(VLOG_INFO);
-    }
+    SituationScope scope_;
+    LogCapture log_{VLOG_DEBUG};
 
     static VSituation With(const std::vector<VAprinfoSwitchRecord>& switches)
     {
@@ -76,14 +68,14 @@ TEST_F(SwitchCorrections, CorrectionRounding)
 TEST_F(SwitchCorrections, AssignmentIsLoggedAndGoesToTheNearestSwitch)
 {
     VSituation s = With({Known(), Switch(L"С3", L"1/11", 1, 1, 1040, 1065, 1037, 1068)});
-    const size_t from = VLog::Instance().GetCount();
+    log_.Restart();
     s.AddSwitchCorrection(VSwitchCorrectionEvent(1, 1031, 0));
     s.AddSwitchCorrection(VSwitchCorrectionEvent(1, 2500, 0));
     const auto switches = s.GetCorrectedSwitches();
     EXPECT_TRUE(switches[0].corrections.empty());
     ASSERT_EQ(1u, switches[1].corrections.size());
-    EXPECT_TRUE(Logged(from, L"1031.00 - Положение стрелки С3"));
-    EXPECT_TRUE(Logged(from, L"2500.00 - Положение стрелки (не найдена в БПД) x"));
+    EXPECT_TRUE(log_.Contains(L"1031.00 - Положение стрелки С3"));
+    EXPECT_TRUE(log_.Contains(L"2500.00 - Положение стрелки (не найдена в БПД) x"));
 
     // The option is read at each use.
     SetDetectOption(L"MAX_SWITCH_CORRECTION_DISTANCE", L"5");
@@ -248,9 +240,9 @@ TEST_F(SwitchCorrections, CsvFailureIsLoggedWithPath)
     testing_support::TempDir dir;
     VSituation s = With({Known()});
     const std::wstring path = dir.wfile(L"no/such/folder/ride_switches.csv");
-    const size_t from = VLog::Instance().GetCount();
+    log_.Restart();
     EXPECT_FALSE(s.WriteSwitchCorrections(path));
-    EXPECT_TRUE(Logged(from, path));
+    EXPECT_TRUE(log_.Contains(path));
 }
 
 }  // namespace switch_corrections_test

@@ -18,7 +18,8 @@ namespace parametersourceppr_tsan_test {
 // and the next reconnects: no data race.
 TEST(PprSourceThreads, FilesThroughTheFakeServer)
 {
-    using namespace chain_testing;
+    using namespace testing_support;
+    const ScopedOptions options;
     FakePprServer server;
     server.UseInOptions();
     server.SetAnswer(1024, 2, PprSilent());

@@ -20,9 +20,9 @@ using Points = std::deque<point_t>;
 // worker threads; repeated builds must give the same line every time.
 TEST(ZeroLineBuildThreads, RepeatedBuildsAgree)
 {
-    geometry_testing::ResetZeroLineOptions();
+    testing_support::ResetZeroLineOptions();
     const Points curve = {{1100, 0}, {1150, 80}, {1350, 80}, {1400, 0}};
-    const Points measured = geometry_testing::SampleCurve(curve, 1000, 1500, 1, 0.5, 3);
+    const Points measured = testing_support::SampleCurve(curve, 1000, 1500, 1, 0.5, 3);
     Points directions;
     Points tags;
     for (const point_t& m : measured) {

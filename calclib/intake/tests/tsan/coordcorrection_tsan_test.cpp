@@ -15,6 +15,7 @@ namespace coordcorrection_tsan_test {
 // binding messages; everyone holds the correction's mutex.
 TEST(CoordCorrectionThreads, BindWhileCorrectingAndReading)
 {
+    const VScopedCoordCorrection fresh;
     VAprinfo a(1);
     for (int km = 1; km <= 400; ++km)
         a.markers_passport.markers.push_back(VMarker(-1, km * 1000.0, km, MARKER_KM, 0, 0, VTime::Zero(), L"паспорт"));

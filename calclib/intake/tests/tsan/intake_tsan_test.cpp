@@ -11,6 +11,7 @@
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace intake_tsan_test {
 
@@ -21,6 +22,7 @@ namespace intake_tsan_test {
 // frame decodes with one consistent offset.
 TEST(IntakeThreads, DecodeWhileOptionsChange)
 {
+    const testing_support::ScopedOptions options;
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VDetectOptions>::SetInitialized();
     std::atomic<bool> stop{false};

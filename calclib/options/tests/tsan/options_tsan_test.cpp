@@ -9,6 +9,7 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/optionfiles.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace options_tsan_test {
 
@@ -20,6 +21,7 @@ using testing_support::WriteBytes;
 // every snapshot is one consistent state of the set.
 TEST(OptionsThreads, ReloadWhileRidesQuery)
 {
+    const testing_support::ScopedOptions beforeStartUp;
     TempDir config;
     LoadOptionFiles(config.wpath());
 

@@ -19,7 +19,7 @@ using namespace situation_testing;
 // race, and every point follows one published state of the switch whole.
 TEST(PointExtractorThreads, PublishWhileExtracting)
 {
-    ResetOptions();
+    const SituationScope scope;
     VSingleton<VCalcOptions>::SetInitialized();
     VSingleton<VSituation>::Instance() = VSituation(MakeAprinfo());
     VSingleton<VSituation>::SetInitialized();

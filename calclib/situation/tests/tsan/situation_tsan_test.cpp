@@ -20,7 +20,7 @@ using namespace situation_testing;
 // no data race, and every answer comes from one situation whole.
 TEST(SituationThreads, InstallWhileQuerying)
 {
-    ResetOptions();
+    const SituationScope scope;
     VAprinfo slow = MakeAprinfo();
     slow.switchList.Add(Switch(L"1", L"1/11", 1, 1, 1000, 1025, 997, 1028));
     VAprinfo fast = slow;
