@@ -1,0 +1,38 @@
+#pragma once
+
+// The condition makers of the detectors: the deviation classes ask them for
+// the threshold condition of a family when they re-test their members or
+// judge themselves. The pit, alignment and distortion conditions are those
+// of the wave detectors, on a copy of the speeds and under the ride's modes
+// and rounding; the curve conditions (unbalanced acceleration, its rate,
+// side wear) are the deviation model's own. The families not yet built here
+// (level, gauge, profile, the level-150 core) throw std::logic_error naming
+// the family.
+
+#include "calclib/detectors/wavecontext.h"
+#include "calclib/oversteps/conditionmakers.h"
+
+class VDetectorConditionMakers : public VConditionMakers {
+public:
+    // The ride's modes and tuning values; the situation roles are not asked.
+    explicit VDetectorConditionMakers(const VWaveContext& context) : context_(context) {}
+
+    Condition MakeRichCondition(int64_t degree, const VSpeeds& speeds, double radius, bool prjCurve) const override;
+    Condition MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double radius,
+                                      bool prjCurve) const override;
+    Condition MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const override;
+    Condition MakePitCondition(int64_t degree, const VSpeeds& speeds) const override;
+    Condition MakeWidenCondition(int64_t degree, const VSpeeds& speeds, double radius, double widenNorm,
+                                 double wearNorm, bool gauge1520OnSleepers) const override;
+    Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const override;
+    Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const override;
+    Condition MakeAnpHorizontalCondition(VTrainCategory category, double radius) const override;
+    Condition MakePsiCondition(VTrainCategory category) const override;
+    Condition MakeWearCondition(int64_t degree, const VSpeeds& speeds, double radius,
+                                int32_t railType) const override;
+    double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
+    VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+
+private:
+    VWaveContext context_;
+};

@@ -1,0 +1,177 @@
+#include "calclib/detectors/pit.h"
+
+#include <cmath>
+
+#include "baselib/mathlib.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/detectors/waverecord.h"
+#include "calclib/norms/closetolimittable.h"
+#include "calclib/norms/jointpitnormtable.h"
+#include "calclib/norms/normtable.h"
+#include "calclib/norms/speedlimittable.h"
+#include "calclib/oversteps/detectionhelpers.h"
+#include "calclib/oversteps/tracksituation.h"
+
+bool VPitCondition::Check(double value, double extent) const
+{
+    if (!speeds_.HasPassOrFreight())
+        return false;
+    const double e = std::max(Round(std::fabs(extent)), 1.0);
+    const double v = context_.RoundValue(value);
+    return FindPitNorm(*context_.options, degree_, speeds_, e).Contains(v);
+}
+
+bool VInsulatedJointPitCondition::Check(double value, double) const
+{
+    if (!speeds_.HasPassOrFreight())
+        return false;
+    return FindJointPitNorm(degree_, speeds_).Contains(Round(value));
+}
+
+bool VPitConditionTestRun::Check(double value, double) const
+{
+    return Round(value) > 30;
+}
+
+namespace {
+
+const VSpeed& CategorySpeed(const VSpeeds& speeds, VTrainCategory category)
+{
+    return speeds.GetSpeed(category);
+}
+
+void ApplyPitRulesCp617(VWaveRecordBuilder& r, const VWaveContext& context)
+{
+    const double value = r.GetValue();
+    const double length = r.GetLength();
+    const int64_t degree = r.GetDegree();
+    if (r.GetSectionClass() != 0) {
+        VSpeeds lowered = r.GetTempSpeeds();
+        LowerForTestRun(lowered, [&](const VSpeeds&) { return VPitConditionTestRun().Check(value, length); });
+        if (lowered != r.GetTempSpeeds())
+            r.Restriction() = lowered;
+        r.AddComment(L"о");
+    }
+    if (r.IsOnBridgeOrTunnel()) {
+        r.AddComment(L"м");
+        if (degree >= 3)
+            r.Restriction() = SearchRestrictionSpeeds(r.Restriction(), 0, true, [&](const VSpeeds& s) {
+                return VPitCondition(context, 3, s).Check(value, length) ||
+                       VPitCondition(context, 4, s).Check(value, length);
+            });
+    }
+    if (degree == 3)
+        r.SetCloseToUpper(VPitCondition(context, 4, r.Restriction()).Check(value + 1, length));
+    if (degree == 2)
+        r.SetCloseToUpper(
+            IsNearLimitByNormRow(value, FindPitNorm(*context.options, 2, r.GetPrkSpeeds(), length)));
+    if (r.IsPrjCurve() && CategorySpeed(r.Restriction(), 2) > 60 && degree >= 3) {
+        r.Restriction().LowerSpeed(2, VSpeed(60));
+        r.AddComment(L"прж");
+    }
+    r.SetCloseToUnsafe(r.IsCloseToUpper() && degree == 2 && r.IsOnBridgeOrTunnel());
+}
+
+void ApplyPitRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
+{
+    const double value = r.GetValue();
+    const bool cp617 = false;
+    if (IsKindInRestrictionSet(r.GetSectionCode())) {
+        LowerForTestRun(r.Restriction(), [&](const VSpeeds&) { return Round(value) > 30; });
+        r.AddComment(L"о");
+    }
+    if (r.GetDegree() == 2)
+        r.SetCloseToUpper(IsNearLimitBySpeedBand(value, r.GetPrkSpeeds(), &VCloseToLimitRecord::Pit));
+    if (r.IsOnBridgeOrTunnel()) {
+        r.AddComment(L"м");
+        ApplyBridgeRestriction(r.Restriction(), GetPitSpeedLimit(value), cp617);
+        r.SetTypeBits(kOnBridgeBit);
+    }
+    if (r.HasPointObjectNear()) {
+        if (VInsulatedJointPitCondition(3, r.GetPrkSpeeds()).Check(value, 0)) {
+            r.SetTypeBits(kInsulatedJointBit);
+            r.AddComment(L"ис");
+            r.SetCloseToLimit(false);
+            if (context.wave.adjustInsulatedJointPitDegree && (r.GetDegree() == 0 || r.GetDegree() == 1))
+                r.SetDegree(2);
+        } else if (VInsulatedJointPitCondition(4, r.GetPrkSpeeds()).Check(value, 0)) {
+            r.SetTypeBits(kInsulatedJointBit);
+            r.AddComment(L"ис");
+            while (r.Restriction().GetMaxSpeed() > 0 &&
+                   VInsulatedJointPitCondition(4, r.Restriction()).Check(value, 0)) {
+                VSpeeds next = StepDownSpeeds(r.Restriction(), cp617);
+                if (next == r.Restriction())
+                    break;
+                r.Restriction() = std::move(next);
+            }
+        }
+    }
+    const double rc = r.GetCoord();
+    const VInterval near(rc - 6, rc + 6, true, true);
+    if (context.waves->HasSwitchFrontInRange(near) && r.GetDegree() >= 2)
+        r.AddComment(L"стр.р");
+    if (context.waves->HasSwitchRearInRange(near, r.GetSide()) && r.GetDegree() >= 2)
+        r.AddComment(L"стр.к");
+    if (r.GetObjectKind() != 0)
+        r.AddComment(L"дз");
+}
+
+}  // namespace
+
+std::shared_ptr<VPitOverstep> MakePitOverstep(const VWave& wave, double value, double length, int32_t side,
+                                              int64_t degree, const VWaveContext& context)
+{
+    VWaveRecordBuilder r(wave, value, value, length, side, degree, context);
+    r.Data().type = side == -1 ? 5 : 6;
+    SearchDegree4Restriction(r, context, [&](const VSpeeds& s) {
+        return VPitCondition(context, 4, s).Check(value, length);
+    });
+    if (context.IsCp617())
+        ApplyPitRulesCp617(r, context);
+    else
+        ApplyPitRulesOther(r, context);
+    return std::make_shared<VPitOverstep>(r.TakeData(), wave.GetSlope());
+}
+
+void VCheckPit::Put(const VWavePtr& wave)
+{
+    const double length = GetRoundedWaveLength(*wave);
+    const bool cdi436 = context_.IsCdi436();
+    if (length > (cdi436 ? 10 : 6))
+        return;
+    const bool split = length > 6 && cdi436 && wave->LiesWithinPoints();
+    Grade(*wave, split ? 6.0 : 0.0);
+}
+
+void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
+{
+    const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
+    const double value = context_.RoundValue(wave.GetAmplitude());
+    const double length = GetRoundedWaveLength(wave);
+    for (int64_t degree = 4; degree >= 0; --degree) {
+        if (!VPitCondition(context_, degree, speeds).Check(value, length))
+            continue;
+        if (!wave.IsValid())
+            return;
+        auto record = MakePitOverstep(wave, value, length, side_, degree, context_);
+        if (split)
+            record->AddComment(L"*");
+        findings.push_back(std::move(record));
+        return;
+    }
+}
+
+VPitOverstepDetector::VPitOverstepDetector(int32_t side, const VWaveContext& context)
+    : VWaveOverstepDetector(L"VPitOverstepDetector",
+                            VWaveChainParameters{.constantLength = context.wave.maxPitConstantLength,
+                                                 .extremumNeighbourhood = 1,
+                                                 .extremumWindow = 10,
+                                                 .waveMaxLength = 10,
+                                                 .waveMinAmplitude = 0,
+                                                 .waveFlags = 1,
+                                                 .filterMinAmplitude = 1,
+                                                 .filterMinLength = 3,
+                                                 .selectorDistance = context.tuning.waveSelectorDistance},
+                            &VPointExtractors::MakePitPoint, side, std::make_unique<VCheckPit>(side, context), context)
+{
+}

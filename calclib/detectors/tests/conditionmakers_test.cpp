@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "calclib/detectors/conditionmakers.h"
+#include "calclib/detectors/distortion.h"
+#include "calclib/detectors/pit.h"
+#include "calclib/detectors/rich.h"
+#include "calclib/detectors/testing/wavetesting.h"
+
+namespace conditionmakers_test {
+
+using namespace testing_support;
+
+TEST(DetectorConditionMakers, WaveConditionsOwnTheirSpeeds)
+{
+    VWaveRide ride;
+    const VWaveContext context = ride.Context();
+    const VDetectorConditionMakers makers(context);
+    VConditionMakers::Condition pit;
+    VConditionMakers::Condition rich;
+    VConditionMakers::Condition twist;
+    {
+        // The speeds and the context end before the conditions are asked.
+        const VSpeeds speeds(120, 80);
+        pit = makers.MakePitCondition(4, speeds);
+        rich = makers.MakeRichCondition(4, speeds, 600, true);
+        twist = makers.MakeDistortionCondition(4, speeds, 600, true);
+    }
+    const VSpeeds speeds(120, 80);
+    for (double value : {10.0, 27.0, 40.0, 60.0}) {
+        EXPECT_EQ(pit->Check(value, 3), VPitCondition(context, 4, speeds).Check(value, 3)) << value;
+        EXPECT_EQ(rich->Check(value, 20), VRichCondition(context, 4, speeds).Check(value, 20)) << value;
+        EXPECT_EQ(twist->Check(value, 10), VDistortionCondition(context, 4, speeds).Check(value, 10)) << value;
+    }
+    EXPECT_TRUE(pit->Check(27, 3));
+}
+
+TEST(DetectorConditionMakers, FamiliesNotBuiltThrowNamingThem)
+{
+    VWaveRide ride;
+    const VDetectorConditionMakers makers(ride.Context());
+    const VSpeeds speeds(120, 80);
+    try {
+        makers.MakeLevelCondition(2, speeds);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("level"), std::string::npos);
+    }
+    EXPECT_THROW(makers.MakeWidenCondition(2, speeds, 600, 1520, 0, false), std::logic_error);
+    EXPECT_THROW(makers.MakeNarrowCondition(2, speeds, 1520), std::logic_error);
+    EXPECT_THROW(makers.MakeJaggyProfileCondition(2, speeds), std::logic_error);
+    EXPECT_NE(makers.MakePsiCondition(0), nullptr);
+}
+
+}  // namespace conditionmakers_test

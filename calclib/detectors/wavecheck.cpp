@@ -1,0 +1,25 @@
+#include "calclib/detectors/wavecheck.h"
+
+#include "calclib/detectors/waverecord.h"
+
+#include <cmath>
+
+void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
+{
+    findings_.clear();
+    if (splitLength > 0) {
+        const auto [head, tail] = wave.Split(splitLength);
+        TestWave(*head, findings_, true);
+        TestWave(*tail, findings_, true);
+    } else {
+        TestWave(wave, findings_, false);
+    }
+    // A wave of values that are no finite numbers is measured by nothing.
+    if (!std::isfinite(wave.GetAmplitude())) {
+        findings_.clear();
+        return;
+    }
+    if (VOverstepPtr worst = PickWorstFinding(findings_, *context_.options))
+        output_.push_back(std::move(worst));
+    findings_.clear();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The parts the pit, alignment and distortion records share: the fields
+// taken from the wave and the track situation, the degree-4 restriction
+// search, the test-run lowering, the near-limit tests and the bridge
+// restriction. A family's record maker fills a VWaveRecordBuilder, applies
+// its rules and moves the data into its class.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "calclib/detection/speedstepdown.h"
+#include "calclib/detectors/wavecontext.h"
+#include "calclib/geometry/wave.h"
+#include "calclib/oversteps/overstep.h"
+
+struct VCloseToLimitRecord;
+struct VInterval;
+
+// Variant bits of the type word.
+inline constexpr uint32_t kOnBridgeBit = 1u << 24;
+inline constexpr uint32_t kInsulatedJointBit = 1u << 25;
+inline constexpr uint32_t kFreightRuleBit = 1u << 26;
+
+// The rounded length of a wave: Round(|x1 - x2|), at least 1.
+double GetRoundedWaveLength(const VWave& wave);
+
+// A record under construction, open to its maker.
+class VWaveRecordBuilder : public VBasicOverstep {
+public:
+    // The fields of the wave and the place: begin and end at the extremes
+    // (in the wave's order) with their counters and positions; the own point
+    // nearest the middle when the extremes lie within the samples, else the
+    // middle; the railway coordinate; both measured values = auxValue; the
+    // value and length given; side and degree; the permitted and temporary
+    // speeds at the rounded coordinate, the restriction a copy of the
+    // permitted ones; the facts of the situation; the ride's options.
+    VWaveRecordBuilder(const VWave& wave, double auxValue, double value, double length, int32_t side,
+                       int64_t degree, const VWaveContext& context);
+
+    VOverstepData& Data() { return data_; }
+    VSpeeds& Restriction() { return data_.restrictedSpeeds; }
+    void SetTypeBits(uint32_t bits) { data_.type |= bits; }
+    void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
+    void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
+    VOverstepData TakeData() { return std::move(data_); }
+};
+
+// The restriction search of a degree-4 record: from its restriction, floor
+// 0, while holds(speeds) (the family's degree-4 condition on that set).
+template <class Holds>
+void SearchDegree4Restriction(VWaveRecordBuilder& record, const VWaveContext& context, Holds&& holds)
+{
+    if (record.GetDegree() == 4)
+        record.Restriction() = SearchRestrictionSpeeds(record.Restriction(), 0, context.IsCp617(), holds);
+}
+
+// Near the limit of degree 2 by the norm row [lo, hi] of the record: value
+// above ceil((3 hi + lo) / 4 - 0.5). False without a row.
+bool IsNearLimitByNormRow(double value, const VInterval& row);
+// Near the limit by the speed-band table: the band picked from the first
+// row that holds the record's passenger or freight speed contains the value.
+bool IsNearLimitBySpeedBand(double value, const VSpeeds& speeds, VInterval VCloseToLimitRecord::*band);
+// The bridge rule: while the restriction's largest speed is above the speed
+// of the bridge table, a step down. No speed: nothing changes.
+void ApplyBridgeRestriction(VSpeeds& restriction, const VSpeed& limit, bool cp617);
+
+// The worst of the findings of one wave (the first of equals); null when
+// there are none.
+VOverstepPtr PickWorstFinding(const std::deque<VOverstepPtr>& findings, const VDetectOptions& options);
+
+// The test-run tables of distortions and alignments: with V = Round(value)
+// and M the largest speed, whether a line of the instruction's table (and,
+// under instructions other than "ЦДИ-436/р", of the section class 1 to 4;
+// any other class: false) holds. No passenger or freight speed: false.
+bool IsTestRunDistortion(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value);
+bool IsTestRunRich(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value);
+
+// The value of a wave above the working zero lines (the segments at its two
+// extremes), counting the break points of the line in the wave's range and
+// in the range widened by `expand`: with one break point the least of the
+// three readings; with none inside but one in the widened range the lesser
+// of the plain amplitude and the reading over both segments; else that
+// reading. Each reading rounded by the ride's rule. NaN when two or more
+// break points lie in the range (the wave gives nothing).
+double GetZeroLineWaveValue(const VWave& wave, const line_t& first, const line_t& second, int64_t breaksInRange,
+                            int64_t breaksNear, const VWaveContext& context);

@@ -1,0 +1,140 @@
+// The pit, alignment and distortion detectors with their groups and
+// combinations on any frames: the first byte chooses the instruction and the
+// rounding, then every seven bytes make a frame: the step of the coordinate
+// (a signed byte / 32 m; flag bit 5 jumps 1000 m, bit 6 makes it no number),
+// the left and right pit, the left and right alignment and the level (a
+// signed byte / 2 mm; -128 no number, 127 and -127 infinities), and the flag
+// byte (bits 0 to 3 corrupt pit, alignment, level, bit 4 side track). No
+// crash, no endless loop, every record's numbers finite.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "calclib/detection/testing/fakeridesituation.h"
+#include "calclib/detection/testing/framestream.h"
+#include "calclib/detectors/combinations.h"
+#include "calclib/detectors/conditionmakers.h"
+#include "calclib/detectors/distortion.h"
+#include "calclib/detectors/groups.h"
+#include "calclib/detectors/pit.h"
+#include "calclib/detectors/rich.h"
+#include "calclib/detectors/testing/wavetesting.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/norms/detecttables.h"
+#include "fuzz_support.h"
+
+using fuzz_support::Require;
+using namespace testing_support;
+
+namespace {
+
+float Value(uint8_t byte)
+{
+    const auto v = static_cast<int8_t>(byte);
+    if (v == -128)
+        return std::numeric_limits<float>::quiet_NaN();
+    if (v == 127)
+        return std::numeric_limits<float>::infinity();
+    if (v == -127)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v) / 2;
+}
+
+void CheckRecord(const VOverstepPtr& o)
+{
+    const VOverstepData& d = o->GetData();
+    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
+    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    InstallDetectTables();
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(160, 90, 90));
+    if (data[0] & 1)
+        ride.SetInstruction(L"ЦП-617");
+    ride.tuning.roundToLess = (data[0] & 2) != 0;
+    const VWaveContext context = ride.Context();
+    static const bool installed = InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(context));
+    (void)installed;
+
+    std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
+    detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
+    detectors.push_back(std::make_unique<VPitOverstepDetector>(1, context));
+    detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
+    detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
+    detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
+    std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
+    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
+    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
+    second.push_back(std::make_unique<V8PitGroupOverstepDetector>(100, 8, 0, context));
+    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, -1, context));
+    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, 1, context));
+    second.push_back(std::make_unique<VDistortionGroupOverstepDetector>(30, 3, 0, context));
+    second.push_back(std::make_unique<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, context));
+    second.push_back(std::make_unique<VPitGroupDetector>(context));
+    second.push_back(std::make_unique<VDistortionGroupDetector>(context));
+    second.push_back(std::make_unique<VRichAndPitCombinationDetector>(context));
+    second.push_back(std::make_unique<VRichAndDistortionCombinationDetector>(context));
+
+    auto pass = [&](const VOverstepPtr& o) {
+        CheckRecord(o);
+        for (auto& stage : second)
+            stage->Put(o);
+    };
+    auto drain = [&](VDataOut<VOverstepPtr>& stage, bool all) {
+        while (all ? !stage.Empty() : stage.Ready()) {
+            pass(stage.Front());
+            stage.Pop();
+        }
+    };
+
+    const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
+    double coord = 1000;
+    for (size_t at = 1; at + 7 <= size && at < 1 + 7 * 20000; at += 7) {
+        const uint8_t* r = data + at;
+        const uint8_t flags = r[6];
+        coord += static_cast<int8_t>(r[0]) / 32.0 + ((flags & 32) ? 1000.0 : 0.0);
+        auto frame = std::make_shared<VMvParameter>(*base);
+        frame->absCoord = frame->correctedAbsCoord =
+            (flags & 64) ? std::numeric_limits<double>::quiet_NaN() : coord;
+        auto set = [](VFloatSlot& slot, uint8_t byte, bool corrupt) {
+            slot.value = Value(byte);
+            slot.corrupt = slot.corruptIn = corrupt;
+        };
+        set(frame->pitLeft, r[1], flags & 1);
+        set(frame->pitRight, r[2], flags & 1);
+        set(frame->richLeft, r[3], flags & 2);
+        set(frame->richRight, r[4], flags & 2);
+        set(frame->level, r[5], flags & 4);
+        frame->sideway = (flags & 16) != 0;
+        for (auto& detector : detectors) {
+            detector->Put(frame);
+            drain(*detector, false);
+        }
+        for (auto& stage : second)
+            while (!stage->Empty()) {
+                CheckRecord(stage->Front());
+                stage->Pop();
+            }
+    }
+    for (auto& detector : detectors) {
+        detector->Finish();
+        drain(*detector, true);
+    }
+    for (auto& stage : second) {
+        stage->Flush();
+        while (!stage->Empty()) {
+            CheckRecord(stage->Front());
+            stage->Pop();
+        }
+    }
+    return 0;
+}
