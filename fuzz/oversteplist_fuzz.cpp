@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     const auto chunks = block_input::Parse(data, size, 1);
     VBaseDataFile file;
     file.Open(Utf8ToWString(fuzz_support::ScratchPath("list.vzt")), VBaseDataFile::Create);

@@ -41,8 +41,12 @@ bool VOverstepList::Load(VBaseDataFile& file, int blockType, int64_t frameCount)
             VDataTree tree;
             // A damaged tree keeps the entries read before the damage; the
             // deviations whose keys are missing read as defaults, as those
-            // of any tree without them.
-            ReadDataTreeFromBlock(tree, block);
+            // of any tree without them. The user is told the list is partial.
+            if (!ReadDataTreeFromBlock(tree, block))
+                VLog::Instance().Write(VLogRecord(L"Отступления: блок " + std::to_wstring(blockType) +
+                                                      L" повреждён, прочитано записей: " +
+                                                      std::to_wstring(tree.GetCount()),
+                                                  VLOG_WARN));
             ReadTree(tree);
         } else if (!LoadRecords(block)) {
             block.ReleaseFileBlock(file, blockType);

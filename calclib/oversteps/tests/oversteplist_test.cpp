@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baselib/datatree.h"
+#include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/oversteps/oversteplist.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
@@ -264,6 +265,36 @@ TEST_F(OverstepListFile, LoadAfterAFailedOneDoesNotDouble)
     WriteTree(tree);
     EXPECT_TRUE(reloaded.Load(file, kBlock, 0));
     EXPECT_EQ(reloaded.GetOversteps().size(), 1u);
+}
+
+// A keyed block cut short loads what it holds, and the log says the list is
+// partial: a damaged list must not pass for a whole one.
+TEST_F(OverstepListFile, DamagedKeyedBlockLoadsWhatItHoldsAndSaysSo)
+{
+    VDataTree tree;
+    Saved({StoredDeviation(At(100)), StoredDeviation(At(300))}).WriteTree(tree);
+    VDataBlock whole;
+    ASSERT_TRUE(StoreDataTreeToBlock(tree, whole, kBlock));
+    const std::string payload(reinterpret_cast<const char*>(whole.GetPayload()), whole.GetSize());
+    VDataBlock cut;
+    ASSERT_TRUE(cut.Allocate(kBlock, VDataElementType::Untyped, payload.size() / 2, whole.GetRecordCount(), 0, 0,
+                             true, false));
+    uint64_t pos = 0;
+    ASSERT_TRUE(cut.Write(payload.data(), payload.size() / 2, pos));
+    ASSERT_TRUE(WriteDataBlock(cut, file));
+
+    testing_support::LogCapture log;
+    VOverstepList list;
+    EXPECT_TRUE(list.Load(file, kBlock, 0)) << list.GetStatus();
+    EXPECT_EQ(log.Count(VLOG_WARN, L"Отступления: блок 210 повреждён, прочитано записей: "), 1u);
+
+    // A whole block says nothing.
+    WriteTree(tree);
+    log.Restart();
+    VOverstepList again;
+    EXPECT_TRUE(again.Load(file, kBlock, 0));
+    EXPECT_EQ(again.GetOversteps().size(), 2u);
+    EXPECT_EQ(log.Count(VLOG_WARN, L"повреждён"), 0u);
 }
 
 TEST_F(OverstepListFile, ReadsTheRecordForm)
