@@ -50,7 +50,8 @@ using VFloatSlotMember = VConstantValueCheck<float> VMvImportedParameter::*;
 
 class VFrameStream {
 public:
-    // The ride of the spec (a negative speed runs against the coordinate).
+    // Frames of the ride the description sets out (a negative speed runs
+    // against the coordinate).
     explicit VFrameStream(const VRideSpec& spec = {});
 
     // The slot takes the shape's value at each frame's absolute coordinate,

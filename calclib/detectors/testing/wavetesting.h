@@ -51,7 +51,7 @@ private:
 
 // The situation of a wave test (the process-wide penalty tables installed): speeds 120/80 on straight track everywhere
 // unless the test changes the stretches; the context built on it with the
-// instruction and options of the spec and the given tuning values.
+// instruction and options the test asks for and the given tuning values.
 class VWaveRide {
 public:
     explicit VWaveRide(const VOptionsSpec& options = {});
