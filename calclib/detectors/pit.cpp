@@ -45,21 +45,9 @@ void ApplyPitRulesCp617(VWaveRecordBuilder& r, const VWaveContext& context)
     const double value = r.GetValue();
     const double length = r.GetLength();
     const int64_t degree = r.GetDegree();
-    if (r.GetSectionClass() != 0) {
-        VSpeeds lowered = r.GetTempSpeeds();
-        LowerForTestRun(lowered, [&](const VSpeeds&) { return VPitConditionTestRun().Check(value, length); });
-        if (lowered != r.GetTempSpeeds())
-            r.Restriction() = lowered;
-        r.AddComment(L"о");
-    }
-    if (r.IsOnBridgeOrTunnel()) {
-        r.AddComment(L"м");
-        if (degree >= 3)
-            r.Restriction() = SearchRestrictionSpeeds(r.Restriction(), 0, true, [&](const VSpeeds& s) {
-                return VPitCondition(context, 3, s).Check(value, length) ||
-                       VPitCondition(context, 4, s).Check(value, length);
-            });
-    }
+    ApplyCp617TestRunAndBridgeRules(
+        r, [&](const VSpeeds&) { return VPitConditionTestRun().Check(value, length); },
+        [&](int64_t d, const VSpeeds& s) { return VPitCondition(context, d, s).Check(value, length); });
     if (degree == 3)
         r.SetCloseToUpper(VPitCondition(context, 4, r.Restriction()).Check(value + 1, length));
     if (degree == 2)

@@ -180,23 +180,10 @@ void ApplyRichRulesCp617(VWaveRecordBuilder& r, const VWaveContext& context)
     const double value = r.GetValue();
     const double length = r.GetLength();
     const int64_t degree = r.GetDegree();
-    if (r.GetSectionClass() != 0) {
-        VSpeeds lowered = r.GetTempSpeeds();
-        LowerForTestRun(lowered, [&](const VSpeeds& s) {
-            return VRichConditionTestRun(context, s, r.GetSectionClass()).Check(value, length);
-        });
-        if (lowered != r.GetTempSpeeds())
-            r.Restriction() = lowered;
-        r.AddComment(L"о");
-    }
-    if (r.IsOnBridgeOrTunnel()) {
-        r.AddComment(L"м");
-        if (degree >= 3)
-            r.Restriction() = SearchRestrictionSpeeds(r.Restriction(), 0, true, [&](const VSpeeds& s) {
-                return VRichCondition(context, 3, s).Check(value, length) ||
-                       VRichCondition(context, 4, s).Check(value, length);
-            });
-    }
+    ApplyCp617TestRunAndBridgeRules(
+        r,
+        [&](const VSpeeds& s) { return VRichConditionTestRun(context, s, r.GetSectionClass()).Check(value, length); },
+        [&](int64_t d, const VSpeeds& s) { return VRichCondition(context, d, s).Check(value, length); });
     if (IsWeldedAtEnds(r, context) && degree >= 3 && length <= 15) {
         const VOption& tplus = context.options->GetOption(L"ENABLE_TPLUS");
         bool summer = tplus.IsYes();

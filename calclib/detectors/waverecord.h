@@ -56,6 +56,31 @@ void SearchDegree4Restriction(VWaveRecordBuilder& record, const VWaveContext& co
         record.Restriction() = SearchRestrictionSpeeds(record.Restriction(), 0, context.IsCp617(), holds);
 }
 
+// The rules every wave family opens with under "ЦП-617". On a section of a
+// test-run class the temporary speeds are lowered while testRun(speeds)
+// holds (the family's test-run condition) and become the restriction when
+// that changed them, with the comment "о". On a bridge or in a tunnel the
+// comment "м" and, from degree 3, the restriction searched down, floor 0,
+// while atDegree(3, speeds) or atDegree(4, speeds) holds.
+template <class TestRunHolds, class DegreeHolds>
+void ApplyCp617TestRunAndBridgeRules(VWaveRecordBuilder& record, TestRunHolds&& testRun, DegreeHolds&& atDegree)
+{
+    if (record.GetSectionClass() != 0) {
+        VSpeeds lowered = record.GetTempSpeeds();
+        LowerForTestRun(lowered, testRun);
+        if (lowered != record.GetTempSpeeds())
+            record.Restriction() = lowered;
+        record.AddComment(L"о");
+    }
+    if (record.IsOnBridgeOrTunnel()) {
+        record.AddComment(L"м");
+        if (record.GetDegree() >= 3)
+            record.Restriction() = SearchRestrictionSpeeds(record.Restriction(), 0, true, [&](const VSpeeds& s) {
+                return atDegree(3, s) || atDegree(4, s);
+            });
+    }
+}
+
 // Near the limit of degree 2 by the norm row [lo, hi] of the record: value
 // above ceil((3 hi + lo) / 4 - 0.5). False without a row.
 bool IsNearLimitByNormRow(double value, const VInterval& row);

@@ -246,6 +246,36 @@ TEST(PitOverstep, TestRunSection)
     const auto cpHigh = MakePit(cp, 31, 4, 3);
     EXPECT_TRUE(cpHigh->HasComment(L"о", false));
     EXPECT_EQ(cpHigh->GetRestrictedSpeeds(), VSpeeds(0, 0));
+    // Class 1 is a test-run class too; no section, no mark.
+    cp.Remove(FakeObjectKind::Section);
+    EXPECT_FALSE(MakePit(cp, 12, 1, 3)->HasComment(L"о", false));
+    cp.AddEverywhere(FakeObjectKind::Section, 9);
+    EXPECT_TRUE(MakePit(cp, 12, 1, 3)->HasComment(L"о", false));
+}
+
+// "ЦП-617" on a bridge: from degree 3 the restriction steps down until
+// neither the degree-3 nor the degree-4 condition holds at it; degree 2
+// keeps the restriction it has off the bridge.
+TEST(PitOverstep, BridgeRestrictionSearchUnderCp617)
+{
+    VWaveRide plain(Spec(kCp));
+    VWaveRide bridge(Spec(kCp));
+    bridge.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    const double length = 3;
+    const VInterval degree3 = FindPitNorm(*bridge.options, 3, VSpeeds(120, 80), length);
+    const double value = std::floor(degree3.begin) + 1;
+    ASSERT_TRUE(VPitCondition(bridge.Context(), 3, VSpeeds(120, 80)).Check(value, length));
+
+    const auto off = MakePit(plain, value, 3, length);
+    const auto on = MakePit(bridge, value, 3, length);
+    EXPECT_TRUE(on->HasComment(L"м", false));
+    const VSpeeds& restricted = on->GetRestrictedSpeeds();
+    EXPECT_LT(restricted.GetMaxSpeed(), off->GetRestrictedSpeeds().GetMaxSpeed());
+    EXPECT_FALSE(VPitCondition(bridge.Context(), 3, restricted).Check(value, length));
+    EXPECT_FALSE(VPitCondition(bridge.Context(), 4, restricted).Check(value, length));
+
+    EXPECT_EQ(MakePit(bridge, value, 2, length)->GetRestrictedSpeeds(),
+              MakePit(plain, value, 2, length)->GetRestrictedSpeeds());
 }
 
 TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
