@@ -50,6 +50,8 @@ struct FakeTrackFacts {
     // Half the unbalanced-acceleration bases (m).
     double anpNorm = 20;
     double anpNormPassFreight = 20;
+    // The gauge norm line's element kind (0 outside it, 3 constant, 4 changing).
+    int normWidthElementKind = 0;
 };
 
 // What lies along the way, each over its range.
@@ -61,6 +63,8 @@ enum class FakeObjectKind {
     Described,       // an object description: code is its kind
     Section,         // a coded section record: code is its code
     Exclusion,       // a stretch where the zero lines count as measured
+    FrogZone,        // a switch's frog zone: a place or interval meeting it is not outside
+    ExpansionDevice, // near when it meets the asked range widened by 10 m
 };
 
 struct FakeObject {
@@ -228,6 +232,19 @@ public:
     VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const override;
     std::deque<VMarkerList> GetMarkerLists() const override { return kmFacts.markerLists; }
     double GetPassportPlanZeroLine(double x) const override { return At(x).passportPlanZeroLine; }
+    int GetNormWidthElementKind(double x) const override { return At(x).normWidthElementKind; }
+    bool IsOutsideFrogZone(double x) const override
+    {
+        return !Meeting(FakeObjectKind::FrogZone, VInterval(x, x, true, true), 0, [](const FakeObject& o) { return o.range; });
+    }
+    bool IsOutsideFrogZone(const VInterval& range) const override
+    {
+        return !Meeting(FakeObjectKind::FrogZone, range, 0, [](const FakeObject& o) { return o.range; });
+    }
+    bool HasChamJointNear(const VInterval& range) const override
+    {
+        return Meeting(FakeObjectKind::ExpansionDevice, range, 10, [](const FakeObject& o) { return o.range; });
+    }
 
     // The first object of the kind whose range holds x; null for none.
     const FakeObject* Holding(FakeObjectKind kind, double x) const;
@@ -277,6 +294,8 @@ public:
                                 int32_t railType) const override;
     double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+    // Spans the run as the level-150 core does (type and degree kept).
+    void CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const override;
 };
 
 // Installs the process-wide penalty tables (the real ones) and
