@@ -12,7 +12,11 @@
 // run becomes a record at once: degree 4 when longer than 0 (narrowing:
 // 0.25 m), the others from 1 m (2 m under "ЦДИ-436/р"), runs with a flagged
 // point dropped. A corrupt point, and for the narrowing a gauge above the
-// norm, flushes the finders.
+// norm, flushes the finders. Under "ЦДИ-436/р" a run of degree 3 or 2 that
+// begins less than 2 m after the end of the newest record of its degree is
+// joined to it; so the newest record stays in the output (Ready while two
+// or more are held) until a further one arrives or the holder drains the
+// detector after Flush.
 //
 // Under "ЦДИ-436/р" (VWidenOverstepDetector436, VNarrowOverstepDetector436)
 // a whole episode is collected, from the first point beyond the degree-1
@@ -68,6 +72,7 @@ protected:
 class VWidenOverstepDetector : public VGaugeDetectorBase {
 public:
     explicit VWidenOverstepDetector(const VGaugeContext& context);
+    bool Ready() const override { return output_.size() > 1; }
     void Put(const VGaugeFramePtr& frame) override;
     void Flush() override;
 
@@ -78,6 +83,7 @@ private:
 class VNarrowOverstepDetector : public VGaugeDetectorBase {
 public:
     explicit VNarrowOverstepDetector(const VGaugeContext& context);
+    bool Ready() const override { return output_.size() > 1; }
     void Put(const VGaugeFramePtr& frame) override;
     void Flush() override;
 

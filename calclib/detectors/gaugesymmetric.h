@@ -8,7 +8,9 @@
 // (the larger of the two bases) beyond it and the points behind it span more
 // than a window length as well, so the first and the last window length of
 // the data get no answer; Flush and Finish do nothing. A point is answered
-// once, however far the stream jumps.
+// once, however far the stream jumps. The queues are double-ended queues,
+// which give back each block of storage as it empties (keeping one), so a
+// long ride holds no more than its windows.
 //
 // Errors: none. Threads: one stage belongs to one thread.
 

@@ -220,17 +220,31 @@ TEST(GaugeDetectors, Cdi436JoinsAcrossShortGapsOnlyUnderItsInstruction)
     const VShape shape = [](double x) {
         return (x >= 1000 && x <= 1010) || (x >= 1011.5 && x <= 1020) ? 1537.0 : 1520.0;
     };
-    // The join looks at the last record still in the output queue: a
-    // record taken away before the next run ends is not joined.
+    // The newest record waits in the output for the next one.
     VGaugeRide cdi;
     VWidenOverstepDetector plain(cdi.Context());
-    for (const auto& frame : GaugeFrames(shape, 995, 1025))
+    const VGaugeFrames frames = GaugeFrames(shape, 995, 1025);
+    for (const auto& frame : frames) {
         plain.Put(frame);
+        EXPECT_FALSE(plain.Ready());
+    }
     const auto joined = DrainAfterFlush(plain);
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_EQ(joined.front()->GetLength(), 20);
-    VWidenOverstepDetector taking(cdi.Context());
-    EXPECT_EQ(RunFrames(taking, GaugeFrames(shape, 995, 1025)).size(), 2u);
+    EXPECT_EQ(joined.front()->GetData().begin, 1000);
+    // 2 m apart: two records; the first is ready once the second is made.
+    const VShape apart = [](double x) {
+        return (x >= 1000 && x <= 1010) || (x >= 1012 && x <= 1020) ? 1537.0 : 1520.0;
+    };
+    VWidenOverstepDetector twice(cdi.Context());
+    size_t readyAt = 0;
+    for (const auto& frame : GaugeFrames(apart, 995, 1025)) {
+        twice.Put(frame);
+        if (twice.Ready() && readyAt == 0)
+            readyAt = static_cast<size_t>(frame->correctedAbsCoord);
+    }
+    EXPECT_EQ(readyAt, 1020u);
+    EXPECT_EQ(DrainAfterFlush(twice).size(), 2u);
     VGaugeRide cp(kCp);
     cp.Everywhere().speeds = VSpeeds(120, 80);
     const VShape cpShape = [](double x) {
