@@ -8,34 +8,40 @@
 // (the larger of the two bases) beyond it and the points behind it span more
 // than a window length as well, so the first and the last window length of
 // the data get no answer; Flush and Finish do nothing. A point is answered
-// once, however far the stream jumps. The queues are double-ended queues,
-// which give back each block of storage as it empties (keeping one), so a
-// long ride holds no more than its windows.
+// once, however far the stream jumps.
+//
+// The windows and the output are rings that keep their storage: a long ride
+// holds no more than its longest windows and costs no allocation per point.
 //
 // Errors: none. Threads: one stage belongs to one thread.
 
 #include <algorithm>
 #include <deque>
 
+#include <boost/circular_buffer.hpp>
+
 #include "baselib/point.h"
-#include "baselib/processing.h"
+#include "calclib/detection/stagequeue.h"
 #include "calclib/geometry/symmetriccalculators.h"
 
 template <class In, class Out, class Calc>
-class VSymmetricBaseCalculator : public VQueuedDataProcessor<In, Out> {
+class VSymmetricBaseCalculator : public VRingQueuedProcessor<In, Out> {
 public:
     // base: the base the calculation uses; base2: widens the window only.
     VSymmetricBaseCalculator(double base, double base2) : base_(base), base2_(base2) {}
 
     void Put(const In& point) override
     {
-        forward_.push_back(point);
+        Append(forward_, point);
         const double window = std::max(base_, base2_);
         while (GetPointDistance(forward_.front(), forward_.back()) > window) {
-            backward_.push_back(forward_.front());
+            Append(backward_, forward_.front());
             if (GetPointDistance(backward_.front(), backward_.back()) > window) {
                 Calc::Calculate(base_, forward_.begin(), forward_.end(), backward_.rbegin(), backward_.rend(),
-                                this->output_);
+                                answer_);
+                for (const Out& out : answer_)
+                    this->output_.push_back(out);
+                answer_.clear();
                 while (GetPointDistance(backward_.front(), backward_.back()) > window)
                     backward_.pop_front();
             }
@@ -44,8 +50,19 @@ public:
     }
 
 private:
+    using Window = boost::circular_buffer<In>;
+
+    static void Append(Window& window, const In& point)
+    {
+        if (window.full())
+            window.set_capacity(std::max<std::size_t>(16, 2 * window.capacity()));
+        window.push_back(point);
+    }
+
     double base_;
     double base2_;
-    std::deque<In> forward_;
-    std::deque<In> backward_;
+    Window forward_;
+    Window backward_;
+    // The policy's answer before it joins the output.
+    std::deque<Out> answer_;
 };
