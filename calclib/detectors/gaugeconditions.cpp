@@ -11,16 +11,17 @@
 
 namespace {
 
-// The greatest speed as a number; -1 when it is not set.
+// The greatest speed as a number; -1 (VSpeed::NotSet) when it is not set.
 int32_t TopSpeed(const VSpeeds& speeds)
 {
-    const VSpeed& top = speeds.GetMaxSpeed();
-    return top.IsSet() ? top.GetValue() : -1;
+    return speeds.GetMaxSpeed().GetValue();
 }
 
-// Two intervals that meet, cut to their common part: the larger lower and
-// the smaller upper bound, each with its own flag; of equal bounds the open
-// one wins.
+// The band where the side wear is allowed for: over 60 up to 140 km/h.
+constexpr VSpeedInterval kWearSpeeds{VSpeed(60), false, VSpeed(140), true};
+
+}  // namespace
+
 VInterval CommonPart(const VInterval& a, const VInterval& b)
 {
     VInterval r;
@@ -42,11 +43,6 @@ VInterval CommonPart(const VInterval& a, const VInterval& b)
     }
     return r;
 }
-
-// The band where the side wear is allowed for: over 60 up to 140 km/h.
-constexpr VSpeedInterval kWearSpeeds{VSpeed(60), false, VSpeed(140), true};
-
-}  // namespace
 
 bool VWidenCondition::AdjustedBand(VInterval& band) const
 {

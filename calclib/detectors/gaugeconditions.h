@@ -37,6 +37,11 @@
 class VCalcOptions;
 class VOption;
 
+// Two intervals that meet, cut to their common part: the larger lower and
+// the smaller upper bound, each with its own flag; of equal bounds the open
+// one wins (the widening's wear band).
+VInterval CommonPart(const VInterval& a, const VInterval& b);
+
 class VWidenCondition : public VOverstepCondition {
 public:
     // base width: subtracted from the rounded gauge; norm width: the gauge

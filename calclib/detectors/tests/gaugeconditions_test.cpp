@@ -7,6 +7,7 @@
 #include "calclib/detectors/testing/gaugetesting.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/option.h"
+#include "calclib/norms/narrownormtable.h"
 
 namespace gaugeconditions_test {
 
@@ -153,12 +154,40 @@ TEST(WidenCondition, Cdi436WearAllowance)
     EXPECT_EQ(WidenDegrees(c, VSpeeds(141, 80), 1531, 1520, 600, 4) & D(1), 0);
     EXPECT_EQ(WidenDegrees(c, VSpeeds(60, 60), 1538, 1520, 600, 4), D(1));
     EXPECT_EQ(WidenDegrees(c, VSpeeds(60, 60), 1539, 1520, 600, 4), D(2));
+    // 61 km/h (61 to 100: (9, 18], (18, 20], (20, 24]): degree 1 becomes
+    // (9, 22], degree 3 (22, 24].
+    EXPECT_EQ(WidenDegrees(c, VSpeeds(61, 60), 1541, 1520, 600, 4), D(1));
+    EXPECT_EQ(WidenDegrees(c, VSpeeds(61, 60), 1541, 1520, 600, 0), D(3));
     EXPECT_EQ(WidenDegrees(c, VSpeeds(120, 80), 1539, 1524, 600, 4), D(1));
     // 1530: (9, 12], (12, 14], (14, 16] and above stand.
     EXPECT_EQ(WidenDegrees(c, VSpeeds(120, 80), 1543, 1530, 600, 4), D(2));
     // Other instructions ignore the allowance.
     VGaugeRide other(kOther);
     EXPECT_EQ(WidenDegrees(other.Context(), speeds, 1539, 1520, 600, 4), D(3));
+}
+
+TEST(WidenCondition, CommonPartOfTwoBands)
+{
+    struct Case {
+        VInterval a;
+        VInterval b;
+        VInterval common;
+    };
+    const Case cases[] = {
+        {{16, 18, false, true}, {20, 30, false, true}, {20, 18, false, true}},
+        {{18, 22, false, true}, {20, 30, true, false}, {20, 22, true, true}},
+        {{20, 30, true, false}, {18, 22, false, true}, {20, 22, true, true}},
+        {{18, 22, true, true}, {18, 22, false, false}, {18, 22, false, false}},
+        {{18, 22, true, true}, {18, 22, true, true}, {18, 22, true, true}},
+        {{18, 22, false, false}, {18, 22, true, true}, {18, 22, false, false}},
+    };
+    for (const Case& k : cases) {
+        const VInterval r = CommonPart(k.a, k.b);
+        EXPECT_EQ(r.begin, k.common.begin);
+        EXPECT_EQ(r.beginClosed, k.common.beginClosed) << k.a.begin << " " << k.b.begin;
+        EXPECT_EQ(r.end, k.common.end);
+        EXPECT_EQ(r.endClosed, k.common.endClosed) << k.a.end << " " << k.b.end;
+    }
 }
 
 TEST(NarrowCondition, BandsRoundingAndExtent)
@@ -227,6 +256,43 @@ TEST(NarrowCondition, SleeperShiftsByInstructionAndSpeed)
     EXPECT_EQ(NarrowDegrees(other.Context(), VSpeeds(140, 80), 1511, true), D(4));
 }
 
+// The narrowing band of the sleepers of the 1520 mm gauge, probed at every
+// whole millimetre: the table's band moved by the shifts of the instruction.
+TEST(NarrowCondition, SleeperShiftsAtEveryEdge)
+{
+    struct Shift {
+        double lower;
+        double upper;
+    };
+    struct Row {
+        std::wstring instruction;
+        int32_t speed;
+        Shift shifts[4];  // degrees 1 to 4
+    };
+    const Row rows[] = {
+        {kCdi, 60, {{0, 0}, {0, 0}, {0, 2}, {2, 0}}},  {kCdi, 140, {{0, 0}, {0, 0}, {0, 2}, {2, 0}}},
+        {kCdi, 141, {{0, 1}, {1, 1}, {1, 2}, {2, 0}}}, {kCdi, 160, {{0, 1}, {1, 1}, {1, 2}, {2, 0}}},
+        {kCdi, 161, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}}, {kCdi, 200, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+        {kCdi, 201, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}, {kOther, 150, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        {kCp, 120, {{2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+    };
+    for (const Row& row : rows) {
+        VGaugeRide ride(row.instruction);
+        const VGaugeContext c = ride.Context();
+        const VSpeeds speeds(row.speed, 80);
+        for (int64_t kind = 1; kind <= 4; ++kind) {
+            const VInterval& table = FindNarrowNorm(*c.options, kind, speeds, 1520);
+            VInterval band = table;
+            band.begin += row.shifts[kind - 1].lower;
+            band.end += row.shifts[kind - 1].upper;
+            for (int d = 0; d <= 16; ++d)
+                EXPECT_EQ(VNarrowCondition(c, kind, speeds, 1520, 1520, 50000, true).Check(1520 - d, 1),
+                          band.Contains(d))
+                    << row.speed << " " << kind << " " << d;
+        }
+    }
+}
+
 TEST(NarrowCondition, Cp617)
 {
     // 1520: degree 2 (4, 6], 3 (6, 8], 4 above 8; on the sleepers 2 mm on.
@@ -256,8 +322,9 @@ TEST(OtvodWidthCondition, NormBandHundredthsAndOffset)
     EXPECT_FALSE(VOtvodWidthCondition(c, fast, 0.5).Check(1.494, 0));
     EXPECT_TRUE(VOtvodWidthCondition(c, fast, 0).Check(-2, 0));
     // 120 km/h: 3 mm/m; no speed: no band.
-    EXPECT_FALSE(VOtvodWidthCondition(c, VSpeeds(120, 80), 0).Check(2.994, 0));
-    EXPECT_TRUE(VOtvodWidthCondition(c, VSpeeds(120, 80), 0).Check(2.9951, 0));
+    // To hundredths, halves up.
+    EXPECT_FALSE(VOtvodWidthCondition(c, VSpeeds(120, 80), 0).Check(2.99496, 0));
+    EXPECT_TRUE(VOtvodWidthCondition(c, VSpeeds(120, 80), 0).Check(2.9950001, 0));
     EXPECT_FALSE(VOtvodWidthCondition(c, VSpeeds(), 0).Check(50, 0));
     // "ЦП-617" has no band of its own above 140: 121 to 250 at 2.5.
     VGaugeRide cp(kCp);
@@ -269,12 +336,14 @@ TEST(TransitionAndDiffWidthCondition, RoundingEdges)
 {
     const VTransitionWidthCondition transition;
     EXPECT_FALSE(transition.Check(1.04, 0));
+    EXPECT_FALSE(transition.Check(1.0496, 0));
     EXPECT_TRUE(transition.Check(1.05, 0));
     EXPECT_TRUE(transition.Check(-1.05, 0));
     EXPECT_FALSE(transition.Check(std::nan(""), 0));
 
     const VDiffWidthCondition diff;
     EXPECT_FALSE(diff.Check(5.4, 0));
+    EXPECT_FALSE(diff.Check(5.496, 0));
     EXPECT_TRUE(diff.Check(5.5, 0));
     EXPECT_TRUE(diff.Check(-5.5, 0));
     EXPECT_FALSE(diff.Check(std::numeric_limits<double>::infinity(), 0));
