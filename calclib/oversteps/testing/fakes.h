@@ -163,36 +163,36 @@ public:
     {
         return Fact(&VTrackSituation::GetTempSpeedsInRange, a, VSpeeds());
     }
-    std::wstring GetRoadName(double x) const override { return Fact(&VTrackSituation::GetRoadName, x, Text(L"Дорога")); }
+    std::wstring GetRoadName(double x) const override { return Fact(&VTrackSituation::GetRoadName, x, L"Дорога"); }
     std::wstring GetStationText(double x) const override
     {
-        return Fact(&VTrackSituation::GetStationText, x, Text(L"Станция"));
+        return Fact(&VTrackSituation::GetStationText, x, L"Станция");
     }
-    std::wstring GetPchNum(double x) const override { return Fact(&VTrackSituation::GetPchNum, x, Text(L"ПЧ-1")); }
-    std::wstring GetPchuNum(double x) const override { return Fact(&VTrackSituation::GetPchuNum, x, Text(L"ПЧУ-2")); }
+    std::wstring GetPchNum(double x) const override { return Fact(&VTrackSituation::GetPchNum, x, L"ПЧ-1"); }
+    std::wstring GetPchuNum(double x) const override { return Fact(&VTrackSituation::GetPchuNum, x, L"ПЧУ-2"); }
     std::wstring GetDistantionType(double x) const override
     {
-        return Fact(&VTrackSituation::GetDistantionType, x, Text(L"ПЧ"));
+        return Fact(&VTrackSituation::GetDistantionType, x, L"ПЧ");
     }
     std::wstring GetAdminSectionString(double x) const override
     {
-        return Fact(&VTrackSituation::GetAdminSectionString, x, Text(L"Участок"));
+        return Fact(&VTrackSituation::GetAdminSectionString, x, L"Участок");
     }
     std::wstring GetAdminSectionPostfix(double x) const override
     {
-        return Fact(&VTrackSituation::GetAdminSectionPostfix, x, Text(L"постфикс"));
+        return Fact(&VTrackSituation::GetAdminSectionPostfix, x, L"постфикс");
     }
-    std::wstring GetDirName() const override { return Fact(&VTrackSituation::GetDirName, Text(L"Направление")); }
-    std::wstring GetDirCode() const override { return Fact(&VTrackSituation::GetDirCode, Text(L"12345")); }
-    std::wstring GetWayName() const override { return Fact(&VTrackSituation::GetWayName, Text(L"1")); }
+    std::wstring GetDirName() const override { return Fact(&VTrackSituation::GetDirName, L"Направление"); }
+    std::wstring GetDirCode() const override { return Fact(&VTrackSituation::GetDirCode, L"12345"); }
+    std::wstring GetWayName() const override { return Fact(&VTrackSituation::GetWayName, L"1"); }
     int32_t GetWayClass(double x) const override { return Fact(&VTrackSituation::GetWayClass, x, 0); }
     bool HasRepairProjectSpeeds() const override { return Fact(&VTrackSituation::HasRepairProjectSpeeds, false); }
-    std::wstring GetRepairProjectName() const override { return Fact(&VTrackSituation::GetRepairProjectName, Text(L"")); }
+    std::wstring GetRepairProjectName() const override { return Fact(&VTrackSituation::GetRepairProjectName, L""); }
     VTime GetRepairProjectDate() const override { return Fact(&VTrackSituation::GetRepairProjectDate, VTime::Zero()); }
     bool FindExclusion(double x) const override { return Holding(FakeObjectKind::Exclusion, x) != nullptr; }
     std::wstring GetRoadCodeText(double x) const override
     {
-        return Fact(&VTrackSituation::GetRoadCodeText, x, Text(L"17"));
+        return Fact(&VTrackSituation::GetRoadCodeText, x, L"17");
     }
     double GetCurveLevel(double x) const override { return Fact(&VTrackSituation::GetCurveLevel, x, 0.0); }
     // A switch of any side meeting the range.
@@ -214,7 +214,7 @@ public:
     // Those of GetSpeeds where nothing is set.
     VSpeeds GetPkSpeeds(double x) const override { return Fact(&VTrackSituation::GetPkSpeeds, x, GetSpeeds(x)); }
     VSpeeds GetTempSpeeds(double x) const override { return Fact(&VTrackSituation::GetTempSpeeds, x, VSpeeds()); }
-    std::wstring GetText() const override { return Fact(&VTrackSituation::GetText, Text(L"ВПС")); }
+    std::wstring GetText() const override { return Fact(&VTrackSituation::GetText, L"ВПС"); }
     bool IsLongBridgeOrTunnel(double x) const override
     {
         const FakeObject* o = Holding(FakeObjectKind::BridgeOrTunnel, x);
@@ -342,7 +342,19 @@ private:
         const auto* value = FindAs<std::decay_t<R>>(query, kLast);
         return value != nullptr ? *value : fallback;
     }
-    static std::wstring Text(const wchar_t* text) { return text; }
+    // Texts: the fallback becomes a string only when it answers.
+    template <class C>
+    std::wstring Fact(std::wstring (C::*query)(double) const, double x, const wchar_t* fallback) const
+    {
+        const auto* value = FindAs<std::wstring>(query, x);
+        return value != nullptr ? *value : std::wstring(fallback);
+    }
+    template <class C>
+    std::wstring Fact(std::wstring (C::*query)() const, const wchar_t* fallback) const
+    {
+        const auto* value = FindAs<std::wstring>(query, kLast);
+        return value != nullptr ? *value : std::wstring(fallback);
+    }
     static const VSpeeds& NoSpeeds();
     // The number of the kilometre that starts lowest (false) or highest
     // (true); none when no kilometre is held.
