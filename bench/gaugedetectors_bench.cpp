@@ -94,20 +94,18 @@ double GaugeAt(double x, const Event& e)
 // 1530 in every other one, with its ramps marked as a changing norm.
 void PlaceCurves(VGaugeRide& ride, double length)
 {
-    ride.Everywhere().speeds = VSpeeds(120, 80);
-    ride.Everywhere().zeroLineRadius = 5000;
+    FakeTrackSituation& t = ride.track;
+    t.Set(&VTrackSituation::GetSpeeds, VSpeeds(120, 80));
+    t.Set(&VTrackSituation::GetZeroLineRadius, 5000.0);
     int i = 0;
     for (double x = 2000; x < length; x += 3000, ++i) {
-        FakeTrackFacts& in = ride.From(x);
-        in.curveRadius = 600;
-        in.zeroLineRadius = 600;
-        in.wearNorm = 4;
-        in.maxNormWidth = in.minNormWidth = i % 2 ? 1530 : 1520;
-        in.normWidthElementKind = i % 2 ? 4 : 3;
-        FakeTrackFacts& out = ride.From(x + 500);
-        out = FakeTrackFacts();
-        out.speeds = VSpeeds(120, 80);
-        out.zeroLineRadius = 5000;
+        const VInterval curve(x, x + 500, true, false);
+        t.Set(&VTrackSituation::GetCurveRadius, 600.0, curve);
+        t.Set(&VTrackSituation::GetZeroLineRadius, 600.0, curve);
+        t.Set(&VTrackSituation::GetWearNorm, 4.0, curve);
+        t.Set(&VTrackSituation::GetMaxNormWidth, i % 2 ? 1530.0 : 1520.0, curve);
+        t.Set(&VTrackSituation::GetMinNormWidth, i % 2 ? 1530.0 : 1520.0, curve);
+        t.Set(&VTrackSituation::GetNormWidthElementKind, i % 2 ? 4 : 3, curve);
     }
 }
 

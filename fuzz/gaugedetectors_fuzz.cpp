@@ -56,18 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     fuzz_support::KeepLogSmall();
     VGaugeRide ride(data[0] & 1 ? L"ЦП-617" : L"ЦДИ-436/р");
-    ride.Everywhere().speeds = VSpeeds(140, 90);
+    FakeTrackSituation& t = ride.track;
+    t.Set(&VTrackSituation::GetSpeeds, VSpeeds(140, 90));
     ride.tuning.roundToLess = (data[0] & 2) != 0;
     ride.tuning.wearExperimental = (data[0] & 4) != 0;
     ride.tuning.showExcludedWidens = (data[0] & 8) == 0;
     if (data[0] & 16) {
-        FakeTrackFacts& curve = ride.From(1010);
-        curve.curveRadius = 600;
-        curve.zeroLineRadius = -600;
-        curve.wearNorm = 4;
-        curve.maxNormWidth = curve.minNormWidth = 1524;
-        curve.normWidthElementKind = 4;
-        curve.gauge1520OnSpala = true;
+        t.Set(&VTrackSituation::GetCurveRadius, 600.0, 1010);
+        t.Set(&VTrackSituation::GetZeroLineRadius, -600.0, 1010);
+        t.Set(&VTrackSituation::GetWearNorm, 4.0, 1010);
+        t.Set(&VTrackSituation::GetMaxNormWidth, 1524.0, 1010);
+        t.Set(&VTrackSituation::GetMinNormWidth, 1524.0, 1010);
+        t.Set(&VTrackSituation::GetNormWidthElementKind, 4, 1010);
+        t.Set(&VTrackSituation::IsGauge1520OnSpala, true, 1010);
         ride.Add(FakeObjectKind::FrogZone, 1020, 1025);
         ride.track.objects.push_back(FakeSwitch(VInterval(1030, 1040, true, true)));
     }

@@ -13,7 +13,7 @@ VGaugeRide::VGaugeRide(const std::wstring& instruction)
     InstallDetectTables();
     spec.instruction = instruction;
     spec.values = {{L"WIDTH_SOURCE", L"стандарт"}};
-    Everywhere().speeds = VSpeeds(120, 80);
+    track.Set(&VTrackSituation::GetSpeeds, VSpeeds(120, 80));
 }
 
 VGaugeContext VGaugeRide::Context()
@@ -24,15 +24,6 @@ VGaugeContext VGaugeRide::Context()
 void VGaugeRide::SetInstruction(const std::wstring& instruction)
 {
     spec.instruction = instruction;
-}
-
-FakeTrackFacts& VGaugeRide::From(double x)
-{
-    auto it = track.stretches.find(x);
-    if (it != track.stretches.end())
-        return it->second;
-    const FakeTrackFacts facts = track.At(x);
-    return track.stretches[x] = facts;
 }
 
 void VGaugeRide::Add(FakeObjectKind kind, double begin, double end, int32_t code)

@@ -2,7 +2,7 @@
 
 // Test support of the gauge detectors: a ride's fake situation and context
 // in one fixture object (speeds 120/80 on straight track with 1520 mm
-// gauge norms everywhere unless the test changes the stretches), frames
+// gauge norms everywhere unless the test sets other facts), frames
 // whose gauge follows a shape, runs of gauge points made to order, and the
 // records a detector gives for a list of frames.
 
@@ -36,10 +36,6 @@ public:
     // A context of the fixture's present state (rebuild after a change).
     VGaugeContext Context();
     void SetInstruction(const std::wstring& instruction);
-    // The facts of every place.
-    FakeTrackFacts& Everywhere() { return track.stretches[-1e12]; }
-    // The facts from x on (a copy of the facts in force there to start with).
-    FakeTrackFacts& From(double x);
     // An object of the kind over [begin, end].
     void Add(FakeObjectKind kind, double begin, double end, int32_t code = 0);
 };

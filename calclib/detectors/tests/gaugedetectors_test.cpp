@@ -53,7 +53,7 @@ TEST(GaugeDetectors, StepHeldFiveMetresInBothVariants)
     const VGaugeFrames frames = GaugeFrames(GaugeStep(1000, 1005, 1550), 990, 1015);
     for (const Case& k : cases) {
         VGaugeRide ride(k.instruction);
-        ride.Everywhere().speeds = k.speeds;
+        ride.track.Set(&VTrackSituation::GetSpeeds, k.speeds);
         const VGaugeContext c = ride.Context();
         const auto widen = Widen(c);
         const auto records = RunFrames(*widen, frames);
@@ -74,7 +74,7 @@ TEST(GaugeDetectors, StepHeldFiveMetresInBothVariants)
     VGaugeRide ride;
     VSpeeds emptyOnly;
     emptyOnly.SetSpeed(2, VSpeed(80));
-    ride.Everywhere().speeds = emptyOnly;
+    ride.track.Set(&VTrackSituation::GetSpeeds, emptyOnly);
     EXPECT_TRUE(RunFrames(*Widen(ride.Context()), frames).empty());
 }
 
@@ -188,9 +188,9 @@ TEST(GaugeDetectors, ExcludedWidenings)
     // degree 3 (20, 24] without the allowance and no degree 3 with it.
     for (bool show : {true, false}) {
         VGaugeRide ride;
-        ride.Everywhere().speeds = VSpeeds(100, 80);
-        ride.Everywhere().curveRadius = 600;
-        ride.Everywhere().wearNorm = 6;
+        ride.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(100, 80));
+        ride.track.Set(&VTrackSituation::GetCurveRadius, 600);
+        ride.track.Set(&VTrackSituation::GetWearNorm, 6);
         ride.tuning.showExcludedWidens = show;
         const auto records = RunFrames(*Widen(ride.Context()), GaugeFrames(GaugeStep(1000, 1006, 1544), 995, 1010));
         const auto zero = std::find_if(records.begin(), records.end(),
@@ -204,9 +204,9 @@ TEST(GaugeDetectors, ExcludedWidenings)
     }
     // Two metres are not enough (above 2 m).
     VGaugeRide ride;
-    ride.Everywhere().speeds = VSpeeds(100, 80);
-    ride.Everywhere().curveRadius = 600;
-    ride.Everywhere().wearNorm = 6;
+    ride.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(100, 80));
+    ride.track.Set(&VTrackSituation::GetCurveRadius, 600);
+    ride.track.Set(&VTrackSituation::GetWearNorm, 6);
     const auto shortOne = RunFrames(*Widen(ride.Context()), GaugeFrames(GaugeStep(1000, 1002.25, 1544), 995, 1010));
     EXPECT_TRUE(std::none_of(shortOne.begin(), shortOne.end(), [](const VOverstepPtr& r) { return r->GetDegree() == 0; }));
     const auto longer = RunFrames(*Widen(ride.Context()), GaugeFrames(GaugeStep(1000, 1002.5, 1544), 995, 1010));
@@ -246,7 +246,7 @@ TEST(GaugeDetectors, Cdi436JoinsAcrossShortGapsOnlyUnderItsInstruction)
     EXPECT_EQ(readyAt, 1020u);
     EXPECT_EQ(DrainAfterFlush(twice).size(), 2u);
     VGaugeRide cp(kCp);
-    cp.Everywhere().speeds = VSpeeds(120, 80);
+    cp.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(120, 80));
     const VShape cpShape = [](double x) {
         return (x >= 1000 && x <= 1010) || (x >= 1011.5 && x <= 1020) ? 1530.0 : 1520.0;
     };
@@ -268,7 +268,7 @@ TEST(OtvodWidthDetectors, AboveOneFortyOnlyTheCdi436VariantFindsOnePointSix)
 {
     const VGaugeFrames frames = GaugeFrames(Ramp(1000, 1020, 1.6), 990, 1030);
     VGaugeRide cdi;
-    cdi.Everywhere().speeds = VSpeeds(160, 90);
+    cdi.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(160, 90));
     VOtvodWidthOverstepDetector436 strict(cdi.Context());
     const auto found = RunFrames(strict, frames, true);
     ASSERT_EQ(found.size(), 1u);
@@ -277,7 +277,7 @@ TEST(OtvodWidthDetectors, AboveOneFortyOnlyTheCdi436VariantFindsOnePointSix)
     EXPECT_TRUE(found.front()->HasComment(L"?", false));
     EXPECT_FALSE(found.front()->RestrictsSpeed());
     VGaugeRide other(kOther);
-    other.Everywhere().speeds = VSpeeds(160, 90);
+    other.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(160, 90));
     VOtvodWidthOverstepDetector plain(other.Context());
     EXPECT_TRUE(RunFrames(plain, frames, true).empty());
 }
@@ -321,7 +321,7 @@ TEST(TransitionWidthDetector, WhereTheNormChanges)
     const VGaugeFrames frames = GaugeFrames(Ramp(1000, 1040, 1.2), 970, 1070);
     for (int kind : {3, 4}) {
         VGaugeRide ride;
-        ride.Everywhere().normWidthElementKind = kind;
+        ride.track.Set(&VTrackSituation::GetNormWidthElementKind, kind);
         VTransitionWidthOverstepDetector detector(ride.Context());
         const auto records = RunFrames(detector, frames);
         ASSERT_EQ(records.size(), kind == 4 ? 1u : 0u);
@@ -332,7 +332,7 @@ TEST(TransitionWidthDetector, WhereTheNormChanges)
     }
     // A run still open at the end of the data: judged at Flush.
     VGaugeRide ride;
-    ride.Everywhere().normWidthElementKind = 4;
+    ride.track.Set(&VTrackSituation::GetNormWidthElementKind, 4);
     VTransitionWidthOverstepDetector detector(ride.Context());
     EXPECT_EQ(RunFrames(detector, GaugeFrames(Ramp(1000, 1100, 1.2), 970, 1070)).size(), 1u);
 }
@@ -368,16 +368,16 @@ TEST(DiffWidthDetector, LimitLengthAndRadius)
     };
     for (const Case& k : cases) {
         VGaugeRide ride;
-        ride.Everywhere().zeroLineRadius = k.radius;
+        ride.track.Set(&VTrackSituation::GetZeroLineRadius, k.radius);
         VDiffWidthOverstepDetector detector(ride.Context());
         EXPECT_EQ(RunFrames(detector, DiffFrames(1000, k.end, k.diff, 990, 1020)).size(), k.records)
             << k.diff << " " << k.end << " " << k.radius;
     }
     // A stretch of large radius neither extends nor ends the run.
     VGaugeRide ride;
-    ride.Everywhere().zeroLineRadius = 600;
-    ride.From(1003).zeroLineRadius = 2000;
-    ride.From(1007).zeroLineRadius = 600;
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 600);
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 2000, 1003);
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 600, 1007);
     VDiffWidthOverstepDetector detector(ride.Context());
     const auto records = RunFrames(detector, DiffFrames(1000, 1010, 6, 990, 1020));
     ASSERT_EQ(records.size(), 1u);

@@ -109,8 +109,8 @@ TEST(WidenRecord, SwitchAboveFifteenFortySix)
 TEST(WidenRecord, DegreeZeroIsDoubtfulAndExcluded)
 {
     VGaugeRide ride;
-    ride.Everywhere().curveRadius = 600;
-    ride.Everywhere().wearNorm = 4;
+    ride.track.Set(&VTrackSituation::GetCurveRadius, 600);
+    ride.track.Set(&VTrackSituation::GetWearNorm, 4);
     const auto r = MakeWidenOverstep(GaugeRun(1000, 1004, 1541), 0, ride.Context());
     EXPECT_TRUE(r->IsCloseToUnsafe());
     EXPECT_TRUE(r->HasComment(L"?", false));
@@ -118,7 +118,7 @@ TEST(WidenRecord, DegreeZeroIsDoubtfulAndExcluded)
     EXPECT_EQ(r->GetWearNorm(), 4);
     EXPECT_EQ(r->GetPenalty(), 0);
     // Above 1200 m the wear norm is not allowed for.
-    ride.Everywhere().curveRadius = 1201;
+    ride.track.Set(&VTrackSituation::GetCurveRadius, 1201);
     EXPECT_EQ(MakeWidenOverstep(GaugeRun(1000, 1004, 1541), 0, ride.Context())->GetWearNorm(), 0);
     // "ЦП-617" sets the doubtful flag by its own test (degree 4 above 16 mm):
     // 1535 is no widening one millimetre short of degree 4, 1536 is.
@@ -172,7 +172,7 @@ TEST(GaugeRecords, MarksOfThePlace)
     };
     for (const Case& k : cases) {
         VGaugeRide ride(k.instruction);
-        ride.Everywhere().gauge1520OnSpala = k.sleepers;
+        ride.track.Set(&VTrackSituation::IsGauge1520OnSpala, k.sleepers);
         ride.Add(FakeObjectKind::ExpansionDevice, 1012, 1013);
         ride.Add(FakeObjectKind::Described, 900, 1100, 3);
         const VGaugeContext c = ride.Context();
@@ -338,7 +338,7 @@ TEST(OtvodWidthRecord, FloorOfTheStepDownByInstructionAndClass)
     const Case cases[] = {{kCp, 0, 25}, {kCdi, 3, 0}, {kCdi, 4, 25}, {kOther, 5, 0}};
     for (const Case& k : cases) {
         VGaugeRide ride(k.instruction);
-        ride.track.kmFacts.wayClass = k.wayClass;
+        ride.track.Set(&VTrackSituation::GetWayClass, k.wayClass);
         const auto r = MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 10)), ride.Context());
         EXPECT_EQ(r->GetRestrictedSpeeds().GetSpeed(0), VSpeed(k.top)) << k.wayClass;
         EXPECT_EQ(r->GetRestrictedSpeeds().GetSpeed(1), VSpeed(k.top)) << k.wayClass;
@@ -405,7 +405,7 @@ TEST(TransitionAndDiffRecords, Fields)
     EXPECT_EQ(d->GetLength(), 7);
     EXPECT_EQ(d->GetKind(), VOverstepKind::VDiffWidthOverstep);
     EXPECT_TRUE(d->GetCommentText().empty());
-    EXPECT_EQ(d->GetMoveDirection(), ride.track.kmFacts.moveDirection);
+    EXPECT_EQ(d->GetMoveDirection(), ride.track.GetMoveDirection());
 }
 
 // ------------------------------------------------------- express records
