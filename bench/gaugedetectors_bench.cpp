@@ -1,12 +1,13 @@
 // The gauge detectors on a generated ride of 100 km at 0.25 m, on one core:
 // a widening, a narrowing or a steep run-off every 200 to 500 m (plateaus of
 // 3 to 20 m reached by ramps of 1 to 6 mm/m), in curves of 600 m with a
-// side-wear norm every few kilometres, the gauge norm changing in some of
-// them, and the front gauge 3 to 8 mm off the main one here and there. Each
+// side-wear norm every 3 km, the gauge norm changing in every other one,
+// and the front gauge 3 to 8 mm off the main one here and there. Each
 // detector alone, then each instruction variant's set together (the widening,
 // narrowing and run-off detectors of "ЦДИ-436/р" or of "ЦП-617", with the
 // transition, width-difference and both express detectors). Prints frames
-// per second, the allocations per frame (the records made allocate; the rest
+// per second by the wall clock and by the thread's processor time, the
+// allocations per frame (the records made allocate; the rest
 // should not), the records found, and the peak resident memory after a tenth
 // of the ride and at the end (flat when the stages keep only what their rules
 // hold).
@@ -14,6 +15,7 @@
 //   build/bench/bench/gaugedetectors_bench [km]
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include "calclib/detectors/gaugerunoff.h"
 #include "calclib/detectors/testing/gaugetesting.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/norms/detecttables.h"
 
 namespace {
 
@@ -90,27 +93,44 @@ double GaugeAt(double x, const Event& e)
     return e.height;
 }
 
-// Curves of 600 m with a wear norm of 4 over 500 m every 3 km, the norm
-// 1530 in every other one, with its ramps marked as a changing norm.
-void PlaceCurves(VGaugeRide& ride, double length)
+// The way of the ride, answered by arithmetic as the ride's situation
+// answers from its picture without a search (the fake's general look-ups
+// would be measured instead of the detectors): 120/80 everywhere; from
+// 2 km on, every 3 km, a curve of 600 m over 500 m with a side-wear norm
+// of 4 mm, the gauge norm 1530 in every other one, where the norm line
+// changes; no frog zones.
+class VBenchSituation final : public FakeRideSituation {
+public:
+    const VSpeeds& GetSpeeds(double) const override { return speeds_; }
+    double GetCurveRadius(double x) const override { return InCurve(x) ? 600 : 50000; }
+    double GetZeroLineRadius(double x) const override { return InCurve(x) ? 600 : 5000; }
+    double GetWearNorm(double x) const override { return InCurve(x) ? 4 : 0; }
+    double GetMaxNormWidth(double x) const override { return Norm(x); }
+    double GetMinNormWidth(double x) const override { return Norm(x); }
+    bool IsGauge1520OnSpala(double) const override { return false; }
+    int GetNormWidthElementKind(double x) const override { return InCurve(x) ? (Norm(x) == 1530 ? 4 : 3) : 0; }
+    bool IsOutsideFrogZone(double) const override { return true; }
+    bool IsOutsideFrogZone(const VInterval&) const override { return true; }
+
+private:
+    static bool InCurve(double x) { return x >= 2000 && std::fmod(x - 2000, 3000) < 500; }
+    static double Norm(double x) { return InCurve(x) && static_cast<int64_t>((x - 2000) / 3000) % 2 ? 1530 : 1520; }
+
+    VSpeeds speeds_ = VSpeeds(120, 80);
+};
+
+// The processor time of this thread, which a loaded machine distorts less
+// than the wall clock.
+double CpuSeconds()
 {
-    FakeTrackSituation& t = ride.track;
-    t.Set(&VTrackSituation::GetSpeeds, VSpeeds(120, 80));
-    t.Set(&VTrackSituation::GetZeroLineRadius, 5000.0);
-    int i = 0;
-    for (double x = 2000; x < length; x += 3000, ++i) {
-        const VInterval curve(x, x + 500, true, false);
-        t.Set(&VTrackSituation::GetCurveRadius, 600.0, curve);
-        t.Set(&VTrackSituation::GetZeroLineRadius, 600.0, curve);
-        t.Set(&VTrackSituation::GetWearNorm, 4.0, curve);
-        t.Set(&VTrackSituation::GetMaxNormWidth, i % 2 ? 1530.0 : 1520.0, curve);
-        t.Set(&VTrackSituation::GetMinNormWidth, i % 2 ? 1530.0 : 1520.0, curve);
-        t.Set(&VTrackSituation::GetNormWidthElementKind, i % 2 ? 4 : 3, curve);
-    }
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct Totals {
     double seconds = 0;
+    double cpuSeconds = 0;
     uint64_t allocations = 0;
     std::size_t records = 0;
     long peakTenth = 0;
@@ -126,6 +146,7 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::vec
     std::size_t e = 0;
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = 1000 + 0.25 * static_cast<double>(i);
         while (e < events.size() && events[e].at + events[e].length + 2 * events[e].ramp < x)
@@ -163,15 +184,16 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::vec
         }
     }
     totals.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    totals.cpuSeconds = CpuSeconds() - cpuStart;
     totals.allocations = AllocationCount() - before;
     return totals;
 }
 
 void Print(const char* name, std::size_t frames, const Totals& t)
 {
-    std::printf("%-34s %10.0f frames/s, %.3f allocations per frame (%zu records), peak %ld kB after a tenth, "
-                "%ld kB at the end\n",
-                name, static_cast<double>(frames) / t.seconds,
+    std::printf("%-20s %9.0f frames/s (%9.0f by processor time), %.3f allocations per frame (%zu records), "
+                "peak %ld kB after a tenth, %ld kB at the end\n",
+                name, static_cast<double>(frames) / t.seconds, static_cast<double>(frames) / t.cpuSeconds,
                 static_cast<double>(t.allocations) / static_cast<double>(frames), t.records, t.peakTenth,
                 PeakKilobytes());
 }
@@ -180,9 +202,12 @@ void RunVariant(const std::wstring& instruction, const char* label, double km)
 {
     const auto frames = static_cast<std::size_t>(km * 4000);
     const std::vector<Event> events = MakeEvents(1000 + km * 1000);
-    VGaugeRide ride(instruction);
-    PlaceCurves(ride, 1000 + km * 1000);
-    const VGaugeContext c = ride.Context();
+    InstallDetectTables();
+    VBenchSituation situation;
+    VOptionsSpec spec;
+    spec.instruction = instruction;
+    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}};
+    const VGaugeContext c = MakeGaugeContext(MakeTestRideContext(situation, spec), VGaugeTuning());
     const bool cdi = c.IsCdi436();
     auto make = [&](int which) -> std::unique_ptr<VStage> {
         switch (which) {

@@ -89,8 +89,11 @@ VPoint VGaugeDetectorBase::GaugePoint(const VMvParameter& frame) const
 
 void VGaugeDetectorBase::CloseRuns()
 {
+    if (!collecting_)
+        return;
     for (VFindExcess& finder : finders_)
         finder.Flush();
+    collecting_ = false;
 }
 
 // ------------------------------------------------------------------ widening
@@ -108,12 +111,19 @@ void VWidenOverstepDetector::Put(const VGaugeFramePtr& frame)
         return;
     }
     const VTrackSituation& s = *context_.situation;
+    const double norm = s.GetMaxNormWidth(p.coord);
+    // No widening band reaches down to the norm (every band lies above 0 mm
+    // of widening): a gauge within the norm closes the runs as the
+    // conditions would.
+    if (p.value <= norm && p.value <= 1548) {
+        Flush();
+        return;
+    }
     const VSpeeds& speeds = s.GetSpeeds(p.coord);
     const double radius = s.GetCurveRadius(p.coord);
     const double wear = radius <= 1200 ? s.GetWearNorm(p.coord) : 0;
-    const double norm = s.GetMaxNormWidth(p.coord);
     for (int64_t degree = 4; degree >= 2; --degree)
-        finders_[degree].Put(p, VWidenCondition(context_, degree, speeds, norm, norm, radius, wear));
+        PutInto(degree, p, VWidenCondition(context_, degree, speeds, norm, norm, radius, wear));
     Process();
 }
 
@@ -177,17 +187,17 @@ void VNarrowOverstepDetector::Put(const VGaugeFramePtr& frame)
 {
     const VPoint p = GaugePoint(*frame);
     const VTrackSituation& s = *context_.situation;
-    if (!p.IsValid() || p.value > s.GetMinNormWidth(p.coord)) {
+    const double norm = p.IsValid() ? s.GetMinNormWidth(p.coord) : 0;
+    if (!p.IsValid() || p.value > norm) {
         Flush();
         return;
     }
-    const double norm = s.GetMinNormWidth(p.coord);
     const VSpeeds& speeds = s.GetSpeeds(p.coord);
     const double radius = s.GetCurveRadius(p.coord);
     const bool sleepers = s.IsGauge1520OnSpala(p.coord);
     const int64_t lowest = context_.IsCdi436() ? 1 : 2;
     for (int64_t degree = 4; degree >= lowest; --degree)
-        finders_[degree].Put(p, VNarrowCondition(context_, degree, speeds, norm, norm, radius, sleepers));
+        PutInto(degree, p, VNarrowCondition(context_, degree, speeds, norm, norm, radius, sleepers));
     Process();
 }
 
@@ -231,10 +241,10 @@ void VWidenOverstepDetector436::Put(const VGaugeFramePtr& frame)
         return;
     }
     if (context_.tuning.showExcludedWidens)
-        finders_[0].Put(p, VExcludedWidenCondition(ExcludedPart(context_, 3, speeds, norm, radius, wear),
+        PutInto(0, p, VExcludedWidenCondition(ExcludedPart(context_, 3, speeds, norm, radius, wear),
                                                    ExcludedPart(context_, 2, speeds, norm, radius, wear)));
     for (int64_t degree = 4; degree >= 1; --degree)
-        finders_[degree].Put(p, VWidenCondition(context_, degree, speeds, norm, norm, radius, wear));
+        PutInto(degree, p, VWidenCondition(context_, degree, speeds, norm, norm, radius, wear));
 }
 
 void VWidenOverstepDetector436::Flush()
@@ -245,6 +255,9 @@ void VWidenOverstepDetector436::Flush()
 
 void VWidenOverstepDetector436::Process()
 {
+    if (!finders_[0].Ready() && !finders_[1].Ready() && !finders_[2].Ready() && !finders_[3].Ready() &&
+        !finders_[4].Ready())
+        return;
     const double t = context_.JoinDistance();
     while (finders_[0].Ready()) {
         const VExcessPtr run = finders_[0].Front();
@@ -290,7 +303,7 @@ void VNarrowOverstepDetector436::Put(const VGaugeFramePtr& frame)
         return;
     }
     for (int64_t degree = 4; degree >= 1; --degree)
-        finders_[degree].Put(p, VNarrowCondition(context_, degree, speeds, norm, norm, radius, sleepers));
+        PutInto(degree, p, VNarrowCondition(context_, degree, speeds, norm, norm, radius, sleepers));
 }
 
 void VNarrowOverstepDetector436::Flush()
@@ -301,6 +314,8 @@ void VNarrowOverstepDetector436::Flush()
 
 void VNarrowOverstepDetector436::Process()
 {
+    if (!finders_[1].Ready() && !finders_[2].Ready() && !finders_[3].Ready() && !finders_[4].Ready())
+        return;
     for (int64_t degree = 1; degree <= 4; ++degree)
         while (finders_[degree].Ready()) {
             episode_.push_back(MakeNarrowOverstep(finders_[degree].Front()->GetPoints(), degree, context_));

@@ -62,11 +62,20 @@ protected:
     VPoint GaugePoint(const VMvParameter& frame) const;
     // Closes the open run of every finder.
     void CloseRuns();
+    // Puts the point into the finder of the degree (0 the excluded
+    // widenings) with the condition.
+    void PutInto(int64_t degree, const VPoint& point, const VOverstepCondition& condition)
+    {
+        finders_[degree].Put(point, condition);
+        collecting_ = true;
+    }
 
     const wchar_t* name_;
     VGaugeContext context_;
     VPointExtractors extractors_;
     VFindExcess finders_[5];
+    // A point went into a finder since the runs were last closed.
+    bool collecting_ = false;
 };
 
 class VWidenOverstepDetector : public VGaugeDetectorBase {

@@ -167,6 +167,31 @@ TEST(GaugeDetectors, EpisodeJoinsAroundShortHigherDegree)
     }
 }
 
+TEST(GaugeDetectors, EpisodeOfNarrowingsJoinedAndSorted)
+{
+    // "ЦДИ-436/р", 1520: degree 1 [4, 6], 2 (6, 7], 3 (7, 8], 4 above 8.
+    // 20 m of degree 2 (1513) with 1 m of degree 3 (1512) inside: one
+    // record; with 1 m of degree 4 (1510) inside: three, in coordinate order
+    // although the finders give the degree-2 pieces first.
+    struct Case {
+        double inside;
+        std::vector<int64_t> degrees;
+    };
+    for (const Case& k : {Case{1512, {2}}, Case{1510, {2, 4, 2}}}) {
+        VGaugeRide ride;
+        const VShape shape = [&](double x) {
+            if (x >= 1009.5 && x <= 1010.5)
+                return k.inside;
+            return x >= 1000 && x <= 1020 ? 1513.0 : 1520.0;
+        };
+        const auto records = RunFrames(*Narrow(ride.Context()), GaugeFrames(shape, 995, 1025));
+        EXPECT_EQ(DegreesOf(records), k.degrees) << k.inside;
+        const auto coords = CoordsOf(records);
+        EXPECT_TRUE(std::is_sorted(coords.begin(), coords.end()));
+        EXPECT_EQ(records.front()->GetKind(), VOverstepKind::VNarrowOverstep);
+    }
+}
+
 TEST(GaugeDetectors, FrogZoneEndsTheEpisode)
 {
     VGaugeRide ride;
