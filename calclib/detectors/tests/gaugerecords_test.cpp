@@ -117,7 +117,9 @@ TEST(WidenRecord, DegreeZeroIsDoubtfulAndExcluded)
     EXPECT_EQ(r->GetExclusionReason(), L"Близкое к предельному");
     EXPECT_EQ(r->GetWearNorm(), 4);
     EXPECT_EQ(r->GetPenalty(), 0);
-    // Above 1200 m the wear norm is not allowed for.
+    // Up to 1200 m the wear norm is allowed for, above not.
+    ride.track.Set(&VTrackSituation::GetCurveRadius, 1200);
+    EXPECT_EQ(MakeWidenOverstep(GaugeRun(1000, 1004, 1541), 0, ride.Context())->GetWearNorm(), 4);
     ride.track.Set(&VTrackSituation::GetCurveRadius, 1201);
     EXPECT_EQ(MakeWidenOverstep(GaugeRun(1000, 1004, 1541), 0, ride.Context())->GetWearNorm(), 0);
     // "ЦП-617" sets the doubtful flag by its own test (degree 4 above 16 mm):
@@ -157,6 +159,24 @@ TEST(WidenRecord, Cp617NearLimitAndDoubtful)
     EXPECT_FALSE(r->IsCloseToUnsafe());
 }
 
+TEST(GaugeRecords, MiddlePointExtentAndTemporarySpeeds)
+{
+    VGaugeRide ride;
+    ride.track.Set(&VTrackSituation::GetTempSpeeds, VSpeeds(60, 60));
+    // Points at 1000 to 1003: 1001 and 1002 lie equally near the middle, the
+    // earlier is taken.
+    const auto r = MakeWidenOverstep(GaugeRun(1000, 1003, 1537, 1), 2, ride.Context());
+    EXPECT_EQ(r->GetExactCoord(), 1001);
+    EXPECT_EQ(r->GetTempSpeeds(), VSpeeds(60, 60));
+    // The extent rounds halves up: 4.496 m is 4, 4.5 m is 5.
+    std::deque<VPoint> run{VPoint(1000, 1537), VPoint(1004.496, 1537)};
+    EXPECT_EQ(MakeWidenOverstep(run, 2, ride.Context())->GetLength(), 4);
+    run.back().coord = 1004.5;
+    EXPECT_EQ(MakeNarrowOverstep(run, 2, ride.Context())->GetLength(), 5);
+    EXPECT_EQ(MakeTransitionWidthOverstep(Excess(GaugeRun(1000, 1006, 1.2)), ride.Context())->GetTempSpeeds(),
+              VSpeeds(60, 60));
+}
+
 TEST(GaugeRecords, MarksOfThePlace)
 {
     struct Case {
@@ -180,6 +200,17 @@ TEST(GaugeRecords, MarksOfThePlace)
         EXPECT_EQ(MakeWidenOverstep(GaugeRun(1000, 1002, 1537), 2, c)->GetCommentText(), k.widenMarks);
         EXPECT_EQ(MakeNarrowOverstep(GaugeRun(1000, 1002, 1513), 2, c)->IsGauge1520OnSleepers(), k.sleepers);
     }
+    // Object kind 1 is an object too.
+    VGaugeRide kind1(kOther);
+    kind1.Add(FakeObjectKind::Described, 900, 1100, 1);
+    EXPECT_TRUE(MakeWidenOverstep(GaugeRun(1000, 1002, 1537), 2, kind1.Context())->HasComment(L"дз", false));
+    EXPECT_TRUE(MakeNarrowOverstep(GaugeRun(1000, 1002, 1513), 2, kind1.Context())->HasComment(L"дз", false));
+    // Under "ЦП-617" a narrowing at a switch is excluded, "стр.".
+    VGaugeRide cpSwitch(kCp);
+    cpSwitch.track.objects.push_back(FakeSwitch(VInterval(990, 1010, true, true)));
+    const auto atSwitch = MakeNarrowOverstep(GaugeRun(1000, 1002, 1513), 2, cpSwitch.Context());
+    EXPECT_TRUE(atSwitch->HasComment(L"стр.", false));
+    EXPECT_EQ(atSwitch->GetExclusionReason(), kSwitchReason);
     // The expansion device 10 m away still counts, 11 m away not.
     VGaugeRide ride;
     ride.Add(FakeObjectKind::ExpansionDevice, 1013, 1013);
@@ -258,8 +289,18 @@ TEST(GaugeRecords, W10Count)
     EXPECT_EQ(GetW10Count(*MakeNarrowOverstep(narrow, 2, c), speeds, c), 0u);
     narrow[9].value = 1512;
     EXPECT_EQ(GetW10Count(*MakeNarrowOverstep(narrow, 2, c), speeds, c), 1u);
+    // Spans of 5 and of 8 m: 2 pieces each.
+    for (double last : {1004.75, 1007.75}) {
+        std::deque<VPoint> span = GaugeRun(1000, 1010, 1530);
+        for (VPoint& p : span)
+            if (p.coord >= 1000 && p.coord <= last)
+                p.value = 1535;
+        EXPECT_EQ(GetW10Count(*MakeWidenOverstep(span, 2, c), speeds, c), 2u) << last;
+    }
     // Other instructions: the extent / 4, rounded.
     VGaugeRide cdi;
+    EXPECT_EQ(GetW10Count(*MakeWidenOverstep(GaugeRun(1000, 1012, 1530), 2, cdi.Context()), speeds, cdi.Context()),
+              3u);
     EXPECT_EQ(GetW10Count(*MakeWidenOverstep(GaugeRun(1000, 1010, 1530), 2, cdi.Context()), speeds, cdi.Context()),
               3u);
 }
@@ -285,6 +326,9 @@ TEST(GaugeRecords, JoinedRunComputedAgainKeepsMarks)
     VWidenOverstep empty;
     makers.CalculateGauge(empty, ride.track);
     EXPECT_EQ(empty.GetValue(), 0);
+    VNarrowOverstep emptyNarrow(VOverstepData{}, true);
+    makers.CalculateGauge(emptyNarrow, ride.track);
+    EXPECT_TRUE(emptyNarrow.IsGauge1520OnSleepers());
 }
 
 TEST(GaugeRecords, MakersAnswerTheGaugeConditions)
@@ -318,6 +362,10 @@ TEST(OtvodWidthRecord, ValueExtentAndRestrictionSteps)
         EXPECT_EQ(r->GetRestrictedSpeeds().GetMaxSpeed(), VSpeed(100));
         EXPECT_FALSE(r->HasComment(L"?", false));
     }
+    // Hundredths, halves up.
+    VGaugeRide other5(kOther);
+    EXPECT_DOUBLE_EQ(MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 3.4551)), other5.Context())->GetValue(), 3.46);
+    EXPECT_DOUBLE_EQ(MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 3.45496)), other5.Context())->GetValue(), 3.45);
     // One point: extent 0, under "ЦДИ-436/р" 2.
     VGaugeRide other(kOther);
     EXPECT_EQ(MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1000, 10)), other.Context())->GetLength(), 0);
@@ -338,6 +386,15 @@ TEST(OtvodWidthRecord, FloorOfTheStepDownByInstructionAndClass)
     const Case cases[] = {{kCp, 0, 25}, {kCdi, 3, 0}, {kCdi, 4, 25}, {kOther, 5, 0}};
     for (const Case& k : cases) {
         VGaugeRide ride(k.instruction);
+        // From 121 km/h the steps pass the floor: 26 is above 25 and falls
+        // to 21, 1 is above 0 and falls to 0.
+        {
+            VGaugeRide odd(k.instruction);
+            odd.track.Set(&VTrackSituation::GetWayClass, k.wayClass);
+            odd.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(121, 81));
+            const auto r = MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 10)), odd.Context());
+            EXPECT_EQ(r->GetRestrictedSpeeds().GetSpeed(0), VSpeed(k.top == 25 ? 21 : 0)) << k.wayClass;
+        }
         ride.track.Set(&VTrackSituation::GetWayClass, k.wayClass);
         const auto r = MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 10)), ride.Context());
         EXPECT_EQ(r->GetRestrictedSpeeds().GetSpeed(0), VSpeed(k.top)) << k.wayClass;
@@ -364,7 +421,12 @@ TEST(OtvodWidthRecord, SwitchExpansionAndCloseToLimit)
     const auto near = MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 10)), expansion.Context());
     EXPECT_TRUE(near->HasComment(L"ур.пр.", false));
     EXPECT_TRUE(near->HasComment(L"дз", false));
-    EXPECT_TRUE(near->IsExcluded());
+    EXPECT_EQ(near->GetExclusionReason(), kSwitchReason);
+    EXPECT_FALSE(near->HasComment(L"?", false));
+    // "дз" only under "ЦДИ-436/р".
+    VGaugeRide cpKind(kCp);
+    cpKind.Add(FakeObjectKind::Described, 900, 1100, 1);
+    EXPECT_FALSE(MakeOtvodWidthOverstep(Excess(GaugeRun(1000, 1004, 10)), cpKind.Context())->HasComment(L"дз", false));
     EXPECT_FALSE(near->RestrictsSpeed());
 
     // Needing no restriction and not excluded: close to the limit.
@@ -394,7 +456,16 @@ TEST(TransitionAndDiffRecords, Fields)
     cp.Add(FakeObjectKind::Described, 900, 1100, 1);
     const auto ts = MakeTransitionWidthOverstep(Excess(run), cp.Context());
     EXPECT_FALSE(ts->HasComment(L"дз", false));
+    EXPECT_TRUE(ts->HasComment(L"стр.", false));
     EXPECT_EQ(ts->GetExclusionReason(), kSwitchReason);
+    VGaugeRide device;
+    device.Add(FakeObjectKind::ExpansionDevice, 1015, 1015);
+    const auto te = MakeTransitionWidthOverstep(Excess(run), device.Context());
+    EXPECT_TRUE(te->HasComment(L"ур.пр.", false));
+    EXPECT_EQ(te->GetExclusionReason(), kSwitchReason);
+    // Tenths, halves up.
+    EXPECT_DOUBLE_EQ(MakeTransitionWidthOverstep(Excess(GaugeRun(1000, 1006, 1.4496)), ride.Context())->GetValue(), 1.4);
+    EXPECT_DOUBLE_EQ(MakeTransitionWidthOverstep(Excess(GaugeRun(1000, 1006, 1.4501)), ride.Context())->GetValue(), 1.5);
 
     std::deque<VPoint> diff = GaugeRun(1000, 1006.5, 6);
     diff[10].value = 7.5;
@@ -402,6 +473,7 @@ TEST(TransitionAndDiffRecords, Fields)
     EXPECT_EQ(d->GetType(), 83u);
     EXPECT_EQ(d->GetExactCoord(), 1002.5);
     EXPECT_EQ(d->GetValue(), 8);
+    EXPECT_EQ(MakeDiffWidthOverstep(Excess(GaugeRun(1000, 1006, 7.496)), ride.Context())->GetValue(), 7);
     EXPECT_EQ(d->GetLength(), 7);
     EXPECT_EQ(d->GetKind(), VOverstepKind::VDiffWidthOverstep);
     EXPECT_TRUE(d->GetCommentText().empty());
