@@ -42,14 +42,13 @@ TEST(DetectorConditionMakers, FamiliesNotBuiltThrowNamingThem)
     const VDetectorConditionMakers makers(ride.Context());
     const VSpeeds speeds(120, 80);
     try {
-        makers.MakeLevelCondition(2, speeds);
+        makers.MakeJaggyProfileCondition(2, speeds);
         FAIL();
     } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find("level"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("profile"), std::string::npos);
     }
     EXPECT_THROW(makers.MakeWidenCondition(2, speeds, 600, 1520, 0, false), std::logic_error);
     EXPECT_THROW(makers.MakeNarrowCondition(2, speeds, 1520), std::logic_error);
-    EXPECT_THROW(makers.MakeJaggyProfileCondition(2, speeds), std::logic_error);
     EXPECT_NE(makers.MakePsiCondition(0), nullptr);
 }
 
