@@ -164,7 +164,7 @@ TEST(FixedLevelLimits, Level75AndLevel150)
         bool near;
         bool high;
     };
-    const Case cases[] = {{147, false, false}, {147.49, false, false}, {147.5, true, false}, {149, true, false},
+    const Case cases[] = {{147, false, false}, {147.49, false, false}, {147.497, false, false}, {147.5, true, false}, {149, true, false},
                           {150, true, false},  {150.4, true, false},   {150.5, false, true}, {151, false, true},
                           {-151, false, true}, {kInf, false, false},   {kNaN, false, false}};
     for (const Case& c : cases) {
@@ -184,7 +184,7 @@ TEST(FixedLevelLimits, ReverseLevelBoundsBySpeed)
     VSpeeds none;
     const Case cases[] = {
         {VSpeeds(10, 10), 35, false, false}, {VSpeeds(10, 10), 36, true, false}, {VSpeeds(10, 10), 40, true, false},
-        {VSpeeds(10, 10), 41, false, true},  {VSpeeds(14, 14), -41, false, true}, {none, 36, true, false},
+        {VSpeeds(10, 10), 41, false, true},  {VSpeeds(14, 14), -41, false, true}, {VSpeeds(14, 14), 36, true, false}, {none, 36, true, false},
         {VSpeeds(15, 15), 36, false, true},  {VSpeeds(60, 60), 15, false, false}, {VSpeeds(60, 60), 16, true, false},
         {VSpeeds(60, 60), 20, true, false},  {VSpeeds(60, 60), 21, false, true},  {VSpeeds(60, 60), kInf, false, false},
     };

@@ -68,6 +68,12 @@ TEST(LevelOverstep, FieldsOfTheRun)
     EXPECT_EQ(r->GetRun().size(), run.GetPoints().size());
     // A single point still has an extent of 1 m.
     EXPECT_EQ(MakeLevelOverstep(Flat(1000, 1000, 15), 2, ride.LevelContext())->GetLength(), 1);
+    // Two points equally near the middle: the earlier one; 10.497 m rounds
+    // to 10.
+    const VExcess pair(std::deque<VPoint>{VPoint(1000, 15), VPoint(1010.497, 15)});
+    const auto two = MakeLevelOverstep(pair, 2, ride.LevelContext());
+    EXPECT_EQ(two->GetExactCoord(), 1000);
+    EXPECT_EQ(two->GetLength(), 10);
 }
 
 TEST(LevelOverstep, NearLimitOfDegree2)
@@ -180,6 +186,16 @@ TEST(LevelOverstep, TestRunSections)
 
 TEST(LevelOverstep, Degree4RestrictionSearch)
 {
+    {
+        // "ЦП-617": down to the first set at which 28 mm is no longer of
+        // degree 4 (it is of degree 3 there).
+        VLevelRide ride(Spec(L"ЦП-617"));
+        const VLevelContext context = ride.LevelContext();
+        const auto r = MakeLevelOverstep(Flat(1000, 1010, 28), 4, context);
+        EXPECT_TRUE(r->RestrictsSpeed());
+        EXPECT_FALSE(VLevelCondition(context, 4, r->GetRestrictedSpeeds()).Check(28, 10));
+        EXPECT_TRUE(VLevelCondition(context, 3, r->GetRestrictedSpeeds()).Check(28, 10));
+    }
     VLevelRide ride(Spec(L"ЦП-515"));
     const VLevelContext context = ride.LevelContext();
     const auto r = MakeLevelOverstep(Flat(1000, 1010, 28), 4, context);
@@ -198,15 +214,36 @@ TEST(LevelOverstep, ZeroLineCheckAtThePointOfLargestMagnitude)
     // With the zero level 0 the level against the line is
     // |sign v - line|: -10 against +45 is 55, a degree-4 level at 15 km/h
     // (above 50); +10 against +45 only 35.
-    const Case cases[] = {{-10, 45, 55}, {10, 45, -1}, {10, -45, 55}, {-10, 45.4, 55.4}, {-10, 40, -1}};
+    const Case cases[] = {{-10, 45, 55}, {10, 45, -1}, {10, -45, 55}, {-10, 45.4, 55.4}, {-10, 40, -1},
+                          // The value rounds to 1: 1 + 50 is above 50, -1 + 50 not.
+                          {0.6, -50, 51}};
     for (const Case& c : cases) {
         VLevelRide ride(Spec(L"ЦП-515"));
         ride.levels.From(1001.9).zeroLine = c.zeroLine;
         ride.levels.From(1002.1).zeroLine = 0;
-        const VExcess run = PointRun(1000, 1004, [&](double x) { return x == 1002 ? c.value : 5.0; });
+        const double others = std::fabs(c.value) < 1 ? 0.2 : 5.0;
+        const VExcess run = PointRun(1000, 1004, [&](double x) { return x == 1002 ? c.value : others; });
         const auto r = MakeLevelOverstep(run, 2, ride.LevelContext());
         EXPECT_EQ(r->HasComment(L"!", false), c.result >= 0) << c.value << " " << c.zeroLine;
-        EXPECT_DOUBLE_EQ(r->GetValue(), c.result >= 0 ? c.result : 10) << c.value << " " << c.zeroLine;
+        EXPECT_DOUBLE_EQ(r->GetValue(), c.result >= 0 ? c.result : std::fabs(c.value)) << c.value << " " << c.zeroLine;
+    }
+    {
+        // The zero level at the point counts: -10 measured from a zero level
+        // of -10 is -20 against a line of 45.
+        VLevelRide ride(Spec(L"ЦП-515"));
+        ride.levels.From(1000).zeroLine = 45;
+        ride.track.Set(&VTrackSituation::GetLevelZero, -10.0, FakeTrackSituation::Only(1002));
+        const auto r = MakeLevelOverstep(PointRun(1000, 1004, [](double x) { return x == 1002 ? -10.0 : 5.0; }), 2,
+                                         ride.LevelContext());
+        EXPECT_DOUBLE_EQ(r->GetValue(), 65);
+    }
+    {
+        // Of equal magnitudes the largest value's point: +10 against 45 is 35.
+        VLevelRide ride(Spec(L"ЦП-515"));
+        ride.levels.From(1000).zeroLine = 45;
+        const auto r = MakeLevelOverstep(PointRun(1000, 1004, [](double x) { return x < 1002 ? 10.0 : -10.0; }), 2,
+                                         ride.LevelContext());
+        EXPECT_FALSE(r->HasComment(L"!", false));
     }
     // Not under "ЦП-617".
     VLevelRide ride(Spec(L"ЦП-617"));
@@ -238,18 +275,19 @@ TEST(LevelOverstep, CountByInstruction)
 TEST(LevelOverstep, ObjectMarkAndRecomputation)
 {
     VLevelRide ride(Spec(L"ЦП-515"));
-    ride.AddEverywhere(FakeObjectKind::Described, 3);
+    ride.AddEverywhere(FakeObjectKind::Described, 1);
     AddBridge(ride);
     const VLevelContext context = ride.LevelContext();
     const auto r = MakeLevelOverstep(Flat(1000, 1010, 15), 2, context);
     EXPECT_TRUE(r->HasComment(L"дз", false));
     // Joined with more points and computed again: every field from all the
     // points, each comment once.
+    r->AddComment(L"*");
     r->AppendRun(Flat(1011, 1030, 18).GetPoints());
     CalculateLevelOverstep(*r, context);
     EXPECT_EQ(r->GetValue(), 18);
     EXPECT_EQ(r->GetLength(), 30);
-    EXPECT_EQ(r->GetCommentText(), L"м дз");
+    EXPECT_EQ(r->GetCommentText(), L"м дз *");
 }
 
 TEST(LevelMarks, Level150AndLevel75)
@@ -270,11 +308,15 @@ TEST(LevelMarks, Level150AndLevel75)
     EXPECT_EQ(high->GetValue(), 151);
     EXPECT_EQ(high->GetRestrictedSpeeds(), VSpeeds(0, 0));
     EXPECT_FALSE(high->IsExcluded());
+    EXPECT_EQ(MakeLevel150Overstep(Flat(1000, 1010, 150.497), context)->GetValue(), 150);
 
     const auto l75 = MakeLevel75Overstep(Flat(1000, 1000.25, 76), context);
     EXPECT_EQ(l75->GetType(), 85u);
     EXPECT_EQ(l75->GetRestrictedSpeeds(), VSpeeds(0, 0));
     EXPECT_EQ(l75->GetLength(), 1);
+    EXPECT_EQ(l75->GetNorm(), 75);
+    const VExcess pair(std::deque<VPoint>{VPoint(1000, 80), VPoint(1005.497, 80)});
+    EXPECT_EQ(MakeLevel75Overstep(pair, context)->GetLength(), 5);
 }
 
 TEST(LevelMarks, ReverseLevel)
@@ -291,6 +333,9 @@ TEST(LevelMarks, ReverseLevel)
         {{25, 45, 30}, false, 45, VSpeeds(0, 0), false},
         {{45, 45, 45}, true, 45, VSpeeds(120, 80), true},
         {{18, 20, 19}, false, 20, VSpeeds(120, 80), true},
+        {{18, 21, 19}, false, 21, VSpeeds(15, 15), false},
+        {{18, 40, 19}, false, 40, VSpeeds(15, 15), false},
+        {{18, 41, 19}, false, 41, VSpeeds(0, 0), false},
     };
     for (const Case& c : cases) {
         VLevelRide ride;
@@ -310,24 +355,32 @@ TEST(LevelMarks, PassportLevelExtentOnCircularParts)
     struct Case {
         int method;
         int passportKind;
+        double passportLength;
+        int workingKind;
+        double workingLength;
         double extent;
         bool doubtful;
     };
-    // A 30 m run of 20 mm at 120 km/h (20 + 0 > 15 holds); the passport
-    // element at the run is 18 m long, the working one 40 m.
-    const Case cases[] = {{1, 3, 18, true}, {2, 3, 30, false}, {1, 1, 30, false}};
+    // A 30 m run of 20 mm at 120 km/h (20 + 0 > 15 holds): on circular parts
+    // the extent is at most the shorter circular element, and below 20 m
+    // the record is doubtful.
+    const Case cases[] = {
+        {1, 3, 18, 3, 40, 18, true},   {2, 3, 18, 3, 40, 30, false}, {1, 1, 18, 3, 40, 30, false},
+        {1, 1, 18, 3, 25, 25, false},  {1, 3, 18, 1, 25, 18, true},  {1, 3, 20, 1, 10, 20, false},
+        {1, 3, 19.5, 2, 10, 20, false}, {1, 3, 19, 4, 10, 19, true},
+    };
     for (const Case& c : cases) {
         VLevelRide ride;
         ride.levelTuning.passportLevelLengthMethod = c.method;
         FakeLevelSituation::Facts& facts = ride.levels.From(900);
-        facts.levelKind = 3;
-        facts.levelSegmentLength = 40;
+        facts.levelKind = c.workingKind;
+        facts.levelSegmentLength = c.workingLength;
         facts.passportLevelKind = c.passportKind;
-        facts.passportLevelSegmentLength = 18;
+        facts.passportLevelSegmentLength = c.passportLength;
         const auto r = MakePassportLevelOverstep(Flat(1000, 1030, 20), ride.LevelContext());
         EXPECT_EQ(r->GetType(), 76u);
-        EXPECT_EQ(r->GetLength(), c.extent) << c.method << " " << c.passportKind;
-        EXPECT_EQ(r->IsExcluded(), c.doubtful) << c.method << " " << c.passportKind;
+        EXPECT_EQ(r->GetLength(), c.extent) << c.method << " " << c.passportLength << " " << c.workingLength;
+        EXPECT_EQ(r->IsExcluded(), c.doubtful) << c.method << " " << c.passportLength << " " << c.workingLength;
     }
     // Below the norm: doubtful whatever its length.
     VLevelRide ride;
@@ -356,7 +409,7 @@ TEST(LevelMarks, ObjectMarkOnlyUnderCdi436)
 {
     for (const std::wstring instruction : {L"ЦДИ-436/р", L"ЦП-617", L"ЦП-515"}) {
         VLevelRide ride(Spec(instruction));
-        ride.AddEverywhere(FakeObjectKind::Described, 2);
+        ride.AddEverywhere(FakeObjectKind::Described, 1);
         const VWaveContext context = ride.Context();
         const bool expected = instruction == L"ЦДИ-436/р";
         EXPECT_EQ(MakeLevel150Overstep(Flat(1000, 1010, 151), context)->HasComment(L"дз", false), expected);
