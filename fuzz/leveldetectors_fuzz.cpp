@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (VLevelRide* ride : {&rideOther, &ride436}) {
         ride->SetSpeeds(VSpeeds(120, 80));
         ride->tuning.roundToLess = (data[0] & 2) != 0;
-        ride->TrackFrom(1000).zeroLineRadius = 400;
+        ride->track.Set(&VTrackSituation::GetZeroLineRadius, 400.0, 1000);
         ride->levels.From(1000).planSign = 1;
     }
     const VLevelContext contextOther = rideOther.LevelContext();

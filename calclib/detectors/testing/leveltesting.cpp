@@ -33,12 +33,6 @@ VLevelContext VLevelRide::LevelContext()
     return MakeLevelContext(Context(), &levels, levelTuning);
 }
 
-FakeTrackFacts& VLevelRide::TrackFrom(double x)
-{
-    const FakeTrackFacts facts = track.At(x);
-    return track.stretches.insert_or_assign(x, facts).first->second;
-}
-
 VFramePtr MakeLevelFrame(double x, double level)
 {
     static const VFramePtr base = VFrameStream({.startCoord = 0, .frameStep = 0.25}).Frames(1).front();

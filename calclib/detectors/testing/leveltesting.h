@@ -67,8 +67,6 @@ public:
     VLevelTuning levelTuning;
 
     VLevelContext LevelContext();
-    // The track facts from x on, starting as a copy of the facts at x.
-    FakeTrackFacts& TrackFrom(double x);
 };
 
 using VFramePtr = std::shared_ptr<VMvParameter>;

@@ -74,7 +74,7 @@ TEST(Level150OverstepDetector, NotWhereThePassportLevelReaches150)
 {
     for (double passport : {149.0, -150.0, 150.0}) {
         VLevelRide ride;
-        ride.TrackFrom(900).passportLevelZero = passport;
+        ride.track.Set(&VTrackSituation::GetPassportLevelZero, passport, 900);
         const auto out = RunLevel150(ride, {{1000, 151}, {1010, 0}});
         EXPECT_EQ(out.size(), passport == 149 ? 1u : 0u) << passport;
     }
@@ -96,7 +96,7 @@ TEST(ReverseLevelOverstepDetector, OnSwitchesOfSharpCurvesAgainstTheirSign)
     for (const Case& c : cases) {
         VLevelRide ride;
         ride.SetSpeeds(VSpeeds(60, 60));
-        ride.TrackFrom(900).zeroLineRadius = c.radius;
+        ride.track.Set(&VTrackSituation::GetZeroLineRadius, c.radius, 900);
         ride.levels.From(900).planSign = c.planSign;
         if (c.onSwitch)
             ride.levels.switches.push_back({VInterval(995, 1020, true, true), c.corrected});
@@ -128,7 +128,7 @@ TEST(ReverseLevelOverstepDetector, NearAndHighRunsAndTheLevelSource)
     for (const Case& c : cases) {
         VLevelRide ride;
         ride.SetSpeeds(VSpeeds(60, 60));
-        ride.TrackFrom(900).zeroLineRadius = 300;
+        ride.track.Set(&VTrackSituation::GetZeroLineRadius, 300, 900);
         ride.levels.From(900).planSign = 1;
         ride.levels.switches.push_back({VInterval(995, 1020, true, true), false});
         ride.levelTuning.reverseLevelSource = c.source;
@@ -160,10 +160,9 @@ TEST(PassportLevelOverstepDetector, WorkingAgainstPassportZeroLine)
                           {13, 1, 4, false, 0}, {13, 1, 1, true, 0}};
     for (const Case& c : cases) {
         VLevelRide ride;
-        FakeTrackFacts& at = ride.TrackFrom(1000);
-        at.levelZero = c.difference + 5;
-        at.passportLevelZero = 5;
-        ride.TrackFrom(1030.1).levelZero = 5;
+        ride.track.Set(&VTrackSituation::GetLevelZero, c.difference + 5, 1000);
+        ride.track.Set(&VTrackSituation::GetPassportLevelZero, 5.0, 1000);
+        ride.track.Set(&VTrackSituation::GetLevelZero, 5, 1030.1);
         FakeLevelSituation::Facts& levels = ride.levels.From(900);
         levels.levelKind = c.levelKind;
         levels.passportLevelKind = c.passportKind;

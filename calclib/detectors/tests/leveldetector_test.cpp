@@ -59,7 +59,7 @@ TEST(LevelOverstepDetector, RunsEndAtTheirBandTheZeroLevelAndInvalidPoints)
 {
     VLevelRide ride(Spec(L"ЦП-515"));
     // The zero level 5 from 1000: a level of 20 reads 15 there.
-    ride.TrackFrom(1000).levelZero = 5;
+    ride.track.Set(&VTrackSituation::GetLevelZero, 5, 1000);
     VLevelOverstepDetector detector(ride.LevelContext());
     auto frames = MakeLevelFrames(990, 1060, 0.25, [](double x) {
         if (x >= 1000 && x < 1020)
@@ -116,10 +116,10 @@ TEST(LevelOverstepDetector, ARunEndsAThousandMetresFromItsFirstPoint)
 void PrepareLevelThroughDistortion(VLevelRide& ride, double depth)
 {
     const VShape dip = Dip(1046, 4, depth);
-    ride.TrackFrom(1000).levelZero = -15;
+    ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
     for (double x = 1045; x <= 1055; x += 0.25)
-        ride.TrackFrom(x).levelZero = dip(x) - 15;
-    ride.TrackFrom(1100.1).levelZero = 0;
+        ride.track.Set(&VTrackSituation::GetLevelZero, dip(x) - 15, x);
+    ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
 }
 
 // Two shallow distortions (degree 1, levels too small for a level record)
@@ -196,8 +196,8 @@ TEST(LevelAnalyser, LevelRecordsOnlyAtFlushAndFinish)
     };
     for (const Case& c : cases) {
         VLevelRide ride(Spec(L"ЦП-515"));
-        ride.TrackFrom(1000).levelZero = -15;
-        ride.TrackFrom(1100.1).levelZero = 0;
+        ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
+        ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
         VLevelAnalyser analyser(ride.LevelContext());
         const auto during = Feed(analyser, MakeLevelFrames(900, c.to, 0.25, Trend(0.001)));
         EXPECT_TRUE(LevelRecords(during).empty());
@@ -216,8 +216,8 @@ TEST(LevelAnalyser, APassedDistortionDoesNotCutTheReturn)
     const double depth = 13;
     const VShape dip = Dip(1046, 4, depth);
     for (double x = 1045; x <= 1055; x += 0.25)
-        ride.TrackFrom(x).levelZero = dip(x);
-    ride.TrackFrom(1055.1).levelZero = 0;
+        ride.track.Set(&VTrackSituation::GetLevelZero, dip(x), x);
+    ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1055.1);
     VLevelAnalyser analyser(ride.LevelContext());
     // Forward over the distortion; the level less the zero level stays 0.
     Feed(analyser, MakeLevelFrames(900, 1700, 0.25, Sum({Trend(0.001), dip, LaterDistortions()})));
@@ -226,8 +226,8 @@ TEST(LevelAnalyser, APassedDistortionDoesNotCutTheReturn)
     EXPECT_EQ(analyser.GetKeptDistortionCount(), 0u);
     // Back over the same place with a degree-2 level whose ramps are too
     // long for a distortion, on a plain zero level.
-    ride.track.stretches.clear();
-    ride.SetSpeeds(VSpeeds(120, 80));
+    for (double x = 1045; x <= 1055; x += 0.25)
+        ride.track.Set(&VTrackSituation::GetLevelZero, 0.0, x);
     auto back = Feed(analyser, MakeLevelFrames(1699.75, 800, 0.25, Sum({Trend(0.001), Plateau(1000, 1100, 15, 40)})));
     auto levels = LevelRecords(DrainAfterFlush(analyser));
     ASSERT_EQ(levels.size(), 1u);
@@ -404,8 +404,8 @@ TEST(LevelOnStraightOverstepDetector, ZeroLevelAboveThePassportNorm)
     // At 120 km/h: 13 + 3 > 15 holds, 12 + 3 does not.
     for (const Case& c : {Case{13, 1, 1}, Case{12, 1, 0}, Case{-13, 1, 1}, Case{13, 3, 0}}) {
         VLevelRide ride;
-        ride.TrackFrom(1000).levelZero = c.zeroLevel;
-        ride.TrackFrom(1030.1).levelZero = 0;
+        ride.track.Set(&VTrackSituation::GetLevelZero, c.zeroLevel, 1000);
+        ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1030.1);
         ride.levels.From(900).planKind = c.planKind;
         VLevelOnStraightOverstepDetector detector(ride.LevelContext());
         const auto out = FeedAndFlush(detector, MakeLevelFrames(990, 1050, 0.25, Constant(0)));

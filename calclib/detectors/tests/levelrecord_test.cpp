@@ -47,7 +47,7 @@ void AddBridge(VLevelRide& ride)
 TEST(LevelOverstep, FieldsOfTheRun)
 {
     VLevelRide ride(Spec(L"ЦП-515"));
-    ride.track.stretches[-1e12].tempSpeeds = VSpeeds(60, 60);
+    ride.track.Set(&VTrackSituation::GetTempSpeeds, VSpeeds(60, 60));
     // 1000 .. 1010.5: the largest magnitude -14.6 at 1004 rounds to 15.
     const VExcess run = PointRun(1000, 1010.5, [](double x) { return x == 1004 ? -14.6 : (x == 1006 ? 13.0 : 12.5); });
     const auto r = MakeLevelOverstep(run, 2, ride.LevelContext());
@@ -163,7 +163,7 @@ TEST(LevelOverstep, TestRunSections)
     // lowered while the test-run table holds; "о" whatever happened.
     for (double value : {22.0, 15.0}) {
         VLevelRide ride(Spec(L"ЦП-617"));
-        ride.track.stretches[-1e12].tempSpeeds = VSpeeds(80, 80);
+        ride.track.Set(&VTrackSituation::GetTempSpeeds, VSpeeds(80, 80));
         ride.AddEverywhere(FakeObjectKind::Section, 9);  // class 1
         const auto r = MakeLevelOverstep(Flat(1000, 1010, value), 2, ride.LevelContext());
         EXPECT_TRUE(r->HasComment(L"о", false)) << value;
@@ -390,7 +390,7 @@ TEST(LevelMarks, PassportLevelExtentOnCircularParts)
 TEST(LevelMarks, LevelOnStraightExtentRoundsUp)
 {
     VLevelRide ride;
-    ride.track.stretches[-1e12].tempSpeeds = VSpeeds(60, 60);
+    ride.track.Set(&VTrackSituation::GetTempSpeeds, VSpeeds(60, 60));
     struct Case {
         double length;
         double extent;
