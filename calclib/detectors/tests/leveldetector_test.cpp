@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,15 +43,37 @@ TEST(LevelOverstepDetector, ShortestRunByInstruction)
         double length;
         bool found;
     };
-    const Case cases[] = {{L"ЦП-617", 0.5, false}, {L"ЦП-617", 0.75, false}, {L"ЦП-617", 1, true},
-                          {L"ЦДИ-436/р", 9.75, false}, {L"ЦДИ-436/р", 10, true}};
+    const Case cases[] = {{L"ЦП-617", 0.5, false},      {L"ЦП-617", 0.75, false},  {L"ЦП-617", 0.995, false},
+                          {L"ЦП-617", 1, true},         {L"ЦДИ-436/р", 9.75, false}, {L"ЦДИ-436/р", 9.95, false},
+                          {L"ЦДИ-436/р", 10, true}};
     for (const Case& c : cases) {
         VLevelRide ride(Spec(c.instruction));
         VLevelOverstepDetector detector(ride.LevelContext());
-        const auto out = FeedAndFlush(detector, MakeLevelFrames(990, 1030, 0.25, Box(1000, 1000 + c.length, 15)));
+        // Two frames of 15 mm (degree 2) the length apart.
+        const std::vector<VFramePtr> frames = {MakeLevelFrame(990, 0), MakeLevelFrame(1000, 15),
+                                               MakeLevelFrame(1000 + c.length, 15),
+                                               MakeLevelFrame(1000 + c.length + 0.25, 0)};
+        const auto out = FeedAndFlush(detector, frames);
         ASSERT_EQ(out.size(), c.found ? 1u : 0u) << c.length;
         if (c.found) {
             EXPECT_EQ(out.front()->GetDegree(), 2);
+        }
+    }
+}
+
+TEST(LevelOverstepDetector, DegreesFourToTwoButNotOne)
+{
+    struct Case {
+        double level;
+        int64_t degree;  // 0: none
+    };
+    for (const Case& c : {Case{28, 4}, Case{-28, 4}, Case{22, 3}, Case{15, 2}, Case{10, 0}}) {
+        VLevelRide ride(Spec(L"ЦП-515"));
+        VLevelOverstepDetector detector(ride.LevelContext());
+        const auto out = FeedAndFlush(detector, MakeLevelFrames(990, 1030, 0.25, Box(1000, 1020, c.level)));
+        ASSERT_EQ(out.size(), c.degree ? 1u : 0u) << c.level;
+        if (c.degree) {
+            EXPECT_EQ(out.front()->GetDegree(), c.degree);
         }
     }
 }
@@ -122,16 +145,17 @@ void PrepareLevelThroughDistortion(VLevelRide& ride, double depth)
     ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
 }
 
-// Two shallow distortions (degree 1, levels too small for a level record)
-// further on push the distortions before them out of the detector's chain.
+// Shallow distortions (degree 1, levels too small for a level record) on
+// both sides push the distortions before them out of the detector's chain,
+// whichever way the ride runs.
 VShape LaterDistortions()
 {
-    return Sum({Dip(1200, 4, 9.4), Dip(1260, 4, 9.4)});
+    return Sum({Dip(800, 4, 9.4), Dip(860, 4, 9.4), Dip(1200, 4, 9.4), Dip(1260, 4, 9.4)});
 }
 
 std::vector<VFramePtr> LevelThroughDistortionFrames(double depth)
 {
-    return MakeLevelFrames(900, 1700, 0.25, Sum({Trend(0.001), Dip(1046, 4, depth), LaterDistortions()}));
+    return MakeLevelFrames(400, 1700, 0.25, Sum({Trend(0.001), Dip(1046, 4, depth), LaterDistortions()}));
 }
 
 std::vector<VOverstepPtr> LevelRecords(const std::vector<VOverstepPtr>& records)
@@ -147,36 +171,45 @@ TEST(LevelAnalyser, DistortionsOfDegree2AndMoreSplitLevelRuns)
 {
     struct Case {
         double depth;
+        bool backward;
         size_t levels;
     };
     // 13 mm is a degree-2 distortion at 120/80, 9.4 mm one of degree 1.
-    for (const Case& c : {Case{13, 2}, Case{9.4, 1}}) {
+    for (const Case& c : {Case{13, false, 2}, Case{9.4, false, 1}, Case{13, true, 2}}) {
         VLevelRide ride(Spec(L"ЦП-515"));
         PrepareLevelThroughDistortion(ride, c.depth);
         VLevelAnalyser analyser(ride.LevelContext());
-        const auto during = Feed(analyser, LevelThroughDistortionFrames(c.depth));
+        auto frames = LevelThroughDistortionFrames(c.depth);
+        if (c.backward)
+            std::reverse(frames.begin(), frames.end());
+        // A frame without a place, well away from the level run, neither
+        // assesses nor sets the direction.
+        frames[40]->absCoord = frames[40]->correctedAbsCoord = std::numeric_limits<double>::quiet_NaN();
+        const auto during = Feed(analyser, frames);
         // Only distortions leave during the data.
         ASSERT_FALSE(during.empty());
         EXPECT_TRUE(LevelRecords(during).empty());
         for (const auto& d : during)
             EXPECT_EQ(d->GetType(), 11u);
         const auto levels = LevelRecords(DrainAfterFlush(analyser));
-        ASSERT_EQ(levels.size(), c.levels) << c.depth;
-        EXPECT_EQ(levels.front()->GetData().begin, 1000);
-        EXPECT_EQ(levels.back()->GetData().end, 1100);
+        ASSERT_EQ(levels.size(), c.levels) << c.depth << " " << c.backward;
+        for (const auto& r : levels) {
+            EXPECT_EQ(r->GetDegree(), 2);
+            EXPECT_EQ(r->GetRange().begin == 1000 || r->GetRange().end == 1100, true);
+        }
         if (c.levels == 2) {
-            // The frames of the kept distortion belong to neither record.
+            // The frames of the kept distortion belong to neither record: each
+            // record stops at the frame next to it.
             std::vector<VInterval> kept;
             for (const auto& d : during)
                 if (d->GetDegree() >= 2)
                     kept.push_back(d->GetRange());
             ASSERT_EQ(kept.size(), 1u);
-            EXPECT_EQ(kept[0].begin, 1046);
-            EXPECT_EQ(levels[0]->GetData().end, 1045.75);
-            EXPECT_EQ(levels[1]->GetData().begin, kept[0].end + 0.25);
+            const double before = c.backward ? kept[0].end + 0.25 : kept[0].begin - 0.25;
+            const double after = c.backward ? kept[0].begin - 0.25 : kept[0].end + 0.25;
+            EXPECT_EQ(levels[0]->GetData().end, before);
+            EXPECT_EQ(levels[1]->GetData().begin, after);
         }
-        for (const auto& r : levels)
-            EXPECT_EQ(r->GetDegree(), 2);
     }
 }
 
@@ -189,18 +222,23 @@ TEST(LevelAnalyser, LevelRecordsOnlyAtFlushAndFinish)
         size_t afterFlush;
     };
     // A degree-2 run over [1000, 1100].
+    // The run is closed by the frame at 1100.25, released once the newest
+    // frame lies more than 250 m beyond it.
     const Case cases[] = {
-        {1200, true, 0, 1},   // the run lies in the last 250 m: held back at Finish
-        {1400, true, 1, 0},   // released and closed before Finish
-        {1200, false, 0, 1},  // Flush alone
+        {1200, true, 0, 1},      // the run lies in the last 250 m: held back at Finish
+        {1350.25, true, 0, 1},   // 250 m: not yet
+        {1350.5, true, 1, 0},    // 250.25 m: released and closed before Finish
+        {1200, false, 0, 1},     // Flush alone
     };
     for (const Case& c : cases) {
         VLevelRide ride(Spec(L"ЦП-515"));
         ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
         ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
         VLevelAnalyser analyser(ride.LevelContext());
-        const auto during = Feed(analyser, MakeLevelFrames(900, c.to, 0.25, Trend(0.001)));
+        const auto frames = MakeLevelFrames(900, c.to, 0.25, Trend(0.001));
+        const auto during = Feed(analyser, frames);
         EXPECT_TRUE(LevelRecords(during).empty());
+        EXPECT_EQ(analyser.GetHeldFrameCount(), frames.size());
         if (c.finishFirst) {
             EXPECT_EQ(LevelRecords(DrainAfterFinish(analyser)).size(), c.afterFinish) << c.to;
             EXPECT_GT(analyser.GetHeldFrameCount(), 900u);
@@ -286,6 +324,43 @@ TEST(LevelOverstepDetector436, ShortHigherDegreesJoinTheirNeighbours)
             EXPECT_EQ(out[0]->GetData().begin, 1000);
             EXPECT_EQ(out[0]->GetData().end, 1060);
         }
+    }
+}
+
+TEST(LevelOverstepDetector436, EdgesOfTheJoins)
+{
+    struct Case {
+        double base;    // over [1000, 1060]
+        double middle;  // over [1020, 1020 + length)
+        double length;
+        bool sideTrack;  // a frame on a side track at 1030
+        std::vector<int64_t> degrees;
+    };
+    // A piece of d metres holds points over d - 0.25 m: 9.5 m has the
+    // extent 9, 10 m the extent 10, 19.5 m 19 and 20 m 20.
+    const Case cases[] = {
+        {22, 28, 9.5, false, {3}},         {22, 28, 10, false, {3, 4, 3}},
+        {15, 22, 9.5, false, {2}},         {15, 22, 10, false, {2, 3, 2}},
+        {10, 15, 19.5, false, {1}},        {10, 15, 20, false, {1, 2, 1}},
+        // Below the degree-1 band the episode ends: two episodes.
+        {15, 5, 2, false, {2, 2}},
+        // So does a frame on a side track.
+        {15, 15, 2, true, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        VLevelRide ride;
+        VLevelOverstepDetector436 detector(ride.LevelContext());
+        auto frames = MakeLevelFrames(990, 1070, 0.25, [&](double x) {
+            if (x >= 1020 && x < 1020 + c.length)
+                return c.middle;
+            return x >= 1000 && x <= 1060 ? c.base : 0.0;
+        });
+        if (c.sideTrack)
+            frames[4 * 40]->sideway = true;
+        std::vector<int64_t> degrees;
+        for (const auto& o : FeedAndFlush(detector, frames))
+            degrees.push_back(o->GetDegree());
+        EXPECT_EQ(degrees, c.degrees) << c.base << " " << c.middle << " " << c.length;
     }
 }
 
