@@ -6,6 +6,7 @@
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/levelcurve.h"
 #include "calclib/detectors/testing/leveltesting.h"
+#include "calclib/intake/mvparameter.h"
 
 namespace levelcurve_test {
 
@@ -54,6 +55,18 @@ TEST(Level150OverstepDetector, NearAndHighRunsJoinedAroundShortHighPieces)
         {{{1000, 149}, {1008.5, 152}, {1011.75, 149}, {1020.25, 0}}, {false}},
         {{{1000, 149}, {1007, 152}, {1013.25, 149}, {1020.25, 0}}, {false, true, false}},
     };
+    {
+        // A frame on a side track ends both runs.
+        VLevelRide ride;
+        VScopedConditionMakers makers(std::make_shared<VDetectorConditionMakers>(ride.Context()));
+        VLevel150OverstepDetector detector(ride.LevelContext());
+        auto frames = MakeLevelFrames(990, 1030, 0.25, Pieces({{1000, 151}, {1020.25, 0}}));
+        frames[4 * 15]->sideway = true;
+        const auto out = FeedAndFlush(detector, frames);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0]->GetData().end, 1004.75);
+        EXPECT_EQ(out[1]->GetData().begin, 1005.25);
+    }
     for (const Level150Case& c : cases) {
         VLevelRide ride;
         const auto out = RunLevel150(ride, c.pieces);
@@ -87,11 +100,13 @@ TEST(ReverseLevelOverstepDetector, OnSwitchesOfSharpCurvesAgainstTheirSign)
         bool onSwitch;
         bool corrected;
         int planSign;
+        double level;
         size_t records;
     };
     const Case cases[] = {
-        {449, true, false, 1, 1}, {-449, true, true, 1, 1}, {450, true, false, 1, 0},
-        {449, false, false, 1, 0}, {449, true, false, -1, 0}, {449, true, false, 0, 0},
+        {449, true, false, 1, -25, 1},  {-449, true, true, 1, -25, 1}, {450, true, false, 1, -25, 0},
+        {449, false, false, 1, -25, 0}, {449, true, false, -1, -25, 0}, {449, true, false, 0, -25, 0},
+        {449, true, false, -1, 25, 1},  {449, true, false, 1, 25, 0},
     };
     for (const Case& c : cases) {
         VLevelRide ride;
@@ -101,18 +116,35 @@ TEST(ReverseLevelOverstepDetector, OnSwitchesOfSharpCurvesAgainstTheirSign)
         if (c.onSwitch)
             ride.levels.switches.push_back({VInterval(995, 1020, true, true), c.corrected});
         VReverseLevelOverstepDetector detector(ride.LevelContext());
-        auto frames = MakeLevelFrames(990, 1030, 0.25, Pieces({{1000, -25}, {1010, 0}}));
-        // An invalid point is skipped: it neither ends nor joins the run.
+        auto frames = MakeLevelFrames(990, 1030, 0.25, Pieces({{1000, c.level}, {1010, 0}}));
+        // An invalid point and one of no sign are skipped: they neither end
+        // nor join the run.
         frames[4 * 15]->sideway = true;
+        frames[4 * 16]->computed[VMvParameter::kMidLevel].value = 0;
         const auto out = FeedAndFlush(detector, frames);
-        ASSERT_EQ(out.size(), c.records) << c.radius << " " << c.planSign;
+        ASSERT_EQ(out.size(), c.records) << c.radius << " " << c.planSign << " " << c.level;
         if (c.records) {
             EXPECT_EQ(out[0]->GetType(), 77u);
-            EXPECT_EQ(out[0]->GetValue(), -25);
+            EXPECT_EQ(out[0]->GetValue(), c.level);
             EXPECT_EQ(out[0]->GetLength(), 10);
             EXPECT_EQ(out[0]->GetRestrictedSpeeds(), VSpeeds(15, 15));
         }
     }
+}
+
+TEST(ReverseLevelOverstepDetector, LeavingTheSwitchEndsTheRuns)
+{
+    VLevelRide ride;
+    ride.SetSpeeds(VSpeeds(60, 60));
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 300.0, 900);
+    ride.levels.From(900).planSign = 1;
+    ride.levels.switches.push_back({VInterval(995, 1004, true, true), false});
+    ride.levels.switches.push_back({VInterval(1006, 1020, true, true), false});
+    VReverseLevelOverstepDetector detector(ride.LevelContext());
+    const auto out = FeedAndFlush(detector, MakeLevelFrames(990, 1030, 0.25, Pieces({{1000, -25}, {1010, 0}})));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->GetData().end, 1004);
+    EXPECT_EQ(out[1]->GetData().begin, 1006);
 }
 
 TEST(ReverseLevelOverstepDetector, NearAndHighRunsAndTheLevelSource)
@@ -169,7 +201,9 @@ TEST(PassportLevelOverstepDetector, WorkingAgainstPassportZeroLine)
         VPassportLevelOverstepDetector detector(ride.LevelContext());
         auto frames = MakeLevelFrames(990, 1050, 0.25, Constant(0));
         frames[4 * 20]->sideway = c.sideTrack;
-        const auto out = FeedAndFlush(detector, frames);
+        // The run ends at 1030.25: its record leaves at once.
+        const auto out = Feed(detector, frames);
+        EXPECT_TRUE(DrainAfterFlush(detector).empty());
         ASSERT_EQ(out.size(), c.records) << c.difference << " " << c.levelKind << " " << c.passportKind;
         if (c.records) {
             EXPECT_EQ(out[0]->GetType(), 76u);
