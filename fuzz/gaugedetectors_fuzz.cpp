@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,29 +56,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();
-    VGaugeRide ride(data[0] & 1 ? L"ЦП-617" : L"ЦДИ-436/р");
-    FakeTrackSituation& t = ride.track;
-    t.Set(&VTrackSituation::GetSpeeds, VSpeeds(140, 90));
-    ride.tuning.roundToLess = (data[0] & 2) != 0;
-    ride.tuning.wearExperimental = (data[0] & 4) != 0;
-    ride.tuning.showExcludedWidens = (data[0] & 8) == 0;
-    if (data[0] & 16) {
-        t.Set(&VTrackSituation::GetCurveRadius, 600.0, 1010);
-        t.Set(&VTrackSituation::GetZeroLineRadius, -600.0, 1010);
-        t.Set(&VTrackSituation::GetWearNorm, 4.0, 1010);
-        t.Set(&VTrackSituation::GetMaxNormWidth, 1524.0, 1010);
-        t.Set(&VTrackSituation::GetMinNormWidth, 1524.0, 1010);
-        t.Set(&VTrackSituation::GetNormWidthElementKind, 4, 1010);
-        t.Set(&VTrackSituation::IsGauge1520OnSpala, true, 1010);
-        ride.Add(FakeObjectKind::FrogZone, 1020, 1025);
-        ride.track.objects.push_back(FakeSwitch(VInterval(1030, 1040, true, true)));
+    // One ride per choice of the first byte, made once: the option sets
+    // cost more than a short input.
+    static std::map<int, std::pair<std::unique_ptr<VGaugeRide>, VGaugeContext>> rides;
+    const int choice = data[0] & 31;
+    auto found = rides.find(choice);
+    if (found == rides.end()) {
+        auto ride = std::make_unique<VGaugeRide>(choice & 1 ? L"ЦП-617" : L"ЦДИ-436/р");
+        FakeTrackSituation& t = ride->track;
+        t.Set(&VTrackSituation::GetSpeeds, VSpeeds(140, 90));
+        ride->tuning.roundToLess = (choice & 2) != 0;
+        ride->tuning.wearExperimental = (choice & 4) != 0;
+        ride->tuning.showExcludedWidens = (choice & 8) == 0;
+        if (choice & 16) {
+            t.Set(&VTrackSituation::GetCurveRadius, 600.0, 1010);
+            t.Set(&VTrackSituation::GetZeroLineRadius, -600.0, 1010);
+            t.Set(&VTrackSituation::GetWearNorm, 4.0, 1010);
+            t.Set(&VTrackSituation::GetMaxNormWidth, 1524.0, 1010);
+            t.Set(&VTrackSituation::GetMinNormWidth, 1524.0, 1010);
+            t.Set(&VTrackSituation::GetNormWidthElementKind, 4, 1010);
+            t.Set(&VTrackSituation::IsGauge1520OnSpala, true, 1010);
+            ride->Add(FakeObjectKind::FrogZone, 1020, 1025);
+            t.objects.push_back(FakeSwitch(VInterval(1030, 1040, true, true)));
+        }
+        const VGaugeContext context = ride->Context();
+        found = rides.emplace(choice, std::make_pair(std::move(ride), context)).first;
     }
-    const VGaugeContext c = ride.Context();
+    const VGaugeContext& c = found->second.second;
 
     std::vector<std::unique_ptr<VStage>> stages;
     stages.push_back(std::make_unique<VWidenOverstepDetector>(c));
-    stages.push_back(std::make_unique<VNarrowOverstepDetector>(c));
     stages.push_back(std::make_unique<VWidenOverstepDetector436>(c));
+    stages.push_back(std::make_unique<VNarrowOverstepDetector>(c));
     stages.push_back(std::make_unique<VNarrowOverstepDetector436>(c));
     stages.push_back(std::make_unique<VOtvodWidthOverstepDetector>(c));
     stages.push_back(std::make_unique<VOtvodWidthOverstepDetector436>(c));
@@ -85,8 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stages.push_back(std::make_unique<VDiffWidthOverstepDetector>(c));
     stages.push_back(std::make_unique<VWidenExpressDetector>(c, MakeWidenExpressCondition(*c.options)));
     stages.push_back(std::make_unique<VNarrowExpressDetector>(c, MakeNarrowExpressCondition(*c.options)));
+#ifdef MV_FUZZING
+    // A fuzzing run drives one pair of detectors per input, chosen by its
+    // length, so that it runs fast enough to find anything; a replay drives
+    // them all.
+    const size_t pair = size % 5;
+    std::vector<std::unique_ptr<VStage>> chosen;
+    chosen.push_back(std::move(stages[2 * pair]));
+    chosen.push_back(std::move(stages[2 * pair + 1]));
+    stages = std::move(chosen);
+#endif
 
-    const auto base = GaugeFrames(Constant(1520), 1000, 1000).front();
+    static const auto base = GaugeFrames(Constant(1520), 1000, 1000).front();
     double coord = 1000;
     for (size_t at = 1; at + 4 <= size && at < 1 + 4 * 20000; at += 4) {
         const uint8_t* r = data + at;
