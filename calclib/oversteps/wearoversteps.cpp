@@ -148,7 +148,8 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
                    makers.MakeWearCondition(4, restriction, radius, railType)->Check(d.value, d.length))
                 restriction.CapBelowMax(5);
         } else {
-            while (restriction.GetMaxSpeed() > 50 && HasWearRun(run, restriction, railType, shortest, situation, makers)) {
+            while (restriction.GetMaxSpeed() > 50 &&
+                   HasWearRun(run, restriction, railType, shortest, situation, makers)) {
                 const VSpeeds lower = NextLowerWearSpeeds(restriction, cdi436);
                 // Below the lowest step of the ladder the search cannot go on.
                 if (lower == restriction)
