@@ -209,9 +209,11 @@ void VSituation::SetAprinfo(const VAprinfo& a)
 
     VLogStream(VLOG_DEBUG) << L"Источник кривых: " << apr.crvPassport.dataSource;
 
-    if (CurrentSettings().cdi436) {
-        d.workingPlanLine = VZeroLine(planCurves, std::make_shared<VZeroLineTraitsPlan>(true));
-        d.workingLevelLine = VZeroLine(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>());
+    const Settings& settings = CurrentSettings();
+    if (settings.cdi436) {
+        const VZeroLineSwitches& switches = settings.zeroLineSwitches;
+        d.workingPlanLine = VZeroLine(planCurves, std::make_shared<VZeroLineTraitsPlan>(true, switches));
+        d.workingLevelLine = VZeroLine(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>(switches));
     } else {
         d.workingPlanLine = VZeroLine(planCurves, false);
         d.workingLevelLine = VZeroLine(levelCurves, false);

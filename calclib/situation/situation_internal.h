@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "calclib/geometry/zeroline.h"
+#include "calclib/geometry/zerolinetraits.h"
 #include "calclib/situation/frametime.h"
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
@@ -74,6 +75,7 @@ struct VSituation::Settings {
     bool useP50Correction = false;  // USE_P50_CORRECTION
     double maxSwitchCorrectionDistance = 0;  // MAX_SWITCH_CORRECTION_DISTANCE
     int switchSideCorrection = -1;           // SWITCH_SIDE_CORRECTION, as VRideSettings has it
+    VZeroLineSwitches zeroLineSwitches;      // what the zero-line fits read
     VFrameTimeSource time = VFrameTimeSource::RideStart;
     // The point extractors of the geometry corrupt flag and the curve fits,
     // over these options and the situation.

@@ -27,6 +27,7 @@ VSituation::Settings::Settings(std::shared_ptr<const VDetectOptions> detect, con
     // queries use.
     VRideContext context = MakeRideContext(options, std::make_shared<const VCalcOptions>());
     switchSideCorrection = context.settings.switchSideCorrection;
+    zeroLineSwitches = ResolveZeroLineSwitches(*options);
     context.situation = &situation;
     points.emplace(context);
 }
