@@ -135,6 +135,16 @@ VInterval FakeTrackSituation::GetPlanElementRange(double x) const
     return VInterval(begin, end, true, false);
 }
 
+bool FakeTrackSituation::HasPassportPlanBreakPoint(const VInterval& range, int sign) const
+{
+    if (At(range.begin).passportPlanSign == sign)
+        return true;
+    for (auto it = stretches.upper_bound(range.begin); it != stretches.end() && it->first <= range.end; ++it)
+        if (it->second.passportPlanSign == sign)
+            return true;
+    return false;
+}
+
 bool FakeTrackSituation::IsGeometryCorrupt(const VMvParameter& frame) const
 {
     return frame.corrupt != 0;

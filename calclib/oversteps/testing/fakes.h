@@ -218,6 +218,8 @@ public:
     double GetLevelZero(double x) const override { return At(x).levelZero; }
     double GetPassportLevelZero(double x) const override { return At(x).passportLevelZero; }
     int GetPassportPlanSign(double x) const override { return At(x).passportPlanSign; }
+    // A stretch of the sign's passport plan meeting the range.
+    bool HasPassportPlanBreakPoint(const VInterval& range, int sign) const override;
     bool HasSpeeds() const override { return kmFacts.hasSpeeds; }
     double GetAnpNorm(double x) const override { return At(x).anpNorm; }
     double GetAnpNormPassFreight(double x) const override { return At(x).anpNormPassFreight; }
