@@ -58,6 +58,13 @@ double MinutesToRadians(double minutes)
     return minutes / 60.0 * std::numbers::pi / 180.0;
 }
 
+double CourseChange(const VPointExtractors& points, const VRecordRing<Frame>& frames)
+{
+    return GetCourseChange(points, frames.size(), [&frames](std::size_t i) -> const VMvParameter& {
+        return *frames[i];
+    });
+}
+
 // The whole number nearest to x, halves away from zero.
 double RoundAway(double x)
 {
@@ -124,7 +131,7 @@ void VCurveDetector::CloseCandidate(bool atEnd)
 {
     VMvParameter& first = *candidate_.front();
     VMvParameter& last = *candidate_.back();
-    const double angle = GetCourseChange(judge_.points, candidate_);
+    const double angle = CourseChange(judge_.points, candidate_);
     const double length = std::fabs(first.absCoord - last.absCoord);
     const double radius = RoundAway(std::fabs(length / angle));
     const double low = std::min(first.absCoord, last.absCoord);
@@ -154,12 +161,13 @@ void VCurveDetector::CloseCandidate(bool atEnd)
             first.AddMarker(rising ? 2 : 3, value, *options_);
             last.AddMarker(rising ? 3 : 2, value, *options_);
         }
-        for (const Frame& f : candidate_)
-            f->curveSide = sign_;
+        for (std::size_t i = 0; i < candidate_.size(); ++i)
+            candidate_[i]->curveSide = sign_;
     }
-    for (Frame& f : candidate_)
-        output_.push_back(std::move(f));
-    candidate_.clear();
+    while (!candidate_.empty()) {
+        output_.push_back(std::move(candidate_.front()));
+        candidate_.pop_front();
+    }
 }
 
 // -------------------------------------------------------- VZeroLineCreator
@@ -224,19 +232,20 @@ bool VZeroLineCreator::InAnySpan(double x) const
     return false;
 }
 
-bool VZeroLineCreator::CompleteCut(Queue& queue, const wchar_t* what)
+bool VZeroLineCreator::PrepareFit(const Queue& queue, const wchar_t* what)
 {
-    const double first = queue.front()->absCoord;
-    const double last = queue.back()->absCoord;
+    fit_.clear();
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        fit_.push_back(queue[i]);
     bool cut = false;
-    if (first == firstCoord_) {
+    if (queue.front()->absCoord == firstCoord_) {
         VLogStream(VLOG_DEBUG) << L"Обрезанная кривая в начале проезда (" << what << L")";
-        PrependMirroredFrames(queue);
+        PrependMirroredFrames(fit_);
         cut = true;
     }
-    if (last == lastCoord_) {
+    if (queue.back()->absCoord == lastCoord_) {
         VLogStream(VLOG_DEBUG) << L"Обрезанная кривая в конце проезда (" << what << L")";
-        AppendMirroredFrames(queue);
+        AppendMirroredFrames(fit_);
         cut = true;
     }
     return cut;
@@ -251,7 +260,7 @@ void VZeroLineCreator::ProcessPlan(int sign)
         q.clear();
         return;
     }
-    const double angle = GetCourseChange(judge_.points, q);
+    const double angle = CourseChange(judge_.points, q);
     const double length = std::fabs(q.front()->absCoord - q.back()->absCoord);
     const bool fast = held_.empty() ? judge_.IsHighSpeedRange(q.front()->absCoord, q.back()->absCoord)
                                     : judge_.IsHighSpeedRange(held_.front()->absCoord, held_.back()->absCoord);
@@ -260,10 +269,9 @@ void VZeroLineCreator::ProcessPlan(int sign)
     const bool fitted = (turns && length > judge_.GetMinLength()) ||
                         (turns && IsCurveRichAbove(judge_.points, *q.front(), *q.back(), judge_.GetThreshold()));
     if (fitted) {
-        bool passport = usePassport_;
-        if (CompleteCut(q, L"план"))
-            passport = false;
-        writer_.BuildCurvePlanZeroLine(q, sign, passport);
+        const bool cut = PrepareFit(q, L"план");
+        writer_.BuildCurvePlanZeroLine(fit_, sign, usePassport_ && !cut);
+        fit_.clear();
     }
     q.clear();
 }
@@ -275,18 +283,20 @@ void VZeroLineCreator::ProcessLevel(int sign)
         q.clear();
         return;
     }
-    const auto inCurve = static_cast<std::size_t>(
-        std::count_if(q.begin(), q.end(), [sign](const Frame& f) { return f->curveSide == sign; }));
+    std::size_t inCurve = 0;
+    for (std::size_t i = 0; i < q.size(); ++i)
+        inCurve += q[i]->curveSide == sign ? 1 : 0;
     if (inCurve > kMinLevelCurveFrames) {
         int sum = 0;
-        for (const Frame& f : q) {
-            const double d = judge_.points.MakeLevelOverstepPoint(0, *f).value;
+        for (std::size_t i = 0; i < q.size(); ++i) {
+            const double d = judge_.points.MakeLevelOverstepPoint(0, *q[i]).value;
             if (std::fabs(d) >= minLevel_)
                 sum += d > 0 ? 1 : d < 0 ? -1 : 0;
         }
         if ((sum > 0 ? 1 : sum < 0 ? -1 : 0) == sign) {
-            CompleteCut(q, L"уровень");
-            writer_.BuildCurveLevelZeroLine(q, sign, true);
+            PrepareFit(q, L"уровень");
+            writer_.BuildCurveLevelZeroLine(fit_, sign, true);
+            fit_.clear();
         }
     }
     q.clear();

@@ -92,7 +92,7 @@ private:
     std::shared_ptr<const VDetectOptions> options_;
     int sign_;
     bool passportCheck_;
-    std::deque<std::shared_ptr<VMvParameter>> candidate_;
+    VRecordRing<std::shared_ptr<VMvParameter>> candidate_;
 };
 
 class VZeroLineCreator : public VCurveStage {
@@ -115,13 +115,13 @@ public:
     std::size_t GetHeldCount() const { return held_.size(); }
 
 private:
-    using Queue = std::deque<std::shared_ptr<VMvParameter>>;
+    using Queue = VRecordRing<std::shared_ptr<VMvParameter>>;
     static std::size_t Index(int sign) { return sign < 0 ? 0 : 1; }
     void ProcessPlan(int sign);
     void ProcessLevel(int sign);
-    // Mirrors a queue cut by the start or the end of the ride; true when it
-    // was.
-    bool CompleteCut(Queue& queue, const wchar_t* what);
+    // The queue's frames as the fit takes them, mirrored when the start or
+    // the end of the ride cut it; true when it did.
+    bool PrepareFit(const Queue& queue, const wchar_t* what);
     bool InAnySpan(double x) const;
 
     VCurveJudge judge_;
@@ -132,6 +132,8 @@ private:
     VRecordRing<std::shared_ptr<VMvParameter>> held_;
     std::array<Queue, 2> plan_;
     std::array<Queue, 2> level_;
+    // What the last fit was handed.
+    std::deque<std::shared_ptr<VMvParameter>> fit_;
     double firstCoord_;
     double lastCoord_;
     bool started_ = false;

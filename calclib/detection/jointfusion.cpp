@@ -114,6 +114,16 @@ bool KindPresent(VMvParameter& f, std::size_t kind)
     return f.marks[KindFlag(kind)];
 }
 
+// One bit per kind present on the frame.
+unsigned KindsPresent(VMvParameter& f)
+{
+    unsigned kinds = 0;
+    for (std::size_t kind = 0; kind < VJointCalculator::kKindCount; ++kind)
+        if (KindPresent(f, kind))
+            kinds |= 1u << kind;
+    return kinds;
+}
+
 void ExchangeKind(VMvParameter& a, VMvParameter& b, std::size_t kind)
 {
     if (VFloatSlot* slot = KindSlot(a, kind))
@@ -262,22 +272,18 @@ VJointCalculator::~VJointCalculator()
 void VJointCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     CheckFrame(frame);
+    const unsigned kinds = KindsPresent(*frame);
     if (!group_.empty()) {
-        if (!Within(*group_.front(), *group_.back(), bufferLength_)) {
+        // A kind the group holds already starts the next joint.
+        if (!Within(*group_.front(), *group_.back(), bufferLength_) || (groupKinds_ & kinds) != 0)
             CloseGroup();
-        } else {
-            bool repeated = false;
-            for (std::size_t i = 0; i < group_.size() && !repeated; ++i)
-                for (std::size_t kind = 0; kind < kKindCount && !repeated; ++kind)
-                    repeated = KindPresent(*group_[i], kind) && KindPresent(*frame, kind);
-            if (repeated)
-                CloseGroup();
-        }
     }
-    if (!group_.empty() || HasJointData(*frame))
+    if (!group_.empty() || HasJointData(*frame)) {
         group_.push_back(frame);
-    else
+        groupKinds_ |= kinds;
+    } else {
         output_.push_back(frame);
+    }
 }
 
 void VJointCalculator::Flush()
@@ -318,6 +324,7 @@ void VJointCalculator::CloseGroup()
         output_.push_back(std::move(group_.front()));
         group_.pop_front();
     }
+    groupKinds_ = 0;
 }
 
 // --------------------------------------------------------- VJointValidator

@@ -158,6 +158,8 @@ private:
 
     double bufferLength_;
     VRecordRing<std::shared_ptr<VMvParameter>> group_;
+    // The kinds present on the grouped frames, one bit each.
+    unsigned groupKinds_ = 0;
     std::array<VRunningStats, kKindCount> offsets_{};
 };
 

@@ -89,9 +89,11 @@ void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
         return;
     const double half = window_ / 2.0;
     const std::shared_ptr<VMvParameter> d = buffer_[index];
-    if (std::fabs(buffer_.back()->absCoord - d->absCoord) > half)
+    // A coordinate that is not a number lies within no window: such a frame
+    // is weighed and let go at once rather than holding every later frame.
+    if (!(std::fabs(buffer_.back()->absCoord - d->absCoord) <= half))
         ComputeWeight(index);
-    while (buffer_.front() != d && std::fabs(buffer_.front()->absCoord - d->absCoord) > half) {
+    while (buffer_.front() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
     }
@@ -112,7 +114,7 @@ void VMvParameterDelay::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     CheckFrame(frame);
     buffer_.push_back(frame);
-    while (buffer_.size() > 1 && std::fabs(buffer_.back()->absCoord - buffer_.front()->absCoord) > distance_) {
+    while (buffer_.size() > 1 && !(std::fabs(buffer_.back()->absCoord - buffer_.front()->absCoord) <= distance_)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
     }

@@ -82,7 +82,10 @@ void VSwitchDetector::Put(const std::shared_ptr<VMvParameter>& frame)
         }
     }
     buffer_.push_back(frame);
-    if (Beyond(*buffer_.front(), *buffer_.back(), kDelay)) {
+    // Every frame more than the delay behind leaves, not only the oldest:
+    // frames taken while the car stood would otherwise stay held, and the
+    // stage would lag ever further behind the car.
+    while (buffer_.size() > 1 && Beyond(*buffer_.front(), *buffer_.back(), kDelay)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
     }

@@ -50,7 +50,8 @@ struct VSwitchMarkFlags {
 
 class VSwitchDetector : public VRegistrationStage {
 public:
-    // Frames are held until the newest lies more than this far (m).
+    // Frames are held until the newest lies more than this far (m); all
+    // frames that far behind leave with the frame that puts them there.
     static constexpr double kDelay = 60.0;
 
     // The context's decoding modes and situation writer must be set ("Null

@@ -124,6 +124,20 @@ TEST(SwitchDetector, HoldsEachFrameUntilTheNewestIsMoreThan60mAhead)
     EXPECT_EQ(out, frames);
 }
 
+TEST(SwitchDetector, FramesTakenWhileTheCarStoodLeaveOnceItHasMovedOn)
+{
+    FakeRideSituation situation;
+    VSwitchDetector detector(MakeTestRideContext(situation));
+    for (int i = 0; i < 1000; ++i)
+        detector.Put(FrameAt(500));
+    EXPECT_FALSE(detector.Ready());
+    detector.Put(FrameAt(560));
+    EXPECT_FALSE(detector.Ready());
+    detector.Put(FrameAt(560.25));
+    EXPECT_EQ(TakeReady(detector).size(), 1000u);
+    EXPECT_EQ(detector.GetHeldCount(), 2u);
+}
+
 // ------------------------------------------------------------------- joints
 
 TEST(JointDetector, ReportsEveryGapThatIsNotCorrupt)
