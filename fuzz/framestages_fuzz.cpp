@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -98,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         double reach;
         std::function<size_t()> held;
         Check check;
+        // Frames in a row given to the stage that each lay ahead of every
+        // frame it was given before (by 0.25 m or more, as the input steps):
+        // all older frames then lie at least that far behind.
+        size_t advancing = 0;
+        double top = -INFINITY;
     };
     std::vector<Member> chain;
     const auto add = [&](VDataProcessor<Frame, Frame>* stage, double reach, std::function<size_t()> held,
@@ -139,10 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     add(&delay, 250.25, [&] { return delay.GetHeldCount(); });
 
     size_t delivered = 0;
-    // Frames in a row that each lay ahead of every frame before (by 0.25 m
-    // or more): all older frames then lie at least that far behind.
-    size_t advancing = 0;
-    double top = -INFINITY;
     const auto pump = [&](const Frame& frame, bool flush) {
         std::vector<Frame> items = {frame};
         for (Member& member : chain) {
@@ -151,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const Frame& item : items) {
                 if (!item)
                     continue;
+                const double at = item->absCoord;
+                const bool ahead = at >= member.top + 0.25;
+                member.advancing = ahead ? member.advancing + 1 : 0;
+                if (at > member.top)
+                    member.top = at;
                 stage->Put(item);
                 if (member.check)
                     member.check(item);
@@ -161,10 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 next.push_back(stage->TakeFront());
             if (!flush && member.reach > 0) {
                 const auto most = static_cast<size_t>(member.reach / 0.25) + 2;
-                if (advancing > most && member.held() > most) {
-                    std::fprintf(stderr, "stage %zu holds %zu\n", static_cast<size_t>(&member - chain.data()), member.held());
+                if (member.advancing > most && member.held() > most)
                     fuzz_support::Fail("a stage holds frames beyond its reach");
-                }
             }
             items = std::move(next);
         }
@@ -190,10 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 6: x -= 7.0; break;
         default: break;
         }
-        const bool ahead = (p[0] & 7) != 7 && x > top;
-        advancing = ahead ? advancing + 1 : 0;
-        if (ahead)
-            top = x;
         t += p[1] & 1 ? p[1] * 0.01 : 0.0;
         const uint8_t flags = p[2];
         if (flags & 4)

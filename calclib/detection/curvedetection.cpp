@@ -112,7 +112,9 @@ bool VCurveDetector::InPlanRange(const VMvParameter& frame) const
 void VCurveDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     CheckFrame(frame);
-    const bool continues = frame->curveSide == 0 && InPlanRange(*frame);
+    // A frame without a number for its coordinate is no place on the track:
+    // it would give the curve no length and no railway coordinate.
+    const bool continues = frame->curveSide == 0 && std::isfinite(frame->absCoord) && InPlanRange(*frame);
     if (!continues && !candidate_.empty())
         CloseCandidate(false);
     if (continues)

@@ -3,7 +3,8 @@
 // The curves of the ride and their zero lines.
 //
 // VCurveDetector (one per curve side, -1 and +1) follows the frames whose
-// plan lies beyond the detection threshold on its side; when such a run
+// plan lies beyond the detection threshold on its side (a frame whose
+// coordinate is not a number ends the run); when such a run
 // ends it judges it by its angle, length and radius (or, with the passport
 // check, by a passport curve there) and, for a curve, gives its frames the
 // side as curveSide, marks its start and end (kinds 2 and 3, valued with

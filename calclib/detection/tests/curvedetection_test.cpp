@@ -248,6 +248,18 @@ TEST(CurveDetector, TheOtherSignEndsACandidateAndThisSignWaitsForItsOwn)
               (Runs{{100, 180}}));
 }
 
+TEST(CurveDetector, AFrameWithoutANumberForItsCoordinateEndsACandidate)
+{
+    auto frames = Ride(0, 300, {{.begin = 100, .length = 80, .height = 100}});
+    for (const Frame& f : frames)
+        if (f->absCoord == 140)
+            f->absCoord = NAN;
+    const auto d = Detect(frames);
+    EXPECT_EQ(d.Curves(1), (Runs{{100, 139.75}, {140.25, 180}}));
+    for (const std::wstring& line : d.log)
+        EXPECT_EQ(line.find(L"nan"), std::wstring::npos) << line;
+}
+
 TEST(CurveDetector, ACurveOpenAtTheEndIsSignedButNotMarked)
 {
     const auto d = Detect(Ride(0, 150, {{.begin = 100, .length = 100, .height = 100}}));
