@@ -96,11 +96,11 @@ struct Way {
             record.km = k;
             record.base = 1000.0 * k;
             record.len = 1000.0f;
-            situation.kmFacts.kms[k] = record;
+            situation.kms[k] = record;
             list.markers.emplace_back(0, 1000.0 * k, k, MARKER_KM, 0.0, 0.0, VTime(), L"паспорт");
         }
-        situation.kmFacts.markerLists = {list};
-        situation.kmFacts.maxSpeeds = VSpeeds(120, 80);
+        situation.Set(&VTrackSituation::GetMarkerLists, std::deque<VMarkerList>{list});
+        situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
         context = MakeTestRideContext(situation, {.values = {{L"USE_COURSE", L"Нет"},
                                                              {L"NO_CORRECTION_DELAY", L"Да"},
                                                              {L"MEAN_CALC_EXPERIMENT", L"Да"},

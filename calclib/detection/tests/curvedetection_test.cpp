@@ -136,8 +136,8 @@ struct Setup {
 Detection Detect(std::vector<Frame> frames, const Setup& setup = {})
 {
     FakeRideSituation situation;
-    situation.kmFacts.maxSpeeds = setup.fast ? VSpeeds(141, 90) : VSpeeds(140, 90);
-    situation.stretches[0].passportPlanSign = setup.passportSign;
+    situation.Set(&VTrackSituation::GetMaxSpeeds, setup.fast ? VSpeeds(141, 90) : VSpeeds(140, 90));
+    situation.Set(&VTrackSituation::GetPassportPlanSign, setup.passportSign, 0.0);
     LogCapture log;
     {
         VCurveDetector detector(MakeTestRideContext(situation, Modes()), setup.sign, setup.passportCheck,
@@ -292,7 +292,7 @@ struct Creation {
 Creation Create(const std::vector<Frame>& frames, const VOptionsSpec& options = Modes())
 {
     FakeRideSituation situation;
-    situation.kmFacts.maxSpeeds = VSpeeds(120, 80);
+    situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
     Creation c;
     LogCapture log;
     {
