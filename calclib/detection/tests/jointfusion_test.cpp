@@ -164,6 +164,45 @@ TEST(PairingCalculators, MoveAnItemWithinTheDistanceOfAnAnchorOntoIt)
     }
 }
 
+TEST(PairingCalculators, ReadingsOfZeroAndTheReleaseOnPairing)
+{
+    struct Case {
+        std::size_t row;
+        float item;    // the item's value (slot rows)
+        float anchor;  // the anchor's value
+        bool moved;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 4.0f, true},   // a magnetic gap of 0 is a reading
+        {1, 0.0f, 0.0f, true},   // and a gap of 0 an anchor
+        {2, 0.0f, 4.0f, false},  // a rail length of 0 is none
+        {3, 0.5f, 0.0f, true},   // just above 0 is one
+        {4, 0.0f, 0.0f, true},   // the strap onto a gap of 0
+    };
+    for (const Case& c : cases) {
+        const VPairingRow& r = GetPairingTable()[c.row];
+        auto frames = Track(4);
+        VMvParameter& anchor = *At(frames, 1);
+        VMvParameter& item = *At(frames, 3);
+        (anchor.*r.anchors[0]).value = c.anchor;
+        if (r.itemSlot)
+            (item.*r.itemSlot).value = c.item;
+        else
+            item.marks[r.itemFlag] = true;
+        auto stage = MakePairing(c.row);
+        for (const Frame& f : frames) {
+            stage->Put(f);
+            if (f.get() == &item && c.moved) {
+                EXPECT_EQ(stage->GetHeldCount(), 0u) << c.row;  // the pair leaves at once
+                EXPECT_EQ(TakeReady(*stage).size(), 13u) << c.row;  // all so far
+            }
+        }
+        DrainAfterFlush(*stage);
+        const bool onAnchor = r.itemSlot ? (anchor.*r.itemSlot).value == c.item : anchor.marks[r.itemFlag];
+        EXPECT_EQ(onAnchor, c.moved) << c.row;
+    }
+}
+
 TEST(PairingCalculators, AMovedSlotTakesEverythingButItsCode)
 {
     auto frames = Track(6);
@@ -248,6 +287,7 @@ TEST(ZazorValidator, AnyIndicationGivesAGapAndFewerThanTwoMakeItCorrupt)
         {3, 2, false, true, true, 3, true},       // two: left alone, also when corrupt
         {3, 0, false, true, false, 3, true},      // a magnetic 0 is no indication
         {3, 0.5f, false, true, false, 3, false},  // just above 0 is
+        {0.5f, 2, false, true, false, 0.5f, false},  // a gap above 0 stays
         {0, -1, true, true, false, 0, false},     // a gap of 0 counts
         {-1, -1, true, true, false, 0, true},     // the strap alone
         {-1, 2, true, true, false, 0, false},     // strap and magnetic
@@ -307,6 +347,30 @@ TEST(JointValidator, FewerThanTwoIndicationsOfBothRailsMarkTheFourGaps)
          [](VMvParameter& f) {
              f.marks[VMvParameter::kButtStrapLeftFlag] = true;
              f.marks[VMvParameter::kButtStrapRightFlag] = true;
+         },
+         false},
+        {"gaps of 0 count",
+         [](VMvParameter& f) {
+             f.zazorLeft.value = 0;
+             f.zazorRight.value = 0;
+         },
+         false},
+        {"a right magnetic 0 is none",
+         [](VMvParameter& f) {
+             f.zazorLeft.value = 3;
+             f.magZazorRight.value = 0;
+         },
+         true},
+        {"right magnetic and strap",
+         [](VMvParameter& f) {
+             f.magZazorRight.value = 0.5f;
+             f.marks[VMvParameter::kButtStrapRightFlag] = true;
+         },
+         false},
+        {"a right rail-profile gap of 0 counts",
+         [](VMvParameter& f) {
+             f.ppr.zazorRight.value = 0;
+             f.zazorLeft.value = 1;
          },
          false},
         {"rail-profile gaps",
@@ -394,6 +458,36 @@ TEST(JointCalculator, MovesEveryReadingOfAGroupOntoTheFrameNearestItsCentre)
     EXPECT_FALSE(log.Contains(L"VJointCalculator: Необработанные данные..."));
 }
 
+TEST(JointCalculator, OnEqualDistancesTheOlderFrameTakesTheJoint)
+{
+    auto frames = Track(12);
+    frames[0]->zazorRight.value = 0.0f;  // a gap of 0 is a reading
+    frames[1]->marks[VMvParameter::kButtStrapRightFlag] = true;
+    VJointCalculator stage;
+    PassAll(stage, frames);
+    // Centre 0.125 m: both frames lie as near; the older takes both.
+    EXPECT_EQ(frames[0]->zazorRight.value, 0.0f);
+    EXPECT_TRUE(frames[0]->marks[VMvParameter::kButtStrapRightFlag]);
+    EXPECT_FALSE(frames[1]->marks[VMvParameter::kButtStrapRightFlag]);
+    EXPECT_EQ(stage.GetOffsets(1).GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(stage.GetOffsets(1).GetSum(), 0.25);
+}
+
+TEST(JointCalculator, ANewGroupKnowsOnlyItsOwnKinds)
+{
+    // The strap of the second joint pairs though the first group is gone.
+    auto frames = Track(30);
+    At(frames, 0)->zazorLeft.value = 3.0f;
+    At(frames, 1)->magZazorLeft.value = 2.0f;
+    At(frames, 20)->zazorLeft.value = 4.0f;
+    At(frames, 22)->marks[VMvParameter::kButtStrapLeftFlag] = true;
+    VJointCalculator stage;
+    PassAll(stage, frames);
+    EXPECT_EQ(At(frames, 21)->zazorLeft.value, 4.0f);
+    EXPECT_TRUE(At(frames, 21)->marks[VMvParameter::kButtStrapLeftFlag]);
+    EXPECT_EQ(stage.GetOffsets(0).GetCount(), 1u);
+}
+
 TEST(JointCalculator, ARepeatedKindClosesTheGroup)
 {
     auto frames = Track(8);
@@ -422,6 +516,46 @@ TEST(JointCalculator, AGroupSpansTheBufferLengthAndOneFrameMore)
         EXPECT_EQ(stage.GetOffsets(11).GetCount(), paired ? 1u : 0u) << at;
         EXPECT_EQ(At(frames, at)->magZazorRight.value, paired ? -1.0f : 2.0f) << at;
     }
+}
+
+TEST(JointCalculator, ARepeatedLeftStrapClosesTheGroup)
+{
+    auto frames = Track(8);
+    At(frames, 0)->marks[VMvParameter::kButtStrapLeftFlag] = true;
+    At(frames, 1)->magZazorLeft.value = 2.0f;
+    At(frames, 3)->marks[VMvParameter::kButtStrapLeftFlag] = true;
+    VJointCalculator stage;
+    PassAll(stage, frames);
+    EXPECT_TRUE(At(frames, 0.5)->marks[VMvParameter::kButtStrapLeftFlag]);
+    EXPECT_TRUE(At(frames, 3)->marks[VMvParameter::kButtStrapLeftFlag]);
+}
+
+TEST(JointStages, RefuseANullFrameAndReportHeldFramesWhenDestroyed)
+{
+    FakeRideSituation situation;
+    const VRideContext context = MakeTestRideContext(situation);
+    VJointCalculator calculator;
+    VJointValidator jointValidator;
+    VZazorValidator zazorValidator(context, -1);
+    for (VJointFrameStage* stage : std::initializer_list<VJointFrameStage*>{&calculator, &jointValidator, &zazorValidator})
+        EXPECT_ANY_THROW(stage->Put(nullptr));
+    for (std::size_t row = 0; row < 6; ++row)
+        EXPECT_ANY_THROW(MakePairing(row)->Put(nullptr));
+    VRideContext noOptions = context;
+    noOptions.detectOptions = nullptr;
+    EXPECT_ANY_THROW(VZazorValidator(noOptions, 1));
+
+    LogCapture log;
+    {
+        auto frames = Track(1);
+        frames[0]->zazorLeft.value = 1.0f;
+        VZazorCalculatorLeft pairing;
+        pairing.Put(frames[0]);
+        VJointCalculator joints;
+        joints.Put(frames[0]);
+    }
+    EXPECT_TRUE(log.Contains(1, L"VZazorCalculatorLeft: Необработанные данные..."));
+    EXPECT_TRUE(log.Contains(1, L"VJointCalculator: Необработанные данные..."));
 }
 
 TEST(JointCalculator, HoldsNothingWithoutAJointAndEverythingLeavesAtTheEnd)
