@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/testing/logcapture.h"
 #include "calclib/detection/testing/detectiontesting.h"
 #include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detection/trackregistration.h"
@@ -152,6 +153,7 @@ TEST(JointDetector, ReportsEveryGapThatIsNotCorrupt)
     const Case cases[] = {
         {-1, false, 8, true, {}},
         {-1, false, 0, false, {L"CorrectJoint 310.5 1"}},
+        {0, false, -1, false, {L"CorrectJoint 310.5 -1"}},
         {-0.5f, false, -1, false, {}},
         {0.5f, false, 3, false, {L"CorrectJoint 310.5 -1", L"CorrectJoint 310.5 1"}},
         {4, true, 3, true, {}},
@@ -170,22 +172,46 @@ TEST(JointDetector, ReportsEveryGapThatIsNotCorrupt)
     }
 }
 
-TEST(RegistrationStages, RefuseAContextWithoutAWriter)
+TEST(RegistrationStages, RefuseWhatIsMissingAndReportHeldFramesWhenDestroyed)
 {
     FakeRideSituation situation;
     VRideContext context = MakeTestRideContext(situation);
-    context.situationWriter = nullptr;
-    EXPECT_ANY_THROW(VSwitchDetector{context});
-    EXPECT_ANY_THROW(VJointDetector{context});
+    VRideContext noWriter = context;
+    noWriter.situationWriter = nullptr;
+    EXPECT_ANY_THROW(VSwitchDetector{noWriter});
+    EXPECT_ANY_THROW(VJointDetector{noWriter});
+    VRideContext noOptions = context;
+    noOptions.detectOptions = nullptr;
+    EXPECT_ANY_THROW(VSwitchDetector{noOptions});
+    VSwitchDetector switches(context);
+    VJointDetector joints(context);
+    VSidewayDetector sideways;
+    for (VRegistrationStage* stage : std::initializer_list<VRegistrationStage*>{&switches, &joints, &sideways})
+        EXPECT_ANY_THROW(stage->Put(nullptr));
+
+    testing_support::LogCapture log;
+    {
+        VSwitchDetector held(context);
+        held.Put(FrameAt(0));
+    }
+    EXPECT_TRUE(log.Contains(1, L"VSwitchDetector: Необработанные данные..."));
+    log.Restart();
+    {
+        VSidewayDetector held;
+        held.Put(FrameAt(0));
+    }
+    EXPECT_TRUE(log.Contains(1, L"Необработанные данные..."));
 }
 
 // ----------------------------------------------------------------- sideways
 
 struct Crossover {
-    double turn = 6.0;          // degrees, up over [50, 100), back after
-    double curvatureAt30 = 70.0;
-    double curvatureAt70 = -70.0;
-    bool switchMark = true;     // at 40 m
+    double turn = 6.0;           // degrees, up over [sAt, sAt + 50)
+    double turnBack = 6.0;       // down again from sAt + 50 on
+    double curvatureAt30 = 70.0;  // at sAt - 20
+    double curvatureAt70 = -70.0; // at sAt + 20
+    double switchAt = 40;        // a switch mark there (NaN: none)
+    double sAt = 50;
     double length = 200.0;
 };
 
@@ -196,12 +222,14 @@ std::vector<bool> Sideways(const Crossover& c)
     std::vector<Frame> frames;
     std::vector<Frame> out;
     const float turn = static_cast<float>(c.turn * std::numbers::pi / 180.0);
+    const float turnBack = static_cast<float>(c.turnBack * std::numbers::pi / 180.0);
     for (int i = 0; i * 0.25 <= c.length; ++i) {
         const double x = i * 0.25;
         Frame f = FrameAt(x);
-        f->kurs.value = x >= 50 && x < 100 ? turn : 0.0f;
-        f->curv.value = static_cast<float>(x == 30 ? c.curvatureAt30 : x == 70 ? c.curvatureAt70 : 0.0);
-        f->marks[Flags::kSwitch] = c.switchMark && x == 40;
+        f->kurs.value = x < c.sAt ? 0.0f : x < c.sAt + 50 ? turn : turn - turnBack;
+        f->curv.value =
+            static_cast<float>(x == c.sAt - 20 ? c.curvatureAt30 : x == c.sAt + 20 ? c.curvatureAt70 : 0.0);
+        f->marks[Flags::kSwitch] = x == c.switchAt;
         frames.push_back(f);
         detector.Put(f);
         for (const Frame& g : TakeReady(detector))
@@ -234,8 +262,12 @@ TEST(SidewayDetector, AnSTurnOverASwitchCurvingBothWaysMarksItsFrames)
         Crossover crossover;
     };
     const Case unmarked[] = {
-        {"no switch", {.switchMark = false}},
-        {"turns of 4.99 degrees", {.turn = 4.99}},
+        {"no switch", {.switchAt = NAN}},
+        {"a switch gone from the 100 m", {.switchAt = 40, .sAt = 150, .length = 300}},
+        {"the first turn 4.99 degrees", {.turn = 4.99, .turnBack = 6.0}},
+        {"the second turn 4.99 degrees", {.turn = 6.0, .turnBack = 4.99}},
+        {"turns both ways", {.turn = 6.0, .turnBack = -6.0}},
+        {"turns of 4.99 degrees", {.turn = 4.99, .turnBack = 4.99}},
         {"curvature to 60 only", {.curvatureAt30 = 60.0, .curvatureAt70 = -70.0}},
         {"curvature to -60 only", {.curvatureAt30 = 70.0, .curvatureAt70 = -60.0}},
         {"one way only", {.curvatureAt30 = 70.0, .curvatureAt70 = 70.0}},
@@ -244,7 +276,8 @@ TEST(SidewayDetector, AnSTurnOverASwitchCurvingBothWaysMarksItsFrames)
         const auto none = Sideways(c.crossover);
         EXPECT_EQ(CountMarked(none, 0, 1e9), 0u) << c.what;
     }
-    EXPECT_EQ(CountMarked(Sideways({.turn = 5.01}), 0, 100), 401u);
+    EXPECT_EQ(CountMarked(Sideways({.turn = 5.01, .turnBack = 5.01}), 0, 100), 401u);
+    EXPECT_EQ(CountMarked(Sideways({.switchAt = 140, .sAt = 150, .length = 300}), 100, 200), 401u);
     EXPECT_EQ(CountMarked(Sideways({.curvatureAt30 = 60.5, .curvatureAt70 = -60.5}), 0, 100), 401u);
 }
 
