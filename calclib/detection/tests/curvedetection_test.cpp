@@ -260,6 +260,38 @@ TEST(CurveDetector, AFrameWithoutANumberForItsCoordinateEndsACandidate)
         EXPECT_EQ(line.find(L"nan"), std::wstring::npos) << line;
 }
 
+TEST(CurveDetector, APlanJustAtTheThresholdIsOutsideTheCurve)
+{
+    // With the passport check every candidate is a curve: the candidate
+    // shows which frames joined.
+    for (int sign : {-1, 1}) {
+        for (const auto& [height, joined] : {std::pair{2.0, false}, std::pair{2.01, true}}) {
+            const auto d = Detect(Ride(0, 200, {{.begin = 100, .length = 10, .height = sign * height}}),
+                                  {.sign = sign, .passportCheck = true, .passportSign = sign});
+            EXPECT_EQ(d.Curves(sign), joined ? (Runs{{100, 110}}) : Runs{}) << sign << ' ' << height;
+        }
+    }
+}
+
+TEST(CurveDetector, ACurveOfFramesAtOneCoordinateTakesTheEndMarkFirst)
+{
+    // The car stood inside a curve: the last frame lies not above the first.
+    std::vector<Frame> frames = Ride(0, 2, {});
+    for (int i = 0; i < 3; ++i) {
+        auto f = std::make_shared<VMvParameter>(*frames[0]);
+        f->absCoord = f->correctedAbsCoord = 50;
+        for (VFloatSlot* slot : {&f->curv, &f->computed[VMvParameter::kMidCurv]})
+            slot->value = 50;
+        frames.push_back(f);
+    }
+    frames.push_back(Ride(51, 51, {}).front());  // ends the candidate
+    const auto d = Detect(frames, {.passportCheck = true, .passportSign = 1});
+    EXPECT_EQ(d.Marks(3), (std::vector<std::pair<double, int64_t>>{{50, 0}}));
+    EXPECT_EQ(d.Marks(2), (std::vector<std::pair<double, int64_t>>{{50, 0}}));
+    EXPECT_EQ(frames[9]->markers.count(3), 1u);  // the first of the three
+    EXPECT_EQ(frames[11]->markers.count(2), 1u);
+}
+
 TEST(CurveDetector, ACurveOpenAtTheEndIsSignedButNotMarked)
 {
     const auto d = Detect(Ride(0, 150, {{.begin = 100, .length = 100, .height = 100}}));
@@ -391,28 +423,116 @@ TEST(ZeroLineCreator, ALoneSignedFrameJoinsNoLaterCurve)
 
 // A level stretch: level 20 mm (its mean 10 mm) over [begin, end], the
 // frames of [curveBegin, curveEnd] in a plan curve of +1.
-std::vector<Frame> LevelRide(double begin, double end, double curveBegin, double curveEnd, double mean = 10)
+struct Level {
+    double begin = 190, end = 250;
+    double curveBegin = 200, curveEnd = 212.5;
+    double mean = 10;
+    int sign = 1;
+    double level = 20;
+    double rideEnd = 400;
+    // The share of the stretch's frames whose mean has the other sign.
+    double against = 0;
+};
+
+std::vector<Frame> LevelRide(const Level& l)
 {
-    auto frames = Ride(0, 400, {});
+    auto frames = Ride(0, l.rideEnd, {});
+    std::size_t inside = 0;
     for (const Frame& f : frames) {
-        const bool inside = f->absCoord >= begin && f->absCoord <= end;
-        f->level.value = inside ? 20.0f : 0.0f;
+        const bool in = f->absCoord >= l.begin && f->absCoord <= l.end;
+        f->level.value = in ? static_cast<float>(l.sign * l.level) : 0.0f;
         f->level.corrupt = f->level.corruptIn = false;
         VFloatSlot& m = f->computed[VMvParameter::kMidLevel];
-        m.value = inside ? static_cast<float>(mean) : 0.0f;
+        const bool other = in && static_cast<double>(inside % 20) < 20 * l.against;
+        m.value = in ? static_cast<float>((other ? -l.sign : l.sign) * l.mean) : 0.0f;
         m.corrupt = m.corruptIn = false;
+        inside += in ? 1 : 0;
     }
-    Sign(frames, curveBegin, curveEnd, 1);
+    Sign(frames, l.curveBegin, l.curveEnd, l.sign);
     return frames;
+}
+
+std::vector<Frame> LevelRide(double begin, double end, double curveBegin, double curveEnd, double mean = 10)
+{
+    return LevelRide({.begin = begin, .end = end, .curveBegin = curveBegin, .curveEnd = curveEnd, .mean = mean});
+}
+
+long LevelFits(const Creation& c)
+{
+    return std::count_if(c.writes.begin(), c.writes.end(),
+                         [](const std::wstring& w) { return w.starts_with(L"BuildCurveLevelZeroLine"); });
+}
+
+TEST(ZeroLineCreator, LevelStretchesOfBothSides)
+{
+    struct Case {
+        Level level;
+        long fits;
+    };
+    const Case cases[] = {
+        {{.sign = -1}, 1},
+        {{.sign = -1, .rideEnd = 250}, 1},  // open at the end
+        {{.sign = 1, .rideEnd = 250}, 1},
+        {{.sign = 1, .level = 1.0}, 0},  // a level of 1 mm is no stretch
+        {{.sign = -1, .level = 1.0}, 0},
+        {{.sign = 1, .level = 1.5}, 1},
+        {{.sign = -1, .level = 1.5}, 1},
+        // The means decide by their signs' count.
+        {{.sign = 1, .against = 0.45}, 1},
+        {{.sign = -1, .against = 0.45}, 1},
+        {{.sign = 1, .against = 0.55}, 0},
+        {{.sign = -1, .against = 0.55}, 0},
+    };
+    for (const Case& c : cases) {
+        const auto created = Create(LevelRide(c.level));
+        EXPECT_EQ(LevelFits(created), c.fits) << c.level.sign << ' ' << c.level.level << ' ' << c.level.against << ' '
+                                              << c.level.rideEnd;
+        if (c.fits == 1 && c.level.rideEnd > 300) {
+            // Held: the stretch's frames only.
+            EXPECT_EQ(created.mostHeld, 241u) << c.level.sign;
+        }
+    }
+}
+
+TEST(ZeroLineCreator, AFrameLeavesOnceNoOpenStretchCoversIt)
+{
+    // Level from 150 m to 250 m, a plan curve from 200 m to 300 m: once the
+    // level stretch is fitted its first frames leave though the curve is
+    // still open.
+    auto frames = LevelRide({.begin = 150, .end = 250, .curveBegin = 200, .curveEnd = 300});
+    const auto c = Create(frames);
+    EXPECT_EQ(c.mostHeld, 401u);
+    // A lone frame of level holds nothing.
+    frames = LevelRide({.begin = 150, .end = 150, .curveBegin = 1000, .curveEnd = 1000});
+    EXPECT_EQ(Create(frames).mostHeld, 1u);
+}
+
+TEST(ZeroLineCreator, FitsCurvesOfBothSidesDuringTheDataAndAtItsEnd)
+{
+    for (int sign : {-1, 1}) {
+        for (double end : {400.0, 250.0}) {
+            auto frames = Ride(0, end, {{.begin = 200, .length = 100, .height = sign * 100.0}});
+            Sign(frames, 200, 300, sign);
+            const auto c = Create(frames);
+            ASSERT_EQ(c.writes.size(), 1u) << sign << ' ' << end;
+            EXPECT_TRUE(c.writes[0].starts_with(L"BuildCurvePlanZeroLine")) << c.writes[0];
+            EXPECT_TRUE(c.writes[0].ends_with(std::to_wstring(sign) + (end < 300 ? L" 0" : L" 1"))) << c.writes[0];
+        }
+    }
+}
+
+TEST(ZeroLineCreator, ATwoFrameStretchIsAQueue)
+{
+    // 0.25 m of 5000 mm: the ends beyond twice the threshold, 0.025 rad.
+    auto frames = Ride(0, 300, {{.begin = 200, .length = 0.25, .height = 5000}});
+    Sign(frames, 200, 200.25, 1);
+    EXPECT_EQ(Create(frames).writes, std::vector<std::wstring>{L"BuildCurvePlanZeroLine 2 200 200.25 1 1"});
 }
 
 TEST(ZeroLineCreator, FitsALevelStretchWithMoreThan50FramesInACurveOfItsSide)
 {
     // 50 frames of the curve: 200 ... 212.25; 51: ... 212.5.
-    auto level = [](const Creation& c) {
-        return std::count_if(c.writes.begin(), c.writes.end(),
-                             [](const std::wstring& w) { return w.starts_with(L"BuildCurveLevelZeroLine"); });
-    };
+    const auto level = LevelFits;
     EXPECT_EQ(level(Create(LevelRide(190, 250, 200, 212.25))), 0);
     const auto c = Create(LevelRide(190, 250, 200, 212.5));
     EXPECT_EQ(level(c), 1);
