@@ -281,6 +281,16 @@ TEST(SidewayDetector, AnSTurnOverASwitchCurvingBothWaysMarksItsFrames)
     EXPECT_EQ(CountMarked(Sideways({.curvatureAt30 = 60.5, .curvatureAt70 = -60.5}), 0, 100), 401u);
 }
 
+TEST(SidewayDetector, HoldsEachFrameUntilTheNewestIsMoreThan100mAhead)
+{
+    VSidewayDetector detector;
+    for (int i = 0; i <= 402; ++i) {
+        detector.Put(FrameAt(0.25 * i));
+        EXPECT_EQ(TakeReady(detector).size(), 0.25 * i > 100 ? 1u : 0u) << 0.25 * i;
+    }
+    EXPECT_EQ(detector.GetHeldCount(), 401u);
+}
+
 TEST(SidewayDetector, JudgesNothingAtTheEndOfTheData)
 {
     // A crossover within the last 100 m is never judged.
