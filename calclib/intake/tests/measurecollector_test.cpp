@@ -166,6 +166,19 @@ TEST(MeasureCollectorTest, OutOfOrderFrameDroppedOnlyWithTheOrderCheck)
     }
 }
 
+// Appends the coordinates of the frames released: without stop while the
+// collector hands frames on, with stop until it holds none.
+void TakeReleased(VMeasureCollector& c, std::vector<double>& out, bool stop)
+{
+    for (int guard = 0; guard < 10000 && (stop ? c.GetHeldCount() > 0 : c.Release(false)); ++guard) {
+        if (stop) {
+            EXPECT_TRUE(c.Release(true));
+        }
+        for (; c.Ready(); c.Pop())
+            out.push_back(c.Front().absCoord);
+    }
+}
+
 // Releases every frame the order check lets through, as the ride does once
 // the direction is learnt: Release(false) while it hands frames on, then the
 // rest with stop.
@@ -173,14 +186,8 @@ std::vector<double> ReleaseAll(VMeasureCollector& c)
 {
     std::vector<double> out;
     c.Release(false);  // learns the direction
-    for (int guard = 0; guard < 10000 && c.Release(false); ++guard)
-        for (; c.Ready(); c.Pop())
-            out.push_back(c.Front().absCoord);
-    while (c.GetHeldCount() > 0) {
-        EXPECT_TRUE(c.Release(true));
-        for (; c.Ready(); c.Pop())
-            out.push_back(c.Front().absCoord);
-    }
+    TakeReleased(c, out, false);
+    TakeReleased(c, out, true);
     return out;
 }
 
@@ -220,15 +227,9 @@ std::vector<double> OfferOneByOne(VMeasureCollector& c, const std::vector<double
     std::vector<double> out;
     for (double x : coords) {
         c.Put(MakeReceived(x, x, 0));
-        for (int guard = 0; guard < 100 && c.Release(false); ++guard)
-            for (; c.Ready(); c.Pop())
-                out.push_back(c.Front().absCoord);
+        TakeReleased(c, out, false);
     }
-    while (c.GetHeldCount() > 0) {
-        EXPECT_TRUE(c.Release(true));
-        for (; c.Ready(); c.Pop())
-            out.push_back(c.Front().absCoord);
-    }
+    TakeReleased(c, out, true);
     return out;
 }
 
