@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "calclib/detectors/distortion.h"
+#include "calclib/detectors/levelconditions.h"
+#include "calclib/detectors/levelrecord.h"
 #include "calclib/detectors/pit.h"
 #include "calclib/detectors/rich.h"
 #include "calclib/oversteps/curveconditions.h"
@@ -53,9 +55,9 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePitCondition(int64_t d
     return std::make_unique<VOwningCondition<VPitCondition>>(context_, degree, speeds);
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t, const VSpeeds&) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const
 {
-    NotBuilt("level");
+    return std::make_unique<VOwningCondition<VLevelCondition>>(context_, degree, speeds);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeWidenCondition(int64_t, const VSpeeds&, double, double,
@@ -77,7 +79,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(
 VConditionMakers::Condition VDetectorConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
                                                                                  double radius) const
 {
-    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+    return std::make_unique<VAnpHorizontalCondition>(*context_.options, category, radius);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCategory category) const
@@ -88,7 +90,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCat
 VConditionMakers::Condition VDetectorConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                         double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
+    return std::make_unique<VWearCondition>(context_.ride.settings, degree, speeds, radius, railType);
 }
 
 double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, const VSpeeds&) const
@@ -96,7 +98,8 @@ double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, con
     NotBuilt("gauge");
 }
 
-VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>&, const VTrackSituation&) const
+VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>& run,
+                                                          const VTrackSituation& situation) const
 {
-    NotBuilt("level-150");
+    return CalculateLevel150Data(run, situation, context_);
 }
