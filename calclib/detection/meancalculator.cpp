@@ -26,34 +26,67 @@ using SlotOf = VFloatSlot& (*)(Frame&);
 
 #define MV_SOURCE(expr) [](Frame& f) -> VFloatSlot& { return f.expr; }
 
+using Sampled = VMeanCalculatorStage::SampledChannel;
+
 struct MeanChannel {
     SlotOf source;
     std::size_t target;
+    Sampled sample;
 };
 
+constexpr Sampled kCurvS = VMeanCalculatorStage::kCurvSample;
+constexpr Sampled kLevelS = VMeanCalculatorStage::kLevelSample;
+constexpr Sampled kRichLeftS = VMeanCalculatorStage::kRichLeftSample;
+constexpr Sampled kRichRightS = VMeanCalculatorStage::kRichRightSample;
+// The wear values are never windowed: their sample is unused.
+constexpr Sampled kNoSample = VMeanCalculatorStage::kSampledCount;
+
 // The means by window kind, in the order of the accumulators.
-constexpr MeanChannel kBase[] = {{MV_SOURCE(curv), Frame::kMidCurv},
-                                 {MV_SOURCE(level), Frame::kMidLevel},
-                                 {MV_SOURCE(richLeft), Frame::kMidRichLeft},
-                                 {MV_SOURCE(richRight), Frame::kMidRichRight}};
-constexpr MeanChannel kAnp[] = {{MV_SOURCE(curv), Frame::kAnpCurv},
-                                {MV_SOURCE(level), Frame::kAnpLevel},
-                                {MV_SOURCE(richLeft), Frame::kAnpRichLeft},
-                                {MV_SOURCE(richRight), Frame::kAnpRichRight}};
-constexpr MeanChannel kAnpMax[] = {{MV_SOURCE(curv), Frame::kAnpMaxCurv},
-                                   {MV_SOURCE(level), Frame::kAnpMaxLevel},
-                                   {MV_SOURCE(richLeft), Frame::kAnpMaxRichLeft},
-                                   {MV_SOURCE(richRight), Frame::kAnpMaxRichRight}};
-constexpr MeanChannel kProfileMean[] = {{MV_SOURCE(computed[Frame::kProfile]), Frame::kMidProfile}};
-constexpr MeanChannel kWidth[] = {{MV_SOURCE(width), Frame::kMidWidth},
-                                  {MV_SOURCE(widthFront), Frame::kMidWidthFront},
-                                  {MV_SOURCE(widthBack), Frame::kMidWidthBack},
-                                  {MV_SOURCE(ppr.width), Frame::kMidPprWidth}};
+constexpr MeanChannel kBase[] = {{MV_SOURCE(curv), Frame::kMidCurv, kCurvS},
+                                 {MV_SOURCE(level), Frame::kMidLevel, kLevelS},
+                                 {MV_SOURCE(richLeft), Frame::kMidRichLeft, kRichLeftS},
+                                 {MV_SOURCE(richRight), Frame::kMidRichRight, kRichRightS}};
+constexpr MeanChannel kAnp[] = {{MV_SOURCE(curv), Frame::kAnpCurv, kCurvS},
+                                {MV_SOURCE(level), Frame::kAnpLevel, kLevelS},
+                                {MV_SOURCE(richLeft), Frame::kAnpRichLeft, kRichLeftS},
+                                {MV_SOURCE(richRight), Frame::kAnpRichRight, kRichRightS}};
+constexpr MeanChannel kAnpMax[] = {{MV_SOURCE(curv), Frame::kAnpMaxCurv, kCurvS},
+                                   {MV_SOURCE(level), Frame::kAnpMaxLevel, kLevelS},
+                                   {MV_SOURCE(richLeft), Frame::kAnpMaxRichLeft, kRichLeftS},
+                                   {MV_SOURCE(richRight), Frame::kAnpMaxRichRight, kRichRightS}};
+constexpr MeanChannel kProfileMean[] = {
+    {MV_SOURCE(computed[Frame::kProfile]), Frame::kMidProfile, VMeanCalculatorStage::kProfileSample}};
+constexpr MeanChannel kWidth[] = {
+    {MV_SOURCE(width), Frame::kMidWidth, VMeanCalculatorStage::kWidthSample},
+    {MV_SOURCE(widthFront), Frame::kMidWidthFront, VMeanCalculatorStage::kWidthFrontSample},
+    {MV_SOURCE(widthBack), Frame::kMidWidthBack, VMeanCalculatorStage::kWidthBackSample},
+    {MV_SOURCE(ppr.width), Frame::kMidPprWidth, VMeanCalculatorStage::kPprWidthSample}};
 // Carried over without a window.
-constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), Frame::kMidWearLeft},
-                                 {MV_SOURCE(wearRight), Frame::kMidWearRight},
-                                 {MV_SOURCE(ppr.iznLeft), Frame::kMidPprWearLeft},
-                                 {MV_SOURCE(ppr.iznRight), Frame::kMidPprWearRight}};
+constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), Frame::kMidWearLeft, kNoSample},
+                                 {MV_SOURCE(wearRight), Frame::kMidWearRight, kNoSample},
+                                 {MV_SOURCE(ppr.iznLeft), Frame::kMidPprWearLeft, kNoSample},
+                                 {MV_SOURCE(ppr.iznRight), Frame::kMidPprWearRight, kNoSample}};
+
+// The sample of a frame as it enters.
+template <class Sample>
+void TakeSample(const Frame& f, Sample& s)
+{
+    s.coord = f.absCoord;
+    s.corrupt = 0;
+    const auto take = [&](const MeanChannel& c) {
+        const VFloatSlot& slot = c.source(const_cast<Frame&>(f));
+        s.value[c.sample] = slot.value;
+        if (slot.corrupt)
+            s.corrupt |= uint32_t{1} << c.sample;
+    };
+    for (const MeanChannel& c : kBase)
+        take(c);
+    take(kProfileMean[0]);
+    for (const MeanChannel& c : kWidth)
+        take(c);
+    s.richLeftCorruptIn = f.richLeft.corruptIn;
+    s.richRightCorruptIn = f.richRight.corruptIn;
+}
 
 #undef MV_SOURCE
 
@@ -82,6 +115,25 @@ VMeanCalculatorStage::VMeanCalculatorStage(const VRideContext& context, const VM
     : situation_(context.situation ? *context.situation : throw MakeNullPointerError(__FILE__, __LINE__)),
       tuning_(tuning), hasSpeeds_(situation_.HasSpeeds())
 {
+    // 160 m at 0.25 m twice over; more only for a denser ride.
+    samples_.reserve(2048);
+}
+
+VMeanCalculatorStage::Sample& VMeanCalculatorStage::PushSample()
+{
+    if (samples_.size() == samples_.capacity() && sampleHead_ * 2 >= samples_.size()) {
+        samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(sampleHead_));
+        sampleHead_ = 0;
+    }
+    return samples_.emplace_back();
+}
+
+void VMeanCalculatorStage::PopSample()
+{
+    if (++sampleHead_ == samples_.size()) {
+        samples_.clear();
+        sampleHead_ = 0;
+    }
 }
 
 std::size_t VMeanCalculatorStage::FindUndone() const
@@ -141,20 +193,22 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
     CopyAll(kAnpMax, f);
     CopyAll(kWear, f);
     buffer_.push_back(frame);
+    TakeSample(f, PushSample());
 
     const std::size_t current = FindUndone();
     if (current == buffer_.size())
         return;
     const double half = kBufferSpan / 2.0;
-    const std::shared_ptr<VMvParameter> currentFrame = buffer_[current];
+    const VMvParameter* currentFrame = buffer_[current].get();
+    const double currentCoord = currentFrame->absCoord;
     // A coordinate that is not a number lies within no window: such a frame
     // is computed and let go at once rather than holding every later frame.
-    if (!(std::fabs(buffer_.back()->absCoord - currentFrame->absCoord) <= half))
+    if (!(std::fabs(buffer_.back()->absCoord - currentCoord) <= half))
         Kernel(current);
-    while (buffer_.front() != currentFrame &&
-           !(std::fabs(buffer_.front()->absCoord - currentFrame->absCoord) <= half)) {
+    while (buffer_.front().get() != currentFrame && !(std::fabs(Coord(0) - currentCoord) <= half)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
+        PopSample();
     }
 }
 
@@ -167,6 +221,7 @@ void VMeanCalculatorStage::Flush()
     while (!buffer_.empty()) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
+        PopSample();
     }
 }
 
@@ -188,11 +243,20 @@ void VMeanCalculator::Kernel(std::size_t index)
     // The measured-corrupt alignments widen onto the frame.
     {
         const auto [first, last] = Window(x, tuning_.corruptExpand / 2.0);
+        bool left = false;
+        bool right = false;
+        const Sample* held = Samples();
         for (std::size_t i = first; i < last; ++i) {
-            if (buffer_[i]->richLeft.corruptIn)
-                current.richLeft.corrupt = true;
-            if (buffer_[i]->richRight.corruptIn)
-                current.richRight.corrupt = true;
+            left = left || held[i].richLeftCorruptIn;
+            right = right || held[i].richRightCorruptIn;
+        }
+        if (left) {
+            current.richLeft.corrupt = true;
+            Samples()[index].corrupt |= Bit(kRichLeftSample);
+        }
+        if (right) {
+            current.richRight.corrupt = true;
+            Samples()[index].corrupt |= Bit(kRichRightSample);
         }
     }
 
@@ -200,15 +264,16 @@ void VMeanCalculator::Kernel(std::size_t index)
         double mean;
         bool corrupt;
     };
-    const auto mean = [&](std::size_t first, std::size_t last, SlotOf source) {
+    const auto mean = [&](std::size_t first, std::size_t last, Sampled channel) {
         double sum = 0.0;
-        bool corrupt = false;
+        uint32_t corrupt = 0;
+        const Sample* held = Samples();
         for (std::size_t i = first; i < last; ++i) {
-            const VFloatSlot& s = source(*buffer_[i]);
-            sum += s.value;
-            corrupt = corrupt || s.corrupt;
+            const Sample& s = held[i];
+            sum += s.value[channel];
+            corrupt |= s.corrupt;
         }
-        return Result{sum / static_cast<double>(last - first), corrupt};
+        return Result{sum / static_cast<double>(last - first), (corrupt & Bit(channel)) != 0};
     };
     const auto incomplete = [&](std::size_t first, std::size_t last) { return first == 0 || last == n; };
     // Writes the means of the window; an incomplete window's are corrupt.
@@ -216,7 +281,7 @@ void VMeanCalculator::Kernel(std::size_t index)
         const auto [first, last] = Window(x, h);
         const bool partial = incomplete(first, last);
         for (const MeanChannel& c : channels) {
-            const Result r = mean(first, last, c.source);
+            const Result r = mean(first, last, c.sample);
             current.computed[c.target].Update(static_cast<float>(r.mean), r.corrupt || partial);
         }
         return partial;
@@ -281,17 +346,19 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
         for (const MeanChannel& c : channels) {
             Accumulator& acc = accumulators_[accumulator++];
             double t = 0.0;
+            const uint32_t bit = Bit(c.sample);
+            const Sample* held = Samples();
             for (const auto& [from, to] : entering)
                 for (std::size_t i = from; i < to; ++i) {
-                    const VFloatSlot& s = c.source(*buffer_[i]);
-                    t += s.value;
-                    acc.corrupt += s.corrupt ? 1 : 0;
+                    const Sample& s = held[i];
+                    t += s.value[c.sample];
+                    acc.corrupt += (s.corrupt & bit) != 0 ? 1 : 0;
                 }
             for (const auto& [from, to] : leaving)
                 for (std::size_t i = from; i < to; ++i) {
-                    const VFloatSlot& s = c.source(*buffer_[i]);
-                    t -= s.value;
-                    acc.corrupt -= s.corrupt ? 1 : 0;
+                    const Sample& s = held[i];
+                    t -= s.value[c.sample];
+                    acc.corrupt -= (s.corrupt & bit) != 0 ? 1 : 0;
                 }
             acc.sum.Add(t);
             const double mean = acc.sum.GetTotal() / static_cast<double>(b - a);
