@@ -119,8 +119,18 @@ VMeanCalculatorStage::VMeanCalculatorStage(const VRideContext& context, const VM
     samples_.reserve(2048);
 }
 
-VMeanCalculatorStage::Sample& VMeanCalculatorStage::PushSample()
+void VMeanCalculatorStage::CountPair(double a, double b, int delta)
 {
+    // Equal neighbours keep either order.
+    std::size_t* count = b > a ? &rises_ : b < a ? &falls_ : a == b ? nullptr : &unordered_;
+    if (count != nullptr)
+        *count = delta > 0 ? *count + 1 : *count - 1;
+}
+
+VMeanCalculatorStage::Sample& VMeanCalculatorStage::PushSample(double coord)
+{
+    if (samples_.size() > sampleHead_)
+        CountPair(samples_.back().coord, coord, 1);
     if (samples_.size() == samples_.capacity() && sampleHead_ * 2 >= samples_.size()) {
         samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(sampleHead_));
         sampleHead_ = 0;
@@ -130,6 +140,9 @@ VMeanCalculatorStage::Sample& VMeanCalculatorStage::PushSample()
 
 void VMeanCalculatorStage::PopSample()
 {
+    if (sampleHead_ + 1 < samples_.size())
+        CountPair(samples_[sampleHead_].coord, samples_[sampleHead_ + 1].coord, -1);
+    ++released_;
     if (++sampleHead_ == samples_.size()) {
         samples_.clear();
         sampleHead_ = 0;
@@ -150,7 +163,7 @@ std::size_t VMeanCalculatorStage::FindUndone() const
     return low;
 }
 
-std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h) const
+std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h, WindowHint* hint) const
 {
     const std::size_t n = buffer_.size();
     // The first index in [0, n) where the test turns true (tests monotone
@@ -167,10 +180,30 @@ std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, doubl
         }
         return low;
     };
+    // With the coordinates in order the tests are partitioned, and stepping
+    // from the hint finds the one place where each turns.
+    const auto step = [&](std::size_t from, auto test) {
+        std::size_t i = from > released_ ? std::min(from - released_, n) : 0;
+        while (i < n && !test(Coord(i)))
+            ++i;
+        while (i > 0 && test(Coord(i - 1)))
+            --i;
+        return i;
+    };
     const bool decreasing = n > 1 && Coord(0) > Coord(n - 1);
     std::size_t first = 0;
     std::size_t last = 0;
-    if (decreasing) {
+    if (hint != nullptr && unordered_ == 0 && (rises_ == 0 || falls_ == 0)) {
+        if (decreasing) {
+            first = step(hint->first, [&](double c) { return c <= x + h; });
+            last = step(hint->last, [&](double c) { return c < x - h; });
+        } else {
+            first = step(hint->first, [&](double c) { return c >= x - h; });
+            last = step(hint->last, [&](double c) { return c > x + h; });
+        }
+        hint->first = first + released_;
+        hint->last = last + released_;
+    } else if (decreasing) {
         first = bisect([&](double c) { return c <= x + h; });
         last = bisect([&](double c) { return c < x - h; });
     } else {
@@ -193,7 +226,7 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
     CopyAll(kAnpMax, f);
     CopyAll(kWear, f);
     buffer_.push_back(frame);
-    TakeSample(f, PushSample());
+    TakeSample(f, PushSample(f.absCoord));
 
     const std::size_t current = FindUndone();
     if (current == buffer_.size())
@@ -242,7 +275,7 @@ void VMeanCalculator::Kernel(std::size_t index)
 
     // The measured-corrupt alignments widen onto the frame.
     {
-        const auto [first, last] = Window(x, tuning_.corruptExpand / 2.0);
+        const auto [first, last] = Window(x, tuning_.corruptExpand / 2.0, &hints_[0]);
         bool left = false;
         bool right = false;
         const Sample* held = Samples();
@@ -277,8 +310,8 @@ void VMeanCalculator::Kernel(std::size_t index)
     };
     const auto incomplete = [&](std::size_t first, std::size_t last) { return first == 0 || last == n; };
     // Writes the means of the window; an incomplete window's are corrupt.
-    const auto writeMeans = [&](const auto& channels, double h) {
-        const auto [first, last] = Window(x, h);
+    const auto writeMeans = [&](const auto& channels, double h, WindowHint& hint) {
+        const auto [first, last] = Window(x, h, &hint);
         const bool partial = incomplete(first, last);
         for (const MeanChannel& c : channels) {
             const Result r = mean(first, last, c.sample);
@@ -288,30 +321,30 @@ void VMeanCalculator::Kernel(std::size_t index)
     };
     // Writes the frame's own values, corrupt, in place of the means of an
     // incomplete window.
-    const auto writeOwn = [&](const auto& channels, double h) {
-        const auto [first, last] = Window(x, h);
+    const auto writeOwn = [&](const auto& channels, double h, WindowHint& hint) {
+        const auto [first, last] = Window(x, h, &hint);
         if (!incomplete(first, last)) {
-            writeMeans(channels, h);
+            writeMeans(channels, h, hint);
             return;
         }
         for (const MeanChannel& c : channels)
             current.computed[c.target].Update(c.source(current).value, true);
     };
 
-    writeMeans(kBase, tuning_.meanBase / 2.0);
-    writeMeans(kAnp, situation_.GetAnpNormPassFreight(x));
+    writeMeans(kBase, tuning_.meanBase / 2.0, hints_[1]);
+    writeMeans(kAnp, situation_.GetAnpNormPassFreight(x), hints_[2]);
     if (hasSpeeds_) {
         const double h = situation_.GetAnpNorm(x);
-        const auto [first, last] = Window(x, h);
+        const auto [first, last] = Window(x, h, &hints_[3]);
         if (incomplete(first, last)) {
             for (std::size_t k = 0; k < std::size(kAnpMax); ++k)
                 current.computed[kAnpMax[k].target].Update(current.computed[kAnp[k].target].value, true);
         } else {
-            writeMeans(kAnpMax, h);
+            writeMeans(kAnpMax, h, hints_[3]);
         }
     }
-    writeOwn(kProfileMean, tuning_.profileBase / 2.0);
-    writeOwn(kWidth, 5.0);
+    writeOwn(kProfileMean, tuning_.profileBase / 2.0, hints_[4]);
+    writeOwn(kWidth, 5.0, hints_[5]);
     current.computedFlag = true;
 }
 
@@ -334,11 +367,11 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
     std::size_t accumulator = 0;
     const auto kind = [&](std::size_t kindIndex, const auto& channels, double h0, bool acceleration) {
         const double h = std::min(reach, h0);
-        const auto [a, b] = Window(x, h);
+        const auto [a, b] = Window(x, h, &hints_[kindIndex]);
         std::size_t pa = 0;
         std::size_t pb = 0;
         if (started_)
-            std::tie(pa, pb) = Window(previousCentre_, previousHalfWidth_[kindIndex]);
+            std::tie(pa, pb) = Window(previousCentre_, previousHalfWidth_[kindIndex], &previousHints_[kindIndex]);
         // [a, b) less [pa, pb) enters, [pa, pb) less [a, b) leaves.
         const std::pair<std::size_t, std::size_t> entering[] = {{a, std::min(b, pa)}, {std::max(a, pb), b}};
         const std::pair<std::size_t, std::size_t> leaving[] = {{pa, std::min(pb, a)}, {std::max(pa, b), pb}};

@@ -82,9 +82,18 @@ protected:
     // The means of the held frame at the index.
     virtual void Kernel(std::size_t index) = 0;
 
+    // Where a window of one call site lay last time, counted from the first
+    // frame ever taken in: windows move a frame or two from one kernel to
+    // the next, so the search starts there.
+    struct WindowHint {
+        std::size_t first = 0;
+        std::size_t last = 0;
+    };
     // The held frames with coordinates in [x - h, x + h]: a run [first, last)
-    // of the buffer, whichever way the coordinates run.
-    std::pair<std::size_t, std::size_t> Window(double x, double h) const;
+    // of the buffer, whichever way the coordinates run. With a hint and the
+    // held coordinates in order, found by stepping from the hint; otherwise
+    // by bisection (the same run whenever the coordinates are in order).
+    std::pair<std::size_t, std::size_t> Window(double x, double h, WindowHint* hint = nullptr) const;
     double Coord(std::size_t i) const { return Samples()[i].coord; }
     // The samples of the held frames, oldest first; valid until the next
     // frame is taken in or let go.
@@ -102,11 +111,19 @@ protected:
     // sums and the bisections index plain memory.
     std::vector<Sample> samples_;
     std::size_t sampleHead_ = 0;
+    // The samples let go so far, and the neighbouring held pairs whose
+    // coordinates rise, fall, or do not compare (a coordinate not a number).
+    std::size_t released_ = 0;
+    std::size_t rises_ = 0;
+    std::size_t falls_ = 0;
+    std::size_t unordered_ = 0;
 
 private:
     std::size_t FindUndone() const;
-    Sample& PushSample();
+    Sample& PushSample(double coord);
     void PopSample();
+    // Counts the pair (a, b) of neighbouring coordinates in or out.
+    void CountPair(double a, double b, int delta);
 };
 
 class VMeanCalculator : public VMeanCalculatorStage {
@@ -115,6 +132,10 @@ public:
 
 private:
     void Kernel(std::size_t index) override;
+
+    // Widening, base, passenger and freight acceleration, greatest speed
+    // acceleration, profile, width.
+    std::array<WindowHint, 6> hints_{};
 };
 
 class VMeanCalculatorExperiment : public VMeanCalculatorStage {
@@ -131,6 +152,8 @@ private:
     // Per window kind (base, passenger and freight acceleration, greatest
     // speed acceleration, profile, width): the half-width last used.
     std::array<double, 5> previousHalfWidth_{};
+    std::array<WindowHint, 5> hints_{};
+    std::array<WindowHint, 5> previousHints_{};
     double previousCentre_ = 0.0;
     // No window has been summed yet: the previous windows are empty.
     bool started_ = false;
