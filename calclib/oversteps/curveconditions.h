@@ -34,6 +34,19 @@ private:
     double norm_;
 };
 
+class VDetectOptions;
+
+// The decoding modes the side-wear tests read: the instruction and the
+// option SHOW_WEAR_OVER_15MM. A condition given them reads nothing
+// process-wide; one made without them reads the process-wide decoding modes
+// on every test.
+struct VWearModes {
+    bool cdi436 = false;
+    bool cp617 = false;
+    bool showOver15 = true;
+};
+VWearModes ReadWearModes(const VDetectOptions& options);
+
 // Side wear under "ЦДИ-436/р", by the degree, on the value rounded to whole
 // mm: degree 3 above 15 with SHOW_WEAR_OVER_15MM "Да", else above 17;
 // degree 4 above the side-wear norm of the speeds and radius; any other
@@ -41,12 +54,15 @@ private:
 class VWearCondition436p : public VOverstepCondition {
 public:
     VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius);
+    VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius, bool showOver15);
     bool Check(double value, double extent) const override;
 
 private:
     int64_t degree_;
     VSpeeds speeds_;
     double radius_;
+    // -1: read SHOW_WEAR_OVER_15MM at the test.
+    int showOver15_ = -1;
 };
 
 // Side wear under "ЦП-617", whatever the degree: above the upper limit (18 mm
@@ -70,6 +86,7 @@ private:
 class VWearCondition : public VOverstepCondition {
 public:
     VWearCondition(int64_t degree, const VSpeeds& speeds, double radius, int32_t railType);
+    VWearCondition(int64_t degree, const VSpeeds& speeds, double radius, int32_t railType, const VWearModes& modes);
     bool Check(double value, double extent) const override;
 
 private:
@@ -77,4 +94,6 @@ private:
     VSpeeds speeds_;
     double radius_;
     int32_t railType_;
+    bool hasModes_ = false;
+    VWearModes modes_;
 };

@@ -145,6 +145,11 @@ public:
     virtual uint8_t GetObjectKind(double coord) const = 0;
     // The code of the a-priori section record at x, 0 where there is none.
     virtual int32_t GetSectionCode(double coord) const = 0;
+    // A switch point of a switch whose direction-and-side sign is opposite
+    // to the side lies in the interval.
+    virtual bool HasSwitchPointInRange(const VInterval& range, int side) const = 0;
+    // The bolt-hole diameter norm (mm) at x, 36 where none is described.
+    virtual int32_t GetHoleDiameter(double coord) const = 0;
 };
 
 // Kilometres, their place and the texts of the way.

@@ -51,12 +51,11 @@ const std::vector<VSpeeds>& WearLadder(bool cdi436)
 // is a side-wear deviation of degree 4 at the speeds at least the given
 // length long (lengths rounded, at least 1 m).
 bool HasWearRun(const VExcess& run, const VSpeeds& speeds, int32_t railType, double shortest,
-                const VTrackSituation& situation)
+                const VTrackSituation& situation, const VWearModes& modes)
 {
-    const VConditionMakers& makers = GetConditionMakers();
     VFindExcess finder;
     for (const VPoint& p : run.GetPoints())
-        finder.Put(p, *makers.MakeWearCondition(4, speeds, situation.GetCurveRadius(p.coord), railType));
+        finder.Put(p, VWearCondition(4, speeds, situation.GetCurveRadius(p.coord), railType, modes));
     finder.Flush();
     bool found = false;
     for (; finder.Ready(); finder.Pop())
@@ -67,9 +66,17 @@ bool HasWearRun(const VExcess& run, const VSpeeds& speeds, int32_t railType, dou
 
 }  // namespace
 
-VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds)
+VWearRecordRules MakeWearRecordRules(std::shared_ptr<const VDetectOptions> options, bool restrictByMaxValue)
 {
-    const bool cdi436 = VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436();
+    VWearRecordRules rules;
+    rules.modes = ReadWearModes(*options);
+    rules.options = std::move(options);
+    rules.restrictByMaxValue = restrictByMaxValue;
+    return rules;
+}
+
+VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436)
+{
     for (const VSpeeds& step : WearLadder(cdi436)) {
         if (!IsBelow(step, speeds))
             continue;
@@ -84,10 +91,23 @@ VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds)
     return speeds;
 }
 
+VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds)
+{
+    return NextLowerWearSpeeds(speeds, VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436());
+}
+
 std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation)
 {
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    const bool cdi436 = options->IsInstructionCDI436();
+    return MakeWearOverstep(run, side, situation,
+                            MakeWearRecordRules(VSingleton<VDetectOptions>::Snapshot(),
+                                                WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value));
+}
+
+std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation,
+                                                const VWearRecordRules& rules)
+{
+    const VWearModes& modes = rules.modes;
+    const bool cdi436 = modes.cdi436;
     const VPoint& first = run.GetPoints().front();
     const VPoint& last = run.GetPoints().back();
     const VPoint& middle = run.GetMiddlePoint();
@@ -123,7 +143,7 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     d.prkSpeeds = situation.GetPkSpeeds(x);
     d.tempSpeeds = situation.GetTempSpeeds(x);
     d.restrictedSpeeds = d.prkSpeeds;
-    d.options = options;
+    d.options = rules.options;
 
     // The facts of the situation, then the curve's radius: the working plan
     // line's on a straight (its sign, the curve's direction, dropped).
@@ -142,16 +162,21 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     }
 
     const double shortest = cdi436 ? 5 : 0;
-    if (!d.onSwitch && d.length >= shortest) {
-        const VConditionMakers& makers = GetConditionMakers();
+    if (!d.onSwitch && !d.intervalObjectNear && d.length >= shortest) {
         VSpeeds restriction = d.restrictedSpeeds;
-        if (WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value) {
+        if (rules.restrictByMaxValue) {
             while (restriction.GetMaxSpeed() > 0 &&
-                   makers.MakeWearCondition(4, restriction, radius, railType)->Check(d.value, d.length))
+                   VWearCondition(4, restriction, radius, railType, modes).Check(d.value, d.length)) {
+                const VSpeeds before = restriction;
                 restriction.CapBelowMax(5);
+                // A set that no cap lowers any more ends the search.
+                if (restriction == before)
+                    break;
+            }
         } else {
-            while (restriction.GetMaxSpeed() > 50 && HasWearRun(run, restriction, railType, shortest, situation)) {
-                const VSpeeds lower = NextLowerWearSpeeds(restriction);
+            while (restriction.GetMaxSpeed() > 50 &&
+                   HasWearRun(run, restriction, railType, shortest, situation, modes)) {
+                const VSpeeds lower = NextLowerWearSpeeds(restriction, cdi436);
                 // Below the lowest step of the ladder the search cannot go on.
                 if (lower == restriction)
                     break;
@@ -159,11 +184,11 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
             }
         }
         // The largest value that is no deviation at the restriction.
-        const auto allowed = makers.MakeWearCondition(4, restriction, radius, railType);
+        const VWearCondition allowed(4, restriction, radius, railType, modes);
         double value = Rounded(d.minValue);
         for (const VPoint& p : run.GetPoints()) {
             const double v = Rounded(p.value);
-            if (!allowed->Check(v, 0))
+            if (!allowed.Check(v, 0))
                 value = std::max(value, v);
         }
         d.value = value;
@@ -175,8 +200,12 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
         wear->SetCloseToLimit(true);
     if (radius != kStraightRadius)
         wear->AddComment((boost::wformat(L"R=%0.0f ") % radius).str());
+    if (wear->IsOnBridgeOrTunnel())
+        wear->AddComment(L"м");
     if (wear->IsOnSwitch())
         wear->AddComment(L"стр.");
+    if (cdi436 && wear->GetObjectKind() != 0)
+        wear->AddComment(L"дз");
     return wear;
 }
 

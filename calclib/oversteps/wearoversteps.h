@@ -9,11 +9,24 @@
 #include <memory>
 
 #include "baselib/speeds.h"
+#include "calclib/oversteps/curveconditions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_classes.h"
 
+class VDetectOptions;
 class VExcess;
 class VTrackSituation;
+
+// What a side-wear record reads of its ride: the decoding modes it keeps,
+// the side-wear modes of the tests, and the tuning switch
+// WEAR_RESTRICTION_BY_MAX_VALUE.
+struct VWearRecordRules {
+    std::shared_ptr<const VDetectOptions> options;
+    VWearModes modes;
+    bool restrictByMaxValue = false;
+};
+// The rules of a ride's decoding modes (never null) and the tuning switch.
+VWearRecordRules MakeWearRecordRules(std::shared_ptr<const VDetectOptions> options, bool restrictByMaxValue);
 
 // The next lower step of the wear ladder of the instruction in force (read
 // on every call): under "ЦДИ-436/р" the steps (passenger, freight, empty,
@@ -24,15 +37,22 @@ class VTrackSituation;
 // the set the smaller of the two speeds; a set no step lies below comes back
 // as it is.
 VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds);
+// The same on the ladder of the instruction given.
+VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436);
 
 // The side-wear deviation of a run (never empty) on the rail of the side (-1
 // left, 1 right, 0 none; type 33, 34 or 4): from the run's first to its last
 // point, at its largest value, whose rounded value it takes; the picket
 // speeds, the facts of the situation, the restriction at which the run would
-// no longer be a side-wear deviation of degree 4 (none at a switch and,
-// under "ЦДИ-436/р", for a run shorter than 5 m), and the mark "close to the
-// limit" when it restricts no speed. On a straight by the passport the
-// curve's radius is the working plan line's.
+// no longer be a side-wear deviation of degree 4 (none at a switch, near an
+// interval object and, under "ЦДИ-436/р", for a run shorter than 5 m), and
+// the mark "close to the limit" when it restricts no speed. On a straight by
+// the passport the curve's radius is the working plan line's. Marks: "R=" with
+// a radius that is not a straight's, "м" on a bridge or in a tunnel, "стр."
+// at a switch, "дз" under "ЦДИ-436/р" where an object is described.
+std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation,
+                                                const VWearRecordRules& rules);
+// The same by the process-wide decoding modes and tuning file.
 std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation);
 
 // The summary wear deviation (type 97) of the side-wear deviations (never

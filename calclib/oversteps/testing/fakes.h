@@ -50,6 +50,7 @@ struct FakeTrackFacts {
     // Half the unbalanced-acceleration bases (m).
     double anpNorm = 20;
     double anpNormPassFreight = 20;
+    int32_t holeDiameter = 36;
 };
 
 // What lies along the way, each over its range.
@@ -61,6 +62,7 @@ enum class FakeObjectKind {
     Described,       // an object description: code is its kind
     Section,         // a coded section record: code is its code
     Exclusion,       // a stretch where the zero lines count as measured
+    SwitchPoint,     // at range.begin; found for its side (0: every side)
 };
 
 struct FakeObject {
@@ -209,6 +211,14 @@ public:
     }
     uint8_t GetObjectKind(double x) const override { return static_cast<uint8_t>(CodeAt(FakeObjectKind::Described, x)); }
     int32_t GetSectionCode(double x) const override { return CodeAt(FakeObjectKind::Section, x); }
+    bool HasSwitchPointInRange(const VInterval& range, int side) const override
+    {
+        for (const FakeObject& o : objects)
+            if (o.kind == FakeObjectKind::SwitchPoint && (o.side == 0 || o.side == side) && range.Contains(o.range.begin))
+                return true;
+        return false;
+    }
+    int32_t GetHoleDiameter(double x) const override { return At(x).holeDiameter; }
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     uint32_t GetRideTime() const override { return kmFacts.rideTime; }
