@@ -1,5 +1,8 @@
 #include "calclib/detectors/runrecord.h"
 
+#include <mutex>
+
+#include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/importedparameter.h"
 
 void FillFromRun(VOverstepData& d, const VExcess& run)
@@ -31,4 +34,18 @@ void FillFromRun(VOverstepData& d, const VExcess& run)
 bool IsUsablePointCoord(double x)
 {
     return IsUsableCoordinate(x);
+}
+
+bool CorrectEnds(VOverstepData& data, const VCoordCorrectionAccess& access)
+{
+    if (access.correction == nullptr)
+        return false;
+    std::unique_lock<std::mutex> lock;
+    if (access.mutex != nullptr)
+        lock = std::unique_lock<std::mutex>(*access.mutex);
+    if (!access.correction->HasBindings())
+        return false;
+    data.begin = access.correction->Correct(data.begin);
+    data.end = access.correction->Correct(data.end);
+    return true;
 }

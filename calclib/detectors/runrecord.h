@@ -11,6 +11,12 @@
 
 void FillFromRun(VOverstepData& data, const VExcess& run);
 
+struct VCoordCorrectionAccess;
+// Under the correction's lock: when it has bindings, begin and end replaced
+// by their corrected values, true; else nothing changes, false (also when
+// the ride has no correction).
+bool CorrectEnds(VOverstepData& data, const VCoordCorrectionAccess& access);
+
 // Whether x can stand as a coordinate of a frame the detectors take.
 bool IsUsablePointCoord(double x);
 

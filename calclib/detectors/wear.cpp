@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <mutex>
 
 #include "calclib/detectors/runrecord.h"
 #include "calclib/intake/coordcorrection.h"
@@ -130,17 +129,7 @@ std::shared_ptr<VWearExpress> MakeWearExpress(const VExcess& run, int32_t side, 
 {
     VOverstepData d;
     FillFromRun(d, run);
-    bool bound = false;
-    if (const VCoordCorrectionAccess& access = context.ride.correction; access.correction != nullptr) {
-        std::unique_lock<std::mutex> lock;
-        if (access.mutex != nullptr)
-            lock = std::unique_lock<std::mutex>(*access.mutex);
-        if (access.correction->HasBindings()) {
-            d.begin = access.correction->Correct(d.begin);
-            d.end = access.correction->Correct(d.end);
-            bound = true;
-        }
-    }
+    const bool bound = CorrectEnds(d, context.ride.correction);
     const VTrackSituation& situation = *context.situation;
     d.coord = run.GetMiddlePoint().coord;
     const double x = std::floor(d.coord + 0.5);

@@ -104,18 +104,20 @@ private:
 };
 
 // The tilt of the rolling surface (НПК) beyond its tolerance, with the cross
-// level (mm) at the deviation.
+// level (mm) at the deviation; its detector sets no mean value.
 class VNPKOverstep : public VBasicOverstep {
 public:
     VNPKOverstep() = default;
-    explicit VNPKOverstep(VOverstepData data, double crossLevel = 0)
-        : VBasicOverstep(std::move(data)), crossLevel_(crossLevel)
+    explicit VNPKOverstep(VOverstepData data, double mean = 0, double crossLevel = 0)
+        : VBasicOverstep(std::move(data)), mean_(mean), crossLevel_(crossLevel)
     {
     }
     VOverstepKind GetKind() const override { return VOverstepKind::VNPKOverstep; }
+    double GetMeanValue() const override { return mean_; }
     double GetCrossLevel() const { return crossLevel_; }
 
 private:
+    double mean_ = 0;
     double crossLevel_ = 0;
 };
 
