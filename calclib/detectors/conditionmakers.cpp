@@ -4,6 +4,7 @@
 
 #include "calclib/detectors/distortion.h"
 #include "calclib/detectors/pit.h"
+#include "calclib/detectors/profile.h"
 #include "calclib/detectors/rich.h"
 #include "calclib/oversteps/curveconditions.h"
 
@@ -69,9 +70,10 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeNarrowCondition(int64_
     NotBuilt("gauge narrowing");
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(int64_t, const VSpeeds&) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(int64_t degree,
+                                                                                const VSpeeds& speeds) const
 {
-    NotBuilt("profile");
+    return std::make_unique<VJaggyProfileCondition>(degree, speeds);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
@@ -88,7 +90,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCat
 VConditionMakers::Condition VDetectorConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                         double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
+    return std::make_unique<VWearCondition>(degree, speeds, radius, railType, ReadWearModes(*context_.options));
 }
 
 double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, const VSpeeds&) const

@@ -5,8 +5,10 @@
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/distortion.h"
 #include "calclib/detectors/pit.h"
+#include "calclib/detectors/profile.h"
 #include "calclib/detectors/rich.h"
 #include "calclib/detectors/testing/wavetesting.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace conditionmakers_test {
 
@@ -49,8 +51,27 @@ TEST(DetectorConditionMakers, FamiliesNotBuiltThrowNamingThem)
     }
     EXPECT_THROW(makers.MakeWidenCondition(2, speeds, 600, 1520, 0, false), std::logic_error);
     EXPECT_THROW(makers.MakeNarrowCondition(2, speeds, 1520), std::logic_error);
-    EXPECT_THROW(makers.MakeJaggyProfileCondition(2, speeds), std::logic_error);
     EXPECT_NE(makers.MakePsiCondition(0), nullptr);
+}
+
+TEST(DetectorConditionMakers, ProfileAndWearConditionsOfTheRide)
+{
+    // The process-wide instruction differs from the ride's: the ride's holds.
+    ScopedOptions scoped;
+    SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    VWaveRide ride(VOptionsSpec{.instruction = L"ЦП-617"});
+    const VDetectorConditionMakers makers(ride.Context());
+    VConditionMakers::Condition wear;
+    VConditionMakers::Condition profile;
+    {
+        const VSpeeds speeds(41, 30);
+        wear = makers.MakeWearCondition(4, speeds, 300, 4);
+        profile = makers.MakeJaggyProfileCondition(2, VSpeeds(61, 40));
+    }
+    EXPECT_TRUE(wear->Check(19, 0));
+    EXPECT_FALSE(wear->Check(18, 0));
+    EXPECT_TRUE(profile->Check(61, 10));
+    EXPECT_FALSE(profile->Check(60, 10));
 }
 
 }  // namespace conditionmakers_test
