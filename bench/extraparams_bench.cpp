@@ -189,14 +189,10 @@ int main(int argc, char** argv)
     const auto frames = static_cast<std::size_t>(km * 4000);
     VExtraRide ride({.instruction = L"ЦП-617"});
     for (double x = 1000; x < 1000 + km * 1000 + 2000; x += 2000) {
-        FakeTrackFacts& curve = ride.From(x);
-        curve.curveRadius = 500;
-        curve.curveSide = 1;
-        curve.levelZero = 100;
-        FakeTrackFacts& straight = ride.From(x + 600);
-        straight.curveRadius = 50000;
-        straight.curveSide = 0;
-        straight.levelZero = 0;
+        const VInterval curve(x, x + 600, true, false);
+        ride.track.Set(&VTrackSituation::GetCurveRadius, 500.0, curve);
+        ride.track.Set(&VTrackSituation::GetCurveSide, 1, curve);
+        ride.track.Set(&VTrackSituation::GetLevelZero, 100.0, curve);
     }
     for (double x = 5000; x < 1000 + km * 1000; x += 20000)
         ride.AddObject(FakeObjectKind::Switch, x, x + 30);

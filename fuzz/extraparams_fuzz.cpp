@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ride.tuning.enableControlCanting = (data[0] & 4) != 0;
     if (data[0] & 8)
         ride.SetOption(L"ENABLE_1291", L"Нет");
-    ride.From(1050).curveRadius = 300;
-    ride.From(1050).curveSide = 1;
-    ride.From(1050).levelZero = 90;
+    ride.track.Set(&VTrackSituation::GetCurveRadius, 300.0, 1050);
+    ride.track.Set(&VTrackSituation::GetCurveSide, 1, 1050);
+    ride.track.Set(&VTrackSituation::GetLevelZero, 90.0, 1050);
     ride.AddObject(FakeObjectKind::Switch, 1000, 1040);
     ride.AddObject(FakeObjectKind::SwitchPoint, 1010, 1010, -1);
     const VExtraContext context = ride.Context();

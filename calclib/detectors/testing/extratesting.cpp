@@ -34,15 +34,6 @@ void VExtraRide::SetOption(const std::wstring& name, const std::wstring& value)
     spec.values.emplace_back(name, value);
 }
 
-FakeTrackFacts& VExtraRide::From(double x)
-{
-    auto it = track.stretches.find(x);
-    if (it != track.stretches.end())
-        return it->second;
-    const FakeTrackFacts before = track.At(x);
-    return track.stretches.emplace(x, before).first->second;
-}
-
 void VExtraRide::AddObject(FakeObjectKind kind, double begin, double end, int32_t side, int32_t code)
 {
     track.objects.push_back(FakeObject{kind, VInterval(begin, end, true, true), side, false, code});

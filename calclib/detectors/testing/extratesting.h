@@ -38,10 +38,8 @@ public:
     VExtraContext Context();
     void SetInstruction(const std::wstring& instruction) { spec.instruction = instruction; }
     void SetOption(const std::wstring& name, const std::wstring& value);
-    // Facts of every place from x on (the stretch is made when missing, from
-    // the facts before it).
-    FakeTrackFacts& From(double x);
-    void SetSpeeds(const VSpeeds& speeds) { From(-1e12).speeds = speeds; }
+    // The speeds of every place.
+    void SetSpeeds(const VSpeeds& speeds) { track.Set(&VTrackSituation::GetSpeeds, speeds); }
     // An object of the kind over [begin, end] (a switch point at begin).
     void AddObject(FakeObjectKind kind, double begin, double end, int32_t side = 0, int32_t code = 0);
     // Binds a marker so that coordinates are corrected by `shift` (x - shift).

@@ -164,8 +164,8 @@ TEST(CantingRecord, TypesAndMarksByCrossLevelAndCurveSide)
     };
     for (const Case& c : cases) {
         VExtraRide ride;
-        ride.From(-1e12).levelZero = c.level;
-        ride.From(-1e12).curveSide = c.curveSide;
+        ride.track.Set(&VTrackSituation::GetLevelZero, c.level);
+        ride.track.Set(&VTrackSituation::GetCurveSide, c.curveSide);
         VCantingOverstepDetector canting(c.side, ride.Context());
         VNPKOverstepDetector npk(c.side, ride.Context());
         const auto a = Feed(canting, 1000, 1006, 12);
@@ -211,7 +211,7 @@ TEST(CantingRecord, ValueToleranceAndFlags)
 
     // The NPK record is neither doubtful nor marked "дз"; above 85 mm its
     // tolerance is 100/60.
-    ride.From(-1e12).levelZero = 100;
+    ride.track.Set(&VTrackSituation::GetLevelZero, 100.0);
     VNPKOverstepDetector npk(-1, ride.Context());
     out = Feed(npk, 1000, 1006, 1.0);
     ASSERT_EQ(out.size(), 1u);

@@ -135,7 +135,7 @@ TEST(WearRecord, OnAStraightTheZeroLineRadius)
     };
     for (const Case& c : {Case{600, true}, Case{50000, false}}) {
         VExtraRide ride({.instruction = kCp});
-        ride.From(-1e12).zeroLineRadius = c.zeroLineRadius;
+        ride.track.Set(&VTrackSituation::GetZeroLineRadius, c.zeroLineRadius);
         VWearOverstepDetector detector(ride.Context());
         const auto out = WearRun(detector, 1000, 1002, 25);
         ASSERT_EQ(out.size(), 1u);

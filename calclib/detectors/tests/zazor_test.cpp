@@ -93,7 +93,7 @@ size_t CountGapRecords(VExtraRide& ride, double gap)
 TEST(ZazorDetector, HoleSwitchPointSpeedsAndEnable1291)
 {
     VExtraRide ride;
-    ride.From(-1e12).holeDiameter = 40;
+    ride.track.Set(&VTrackSituation::GetHoleDiameter, 40);
     // 26 mm at a 40 mm hole is judged as 24: nothing away from switch points.
     EXPECT_EQ(CountGapRecords(ride, 26), 0u);
     ride.AddObject(FakeObjectKind::SwitchPoint, 1004, 1004, -1);
@@ -104,7 +104,7 @@ TEST(ZazorDetector, HoleSwitchPointSpeedsAndEnable1291)
     ride.AddObject(FakeObjectKind::SwitchPoint, 1003, 1003, 1);
     EXPECT_EQ(CountGapRecords(ride, 26), 0u) << "a switch point of the other rail";
     ride.track.objects.clear();
-    ride.From(-1e12).holeDiameter = 36;
+    ride.track.Set(&VTrackSituation::GetHoleDiameter, 36);
     EXPECT_EQ(CountGapRecords(ride, 26), 1u);
 
     VExtraRide noSpeeds;
@@ -177,7 +177,7 @@ TEST(ZazorRecord, RestrictionSearchInRestrictionMode)
 TEST(ZazorRecord, FieldsAndMarks)
 {
     VExtraRide ride({.instruction = kCdi});
-    ride.From(-1e12).holeDiameter = 40;
+    ride.track.Set(&VTrackSituation::GetHoleDiameter, 40);
     ride.AddObject(FakeObjectKind::SwitchPoint, 996, 996, -1);
     ride.AddObject(FakeObjectKind::Described, 900, 1100, 0, 2);
     const auto gap = GapRecord(ride, 36.4, -7.4);
