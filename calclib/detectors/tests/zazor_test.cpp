@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <limits>
 
 #include "calclib/detectors/testing/extratesting.h"
@@ -55,16 +56,20 @@ TEST(ZazorCondition, BandEdges)
         {33, 25, true, false, false, 36, false},
         // Above 35 always.
         {35.01, 0, false, true, false, 36, true},
+        {DBL_MAX, 120, false, true, false, 36, true},
         {std::numeric_limits<double>::infinity(), 120, false, true, false, 36, false},
         {std::numeric_limits<double>::quiet_NaN(), 120, false, true, false, 36, false},
         // Near a switch point: 20 < g <= 24 needs V > 100, 24 < g <= 30 V > 60.
         {20, 120, true, true, false, 36, false},
         {20.01, 101, true, true, false, 36, true},
         {24, 101, true, true, false, 36, true},
+        {24, 61, true, true, false, 36, false},
+        {26, 61, false, true, false, 36, false},
         {24.01, 61, true, true, false, 36, true},
         {24.01, 60, true, true, false, 36, false},
         // Restriction mode: only gaps above 30.
-        {29, 120, false, true, true, 36, false},
+        {29.5, 120, false, true, true, 36, false},
+        {30, 120, false, true, true, 36, false},
         {30.01, 41, false, true, true, 36, true},
         {36, 5, false, true, true, 36, true},
         // A 40 mm bolt hole judges the gap 2 mm smaller.
@@ -166,6 +171,16 @@ TEST(ZazorRecord, RestrictionSearchInRestrictionMode)
     const auto wide = GapRecord(ride, 36);
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->GetRestrictedSpeeds().ToString(), VSpeeds(0, 0).ToString());
+    // From 121 the 5 km/h steps pass 1 km/h and still end at 0.
+    VExtraRide odd;
+    odd.SetSpeeds(VSpeeds(121, 80));
+    const auto down = GapRecord(odd, 36);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->GetRestrictedSpeeds().GetMaxSpeed(), VSpeed(0));
+
+    // The gap is rounded half up.
+    EXPECT_EQ(GapRecord(ride, 36.5)->GetValue(), 37);
+    EXPECT_EQ(GapRecord(ride, 36.49)->GetValue(), 36);
 
     // With ENABLE_1291 a gap of 33 away from switch points restricts to 40.
     VExtraRide enabled;
@@ -248,6 +263,22 @@ TEST(ZeroZazorDetector, SeriesRules)
         EXPECT_EQ(Series(detector, {300, 324.5}, {{330, 3}}).size(), 1u);
         // More than 26 m apart: two series of one each.
         EXPECT_TRUE(Series(detector, {400, 426.5}, {{430, 3}}).empty());
+        // Exactly 26 m apart: one series, its step wide.
+        const auto at26 = Series(detector, {500, 526}, {{530, 3}});
+        ASSERT_EQ(at26.size(), 1u);
+        EXPECT_EQ(at26.front()->GetValue(), 2);
+        // A lone gap left behind by more than 26 m starts a new series.
+        const auto fresh = Series(detector, {600, 626.5, 651}, {{655, 3}});
+        ASSERT_EQ(fresh.size(), 1u);
+        EXPECT_EQ(fresh.front()->GetData().begin, 626.5);
+        // Any gap above 0 ends a series.
+        EXPECT_EQ(Series(detector, {700, 725}, {{730, 0.5}}).size(), 1u);
+        // A frame whose coordinate is no number is skipped.
+        detector.Put(Gap(800, 0));
+        detector.Put(Gap(825, 0));
+        detector.Put(Gap(std::numeric_limits<double>::quiet_NaN(), 3));
+        EXPECT_TRUE(TakeReady(detector).empty());
+        EXPECT_EQ(detector.GetSeriesCount(), 2);
     }
 }
 
@@ -284,6 +315,11 @@ TEST(ZeroZazorRecord, MiddleAndLengthRoundedUp)
     EXPECT_EQ(record->GetRailSide(), 1);
     EXPECT_FALSE(record->RestrictsSpeed());
     EXPECT_EQ(record->GetCommentText(), L"13°C дз");
+    // "дз" only under "ЦДИ-436/р" and only where an object is described.
+    ride.SetInstruction(L"ЦП-617");
+    EXPECT_EQ(MakeZeroZazorOverstep(100.2, 150.1, 3, 12.6, 1, ride.Context())->GetCommentText(), L"13°C");
+    VExtraRide bare({.instruction = kCdi});
+    EXPECT_EQ(MakeZeroZazorOverstep(100.2, 150.1, 3, 12.6, 1, bare.Context())->GetCommentText(), L"13°C");
 }
 
 TEST(ZazorExpress, ThresholdCorruptAndCorrection)
