@@ -124,9 +124,8 @@ void VCantingFamilyDetector::Core()
 
 void VCantingFamilyDetector::Collect(const VExcess& run)
 {
+    // Only valid runs come here: every point has its flags clear.
     for (const VPoint& p : run.GetPoints()) {
-        if (!p.IsValid())
-            continue;
         if (control_.count == 0)
             control_.first = p.coord;
         control_.last = p.coord;

@@ -23,7 +23,7 @@ TEST(CantingCondition, LimitsByCrossLevelAndCurveSide)
         {100.0 / 11, 0, false, false}, {9.1, 0, false, true},      {3.0, 90, false, true},
         {3.0, 90, true, false},        {3.0, 85, false, false},    {100.0 / 31, 90, false, false},
         {3.22, 90, false, true},       {100.0 / 61, 0, false, false}, {1.63, 0, false, true},
-        {1.63, 90, true, true},        {std::numeric_limits<double>::quiet_NaN(), 90, false, false},
+        {1.63, 90, true, true},        {3.0, 85.5, false, true},        {std::numeric_limits<double>::quiet_NaN(), 90, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VCantingCondition(c.level, c.curveSide).Check(c.value, 0), c.holds)
@@ -161,6 +161,7 @@ TEST(CantingRecord, TypesAndMarksByCrossLevelAndCurveSide)
         {90, 1, -1, 10041, L"? >85 мм", 10078, L"H>85"},
         {90, -1, 1, 10042, L"? >85 мм", 10079, L"H>85"},
         {85, 1, -1, 10039, L"?", 10076, L""},
+        {85.5, 1, -1, 10041, L"? >85 мм", 10078, L"H>85"},
     };
     for (const Case& c : cases) {
         VExtraRide ride;
@@ -219,6 +220,65 @@ TEST(CantingRecord, ValueToleranceAndFlags)
     EXPECT_EQ(out.front()->GetCommentText(), L"H>85");
     EXPECT_DOUBLE_EQ(out.front()->GetNorm(), 100.0 / 60);
     EXPECT_EQ(out.front()->GetMeanValue(), 0);
+}
+
+TEST(CantingDetector, CurveSideOfTheRailAndFramesWithoutCoordinate)
+{
+    for (const int32_t curveSide : {-1, 1}) {
+        VExtraRide ride;
+        ride.track.Set(&VTrackSituation::GetLevelZero, 90.0);
+        ride.track.Set(&VTrackSituation::GetCurveSide, curveSide);
+        VCantingOverstepDetector detector(-1, ride.Context());
+        // 3.0 is out of tolerance at 90 mm only off the outer rail.
+        EXPECT_EQ(Feed(detector, 1000, 1006, 3.0).size(), curveSide == -1 ? 0u : 1u) << curveSide;
+    }
+    VExtraRide ride;
+    VCantingOverstepDetector detector(-1, ride.Context());
+    for (double x = 1000; x <= 1006; x += 0.25) {
+        detector.Put(MakeFrameAt(x, [](VMvParameter& f) { SetSlot(f.ppr.podLeft, 12); }));
+        if (x == 1003)
+            detector.Put(MakeFrameAt(std::numeric_limits<double>::quiet_NaN(),
+                                     [](VMvParameter& f) { SetSlot(f.ppr.podLeft, 5); }));
+    }
+    const auto out = DrainAfterFlush(detector);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetLength(), 6);
+}
+
+TEST(CantingRecord, MadeFromARunDirectly)
+{
+    struct Case {
+        std::vector<VPoint> points;
+        double level;
+        int32_t side;
+        double value;
+        double length;
+        double norm;
+        uint32_t type;
+    };
+    const Case cases[] = {
+        // The largest value exactly at 100/11 is no excess: the smallest counts.
+        {{VPoint(0, 100.0 / 11), VPoint(6.5, 1.0)}, 0, -1, 1.0, 7, 100.0 / 30, 10039},
+        {{VPoint(0, 12.34497), VPoint(6.495, 12.0)}, 0, 1, 12.34, 6, 100.0 / 12, 10040},
+        {{VPoint(0, 1.0), VPoint(5, 1.0)}, 85, 0, 1.0, 5, 100.0 / 30, 10006},
+        {{VPoint(0, 1.0), VPoint(5, 1.0)}, 84.5, -1, 1.0, 5, 100.0 / 30, 10039},
+        {{VPoint(0, 1.0), VPoint(5, 1.0)}, 85.5, 1, 1.0, 5, 100.0 / 60, 10042},
+        {{VPoint(0, 1.0), VPoint(0.2, 1.0)}, 0, 1, 1.0, 1, 100.0 / 30, 10040},
+    };
+    for (const Case& c : cases) {
+        VExtraRide ride;
+        ride.track.Set(&VTrackSituation::GetLevelZero, c.level);
+        const VExcess run(std::deque<VPoint>(c.points.begin(), c.points.end()));
+        const auto canting = MakeCantingOverstep(run, c.side, ride.Context());
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.level << " " << c.side);
+        EXPECT_DOUBLE_EQ(canting->GetValue(), c.value);
+        EXPECT_EQ(canting->GetLength(), c.length);
+        EXPECT_DOUBLE_EQ(canting->GetNorm(), c.norm);
+        EXPECT_EQ(canting->GetType(), c.type);
+    }
+    VExtraRide ride;
+    const VExcess run(std::deque<VPoint>{VPoint(0, 1.0), VPoint(5, 1.0)});
+    EXPECT_EQ(MakeNPKOverstep(run, 0, ride.Context())->GetType(), 108u);
 }
 
 }  // namespace canting_test
