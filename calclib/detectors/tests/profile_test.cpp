@@ -38,6 +38,7 @@ TEST(ProfileCalculator, IntegratesTheGradientFromZero)
     VExtraRide ride;
     VProfileCalculator calculator(ride.Context());
     const auto a = GradientFrame(1000, 2);
+    a->computed[VMvParameter::kProfile].value = 123;
     const auto b = GradientFrame(1001, 2);
     const auto c = GradientFrame(1003, -4);
     calculator.Put(a);
@@ -62,17 +63,22 @@ TEST(ProfileCalculator, LowerRailCorrectionOnEveryFrameButTheLast)
     for (int i = 0; i < 3; ++i)
         frames.push_back(GradientFrame(1000 + i, 2, -100, false));
     frames[1]->level.corrupt = true;
+    frames.insert(frames.begin() + 1, GradientFrame(1000.5, 2, std::numeric_limits<double>::quiet_NaN()));
+    frames[1]->correctedAbsCoord = frames[1]->absCoord = 1000;
     for (const auto& f : frames)
         calculator.Put(f);
     DrainAfterFlush(calculator);
     const double step = std::tan(0.002) * 100;
-    // Each successor takes the value before the correction.
+    // Each successor takes the value before the correction; a cross level
+    // that is no number lowers nothing and marks the profile corrupt.
     EXPECT_FLOAT_EQ(ProfileOf(frames[0]), -5);
-    EXPECT_FLOAT_EQ(ProfileOf(frames[1]), step - 5);
-    EXPECT_FLOAT_EQ(ProfileOf(frames[2]), 2 * step);
-    EXPECT_FALSE(ProfileCorrupt(frames[0]));
+    EXPECT_FLOAT_EQ(ProfileOf(frames[1]), 0);
     EXPECT_TRUE(ProfileCorrupt(frames[1]));
-    EXPECT_FALSE(ProfileCorrupt(frames[2]));
+    EXPECT_FLOAT_EQ(ProfileOf(frames[2]), step - 5);
+    EXPECT_FLOAT_EQ(ProfileOf(frames[3]), 2 * step);
+    EXPECT_FALSE(ProfileCorrupt(frames[0]));
+    EXPECT_TRUE(ProfileCorrupt(frames[2]));
+    EXPECT_FALSE(ProfileCorrupt(frames[3]));
 }
 
 TEST(ProfileCalculator, ABadGradientAddsNothing)
@@ -113,6 +119,7 @@ TEST(JaggyProfileCondition, SpeedBandsAndDegrees)
         {2, 101, 50, false}, {2, 250, 51, true},  {2, 251, 200, false}, {2, 61, 60.5, true}, {2, 61, -60.6, true},
         {2, 61, -60.5, false}, {1, 61, 51, true}, {1, 61, 50, false},  {1, 101, 41, true},  {1, 101, 40, false},
         {0, 61, 41, true},   {0, 61, 40, false},  {0, 101, 200, false}, {3, 61, 41, true},
+        {2, 61, 60.497, false}, {2, 100, 55, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VJaggyProfileCondition(c.degree, VSpeeds(c.speed, 40)).Check(c.value, 10), c.holds)
@@ -247,6 +254,7 @@ TEST(EquivalentConicity, ThresholdAndRecord)
     EXPECT_TRUE(condition.Check(0.305, 0));
     EXPECT_TRUE(condition.Check(-0.31, 0));
     EXPECT_FALSE(condition.Check(std::numeric_limits<double>::infinity(), 0));
+    EXPECT_FALSE(condition.Check(0.30497, 0));
 
     const VExcess run({P(1000, 0.31), P(1001.6, 0.42), P(1002, -0.35)});
     const auto record = MakeEquivalentConicityOverstep(run, context);
@@ -256,6 +264,89 @@ TEST(EquivalentConicity, ThresholdAndRecord)
     EXPECT_EQ(record->GetType(), 10081u);
     EXPECT_EQ(record->GetNorm(), 0.30);
     EXPECT_FALSE(record->RestrictsSpeed());
+    for (const auto& [value, rounded] : {std::pair{2.004, 2.0}, std::pair{2.00497, 2.0}, std::pair{2.00502, 2.01}}) {
+        const VExcess single({P(1000, value), P(1000.2, 0.4)});
+        const auto r = MakeEquivalentConicityOverstep(single, context);
+        EXPECT_DOUBLE_EQ(r->GetValue(), rounded) << value;
+        EXPECT_EQ(r->GetLength(), 1);
+    }
+    ride.calcValues = {{L"EQUIVALENT_CONICITY_THRESHOLD", L"0.308"}};
+    EXPECT_TRUE(VEquivalentConicityCondition(*ride.Context().calcOptions).Check(0.31, 0));
+}
+
+TEST(ProfileDetector, LargestRunAcrossAndWithinDegrees)
+{
+    // 120 km/h: degree 1 above 40, degree 2 above 50, degree 0 never.
+    VExtraRide ride;
+    VProfileOverstepDetector detector(ride.Context());
+    HalfWave(detector, 1000, 1006, 48);
+    detector.PutPoint(P(1006.25, 10));
+    detector.PutPoint(P(1006.5, 45, true));
+    HalfWave(detector, 1006.75, 1013, 65);
+    detector.PutPoint(P(1013.25, 45));
+    detector.PutPoint(P(1013.5, 10));
+    HalfWave(detector, 1013.75, 1020, 44);
+    detector.PutPoint(P(1020.25, 10));
+    // Held: the open runs of degrees 1 and 2 none, the best of each.
+    EXPECT_EQ(detector.GetHeldPoints(), 25u + 26u);
+    detector.PutPoint(P(1020.5, -1));
+    auto out = TakeReady(detector);
+    // The degree-1 run around the 65 holds a corrupt point; its degree-2
+    // run does not and is the largest.
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetValue(), 65);
+    EXPECT_EQ(out.front()->GetData().begin, 1000);
+
+    // Within a degree the largest, the first of equal ones.
+    HalfWave(detector, 2000, 2006, -44);
+    detector.PutPoint(P(2006.25, -10));
+    HalfWave(detector, 2007, 2013, -48);
+    detector.PutPoint(P(2013.25, -10));
+    HalfWave(detector, 2014, 2020, -48);
+    detector.PutPoint(P(2020.25, -10));
+    detector.PutPoint(P(2020.5, 1));
+    out = TakeReady(detector);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetValue(), 48);
+    EXPECT_EQ(out.front()->GetExactCoord(), 2010);
+
+    // A run of exactly 5 m counts.
+    HalfWave(detector, 3000, 3005, 48);
+    detector.PutPoint(P(3005.25, 10));
+    detector.PutPoint(P(3005.5, -1));
+    EXPECT_EQ(TakeReady(detector).size(), 1u);
+}
+
+TEST(ProfileDetector, SignOfPointsWithoutANumberAndWithoutACoordinate)
+{
+    VExtraRide ride;
+    VProfileOverstepDetector detector(ride.Context());
+    // A lone negative point ends a half-wave of its own.
+    detector.PutPoint(P(999, -1));
+    HalfWave(detector, 1000, 1006, 70);
+    detector.PutPoint(P(1006.25, std::numeric_limits<double>::quiet_NaN()));
+    detector.PutPoint(P(std::numeric_limits<double>::quiet_NaN(), -5));
+    HalfWave(detector, 1006.5, 1012, 70);
+    detector.PutPoint(P(1012.25, 5));
+    detector.PutPoint(P(1012.5, -1));
+    const auto out = TakeReady(detector);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetData().begin, 1000);
+    EXPECT_EQ(out.front()->GetData().end, 1012.25);
+}
+
+TEST(ProfileDetector, FlushJudgesTheOpenDegreeZeroRunAndForgetsTheHalfWave)
+{
+    VExtraRide ride;
+    ride.SetSpeeds(VSpeeds(80, 60));
+    VProfileOverstepDetector detector(ride.Context());
+    HalfWave(detector, 1000, 1010, 45);
+    EXPECT_EQ(DrainAfterFlush(detector).size(), 1u);
+    // The next half-wave has no run: nothing is left of the last one.
+    HalfWave(detector, 1011, 1020, -10);
+    detector.PutPoint(P(1020.25, 1));
+    EXPECT_TRUE(TakeReady(detector).empty());
+    EXPECT_TRUE(DrainAfterFlush(detector).empty());
 }
 
 }  // namespace profile_test
