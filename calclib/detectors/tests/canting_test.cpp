@@ -40,6 +40,10 @@ TEST(ControlConditions, MeanAndSpread)
     EXPECT_TRUE(VControlCantingSKOCondition(20).Check(16.9, 0));
     EXPECT_FALSE(VControlCantingSKOCondition(20).Check(17, 0));
     EXPECT_TRUE(VControlCantingSKOCondition(20).Check(23.1, 0));
+    EXPECT_FALSE(VControlCantingSKOCondition(100).Check(84.6, 0));
+    EXPECT_FALSE(VControlCantingSKOCondition(100).Check(84.503, 0));
+    EXPECT_TRUE(VControlCantingSKOCondition(100).Check(84.49, 0));
+    EXPECT_FALSE(VControlCantingSKOCondition(1).Check(1.1, 0));
     EXPECT_FALSE(VControlCantingSKOCondition(0).Check(0, 0));
     EXPECT_TRUE(VControlCantingSKOCondition(0).Check(0.1, 0));
 }
