@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "calclib/detectors/distortion.h"
+#include "calclib/detectors/levelconditions.h"
+#include "calclib/detectors/levelrecord.h"
 #include "calclib/detectors/pit.h"
 #include "calclib/detectors/profile.h"
 #include "calclib/detectors/rich.h"
@@ -54,9 +56,9 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePitCondition(int64_t d
     return std::make_unique<VOwningCondition<VPitCondition>>(context_, degree, speeds);
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t, const VSpeeds&) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const
 {
-    NotBuilt("level");
+    return std::make_unique<VOwningCondition<VLevelCondition>>(context_, degree, speeds);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeWidenCondition(int64_t, const VSpeeds&, double, double,
@@ -98,7 +100,8 @@ double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, con
     NotBuilt("gauge");
 }
 
-VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>&, const VTrackSituation&) const
+VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>& run,
+                                                          const VTrackSituation& situation) const
 {
-    NotBuilt("level-150");
+    return CalculateLevel150Data(run, situation, context_);
 }
