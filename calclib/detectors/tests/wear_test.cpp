@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "calclib/detectors/testing/extratesting.h"
@@ -265,6 +267,95 @@ TEST(WearExpress, RecordStopsTheTrainAndTakesCorrectedEndsWhenBound)
     EXPECT_NE(wear.GetData().begin, 1000);
     EXPECT_EQ(wear.GetExactCoord(), 1001.5);
     EXPECT_EQ(wear.GetType(), 34u);
+}
+
+TEST(WearDetector, ConditionsFollowThePlace)
+{
+    // From 1001 on the rail type, the radius or the speeds change the
+    // verdict; the run starts or ends there.
+    struct Case {
+        std::function<void(VExtraRide&)> place;
+        double value;
+        double begin;
+        double end;
+    };
+    const VInterval from1001(1001, 1e12, true, true);
+    const Case cases[] = {
+        {[&](VExtraRide& r) { r.track.Set(&VTrackSituation::GetRailType, 4, from1001); }, 14, 1001, 1003},
+        {[&](VExtraRide& r) {
+             r.SetSpeeds(VSpeeds(75, 65));
+             r.track.Set(&VTrackSituation::GetCurveRadius, 300.0, from1001);
+         },
+         17, 1001, 1003},
+        {[&](VExtraRide& r) { r.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(40, 40), from1001); }, 25, 1000,
+         1000.75},
+    };
+    for (const Case& c : cases) {
+        VExtraRide ride({.instruction = kCp});
+        c.place(ride);
+        VWearOverstepDetector detector(ride.Context());
+        // The side-wear run (the large-wear finder may add another).
+        const auto out = WearRun(detector, 1000, 1003, c.value);
+        const auto wear = std::find_if(out.begin(), out.end(), [](const VOverstepPtr& o) { return o->RestrictsSpeed(); });
+        ASSERT_NE(wear, out.end()) << c.value;
+        EXPECT_EQ((*wear)->GetData().begin, c.begin) << c.value;
+        EXPECT_EQ((*wear)->GetData().end, c.end) << c.value;
+    }
+}
+
+TEST(WearDetector, LimitFinderTestsDegree4)
+{
+    // "ЦДИ-436/р" at 120 km/h: the degree-4 limit is 15 mm. A 2 m run of 17
+    // is a degree-4 run, too short to count; none of the large-wear finder.
+    VExtraRide ride;
+    VWearOverstepDetector detector(ride.Context());
+    EXPECT_TRUE(WearRun(detector, 1000, 1002, 17).empty());
+    // Below the limit it is large wear, kept at any length.
+    EXPECT_EQ(WearRun(detector, 1100, 1102, 15.4).size(), 1u);
+    // 4.495 m rounds to 4: dropped.
+    for (double x : {1200.0, 1202.0, 1204.495})
+        detector.Put(VPoint(x, 22));
+    detector.Put(VPoint(1205, 0));
+    EXPECT_TRUE(TakeReady(detector).empty());
+    // A point without a coordinate is skipped, not a break of the run.
+    for (double x = 1300; x <= 1306; x += 0.25) {
+        detector.Put(VPoint(x, 22));
+        if (x == 1303)
+            detector.Put(VPoint(std::numeric_limits<double>::quiet_NaN(), 0));
+    }
+    detector.Put(VPoint(1306.25, 0));
+    const auto out = TakeReady(detector);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetLength(), 6);
+}
+
+TEST(WearExpress, SinglePointsRoundingAndSkippedFrames)
+{
+    VExtraRide ride({.instruction = kCp});
+    VWearExpressDetector detector(-1, ride.Context());
+    // One point is a run of length 0, kept under "ЦП-617" with length 1.
+    auto out = ExpressRun(detector, 1000, 1000, 22.5);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetLength(), 1);
+    EXPECT_EQ(out.front()->GetValue(), 23);
+    out = ExpressRun(detector, 1100, 1102.5, 22.497);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetValue(), 22);
+    EXPECT_EQ(out.front()->GetLength(), 3);
+    // The middle point 1101.25 rounds to 1101 for the railway coordinate.
+    EXPECT_EQ(out.front()->GetExactCoord(), 1101.25);
+    EXPECT_EQ(out.front()->GetWayCoord().m, 101);
+    // A frame without a coordinate is skipped, not a break of the run.
+    for (double x = 1200; x <= 1202; x += 0.25) {
+        detector.Put(MakeFrameAt(x, [&](VMvParameter& f) { SetSlot(f.ppr.iznIntLeft, 20); }));
+        if (x == 1201)
+            detector.Put(MakeFrameAt(std::numeric_limits<double>::quiet_NaN(),
+                                     [&](VMvParameter& f) { SetSlot(f.ppr.iznIntLeft, 0); }));
+    }
+    EXPECT_EQ(DrainAfterFlush(detector).size(), 1u);
+    // A record of no rail.
+    const VExcess run(std::deque<VPoint>{VPoint(1000, 20)});
+    EXPECT_EQ(MakeWearExpress(run, 0, ride.Context())->GetType(), 4u);
 }
 
 }  // namespace wear_test
