@@ -312,6 +312,11 @@ TEST(WearDetector, LimitFinderTestsDegree4)
     EXPECT_TRUE(WearRun(detector, 1000, 1002, 17).empty());
     // Below the limit it is large wear, kept at any length.
     EXPECT_EQ(WearRun(detector, 1100, 1102, 15.4).size(), 1u);
+    // At 80 km/h the limit is above 17 mm (17 would be degree 3).
+    VExtraRide slower;
+    slower.SetSpeeds(VSpeeds(80, 60));
+    VWearOverstepDetector second(slower.Context());
+    EXPECT_EQ(WearRun(second, 1000, 1002, 17).size(), 1u);
     // 4.495 m rounds to 4: dropped.
     for (double x : {1200.0, 1202.0, 1204.495})
         detector.Put(VPoint(x, 22));
