@@ -47,7 +47,7 @@ VCantingPlace PlaceRun(const VExcess& run, int32_t side, const VExtraContext& co
     d.value = Hundredths(d.maxValue > kUpper ? d.maxValue : d.minValue);
     d.length = std::max(Rounded(std::fabs(d.end - d.begin)), 1.0);
     place.crossLevel = situation.GetLevelZero(x);
-    d.options = context.options;
+    TakeRide(d, context.ride);
     VBasicOverstep placed(d);
     placed.SetSituation(situation);
     d = placed.GetData();
@@ -177,7 +177,7 @@ VOverstepPtr MakeControlCantingOverstep(bool npk, int32_t side, double begin, do
     d.value = Rounded(median) / 100;
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
-    d.options = context.options;
+    TakeRide(d, context.ride);
     if (npk)
         return std::make_shared<VControlNPKOverstep>(std::move(d));
     return std::make_shared<VControlCantingOverstep>(std::move(d));

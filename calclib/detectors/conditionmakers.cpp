@@ -81,7 +81,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(
 VConditionMakers::Condition VDetectorConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
                                                                                  double radius) const
 {
-    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+    return std::make_unique<VAnpHorizontalCondition>(*context_.options, category, radius);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCategory category) const
@@ -92,7 +92,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCat
 VConditionMakers::Condition VDetectorConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                         double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType, ReadWearModes(*context_.options));
+    return std::make_unique<VWearCondition>(context_.ride.settings, degree, speeds, radius, railType);
 }
 
 double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, const VSpeeds&) const

@@ -13,7 +13,6 @@ VExtraTuning ResolveExtraTuning()
     t.displayWearRange = DISPLAY_WEAR_RANGE::Instance().value;
     t.switchXTolerance = SWITCH_X_TOLERANCE::Instance().value;
     t.enableControlCanting = ENABLE_CONTROL_CANTING::Instance().value;
-    t.wearRestrictionByMaxValue = WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value;
     return t;
 }
 
@@ -29,7 +28,6 @@ VExtraContext MakeExtraContext(const VRideContext& ride, const VExtraTuning& tun
     context.tuning = tuning;
     context.points = std::make_shared<const VPointExtractors>(ride);
     const VDetectOptions& options = *ride.detectOptions;
-    context.wear = ReadWearModes(options);
     context.enable1291 = options.GetOptionByHash(HashName(L"ENABLE_1291")).IsYes();
     context.useTempLeft = options.UseTempLeft();
     context.useTempRight = options.UseTempRight();

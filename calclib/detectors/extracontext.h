@@ -14,7 +14,6 @@
 
 #include <memory>
 
-#include "calclib/oversteps/curveconditions.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/situation/pointextractors.h"
 
@@ -27,7 +26,6 @@ struct VExtraTuning {
     double displayWearRange = 15.0;          // DISPLAY_WEAR_RANGE
     double switchXTolerance = 5.0;           // SWITCH_X_TOLERANCE
     bool enableControlCanting = false;       // ENABLE_CONTROL_CANTING
-    bool wearRestrictionByMaxValue = false;  // WEAR_RESTRICTION_BY_MAX_VALUE
 };
 
 // The values of the tuning file (each read once per process, on first use).
@@ -43,16 +41,15 @@ struct VExtraContext {
     // The point extractors of the ride.
     std::shared_ptr<const VPointExtractors> points;
 
-    // The decoding modes these families read.
-    VWearModes wear;             // the instruction, SHOW_WEAR_OVER_15MM
+    // The decoding modes these families read beyond the ride's settings.
     bool enable1291 = true;      // ENABLE_1291
     bool useTempLeft = true;     // USE_TEMP_LEFT
     bool useTempRight = true;    // USE_TEMP_RIGHT
     // PROFILE_TYPE "по нижней нити": the profile of the lower rail.
     bool lowerRailProfile = false;
 
-    bool IsCdi436() const { return wear.cdi436; }
-    bool IsCp617() const { return wear.cp617; }
+    bool IsCdi436() const { return ride.settings.cdi436; }
+    bool IsCp617() const { return ride.settings.cp617; }
 };
 
 // A context of the ride's context with the tuning file's values.

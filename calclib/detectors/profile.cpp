@@ -225,7 +225,7 @@ std::shared_ptr<VProfileOverstep> MakeProfileOverstep(const VExcess& run, const 
     d.type = 90;
     d.prkSpeeds = situation.GetSpeeds(x);
     d.restrictedSpeeds = d.prkSpeeds;
-    d.options = context.options;
+    TakeRide(d, context.ride);
     auto record = std::make_shared<VProfileOverstep>(std::move(d));
     record->SetSituation(situation);
     if (VJaggyProfileCondition(2, record->GetPrkSpeeds()).Check(record->GetValue(), record->GetLength()))
@@ -256,6 +256,6 @@ std::shared_ptr<VEquivalentConicityOverstep> MakeEquivalentConicityOverstep(cons
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
     d.norm = VEquivalentConicityCondition(*context.calcOptions).GetThreshold();
-    d.options = context.options;
+    TakeRide(d, context.ride);
     return std::make_shared<VEquivalentConicityOverstep>(std::move(d));
 }

@@ -21,11 +21,7 @@ const VInterval kAnyExtent(0, DBL_MAX, true, true);
 
 }  // namespace
 
-VWearOverstepDetector::VWearOverstepDetector(const VExtraContext& context)
-    : context_(context),
-      rules_(MakeWearRecordRules(context.options, context.tuning.wearRestrictionByMaxValue))
-{
-}
+VWearOverstepDetector::VWearOverstepDetector(const VExtraContext& context) : context_(context) {}
 
 VWearOverstepDetector::~VWearOverstepDetector()
 {
@@ -48,7 +44,7 @@ void VWearOverstepDetector::Put(const VPoint& input)
     const int32_t railType = situation.GetRailType(x);
     VSpeeds speeds = situation.GetPkSpeeds(x);
     if (!limit_ || radius != radius_ || railType != railType_ || speeds != speeds_) {
-        limit_.emplace(4, speeds, radius, railType, context_.wear);
+        limit_.emplace(context_.ride.settings, 4, speeds, radius, railType);
         large_.emplace(VNotCondition<VWearCondition>(*limit_),
                        VRangeCondition(VInterval(context_.tuning.displayWearRange, DBL_MAX, false, false), kAnyExtent));
         speeds_ = std::move(speeds);
@@ -72,7 +68,7 @@ void VWearOverstepDetector::Drain(VFindExcess& finder, double shortest)
     for (; finder.Ready(); finder.Pop()) {
         const VExcess& run = *finder.Front();
         if (RoundedLength(run) >= shortest && run.IsValid())
-            output_.push_back(MakeWearOverstep(run, 0, *context_.situation, rules_));
+            output_.push_back(MakeWearOverstep(run, 0, *context_.situation, context_.ride));
     }
 }
 
@@ -80,7 +76,7 @@ void VWearOverstepDetector::Core()
 {
     const double shortest = context_.IsCdi436() ? 5 : 0;
     Drain(limitFinder_, shortest);
-    Drain(largeFinder_, context_.wear.showOver15 ? 0 : shortest);
+    Drain(largeFinder_, context_.ride.settings.showWearOver15mm ? 0 : shortest);
 }
 
 VWearExpressDetector::VWearExpressDetector(int32_t side, const VExtraContext& context)
@@ -142,7 +138,7 @@ std::shared_ptr<VWearExpress> MakeWearExpress(const VExcess& run, int32_t side, 
     d.restrictedSpeeds = VSpeeds(0, 0, 0);
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
-    d.options = context.options;
+    TakeRide(d, context.ride);
     auto record = std::make_shared<VWearExpress>(std::move(d), side);
     if (!bound)
         record->AddComment(L"неточная координата");

@@ -34,6 +34,7 @@
 #include "calclib/detectors/wavedetector.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/oversteps/overstep_classes.h"
+#include "calclib/oversteps/curveconditions.h"
 #include "calclib/oversteps/wearoversteps.h"
 
 class VWearOverstepDetector : public VRingQueuedProcessor<VFramePtr, VOverstepPtr>, public VDataIn<VPoint> {
@@ -54,7 +55,6 @@ private:
     void Drain(VFindExcess& finder, double shortest);
 
     VExtraContext context_;
-    VWearRecordRules rules_;
     VFindExcess limitFinder_;
     VFindExcess largeFinder_;
     // The conditions of the last place, made afresh when its speeds, radius

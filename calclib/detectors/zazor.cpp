@@ -191,7 +191,7 @@ std::shared_ptr<VZazorOverstep> MakeZazorOverstep(const VPoint& gap, double temp
     facts.holeDiameter = situation.GetHoleDiameter(x);
     facts.nearSwitchPoint = situation.HasSwitchPointInRange(Around(x, context.tuning.switchXTolerance), side);
     d.norm = GetZazorNorm(d.prkSpeeds);
-    d.options = context.options;
+    TakeRide(d, context.ride);
 
     VZazorOverstep placed(d);
     placed.SetSituation(situation);
@@ -232,7 +232,7 @@ std::shared_ptr<VZeroZazorOverstep> MakeZeroZazorOverstep(double a, double b, do
     d.prkSpeeds = situation.GetSpeeds(x);
     d.tempSpeeds = situation.GetTempSpeeds(x);
     d.restrictedSpeeds = d.prkSpeeds;
-    d.options = context.options;
+    TakeRide(d, context.ride);
     auto record = std::make_shared<VZeroZazorOverstep>(std::move(d), side);
     record->SetSituation(situation);
     AddTemperatureMark(*record, side, temperature, context);
@@ -257,7 +257,7 @@ std::shared_ptr<VZazorExpress> MakeZazorExpress(const VPoint& gap, int32_t side,
     d.restrictedSpeeds = VSpeeds(0, 0, 0);
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
-    d.options = context.options;
+    TakeRide(d, context.ride);
     auto record = std::make_shared<VZazorExpress>(std::move(d), side);
     if (!bound)
         record->AddComment(L"неточная координата");

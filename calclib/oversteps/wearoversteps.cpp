@@ -8,13 +8,13 @@
 
 #include <boost/format.hpp>
 
-#include "baselib/debugoption.h"
-#include "baselib/singleton.h"
+#include "baselib/exception.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/norms/wearnormtable.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_order.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
 namespace {
@@ -51,11 +51,11 @@ const std::vector<VSpeeds>& WearLadder(bool cdi436)
 // is a side-wear deviation of degree 4 at the speeds at least the given
 // length long (lengths rounded, at least 1 m).
 bool HasWearRun(const VExcess& run, const VSpeeds& speeds, int32_t railType, double shortest,
-                const VTrackSituation& situation, const VWearModes& modes)
+                const VTrackSituation& situation, const VConditionMakers& makers)
 {
     VFindExcess finder;
     for (const VPoint& p : run.GetPoints())
-        finder.Put(p, VWearCondition(4, speeds, situation.GetCurveRadius(p.coord), railType, modes));
+        finder.Put(p, *makers.MakeWearCondition(4, speeds, situation.GetCurveRadius(p.coord), railType));
     finder.Flush();
     bool found = false;
     for (; finder.Ready(); finder.Pop())
@@ -65,15 +65,6 @@ bool HasWearRun(const VExcess& run, const VSpeeds& speeds, int32_t railType, dou
 }
 
 }  // namespace
-
-VWearRecordRules MakeWearRecordRules(std::shared_ptr<const VDetectOptions> options, bool restrictByMaxValue)
-{
-    VWearRecordRules rules;
-    rules.modes = ReadWearModes(*options);
-    rules.options = std::move(options);
-    rules.restrictByMaxValue = restrictByMaxValue;
-    return rules;
-}
 
 VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436)
 {
@@ -91,23 +82,10 @@ VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436)
     return speeds;
 }
 
-VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds)
-{
-    return NextLowerWearSpeeds(speeds, VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436());
-}
-
-std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation)
-{
-    return MakeWearOverstep(run, side, situation,
-                            MakeWearRecordRules(VSingleton<VDetectOptions>::Snapshot(),
-                                                WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value));
-}
-
 std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation,
-                                                const VWearRecordRules& rules)
+                                                const VRideContext& ride)
 {
-    const VWearModes& modes = rules.modes;
-    const bool cdi436 = modes.cdi436;
+    const bool cdi436 = ride.settings.cdi436;
     const VPoint& first = run.GetPoints().front();
     const VPoint& last = run.GetPoints().back();
     const VPoint& middle = run.GetMiddlePoint();
@@ -143,7 +121,7 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     d.prkSpeeds = situation.GetPkSpeeds(x);
     d.tempSpeeds = situation.GetTempSpeeds(x);
     d.restrictedSpeeds = d.prkSpeeds;
-    d.options = rules.options;
+    TakeRide(d, ride);
 
     // The facts of the situation, then the curve's radius: the working plan
     // line's on a straight (its sign, the curve's direction, dropped).
@@ -163,10 +141,11 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
 
     const double shortest = cdi436 ? 5 : 0;
     if (!d.onSwitch && !d.intervalObjectNear && d.length >= shortest) {
+        const VConditionMakers& makers = RequireConditionMakers(ride.conditionMakers);
         VSpeeds restriction = d.restrictedSpeeds;
-        if (rules.restrictByMaxValue) {
+        if (ride.settings.wearRestrictionByMaxValue) {
             while (restriction.GetMaxSpeed() > 0 &&
-                   VWearCondition(4, restriction, radius, railType, modes).Check(d.value, d.length)) {
+                   makers.MakeWearCondition(4, restriction, radius, railType)->Check(d.value, d.length)) {
                 const VSpeeds before = restriction;
                 restriction.CapBelowMax(5);
                 // A set that no cap lowers any more ends the search.
@@ -175,7 +154,7 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
             }
         } else {
             while (restriction.GetMaxSpeed() > 50 &&
-                   HasWearRun(run, restriction, railType, shortest, situation, modes)) {
+                   HasWearRun(run, restriction, railType, shortest, situation, makers)) {
                 const VSpeeds lower = NextLowerWearSpeeds(restriction, cdi436);
                 // Below the lowest step of the ladder the search cannot go on.
                 if (lower == restriction)
@@ -184,11 +163,11 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
             }
         }
         // The largest value that is no deviation at the restriction.
-        const VWearCondition allowed(4, restriction, radius, railType, modes);
+        const auto allowed = makers.MakeWearCondition(4, restriction, radius, railType);
         double value = Rounded(d.minValue);
         for (const VPoint& p : run.GetPoints()) {
             const double v = Rounded(p.value);
-            if (!allowed.Check(v, 0))
+            if (!allowed->Check(v, 0))
                 value = std::max(value, v);
         }
         d.value = value;
@@ -209,11 +188,14 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     return wear;
 }
 
-std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverstepPtr> members)
+std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverstepPtr> members,
+                                                              const VRideContext& ride)
 {
     if (members.empty())
         throw std::invalid_argument("A summary wear deviation needs at least one side-wear deviation");
-    const VBasicOverstep& worst = **FindWorstOverstep(members, OverstepSeverityLess());
+    if (!ride.detectOptions)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const VBasicOverstep& worst = **FindWorstOverstep(members, OverstepSeverityLess(*ride.detectOptions));
     const VBasicOverstep& first = *members.front();
     const VBasicOverstep& last = *members.back();
 
@@ -239,6 +221,6 @@ std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverst
     d.length = std::fabs(d.begin - d.end);
     d.type = 97;
     d.prkSpeeds = worst.GetPrkSpeeds();
-    d.options = worst.GetData().options;
+    TakeRide(d, ride);
     return std::make_shared<VSummaryWearOverstep>(std::move(d), std::move(members));
 }

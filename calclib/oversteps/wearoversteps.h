@@ -9,35 +9,21 @@
 #include <memory>
 
 #include "baselib/speeds.h"
-#include "calclib/oversteps/curveconditions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_classes.h"
 
-class VDetectOptions;
 class VExcess;
 class VTrackSituation;
+struct VRideContext;
 
-// What a side-wear record reads of its ride: the decoding modes it keeps,
-// the side-wear modes of the tests, and the tuning switch
-// WEAR_RESTRICTION_BY_MAX_VALUE.
-struct VWearRecordRules {
-    std::shared_ptr<const VDetectOptions> options;
-    VWearModes modes;
-    bool restrictByMaxValue = false;
-};
-// The rules of a ride's decoding modes (never null) and the tuning switch.
-VWearRecordRules MakeWearRecordRules(std::shared_ptr<const VDetectOptions> options, bool restrictByMaxValue);
-
-// The next lower step of the wear ladder of the instruction in force (read
-// on every call): under "ЦДИ-436/р" the steps (passenger, freight, empty,
+// The next lower step of the wear ladder of the instruction: under
+// "ЦДИ-436/р" (cdi436) the steps (passenger, freight, empty,
 // high-speed) 140/90/90/250, 140/90/90/200, 140/90/90/140, 100/90/80/100,
 // 80/80/60/80, 60/60/60/60 and 50/50/50/50; under any other 80/70/70,
 // 70/60/60 and 40/40/40 (passenger, freight, empty only). The highest step
 // below the set (lower in some category both carry) gives each category of
 // the set the smaller of the two speeds; a set no step lies below comes back
 // as it is.
-VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds);
-// The same on the ladder of the instruction given.
 VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436);
 
 // The side-wear deviation of a run (never empty) on the rail of the side (-1
@@ -49,13 +35,15 @@ VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436);
 // the mark "close to the limit" when it restricts no speed. On a straight by
 // the passport the curve's radius is the working plan line's. Marks: "R=" with
 // a radius that is not a straight's, "м" on a bridge or in a tunnel, "стр."
-// at a switch, "дз" under "ЦДИ-436/р" where an object is described.
+// at a switch, "дз" under "ЦДИ-436/р" where an object is described. The instruction, the tuning
+// value WEAR_RESTRICTION_BY_MAX_VALUE and the wear conditions are the
+// ride's, and the record takes the ride's modes and norms.
 std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation,
-                                                const VWearRecordRules& rules);
-// The same by the process-wide decoding modes and tuning file.
-std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation);
+                                                const VRideContext& ride);
 
 // The summary wear deviation (type 97) of the side-wear deviations (never
 // empty), in their order: from the first's rounded coordinate to the last's,
-// at the most severe one's place with its speeds.
-std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverstepPtr> members);
+// at the most severe one's place with its speeds, the most severe by the
+// ride's instruction; the record takes the ride's modes and norms.
+std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverstepPtr> members,
+                                                              const VRideContext& ride);

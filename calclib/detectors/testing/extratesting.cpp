@@ -20,7 +20,11 @@ VExtraContext VExtraRide::Context()
     for (const auto& [name, value] : calcValues)
         SetOptionValue(*calc, name, value);
     ride.calcOptions = calc;
+    ride.settings = ResolveRideSettings(*ride.detectOptions, *calc);
+    ride.settings.wearRestrictionByMaxValue = wearRestrictionByMaxValue;
     ride.correction = VCoordCorrectionAccess{&correction, &correctionMutex};
+    makers.push_back(std::make_shared<const VDetectorConditionMakers>(MakeWaveContext(ride, &waves)));
+    ride.conditionMakers = makers.back().get();
     return MakeExtraContext(ride, tuning);
 }
 

@@ -12,7 +12,9 @@
 
 #include "calclib/detection/testing/detectiontesting.h"
 #include "calclib/detection/testing/fakeridesituation.h"
+#include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/extracontext.h"
+#include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/mvparameter.h"
 
@@ -31,8 +33,14 @@ public:
     VOptionsSpec spec;
     std::vector<std::pair<std::wstring, std::wstring>> calcValues;
     VExtraTuning tuning;
+    // WEAR_RESTRICTION_BY_MAX_VALUE of the ride's settings.
+    bool wearRestrictionByMaxValue = false;
     VCoordCorrection correction;
     std::mutex correctionMutex;
+    // The condition makers each context names (the detectors' own, on that
+    // context's settings), kept for the fixture's life.
+    std::vector<std::shared_ptr<const VDetectorConditionMakers>> makers;
+    FakeWaveSituation waves;
 
     // A context of the fixture's present state (rebuild after a change).
     VExtraContext Context();

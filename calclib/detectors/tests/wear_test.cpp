@@ -193,7 +193,7 @@ TEST(WearRecord, Cp617SearchEndsAtTheLowestStepWhateverTheHighSpeedCategories)
 TEST(WearRecord, RestrictionByMaxValueStepsBy5)
 {
     VExtraRide ride({.instruction = kCp});
-    ride.tuning.wearRestrictionByMaxValue = true;
+    ride.wearRestrictionByMaxValue = true;
     VWearOverstepDetector detector(ride.Context());
     // 17 on a wide curve: a deviation while the largest speed is above 80
     // or the freight speed above 70; from 120/80 every speed above the
