@@ -66,7 +66,7 @@ public:
     VOverstepKind GetKind() const override { return VOverstepKind::VPitExpressOverstep; }
 };
 
-// Deviations that keep the mean value of their run.
+// The outer wear keeps the mean value of its run.
 #define MV_DECLARE_MEAN_OVERSTEP(NAME)                                                                 \
     class NAME : public VBasicOverstep {                                                               \
     public:                                                                                            \
@@ -78,10 +78,95 @@ public:
     private:                                                                                           \
         double mean_ = 0;                                                                              \
     };
-MV_DECLARE_MEAN_OVERSTEP(VCantingOverstep)
-MV_DECLARE_MEAN_OVERSTEP(VNPKOverstep)
 MV_DECLARE_MEAN_OVERSTEP(VExtWearOverstep)
 #undef MV_DECLARE_MEAN_OVERSTEP
+
+// Rail canting beyond its tolerance: the mean value of its run and the cross
+// level (mm) at the deviation. It counts one per 4 m of its length in the
+// kilometre assessment.
+class VCantingOverstep : public VBasicOverstep {
+public:
+    VCantingOverstep() = default;
+    explicit VCantingOverstep(VOverstepData data, double mean = 0, double crossLevel = 0)
+        : VBasicOverstep(std::move(data)), mean_(mean), crossLevel_(crossLevel)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VCantingOverstep; }
+    double GetMeanValue() const override { return mean_; }
+    double GetCrossLevel() const { return crossLevel_; }
+    // length x 0.25 rounded half away from zero (0 for a length that is no
+    // number or not above 0).
+    int64_t GetAmount() const override;
+
+private:
+    double mean_ = 0;
+    double crossLevel_ = 0;
+};
+
+// The tilt of the rolling surface (НПК) beyond its tolerance, with the cross
+// level (mm) at the deviation; its detector sets no mean value.
+class VNPKOverstep : public VBasicOverstep {
+public:
+    VNPKOverstep() = default;
+    explicit VNPKOverstep(VOverstepData data, double mean = 0, double crossLevel = 0)
+        : VBasicOverstep(std::move(data)), mean_(mean), crossLevel_(crossLevel)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VNPKOverstep; }
+    double GetMeanValue() const override { return mean_; }
+    double GetCrossLevel() const { return crossLevel_; }
+
+private:
+    double mean_ = 0;
+    double crossLevel_ = 0;
+};
+
+// Deviations of one rail that keep their rail in a field of their own (-1
+// left, 1 right): the record's own side stays 0, the rail shows in the type
+// code. The express side wear, the rail gaps and the series of closed gaps.
+#define MV_DECLARE_RAIL_OVERSTEP(NAME, ...)                                                            \
+    class NAME : public VBasicOverstep {                                                               \
+    public:                                                                                            \
+        NAME() = default;                                                                              \
+        explicit NAME(VOverstepData data, int32_t railSide = 0) : VBasicOverstep(std::move(data)), railSide_(railSide) {} \
+        VOverstepKind GetKind() const override { return VOverstepKind::NAME; }                        \
+        int32_t GetRailSide() const { return railSide_; }                                             \
+        __VA_ARGS__                                                                                    \
+                                                                                                       \
+    private:                                                                                           \
+        int32_t railSide_ = 0;                                                                         \
+    };
+MV_DECLARE_RAIL_OVERSTEP(VWearExpress)
+MV_DECLARE_RAIL_OVERSTEP(VZeroZazorOverstep)
+MV_DECLARE_RAIL_OVERSTEP(VZazorExpress)
+#undef MV_DECLARE_RAIL_OVERSTEP
+
+// A rail gap too wide for the speed: its rail, the bolt-hole diameter (mm)
+// and the rail temperature (°C) at it, and whether a switch point lies near.
+struct VZazorFacts {
+    int32_t railSide = 0;
+    double holeDiameter = 0;
+    double temperature = 0;
+    bool nearSwitchPoint = false;
+};
+
+class VZazorOverstep : public VBasicOverstep {
+public:
+    using Facts = VZazorFacts;
+    VZazorOverstep() = default;
+    explicit VZazorOverstep(VOverstepData data, const Facts& facts = Facts())
+        : VBasicOverstep(std::move(data)), facts_(facts)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VZazorOverstep; }
+    int32_t GetRailSide() const { return facts_.railSide; }
+    double GetHoleDiameter() const { return facts_.holeDiameter; }
+    double GetTemperature() const { return facts_.temperature; }
+    bool IsNearSwitchPoint() const { return facts_.nearSwitchPoint; }
+
+private:
+    Facts facts_;
+};
 
 // The mean or the standard deviation (СКО) of a parameter over a control
 // section, against the value the section is known to have (its norm).

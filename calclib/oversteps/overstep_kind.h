@@ -44,14 +44,10 @@
     X(VTapMismatchOverstep) \
     X(VTapOverstep) \
     X(VTransitionWidthOverstep) \
-    X(VWearExpress) \
     X(VWearOverstep) \
     X(VWheelDiameterOverstep) \
     X(VWidenExpress) \
-    X(VWidthCorrelationOverstep) \
-    X(VZazorExpress) \
-    X(VZazorOverstep) \
-    X(VZeroZazorOverstep)
+    X(VWidthCorrelationOverstep)
 
 // The group, summary and combination classes: they hold their member
 // deviations (so do VD3Overstep, VRichOrDistortionGroupOverstep and
@@ -83,7 +79,8 @@
     X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
-    X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)
+    X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)                            \
+    X(VWearExpress) X(VZazorOverstep) X(VZeroZazorOverstep) X(VZazorExpress)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.
