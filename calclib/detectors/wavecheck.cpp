@@ -23,3 +23,14 @@ void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
         output_.push_back(std::move(worst));
     findings_.clear();
 }
+
+void VWaveCheckBase::GradeUpTo(const VWave& wave, double longLimit, double shortLimit, double splitLength,
+                               bool splitValidOnly)
+{
+    const double length = GetRoundedWaveLength(wave);
+    const bool cdi436 = context_.IsCdi436();
+    if (length > (cdi436 ? longLimit : shortLimit))
+        return;
+    const bool split = length > splitLength && cdi436 && wave.LiesWithinPoints() && (!splitValidOnly || wave.IsValid());
+    Grade(wave, split ? splitLength : 0.0);
+}

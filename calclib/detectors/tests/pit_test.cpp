@@ -290,6 +290,8 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
     EXPECT_NE(pit->GetFlags() & kOnBridgeBit, 0u);
     EXPECT_TRUE(pit->HasComment(L"стр.р", false));
     EXPECT_TRUE(pit->HasComment(L"стр.к", false));
+    EXPECT_TRUE(pit->IsSwitchFrontNear());
+    EXPECT_TRUE(pit->IsSwitchRearNear());
     EXPECT_TRUE(pit->HasComment(L"дз", false));
     // The bridge limit of the value caps the restriction.
     const VSpeed limit = GetPitSpeedLimit(22);
@@ -305,16 +307,30 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
     const auto far = MakePit(ride, 22, 3);
     EXPECT_FALSE(far->HasComment(L"стр.р", false));
     EXPECT_FALSE(far->HasComment(L"стр.к", false));
+    EXPECT_FALSE(far->IsSwitchFrontNear());
+    EXPECT_FALSE(far->IsSwitchRearNear());
     EXPECT_EQ(far->GetFlags() & kOnBridgeBit, 0u);
+    // Degree 1 keeps the facts but takes no mark.
     ride.waves.switchFronts = {1002};
-    EXPECT_FALSE(MakePit(ride, 11, 1)->HasComment(L"стр.р", false));
+    ride.waves.switchRears = {{1004, -1}};
+    const auto low = MakePit(ride, 11, 1);
+    EXPECT_FALSE(low->HasComment(L"стр.р", false));
+    EXPECT_FALSE(low->HasComment(L"стр.к", false));
+    EXPECT_TRUE(low->IsSwitchFrontNear());
+    EXPECT_TRUE(low->IsSwitchRearNear());
 
     // Under "ЦП-617" the bridge takes the mark but no type bit.
     VWaveRide cp(Spec(kCp));
     cp.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    cp.waves.switchFronts = {1002};
+    cp.waves.switchRears = {{1004, -1}};
     const auto cpPit = MakePit(cp, 22, 3);
     EXPECT_TRUE(cpPit->HasComment(L"м", false));
     EXPECT_EQ(cpPit->GetFlags() & kOnBridgeBit, 0u);
+    // Nor does it look for the switch points.
+    EXPECT_FALSE(cpPit->IsSwitchFrontNear());
+    EXPECT_FALSE(cpPit->IsSwitchRearNear());
+    EXPECT_FALSE(cpPit->HasComment(L"стр.р", false));
 }
 
 TEST(PitOverstep, Degree0IsKeptButNeverShown)

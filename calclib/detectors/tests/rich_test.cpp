@@ -101,6 +101,46 @@ TEST(RichCheck, LongWavesSplitIntoTheirEnds)
     EXPECT_EQ(whole.front()->GetLength(), 50);
 }
 
+// A track whose first alignment record asked about lies in a plan curve,
+// every later one on a straight.
+class CurveForTheFirstAsked : public FakeRideSituation {
+public:
+    explicit CurveForTheFirstAsked(const FakeRideSituation& track) : FakeRideSituation(track) {}
+    bool IsInPlanCurve(double) const override { return asked_++ == 0; }
+    int Asked() const { return asked_; }
+
+private:
+    mutable int asked_ = 0;
+};
+
+TEST(RichCheck, ARejectedDegreeIsGradedLower)
+{
+    // Under "ЦП-617" at 140/80 the palette makes a wave of 33 mm over a full
+    // length of 10 m 28 at degree 4 and 23 at degree 3, each within its row.
+    // On a bridge either restricts speed, so off the curve side either is
+    // kept unless it lies in a plan curve.
+    VWaveRide cp(Spec(kCp));
+    cp.SetSpeeds(VSpeeds(140, 80));
+    cp.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    const VWavePtr wave = MakeDipWave(1000, 1005, 33, 999, 1006);
+    const auto kept = Check(cp, wave);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front()->GetDegree(), 4);
+    EXPECT_EQ(kept.front()->GetValue(), 28);
+
+    // The degree-4 record rejected: the same wave is graded again at degree 3.
+    CurveForTheFirstAsked track(cp.track);
+    VWaveContext context = cp.Context();
+    context.situation = &track;
+    VCheckRich check(-1, context);
+    check.Put(wave);
+    const auto lower = TakeAll(check);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower.front()->GetDegree(), 3);
+    EXPECT_EQ(lower.front()->GetValue(), 23);
+    EXPECT_EQ(track.Asked(), 2);
+}
+
 TEST(RichCheck, TypeBySideOfTheCurve)
 {
     VWaveRide ride;
@@ -187,7 +227,12 @@ TEST(RichOverstep, SwitchesUnderOtherInstructions)
     // A switch of the other side in the extent: 92 whatever the option.
     VWaveRide inExtent;
     inExtent.track.objects.push_back(FakeSwitch(VInterval(1004, 1006, true, true), 1));
-    EXPECT_EQ(MakeRich(inExtent, 30, 2)->GetType(), 92u);
+    const auto rstInExtent = MakeRich(inExtent, 30, 2);
+    EXPECT_EQ(rstInExtent->GetType(), 92u);
+    EXPECT_TRUE(rstInExtent->GetSwitches().inExtent);
+    EXPECT_TRUE(rstInExtent->GetSwitches().inExtentUncorrected);
+    EXPECT_FALSE(rstInExtent->GetSwitches().bySide);
+    EXPECT_FALSE(rstInExtent->GetSwitches().bySideUncorrected);
 
     // A switch found by side: 92 with ENABLE_RST_BOTH_SIDES_DETECTION "Да",
     // else excluded with the mark "стр.".
@@ -203,6 +248,30 @@ TEST(RichOverstep, SwitchesUnderOtherInstructions)
     EXPECT_TRUE(excluded->IsExcluded());
     EXPECT_EQ(excluded->GetExclusionReason(), L"Стрелка или уравнительный прибор");
     EXPECT_TRUE(excluded->HasComment(L"стр.", false));
+    EXPECT_TRUE(excluded->GetSwitches().bySide);
+    EXPECT_TRUE(excluded->GetSwitches().bySideUncorrected);
+    EXPECT_FALSE(excluded->GetSwitches().inExtent);
+
+    // Each companion flag says whether a switch found needed no measured
+    // correction of its place.
+    VWaveRide corrected;
+    FakeObject measured = FakeSwitch(VInterval(1004, 1006, true, true), -1);
+    measured.corrected = true;
+    corrected.track.objects.push_back(measured);
+    measured.side = 1;
+    corrected.track.objects.push_back(measured);
+    const VRichSwitchFlags measuredFlags = MakeRich(corrected, 30, 2)->GetSwitches();
+    EXPECT_TRUE(measuredFlags.bySide);
+    EXPECT_FALSE(measuredFlags.bySideUncorrected);
+    EXPECT_TRUE(measuredFlags.inExtent);
+    EXPECT_FALSE(measuredFlags.inExtentUncorrected);
+
+    // Under "ЦП-617" no switch is looked for by side or in the extent.
+    VWaveRide cp(Spec(kCp));
+    cp.track.objects = corrected.track.objects;
+    cp.track.objects.push_back(FakeSwitch(VInterval(1004, 1006, true, true), 1));
+    const VRichSwitchFlags none = MakeRich(cp, 30, 2)->GetSwitches();
+    EXPECT_FALSE(none.bySide || none.bySideUncorrected || none.inExtent || none.inExtentUncorrected);
 
     // A switch point within 10 m of the extent [1000, 1010]: the same.
     VWaveRide point;

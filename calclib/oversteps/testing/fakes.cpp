@@ -38,7 +38,7 @@ VSwitchFound FakeTrackSituation::FindSwitchBySide(const VInterval& range, int32_
 {
     for (const FakeObject& s : objects)
         if (s.kind == FakeObjectKind::Switch && (s.side == 0 || s.side == side) && Meets(s.range, range, intersect))
-            return {true, true};
+            return {true, !s.corrected};
     return {};
 }
 
@@ -46,7 +46,7 @@ VSwitchFound FakeTrackSituation::FindSwitchInRange(const VInterval& range, int32
 {
     for (const FakeObject& s : objects)
         if (s.kind == FakeObjectKind::Switch && s.side != 0 && s.side != side && Meets(s.range, range, intersect))
-            return {true, true};
+            return {true, !s.corrected};
     return {};
 }
 
