@@ -44,7 +44,8 @@ public:
     void SetTypeBits(uint32_t bits) { data_.type |= bits; }
     void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
     void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
-    VOverstepData TakeData() { return std::move(data_); }
+    // The data to move into the record class (in the same expression).
+    VOverstepData&& TakeData() { return std::move(data_); }
 };
 
 // The restriction search of a degree-4 record: from its restriction, floor
