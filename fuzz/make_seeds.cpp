@@ -2,6 +2,9 @@
 //   fuzz_seeds <corpus folder>      (normally fuzz/corpus of the sources)
 // Each target gets a few well-formed inputs and the inputs that once showed
 // a fault. Run it again after a format changes and commit what it writes.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -758,6 +761,92 @@ void CorruptFlags()
         block_input::Encode({odd, chunk(2, {1u << 1, 0, 1u << 1}, 4, 1)}));
 }
 
+
+// The wave detectors' frames (see wavedetectors_fuzz.cpp): a first byte of
+// instruction and rounding, then seven bytes a frame: the step (1/32 m), the
+// left and right pit, left and right alignment, level (1/2 mm) and flags.
+struct WaveRide {
+    std::string bytes;
+    explicit WaveRide(uint8_t settings) : bytes(1, static_cast<char>(settings)) {}
+    // count frames of the step; the five values of each from `values` (mm,
+    // by the frame's index), the flags from `flags`.
+    template <class Values, class Flags>
+    void Frames(int count, int8_t step, Values&& values, Flags&& flags)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::array<double, 5> v = values(i);
+            bytes += static_cast<char>(step);
+            for (double mm : v) {
+                const double half = std::clamp(std::round(mm * 2), -126.0, 126.0);
+                bytes += static_cast<char>(static_cast<int8_t>(half));
+            }
+            bytes += static_cast<char>(flags(i));
+        }
+    }
+};
+
+// A dip of the depth over `width` frames starting at frame `at` (0 outside).
+double Dip(int i, int at, int width, double depth)
+{
+    if (i < at || i > at + width)
+        return 0;
+    return -depth * (1 - std::cos(2 * M_PI * (i - at) / width)) / 2;
+}
+
+// An S-turn: up and down by the depth over `width` frames.
+double STurn(int i, int at, int width, double depth)
+{
+    if (i < at || i > at + width)
+        return 0;
+    return depth * std::sin(2 * M_PI * (i - at) / width);
+}
+
+void WaveDetectors()
+{
+    // 200 m at 0.25 m: a dip of both rails (3 m, 24 mm), an S-turn of the
+    // left alignment (10 m, 20 mm) with a pit 8 m on (a pair), a twist of
+    // the level (8 m, 20 mm), then three pits on each rail 10 m apart (pit
+    // groups) and three S-turns of the right alignment 30 m apart.
+    auto values = [](int i) -> std::array<double, 5> {
+        double pit = Dip(i, 200, 12, 24) + Dip(i, 332, 12, 18);
+        for (int k = 0; k < 3; ++k)
+            pit += Dip(i, 600 + 40 * k, 12, 17 + 2 * k);
+        double right = 0;
+        for (int k = 0; k < 3; ++k)
+            right += STurn(i, 420 + 120 * k, 40, 22);
+        return {pit, pit, STurn(i, 300, 40, 20), right, Dip(i, 520, 32, 20)};
+    };
+    auto plain = [](int) { return 0; };
+    for (auto [name, settings] : {std::pair{"dips_cdi", 0}, std::pair{"dips_cp617_toless", 3}}) {
+        WaveRide ride(static_cast<uint8_t>(settings));
+        ride.Frames(800, 8, values, plain);
+        Put("wavedetectors", name, ride.bytes);
+    }
+    // The same with corrupt points in the dip, a side track at the twist.
+    WaveRide marked(0);
+    marked.Frames(800, 8, values, [](int i) { return i == 205 ? 1 : i == 300 ? 2 : i >= 520 && i < 530 ? 16 : 0; });
+    Put("wavedetectors", "corrupt_and_side", marked.bytes);
+    // Backwards: the same ride towards decreasing coordinates.
+    WaveRide back(0);
+    back.Frames(800, -8, values, plain);
+    Put("wavedetectors", "backwards", back.bytes);
+    // Jumps of 1000 m and frames without a place in the middle of waves.
+    WaveRide jumps(1);
+    jumps.Frames(800, 8, values, [](int i) { return i == 206 || i == 425 ? 32 : i >= 300 && i < 304 ? 64 : 0; });
+    Put("wavedetectors", "jumps_and_no_place", jumps.bytes);
+    // Values that are no numbers and infinities (-128, 127, -127), then
+    // plain frames with small values.
+    std::string odd(1, '\0');
+    for (int i = 0; i < 55; ++i) {
+        odd += static_cast<char>(8);
+        if (i < 50)
+            odd += std::string{'\x80', '\x7f', '\x81', '\x80', '\x7f'};
+        else
+            odd += std::string{1, 2, 3, 4, 5};
+        odd += static_cast<char>(i % 10 == 0 ? 64 : 0);
+    }
+    Put("wavedetectors", "nan_inf", odd);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -790,6 +879,7 @@ int main(int argc, char** argv)
     OverstepList();
     OverstepRecord();
     CorruptFlags();
+    WaveDetectors();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;
