@@ -785,54 +785,57 @@ struct WaveRide {
     }
 };
 
-// A dip of the depth over `width` frames starting at frame `at` (0 outside).
-double Dip(int i, int at, int width, double depth)
+// A dip of the depth over `width` metres from `at` (0 outside).
+double Dip(double x, double at, double width, double depth)
 {
-    if (i < at || i > at + width)
+    if (x < at || x > at + width)
         return 0;
-    return -depth * (1 - std::cos(2 * M_PI * (i - at) / width)) / 2;
+    return -depth * (1 - std::cos(2 * M_PI * (x - at) / width)) / 2;
 }
 
-// An S-turn: up and down by the depth over `width` frames.
-double STurn(int i, int at, int width, double depth)
+// An S-turn: up and down by the depth over `width` metres.
+double STurn(double x, double at, double width, double depth)
 {
-    if (i < at || i > at + width)
+    if (x < at || x > at + width)
         return 0;
-    return depth * std::sin(2 * M_PI * (i - at) / width);
+    return depth * std::sin(2 * M_PI * (x - at) / width);
 }
 
 void WaveDetectors()
 {
-    // 200 m at 0.25 m: a dip of both rails (3 m, 24 mm), an S-turn of the
-    // left alignment (10 m, 20 mm) with a pit 8 m on (a pair), a twist of
-    // the level (8 m, 20 mm), then three pits on each rail 10 m apart (pit
-    // groups) and three S-turns of the right alignment 30 m apart.
+    // 160 m at 0.25 m: a dip of both rails (6 m, 24 mm), an S-turn of the
+    // left alignment (20 m, 20 mm) with a dip 10 m on, a twist of the level
+    // (16 m, 20 mm), three dips on each rail 10 m apart (pit groups) and
+    // three S-turns of the right alignment 30 m apart.
     auto values = [](int i) -> std::array<double, 5> {
-        double pit = Dip(i, 200, 12, 24) + Dip(i, 332, 12, 18);
+        const double x = 0.25 * i;
+        double pit = Dip(x, 16, 6, 24) + Dip(x, 32, 6, 18);
         for (int k = 0; k < 3; ++k)
-            pit += Dip(i, 600 + 40 * k, 12, 17 + 2 * k);
+            pit += Dip(x, 70 + 10 * k, 6, 17 + 2 * k);
         double right = 0;
         for (int k = 0; k < 3; ++k)
-            right += STurn(i, 420 + 120 * k, 40, 22);
-        return {pit, pit, STurn(i, 300, 40, 20), right, Dip(i, 520, 32, 20)};
+            right += STurn(x, 60 + 30 * k, 20, 22);
+        return {pit, pit, STurn(x, 22, 20, 20), right, Dip(x, 45, 16, 20)};
     };
     auto plain = [](int) { return 0; };
     for (auto [name, settings] : {std::pair{"dips_cdi", 0}, std::pair{"dips_cp617_toless", 3}}) {
         WaveRide ride(static_cast<uint8_t>(settings));
-        ride.Frames(800, 8, values, plain);
+        ride.Frames(640, 8, values, plain);
         Put("wavedetectors", name, ride.bytes);
     }
-    // The same with corrupt points in the dip, a side track at the twist.
+    // The same with a corrupt point in the first dip and in the left turn, a
+    // side track over the twist.
     WaveRide marked(0);
-    marked.Frames(800, 8, values, [](int i) { return i == 205 ? 1 : i == 300 ? 2 : i >= 520 && i < 530 ? 16 : 0; });
+    marked.Frames(640, 8, values, [](int i) { return i == 140 ? 1 : i == 110 ? 2 : i >= 190 && i < 230 ? 16 : 0; });
     Put("wavedetectors", "corrupt_and_side", marked.bytes);
     // Backwards: the same ride towards decreasing coordinates.
     WaveRide back(0);
-    back.Frames(800, -8, values, plain);
+    back.Frames(640, -8, values, plain);
     Put("wavedetectors", "backwards", back.bytes);
-    // Jumps of 1000 m and frames without a place in the middle of waves.
+    // Jumps of 1000 m within the second dip and the first right turn, and
+    // frames without a place within the twist.
     WaveRide jumps(1);
-    jumps.Frames(800, 8, values, [](int i) { return i == 206 || i == 425 ? 32 : i >= 300 && i < 304 ? 64 : 0; });
+    jumps.Frames(640, 8, values, [](int i) { return i == 140 || i == 250 ? 32 : i >= 200 && i < 204 ? 64 : 0; });
     Put("wavedetectors", "jumps_and_no_place", jumps.bytes);
     // Values that are no numbers and infinities (-128, 127, -127), then
     // plain frames with small values.

@@ -5,7 +5,9 @@
 // the left and right pit, the left and right alignment and the level (a
 // signed byte / 2 mm; -128 no number, 127 and -127 infinities), and the flag
 // byte (bits 0 to 3 corrupt pit, alignment, level, bit 4 side track). No
-// crash, no endless loop, every record's numbers finite.
+// crash, no endless loop, every record's numbers finite. A fuzzing run
+// drives one of the five first-stage detectors per input (picked by the
+// input's length) for speed; a replay drives all five.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -49,21 +51,41 @@ void CheckRecord(const VOverstepPtr& o)
     Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
 }
 
+// The four contexts of the first byte's two bits (bit 0 "ЦП-617", bit 1
+// rounding towards the smaller value), made once: a ride's situation and
+// options cost more than a short input.
+const VWaveContext& ContextOf(uint8_t settings)
+{
+    struct Rides {
+        VWaveRide rides[2];
+        VWaveContext contexts[4];
+    };
+    static Rides* const made = [] {
+        InstallDetectTables();
+        auto* r = new Rides;
+        for (int i = 0; i < 2; ++i) {
+            r->rides[i].SetSpeeds(VSpeeds(160, 90, 90));
+            if (i == 1)
+                r->rides[i].SetInstruction(L"ЦП-617");
+            for (int toLess = 0; toLess < 2; ++toLess) {
+                r->rides[i].tuning.roundToLess = toLess != 0;
+                r->contexts[i + 2 * toLess] = r->rides[i].Context();
+            }
+        }
+        InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(r->contexts[0]));
+        return r;
+    }();
+    return made->contexts[settings & 3];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    InstallDetectTables();
-    VWaveRide ride;
-    ride.SetSpeeds(VSpeeds(160, 90, 90));
-    if (data[0] & 1)
-        ride.SetInstruction(L"ЦП-617");
-    ride.tuning.roundToLess = (data[0] & 2) != 0;
-    const VWaveContext context = ride.Context();
-    static const bool installed = InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(context));
-    (void)installed;
+    fuzz_support::KeepLogSmall();
+    const VWaveContext& context = ContextOf(data[0]);
 
     std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
     detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
@@ -71,6 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
     detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
     detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
+#ifdef MV_FUZZING
+    auto chosen = std::move(detectors[size % detectors.size()]);
+    detectors.clear();
+    detectors.push_back(std::move(chosen));
+#endif
     std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
     second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
     second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
