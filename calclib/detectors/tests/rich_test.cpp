@@ -101,17 +101,31 @@ TEST(RichCheck, LongWavesSplitIntoTheirEnds)
     EXPECT_EQ(whole.front()->GetLength(), 50);
 }
 
-// A track whose first alignment record asked about lies in a plan curve,
-// every later one on a straight.
-class CurveForTheFirstAsked : public FakeRideSituation {
+// A track that counts the alignment records asked whether they lie in a
+// plan curve; with firstInCurve the first one does, every later one lies on
+// a straight.
+class CountingPlanCurve : public FakeRideSituation {
 public:
-    explicit CurveForTheFirstAsked(const FakeRideSituation& track) : FakeRideSituation(track) {}
-    bool IsInPlanCurve(double) const override { return asked_++ == 0; }
+    CountingPlanCurve(const FakeRideSituation& track, bool firstInCurve)
+        : FakeRideSituation(track), firstInCurve_(firstInCurve)
+    {
+    }
+    bool IsInPlanCurve(double) const override { return asked_++ == 0 && firstInCurve_; }
     int Asked() const { return asked_; }
 
 private:
+    bool firstInCurve_;
     mutable int asked_ = 0;
 };
+
+std::vector<VOverstepPtr> CheckOn(VWaveRide& ride, const FakeRideSituation& track, const VWavePtr& wave)
+{
+    VWaveContext context = ride.Context();
+    context.situation = &track;
+    VCheckRich check(-1, context);
+    check.Put(wave);
+    return TakeAll(check);
+}
 
 TEST(RichCheck, ARejectedDegreeIsGradedLower)
 {
@@ -123,22 +137,21 @@ TEST(RichCheck, ARejectedDegreeIsGradedLower)
     cp.SetSpeeds(VSpeeds(140, 80));
     cp.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
     const VWavePtr wave = MakeDipWave(1000, 1005, 33, 999, 1006);
-    const auto kept = Check(cp, wave);
+    // Kept at degree 4, no lower degree tried.
+    const CountingPlanCurve straight(cp.track, false);
+    const auto kept = CheckOn(cp, straight, wave);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept.front()->GetDegree(), 4);
     EXPECT_EQ(kept.front()->GetValue(), 28);
+    EXPECT_EQ(straight.Asked(), 1);
 
     // The degree-4 record rejected: the same wave is graded again at degree 3.
-    CurveForTheFirstAsked track(cp.track);
-    VWaveContext context = cp.Context();
-    context.situation = &track;
-    VCheckRich check(-1, context);
-    check.Put(wave);
-    const auto lower = TakeAll(check);
+    const CountingPlanCurve curveFirst(cp.track, true);
+    const auto lower = CheckOn(cp, curveFirst, wave);
     ASSERT_EQ(lower.size(), 1u);
     EXPECT_EQ(lower.front()->GetDegree(), 3);
     EXPECT_EQ(lower.front()->GetValue(), 23);
-    EXPECT_EQ(track.Asked(), 2);
+    EXPECT_EQ(curveFirst.Asked(), 2);
 }
 
 TEST(RichCheck, TypeBySideOfTheCurve)
