@@ -83,9 +83,8 @@ std::shared_ptr<VDistortionOverstep> MakeDistortionOverstep(const VWave& wave, d
 
 void VCheckDistortion::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
 {
+    // No number over two or more break points: no degree holds.
     const double value = GetZeroLineWaveValue(wave, VWaveFamily::Distortion, context_);
-    if (std::isnan(value))
-        return;
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double length = GetRoundedWaveLength(wave);
     TestDegrees(

@@ -283,7 +283,7 @@ VCheckRich::VCheckRich(int32_t side, const VWaveContext& context)
 
 void VCheckRich::Put(const VWavePtr& wave)
 {
-    if (GetRoundedWaveLength(*wave) > 30 || (context_.IsCdi436() && wave->IsFlatAtMiddle(8, 3)) ||
+    if ((context_.IsCdi436() && wave->IsFlatAtMiddle(8, 3)) ||
         context_.waves->CountPlanBreakPoints(wave->GetRange()) > 1)
         return;
     GradeUpTo(*wave, 30, 30, 20, true);
@@ -294,14 +294,14 @@ void VCheckRich::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings,
     const double full = std::max(Round(2 * std::fabs(wave.GetFirst().coord - wave.GetSecond().coord)), 1.0);
     if (full > (context_.IsCdi436() ? 60 : 40))
         return;
+    // No number over two or more break points: no degree holds.
     const double value = GetZeroLineWaveValue(wave, VWaveFamily::Rich, context_);
-    if (std::isnan(value))
-        return;
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     TestDegrees(
         wave, 1, findings, split,
         [&](int64_t degree) {
-            return VRichCondition(context_, degree, speeds).Check(corrector_->Correct(degree, speeds, value, full), full);
+            const double corrected = corrector_->Correct(degree, speeds, value, full);
+            return VRichCondition(context_, degree, speeds).Check(corrected, full);
         },
         [&](int64_t degree) -> VOverstepPtr {
             auto record = MakeRichOverstep(wave, corrector_->Correct(degree, speeds, value, full), full, side_, degree,

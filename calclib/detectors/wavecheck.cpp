@@ -14,11 +14,10 @@ void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
     } else {
         TestWave(wave, findings_, false);
     }
-    // A wave of values that are no finite numbers is measured by nothing.
-    if (!std::isfinite(wave.GetAmplitude())) {
+    // A wave of values that are no finite numbers is measured by nothing,
+    // though one of its ends may be.
+    if (!std::isfinite(wave.GetAmplitude()))
         findings_.clear();
-        return;
-    }
     if (VOverstepPtr worst = PickWorstFinding(findings_, *context_.options))
         output_.push_back(std::move(worst));
     findings_.clear();

@@ -204,8 +204,6 @@ double GetZeroLineWaveValue(const VWave& wave, VWaveFamily family, const VWaveCo
     auto segment = [&](double x) { return plan ? waves.GetPlanZeroLineSegment(x) : waves.GetLevelZeroLineSegment(x); };
     const VInterval range = wave.GetRange();
     const int64_t breaks = count(range);
-    if (breaks >= 2)
-        return std::numeric_limits<double>::quiet_NaN();
     const double expand = plan ? context.wave.richRangeExpand : context.wave.distortionRangeExpand;
     const VInterval widened(range.begin - expand, range.end + expand, true, true);
     return GetZeroLineWaveValue(wave, segment(wave.GetFirst().coord), segment(wave.GetSecond().coord), breaks,

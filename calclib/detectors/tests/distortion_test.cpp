@@ -56,7 +56,8 @@ TEST(DistortionCheck, BreakPointsOfTheLevelLine)
     // One break point inside: the least of the three readings; one only
     // within the widened range (5 m): the lesser of amplitude and the reading
     // across; none near: the reading across; two inside: nothing.
-    const Case cases[] = {{{1005}, 15}, {{1013.5}, 19}, {{1014.5}, 25}, {{1003, 1006}, -1}};
+    const Case cases[] = {{{1005}, 15},  {{1013.5}, 19}, {{1014.5}, 25},
+                          {{995.5}, 19}, {{994.5}, 25},  {{1003, 1006}, -1}};
     for (const Case& c : cases) {
         ride.waves.levelBreakPoints = c.breaks;
         VCheckDistortion check(ride.Context());

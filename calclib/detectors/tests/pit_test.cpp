@@ -350,9 +350,12 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
     EXPECT_FALSE(far->IsSwitchFrontNear());
     EXPECT_FALSE(far->IsSwitchRearNear());
     EXPECT_EQ(far->GetFlags() & kOnBridgeBit, 0u);
-    // Degree 1 keeps the facts but takes no mark.
+    // Degree 2 takes the marks, degree 1 keeps the facts but takes none.
     ride.waves.switchFronts = {1002};
     ride.waves.switchRears = {{1004, -1}};
+    const auto second = MakePit(ride, 14, 2);
+    EXPECT_TRUE(second->HasComment(L"стр.р", false));
+    EXPECT_TRUE(second->HasComment(L"стр.к", false));
     const auto low = MakePit(ride, 11, 1);
     EXPECT_FALSE(low->HasComment(L"стр.р", false));
     EXPECT_FALSE(low->HasComment(L"стр.к", false));
@@ -371,6 +374,14 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
     EXPECT_FALSE(cpPit->IsSwitchFrontNear());
     EXPECT_FALSE(cpPit->IsSwitchRearNear());
     EXPECT_FALSE(cpPit->HasComment(L"стр.р", false));
+}
+
+TEST(PitOverstep, ObjectKindMark)
+{
+    VWaveRide ride;
+    EXPECT_FALSE(MakePit(ride, 22, 3)->HasComment(L"дз", false));
+    ride.AddEverywhere(FakeObjectKind::Described, 1);
+    EXPECT_TRUE(MakePit(ride, 22, 3)->HasComment(L"дз", false));
 }
 
 TEST(PitOverstep, Degree0IsKeptButNeverShown)

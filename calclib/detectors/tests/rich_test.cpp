@@ -8,6 +8,7 @@
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/detectors/waverecord.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/norms/closetolimittable.h"
 #include "calclib/norms/richnormtable.h"
 
 namespace rich_test {
@@ -99,6 +100,16 @@ TEST(RichCheck, LongWavesSplitIntoTheirEnds)
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_FALSE(whole.front()->HasComment(L"*", false));
     EXPECT_EQ(whole.front()->GetLength(), 50);
+
+    // Two break points of the plan line in the whole wave, one in each end:
+    // ignored; one: its ends graded.
+    ride.waves.planBreakPoints = {1001, 1024};
+    EXPECT_TRUE(Check(ride, MakeDipWave(1000, 1025, 60, 999, 1026)).empty());
+    ride.waves.planBreakPoints = {1001};
+    EXPECT_EQ(Check(ride, MakeDipWave(1000, 1025, 60, 999, 1026)).size(), 1u);
+    // 31 m: ignored.
+    ride.waves.planBreakPoints.clear();
+    EXPECT_TRUE(Check(ride, MakeDipWave(1000, 1031, 60, 999, 1032)).empty());
 }
 
 // A track that counts the alignment records asked whether they lie in a
@@ -152,6 +163,25 @@ TEST(RichCheck, ARejectedDegreeIsGradedLower)
     EXPECT_EQ(lower.front()->GetDegree(), 3);
     EXPECT_EQ(lower.front()->GetValue(), 23);
     EXPECT_EQ(curveFirst.Asked(), 2);
+}
+
+TEST(RichCheck, GradesDownToDegree1OnTheCurveSide)
+{
+    // Off the curve side a deviation that restricts nothing is dropped; on
+    // it, the lowest degree is kept too.
+    VWaveRide ride;
+    ride.track.stretches[-1e12].curveSide = -1;
+    const VWaveContext context = ride.Context();
+    const VSpeeds speeds(120, 80);
+    const VRichCorrectionTable table(false);
+    double depth = 0;
+    for (int u = 1; u < 100 && depth == 0; ++u)
+        if (VRichCondition(context, 1, speeds).Check(table.Correct(1, speeds, u, 10), 10))
+            depth = u;
+    ASSERT_GT(depth, 0);
+    const auto out = Check(ride, MakeDipWave(1000, 1005, depth, 999, 1006));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetDegree(), 1);
 }
 
 TEST(RichCheck, TypeBySideOfTheCurve)
@@ -292,6 +322,10 @@ TEST(RichOverstep, SwitchesUnderOtherInstructions)
     EXPECT_TRUE(MakeRich(point, 30, 2)->IsExcluded());
     point.waves.switchPoints = {{1020.5, -1}};
     EXPECT_FALSE(MakeRich(point, 30, 2)->IsExcluded());
+    point.waves.switchPoints = {{990, -1}};
+    EXPECT_TRUE(MakeRich(point, 30, 2)->IsExcluded());
+    point.waves.switchPoints = {{989.5, -1}};
+    EXPECT_FALSE(MakeRich(point, 30, 2)->IsExcluded());
 
     // A bridge marks and restricts only what is no switch deviation.
     VWaveRide bridge;
@@ -318,9 +352,11 @@ TEST(RichOverstep, WeldedRailInSummer)
     const uint32_t august15 = 1723723200;     // 2024-08-15
     const uint32_t september15 = 1726401600;  // 2024-09-15
     const uint32_t april15 = 1713182400;      // 2024-04-15
+    const uint32_t october15 = 1728993600;    // 2024-10-15
     const Case cases[] = {
         {may15, L"17", 3, true},        {august15, L"17", 3, true}, {september15, L"17", 3, false},
         {september15, L"51", 3, true},  {april15, L"51", 3, false}, {may15, L"17", 1, false},
+        {october15, L"51", 3, false},
     };
     for (const Case& c : cases) {
         VWaveRide ride;
@@ -337,6 +373,51 @@ TEST(RichOverstep, WeldedRailInSummer)
     EXPECT_TRUE(capped->HasComment(L"656-ЦЗ", false));
     EXPECT_FALSE(capped->GetRestrictedSpeeds().GetMaxSpeed() > 60);
     EXPECT_FALSE(MakeRich(cp, 30, 3, 16)->HasComment(L"656-ЦЗ", false));
+}
+
+// A value near the limit of degree 2 at 120/80 by the band of the short
+// alignments and not by that of the long ones, or the other way round (0
+// when there is none).
+double SplitsThePairs(const VCloseToLimitRecord& row)
+{
+    for (int v = 1; v < 100; ++v)
+        if (row.ShortRich.Contains(v) != row.Rich.Contains(v))
+            return v;
+    return 0;
+}
+
+TEST(RichOverstep, NearLimitOfDegree2ByLength)
+{
+    VWaveRide ride;
+    const VCloseToLimitRecord* row = FindCloseToLimitRecord(VSpeeds(120, 80));
+    ASSERT_NE(row, nullptr);
+    const double v = SplitsThePairs(*row);
+    ASSERT_GT(v, 0);
+    // 20 m takes the pair of the short alignments, 21 m the other.
+    EXPECT_EQ(MakeRich(ride, v, 2, 20)->IsCloseToUpper(), row->ShortRich.Contains(v));
+    EXPECT_EQ(MakeRich(ride, v, 2, 21)->IsCloseToUpper(), row->Rich.Contains(v));
+    // Only degree 2 is near the limit by the table.
+    const double length = row->ShortRich.Contains(v) ? 20 : 21;
+    EXPECT_TRUE(MakeRich(ride, v, 2, length)->IsCloseToUpper());
+    EXPECT_FALSE(MakeRich(ride, v, 1, length)->IsCloseToUpper());
+    EXPECT_FALSE(MakeRich(ride, v, 3, length)->IsCloseToUpper());
+
+    // On welded rail in May: "t+" from degree 3, at degree 2 only near the
+    // limit.
+    ride.track.kmFacts.rideTime = 1715774400;  // 2024-05-15
+    ride.waves.weldedRail = {{VInterval(995, 1001, true, true), -1}};
+    const double other = length == 20 ? 21 : 20;
+    EXPECT_TRUE(MakeRich(ride, v, 2, length)->HasComment(L"t+", false));
+    EXPECT_FALSE(MakeRich(ride, v, 2, other)->HasComment(L"t+", false));
+    EXPECT_TRUE(MakeRich(ride, v, 3, other)->HasComment(L"t+", false));
+}
+
+TEST(RichOverstep, ObjectKindMark)
+{
+    VWaveRide ride;
+    EXPECT_FALSE(MakeRich(ride, 30, 2)->HasComment(L"дз", false));
+    ride.AddEverywhere(FakeObjectKind::Described, 1);
+    EXPECT_TRUE(MakeRich(ride, 30, 2)->HasComment(L"дз", false));
 }
 
 TEST(RichOverstep, SwitchOrExpansionDeviceUnderCp617)
