@@ -170,7 +170,7 @@ TEST(RichCheck, GradesDownToDegree1OnTheCurveSide)
     // Off the curve side a deviation that restricts nothing is dropped; on
     // it, the lowest degree is kept too.
     VWaveRide ride;
-    ride.track.stretches[-1e12].curveSide = -1;
+    ride.track.Set(&VTrackSituation::GetCurveSide, -1, -1e12);
     const VWaveContext context = ride.Context();
     const VSpeeds speeds(120, 80);
     const VRichCorrectionTable table(false);
@@ -191,7 +191,7 @@ TEST(RichCheck, TypeBySideOfTheCurve)
     ASSERT_EQ(off.size(), 1u);
     EXPECT_EQ(off.front()->GetType(), 14u);
     EXPECT_EQ(off.front()->GetKind(), VOverstepKind::VRichOverstep);
-    ride.track.stretches[-1e12].curveSide = -1;
+    ride.track.Set(&VTrackSituation::GetCurveSide, -1, -1e12);
     const auto on = Check(ride, MiddleSpanWave(3.0), -1);
     ASSERT_EQ(on.size(), 1u);
     EXPECT_EQ(on.front()->GetType(), 13u);
@@ -360,8 +360,8 @@ TEST(RichOverstep, WeldedRailInSummer)
     };
     for (const Case& c : cases) {
         VWaveRide ride;
-        ride.track.kmFacts.rideTime = c.rideTime;
-        ride.track.kmFacts.roadCodeText = c.road;
+        ride.track.Set(&VTrackSituation::GetRideTime, c.rideTime);
+        ride.track.Set(&VTrackSituation::GetRoadCodeText, c.road);
         ride.waves.weldedRail = {{VInterval(995, 1001, true, true), -1}};
         SCOPED_TRACE(testing::Message() << c.rideTime << " " << c.degree);
         EXPECT_EQ(MakeRich(ride, 30, c.degree)->HasComment(L"t+", false), c.mark);
@@ -404,7 +404,7 @@ TEST(RichOverstep, NearLimitOfDegree2ByLength)
 
     // On welded rail in May: "t+" from degree 3, at degree 2 only near the
     // limit.
-    ride.track.kmFacts.rideTime = 1715774400;  // 2024-05-15
+    ride.track.Set(&VTrackSituation::GetRideTime, 1715774400u);  // 2024-05-15
     ride.waves.weldedRail = {{VInterval(995, 1001, true, true), -1}};
     const double other = length == 20 ? 21 : 20;
     EXPECT_TRUE(MakeRich(ride, v, 2, length)->HasComment(L"t+", false));
