@@ -198,24 +198,8 @@ int main(int argc, char** argv)
 
     // Fresh detectors for each ride, as a ride builds them.
     auto runAll = [&](const char* name, const std::vector<Event>& rideEvents) {
-        std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
-        detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
-        detectors.push_back(std::make_unique<VPitOverstepDetector>(1, context));
-        detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
-        detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
-        detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
-        std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
-        second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
-        second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
-        second.push_back(std::make_unique<V8PitGroupOverstepDetector>(100, 8, 0, context));
-        second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, -1, context));
-        second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, 1, context));
-        second.push_back(std::make_unique<VDistortionGroupOverstepDetector>(30, 3, 0, context));
-        second.push_back(std::make_unique<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, context));
-        second.push_back(std::make_unique<VPitGroupDetector>(context));
-        second.push_back(std::make_unique<VDistortionGroupDetector>(context));
-        second.push_back(std::make_unique<VRichAndPitCombinationDetector>(context));
-        second.push_back(std::make_unique<VRichAndDistortionCombinationDetector>(context));
+        auto detectors = MakeWaveDetectors(context);
+        auto second = MakeWaveSecondStage(context);
         std::size_t groups = 0;
         auto pass = [&](const VOverstepPtr& o) {
             for (auto& stage : second) {

@@ -87,29 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_support::KeepLogSmall();
     const VWaveContext& context = ContextOf(data[0]);
 
-    std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
-    detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
-    detectors.push_back(std::make_unique<VPitOverstepDetector>(1, context));
-    detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
-    detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
-    detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
+    auto detectors = MakeWaveDetectors(context);
 #ifdef MV_FUZZING
     auto chosen = std::move(detectors[size % detectors.size()]);
     detectors.clear();
     detectors.push_back(std::move(chosen));
 #endif
-    std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
-    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
-    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
-    second.push_back(std::make_unique<V8PitGroupOverstepDetector>(100, 8, 0, context));
-    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, -1, context));
-    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, 1, context));
-    second.push_back(std::make_unique<VDistortionGroupOverstepDetector>(30, 3, 0, context));
-    second.push_back(std::make_unique<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, context));
-    second.push_back(std::make_unique<VPitGroupDetector>(context));
-    second.push_back(std::make_unique<VDistortionGroupDetector>(context));
-    second.push_back(std::make_unique<VRichAndPitCombinationDetector>(context));
-    second.push_back(std::make_unique<VRichAndDistortionCombinationDetector>(context));
+    auto second = MakeWaveSecondStage(context);
 
     auto pass = [&](const VOverstepPtr& o) {
         CheckRecord(o);
