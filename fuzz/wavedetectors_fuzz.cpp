@@ -82,9 +82,9 @@ const VWaveContext& ContextOf(uint8_t settings)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;
-    fuzz_support::KeepLogSmall();
     const VWaveContext& context = ContextOf(data[0]);
 
     auto detectors = MakeWaveDetectors(context);
