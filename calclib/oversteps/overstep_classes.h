@@ -43,9 +43,37 @@ MV_PLAIN_OVERSTEP_CLASSES(MV_DECLARE_PLAIN_OVERSTEP)
         double waveSlope_ = 0;                                                                         \
     };
 MV_DECLARE_WAVE_OVERSTEP(VPitOverstep)
-MV_DECLARE_WAVE_OVERSTEP(VRichOverstep)
 MV_DECLARE_WAVE_OVERSTEP(VDistortionOverstep)
 #undef MV_DECLARE_WAVE_OVERSTEP
+
+// The switches an alignment deviation found at its extent under the
+// instructions that look for them: one by its side and one in its extent,
+// each with whether one of them needed no measured correction of its place.
+struct VRichSwitchFlags {
+    bool bySide = false;
+    bool bySideUncorrected = false;
+    bool inExtent = false;
+    bool inExtentUncorrected = false;
+};
+
+// An alignment deviation: a wave deviation that also keeps its switches.
+class VRichOverstep : public VBasicOverstep {
+public:
+    VRichOverstep() = default;
+    explicit VRichOverstep(VOverstepData data, double waveSlope = 0, const VRichSwitchFlags& switches = {})
+        : VBasicOverstep(std::move(data)), waveSlope_(waveSlope), switches_(switches)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VRichOverstep; }
+    double GetWaveSlope() const { return waveSlope_; }
+    const VRichSwitchFlags& GetSwitches() const { return switches_; }
+    bool IsSameAs(const VBasicOverstep& other, double distance) const override;
+    int GetPenalty() const override;
+
+private:
+    double waveSlope_ = 0;
+    VRichSwitchFlags switches_;
+};
 
 // A pit of the express assessment of a rail joint: type 5 on the left rail
 // (side -1), 6 on the right, degree 0; it neither takes texts of the track
@@ -259,6 +287,10 @@ MV_GROUP_OVERSTEP_BODY(VRichOrDistortionGroupOverstep,
 // reach degree 3 or 4 under the group's restricted speeds.
 MV_GROUP_OVERSTEP_BODY(VW10Overstep,
     double CountHighDegrees(const VTrackSituation& situation) const;)
+// A cluster of alignment deviations of one rail: the side of its first
+// member, by which it is "3Р" or "3Рнр".
+MV_GROUP_OVERSTEP_BODY(VRichGroupOverstep,
+    int32_t GetFirstMemberSide() const { return members_.empty() ? 0 : members_.front()->GetSide(); })
 #undef MV_DECLARE_GROUP_OVERSTEP
 #undef MV_GROUP_OVERSTEP_BODY
 

@@ -51,7 +51,8 @@
 
 // The group, summary and combination classes: they hold their member
 // deviations (so do VD3Overstep, VRichOrDistortionGroupOverstep and
-// VW10Overstep, which also count their members of high degree).
+// VW10Overstep, which also count their members of high degree, and
+// VRichGroupOverstep, which also gives its first member's side).
 #define MV_GROUP_OVERSTEP_CLASSES(X) \
     X(V8PitGroupOverstep) \
     X(VAnpAverageGroupOverstep) \
@@ -61,7 +62,6 @@
     X(VPitGroupOverstep) \
     X(VRichAndDistortionCombination) \
     X(VRichAndPitCombination) \
-    X(VRichGroupOverstep) \
     X(VSummaryCurveOverstep) \
     X(VSummaryWearOverstep)
 
@@ -74,7 +74,7 @@
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
     MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
-    X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep)                                   \
+    X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep) X(VRichGroupOverstep)            \
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
     X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \

@@ -57,6 +57,8 @@ struct FakeObject {
     int32_t side = 0;
     bool zone = false;
     int32_t code = 0;
+    // A switch whose place took a measured correction.
+    bool corrected = false;
 };
 
 // A switch over the range.
