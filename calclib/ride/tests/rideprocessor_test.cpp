@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,11 @@
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/detection/stagequeue.h"
 #include "calclib/oversteps/kmdata.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/optionvalues.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "calclib/ride/chainplan.h"
+#include "calclib/ride/chainstages.h"
 #include "calclib/ride/rideprocessor.h"
 #include "calclib/situation/ridestart.h"
 
@@ -255,6 +261,59 @@ TEST_F(RideProcessor, ASectionWithoutARequiredStageIsRefused)
     for (int32_t n = 1; n <= 4; ++n)
         other.Put(Frame(n));
     EXPECT_EQ(geometry->frames, std::vector<int32_t>({1, 2}));
+}
+
+}  // namespace rideprocessor_test
+
+namespace rideprocessor_test {
+
+// The stages this program has, built from the plan of the default options
+// with the frame checks off, inside the processor: every frame reaches the writer once and in order,
+// whichever place the writer takes.
+TEST(RideProcessorWithRealStages, EveryFrameIsRecordedOnceInOrder)
+{
+    for (const wchar_t* saveCorrected : {L"Да", L"Нет", L"иное"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(saveCorrected)));
+        ScopedSituation situation;
+        const VRideContext context = MakeProcessRideContext();
+        VDetectOptions options = *context.detectOptions;
+        SetOptionValue(options, L"SAVE_CORRECTED_COORDINATE", saveCorrected);
+        SetOptionValue(options, L"SHOW_INVALID_COORD", L"Да");
+        // The frame checks judge the measuring computer's clocks and values,
+        // which these frames do not carry.
+        for (const wchar_t* name : {L"USE_TRASH_FILTER", L"GPS_TIME_INTERPOLATION", L"VERIFY_TIME"})
+            SetOptionValue(options, name, L"Нет");
+
+        Events events;
+        RecordingRecorder recorder;
+        VMvRideProcessor processor{std::make_shared<FakeDetector>("express", events), nullptr};
+        VRideSectionStages stages;
+        stages.writer = std::make_shared<VParameterWriter>(&recorder);
+        stages.mainChain = GetStages(MakeRideStages(PlanMainChain(options), context, stages.writer));
+        const auto processing = MakeRideStages(PlanProcessingChain(options, {}), context, stages.writer);
+        const std::vector<VRideStage> tags = GetTags(processing);
+        ASSERT_EQ(std::count(tags.begin(), tags.end(), VRideStage::Writer), 1);
+        stages.processingChain = GetStages(processing);
+        auto geometry = std::make_shared<FakeDetector>("geometry", events);
+        stages.geometry = geometry;
+        stages.kmAggregator = std::make_shared<VKmDataAggregator>();
+        stages.railGaps = std::make_shared<VMvZazorExtractor>(context);
+        stages.kmProcessor = std::make_shared<FakeKmProcessor>(4000);
+        stages.kmRater = std::make_shared<VDummyProcessor<VRideKmPtr>>();
+        processor.InstallSection(std::move(stages));
+
+        LogCapture errors(VLOG_ERROR);
+        std::vector<int32_t> all;
+        for (int32_t n = 1; n <= 2000; ++n) {
+            processor.Put(*MakeFrame(n, 1000.0 + 0.25 * n));
+            all.push_back(n);
+        }
+        processor.Finish();
+        EXPECT_EQ(recorder.frames, all);
+        EXPECT_EQ(geometry->frames, all);
+        EXPECT_EQ(processor.TakeKmData().size(), 1u);
+        EXPECT_TRUE(errors.TextsAtLevel(VLOG_ERROR).empty());
+    }
 }
 
 }  // namespace rideprocessor_test
