@@ -150,3 +150,18 @@ VPitExpressOverstep::VPitExpressOverstep(double x, int32_t side, const VTrackSit
     : VBasicOverstep(PitExpressAt(x, side, situation))
 {
 }
+
+VPkCorruptOverstep<3>::VPkCorruptOverstep(double begin, double end, double value, uint32_t type, int32_t picket,
+                                          const VTrackSituation& situation,
+                                          std::shared_ptr<const VDetectOptions> options)
+    : picket_(picket)
+{
+    data_.options = std::move(options);
+    data_.begin = begin;
+    data_.end = end;
+    data_.coord = (begin + end) / 2;
+    data_.wayCoord = situation.GetRealCoord(GetCoord());
+    data_.value = value;
+    data_.length = std::fabs(begin - end);
+    data_.type = type;
+}
