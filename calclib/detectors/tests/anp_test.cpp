@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calclib/detection/testing/framestream.h"
+#include "calclib/detectors/anp.h"
+#include "calclib/detectors/testing/geometrytesting.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/testing/scopedoptions.h"
+
+namespace anp_test {
+
+using namespace testing_support;
+
+const std::wstring kCp = L"ЦП-617";
+
+VOptionsSpec Cp617()
+{
+    VOptionsSpec spec;
+    spec.instruction = kCp;
+    return spec;
+}
+
+// Frames at `step` from 1000 m with the curvature of both ANP windows
+// given by `curvature` at x, no cant, every channel sound.
+std::vector<std::shared_ptr<VMvParameter>> CurveFrames(std::function<double(double)> curvature, double step,
+                                                       std::size_t count)
+{
+    VFrameStream stream({.startCoord = 1000, .frameStep = step});
+    stream.Slot(&VMvImportedParameter::curv, Constant(1)).Slot(&VMvImportedParameter::level, Constant(0));
+    stream.Tweak([=](std::size_t, VMvParameter& f) {
+        const float k = static_cast<float>(curvature(f.correctedAbsCoord));
+        for (auto slot : {VMvParameter::kAnpCurv, VMvParameter::kAnpMaxCurv}) {
+            f.computed[slot].value = k;
+            f.computed[slot].corrupt = f.computed[slot].corruptIn = false;
+        }
+        for (auto slot : {VMvParameter::kAnpLevel, VMvParameter::kAnpMaxLevel}) {
+            f.computed[slot].value = 0;
+            f.computed[slot].corrupt = f.computed[slot].corruptIn = false;
+        }
+    });
+    return stream.Frames(count);
+}
+
+std::vector<uint32_t> TypesOf(const std::vector<VOverstepPtr>& out)
+{
+    std::vector<uint32_t> types;
+    for (const auto& o : out)
+        types.push_back(o->GetType());
+    return types;
+}
+
+TEST(AnpOldDetector, MismatchStretchJudgedAbove20Metres)
+{
+    // 60 km/h (PSI base 20 m); a curvature ramp from 0 at 1000 m giving an
+    // ANP of 1.02 at 1020.4 m and a PSI well above 0.6.
+    struct Case {
+        double end;  // the mismatch stretch is [1000, end)
+        std::vector<uint32_t> types;
+    };
+    const Case cases[] = {
+        {1020.1, {}},          // 20 m: not judged
+        {1020.5, {19}},        // 20.4 m: the ANP over E + 20 = 40, the PSI not over E = 20
+        {1021.1, {19, 58}},    // 21 m
+    };
+    for (const Case& c : cases) {
+        VGeometryRide ride(Cp617());
+        ride.SetSpeeds(VSpeeds(60, 50));
+        ride.geometry.SetElement(1000, c.end, 1, 3, 1, 2);
+        VAnpOverstepDetectorOld detector(ride.GeometryContext());
+        const auto frames = CurveFrames([](double x) { return std::max(0.0, x - 1000) * 184 / 20.4; }, 0.2, 200);
+        EXPECT_EQ(TypesOf(FeedFrames(detector, frames)), c.types) << c.end;
+    }
+}
+
+TEST(AnpOldDetector, OpenStretchJudgedAtFinishNotAtFlush)
+{
+    VGeometryRide ride(Cp617());
+    ride.geometry.SetElement(1000, 2000, 1, 2, 1, 3);
+    VAnpOverstepDetectorOld detector(ride.GeometryContext());
+    // 30 m at 120 km/h with an ANP of 0.8.
+    const auto frames = CurveFrames([](double) { return 0.8 * 650000 / (120 * 120); }, 0.25, 121);
+    EXPECT_TRUE(FeedFrames(detector, frames, false).empty());
+    EXPECT_TRUE(DrainAfterFlush(detector).empty());
+    const auto out = DrainAfterFinish(detector);
+    ASSERT_EQ(out.size(), 1u);
+    const VBasicOverstep& anp = *out[0];
+    EXPECT_EQ(anp.GetKind(), VOverstepKind::VAnpOverstepOld);
+    EXPECT_DOUBLE_EQ(anp.GetValue(), 0.8);
+    EXPECT_EQ(anp.GetLength(), 30);
+    // Lowered in 5 km/h steps until the ANP is at most 0.7: 0.73 at 115,
+    // 0.67 at 110.
+    EXPECT_EQ(anp.GetRestrictedSpeeds().GetSpeed(0), VSpeed(110));
+    EXPECT_EQ(anp.GetRestrictedSpeeds().GetSpeed(1), VSpeed(80));
+    EXPECT_FALSE(anp.HasComment(L"?", false));
+    EXPECT_TRUE(detector.GetRun().samples.empty());
+}
+
+TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)
+{
+    VGeometryRide ride(Cp617());
+    ride.SetSpeeds(VSpeeds(VSpeed(), VSpeed(80)));
+    ride.geometry.SetElement(1000, 1030.1, 1, 2, 1, 3);
+    const auto frames = CurveFrames([](double) { return 60; }, 0.25, 200);
+    {
+        VAnpOverstepDetectorOld detector(ride.GeometryContext());
+        const auto out = FeedFrames(detector, frames);
+        EXPECT_TRUE(out.empty());
+    }
+    // With the passenger speed only at the record's place missing: "?".
+    VGeometryRide second(Cp617());
+    second.track.kmFacts.maxSpeeds = VSpeeds(120, 80);
+    FakeTrackFacts none = second.track.stretches.begin()->second;
+    none.speeds = VSpeeds(VSpeed(), VSpeed(80));
+    VCurveCalc run;
+    const auto context = second.GeometryContext();
+    VPointExtractors extractors(context.Ride());
+    for (const auto& f : CurveFrames([](double) { return 40; }, 0.25, 121))
+        run.Add(MakeCurveSample(extractors, *f));
+    const auto anp = MakeAnpOverstepOld(run, 0, context);
+    EXPECT_FALSE(anp->HasComment(L"?", false));
+    second.track.stretches[anp->GetExactCoord() - 1] = none;
+    const auto unrestricted = MakeAnpOverstepOld(run, 0, second.GeometryContext());
+    EXPECT_TRUE(unrestricted->HasComment(L"?", false));
+
+    // Under "ЦП-617" a Talgo speed over the run adds the category-10 records.
+    VGeometryRide talgo(Cp617());
+    talgo.SetSpeeds(VSpeeds(120, 80, 80, 200));
+    talgo.track.kmFacts.maxSpeeds = VSpeeds(120, 80, 80, 200);
+    talgo.geometry.SetElement(1000, 1030.1, 1, 2, 1, 3);
+    VAnpOverstepDetectorOld detector(talgo.GeometryContext());
+    const auto out = FeedFrames(detector, CurveFrames([](double) { return 40; }, 0.25, 200));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->GetKind(), VOverstepKind::VAnpOverstepOld);
+    EXPECT_EQ(out[1]->GetKind(), VOverstepKind::VAnpOverstepTalgo);
+}
+
+// A run of n samples 1 m apart from 1000 m with passenger ANP `anp` at 120
+// km/h; the first `corrupt` of them with a corrupt check point.
+VCurveCalc MakeRun(int n, double anp, int corrupt = 0)
+{
+    VCurveCalc run;
+    for (int i = 0; i < n; ++i) {
+        VCurveSample s;
+        const double x = 1000 + i;
+        for (VPoint* p : {&s.course, &s.curvatureA, &s.levelA, &s.curvatureB, &s.levelB, &s.sideWear,
+                          &s.summaryWear, &s.position, &s.check})
+            *p = VPoint(x, 0);
+        s.curvatureA.value = s.curvatureB.value = anp * 650000 / (120 * 120);
+        s.position.value = 1;
+        s.check.corrupt = i < corrupt;
+        run.Add(s);
+    }
+    return run;
+}
+
+TEST(AnpAverageRecord, RestrictionFaultyDataAndShortRunsAtSwitches)
+{
+    ScopedOptions scoped;
+    SetDetectOption(L"USE_COURSE", L"Нет");
+    VGeometryRide ride;
+    ride.track.kmFacts.maxSpeeds = VSpeeds(120, 80);
+    auto curve = ride.track.stretches.begin()->second;
+    curve.curveRadius = 300;
+    curve.zeroLineRadius = 300;
+    ride.track.stretches.begin()->second = curve;
+
+    // 40 % valid: excluded for faulty data.
+    auto faulty = MakeAnpAverageOverstep(MakeRun(30, 0.9, 18), 0, ride.GeometryContext());
+    EXPECT_TRUE(faulty->IsExcluded());
+    EXPECT_EQ(faulty->GetExclusionReason(), L"Сбой аппаратуры");
+    EXPECT_TRUE(faulty->HasComment(L"сбой", false));
+    EXPECT_FALSE(MakeAnpAverageOverstep(MakeRun(30, 0.9, 15), 0, ride.GeometryContext())->IsExcluded());
+
+    const auto average = MakeAnpAverageOverstep(MakeRun(25, 0.9), 0, ride.GeometryContext());
+    EXPECT_EQ(average->GetType(), 56u);
+    EXPECT_DOUBLE_EQ(average->GetValue(), 0.9);
+    EXPECT_TRUE(average->RestrictsSpeed());
+    EXPECT_FALSE(average->HasComment(L"пасс", false));
+
+    // A switch against the record on a 300 m curve over 25 m: no
+    // restriction, no close-to-limit mark; the category's name instead.
+    ride.track.objects.push_back(FakeSwitch(VInterval(1005, 1010, true, true)));
+    const auto atSwitch = MakeAnpAverageOverstep(MakeRun(25, 0.9), 0, ride.GeometryContext());
+    EXPECT_FALSE(atSwitch->RestrictsSpeed());
+    EXPECT_FALSE(atSwitch->IsCloseToUnsafe());
+    EXPECT_FALSE(atSwitch->HasComment(L"?", false));
+    EXPECT_TRUE(atSwitch->HasComment(GetTrainCategoryName(0), false));
+}
+
+TEST(AnpAverageGroupRecord, LeadIsTheMemberFurthestAlong)
+{
+    VGeometryRide ride;
+    const auto context = ride.GeometryContext();
+    auto a = MakeOverstep({.coord = 1010, .value = 0.8, .type = 56});
+    auto b = MakeOverstep({.coord = 1040, .value = 0.9, .type = 56});
+    auto c = MakeOverstep({.coord = 1040, .value = 0.7, .type = 56});
+    auto d = MakeOverstep({.coord = 1020, .value = 0.6, .type = 56});
+    const auto group = MakeAnpAverageGroupOverstep({a, b, c, d}, context);
+    EXPECT_EQ(group->GetType(), 105u);
+    EXPECT_EQ(group->GetCoord(), 1040);
+    EXPECT_DOUBLE_EQ(group->GetValue(), 0.9);
+    EXPECT_EQ(group->GetBegin(), 1010);
+    EXPECT_EQ(group->GetEnd(), 1020);
+    EXPECT_EQ(group->GetLength(), 10);
+}
+
+}  // namespace anp_test
