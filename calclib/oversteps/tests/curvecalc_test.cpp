@@ -73,6 +73,33 @@ TEST_F(CurveCalc, MaximumAnpAndItsOrientation)
     EXPECT_EQ(none.y, 0);
 }
 
+TEST_F(CurveCalc, AddClearAndTheAnpSpreadFromTheZeroLines)
+{
+    VCurveCalc run;
+    VCurveSample s = Sample(10, 5, 0);
+    s.position.value = -3;
+    run.Add(s);
+    EXPECT_EQ(run.sign.GetMean(), -3);
+    // The working plan line rises to a versine that gives 0.5 at 80 km/h
+    // on [20, 40); the cant stays 0.
+    FakeTrackFacts curve = situation.stretches.begin()->second;
+    curve.planZeroLine = SymmetricToAsymmetricVersine(0.5 * 650000 / 6400);
+    situation.stretches[20] = curve;
+    situation.stretches[40] = situation.stretches.begin()->second;
+    situation.kmFacts.minSpeeds = VSpeeds(80, 60);
+    for (int x = 11; x < 50; ++x)
+        run.Add(Sample(x, 5, 0));
+    EXPECT_EQ(run.GetAnpRange(0, situation), 0.5);
+    // A corrupt sample does not count; without a speed there is no spread.
+    run.samples[25].levelB.corrupt = true;
+    EXPECT_EQ(run.GetAnpRange(0, situation), 0.5);
+    EXPECT_EQ(run.GetAnpRange(4, situation), 0);
+    run.Clear();
+    EXPECT_TRUE(run.samples.empty());
+    EXPECT_EQ(run.sign.GetMean(), 0);
+    EXPECT_EQ(run.GetAnpRange(0, situation), 0);
+}
+
 TEST_F(CurveCalc, MaximumPsiAndTap)
 {
     VCurveCalc run = Ramp();
