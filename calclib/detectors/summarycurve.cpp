@@ -39,8 +39,8 @@ struct VRunList {
     void Close()
     {
         if (!open.samples.empty()) {
-            closed.push_back(open);
-            open.Clear();
+            closed.push_back(std::move(open));
+            open = VCurveCalc();
         }
     }
 };
