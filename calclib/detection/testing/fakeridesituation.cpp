@@ -23,25 +23,25 @@ std::wstring Line(const wchar_t* name, const T&... values)
 void FakeRideSituation::SetMoveDirection(int32_t value)
 {
     writes.push_back(Line(L"SetMoveDirection", value));
-    kmFacts.moveDirection = value;
+    Set(&VTrackSituation::GetMoveDirection, value);
 }
 
 void FakeRideSituation::SetCarOrientation(int32_t value)
 {
     writes.push_back(Line(L"SetCarOrientation", value));
-    kmFacts.carOrientation = value;
+    Set(&VTrackSituation::GetCarOrientation, value);
 }
 
 void FakeRideSituation::SetStartGpsTime(double value)
 {
     writes.push_back(Line(L"SetStartGpsTime", value));
-    kmFacts.startGpsTime = value;
+    Set(&VTrackSituation::GetStartGpsTime, value);
 }
 
 void FakeRideSituation::SetRideTime(uint32_t value)
 {
     writes.push_back(Line(L"SetRideTime", value));
-    kmFacts.rideTime = value;
+    Set(&VTrackSituation::GetRideTime, value);
 }
 
 void FakeRideSituation::AddSwitchCorrection(const VSwitchCorrectionEvent& event)

@@ -27,7 +27,7 @@ FakeRideSituation ThreeKilometres()
     FakeRideSituation situation;
     // Kilometre index 7 from 0, 8 from 1000, 9 from 2000; the division index
     // in the high half changes at 1500 and must not count.
-    situation.kmFacts.kmIndex = {{0.0, 7}, {1000.0, 8}, {1500.0, (uint64_t{3} << 32) | 8}, {2000.0, 9}};
+    situation.SetStretches(&VTrackSituation::GetKmDivisionIndex, {{0.0, 7}, {1000.0, 8}, {1500.0, (uint64_t{3} << 32) | 8}, {2000.0, 9}});
     return situation;
 }
 

@@ -102,7 +102,8 @@ TEST(TrashFilter, KeepsEveryFrameWithAllSixChannelsOff)
 TEST(InvalidCoordFilter, KeepsTheFramesWithinTheDirectionItsEndsIncluded)
 {
     Ride ride;
-    ride.situation.kmFacts.direction = VInterval(0, 3000, true, true);
+    ride.situation.Set(&VTrackSituation::IsInDirection, false);
+    ride.situation.Set(&VTrackSituation::IsInDirection, true, VInterval(0, 3000, true, true));
     VInvalidCoordFilter filter(ride.Context());
     for (double x : {-0.5, 0.0, 1500.0, 3000.0, 3000.5})
         filter.Put(FrameAt(x));
@@ -235,8 +236,8 @@ TEST(MarkerDetector, IdentifiesTheKilometreByTheOptionsAndTheLabelDistance)
         VAprinfoKmRecord km12 = km5;
         km12.km = 12;
         km12.base = 11000;
-        ride.situation.kmFacts.kms = {{5, km5}, {12, km12}};
-        ride.situation.kmFacts.gnssLabels = {{lat + c.labelMetres * metre, lon, 12}};
+        ride.situation.kms = {{5, km5}, {12, km12}};
+        ride.situation.gnssLabels = {{lat + c.labelMetres * metre, lon, 12}};
         VMarkerDetector detector(
             ride.Context({.values = {{L"IDENTIFY_KM_BY_GPS", c.byGps}, {L"USE_GPS", c.useGps}}}));
         LogCapture log;
@@ -261,7 +262,7 @@ TEST(MarkerDetector, IdentifiesByTheCorrectedCoordinate)
     VAprinfoKmRecord km6 = km5;
     km6.km = 6;
     km6.base = 5000;
-    ride.situation.kmFacts.kms = {{5, km5}, {6, km6}};
+    ride.situation.kms = {{5, km5}, {6, km6}};
     VMarkerList list;
     list.markers.emplace_back(0, 4000.0, 5, MARKER_KM, 0.0, 0.0, VTime(), L"паспорт");
     ride.correction.Init(std::deque<VMarkerList>{list}, 18, 30);
@@ -337,7 +338,7 @@ struct CorrectorRide : Ride {
     {
         VMarkerList list;
         list.markers.emplace_back(0, 2000.0, 8, MARKER_KM, 0.0, 0.0, VTime(), L"паспорт");
-        situation.kmFacts.markerLists = {list};
+        situation.Set(&VTrackSituation::GetMarkerLists, {list});
     }
     VRideContext Corrector() { return Context({.values = {{L"NO_CORRECTION_DELAY", L"Да"}}}); }
 };

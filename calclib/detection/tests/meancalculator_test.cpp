@@ -175,7 +175,7 @@ TEST(MeanCalculator, WithoutSpeedsTheGreatestSpeedFieldsAreCopies)
     for (const bool experiment : {false, true}) {
         Ride ride;
         ride.experiment = experiment;
-        ride.situation.kmFacts.hasSpeeds = false;
+        ride.situation.Set(&VTrackSituation::HasSpeeds, false);
         auto stage = ride.Stage();
         const auto out = RunRide(*stage, 0, 300, 0.5, Linear(), [](VMvParameter& f) {
             if (f.absCoord == 150)
@@ -206,8 +206,8 @@ TEST(MeanCalculator, TheWearFieldsAreAlwaysCopies)
 TEST(MeanCalculator, TheGreatestSpeedWindowReachingAnEndTakesThePassengerMeans)
 {
     Ride ride;
-    ride.situation.stretches[0].anpNormPassFreight = 10;
-    ride.situation.stretches[0].anpNorm = 60;
+    ride.situation.Set(&VTrackSituation::GetAnpNormPassFreight, 10, 0);
+    ride.situation.Set(&VTrackSituation::GetAnpNorm, 60, 0);
     auto stage = ride.Stage();
     const auto out = RunRide(*stage, 0, 300, 0.5, Linear());
     const auto& f = out.at(40);  // 60 m reaches the first frame, 10 m does not

@@ -101,7 +101,7 @@ void VWaveRide::SetOptions(const VOptionsSpec& options_)
 
 void VWaveRide::SetSpeeds(const VSpeeds& speeds)
 {
-    track.stretches[-1e12].speeds = speeds;
+    track.Set(&VTrackSituation::GetSpeeds, speeds, -1e12);
 }
 
 void VWaveRide::AddEverywhere(FakeObjectKind kind, int32_t code)

@@ -108,7 +108,7 @@ TEST(GroupDetector, RichGroupTypeAndRestriction)
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups.front()->GetType(), 38u);
     EXPECT_EQ(groups.front()->GetRestrictedSpeeds(), VSpeeds(60, 60));
-    ride.track.stretches[-1e12].curveSide = -1;
+    ride.track.Set(&VTrackSituation::GetCurveSide, -1, -1e12);
     VRichGroupOverstepDetector onCurve(100, 3, -1, ride.Context());
     for (double x : {1000.0, 1030.0, 1060.0})
         onCurve.Put(Dev(14, x, 30, 2, 10, VSpeeds(120, 80), -1));

@@ -239,7 +239,7 @@ TEST(PitOverstep, TestRunSection)
     // temporary speeds only when they changed.
     VWaveRide cp(Spec(kCp));
     cp.AddEverywhere(FakeObjectKind::Section, 10);
-    cp.track.stretches[-1e12].tempSpeeds = VSpeeds(100, 70);
+    cp.track.Set(&VTrackSituation::GetTempSpeeds, VSpeeds(100, 70), -1e12);
     const auto cpLow = MakePit(cp, 12, 1, 3);
     EXPECT_TRUE(cpLow->HasComment(L"о", false));
     EXPECT_EQ(cpLow->GetRestrictedSpeeds(), VSpeeds(120, 80));

@@ -108,7 +108,7 @@ TEST(RichCheck, TypeBySideOfTheCurve)
     ASSERT_EQ(off.size(), 1u);
     EXPECT_EQ(off.front()->GetType(), 14u);
     EXPECT_EQ(off.front()->GetKind(), VOverstepKind::VRichOverstep);
-    ride.track.stretches[-1e12].curveSide = -1;
+    ride.track.Set(&VTrackSituation::GetCurveSide, -1, -1e12);
     const auto on = Check(ride, MiddleSpanWave(3.0), -1);
     ASSERT_EQ(on.size(), 1u);
     EXPECT_EQ(on.front()->GetType(), 13u);
@@ -242,8 +242,8 @@ TEST(RichOverstep, WeldedRailInSummer)
     };
     for (const Case& c : cases) {
         VWaveRide ride;
-        ride.track.kmFacts.rideTime = c.rideTime;
-        ride.track.kmFacts.roadCodeText = c.road;
+        ride.track.Set(&VTrackSituation::GetRideTime, c.rideTime);
+        ride.track.Set(&VTrackSituation::GetRoadCodeText, c.road);
         ride.waves.weldedRail = {{VInterval(995, 1001, true, true), -1}};
         SCOPED_TRACE(testing::Message() << c.rideTime << " " << c.degree);
         EXPECT_EQ(MakeRich(ride, 30, c.degree)->HasComment(L"t+", false), c.mark);

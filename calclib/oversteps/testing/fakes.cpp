@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "baselib/mathlib.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/norms/detecttables.h"
 #include "calclib/oversteps/curveconditions.h"
@@ -13,10 +14,36 @@
 
 namespace testing_support {
 
-const FakeTrackFacts& FakeTrackSituation::At(double x) const
+void FakeTrackSituation::SetKms(const VAprinfo& way)
 {
-    auto it = stretches.upper_bound(x);
-    return it == stretches.begin() ? defaults_ : std::prev(it)->second;
+    for (size_t i = 0; i < way.kmList.Size(); ++i)
+        kms[way.kmList.At(i).km] = way.kmList.At(i);
+}
+
+const VSpeeds& FakeTrackSituation::NoSpeeds()
+{
+    static const VSpeeds none;
+    return none;
+}
+
+std::optional<int32_t> FakeTrackSituation::EdgeKm(bool last) const
+{
+    const VAprinfoKmRecord* edge = nullptr;
+    for (const auto& [number, record] : kms)
+        if (!edge || (last ? record.base > edge->base : record.base < edge->base))
+            edge = &record;
+    return edge ? std::optional<int32_t>(edge->km) : std::nullopt;
+}
+
+const std::any* FakeTrackSituation::Pick(const std::vector<Entry>& entries, double x)
+{
+    if (std::isnan(x))
+        return entries.empty() ? nullptr : &entries.back().value;
+    const Entry* best = nullptr;
+    for (const Entry& e : entries)
+        if (e.range.Contains(x) && (!best || e.range.begin >= best->range.begin))
+            best = &e;
+    return best ? &best->value : nullptr;
 }
 
 VWayCoord FakeTrackSituation::GetRealCoord(double x) const
@@ -57,16 +84,10 @@ bool FakeTrackSituation::FindSwitchZone(const VInterval& range) const
     });
 }
 
-uint64_t FakeTrackSituation::GetKmDivisionIndex(double x) const
-{
-    auto it = kmFacts.kmIndex.upper_bound(x);
-    return it == kmFacts.kmIndex.begin() ? ~uint64_t{0} : std::prev(it)->second;
-}
-
 VAprinfoKmRecord FakeTrackSituation::GetKm(double km) const
 {
-    const auto found = kmFacts.kms.find(static_cast<int32_t>(km));
-    if (found != kmFacts.kms.end())
+    const auto found = kms.find(static_cast<int32_t>(km));
+    if (found != kms.end())
         return found->second;
     VAprinfoKmRecord record;
     record.km = static_cast<int32_t>(km);
@@ -76,7 +97,7 @@ VAprinfoKmRecord FakeTrackSituation::GetKm(double km) const
 VAprinfoKmRecord FakeTrackSituation::FindNearestKm(double x) const
 {
     const VAprinfoKmRecord* best = nullptr;
-    for (const auto& [number, record] : kmFacts.kms)
+    for (const auto& [number, record] : kms)
         if (!best || std::fabs(record.base - x) < std::fabs(best->base - x))
             best = &record;
     return best ? *best : VAprinfoKmRecord();
@@ -84,9 +105,9 @@ VAprinfoKmRecord FakeTrackSituation::FindNearestKm(double x) const
 
 VAprinfoKmRecord FakeTrackSituation::FindKmByGnss(double latitude, double longitude) const
 {
-    const FakeKmFacts::GnssLabel* best = nullptr;
+    const FakeGnssLabel* best = nullptr;
     double bestDistance = 0;
-    for (const auto& label : kmFacts.gnssLabels) {
+    for (const auto& label : gnssLabels) {
         const double distance = GetGeoDistance(latitude, longitude, label.latitude, label.longitude);
         if (!best || distance < bestDistance) {
             best = &label;
@@ -121,18 +142,8 @@ uint32_t FakeTrackSituation::GetFrameTime(const VMvImportedParameter& frame) con
 
 VSpeed FakeTrackSituation::GetSpeed(double x, VTrainCategory category) const
 {
-    const FakeTrackFacts& facts = At(x);
-    return facts.overrideSpeeds.HasAnySpeed() ? facts.overrideSpeeds.GetSpeed(category)
-                                              : facts.speeds.GetSpeed(category);
-}
-
-VInterval FakeTrackSituation::GetPlanElementRange(double x) const
-{
-    const double big = std::numeric_limits<double>::max();
-    auto next = stretches.upper_bound(x);
-    const double end = next == stretches.end() ? big : next->first;
-    const double begin = next == stretches.begin() ? -big : std::prev(next)->first;
-    return VInterval(begin, end, true, false);
+    const VSpeeds* overrides = FindAs<VSpeeds>(&VTrackSituation::GetSpeed, x);
+    return (overrides && overrides->HasAnySpeed() ? *overrides : GetSpeeds(x)).GetSpeed(category);
 }
 
 bool FakeTrackSituation::IsGeometryCorrupt(const VMvParameter& frame) const

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <deque>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "baselib/interval.h"
@@ -12,45 +20,21 @@
 
 // Fakes of the owners that the deviation model asks through its interfaces:
 // the track situation and the condition makers. Each answers from a small
-// table the test can read.
+// description the test can read.
+
+class VAprinfo;
 
 namespace testing_support {
 
 // ---------------------------------------------------------------------------
-// Track situation, answering from a small description of a way: the facts
-// of its stretches (speeds, curves, norms), each from its key up to the next
-// key, nothing before the first; the objects along it (switches, bridges,
-// point and interval objects, descriptions, sections, exclusions), each over
-// its range; its kilometres and way-wide facts. A query about objects is one
-// line over the objects, so a new kind of object needs no new field.
-
-struct FakeTrackFacts {
-    VSpeeds speeds;
-    int32_t curveSide = 0;
-    bool inPlanCurve = false;
-    double curveRadius = 50000;
-    double zeroLineRadius = 50000;
-    bool prjCurve = false;
-    double maxNormWidth = 1520;
-    double minNormWidth = 1520;
-    double wearNorm = 0;
-    bool gauge1520OnSpala = false;
-    // The category speeds GetSpeed answers when any is set (else those of
-    // speeds); the picket speeds are speeds.
-    VSpeeds overrideSpeeds;
-    VSpeeds tempSpeeds;
-    double zeroLineLevel = 0;
-    int32_t railType = 0;
-    double railWearCorrection = 0;
-    double planZeroLine = 0;
-    double levelZero = 0;
-    double passportLevelZero = 0;
-    int passportPlanSign = 0;
-    double passportPlanZeroLine = 0;
-    // Half the unbalanced-acceleration bases (m).
-    double anpNorm = 20;
-    double anpNormPassFreight = 20;
-};
+// Track situation, answering from a small description of a way: its
+// kilometres, the objects along it, and what each query answers where.
+//
+// A test describes the way with kms (or SetKms(MakeWay(...))), objects and
+// Set(&VTrackSituation::GetCurveRadius, 650.0, 1000): from 1000 on the
+// radius is 650; a range instead of 1000 bounds it, none makes it way-wide.
+// A new query is one line here: Fact(&VTrackSituation::Query, x, fallback)
+// for a fact, or one line over kms or objects; no new field.
 
 // What lies along the way, each over its range.
 enum class FakeObjectKind {
@@ -77,121 +61,160 @@ inline FakeObject FakeSwitch(const VInterval& range, int32_t side = 0, bool zone
     return FakeObject{FakeObjectKind::Switch, range, side, zone, 0};
 }
 
-// The kilometre facts: one kilometre record per number, the km index of
-// stretches (from a key up to the next; all bits set before the first), the
-// speeds and texts of the whole way.
-struct FakeKmFacts {
-    std::map<int32_t, VAprinfoKmRecord> kms;
-    std::map<double, uint64_t> kmIndex;
-    int32_t firstKm = 0;
-    int32_t lastKm = 0;
-    int32_t lineClass = 0;
-    VSpeeds minSpeeds;
-    VSpeeds maxSpeeds;
-    VSpeeds tempSpeeds;
-    std::wstring roadName = L"Дорога";
-    std::wstring stationText = L"Станция";
-    std::wstring pchNum = L"ПЧ-1";
-    std::wstring pchuNum = L"ПЧУ-2";
-    std::wstring distantionType = L"ПЧ";
-    std::wstring sectionText = L"Участок";
-    std::wstring sectionPostfix = L"постфикс";
-    std::wstring dirName = L"Направление";
-    std::wstring dirCode = L"12345";
-    std::wstring wayName = L"1";
-    int32_t wayClass = 0;
-    bool repairSpeeds = false;
-    std::wstring repairName;
-    VTime repairDate = VTime::Zero();
-    std::wstring roadCodeText = L"17";
-    double curveLevel = 0;
-    int32_t moveDirection = 1;
-    int32_t carOrientation = -1;
-    std::wstring text = L"ВПС";
-    uint32_t rideTime = 0;
-    double startGpsTime = 0;
-    // The way's direction: the absolute coordinates it holds.
-    VInterval direction = VInterval(-1e12, 1e12, true, true);
-    // GNSS labels (radians) and the kilometre each names; a position within
-    // 100 m of one (the nearest) finds that kilometre's record.
-    struct GnssLabel {
-        double latitude = 0;
-        double longitude = 0;
-        int32_t km = 0;
-    };
-    std::vector<GnssLabel> gnssLabels;
-    std::deque<VMarkerList> markerLists;
-    bool hasSpeeds = true;
+// A GNSS label (radians) and the kilometre it names.
+struct FakeGnssLabel {
+    double latitude = 0;
+    double longitude = 0;
+    int32_t km = 0;
 };
 
 class FakeTrackSituation : public VTrackSituation {
 public:
-    std::map<double, FakeTrackFacts> stretches;
+    // The way's kilometres by number. The one that starts lowest is the
+    // first of the way's list, the one that starts highest the last.
+    std::map<int32_t, VAprinfoKmRecord> kms;
     std::vector<FakeObject> objects;
-    FakeKmFacts kmFacts;
+    // A position within 100 m of a label (the nearest) finds its kilometre.
+    std::vector<FakeGnssLabel> gnssLabels;
 
-    // The facts of the stretch holding x (the defaults before the first).
-    const FakeTrackFacts& At(double x) const;
+    // The kilometres of a way of MakeWay.
+    void SetKms(const VAprinfo& way);
 
-    const VSpeeds& GetSpeeds(double x) const override { return At(x).speeds; }
+    // What the query answers over the range of its first argument (a
+    // coordinate; a kilometre number for IsFirstKm and IsLastKm; the start
+    // for a query over [a, b]). Of the ranges holding the argument the one
+    // that begins last answers (of equal ones, the one set last); a range set
+    // again is replaced. Queries without an argument answer the value set
+    // last. Where nothing is set, the fallback of the query below answers.
+    template <class C, class R, class... A>
+    void Set(R (C::*query)(A...) const, std::type_identity_t<std::decay_t<R>> value,
+             const VInterval& range = WholeWay())
+    {
+        SetAs<std::decay_t<R>>(query, std::move(value), range);
+    }
+    template <class C, class R, class... A>
+    void Set(R (C::*query)(A...) const, std::type_identity_t<std::decay_t<R>> value, double from)
+    {
+        SetAs<std::decay_t<R>>(query, std::move(value), From(from));
+    }
+    // Stretches, each from its key up to the next (the last one on and on).
+    template <class C, class R, class... A>
+    void SetStretches(R (C::*query)(A...) const, const std::map<double, std::decay_t<R>>& stretches)
+    {
+        for (auto it = stretches.begin(); it != stretches.end(); ++it) {
+            const auto next = std::next(it);
+            Set(query, it->second,
+                next == stretches.end() ? From(it->first) : VInterval(it->first, next->first, true, false));
+        }
+    }
+    // A fact held as another type than the query answers (the override
+    // speeds of GetSpeed are VSpeeds).
+    template <class V, class C, class R, class... A>
+    void SetAs(R (C::*query)(A...) const, V value, const VInterval& range = WholeWay())
+    {
+        static_assert(std::is_base_of_v<C, VTrackSituation>, "ask the query of VTrackSituation");
+        const Key<R, A...> key = query;
+        std::vector<Entry>& entries = Entries(std::any(key), SameKey(key));
+        for (Entry& e : entries)
+            if (e.range.begin == range.begin && e.range.end == range.end &&
+                e.range.beginClosed == range.beginClosed && e.range.endClosed == range.endClosed) {
+                e.value = std::move(value);
+                return;
+            }
+        entries.push_back(Entry{range, std::any(std::move(value))});
+    }
+
+    static constexpr VInterval WholeWay() { return VInterval(-kFar, kFar, true, true); }
+    static constexpr VInterval From(double x) { return VInterval(x, kFar, true, true); }
+    static constexpr VInterval Only(double x) { return VInterval(x, x, true, true); }
+
+    const VSpeeds& GetSpeeds(double x) const override { return Fact(&VTrackSituation::GetSpeeds, x, NoSpeeds()); }
     // Kilometre 1 + whole kilometres of x, the rest in metres.
     VWayCoord GetRealCoord(double x) const override;
-    int32_t GetCurveSide(double x) const override { return At(x).curveSide; }
-    bool IsInPlanCurve(double x) const override { return At(x).inPlanCurve; }
-    double GetCurveRadius(double x) const override { return At(x).curveRadius; }
-    double GetZeroLineRadius(double x) const override { return At(x).zeroLineRadius; }
-    bool IsPrjCurve(double x) const override { return At(x).prjCurve; }
-    double GetMaxNormWidth(double x) const override { return At(x).maxNormWidth; }
-    double GetMinNormWidth(double x) const override { return At(x).minNormWidth; }
-    double GetWearNorm(double x) const override { return At(x).wearNorm; }
-    bool IsGauge1520OnSpala(double x) const override { return At(x).gauge1520OnSpala; }
+    int32_t GetCurveSide(double x) const override { return Fact(&VTrackSituation::GetCurveSide, x, 0); }
+    bool IsInPlanCurve(double x) const override { return Fact(&VTrackSituation::IsInPlanCurve, x, false); }
+    double GetCurveRadius(double x) const override { return Fact(&VTrackSituation::GetCurveRadius, x, 50000.0); }
+    double GetZeroLineRadius(double x) const override { return Fact(&VTrackSituation::GetZeroLineRadius, x, 50000.0); }
+    bool IsPrjCurve(double x) const override { return Fact(&VTrackSituation::IsPrjCurve, x, false); }
+    double GetMaxNormWidth(double x) const override { return Fact(&VTrackSituation::GetMaxNormWidth, x, 1520.0); }
+    double GetMinNormWidth(double x) const override { return Fact(&VTrackSituation::GetMinNormWidth, x, 1520.0); }
+    double GetWearNorm(double x) const override { return Fact(&VTrackSituation::GetWearNorm, x, 0.0); }
+    bool IsGauge1520OnSpala(double x) const override { return Fact(&VTrackSituation::IsGauge1520OnSpala, x, false); }
     // A switch of no side or of the side, meeting the range.
     VSwitchFound FindSwitchBySide(const VInterval& range, int32_t side, bool intersect) const override;
     // A switch of a side, not the one given, meeting the range.
     VSwitchFound FindSwitchInRange(const VInterval& range, int32_t side, bool intersect) const override;
     bool FindSwitchZone(const VInterval& range) const override;
 
-    uint64_t GetKmDivisionIndex(double x) const override;
+    // All bits set where nothing is set.
+    uint64_t GetKmDivisionIndex(double x) const override
+    {
+        return Fact(&VTrackSituation::GetKmDivisionIndex, x, ~uint64_t{0});
+    }
     // The record of that number; a fresh record numbered km when none is held.
     VAprinfoKmRecord GetKm(double km) const override;
-    bool IsFirstKm(int32_t km) const override { return km == kmFacts.firstKm; }
-    bool IsLastKm(int32_t km) const override { return km == kmFacts.lastKm; }
-    int32_t GetLineClass(double, double) const override { return kmFacts.lineClass; }
-    bool HasAprinfo() const override { return !kmFacts.kms.empty(); }
-    VSpeeds GetMinSpeeds(double, double) const override { return kmFacts.minSpeeds; }
-    VSpeeds GetMaxSpeeds(double, double) const override { return kmFacts.maxSpeeds; }
-    VSpeeds GetTempSpeedsInRange(double, double) const override { return kmFacts.tempSpeeds; }
-    std::wstring GetRoadName(double) const override { return kmFacts.roadName; }
-    std::wstring GetStationText(double) const override { return kmFacts.stationText; }
-    std::wstring GetPchNum(double) const override { return kmFacts.pchNum; }
-    std::wstring GetPchuNum(double) const override { return kmFacts.pchuNum; }
-    std::wstring GetDistantionType(double) const override { return kmFacts.distantionType; }
-    std::wstring GetAdminSectionString(double) const override { return kmFacts.sectionText; }
-    std::wstring GetAdminSectionPostfix(double) const override { return kmFacts.sectionPostfix; }
-    std::wstring GetDirName() const override { return kmFacts.dirName; }
-    std::wstring GetDirCode() const override { return kmFacts.dirCode; }
-    std::wstring GetWayName() const override { return kmFacts.wayName; }
-    int32_t GetWayClass(double) const override { return kmFacts.wayClass; }
-    bool HasRepairProjectSpeeds() const override { return kmFacts.repairSpeeds; }
-    std::wstring GetRepairProjectName() const override { return kmFacts.repairName; }
-    VTime GetRepairProjectDate() const override { return kmFacts.repairDate; }
+    bool IsFirstKm(int32_t km) const override { return Fact(&VTrackSituation::IsFirstKm, km, km == EdgeKm(false)); }
+    bool IsLastKm(int32_t km) const override { return Fact(&VTrackSituation::IsLastKm, km, km == EdgeKm(true)); }
+    int32_t GetLineClass(double a, double) const override { return Fact(&VTrackSituation::GetLineClass, a, 0); }
+    bool HasAprinfo() const override { return Fact(&VTrackSituation::HasAprinfo, !kms.empty()); }
+    VSpeeds GetMinSpeeds(double a, double) const override { return Fact(&VTrackSituation::GetMinSpeeds, a, VSpeeds()); }
+    VSpeeds GetMaxSpeeds(double a, double) const override { return Fact(&VTrackSituation::GetMaxSpeeds, a, VSpeeds()); }
+    VSpeeds GetTempSpeedsInRange(double a, double) const override
+    {
+        return Fact(&VTrackSituation::GetTempSpeedsInRange, a, VSpeeds());
+    }
+    std::wstring GetRoadName(double x) const override { return Fact(&VTrackSituation::GetRoadName, x, L"Дорога"); }
+    std::wstring GetStationText(double x) const override
+    {
+        return Fact(&VTrackSituation::GetStationText, x, L"Станция");
+    }
+    std::wstring GetPchNum(double x) const override { return Fact(&VTrackSituation::GetPchNum, x, L"ПЧ-1"); }
+    std::wstring GetPchuNum(double x) const override { return Fact(&VTrackSituation::GetPchuNum, x, L"ПЧУ-2"); }
+    std::wstring GetDistantionType(double x) const override
+    {
+        return Fact(&VTrackSituation::GetDistantionType, x, L"ПЧ");
+    }
+    std::wstring GetAdminSectionString(double x) const override
+    {
+        return Fact(&VTrackSituation::GetAdminSectionString, x, L"Участок");
+    }
+    std::wstring GetAdminSectionPostfix(double x) const override
+    {
+        return Fact(&VTrackSituation::GetAdminSectionPostfix, x, L"постфикс");
+    }
+    std::wstring GetDirName() const override { return Fact(&VTrackSituation::GetDirName, L"Направление"); }
+    std::wstring GetDirCode() const override { return Fact(&VTrackSituation::GetDirCode, L"12345"); }
+    std::wstring GetWayName() const override { return Fact(&VTrackSituation::GetWayName, L"1"); }
+    int32_t GetWayClass(double x) const override { return Fact(&VTrackSituation::GetWayClass, x, 0); }
+    bool HasRepairProjectSpeeds() const override { return Fact(&VTrackSituation::HasRepairProjectSpeeds, false); }
+    std::wstring GetRepairProjectName() const override { return Fact(&VTrackSituation::GetRepairProjectName, L""); }
+    VTime GetRepairProjectDate() const override { return Fact(&VTrackSituation::GetRepairProjectDate, VTime::Zero()); }
     bool FindExclusion(double x) const override { return Holding(FakeObjectKind::Exclusion, x) != nullptr; }
-    std::wstring GetRoadCodeText(double) const override { return kmFacts.roadCodeText; }
-    double GetCurveLevel(double) const override { return kmFacts.curveLevel; }
+    std::wstring GetRoadCodeText(double x) const override
+    {
+        return Fact(&VTrackSituation::GetRoadCodeText, x, L"17");
+    }
+    double GetCurveLevel(double x) const override { return Fact(&VTrackSituation::GetCurveLevel, x, 0.0); }
     // A switch of any side meeting the range.
     VSwitchFound HasSwitchInRange(const VInterval& range) const override;
-    int32_t GetMoveDirection() const override { return kmFacts.moveDirection; }
-    int32_t GetCarOrientation() const override { return kmFacts.carOrientation; }
+    int32_t GetMoveDirection() const override { return Fact(&VTrackSituation::GetMoveDirection, 1); }
+    int32_t GetCarOrientation() const override { return Fact(&VTrackSituation::GetCarOrientation, -1); }
     // The frame's start-of-ride stamp.
     uint32_t GetFrameTime(const VMvImportedParameter& frame) const override;
+    // The override speeds set for it (SetAs<VSpeeds>) where any is set, else
+    // those of GetSpeeds.
     VSpeed GetSpeed(double x, VTrainCategory category) const override;
-    // The stretch holding x, from its key up to the next key.
-    VInterval GetPlanElementRange(double x) const override;
-    double GetZeroLineLevel(double x) const override { return At(x).zeroLineLevel; }
-    int32_t GetRailType(double x) const override { return At(x).railType; }
-    VSpeeds GetPkSpeeds(double x) const override { return At(x).speeds; }
-    VSpeeds GetTempSpeeds(double x) const override { return At(x).tempSpeeds; }
-    std::wstring GetText() const override { return kmFacts.text; }
+    // The whole way where nothing is set.
+    VInterval GetPlanElementRange(double x) const override
+    {
+        return Fact(&VTrackSituation::GetPlanElementRange, x, VInterval(-kFar, kFar, true, false));
+    }
+    double GetZeroLineLevel(double x) const override { return Fact(&VTrackSituation::GetZeroLineLevel, x, 0.0); }
+    int32_t GetRailType(double x) const override { return Fact(&VTrackSituation::GetRailType, x, 0); }
+    // Those of GetSpeeds where nothing is set.
+    VSpeeds GetPkSpeeds(double x) const override { return Fact(&VTrackSituation::GetPkSpeeds, x, GetSpeeds(x)); }
+    VSpeeds GetTempSpeeds(double x) const override { return Fact(&VTrackSituation::GetTempSpeeds, x, VSpeeds()); }
+    std::wstring GetText() const override { return Fact(&VTrackSituation::GetText, L"ВПС"); }
     bool IsLongBridgeOrTunnel(double x) const override
     {
         const FakeObject* o = Holding(FakeObjectKind::BridgeOrTunnel, x);
@@ -211,23 +234,40 @@ public:
     int32_t GetSectionCode(double x) const override { return CodeAt(FakeObjectKind::Section, x); }
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
-    uint32_t GetRideTime() const override { return kmFacts.rideTime; }
-    double GetStartGpsTime() const override { return kmFacts.startGpsTime; }
-    double GetRailWearCorrection(double x) const override { return At(x).railWearCorrection; }
-    double GetPlanZeroLine(double x) const override { return At(x).planZeroLine; }
-    double GetLevelZero(double x) const override { return At(x).levelZero; }
-    double GetPassportLevelZero(double x) const override { return At(x).passportLevelZero; }
-    int GetPassportPlanSign(double x) const override { return At(x).passportPlanSign; }
-    bool HasSpeeds() const override { return kmFacts.hasSpeeds; }
-    double GetAnpNorm(double x) const override { return At(x).anpNorm; }
-    double GetAnpNormPassFreight(double x) const override { return At(x).anpNormPassFreight; }
-    bool IsInDirection(double x) const override { return kmFacts.direction.Contains(x); }
+    uint32_t GetRideTime() const override { return Fact(&VTrackSituation::GetRideTime, 0u); }
+    double GetStartGpsTime() const override { return Fact(&VTrackSituation::GetStartGpsTime, 0.0); }
+    double GetRailWearCorrection(double x) const override
+    {
+        return Fact(&VTrackSituation::GetRailWearCorrection, x, 0.0);
+    }
+    double GetPlanZeroLine(double x) const override { return Fact(&VTrackSituation::GetPlanZeroLine, x, 0.0); }
+    double GetLevelZero(double x) const override { return Fact(&VTrackSituation::GetLevelZero, x, 0.0); }
+    double GetPassportLevelZero(double x) const override
+    {
+        return Fact(&VTrackSituation::GetPassportLevelZero, x, 0.0);
+    }
+    int GetPassportPlanSign(double x) const override { return Fact(&VTrackSituation::GetPassportPlanSign, x, 0); }
+    bool HasSpeeds() const override { return Fact(&VTrackSituation::HasSpeeds, true); }
+    // Half the unbalanced-acceleration bases (m).
+    double GetAnpNorm(double x) const override { return Fact(&VTrackSituation::GetAnpNorm, x, 20.0); }
+    double GetAnpNormPassFreight(double x) const override
+    {
+        return Fact(&VTrackSituation::GetAnpNormPassFreight, x, 20.0);
+    }
+    // Everywhere where nothing is set.
+    bool IsInDirection(double x) const override { return Fact(&VTrackSituation::IsInDirection, x, true); }
     // The held record whose start (base) lies nearest to x; an empty record
     // when none is held.
     VAprinfoKmRecord FindNearestKm(double x) const override;
     VAprinfoKmRecord FindKmByGnss(double latitude, double longitude) const override;
-    std::deque<VMarkerList> GetMarkerLists() const override { return kmFacts.markerLists; }
-    double GetPassportPlanZeroLine(double x) const override { return At(x).passportPlanZeroLine; }
+    std::deque<VMarkerList> GetMarkerLists() const override
+    {
+        return Fact(&VTrackSituation::GetMarkerLists, std::deque<VMarkerList>());
+    }
+    double GetPassportPlanZeroLine(double x) const override
+    {
+        return Fact(&VTrackSituation::GetPassportPlanZeroLine, x, 0.0);
+    }
 
     // The first object of the kind whose range holds x; null for none.
     const FakeObject* Holding(FakeObjectKind kind, double x) const;
@@ -249,8 +289,99 @@ public:
         return false;
     }
 
+    // The value set for the query whose range holds x (see Set), as V;
+    // the fallback where none is. Throws when the value set is of another
+    // type, so a mistyped Set never passes unseen.
+    template <class V, class C, class R, class... A>
+    const V* FindAs(R (C::*query)(A...) const, double x) const
+    {
+        const Key<R, A...> key = query;
+        const std::any* value = Find(SameKey(key), x);
+        if (value == nullptr)
+            return nullptr;
+        const V* typed = std::any_cast<V>(value);
+        if (typed == nullptr)
+            throw std::logic_error("FakeTrackSituation: a fact set as another type than it is asked");
+        return typed;
+    }
+
 private:
-    FakeTrackFacts defaults_;
+    static constexpr double kFar = std::numeric_limits<double>::max();
+
+    template <class R, class... A>
+    using Key = R (VTrackSituation::*)(A...) const;
+
+    template <class K>
+    static auto SameKey(const K& key)
+    {
+        return [key](const std::any& held) {
+            const K* k = std::any_cast<K>(&held);
+            return k != nullptr && *k == key;
+        };
+    }
+
+    struct Entry {
+        VInterval range;
+        std::any value;
+    };
+    struct Query {
+        std::any key;
+        std::vector<Entry> entries;
+    };
+
+    template <class C, class R, class... A>
+    const std::decay_t<R>& Fact(R (C::*query)(A...) const, double x, const std::decay_t<R>& fallback) const
+    {
+        const auto* value = FindAs<std::decay_t<R>>(query, x);
+        return value != nullptr ? *value : fallback;
+    }
+    // A query without an argument: the value set last.
+    template <class C, class R>
+    const std::decay_t<R>& Fact(R (C::*query)() const, const std::decay_t<R>& fallback) const
+    {
+        const auto* value = FindAs<std::decay_t<R>>(query, kLast);
+        return value != nullptr ? *value : fallback;
+    }
+    // Texts: the fallback becomes a string only when it answers.
+    template <class C>
+    std::wstring Fact(std::wstring (C::*query)(double) const, double x, const wchar_t* fallback) const
+    {
+        const auto* value = FindAs<std::wstring>(query, x);
+        return value != nullptr ? *value : std::wstring(fallback);
+    }
+    template <class C>
+    std::wstring Fact(std::wstring (C::*query)() const, const wchar_t* fallback) const
+    {
+        const auto* value = FindAs<std::wstring>(query, kLast);
+        return value != nullptr ? *value : std::wstring(fallback);
+    }
+    static const VSpeeds& NoSpeeds();
+    // The number of the kilometre that starts lowest (false) or highest
+    // (true); none when no kilometre is held.
+    std::optional<int32_t> EdgeKm(bool last) const;
+
+    // kLast as x: the entry set last, whatever its range.
+    static constexpr double kLast = std::numeric_limits<double>::quiet_NaN();
+    template <class Same>
+    std::vector<Entry>& Entries(std::any key, Same same)
+    {
+        for (Query& q : queries_)
+            if (same(q.key))
+                return q.entries;
+        queries_.push_back(Query{std::move(key), {}});
+        return queries_.back().entries;
+    }
+    template <class Same>
+    const std::any* Find(Same same, double x) const
+    {
+        for (const Query& q : queries_)
+            if (same(q.key))
+                return Pick(q.entries, x);
+        return nullptr;
+    }
+    static const std::any* Pick(const std::vector<Entry>& entries, double x);
+
+    std::vector<Query> queries_;
 };
 
 // ---------------------------------------------------------------------------

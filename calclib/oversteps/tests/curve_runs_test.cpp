@@ -19,7 +19,6 @@ namespace curve_runs_test {
 namespace {
 
 using testing_support::FakeSwitch;
-using testing_support::FakeTrackFacts;
 using testing_support::FakeTrackSituation;
 
 // Sets decoding options and publishes them. A value the option does not
@@ -34,11 +33,9 @@ class CurveRuns : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FakeTrackFacts facts;
-        facts.speeds = VSpeeds(80, 70);
-        facts.curveRadius = 300;
-        facts.zeroLineRadius = 700;
-        situation.stretches[-1000] = facts;
+        situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(80, 70), -1000);
+        situation.Set(&VTrackSituation::GetCurveRadius, 300, -1000);
+        situation.Set(&VTrackSituation::GetZeroLineRadius, 700, -1000);
     }
     testing_support::ScopedOptions options_;
     FakeTrackSituation situation;
@@ -83,8 +80,8 @@ VCurveCalc WearCurve(const std::vector<std::pair<std::pair<int, int>, double>>& 
 
 TEST_F(CurveRuns, SpeedByTheChosenAlgorithm)
 {
-    situation.stretches[-1000].overrideSpeeds = VSpeeds(70, 50);
-    situation.kmFacts.minSpeeds = VSpeeds(40, 30);
+    situation.SetAs<VSpeeds>(&VTrackSituation::GetSpeed, VSpeeds(70, 50), FakeTrackSituation::From(-1000));
+    situation.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(40, 30));
     EXPECT_EQ(GetCategorySpeedBy(1, 10, 0, situation), VSpeed(80));
     EXPECT_EQ(GetCategorySpeedBy(2, 10, 1, situation), VSpeed(50));
     EXPECT_EQ(GetCategorySpeedBy(3, 10, 0, situation), VSpeed(40));
@@ -98,7 +95,7 @@ TEST_F(CurveRuns, SpeedByTheChosenAlgorithm)
 TEST_F(CurveRuns, LevelOfTheCurve)
 {
     EXPECT_EQ(VCurveCalc().GetLevel(situation), 0);
-    situation.stretches[50].zeroLineLevel = 120;
+    situation.Set(&VTrackSituation::GetZeroLineLevel, 120, 50);
     VCurveCalc run;
     run.samples = {Sample(0), Sample(120)};
     EXPECT_EQ(run.GetLevel(situation), 120);  // at the middle, 60 m
@@ -145,7 +142,9 @@ TEST_F(CurveRuns, PsiExcessesKeepTheRunOpenAtTheEnd)
     EXPECT_EQ(Spans(run.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{0, 44}}));
     EXPECT_NEAR(run.FindPsiExcesses(0, situation).front()->GetMaxValue(), 0.74, 1e-12);
     // Category 8 has the limit 0.9.
-    situation.stretches[-1000].speeds.SetSpeed(8, 80);
+    VSpeeds speeds = situation.GetSpeeds(0);
+    speeds.SetSpeed(8, 80);
+    situation.Set(&VTrackSituation::GetSpeeds, speeds, -1000);
     EXPECT_TRUE(run.FindPsiExcesses(8, situation).empty());
     // The same run travelled backwards.
     VCurveCalc back;
@@ -251,8 +250,8 @@ TEST_F(CurveRuns, WearDeviationOfARun)
 
     // On a straight by the passport, the working plan line's radius (its
     // sign dropped); at a switch no restriction: close to the limit.
-    situation.stretches[-1000].curveRadius = 50000;
-    situation.stretches[-1000].zeroLineRadius = -1200;
+    situation.Set(&VTrackSituation::GetCurveRadius, 50000, -1000);
+    situation.Set(&VTrackSituation::GetZeroLineRadius, -1200, -1000);
     situation.objects.push_back(FakeSwitch(VInterval(25, 26, true, true)));
     VCurveCalc single = WearCurve({{{10, 10}, 25}});
     const auto atSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
@@ -275,7 +274,7 @@ TEST_F(CurveRuns, WearDeviationKeepsTheSideWearNorm)
     const std::deque<VExcessPtr> runs = curve.FindWearExcesses(situation, 4);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation)->GetNorm(), 18);
-    situation.stretches[-1000].curveRadius = 400;
+    situation.Set(&VTrackSituation::GetCurveRadius, 400, -1000);
     EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation)->GetNorm(), 20);
 }
 
@@ -306,7 +305,7 @@ TEST_F(CurveRuns, WearDeviationsOfACurve)
 
     // The degree-4 and degree-0 runs are the same stretch: one deviation.
     // Two of them in one kilometre restrict speed: one summary of both.
-    situation.kmFacts.kmIndex[-1000] = 7;
+    situation.Set(&VTrackSituation::GetKmDivisionIndex, 7, -1000);
     const VCurveCalc curve = WearCurve({{{10, 30}, 25}, {{60, 70}, 22}});
     const std::deque<VOverstepPtr> result = curve.GetWearOversteps(situation);
     ASSERT_EQ(result.size(), 3u);

@@ -13,7 +13,6 @@ namespace curvecalc_test {
 namespace {
 
 using testing_support::FakeSwitch;
-using testing_support::FakeTrackFacts;
 using testing_support::FakeTrackSituation;
 
 void SetUseCourse(bool on)
@@ -45,10 +44,8 @@ class CurveCalc : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FakeTrackFacts facts;
-        facts.speeds = VSpeeds(80, 60);
-        facts.zeroLineRadius = 700;
-        situation.stretches[-1000] = facts;
+        situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(80, 60), -1000);
+        situation.Set(&VTrackSituation::GetZeroLineRadius, 700, -1000);
         SetUseCourse(true);
     }
     testing_support::ScopedOptions options_;

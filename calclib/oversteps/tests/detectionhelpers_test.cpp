@@ -121,7 +121,6 @@ TEST(DetectionHelpers, ControlSectionTolerance)
 
 namespace {
 
-using testing_support::FakeTrackFacts;
 using testing_support::FakeTrackSituation;
 
 std::shared_ptr<VDetectOptions> Options(const wchar_t* instruction, bool sideway = false, bool bothSides = false)
@@ -173,10 +172,9 @@ TEST(DetectionHelpers, AlignmentCandidates)
     };
     for (const auto& c : cases) {
         FakeTrackSituation situation;
-        FakeTrackFacts& facts = situation.stretches[0];
-        facts.curveSide = c.curveSide;
-        facts.inPlanCurve = c.inPlanCurve;
-        facts.zeroLineRadius = c.zeroLineRadius;
+        situation.Set(&VTrackSituation::GetCurveSide, c.curveSide, 0);
+        situation.Set(&VTrackSituation::IsInPlanCurve, c.inPlanCurve, 0);
+        situation.Set(&VTrackSituation::GetZeroLineRadius, c.zeroLineRadius, 0);
         const bool zone = c.sw == BySideAndZone || c.sw == InRangeAndZone;
         if (c.sw == BySide || c.sw == BySideAndZone)
             situation.objects.push_back(testing_support::FakeSwitch(VInterval(95, 103, true, true), 0, zone));

@@ -85,10 +85,10 @@ TEST(GroupCounts, AlignmentOrDistortionGroupUsesItsOwnSpeeds)
 TEST(GroupCounts, GaugeGroupTakesTheNormsAtEachMember)
 {
     FakeTrackSituation situation;
-    situation.stretches[0].maxNormWidth = 1520;
-    situation.stretches[0].minNormWidth = 1520;
-    situation.stretches[2000].maxNormWidth = 1535;
-    situation.stretches[2000].minNormWidth = 1510;
+    situation.Set(&VTrackSituation::GetMaxNormWidth, 1520, 0);
+    situation.Set(&VTrackSituation::GetMinNormWidth, 1520, 0);
+    situation.Set(&VTrackSituation::GetMaxNormWidth, 1535, 2000);
+    situation.Set(&VTrackSituation::GetMinNormWidth, 1510, 2000);
 
     const struct {
         uint32_t type;

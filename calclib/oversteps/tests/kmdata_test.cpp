@@ -11,6 +11,7 @@
 
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
@@ -26,11 +27,12 @@ using testing_support::FakeTrackSituation;
 
 namespace {
 
-// Kilometre 2 of a way: [1000, 2000) with two pickets of 100 m; the km index
-// is 1 below 1000, 2 on the kilometre, 3 from 2000.
+// Kilometre 2, the last of a way of two: [1000, 2000) with two pickets of
+// 100 m; the km index is 1 below 1000, 2 on the kilometre, 3 from 2000.
 FakeTrackSituation MakeSituation()
 {
     FakeTrackSituation s;
+    s.SetKms(testing_support::MakeWay(1, 2));
     VAprinfoKmRecord km;
     km.km = 2;
     km.base = 1000;
@@ -47,11 +49,9 @@ FakeTrackSituation MakeSituation()
     pk2.base = 1100;
     pk2.end = 1200;
     km.pk = {pk1, pk2};
-    s.kmFacts.kms[2] = km;
-    s.kmFacts.kmIndex = {{0, 1}, {1000, 2}, {2000, 3}};
-    s.kmFacts.maxSpeeds = VSpeeds(120, 80);
-    s.kmFacts.firstKm = 1;
-    s.kmFacts.lastKm = 2;
+    s.kms[2] = km;
+    s.SetStretches(&VTrackSituation::GetKmDivisionIndex, {{0, 1}, {1000, 2}, {2000, 3}});
+    s.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
     return s;
 }
 
@@ -257,7 +257,7 @@ TEST_F(KmData, MarkOfInstruction436ByTotalAndSpeed)
     };
     for (const Case c : {Case{0, 5, 5}, Case{0, 6, 4}, Case{0, 25, 4}, Case{0, 26, 3}, Case{0, 101, 2},
                          Case{7, 10, 5}, Case{7, 11, 4}, Case{7, 200, 3}}) {
-        situation.kmFacts.lineClass = c.lineClass;
+        situation.Set(&VTrackSituation::GetLineClass, c.lineClass);
         VMVKmData km(2, 1000, situation, 2);
         km.AddOverstep(Make({.type = 1, .penalty = c.total - 1}));
         km.AddOverstep(Make({.type = 56, .penalty = 1}));
@@ -271,10 +271,10 @@ TEST_F(KmData, MarkOfInstruction436ByTotalAndSpeed)
 TEST_F(KmData, FastAboveSixtyOnlyWithASetSpeed)
 {
     for (const VSpeeds& speeds : {VSpeeds(), VSpeeds(60, 60)}) {
-        situation.kmFacts.maxSpeeds = speeds;
+        situation.Set(&VTrackSituation::GetMaxSpeeds, speeds);
         EXPECT_FALSE(VMVKmData(2, 1000, situation, 2).IsFast()) << speeds.ToString();
     }
-    situation.kmFacts.maxSpeeds = VSpeeds(61, 60);
+    situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(61, 60));
     EXPECT_TRUE(VMVKmData(2, 1000, situation, 2).IsFast());
 }
 
@@ -463,7 +463,7 @@ TEST_F(KmData, RestrictionCountsOfInstruction436)
     km.AddOverstep(Make({.type = 1, .restricts = true}));
     EXPECT_EQ(km.GetRestrictionCountText(1), L"1/0");
 
-    situation.kmFacts.maxSpeeds = VSpeeds(200, 90, 90, 250);
+    situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(200, 90, 90, 250));
     VMVKmData fast(2, 1000, situation, 2, Options(L"ЦДИ-436/р"));
     fast.AddOverstep(Make({.type = 1, .restricts = true}));
     const std::wstring text = fast.GetRestrictionCountText(1);
@@ -508,15 +508,15 @@ TEST_F(KmData, ScoreTextOfInstruction617WithoutScoreLogsAndGoesOn)
 
 TEST_F(KmData, SpeedsText)
 {
-    situation.kmFacts.wayClass = 2;
-    situation.kmFacts.tempSpeeds = VSpeeds(60, VSpeed());
+    situation.Set(&VTrackSituation::GetWayClass, 2);
+    situation.Set(&VTrackSituation::GetTempSpeedsInRange, VSpeeds(60, VSpeed()));
     VMVKmData km(2, 1000, situation, 1);
     EXPECT_EQ(km.GetSpeedsText(situation), L"Направление(12345) Путь:1 класс: 2 Участок Уст: " +
                                                VSpeeds(120, 80).ToCompactString() + L" Врем: " +
                                                VSpeeds(60, VSpeed()).ToCompactString());
-    situation.kmFacts.repairSpeeds = true;
-    situation.kmFacts.repairName = L"Капремонт";
-    situation.kmFacts.repairDate = VTime(static_cast<time64_t>(86400 * 31));
+    situation.Set(&VTrackSituation::HasRepairProjectSpeeds, true);
+    situation.Set(&VTrackSituation::GetRepairProjectName, L"Капремонт");
+    situation.Set(&VTrackSituation::GetRepairProjectDate, VTime(static_cast<time64_t>(86400 * 31)));
     EXPECT_EQ(km.GetSpeedsText(situation),
               L"Направление(12345) Путь:1 Ремонт: Капремонт 01.02.1970 Планир: " +
                   VSpeeds(120, 80).ToCompactString());
@@ -559,7 +559,7 @@ VMVKmData ClosingKm(const FakeTrackSituation& situation, int corrupt)
 
 TEST_F(KmData, CloseFailsAKilometreWithMoreThanAThirdOfCorruptOwnFrames)
 {
-    situation.kmFacts.rideTime = 1700000000;
+    situation.Set(&VTrackSituation::GetRideTime, 1700000000);
     // 30 own frames of which 10 corrupt: 30 / 10 is not below 3.
     VMVKmData sound = ClosingKm(situation, 10);
     sound.Close(situation);
@@ -597,7 +597,7 @@ TEST_F(KmData, CloseFailsAKilometreWithMoreThanAThirdOfCorruptOwnFrames)
     }
 
     // Speeds from a repair project: the kilometre fails, nothing is excluded.
-    situation.kmFacts.repairSpeeds = true;
+    situation.Set(&VTrackSituation::HasRepairProjectSpeeds, true);
     VMVKmData repair = ClosingKm(situation, 11);
     repair.Close(situation);
     EXPECT_TRUE(repair.IsCorrupt());
@@ -632,7 +632,7 @@ TEST_F(KmData, CloseExcludesDeviationsOnOwnSideTrackFrames)
 
 TEST_F(KmData, CloseMarksAKilometreWithoutPassengerOrFreightSpeeds)
 {
-    situation.kmFacts.maxSpeeds = VSpeeds();
+    situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds());
     VMVKmData failed = ClosingKm(situation, 30);
     failed.Close(situation);
     ASSERT_EQ(failed.GetOverstepCount(), 6u);
@@ -647,7 +647,7 @@ TEST_F(KmData, CloseMarksAKilometreWithoutPassengerOrFreightSpeeds)
     shortKm.km = 4;
     shortKm.base = 3000;
     shortKm.end = 3008;
-    situation.kmFacts.kms[4] = shortKm;
+    situation.kms[4] = shortKm;
     VMVKmData km(4, 3000, situation, 2);
     km.Close(situation);
     ASSERT_EQ(km.GetOverstepCount(), 1u);
@@ -664,7 +664,7 @@ TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
     situation.objects.push_back({FakeObjectKind::PointObject, closed(1104, 1104)});
     situation.objects.push_back({FakeObjectKind::IntervalObject, closed(1130, 1140)});  // beyond 10 m
     situation.objects.push_back({FakeObjectKind::Described, closed(1000, 1200), 0, false, 7});
-    situation.stretches[1000].prjCurve = true;
+    situation.Set(&VTrackSituation::IsPrjCurve, true, 1000);
     VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
     o.SetSituation(situation);
     EXPECT_EQ(o.GetSituationText(), L"ВПС");
@@ -687,9 +687,9 @@ TEST_F(KmData, DeviationCopiesTheSituationsTextAndPlaceFacts)
 
 TEST_F(KmData, DeviationCopiesTheSituationAtItsCoordinate)
 {
-    situation.kmFacts.curveLevel = 85;
-    situation.kmFacts.wayClass = 3;
-    situation.stretches[1000].curveRadius = 650;
+    situation.Set(&VTrackSituation::GetCurveLevel, 85);
+    situation.Set(&VTrackSituation::GetWayClass, 3);
+    situation.Set(&VTrackSituation::GetCurveRadius, 650, 1000);
     situation.objects.push_back(testing_support::FakeSwitch(VInterval(1108, 1120, true, true), 1));
     VBasicOverstep o(testing_support::OverstepSpan(1100, 1108));
     EXPECT_EQ(o.SetSituation(situation), 2);

@@ -165,7 +165,7 @@ TEST(WearOverstepOrder, ByDivisionThenKilometreUnknownLast)
 {
     testing_support::FakeTrackSituation situation;
     const uint64_t division2 = uint64_t{2} << 32;
-    situation.kmFacts.kmIndex = {{0, division2 | 7}, {1000, division2 | 8}, {2000, (uint64_t{1} << 32) | 9}};
+    situation.SetStretches(&VTrackSituation::GetKmDivisionIndex, {{0, division2 | 7}, {1000, division2 | 8}, {2000, (uint64_t{1} << 32) | 9}});
     const WearOverstepKmLess less(situation);
     const VOverstepPtr outside = At(-10), km7 = At(500), km8 = At(1500), division1 = At(2500);
     EXPECT_TRUE(less(km7, km8));

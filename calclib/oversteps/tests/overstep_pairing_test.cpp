@@ -49,11 +49,11 @@ TEST(CombinationDistance, GrowsWithSpeed)
 TEST(CombinationPairing, TableUnderBothInstructions)
 {
     FakeSituation situation;
-    situation.stretches[0].speeds = VSpeeds(60, 60);
-    situation.stretches[1005].speeds = VSpeeds(100, 80);
-    situation.stretches[1010].speeds = VSpeeds(60, 60);
-    situation.stretches[2000].speeds = VSpeeds(160, 90);
-    situation.stretches[3000].speeds = VSpeeds();
+    situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(60, 60), 0);
+    situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(100, 80), 1005);
+    situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(60, 60), 1010);
+    situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(160, 90), 2000);
+    situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(), 3000);
 
     const struct {
         const char* name;

@@ -42,12 +42,12 @@ FakeTrackSituation MakeSituation()
         record.base = bounds[km - 1][0];
         record.end = bounds[km - 1][1];
         record.len = record.end - record.base;
-        s.kmFacts.kms[km] = record;
-        s.kmFacts.kmIndex[record.base] = static_cast<uint64_t>(km);
+        s.kms[km] = record;
+        s.Set(&VTrackSituation::GetKmDivisionIndex, static_cast<uint64_t>(km), record.base);
     }
-    s.kmFacts.maxSpeeds = VSpeeds(120, 80);
-    s.kmFacts.firstKm = 1;
-    s.kmFacts.lastKm = 3;
+    s.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
+    s.Set(&VTrackSituation::IsLastKm, true, FakeTrackSituation::Only(3));
+    s.Set(&VTrackSituation::IsLastKm, false, FakeTrackSituation::Only(4));
     return s;
 }
 
