@@ -127,7 +127,8 @@ Result Run(const std::wstring& instruction, const char* label, double km)
     const std::vector<Event> events = MakeEvents(1000 + km * 1000 + 1000);
     VGeometryRide ride({.instruction = instruction});
     ride.SetSpeeds(VSpeeds(120, 80, 80));
-    ride.track.kmFacts.maxSpeeds = ride.track.kmFacts.minSpeeds = VSpeeds(120, 80, 80);
+    ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80, 80));
+    ride.track.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(120, 80, 80));
     SetCurves(ride.geometry, km);
     VGeometryOverstepDetector detector(ride.GeometryContext());
     const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();

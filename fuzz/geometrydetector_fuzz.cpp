@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         spec.values.emplace_back(L"USE_RICH_LEFT", L"Нет");
     VGeometryRide ride(spec);
     ride.SetSpeeds(VSpeeds(160, 90, 90));
-    ride.track.kmFacts.maxSpeeds = ride.track.kmFacts.minSpeeds = VSpeeds(160, 90, 90);
+    ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(160, 90, 90));
+    ride.track.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(160, 90, 90));
     for (double x = 1100; x < 8000; x += 300) {
         ride.geometry.SetElement(x, x + 20, 1, 2, 1, 2);
         ride.geometry.SetElement(x + 20, x + 80, 1, 3, 1, 3);

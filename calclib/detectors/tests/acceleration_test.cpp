@@ -155,11 +155,7 @@ TEST(AccelerationDetector, CurveOfThePlanEndsTheHorizontalRun)
     // Above the limit from 1050 to 1250; a plan curve over [1060, 1200).
     VGeometryRide ride;
     ride.SetSpeeds(VSpeeds(160, 90));
-    FakeTrackFacts curve = ride.track.stretches.begin()->second;
-    const FakeTrackFacts straight = curve;
-    curve.inPlanCurve = true;
-    ride.track.stretches[1060] = curve;
-    ride.track.stretches[1200] = straight;
+    ride.track.Set(&VTrackSituation::IsInPlanCurve, true, VInterval(1060, 1200, true, false));
     VAccelerationOverstepDetector detector(ride.Context().ride, ride.dynamics);
     const auto out = FeedFrames(detector, AccelerationFrames(1050, 1250, 0.4));
     ASSERT_EQ(out.size(), 1u);

@@ -109,9 +109,7 @@ TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)
     }
     // With the passenger speed only at the record's place missing: "?".
     VGeometryRide second(Cp617());
-    second.track.kmFacts.maxSpeeds = VSpeeds(120, 80);
-    FakeTrackFacts none = second.track.stretches.begin()->second;
-    none.speeds = VSpeeds(VSpeed(), VSpeed(80));
+    second.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
     VCurveCalc run;
     const auto context = second.GeometryContext();
     VPointExtractors extractors(context.Ride());
@@ -119,14 +117,14 @@ TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)
         run.Add(MakeCurveSample(extractors, *f));
     const auto anp = MakeAnpOverstepOld(run, 0, context);
     EXPECT_FALSE(anp->HasComment(L"?", false));
-    second.track.stretches[anp->GetExactCoord() - 1] = none;
+    second.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(VSpeed(), VSpeed(80)), anp->GetExactCoord() - 1);
     const auto unrestricted = MakeAnpOverstepOld(run, 0, second.GeometryContext());
     EXPECT_TRUE(unrestricted->HasComment(L"?", false));
 
     // Under "ЦП-617" a Talgo speed over the run adds the category-10 records.
     VGeometryRide talgo(Cp617());
     talgo.SetSpeeds(VSpeeds(120, 80, 80, 200));
-    talgo.track.kmFacts.maxSpeeds = VSpeeds(120, 80, 80, 200);
+    talgo.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80, 80, 200));
     talgo.geometry.SetElement(1000, 1030.1, 1, 2, 1, 3);
     VAnpOverstepDetectorOld detector(talgo.GeometryContext());
     const auto out = FeedFrames(detector, CurveFrames([](double) { return 40; }, 0.25, 200));
@@ -159,11 +157,9 @@ TEST(AnpAverageRecord, RestrictionFaultyDataAndShortRunsAtSwitches)
     ScopedOptions scoped;
     SetDetectOption(L"USE_COURSE", L"Нет");
     VGeometryRide ride;
-    ride.track.kmFacts.maxSpeeds = VSpeeds(120, 80);
-    auto curve = ride.track.stretches.begin()->second;
-    curve.curveRadius = 300;
-    curve.zeroLineRadius = 300;
-    ride.track.stretches.begin()->second = curve;
+    ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
+    ride.track.Set(&VTrackSituation::GetCurveRadius, 300.0);
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 300.0);
 
     // 40 % valid: excluded for faulty data.
     auto faulty = MakeAnpAverageOverstep(MakeRun(30, 0.9, 18), 0, ride.GeometryContext());

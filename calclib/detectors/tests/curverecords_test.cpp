@@ -76,7 +76,7 @@ TEST(TapRecord, RestrictionCommentAndFaultyData)
 TEST(TapMismatchRecord, SwitchReasonWinsOverFaultyData)
 {
     VGeometryRide ride;
-    ride.track.kmFacts.minSpeeds = VSpeeds(120, 80);
+    ride.track.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(120, 80));
     ride.track.objects.push_back(FakeSwitch(VInterval(1005, 1006, true, true)));
     const auto m = MakeTapMismatchOverstep(RampRun(30, 1, 1, 20), 0, ride.GeometryContext());
     EXPECT_EQ(m->GetType(), 10083u);
@@ -109,10 +109,8 @@ TEST(CurveInfoRecord, PlacedOnTheCommonStretch)
     ScopedOptions scoped;
     SetDetectOption(L"USE_COURSE", L"Нет");
     VGeometryRide ride;
-    auto facts = ride.track.stretches.begin()->second;
-    facts.zeroLineRadius = 600;
-    facts.zeroLineLevel = 90;
-    ride.track.stretches.begin()->second = facts;
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 600.0);
+    ride.track.Set(&VTrackSituation::GetZeroLineLevel, 90.0);
     const auto context = ride.GeometryContext();
     const VCurveCalc plan = RampRun(41, 1, 0, 0, 1000);  // [1000, 1040]
     // Touching in one point: at that point; apart: the middle of the plan run.

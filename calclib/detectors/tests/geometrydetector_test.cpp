@@ -123,7 +123,7 @@ TEST(GeometryAssembly, MembersByInstructionAndUseFlags)
 TEST(GeometryAssembly, SwitchedOffLevelMarksEveryNewKilometre)
 {
     VGeometryRide ride(Options(kCdi, {{L"USE_LEVEL", L"Нет"}}));
-    ride.track.kmFacts.kmIndex = {{1000, 1}, {2000, 2}, {3000, 3}};
+    ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{1000, 1}, {2000, 2}, {3000, 3}});
     VGeometryOverstepDetector detector(ride.GeometryContext());
     // 1900 to 3400 m: the kilometres starting at 2000 and 3000.
     const auto out = FeedFrames(detector, Frames(1900, 6001));
@@ -197,7 +197,8 @@ TEST(GeometryFlow, KilometreBoundaryFlushesBeforeTheNewKilometresFirstFrame)
 TEST(GeometryFlow, FrameOutsideTheDirectionFlushesTheFrameStages)
 {
     VGeometryRide ride;
-    ride.track.kmFacts.direction = VInterval(1000, 1000.3, true, true);
+    ride.track.Set(&VTrackSituation::IsInDirection, false);
+    ride.track.Set(&VTrackSituation::IsInDirection, true, VInterval(1000, 1000.3, true, true));
     auto journal = std::make_shared<std::vector<std::wstring>>();
     VGeometryOverstepDetector detector(ride.GeometryContext(), SpyFamilies(journal));
     for (const auto& f : Frames(1000, 3))

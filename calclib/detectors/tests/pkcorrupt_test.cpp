@@ -58,7 +58,8 @@ TEST(PkCorruptDetector, MoreThanAQuarterOfThePicket)
 TEST(PkCorruptDetector, EndOutsideTheDirectionOrFirstFrame)
 {
     VGeometryRide ride;
-    ride.track.kmFacts.direction = VInterval(1250, 5000, true, true);
+    ride.track.Set(&VTrackSituation::IsInDirection, false);
+    ride.track.Set(&VTrackSituation::IsInDirection, true, VInterval(1250, 5000, true, true));
     VPkCorruptDetector<VPitExtractor, 3> detector(VPitExtractor{-1}, 24, 25, ride.GeometryContext());
     EXPECT_TRUE(FeedFrames(detector, PicketFrames(100)).empty());
 

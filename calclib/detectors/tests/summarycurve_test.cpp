@@ -20,7 +20,7 @@ protected:
     {
         SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
         SetDetectOption(L"USE_COURSE", L"Нет");
-        ride.track.kmFacts.maxSpeeds = VSpeeds(120, 80);
+        ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
     }
 
     // Frames from 1000 m at 0.5 m; the ANP curvature `k` over [1000, kEnd).

@@ -79,11 +79,9 @@ TEST_F(CurveCalc, AddClearAndTheAnpSpreadFromTheZeroLines)
     EXPECT_EQ(run.sign.GetMean(), -3);
     // The working plan line rises to a versine that gives 0.5 at 80 km/h
     // on [20, 40); the cant stays 0.
-    FakeTrackFacts curve = situation.stretches.begin()->second;
-    curve.planZeroLine = SymmetricToAsymmetricVersine(0.5 * 650000 / 6400);
-    situation.stretches[20] = curve;
-    situation.stretches[40] = situation.stretches.begin()->second;
-    situation.kmFacts.minSpeeds = VSpeeds(80, 60);
+    situation.Set(&VTrackSituation::GetPlanZeroLine, SymmetricToAsymmetricVersine(0.5 * 650000 / 6400),
+                  VInterval(20, 40, true, false));
+    situation.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(80, 60));
     for (int x = 11; x < 50; ++x)
         run.Add(Sample(x, 5, 0));
     EXPECT_EQ(run.GetAnpRange(0, situation), 0.5);
