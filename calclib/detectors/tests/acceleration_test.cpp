@@ -6,6 +6,7 @@
 #include "calclib/detectors/acceleration.h"
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/norms/anpnormtable.h"
 #include "calclib/oversteps/curveconditions.h"
 
 namespace acceleration_test {
@@ -21,6 +22,7 @@ TEST(AccelerationCondition, SpeedAboveAndValueBeyondTheBands)
     };
     const Case cases[] = {
         {VSpeeds(141, 80), 0.21, true},  {VSpeeds(140, 80), 0.21, false}, {VSpeeds(141, 80), 0.2, false},
+        {VSpeeds(141, 80), 0.201, true},
         {VSpeeds(141, 80), -0.21, true}, {VSpeeds(141, 80), -0.2, false}, {VSpeeds(), 5, false},
         // Categories present without a speed: the largest speed is not set.
         {VSpeeds(VSpeed()), 0.5, false},
@@ -45,7 +47,8 @@ TEST(AccelerationCondition, AnpAndPsiConditionsOfMismatchStretches)
     const Case cases[] = {
         {0.7, 21, false, false, true},   {0.71, 21, true, false, true}, {0.71, 20, false, false, false},
         {-0.71, -21, true, false, true}, {1.0, 21, true, false, true},  {1.01, 21, true, true, true},
-        {0.6, 21, false, false, false},  {0.61, 20.01, false, false, true},
+        {0.6, 21, false, false, false},  {0.61, 20.01, false, false, true}, {0.701, 21, true, false, true},
+        {0.601, 21, false, false, true}, {1.01, 20, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " " << c.extent);
@@ -53,6 +56,20 @@ TEST(AccelerationCondition, AnpAndPsiConditionsOfMismatchStretches)
         EXPECT_EQ(VAnpConditionTalgo().Check(c.value, c.extent), c.talgo);
         EXPECT_EQ(VPsiConditionOld().Check(c.value, c.extent), c.psi);
         EXPECT_EQ(VPsiConditionTalgo().Check(c.value, c.extent), c.psi);
+    }
+}
+
+TEST(AccelerationCondition, CurveAnpLimitsByCategoryAndRadius)
+{
+    const auto options = MakeDetectOptions(L"ЦДИ-436/р");
+    for (const auto& [category, radius] : {std::pair<VTrainCategory, double>{0, 500}, {1, 300}, {6, 1000}}) {
+        const double average = GetAnpAverageNorm(*options, category, radius);
+        const double unsafe = GetAnpCloseToUnsafeNorm(*options, category, radius);
+        SCOPED_TRACE(testing::Message() << category << " " << radius);
+        EXPECT_FALSE(VAnpAverageCondition(*options, category, radius).Check(average, 0));
+        EXPECT_TRUE(VAnpAverageCondition(*options, category, radius).Check(-(average + 0.001), 0));
+        EXPECT_FALSE(VAnpCloseToUnsafeCondition(*options, category, radius).Check(unsafe, 100));
+        EXPECT_TRUE(VAnpCloseToUnsafeCondition(*options, category, radius).Check(unsafe + 0.001, 0));
     }
 }
 
