@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/log.h"
 #include "baselib/mathlib.h"
 #include "baselib/processing.h"
 #include "calclib/detectors/geometrysituation.h"
@@ -307,8 +308,14 @@ VAnpOverstepDetectorOld::VAnpOverstepDetectorOld(const VGeometryContext& context
 
 VAnpOverstepDetectorOld::~VAnpOverstepDetectorOld()
 {
-    if (!output_.empty())
-        ReportUnprocessedData(L"VAnpOverstepDetectorOld");
+    if (output_.empty())
+        return;
+    try {
+        VLog::Instance().Write(VLogRecord(L"VAnpOverstepDetectorOld: Необработанные данные на выходе", VLOG_ERROR));
+    } catch (...) {
+        // A destructor: a log that cannot take the record must not end the
+        // program.
+    }
 }
 
 void VAnpOverstepDetectorOld::Put(const std::shared_ptr<VMvParameter>& frame)

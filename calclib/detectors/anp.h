@@ -14,6 +14,9 @@
 // the ANP limit 1. A stretch still open at the end of the data is judged at
 // Finish; the kilometre Flush does not cut it.
 //
+// Destroyed with records in its output, the detector writes
+// "VAnpOverstepDetectorOld: Необработанные данные на выходе" to the log.
+//
 // The summary curve assessment builds its curve-wide ANP and PSI records
 // from its runs with the makers below.
 

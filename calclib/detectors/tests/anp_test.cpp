@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/anp.h"
 #include "calclib/detectors/testing/geometrytesting.h"
@@ -94,6 +96,20 @@ TEST(AnpOldDetector, OpenStretchJudgedAtFinishNotAtFlush)
     EXPECT_EQ(anp.GetRestrictedSpeeds().GetSpeed(1), VSpeed(80));
     EXPECT_FALSE(anp.HasComment(L"?", false));
     EXPECT_TRUE(detector.GetRun().samples.empty());
+}
+
+TEST(AnpOldDetector, DestroyedWithRecordsItSaysSo)
+{
+    VGeometryRide ride(Cp617());
+    ride.geometry.SetElement(1000, 2000, 1, 2, 1, 3);
+    LogCapture log;
+    {
+        VAnpOverstepDetectorOld detector(ride.GeometryContext());
+        FeedFrames(detector, CurveFrames([](double) { return 40; }, 0.25, 121), false);
+        detector.Finish();
+        EXPECT_FALSE(detector.Empty());
+    }
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"VAnpOverstepDetectorOld: Необработанные данные на выходе"));
 }
 
 TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)

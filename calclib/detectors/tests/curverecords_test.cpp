@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 #include "calclib/detectors/curverecords.h"
 #include "calclib/detectors/testing/geometrytesting.h"
@@ -37,6 +38,7 @@ TEST(CurveConditions, TapAndMismatchBands)
     EXPECT_TRUE(VTapCondition(0, 120).Check(-1.41, 0));
     EXPECT_FALSE(VTapMismatchCondition().Check(0.2, 21));
     EXPECT_TRUE(VTapMismatchCondition().Check(0.21, 20.1));
+    EXPECT_TRUE(VTapMismatchCondition().Check(0.201, 21));
     EXPECT_TRUE(VTapMismatchCondition().Check(-0.21, 20.1));
     EXPECT_FALSE(VTapMismatchCondition().Check(0.21, 20));
 }
@@ -71,6 +73,20 @@ TEST(TapRecord, RestrictionCommentAndFaultyData)
     EXPECT_TRUE(faulty->HasComment(L"сбой", false));
     EXPECT_FALSE(MakeTapOverstep(RampRun(100, 0.3, 2, 50), 0, context)->IsExcluded());
     EXPECT_THROW(MakeTapOverstep(VCurveCalc(), 0, context), std::out_of_range);
+    EXPECT_EQ(MakeTapOverstep(RampRun(31, 1, 1), 0, context)->GetWayCoord().m, ride.track.GetRealCoord(1015).m);
+}
+
+TEST(TapRecord, ObjectMarkOnlyUnderCdi436)
+{
+    for (const auto& [instruction, kind, marked] :
+         {std::tuple{L"ЦДИ-436/р", 2, true}, std::tuple{L"ЦДИ-436/р", 0, false}, std::tuple{L"ЦП-617", 2, false}}) {
+        VGeometryRide ride({.instruction = instruction});
+        if (kind != 0)
+            ride.AddEverywhere(FakeObjectKind::Described, kind);
+        EXPECT_EQ(MakeTapOverstep(RampRun(31, 1, 1), 0, ride.GeometryContext())->HasComment(L"дз", false), marked);
+        EXPECT_EQ(MakeTapMismatchOverstep(RampRun(31, 1, 1), 0, ride.GeometryContext())->HasComment(L"дз", false),
+                  marked);
+    }
 }
 
 TEST(TapMismatchRecord, SwitchReasonWinsOverFaultyData)
@@ -80,6 +96,7 @@ TEST(TapMismatchRecord, SwitchReasonWinsOverFaultyData)
     ride.track.objects.push_back(FakeSwitch(VInterval(1005, 1006, true, true)));
     const auto m = MakeTapMismatchOverstep(RampRun(30, 1, 1, 20), 0, ride.GeometryContext());
     EXPECT_EQ(m->GetType(), 10083u);
+    EXPECT_EQ(m->GetLength(), 29);
     EXPECT_TRUE(m->IsExcluded());
     EXPECT_EQ(m->GetExclusionReason(), L"Стрелка или уравнительный прибор");
     EXPECT_TRUE(m->HasComment(L"сбой", false));
@@ -102,6 +119,20 @@ TEST(SummaryCurveRecord, OneMemberGivesEverything)
     EXPECT_EQ(summary->GetStartDpp(), member->GetDpp());
     EXPECT_EQ(summary->GetEndDpp(), member->GetDpp());
     EXPECT_TRUE(summary->GetRestrictedSpeeds().empty());
+
+    // The main member: the greatest rounded coordinate, the first of equals.
+    auto first = MakeOverstep({.coord = 1100, .halfWidth = 2});
+    auto main = MakeOverstep({.coord = 1300.2, .halfWidth = 2});
+    auto equal = MakeOverstep({.coord = 1299.8, .halfWidth = 2});
+    auto last = MakeOverstep({.coord = 1200, .halfWidth = 2});
+    VOverstepData withCounter = main->GetData();
+    withCounter.dpp = 77;
+    main = std::make_shared<VBasicOverstep>(withCounter);
+    const auto three = MakeSummaryCurveOverstep({first, main, equal, last}, ride.GeometryContext());
+    EXPECT_EQ(three->GetCoord(), 1300);
+    EXPECT_EQ(three->GetDpp(), 77);
+    EXPECT_EQ(three->GetBegin(), 1098);
+    EXPECT_EQ(three->GetEnd(), 1202);
 }
 
 TEST(CurveInfoRecord, PlacedOnTheCommonStretch)
