@@ -167,6 +167,26 @@ TEST(AccelerationDetector, VerticalRunsOnlyWithTheirSwitch)
     EXPECT_EQ(out[1]->GetType(), 20100u);
 }
 
+TEST(AccelerationDetector, RunsLeaveDuringTheDataAndFramesWithoutPlaceArePassedOver)
+{
+    VGeometryRide ride;
+    ride.SetSpeeds(VSpeeds(160, 90));
+    ride.dynamics.verticalAccelerations = true;
+    VAccelerationOverstepDetector detector(ride.Context().ride, ride.dynamics);
+    auto frames = AccelerationFrames(1050, 1070, 0.5, 400);
+    // The last frame of the run has no place: the run ends at the one before.
+    frames[280]->correctedAbsCoord = std::nan("");
+    const auto during = FeedFrames(detector, frames, false);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0]->GetType(), 20101u);
+    EXPECT_DOUBLE_EQ(during[0]->GetData().end, 1069.75);
+    EXPECT_DOUBLE_EQ(during[1]->GetData().end, 1069.75);
+
+    VRideContext bare = ride.Context().ride;
+    bare.situation = nullptr;
+    EXPECT_THROW(VAccelerationOverstepDetector(bare, ride.dynamics), std::exception);
+}
+
 TEST(AccelerationDetector, CurveOfThePlanEndsTheHorizontalRun)
 {
     // Above the limit from 1050 to 1250; a plan curve over [1060, 1200).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/pkcorrupt.h"
 #include "calclib/detectors/testing/geometrytesting.h"
@@ -76,6 +78,20 @@ TEST(PkCorruptDetector, EndOutsideTheDirectionOrFirstFrame)
     const auto out = DrainAfterFlush(second);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_DOUBLE_EQ(out[0]->GetValue(), 100);
+}
+
+TEST(PkCorruptDetector, FrameWithoutPlaceIsPassedOverAndAnEmptyFlushGivesNothing)
+{
+    VGeometryRide ride;
+    VPkCorruptDetector<VPitExtractor, 3> detector(VPitExtractor{-1}, 24, 25, ride.GeometryContext());
+    EXPECT_TRUE(DrainAfterFlush(detector).empty());
+    auto frames = PicketFrames(26);
+    frames[50]->correctedAbsCoord = std::nan("");
+    const auto out = FeedFrames(detector, frames);
+    ASSERT_EQ(out.size(), 1u);
+    // 26 of the 99 points with a place.
+    EXPECT_DOUBLE_EQ(out[0]->GetValue(), 26.0 * 100 / 99);
+    EXPECT_EQ(out[0]->GetEnd(), 1299);
 }
 
 TEST(PkCorruptDetector, ExtractorsOfTheSixParameters)

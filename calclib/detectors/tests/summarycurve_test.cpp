@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
 #include "calclib/detection/testing/framestream.h"
@@ -133,6 +136,45 @@ TEST_F(SummaryCurve, HorizontalAnpUnderAStricterAverageIsDropped)
     EXPECT_TRUE(out[1]->HasComment(L"?", false));
     EXPECT_TRUE(out[1]->IsExcluded());
     EXPECT_EQ(out[1]->GetRestrictedSpeeds().GetSpeed(0), VSpeed(105));
+}
+
+// A per-curve detector that makes one record of display level 3 at each
+// coordinate given, for the passport-level step.
+class MarksStage : public VRingQueuedProcessor<VCurveFramePtr, VOverstepPtr> {
+public:
+    explicit MarksStage(std::vector<double> at) : at_(std::move(at)) {}
+    void Put(const VCurveFramePtr&) override {}
+    void Flush() override
+    {
+        for (double x : at_)
+            output_.push_back(MakeOverstepAt(x));
+    }
+
+private:
+    std::vector<double> at_;
+};
+
+TEST_F(SummaryCurve, OneSummaryPerKilometreOfTheSummaryList)
+{
+    ride.geometry.SetElement(1000, 1030, -1, 3, 0, 0);
+    ride.geometry.SetElement(1030, 1050, -1, 2, 0, 0);
+    ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{0, 1}, {1025, 2}});
+    for (const auto& [marks, summaries] : {std::pair{std::vector<double>{1010, 1040}, 2},
+                                           std::pair{std::vector<double>{1010, 1020}, 1},
+                                           std::pair{std::vector<double>{1020}, 1}}) {
+        VCurveDetectorMakers makers;
+        makers.passportLevel = [m = marks] { return std::make_unique<MarksStage>(m); };
+        VSummaryCurveOverstepDetector detector(ride.GeometryContext(), makers);
+        const auto out = FeedFrames(detector, Frames(120));
+        std::vector<double> at;
+        for (const auto& o : out)
+            if (o->GetType() == 94)
+                at.push_back(o->GetCoord());
+        EXPECT_EQ(at.size(), static_cast<std::size_t>(summaries));
+        // The marks themselves are output too.
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const VOverstepPtr& o) { return o->GetType() == 5; }),
+                  static_cast<long>(marks.size()));
+    }
 }
 
 }  // namespace summarycurve_test
