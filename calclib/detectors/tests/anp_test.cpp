@@ -8,6 +8,7 @@
 #include "calclib/detectors/anp.h"
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/norms/anpnormtable.h"
 #include "calclib/options/testing/scopedoptions.h"
 
 namespace anp_test {
@@ -98,6 +99,106 @@ TEST(AnpOldDetector, OpenStretchJudgedAtFinishNotAtFlush)
     EXPECT_TRUE(detector.GetRun().samples.empty());
 }
 
+TEST(AnpOldDetector, WhichStretchesAreMismatchesAndTheAnpMargin)
+{
+    // (level kind, plan kind, passenger ANP at 120 km/h, records)
+    struct Case {
+        int level;
+        int plan;
+        double anp;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {2, 3, 0.69, 1}, {3, 2, 0.69, 1}, {2, 3, 0.67, 0},  // 0.67 + 0.02 is not above 0.7
+        {2, 2, 0.9, 0},  {3, 3, 0.9, 0},  {2, 1, 0.9, 0}, {1, 3, 0.9, 0},
+    };
+    for (const Case& c : cases) {
+        VGeometryRide ride(Cp617());
+        ride.geometry.SetElement(1000, 1030.1, 1, c.plan, 1, c.level);
+        VAnpOverstepDetectorOld detector(ride.GeometryContext());
+        const double k = c.anp * 650000 / (120 * 120);
+        auto frames = CurveFrames([=](double) { return k; }, 0.25, 200);
+        frames[20]->correctedAbsCoord = std::nan("");  // passed over
+        EXPECT_EQ(FeedFrames(detector, frames).size(), c.records) << c.level << " " << c.plan << " " << c.anp;
+    }
+}
+
+TEST(AnpOldDetector, TalgoRecordsOnlyWithTheTalgoSpeedUnderCp617)
+{
+    struct Case {
+        std::wstring instruction;
+        VTrainCategory fast;
+        std::vector<VOverstepKind> kinds;
+    };
+    const Case cases[] = {
+        {kCp, 10, {VOverstepKind::VAnpOverstepOld, VOverstepKind::VAnpOverstepTalgo}},
+        {kCp, 9, {VOverstepKind::VAnpOverstepOld}},
+        {kCp, 11, {VOverstepKind::VAnpOverstepOld}},
+        {L"ЦДИ-436/р", 10, {VOverstepKind::VAnpOverstepOld}},
+    };
+    for (const Case& c : cases) {
+        VGeometryRide ride({.instruction = c.instruction});
+        VSpeeds speeds(120, 80);
+        speeds.SetSpeed(c.fast, VSpeed(200));
+        ride.SetSpeeds(speeds);
+        ride.track.Set(&VTrackSituation::GetMaxSpeeds, speeds);
+        ride.geometry.SetElement(1000, 1030.1, 1, 2, 1, 3);
+        VAnpOverstepDetectorOld detector(ride.GeometryContext());
+        std::vector<VOverstepKind> kinds;
+        for (const auto& o : FeedFrames(detector, CurveFrames([](double) { return 40; }, 0.25, 200)))
+            kinds.push_back(o->GetKind());
+        EXPECT_EQ(kinds, c.kinds) << c.fast;
+    }
+}
+
+// A run of 1 m samples over `length` m with the ANP of both pairs `anp` at
+// 120 km/h.
+VCurveCalc FlatRun(double length, double anp)
+{
+    VCurveCalc run;
+    for (double x = 1000; x <= 1000 + length + 1e-9; x += 1) {
+        VCurveSample s;
+        for (VPoint* p : {&s.course, &s.curvatureA, &s.levelA, &s.curvatureB, &s.levelB, &s.sideWear,
+                          &s.summaryWear, &s.position, &s.check})
+            *p = VPoint(x, 0);
+        s.curvatureA.value = s.curvatureB.value = anp * 650000 / (120 * 120);
+        s.position.value = 1;
+        run.Add(s);
+    }
+    return run;
+}
+
+TEST(AnpOldRecord, RestrictionStepsAtTheLimitsOfBothCategories)
+{
+    // (category, ANP at 120 km/h, length, restriction of the category)
+    struct Case {
+        VTrainCategory category;
+        double anp;
+        double length;
+        int restricted;
+    };
+    // 0.7655 at 120 is 0.70 at 115: the limit is not passed there.
+    const Case cases[] = {
+        {0, 0.8, 30, 110}, {0, 0.7655, 30, 115}, {0, 0.8, 21, 110}, {0, 0.8, 20, 120},
+        // Talgo: 1.1 at 120, 1.01 at 115, 0.93 at 110; 1.0936 is 1.00 at 115.
+        {10, 1.1, 30, 110}, {10, 1.0936, 30, 115}, {10, 0.9, 30, 120},
+    };
+    for (const Case& c : cases) {
+        VGeometryRide ride(Cp617());
+        VSpeeds speeds(120, 80);
+        speeds.SetSpeed(10, VSpeed(120));
+        ride.SetSpeeds(speeds);
+        const auto record = MakeAnpOverstepOld(FlatRun(c.length, c.anp), c.category, ride.GeometryContext());
+        EXPECT_EQ(record->GetRestrictedSpeeds().GetSpeed(c.category), VSpeed(c.restricted))
+            << c.category << " " << c.anp << " " << c.length;
+        EXPECT_EQ(record->GetKind(), c.category == 10 ? VOverstepKind::VAnpOverstepTalgo : VOverstepKind::VAnpOverstepOld);
+        const auto psi = MakePsiOverstepOld(FlatRun(c.length, c.anp), c.category, ride.GeometryContext());
+        EXPECT_EQ(psi->GetKind(), c.category == 10 ? VOverstepKind::VPsiOverstepTalgo : VOverstepKind::VPsiOverstepOld);
+        EXPECT_EQ(psi->GetLength(), c.length);
+        EXPECT_FALSE(psi->RestrictsSpeed());
+    }
+}
+
 TEST(AnpOldDetector, DestroyedWithRecordsItSaysSo)
 {
     VGeometryRide ride(Cp617());
@@ -110,6 +211,9 @@ TEST(AnpOldDetector, DestroyedWithRecordsItSaysSo)
         EXPECT_FALSE(detector.Empty());
     }
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"VAnpOverstepDetectorOld: Необработанные данные на выходе"));
+    LogCapture quiet;
+    { VAnpOverstepDetectorOld empty(ride.GeometryContext()); }
+    EXPECT_FALSE(quiet.Contains(L"VAnpOverstepDetectorOld"));
 }
 
 TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)
@@ -198,6 +302,66 @@ TEST(AnpAverageRecord, RestrictionFaultyDataAndShortRunsAtSwitches)
     EXPECT_FALSE(atSwitch->IsCloseToUnsafe());
     EXPECT_FALSE(atSwitch->HasComment(L"?", false));
     EXPECT_TRUE(atSwitch->HasComment(GetTrainCategoryName(0), false));
+}
+
+TEST(AnpAverageRecord, MeanOverSoundSamplesAndTheEdgesOfTheSwitchRule)
+{
+    ScopedOptions scoped;
+    SetDetectOption(L"USE_COURSE", L"Нет");
+    VGeometryRide ride;
+    ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
+    // Corrupt samples with another ANP do not count in the mean.
+    VCurveCalc mixed = MakeRun(30, 0.5);
+    for (int i = 0; i < 10; ++i) {
+        mixed.samples[i].curvatureB.value = 3 * 650000 / (120 * 120);
+        mixed.samples[i].levelB.corrupt = true;
+    }
+    EXPECT_DOUBLE_EQ(MakeAnpAverageOverstep(mixed, 0, ride.GeometryContext())->GetValue(), 0.5);
+    // No speed of the category: value 0.
+    EXPECT_DOUBLE_EQ(MakeAnpAverageOverstep(MakeRun(30, 0.9), 4, ride.GeometryContext())->GetValue(), 0);
+    // 49 % valid samples: excluded.
+    EXPECT_TRUE(MakeAnpAverageOverstep(MakeRun(100, 0.5, 51), 0, ride.GeometryContext())->IsExcluded());
+
+    // At a switch the rule holds below 350 m and below 30 m only.
+    ride.track.objects.push_back(FakeSwitch(VInterval(1005, 1010, true, true)));
+    struct Case {
+        double radius;
+        int samples;  // 1 m apart: length samples - 1
+        bool restricts;
+    };
+    for (const Case c : {Case{349, 30, false}, Case{350, 30, true}, Case{349, 31, true}, Case{300, 25, false}}) {
+        ride.track.Set(&VTrackSituation::GetZeroLineRadius, c.radius);
+        ride.track.Set(&VTrackSituation::GetCurveRadius, c.radius);
+        const auto average = MakeAnpAverageOverstep(MakeRun(c.samples, 0.9), 0, ride.GeometryContext());
+        EXPECT_EQ(average->RestrictsSpeed(), c.restricts) << c.radius << " " << c.samples;
+    }
+}
+
+TEST(AnpAverageRecord, RestrictedRecordMovesToTheMedianOfTheFasterSamples)
+{
+    ScopedOptions scoped;
+    SetDetectOption(L"USE_COURSE", L"Нет");
+    VGeometryRide ride;
+    ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
+    // Samples from 1060 on are permitted only 60 km/h: the median of those
+    // above the restriction lies in the first half.
+    ride.track.Set(&VTrackSituation::GetSpeeds, VSpeeds(60, 60), 1060);
+    // The mean is 0.84 at the samples' own speeds, 0.67 at 105 km/h.
+    const auto average = MakeAnpAverageOverstep(MakeRun(100, 1.2), 0, ride.GeometryContext());
+    ASSERT_TRUE(average->RestrictsSpeed());
+    EXPECT_EQ(average->GetRestrictedSpeeds().GetSpeed(0), VSpeed(105));
+    EXPECT_LT(average->GetExactCoord(), 1060);
+    EXPECT_EQ(average->GetWayCoord().m, ride.track.GetRealCoord(Round(average->GetExactCoord())).m);
+    EXPECT_GT(average->GetNorm(), 0);
+
+    // Between the close-to-unsafe and the average limit: marked, excluded.
+    const double unsafe = GetAnpCloseToUnsafeNorm(*ride.options, 0, 50000);
+    const double limit = GetAnpAverageNorm(*ride.options, 0, 50000);
+    ASSERT_LT(unsafe, limit);
+    const auto close = MakeAnpAverageOverstep(MakeRun(30, RoundTo((unsafe + limit) / 2, 2)), 0, ride.GeometryContext());
+    EXPECT_TRUE(close->IsCloseToUnsafe());
+    EXPECT_TRUE(close->IsExcluded());
+    EXPECT_FALSE(close->RestrictsSpeed());
 }
 
 TEST(AnpAverageGroupRecord, LeadIsTheMemberFurthestAlong)
