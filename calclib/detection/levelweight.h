@@ -59,6 +59,8 @@ public:
     void Flush() override;
 
     std::size_t GetHeldCount() const { return buffer_.size(); }
+    // Released frames not yet taken.
+    std::size_t GetReleasedCount() const { return output_.size(); }
 
 private:
     double distance_;

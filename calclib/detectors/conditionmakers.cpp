@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "calclib/detectors/distortion.h"
+#include "calclib/detectors/levelconditions.h"
+#include "calclib/detectors/levelrecord.h"
 #include "calclib/detectors/pit.h"
 #include "calclib/detectors/rich.h"
 #include "calclib/oversteps/curveconditions.h"
@@ -53,9 +55,9 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePitCondition(int64_t d
     return std::make_unique<VOwningCondition<VPitCondition>>(context_, degree, speeds);
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t, const VSpeeds&) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const
 {
-    NotBuilt("level");
+    return std::make_unique<VOwningCondition<VLevelCondition>>(context_, degree, speeds);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeWidenCondition(int64_t, const VSpeeds&, double, double,
@@ -96,7 +98,8 @@ double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, con
     NotBuilt("gauge");
 }
 
-VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>&, const VTrackSituation&) const
+VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>& run,
+                                                          const VTrackSituation& situation) const
 {
-    NotBuilt("level-150");
+    return CalculateLevel150Data(run, situation, context_);
 }

@@ -2,12 +2,12 @@
 
 // The condition makers of the detectors: the deviation classes ask them for
 // the threshold condition of a family when they re-test their members or
-// judge themselves. The pit, alignment and distortion conditions are those
-// of the wave detectors, on a copy of the speeds and under the ride's modes
-// and rounding; the curve conditions (unbalanced acceleration, its rate,
-// side wear) are the deviation model's own. The families not yet built here
-// (level, gauge, profile, the level-150 core) throw std::logic_error naming
-// the family.
+// judge themselves. The pit, alignment, distortion and level conditions are
+// those of the detectors, on a copy of the speeds and under the ride's modes
+// and rounding, and the level-150 record is computed as its detector
+// computes it; the curve conditions (unbalanced acceleration, its rate, side
+// wear) are the deviation model's own. The families not yet built here
+// (gauge, profile) throw std::logic_error naming the family.
 
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/oversteps/conditionmakers.h"

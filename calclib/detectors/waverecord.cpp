@@ -128,6 +128,14 @@ constexpr VTestRunTable kDistortionClass2{{{50, 0, false, true}, {25, 20, false,
                                            {-1, 30, false, false}, kEnd}};
 constexpr VTestRunTable kDistortionClass4{{{70, 0, false, true}, {50, 20, false, false}, {25, 25, false, false},
                                            {-1, 30, false, false}, kEnd}};
+constexpr VTestRunTable kLevel436{{{60, 18, true, false}, {40, 20, false, false}, {25, 25, false, false},
+                                   {15, 30, false, false}, {-1, 40, false, false}}};
+constexpr VTestRunTable kLevelClass13{{{60, 0, false, true}, {40, 20, false, false}, {25, 30, false, false},
+                                       {-1, 40, false, false}, kEnd}};
+constexpr VTestRunTable kLevelClass2{{{50, 0, false, true}, {25, 20, false, false}, {15, 30, false, false},
+                                      {-1, 40, false, false}, kEnd}};
+constexpr VTestRunTable kLevelClass4{{{70, 0, false, true}, {50, 20, false, false}, {25, 30, false, false},
+                                      {-1, 40, false, false}, kEnd}};
 constexpr VTestRunTable kRich436{{{60, 26, true, false}, {40, 35, false, false}, {25, 40, false, false},
                                   {15, 50, false, false}, {-1, 65, false, false}}};
 constexpr VTestRunTable kRichClass13{{{60, 0, false, true}, {40, 35, false, false}, {25, 50, false, false},
@@ -168,6 +176,12 @@ bool IsTestRunDistortion(const VWaveContext& context, const VSpeeds& speeds, int
 bool IsTestRunRich(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value)
 {
     return IsTestRun(context, speeds, sectionClass, value, kRich436, kRichClass13, kRichClass2, kRichClass4);
+}
+
+bool IsTestRunLevel(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double deviation)
+{
+    return IsTestRun(context, speeds, sectionClass, deviation, kLevel436, kLevelClass13, kLevelClass2,
+                     kLevelClass4);
 }
 
 double GetZeroLineWaveValue(const VWave& wave, const line_t& first, const line_t& second, int64_t breaksInRange,

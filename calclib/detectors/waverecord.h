@@ -1,10 +1,11 @@
 #pragma once
 
-// The parts the pit, alignment and distortion records share: the fields
-// taken from the wave and the track situation, the degree-4 restriction
-// search, the test-run lowering, the near-limit tests and the bridge
-// restriction. A family's record maker fills a VWaveRecordBuilder, applies
-// its rules and moves the data into its class.
+// The parts the pit, alignment and distortion records share (and the
+// cross-level records, whose runs are no waves): the fields taken from the
+// wave and the track situation, the degree-4 restriction search, the
+// test-run lowering, the near-limit tests and the bridge restriction. A
+// family's record maker fills a VRecordBuilder (for a wave a
+// VWaveRecordBuilder), applies its rules and moves the data into its class.
 
 #include <cstdint>
 #include <deque>
@@ -27,7 +28,18 @@ inline constexpr uint32_t kFreightRuleBit = 1u << 26;
 double GetRoundedWaveLength(const VWave& wave);
 
 // A record under construction, open to its maker.
-class VWaveRecordBuilder : public VBasicOverstep {
+class VRecordBuilder : public VBasicOverstep {
+public:
+    VOverstepData& Data() { return data_; }
+    VSpeeds& Restriction() { return data_.restrictedSpeeds; }
+    void SetTypeBits(uint32_t bits) { data_.type |= bits; }
+    void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
+    void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
+    VOverstepData TakeData() { return std::move(data_); }
+};
+
+// The record of a wave.
+class VWaveRecordBuilder : public VRecordBuilder {
 public:
     // The fields of the wave and the place: begin and end at the extremes
     // (in the wave's order) with their counters and positions; the own point
@@ -38,19 +50,12 @@ public:
     // permitted ones; the facts of the situation; the ride's options.
     VWaveRecordBuilder(const VWave& wave, double auxValue, double value, double length, int32_t side,
                        int64_t degree, const VWaveContext& context);
-
-    VOverstepData& Data() { return data_; }
-    VSpeeds& Restriction() { return data_.restrictedSpeeds; }
-    void SetTypeBits(uint32_t bits) { data_.type |= bits; }
-    void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
-    void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
-    VOverstepData TakeData() { return std::move(data_); }
 };
 
 // The restriction search of a degree-4 record: from its restriction, floor
 // 0, while holds(speeds) (the family's degree-4 condition on that set).
 template <class Holds>
-void SearchDegree4Restriction(VWaveRecordBuilder& record, const VWaveContext& context, Holds&& holds)
+void SearchDegree4Restriction(VRecordBuilder& record, const VWaveContext& context, Holds&& holds)
 {
     if (record.GetDegree() == 4)
         record.Restriction() = SearchRestrictionSpeeds(record.Restriction(), 0, context.IsCp617(), holds);
@@ -63,7 +68,7 @@ void SearchDegree4Restriction(VWaveRecordBuilder& record, const VWaveContext& co
 // comment "м" and, from degree 3, the restriction searched down, floor 0,
 // while atDegree(3, speeds) or atDegree(4, speeds) holds.
 template <class TestRunHolds, class DegreeHolds>
-void ApplyCp617TestRunAndBridgeRules(VWaveRecordBuilder& record, TestRunHolds&& testRun, DegreeHolds&& atDegree)
+void ApplyCp617TestRunAndBridgeRules(VRecordBuilder& record, TestRunHolds&& testRun, DegreeHolds&& atDegree)
 {
     if (record.GetSectionClass() != 0) {
         VSpeeds lowered = record.GetTempSpeeds();
@@ -101,6 +106,8 @@ VOverstepPtr PickWorstFinding(const std::deque<VOverstepPtr>& findings, const VD
 // any other class: false) holds. No passenger or freight speed: false.
 bool IsTestRunDistortion(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value);
 bool IsTestRunRich(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double value);
+// The same for cross levels, of the deviation d (a whole number of mm).
+bool IsTestRunLevel(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass, double deviation);
 
 // The value of a wave above the working zero lines (the segments at its two
 // extremes), counting the break points of the line in the wave's range and

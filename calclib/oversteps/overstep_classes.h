@@ -183,14 +183,27 @@ MV_GROUP_OVERSTEP_BODY(VW10Overstep,
 #undef MV_DECLARE_GROUP_OVERSTEP
 #undef MV_GROUP_OVERSTEP_BODY
 
-// Cross level: points from the level table, raised by the length.
+// Cross level: points from the level table, raised by the length. It keeps
+// its run of points, which the join of an episode's pieces may grow; its
+// detector then computes the members afresh from the run.
 class VLevelOverstep : public VBasicOverstep {
 public:
     VLevelOverstep() = default;
-    explicit VLevelOverstep(VOverstepData data) : VBasicOverstep(std::move(data)) {}
+    explicit VLevelOverstep(VOverstepData data, std::deque<VPoint> run = {})
+        : VBasicOverstep(std::move(data)), run_(std::move(run))
+    {
+    }
 
     VOverstepKind GetKind() const override { return VOverstepKind::VLevelOverstep; }
     int GetPenalty() const override;
+    const std::deque<VPoint>& GetRun() const { return run_; }
+    // Takes the points of another run in ascending coordinate order.
+    void AppendRun(const std::deque<VPoint>& points) { AppendPointsAscending(run_, points); }
+    // The members computed afresh from the run; the run stays.
+    void SetData(VOverstepData data) { data_ = std::move(data); }
+
+private:
+    std::deque<VPoint> run_;
 };
 
 // Gauge narrowing against the narrowing norm (the record's norm). Where the
