@@ -12,20 +12,22 @@ VDynamicsTuning ResolveDynamicsTuning()
     return t;
 }
 
-VGeometryContext MakeGeometryContext(const VWaveContext& wave, const VGeometrySituation* geometry,
+VGeometryContext MakeGeometryContext(const VLevelContext& level, const VGeometrySituation* geometry,
                                      const VDynamicsTuning& dynamics)
 {
-    if (!wave.options || !wave.situation || !wave.waves || !geometry)
+    if (!level.options || !level.situation || !level.waves || !level.levels || !geometry)
         throw std::invalid_argument("Null pointer");
     VGeometryContext context;
-    context.wave = wave;
+    context.wave = level;
+    context.level = level;
     context.geometry = geometry;
     context.dynamics = dynamics;
     return context;
 }
 
 VGeometryContext MakeGeometryContext(const VRideContext& ride, const VWaveSituation* waves,
-                                     const VGeometrySituation* geometry)
+                                     const VLevelSituation* levels, const VGeometrySituation* geometry)
 {
-    return MakeGeometryContext(MakeWaveContext(ride, waves), geometry, ResolveDynamicsTuning());
+    return MakeGeometryContext(MakeLevelContext(MakeWaveContext(ride, waves), levels), geometry,
+                               ResolveDynamicsTuning());
 }

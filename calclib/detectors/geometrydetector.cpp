@@ -13,6 +13,11 @@
 #include "calclib/detectors/distortion.h"
 #include "calclib/detectors/geometrysituation.h"
 #include "calclib/detectors/groups.h"
+#include "calclib/detectors/level75.h"
+#include "calclib/detectors/levelcurve.h"
+#include "calclib/detectors/leveldetector.h"
+#include "calclib/detectors/leveldetector436.h"
+#include "calclib/detectors/levelonstraight.h"
 #include "calclib/detectors/pit.h"
 #include "calclib/detectors/pkcorrupt.h"
 #include "calclib/detectors/rich.h"
@@ -35,7 +40,7 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(const VGeometryContext& con
                                                      const VGeometryFamilies& families)
     : context_(context)
 {
-    if (!context_.wave.situation || !context_.wave.options || !context_.geometry ||
+    if (!context_.wave.situation || !context_.wave.options || !context_.geometry || !context_.level.levels ||
         !context_.Ride().situationWriter)
         throw MakeNullPointerError(__FILE__, __LINE__);
     // The penalty tables are built once for the process and never replaced.
@@ -118,10 +123,14 @@ void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
         AddDeviation(L"VPitOverstepDetector", std::make_shared<VPitOverstepDetector>(-1, w));
     if (pitRight)
         AddDeviation(L"VPitOverstepDetector", std::make_shared<VPitOverstepDetector>(1, w));
+    const VLevelContext& l = context_.level;
     if (level) {
-        if (cdi436)
+        if (cdi436) {
             AddDeviation(L"VDistortionOverstepDetector", std::make_shared<VDistortionOverstepDetector>(w));
-        addMade(families.level);
+            AddDeviation(L"VLevelOverstepDetector436", std::make_shared<VLevelOverstepDetector436>(l));
+        } else {
+            AddDeviation(L"VLevelAnalyser", std::make_shared<VLevelAnalyser>(l));
+        }
     }
     if (richLeft)
         AddDeviation(L"VRichOverstepDetector", std::make_shared<VRichOverstepDetector>(-1, w));
@@ -129,16 +138,20 @@ void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
         AddDeviation(L"VRichOverstepDetector", std::make_shared<VRichOverstepDetector>(1, w));
     const bool curveParameters = level && richLeft && richRight;
     if (cdi436) {
-        if (curveParameters)
-            AddDeviation(L"VSummaryCurveOverstepDetector",
-                         std::make_shared<VSummaryCurveOverstepDetector>(c, families.curve));
+        if (curveParameters) {
+            VCurveDetectorMakers curve = families.curve;
+            curve.passportLevel = [l] { return std::make_unique<VPassportLevelOverstepDetector>(l); };
+            curve.level150 = [l] { return std::make_unique<VLevel150OverstepDetector>(l); };
+            curve.reverseLevel = [l] { return std::make_unique<VReverseLevelOverstepDetector>(l); };
+            AddDeviation(L"VSummaryCurveOverstepDetector", std::make_shared<VSummaryCurveOverstepDetector>(c, curve));
+        }
         if (level)
-            addMade(families.level75);
+            AddDeviation(L"VLevel75OverstepDetector", std::make_shared<VLevel75OverstepDetector>(l));
     }
     if (cp617 && curveParameters)
         AddDeviation(L"VAnpOverstepDetectorOld", std::make_shared<VAnpOverstepDetectorOld>(c));
     if (IsYes(options, L"DETECT_LEVEL_ON_STRAIGHT") && level)
-        addMade(families.levelOnStraight);
+        AddDeviation(L"VLevelOnStraightOverstepDetector", std::make_shared<VLevelOnStraightOverstepDetector>(l));
 
     // The group stage.
     if (pitLeft && pitRight) {

@@ -54,25 +54,19 @@ class VMvParameter;
 using VGeometryFramePtr = std::shared_ptr<VMvParameter>;
 using VGeometryFrameStage = VDataProcessor<VGeometryFramePtr, VOverstepPtr>;
 
-// The members of the gauge and level families, which the geometry detector
-// takes from their makers: each maker builds its stage for the context (and
-// chooses the "ЦДИ-436/р" variant itself). A family without makers is left
-// out of the deviation stage.
+// The members of the gauge family, which the geometry detector takes from
+// their makers: each maker builds its stage for the context (and chooses
+// the "ЦДИ-436/р" variant itself). Without makers the gauge has no members
+// in the deviation stage, and the curve assessment none of its gauge steps.
 struct VGeometryFamilies {
     using Maker = std::function<std::shared_ptr<VGeometryFrameStage>(const VGeometryContext&)>;
     using Named = std::pair<std::wstring, Maker>;
 
     // The gauge used: widening, narrowing, run-off.
     std::vector<Named> gauge;
-    // The level used: under "ЦДИ-436/р" the level detector after the
-    // distortion detector; under the others the level analyser (which finds
-    // the distortions too).
-    std::vector<Named> level;
-    // Under "ЦДИ-436/р" with the level used.
-    std::vector<Named> level75;
-    // DETECT_LEVEL_ON_STRAIGHT with the level used.
-    std::vector<Named> levelOnStraight;
-    // The per-curve detectors of the summary curve assessment.
+    // The per-curve gauge detectors of the summary curve assessment
+    // (transition width, gauge difference); its level steps are the level
+    // family's own.
     VCurveDetectorMakers curve;
 };
 

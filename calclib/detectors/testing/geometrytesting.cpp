@@ -37,7 +37,7 @@ void FakeGeometrySituation::SetElement(double begin, double end, int planSign, i
 
 VGeometryContext VGeometryRide::GeometryContext()
 {
-    return MakeGeometryContext(Context(), &geometry, dynamics);
+    return MakeGeometryContext(LevelContext(), &geometry, dynamics);
 }
 
 }  // namespace testing_support

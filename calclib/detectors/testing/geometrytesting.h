@@ -13,6 +13,7 @@
 
 #include "calclib/detectors/geometrycontext.h"
 #include "calclib/detectors/geometrysituation.h"
+#include "calclib/detectors/testing/leveltesting.h"
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/oversteps/overstep.h"
 
@@ -61,11 +62,12 @@ private:
     }
 };
 
-// The wave fixture (speeds 120/80 everywhere, the instruction and options
-// of the description) with the geometry role and the dynamics tuning.
-class VGeometryRide : public VWaveRide {
+// The level fixture (speeds 120/80 everywhere, the instruction and options
+// of the description, the level role) with the geometry role and the
+// dynamics tuning.
+class VGeometryRide : public VLevelRide {
 public:
-    explicit VGeometryRide(const VOptionsSpec& options = {}) : VWaveRide(options) {}
+    explicit VGeometryRide(const VOptionsSpec& options = {}) : VLevelRide(options) {}
 
     FakeGeometrySituation geometry;
     VDynamicsTuning dynamics;

@@ -78,16 +78,17 @@ TEST(GeometryAssembly, MembersByInstructionAndUseFlags)
     const Case cases[] = {
         {Options(kCdi),
          {},
-         {L"Spy", pit, pit, dist, L"Level", rich, rich, L"VSummaryCurveOverstepDetector", L"Level75"},
+         {L"Spy", pit, pit, dist, L"VLevelOverstepDetector436", rich, rich, L"VSummaryCurveOverstepDetector",
+          L"VLevel75OverstepDetector"},
          {pitGroup, pitGroup, richGroup, richGroup, distGroup, richPit, richDist, richOrDist}},
         {Options(kCp),
          {},
-         {L"Spy", pit, pit, L"Level", rich, rich, L"VAnpOverstepDetectorOld"},
+         {L"Spy", pit, pit, L"VLevelAnalyser", rich, rich, L"VAnpOverstepDetectorOld"},
          {L"VPitGroupDetector", L"VOverstepGroupDetector<V8PitGroupOverstep>", richGroup, richGroup,
           L"VDistortionGroupDetector", richPit, richDist}},
         {Options(L"ЦП-515"),
          {},
-         {L"Spy", pit, pit, L"Level", rich, rich},
+         {L"Spy", pit, pit, L"VLevelAnalyser", rich, rich},
          {L"VPitGroupDetector", L"VOverstepGroupDetector<V8PitGroupOverstep>", richGroup, richGroup,
           L"VDistortionGroupDetector", richPit, richDist}},
         {Options(kCdi, {{L"USE_LEVEL", L"Нет"}}),
@@ -97,20 +98,13 @@ TEST(GeometryAssembly, MembersByInstructionAndUseFlags)
         {Options(kCdi, {{L"SHOW_PK_CORRUPT", L"Да"}, {L"USE_RICH_LEFT", L"Нет"}, {L"USE_PIT_RIGHT", L"Нет"},
                         {L"DETECT_LEVEL_ON_STRAIGHT", L"Да"}}),
          {pkW, pkP, pkL, pkR, L"VFallbackOverstepDetector", L"VFallbackOverstepDetector"},
-         {L"Spy", pit, dist, L"Level", rich, L"Level75", L"LevelOnStraight"},
+         {L"Spy", pit, dist, L"VLevelOverstepDetector436", rich, L"VLevel75OverstepDetector",
+          L"VLevelOnStraightOverstepDetector"},
          {richGroup, richGroup, distGroup, richDist, richOrDist}},
         {Options(kCdi, {{L"DISABLE_ALL_DETECTORS", L"Да"}}), {}, {}, {}},
     };
     auto journal = std::make_shared<std::vector<std::wstring>>();
     VGeometryFamilies families = SpyFamilies(journal);
-    auto spy = [&](const wchar_t* name) {
-        return VGeometryFamilies::Named(name, [=](const VGeometryContext&) {
-            return std::make_shared<SpyStage>(journal, std::map<double, double>{});
-        });
-    };
-    families.level = {spy(L"Level")};
-    families.level75 = {spy(L"Level75")};
-    families.levelOnStraight = {spy(L"LevelOnStraight")};
     for (const Case& c : cases) {
         VGeometryRide ride(c.options);
         VGeometryOverstepDetector detector(ride.GeometryContext(), families);
