@@ -253,3 +253,114 @@ TEST(GeometryFlow, FinishFlushAndDrainReleaseTheLastPit)
 }
 
 }  // namespace geometrydetector_test
+
+namespace geometrydetector_test {
+
+// The milestone ride without its gauge defect (the gauge family is not
+// built yet): 3 km from 0 m at 0.25 m, speeds {120, 80}, straight track, flat
+// zero lines, no objects, kilometre posts at 1000 and 2000 m, the left rail's
+// pits 150 m and more apart on a slight trend. Each pit is a cosine dip whose
+// extremes lie 1.5 m apart (7 m for the long one); its value is its depth
+// rounded, its length the distance of the extremes rounded.
+//
+// By the pit norms at {120, 80} ("ЦДИ-436/р" / "ЦП-617"):
+//   27 mm: degree 4 under both, the degree-4 restriction search lowers both
+//          categories to 60 km/h, {60, 60};
+//   13 mm: degree 2 under both;
+//   12 mm: degree 1 under "ЦДИ-436/р", 2 under "ЦП-617";
+//   10 mm: degree 1 / none (no degree-1 rows under "ЦП-617");
+//   7 m, 27 mm: under "ЦДИ-436/р" a wave of 7 to 10 m is judged as its two
+//          6 m ends, the worse kept with "*"; under "ЦП-617" a pit longer
+//          than 6 m is ignored;
+//   27 mm across the post at 2000 m: one pit, degree 4 (the kilometre flush
+//          does not cut a wave);
+//   27 mm 100 m before the end: degree 4, released only by Finish, Flush and
+//          the drain (the selector keeps its newest pit).
+struct RidePit {
+    double start;   // the dip's first zero; its deepest point 1.5 m (7 m) on
+    double length;  // between the extremes
+    double depth;
+};
+
+const RidePit kRidePits[] = {
+    {200, 1.5, 27}, {400, 1.5, 13}, {600, 1.5, 12}, {800, 1.5, 10}, {1200, 7, 27}, {1999, 1.5, 27}, {2900, 1.5, 27},
+};
+
+struct Seen {
+    int64_t degree;
+    double value;
+    VSpeed pass;
+    VSpeed freight;
+    bool split;
+};
+
+std::vector<Seen> RidePits(const std::wstring& instruction, std::vector<double>& coords)
+{
+    VGeometryRide ride({.instruction = instruction});
+    VGeometryOverstepDetector detector(ride.GeometryContext());
+    VFrameStream stream({.startCoord = 0, .frameStep = 0.25});
+    std::vector<VShape> shapes = {Trend(0.001)};
+    for (const RidePit& p : kRidePits)
+        shapes.push_back(Dip(p.start, p.length, p.depth));
+    stream.Slot(&VMvImportedParameter::pitLeft, Sum(shapes));
+    // Flat: the cross level and its mean 0, the other rail and the
+    // alignments on the same slight trend.
+    stream.Slot(&VMvImportedParameter::level, Constant(0))
+        .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
+        .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::richRight, Trend(0.001));
+    stream.Tweak([](std::size_t, VMvParameter& f) {
+        f.computed[VMvParameter::kMidLevel].value = 0;
+        f.computed[VMvParameter::kMidLevel].corrupt = f.computed[VMvParameter::kMidLevel].corruptIn = false;
+    });
+    const auto out = FeedFrames(detector, stream.Frames(12001));
+    std::vector<Seen> seen;
+    for (const auto& o : out) {
+        coords.push_back(o->GetCoord());
+        EXPECT_EQ(o->GetType(), 5u) << o->GetCoord() << " " << o->GetValue() << " " << o->GetLength();
+        EXPECT_EQ(o->GetSide(), -1);
+        seen.push_back({o->GetDegree(), o->GetValue(), o->GetRestrictedSpeeds().GetSpeed(0),
+                        o->GetRestrictedSpeeds().GetSpeed(1), o->HasComment(L"*", false)});
+    }
+    return seen;
+}
+
+TEST(GeometryRide, PitsOfTheMilestoneRideUnderBothInstructions)
+{
+    {
+        std::vector<double> coords;
+        const auto seen = RidePits(L"ЦДИ-436/р", coords);
+        ASSERT_EQ(seen.size(), 7u);
+        EXPECT_TRUE(std::is_sorted(coords.begin(), coords.end()));
+        const int64_t degrees[] = {4, 2, 1, 1, -1, 4, 4};
+        for (std::size_t i = 0; i < 7; ++i) {
+            SCOPED_TRACE(i);
+            if (degrees[i] >= 0) {
+                EXPECT_EQ(seen[i].degree, degrees[i]);
+            }
+            EXPECT_EQ(seen[i].split, i == 4);
+        }
+        for (std::size_t i : {0u, 5u, 6u}) {
+            EXPECT_EQ(seen[i].value, 27);
+            EXPECT_EQ(seen[i].pass, VSpeed(60));
+            EXPECT_EQ(seen[i].freight, VSpeed(60));
+        }
+        EXPECT_EQ(seen[1].value, 13);
+        EXPECT_EQ(seen[2].value, 12);
+        EXPECT_EQ(seen[3].value, 10);
+    }
+    {
+        std::vector<double> coords;
+        const auto seen = RidePits(L"ЦП-617", coords);
+        ASSERT_EQ(seen.size(), 5u);
+        EXPECT_TRUE(std::is_sorted(coords.begin(), coords.end()));
+        const int64_t degrees[] = {4, 2, 2, 4, 4};
+        const double values[] = {27, 13, 12, 27, 27};
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(seen[i].degree, degrees[i]) << i;
+            EXPECT_EQ(seen[i].value, values[i]) << i;
+        }
+    }
+}
+
+}  // namespace geometrydetector_test
