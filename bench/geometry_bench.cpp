@@ -167,6 +167,11 @@ Result Run(const std::wstring& instruction, const char* label, double km)
                 set(f->computed[slot], 50 * share);
             for (auto slot : {VMvParameter::kAnpLevel, VMvParameter::kAnpMaxLevel})
                 set(f->computed[slot], 60 * share);
+            // The sliding means of the level and the plan follow their channels.
+            set(f->computed[VMvParameter::kMidLevel], 60 * share);
+            set(f->computed[VMvParameter::kMidCurv], 50 * share);
+            set(f->computed[VMvParameter::kMidRichLeft], 25 * share);
+            set(f->computed[VMvParameter::kMidRichRight], 25 * share);
             batch.push_back(std::move(f));
         }
         const uint64_t allocations = AllocationCount();
