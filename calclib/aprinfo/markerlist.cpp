@@ -30,11 +30,6 @@ bool IsMarkerKindEnabled(int32_t type, const VDetectOptions& options)
     }
 }
 
-bool IsMarkerKindEnabled(int32_t type)
-{
-    return IsMarkerKindEnabled(type, *VSingleton<VDetectOptions>::Snapshot());
-}
-
 namespace {
 
 // Whole seconds of arc of |angle| (radians): degrees, minutes of the
@@ -164,11 +159,6 @@ bool VMarkerList::Add(const VMarker& marker, const VDetectOptions& options)
             return false;
     markers.push_back(marker);
     return true;
-}
-
-bool VMarkerList::Add(const VMarker& marker)
-{
-    return Add(marker, *VSingleton<VDetectOptions>::Snapshot());
 }
 
 void VMarkerList::SortByCoord()

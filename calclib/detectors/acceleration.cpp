@@ -10,14 +10,16 @@
 #include "calclib/oversteps/derivedoversteps.h"
 #include "calclib/oversteps/tracksituation.h"
 
-VOverstepPtr MakeAccelerationOverstep(const VExcess& run, uint32_t type, const VTrackSituation& situation,
-                                      std::shared_ptr<const VDetectOptions> options)
+VOverstepPtr MakeAccelerationOverstep(const VExcess& run, uint32_t type, const VRideContext& ride)
 {
+    if (!ride.situation)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const VTrackSituation& situation = *ride.situation;
     const VPoint& first = run.GetPoints().front();
     const VPoint& last = run.GetPoints().back();
     const VPoint& extreme = run.GetMiddlePoint();
     VOverstepData d;
-    d.options = std::move(options);
+    TakeRide(d, ride);
     d.begin = first.coord;
     d.end = last.coord;
     SetExtremePoint(d, extreme);
@@ -50,7 +52,7 @@ VOverstepPtr MakeAccelerationOverstep(const VExcess& run, uint32_t type, const V
 }
 
 VAccelerationOverstepDetector::VAccelerationOverstepDetector(const VRideContext& ride, const VDynamicsTuning& tuning)
-    : extractors_(ride), situation_(ride.situation), options_(ride.detectOptions), tuning_(tuning)
+    : extractors_(ride), ride_(ride), situation_(ride.situation), tuning_(tuning)
 {
     if (!situation_)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -60,7 +62,7 @@ void VAccelerationOverstepDetector::TakeRuns(VFindExcess& finder, uint32_t type)
 {
     for (; finder.Ready(); finder.Pop())
         if (finder.Front()->GetLength() > tuning_.accelerationLength)
-            output_.push_back(MakeAccelerationOverstep(*finder.Front(), type, *situation_, options_));
+            output_.push_back(MakeAccelerationOverstep(*finder.Front(), type, ride_));
 }
 
 void VAccelerationOverstepDetector::Put(const std::shared_ptr<VMvParameter>& frame)

@@ -32,9 +32,9 @@ inline constexpr uint32_t kAccelerationVerticalOverstepType = 20101;
 // length rounded up, 0.2 as the norm, the speeds in force as both speeds and
 // restriction, the situation's facts, and "Макс.нер.<n>" with the largest
 // |companion| (the track unevenness measured with the acceleration) rounded,
-// when the run has companions. The records of the ride carry its modes.
-VOverstepPtr MakeAccelerationOverstep(const VExcess& run, uint32_t type, const VTrackSituation& situation,
-                                      std::shared_ptr<const VDetectOptions> options);
+// when the run has companions. The records carry the ride's modes and norms;
+// the ride's situation must be there.
+VOverstepPtr MakeAccelerationOverstep(const VExcess& run, uint32_t type, const VRideContext& ride);
 
 class VAccelerationOverstepDetector
     : public VRingQueuedProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
@@ -51,8 +51,8 @@ private:
     void TakeRuns(VFindExcess& finder, uint32_t type);
 
     VPointExtractors extractors_;
+    VRideContext ride_;
     const VTrackSituation* situation_;
-    std::shared_ptr<const VDetectOptions> options_;
     VDynamicsTuning tuning_;
     VFindExcess vertical_;
     VFindExcess horizontal_;

@@ -54,7 +54,7 @@ void SetRunPlace(VOverstepData& d, const VCurveCalc& run, const VTrackSituation&
 VOverstepData NewData(const VGeometryContext& context)
 {
     VOverstepData d;
-    d.options = context.wave.options;
+    TakeRide(d, context.Ride());
     return d;
 }
 
@@ -302,7 +302,7 @@ VOverstepPtr MakeAnpAverageGroupOverstep(std::deque<VOverstepPtr> members, const
 }
 
 VAnpOverstepDetectorOld::VAnpOverstepDetectorOld(const VGeometryContext& context)
-    : context_(context), extractors_(context.Ride())
+    : context_(context), extractors_(context.Ride()), run_(context.Ride())
 {
 }
 

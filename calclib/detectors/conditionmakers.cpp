@@ -79,7 +79,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(
 VConditionMakers::Condition VDetectorConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
                                                                                  double radius) const
 {
-    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+    return std::make_unique<VAnpHorizontalCondition>(*context_.options, category, radius);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCategory category) const
@@ -90,7 +90,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCat
 VConditionMakers::Condition VDetectorConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                         double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
+    return std::make_unique<VWearCondition>(context_.ride.settings, degree, speeds, radius, railType);
 }
 
 double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, const VSpeeds&) const

@@ -20,7 +20,7 @@ constexpr uint32_t kCurveInfoType = 95;
 VOverstepData NewData(const VGeometryContext& context)
 {
     VOverstepData d;
-    d.options = context.wave.options;
+    TakeRide(d, context.Ride());
     return d;
 }
 

@@ -25,6 +25,9 @@ bool IsYes(const VDetectOptions& options, const wchar_t* name)
 
 // The runs of one curve: the open run of a kind and its closed copies.
 struct VRunList {
+    explicit VRunList(const VRideContext& ride) : ride(ride), open(ride) {}
+
+    const VRideContext& ride;
     VCurveCalc open;
     std::deque<VCurveCalc> closed;
 
@@ -40,7 +43,7 @@ struct VRunList {
     {
         if (!open.samples.empty()) {
             closed.push_back(std::move(open));
-            open = VCurveCalc();
+            open = VCurveCalc(ride);
         }
     }
 };
@@ -146,8 +149,9 @@ void VSummaryCurveOverstepDetector::Evaluate(const std::deque<VCurveFramePtr>& f
     const std::set<VTrainCategory> categories = geometry.GetSpeedCategories(lo, hi);
 
     // 3. The runs.
-    VRunList circular, level, planTransition, levelTransition, mismatch;
-    VCurveCalc whole;
+    const VRideContext& ride = context_.Ride();
+    VRunList circular(ride), level(ride), planTransition(ride), levelTransition(ride), mismatch(ride);
+    VCurveCalc whole(ride);
     for (const auto& f : frames) {
         const double x = f->correctedAbsCoord;
         const int n = geometry.GetPlanElementKind(x);

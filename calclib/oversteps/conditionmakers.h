@@ -68,6 +68,9 @@ const VConditionMakers& GetConditionMakers();
 // The installed makers, null before any were installed: what a ride takes at
 // its start.
 const VConditionMakers* FindConditionMakers();
+// The makers a ride holds; the not-initialised error of GetConditionMakers
+// for a ride without them.
+const VConditionMakers& RequireConditionMakers(const VConditionMakers* makers);
 
 // For tests: the makers for the guard's life (null: none installed), then
 // the ones before.

@@ -4,6 +4,8 @@
 
 #include "baselib/mathlib.h"
 #include "calclib/geometry/wave.h"
+#include "baselib/exception.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
 namespace {
@@ -152,11 +154,13 @@ VPitExpressOverstep::VPitExpressOverstep(double x, int32_t side, const VTrackSit
 }
 
 VPkCorruptOverstep<3>::VPkCorruptOverstep(double begin, double end, double value, uint32_t type, int32_t picket,
-                                          const VTrackSituation& situation,
-                                          std::shared_ptr<const VDetectOptions> options)
+                                          const VRideContext& ride)
     : picket_(picket)
 {
-    data_.options = std::move(options);
+    if (!ride.situation)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const VTrackSituation& situation = *ride.situation;
+    TakeRide(data_, ride);
     data_.begin = begin;
     data_.end = end;
     data_.coord = (begin + end) / 2;

@@ -16,9 +16,9 @@
 // grace period (kGracePeriod, many orders of magnitude longer than a query
 // takes) before a later installation lets it go. What changes
 // during a ride (ride values, switch and joint corrections, working zero
-// lines) is guarded by the same mutex; the picket speed cache and the
-// remembered positions of the three searched lists have mutexes of their
-// own. No query throws for a coordinate outside the a-priori data.
+// lines) is guarded by the same mutex; the remembered positions of the three
+// searched lists have mutexes of their own. The picket speeds are worked out
+// with the picture and read without a lock. No query throws for a coordinate outside the a-priori data.
 //
 // Errors: every query by coordinate answers outside the data with its fixed
 // fallback and throws nothing; a file the situation writes reports failure by
@@ -201,7 +201,8 @@ public:
     VSpeeds GetMaxSpeeds(double a, double b) const override;
     VSpeeds GetMinSpeeds(double a, double b) const override;
     VSpeeds GetSectionMaxSpeeds() const;
-    // The largest speeds over the picket holding x, computed once per picket.
+    // The largest speeds over the picket holding x, worked out with the
+    // picture.
     VSpeeds GetPkSpeeds(double x) const override;
     VSpeed GetTransitionSpeed(double x, VTrainCategory category) const;
     // The situation holds no override speeds: the a-priori speed of the
@@ -397,7 +398,7 @@ private:
     // The same for the ride's settings.
     void InstallRideSettings(std::shared_ptr<const Settings> settings);
     // Index of the first candidate switch of a scan over the interval.
-    static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin);
+    static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin, int sideCorrection);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const Data> data_;

@@ -37,7 +37,9 @@ void FakeGeometrySituation::SetElement(double begin, double end, int planSign, i
 
 VGeometryContext VGeometryRide::GeometryContext()
 {
-    return MakeGeometryContext(LevelContext(), &geometry, dynamics);
+    VLevelContext level = LevelContext();
+    level.ride.conditionMakers = &makers;
+    return MakeGeometryContext(level, &geometry, dynamics);
 }
 
 }  // namespace testing_support

@@ -71,6 +71,9 @@ public:
 
     FakeGeometrySituation geometry;
     VDynamicsTuning dynamics;
+    // The ride's condition makers: the fakes of the deviation model (the
+    // program's own curve conditions).
+    FakeConditionMakers makers;
 
     // A context of the fixture's present state (rebuild after a change).
     VGeometryContext GeometryContext();

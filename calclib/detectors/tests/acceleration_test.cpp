@@ -87,8 +87,7 @@ TEST(AccelerationRecord, ValueOfLargerMagnitudeAndUnevennessComment)
         std::deque<VPoint> points = {VPoint(100, c.a), VPoint(104, c.b), VPoint(110.5, c.a)};
         std::deque<VPoint> companions = {VPoint(100, -3.4), VPoint(104, 12.5), VPoint(110.5, -12.5)};
         const VExcess run(points, companions);
-        const auto record = MakeAccelerationOverstep(run, kAccelerationHorizontalOverstepType, context.Situation(),
-                                                     context.wave.options);
+        const auto record = MakeAccelerationOverstep(run, kAccelerationHorizontalOverstepType, context.Ride());
         EXPECT_DOUBLE_EQ(record->GetValue(), c.value);
         EXPECT_EQ(record->GetType(), 20100u);
         EXPECT_EQ(record->GetLength(), 11);
@@ -99,7 +98,7 @@ TEST(AccelerationRecord, ValueOfLargerMagnitudeAndUnevennessComment)
         EXPECT_EQ(record->GetCommentText(), L"Макс.нер.13");
     }
     const VExcess bare(std::deque<VPoint>{VPoint(0, 0.3), VPoint(5, 0.3)});
-    const auto vertical = MakeAccelerationOverstep(bare, kAccelerationVerticalOverstepType, context.Situation(), nullptr);
+    const auto vertical = MakeAccelerationOverstep(bare, kAccelerationVerticalOverstepType, context.Ride());
     EXPECT_EQ(vertical->GetKind(), VOverstepKind::VAccelerationVerticalOverstep);
     EXPECT_EQ(vertical->GetCommentText(), L"");
 }

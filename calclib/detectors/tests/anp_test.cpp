@@ -17,6 +17,17 @@ using namespace testing_support;
 
 const std::wstring kCp = L"ЦП-617";
 
+// The ride of the runs made by hand: default modes, USE_COURSE off.
+const VRideContext& TestRide()
+{
+    static const VRideContext ride = [] {
+        VDetectOptions options;
+        options.GetOption(L"USE_COURSE").SetValue(L"Нет");
+        return MakeRideContext(options, VCalcOptions());
+    }();
+    return ride;
+}
+
 VOptionsSpec Cp617()
 {
     VOptionsSpec spec;
@@ -155,7 +166,7 @@ TEST(AnpOldDetector, TalgoRecordsOnlyWithTheTalgoSpeedUnderCp617)
 // 120 km/h.
 VCurveCalc FlatRun(double length, double anp)
 {
-    VCurveCalc run;
+    VCurveCalc run(TestRide());
     for (double x = 1000; x <= 1000 + length + 1e-9; x += 1) {
         VCurveSample s;
         for (VPoint* p : {&s.course, &s.curvatureA, &s.levelA, &s.curvatureB, &s.levelB, &s.sideWear,
@@ -230,8 +241,8 @@ TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)
     // With the passenger speed only at the record's place missing: "?".
     VGeometryRide second(Cp617());
     second.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
-    VCurveCalc run;
     const auto context = second.GeometryContext();
+    VCurveCalc run(context.Ride());
     VPointExtractors extractors(context.Ride());
     for (const auto& f : CurveFrames([](double) { return 40; }, 0.25, 121))
         run.Add(MakeCurveSample(extractors, *f));
@@ -257,7 +268,7 @@ TEST(AnpOldDetector, TalgoOnlyWithItsSpeedAndNoPassengerSpeedRestrictsNothing)
 // km/h; the first `corrupt` of them with a corrupt check point.
 VCurveCalc MakeRun(int n, double anp, int corrupt = 0)
 {
-    VCurveCalc run;
+    VCurveCalc run(TestRide());
     for (int i = 0; i < n; ++i) {
         VCurveSample s;
         const double x = 1000 + i;

@@ -13,9 +13,20 @@ using namespace testing_support;
 
 // n samples `step` m apart from `from` with the cant rising by `slope` mm/m
 // on both pairs; the first `corrupt` with a corrupt check point.
+// The ride of the runs made by hand: default modes, USE_COURSE off.
+const VRideContext& TestRide()
+{
+    static const VRideContext ride = [] {
+        VDetectOptions options;
+        options.GetOption(L"USE_COURSE").SetValue(L"Нет");
+        return MakeRideContext(options, VCalcOptions());
+    }();
+    return ride;
+}
+
 VCurveCalc RampRun(int n, double step, double slope, int corrupt = 0, double from = 1000)
 {
-    VCurveCalc run;
+    VCurveCalc run(TestRide());
     for (int i = 0; i < n; ++i) {
         VCurveSample s;
         const double x = from + i * step;
@@ -72,7 +83,7 @@ TEST(TapRecord, RestrictionCommentAndFaultyData)
     EXPECT_EQ(faulty->GetExclusionReason(), L"Сбой аппаратуры");
     EXPECT_TRUE(faulty->HasComment(L"сбой", false));
     EXPECT_FALSE(MakeTapOverstep(RampRun(100, 0.3, 2, 50), 0, context)->IsExcluded());
-    EXPECT_THROW(MakeTapOverstep(VCurveCalc(), 0, context), std::out_of_range);
+    EXPECT_THROW(MakeTapOverstep(VCurveCalc(TestRide()), 0, context), std::out_of_range);
     EXPECT_EQ(MakeTapOverstep(RampRun(31, 1, 1), 0, context)->GetWayCoord().m, ride.track.GetRealCoord(1015).m);
 }
 
@@ -103,7 +114,7 @@ TEST(TapMismatchRecord, SwitchReasonWinsOverFaultyData)
     EXPECT_TRUE(m->HasComment(L"стр.", false));
     EXPECT_TRUE(m->HasComment(GetTrainCategoryName(0), false));
     EXPECT_FALSE(m->RestrictsSpeed());
-    EXPECT_THROW(MakeTapMismatchOverstep(VCurveCalc(), 0, ride.GeometryContext()), std::out_of_range);
+    EXPECT_THROW(MakeTapMismatchOverstep(VCurveCalc(TestRide()), 0, ride.GeometryContext()), std::out_of_range);
 }
 
 TEST(SummaryCurveRecord, OneMemberGivesEverything)

@@ -9,6 +9,8 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/norms/detecttables.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/curveconditions.h"
 #include "calclib/intake/mvparameter.h"
 
@@ -215,6 +217,14 @@ VConditionMakers::Condition FakeConditionMakers::MakeNarrowCondition(int64_t deg
     return Band(degree, speeds, -1, -narrowNorm);
 }
 
+FakeConditionMakers::FakeConditionMakers() : FakeConditionMakers(std::make_shared<const VDetectOptions>()) {}
+
+FakeConditionMakers::FakeConditionMakers(std::shared_ptr<const VDetectOptions> options)
+    : options_(options ? std::move(options) : std::make_shared<const VDetectOptions>()),
+      settings_(ResolveRideSettings(*options_, VCalcOptions()))
+{
+}
+
 VConditionMakers::Condition FakeConditionMakers::MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const
 {
     return Band(degree, speeds);
@@ -223,7 +233,7 @@ VConditionMakers::Condition FakeConditionMakers::MakeJaggyProfileCondition(int64
 VConditionMakers::Condition FakeConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
                                                                             double radius) const
 {
-    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+    return std::make_unique<VAnpHorizontalCondition>(*options_, category, radius);
 }
 
 VConditionMakers::Condition FakeConditionMakers::MakePsiCondition(VTrainCategory category) const
@@ -234,7 +244,7 @@ VConditionMakers::Condition FakeConditionMakers::MakePsiCondition(VTrainCategory
 VConditionMakers::Condition FakeConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                    double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
+    return std::make_unique<VWearCondition>(settings_, degree, speeds, radius, railType);
 }
 
 double FakeConditionMakers::CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds&) const

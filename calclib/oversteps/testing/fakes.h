@@ -16,6 +16,7 @@
 #include "baselib/interval.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/oversteps/conditionmakers.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
 // Fakes of the owners that the deviation model asks through its interfaces:
@@ -390,9 +391,14 @@ private:
 // value, for widening the value less the widening norm, for narrowing the
 // narrowing norm less the value. The high-degree units of a gauge deviation
 // are its length / 4; the level-150 core spans the run (type 84, value the
-// largest |value|, length from first to last point).
+// largest |value|, length from first to last point). The curve conditions
+// are the program's own under the decoding modes the makers are given (the
+// built-in defaults unless the ride's are).
 class FakeConditionMakers : public VConditionMakers {
 public:
+    FakeConditionMakers();
+    explicit FakeConditionMakers(std::shared_ptr<const VDetectOptions> options);
+
     Condition MakeRichCondition(int64_t degree, const VSpeeds& speeds, double, bool) const override;
     Condition MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double, bool) const override;
     Condition MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const override;
@@ -408,6 +414,10 @@ public:
                                 int32_t railType) const override;
     double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+
+private:
+    std::shared_ptr<const VDetectOptions> options_;
+    VRideSettings settings_;
 };
 
 // Installs the process-wide penalty tables (the real ones) and
