@@ -147,9 +147,12 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
         return;
     const double half = kBufferSpan / 2.0;
     const std::shared_ptr<VMvParameter> currentFrame = buffer_[current];
-    if (std::fabs(buffer_.back()->absCoord - currentFrame->absCoord) > half)
+    // A coordinate that is not a number lies within no window: such a frame
+    // is computed and let go at once rather than holding every later frame.
+    if (!(std::fabs(buffer_.back()->absCoord - currentFrame->absCoord) <= half))
         Kernel(current);
-    while (buffer_.front() != currentFrame && std::fabs(buffer_.front()->absCoord - currentFrame->absCoord) > half) {
+    while (buffer_.front() != currentFrame &&
+           !(std::fabs(buffer_.front()->absCoord - currentFrame->absCoord) <= half)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "baselib/interval.h"
@@ -118,6 +119,9 @@ public:
     virtual double GetLevelZero(double coord) const = 0;
     virtual double GetPassportLevelZero(double coord) const = 0;
     virtual int GetPassportPlanSign(double coord) const = 0;
+    // Whether the passport plan zero line has a break point of the sign
+    // within the range: a passport curve of that side lies there.
+    virtual bool HasPassportPlanBreakPoint(const VInterval& range, int sign) const = 0;
 };
 
 // Switches, joints and objects.
@@ -260,4 +264,11 @@ public:
     // The working zero lines after a curve fit.
     virtual void SetWorkingLevelLine(const VZeroLine& line) = 0;
     virtual void SetWorkingPlanLine(const VZeroLine& line) = 0;
+    // Refits the working level (plan) zero line over one curve from the
+    // frames measured on it, in ride order; side is the curve's (-1 or 1),
+    // the flag lets the fit use the passport curves.
+    virtual void BuildCurveLevelZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                                         bool flag) = 0;
+    virtual void BuildCurvePlanZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                                        bool flag) = 0;
 };

@@ -288,7 +288,7 @@ public:
     double GetPassportPlanZeroLine(double x) const override;
     int GetPassportPlanSign(double x) const override;
     // A passport plan break point inside the interval has the sign of y.
-    bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
+    bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const override;
     int GetPassportLevelElementKind(double x) const;
     double GetPassportLevelSegmentLength(double x) const;
     double GetPassportRoundedLevel(double x) const;
@@ -339,8 +339,8 @@ public:
     // measured on it; side is the curve's side (-1 or 1), the flag lets the
     // fit use the repositories. A curve without enough support changes
     // nothing.
-    void BuildCurveLevelZeroLine(const VCurveFrames& frames, int32_t side, bool flag);
-    void BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side, bool flag);
+    void BuildCurveLevelZeroLine(const VCurveFrames& frames, int32_t side, bool flag) override;
+    void BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side, bool flag) override;
     // The fits the two above hand to VZeroLine::Build; nothing when the
     // curve is not to be fitted (logged as the refinement would).
     std::optional<VCurveFit> PrepareCurveLevelFit(const VCurveFrames& frames, int32_t side, bool flag) const;

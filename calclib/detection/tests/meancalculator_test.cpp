@@ -282,6 +282,23 @@ TEST(MeanCalculatorExperiment, EqualsTheClassicMeansInsideAndDoesNotDriftOverFif
     }
 }
 
+TEST(MeanCalculator, AFrameWithoutANumberForItsCoordinateHoldsNothingBack)
+{
+    for (bool experiment : {false, true}) {
+        Ride ride;
+        ride.experiment = experiment;
+        auto stage = ride.Stage();
+        std::size_t released = 0;
+        for (int i = 0; i <= 2000; ++i) {
+            stage->Put(FrameAt(i == 400 ? NAN : 0.25 * i, [](double) { return 1.0; }));
+            released += TakeReady(*stage).size();
+        }
+        // Everything but the last 160 m and a frame has left.
+        EXPECT_GE(released, 2001u - 642u) << experiment;
+        EXPECT_LE(stage->GetHeldCount(), 642u) << experiment;
+    }
+}
+
 TEST(MeanCalculator, TheRidesOptionChoosesTheVariant)
 {
     FakeRideSituation situation;

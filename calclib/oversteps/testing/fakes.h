@@ -248,6 +248,11 @@ public:
         return Fact(&VTrackSituation::GetPassportLevelZero, x, 0.0);
     }
     int GetPassportPlanSign(double x) const override { return Fact(&VTrackSituation::GetPassportPlanSign, x, 0); }
+    // The passport plan's sign at either end of the range is the sign.
+    bool HasPassportPlanBreakPoint(const VInterval& range, int sign) const override
+    {
+        return GetPassportPlanSign(range.begin) == sign || GetPassportPlanSign(range.end) == sign;
+    }
     bool HasSpeeds() const override { return Fact(&VTrackSituation::HasSpeeds, true); }
     // Half the unbalanced-acceleration bases (m).
     double GetAnpNorm(double x) const override { return Fact(&VTrackSituation::GetAnpNorm, x, 20.0); }
