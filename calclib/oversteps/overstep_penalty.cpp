@@ -199,6 +199,42 @@ double VWidenOverstep::CountHighDegreeUnits(const VSpeeds& speeds) const
     return GetMakers().CountHighDegreeUnits(*this, speeds);
 }
 
+VNarrowOverstep::VNarrowOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+{
+    data_.type = 2;
+    data_.degree = degree;
+}
+
+void VNarrowOverstep::Calculate(const VTrackSituation& situation)
+{
+    GetConditionMakers().CalculateGauge(*this, situation);
+}
+
+void VNarrowOverstep::SetCalculated(VOverstepData data, double baseWidth, bool gauge1520OnSleepers)
+{
+    data_ = std::move(data);
+    baseWidth_ = baseWidth;
+    gauge1520OnSleepers_ = gauge1520OnSleepers;
+}
+
+VWidenOverstep::VWidenOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+{
+    data_.type = 1;
+    data_.degree = degree;
+}
+
+void VWidenOverstep::Calculate(const VTrackSituation& situation)
+{
+    GetConditionMakers().CalculateGauge(*this, situation);
+}
+
+void VWidenOverstep::SetCalculated(VOverstepData data, double baseWidth, double wearNorm)
+{
+    data_ = std::move(data);
+    baseWidth_ = baseWidth;
+    wearNorm_ = wearNorm;
+}
+
 void VLevel150Overstep::Calculate(const VTrackSituation& situation)
 {
     VOverstepData data = GetMakers().CalculateLevel150(run_, situation);

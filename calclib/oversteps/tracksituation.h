@@ -119,6 +119,9 @@ public:
     virtual double GetLevelZero(double coord) const = 0;
     virtual double GetPassportLevelZero(double coord) const = 0;
     virtual int GetPassportPlanSign(double coord) const = 0;
+    // The element of the gauge norm line at x: 0 outside the line, 4 where
+    // the norm changes over the stretch, 3 where it is constant.
+    virtual int GetNormWidthElementKind(double coord) const = 0;
     // Whether the passport plan zero line has a break point of the sign
     // within the range: a passport curve of that side lies there.
     virtual bool HasPassportPlanBreakPoint(const VInterval& range, int sign) const = 0;
@@ -149,6 +152,11 @@ public:
     virtual uint8_t GetObjectKind(double coord) const = 0;
     // The code of the a-priori section record at x, 0 where there is none.
     virtual int32_t GetSectionCode(double coord) const = 0;
+    // Whether x (the interval) lies clear of every switch's frog zone.
+    virtual bool IsOutsideFrogZone(double coord) const = 0;
+    virtual bool IsOutsideFrogZone(const VInterval& range) const = 0;
+    // An expansion device within 10 m of the interval.
+    virtual bool HasChamJointNear(const VInterval& range) const = 0;
 };
 
 // Kilometres, their place and the texts of the way.

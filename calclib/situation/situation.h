@@ -293,7 +293,7 @@ public:
     double GetPassportLevelSegmentLength(double x) const;
     double GetPassportRoundedLevel(double x) const;
     double GetCurveLevel(double x) const override;
-    int GetNormWidthElementKind(double x) const;
+    int GetNormWidthElementKind(double x) const override;
     // The working lines as point files; false (and an error record naming the
     // path) when the file cannot be written.
     bool SaveLevelZeroLine(const std::wstring& path) const;
@@ -367,9 +367,9 @@ public:
     bool HasSwitchFrontInRange(const VInterval& interval) const;
     bool HasSwitchFrontPartInRange(const VInterval& interval) const;
     std::vector<VCorrectedSwitch> GetSwitchesInRange(const VInterval& interval) const;
-    bool IsOutsideFrogZone(double x) const;
-    bool IsOutsideFrogZone(const VInterval& interval) const;
-    bool HasChamJointNear(const VInterval& interval) const;
+    bool IsOutsideFrogZone(double x) const override;
+    bool IsOutsideFrogZone(const VInterval& interval) const override;
+    bool HasChamJointNear(const VInterval& interval) const override;
     bool HasInsulatedJointNear(const VInterval& interval) const;
     std::vector<VAprinfoBasicLabel> SelectInsulatedJoints(const VInterval& interval) const;
     // The CSV list of the corrected switches. False, and an error record

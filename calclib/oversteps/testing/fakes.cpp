@@ -12,6 +12,7 @@
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/curveconditions.h"
+#include "calclib/oversteps/overstep_classes.h"
 #include "calclib/intake/mvparameter.h"
 
 namespace testing_support {
@@ -271,6 +272,21 @@ void InstallOverstepFakes()
 {
     InstallDetectTables();
     InstallConditionMakers(std::make_shared<FakeConditionMakers>());
+}
+
+void FakeConditionMakers::CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const
+{
+    auto calculate = [&](auto& record) {
+        VOverstepData data = CalculateLevel150(record.GetRun(), situation);
+        data.type = record.GetData().type;
+        data.degree = record.GetDegree();
+        data.options = record.GetData().options;
+        return data;
+    };
+    if (auto* widen = dynamic_cast<VWidenOverstep*>(&gaugeOverstep))
+        widen->SetCalculated(calculate(*widen), widen->GetBaseWidth(), widen->GetWearNorm());
+    else if (auto* narrow = dynamic_cast<VNarrowOverstep*>(&gaugeOverstep))
+        narrow->SetCalculated(calculate(*narrow), narrow->GetBaseWidth(), narrow->IsGauge1520OnSleepers());
 }
 
 }  // namespace testing_support

@@ -46,6 +46,8 @@ enum class FakeObjectKind {
     Described,       // an object description: code is its kind
     Section,         // a coded section record: code is its code
     Exclusion,       // a stretch where the zero lines count as measured
+    FrogZone,        // a switch's frog zone: a place or interval meeting it is not outside
+    ExpansionDevice, // near when it meets the asked range widened by 10 m
 };
 
 struct FakeObject {
@@ -274,6 +276,19 @@ public:
     {
         return Fact(&VTrackSituation::GetPassportPlanZeroLine, x, 0.0);
     }
+    int GetNormWidthElementKind(double x) const override
+    {
+        return Fact(&VTrackSituation::GetNormWidthElementKind, x, 0);
+    }
+    bool IsOutsideFrogZone(double x) const override { return IsOutsideFrogZone(VInterval(x, x, true, true)); }
+    bool IsOutsideFrogZone(const VInterval& range) const override
+    {
+        return !Meeting(FakeObjectKind::FrogZone, range, 0, [](const FakeObject& o) { return o.range; });
+    }
+    bool HasChamJointNear(const VInterval& range) const override
+    {
+        return Meeting(FakeObjectKind::ExpansionDevice, range, 10, [](const FakeObject& o) { return o.range; });
+    }
 
     // The first object of the kind whose range holds x; null for none.
     const FakeObject* Holding(FakeObjectKind kind, double x) const;
@@ -419,6 +434,8 @@ public:
                                 int32_t railType) const override;
     double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+    // Spans the run as the level-150 core does (type and degree kept).
+    void CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const override;
 
 private:
     std::shared_ptr<const VDetectOptions> options_;
