@@ -45,6 +45,7 @@ enum class FakeObjectKind {
     Described,       // an object description: code is its kind
     Section,         // a coded section record: code is its code
     Exclusion,       // a stretch where the zero lines count as measured
+    ControlArea,     // a control area: code is its kind (0 level, 1 gauge)
 };
 
 struct FakeObject {
@@ -232,6 +233,19 @@ public:
     }
     uint8_t GetObjectKind(double x) const override { return static_cast<uint8_t>(CodeAt(FakeObjectKind::Described, x)); }
     int32_t GetSectionCode(double x) const override { return CodeAt(FakeObjectKind::Section, x); }
+    bool IsCheckSection(int type, double x) const override;
+    // The passport values set for x, whatever the parameter index.
+    float GetCheckSectionMoWidth(int, double x) const override
+    {
+        return Fact(&VTrackSituation::GetCheckSectionMoWidth, x, 0.0f);
+    }
+    float GetCheckSectionSkoWidth(int, double x) const override
+    {
+        return Fact(&VTrackSituation::GetCheckSectionSkoWidth, x, 0.0f);
+    }
+    // The number of the held kilometre whose [base, end) holds x; else the
+    // number set, else 0.
+    int32_t GetKmNum(double x) const override;
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     uint32_t GetRideTime() const override { return Fact(&VTrackSituation::GetRideTime, 0u); }
