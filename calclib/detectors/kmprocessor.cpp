@@ -66,8 +66,12 @@ VMvParameterCurveDelay::VMvParameterCurveDelay(const VRideContext& context)
 
 void VMvParameterCurveDelay::Put(const VFramePtr& frame)
 {
-    held_.push_back(frame);
     const int curve = useCurv_ ? frame->curveSide : situation_.GetPassportPlanSign(frame->absCoord);
+    if (curve == 0 && held_.empty()) {
+        output_.push_back(frame);
+        return;
+    }
+    held_.push_back(frame);
     if (curve == 0)
         Flush();
 }
@@ -154,6 +158,8 @@ void VMVKmProcessor::Flush()
 void VMVKmProcessor::ProcessFrame(const VFramePtr& frame)
 {
     const double x = frame->absCoord;
+    if (!std::isfinite(x))
+        return;
     const auto index = static_cast<int64_t>(situation_.GetKmDivisionIndex(x));
     if (kms_.empty() || kms_.back()->GetKmIndex() != index) {
         auto km = std::make_shared<VMVKmData>(situation_.GetKmNum(x), x, situation_, instruction_, options_);
@@ -197,8 +203,9 @@ void VMVKmProcessor::AttachPending(int64_t index)
     }
 }
 
-void VMVKmProcessor::Report(const VOverstepPtr& overstep) const
+void VMVKmProcessor::Report(const VOverstepPtr& overstep)
 {
+    ++reported_;
     ReportUnplacedOversteps(std::deque<VOverstepPtr>{overstep});
 }
 

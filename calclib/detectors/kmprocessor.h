@@ -47,7 +47,8 @@ private:
 // before its kilometre opens waits. One whose kilometre has already been
 // handed on, or that lies in no kilometre (index -1), is reported at once
 // ("Не обработано отступление: ...") and dropped; those still waiting when
-// the stage is destroyed are reported then.
+// the stage is destroyed are reported then. A frame whose coordinate is no
+// number lies in no kilometre and is not filed.
 class VMVKmProcessor : public VDataIn<VFramePtr>, public VDataIn<VOverstepPtr>, public VDataOut<VKmDataPtr> {
 public:
     // The context's situation must outlive the stage.
@@ -66,6 +67,9 @@ public:
     void Flush() override;
 
     std::size_t GetPendingCount() const { return pending_.size(); }
+    // The deviations reported as unplaced so far (those still pending not
+    // counted).
+    std::size_t GetReportedCount() const { return reported_; }
     std::size_t GetQueuedCount() const { return kms_.size(); }
 
 private:
@@ -74,7 +78,7 @@ private:
     // none does.
     VMVKmData* FindAttachable(int64_t index) const;
     void AttachPending(int64_t index);
-    void Report(const VOverstepPtr& overstep) const;
+    void Report(const VOverstepPtr& overstep);
 
     const VTrackSituation& situation_;
     std::shared_ptr<const VDetectOptions> options_;
@@ -86,6 +90,7 @@ private:
     std::deque<VFramePtr> history_;
     // The indices of the records handed on.
     std::set<int64_t> left_;
+    std::size_t reported_ = 0;
 };
 
 // Rates each kilometre record put in and passes it on: under "ЦП-617" the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -165,6 +166,22 @@ TEST_F(Kilometres, UnplacedDeviationsAreReported)
     ASSERT_EQ(texts.size(), 4u);
     for (const auto& t : texts)
         EXPECT_EQ(t.rfind(L"Не обработано отступление: ", 0), 0u) << t;
+}
+
+// A frame whose coordinate is no number lies in no kilometre: it opens none
+// and joins none, and the history of the borrowed frames stays bounded.
+TEST_F(Kilometres, FramesWithoutACoordinateAreNotFiled)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Да"}})));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double x = 990; x <= 1010; x += 1) {
+        p.Put(MakeFrame(x));
+        p.Put(MakeFrame(nan));
+    }
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 2u);
+    EXPECT_EQ(kms[0]->GetFrameCount(), 21u);  // its own 10 and the next 11 borrowed
+    EXPECT_EQ(kms[1]->GetFrameCount(), 21u);  // 990 ... 999 borrowed and its own 11
 }
 
 TEST_F(Kilometres, ExpandVisibleRangeBorrowsFramesAcrossTheBorder)
