@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <set>
 
 #include "baselib/exception.h"
 #include "calclib/detection/testing/detectiontesting.h"
@@ -78,9 +79,8 @@ TEST_F(KmRecords, K100AndK60RestrictionStopsAt60)
             SCOPED_TRACE(c.speeds.ToShortString());
             EXPECT_EQ(r->GetPrkSpeeds(), c.speeds);
             EXPECT_EQ(r->RestrictsSpeed(), c.lowered);
-            if (c.lowered) {
-                EXPECT_LE(r->GetRestrictedSpeeds().GetMaxSpeed().GetValue(), 60);
-                EXPECT_GT(r->GetRestrictedSpeeds().GetMaxSpeed().GetValue(), 25);
+            if (c.lowered) {  // the ladder's step at 60 km/h
+                EXPECT_EQ(r->GetRestrictedSpeeds().GetMaxSpeed().GetValue(), 60);
             }
         }
     }
@@ -97,6 +97,8 @@ TEST_F(KmRecords, D3LoweredByTheCountAtEachBand)
     } cases[] = {
         {5, VSpeeds(120, 80), false},
         {6, VSpeeds(120, 80), true},
+        {5, VSpeeds(61, 61), false},
+        {5, VSpeeds(60, 60), true},
         {2, VSpeeds(60, 60), false},
         {3, VSpeeds(60, 60), true},
     };
@@ -124,7 +126,7 @@ TEST_F(KmRecords, W10LoweredWhileMoreThanTenUnits)
     EXPECT_FALSE(ten->RestrictsSpeed());
     const auto eleven = MakeW10Overstep(Members(11, 1, 1555, 3), track, cp617);
     EXPECT_TRUE(eleven->RestrictsSpeed());
-    EXPECT_LE(eleven->GetRestrictedSpeeds().GetMaxSpeed().GetValue(), 25);
+    EXPECT_EQ(eleven->GetRestrictedSpeeds().GetMaxSpeed().GetValue(), 25);  // and no further
 }
 
 VOverstepPtr Canting(uint32_t type, int32_t side, double value, double length, double coord)
@@ -241,26 +243,30 @@ VExcess Area(double from, const std::deque<double>& values)
 
 TEST_F(KmRecords, ControlAreaValueRules)
 {
-    track.Set(&VTrackSituation::GetCheckSectionMoWidth, 1.5f);
-    track.Set(&VTrackSituation::GetCheckSectionSkoWidth, 0.8f);
+    // Passports to two decimals for canting, to one for the others.
+    track.Set(&VTrackSituation::GetCheckSectionMoWidth, 1.456f);
+    track.Set(&VTrackSituation::GetCheckSectionSkoWidth, 0.794f);
     const struct {
         uint32_t type;
         std::deque<double> values;
         double value;
         double passport;
     } cases[] = {
-        {10051, {150, 153, 156}, 1.53, 1.5},       // canting: hundredths
-        {10055, {1, 2, 3}, 74.5, 1.5},             // plus 72.5
-        {30, {1.04, 1.06, 1.08}, 1.1, 1.5},       // level mean to 0.1
+        {10051, {150, 153, 157}, 1.53, 1.46},      // canting: hundredths, to 0.01
+        {10055, {1, 2.04, 3}, 74.5, 1.5},          // to 0.1, plus 72.5
+        {10058, {2}, 74.5, 1.5},
+        {10059, {2}, 0, 0.8},                      // a deviation, nothing added
+        {10050, {150, 153, 157}, 2.9, 0.8},        // no canting type: a deviation to 0.1
+        {30, {1.04, 1.06, 1.08}, 1.1, 1.5},        // level mean to 0.1
         {45, {1, 3, 1, 3}, 1.0, 0.8},              // deviation
-        {10054, {100, 300}, 1.0, 0.8},             // canting deviation
+        {10054, {100, 300}, 1.0, 0.79},            // canting deviation
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const auto r = MakeControlSectionOverstep(Area(1000, c.values), track, c.type, 29, cp617);
         EXPECT_EQ(r->GetType(), c.type);
         EXPECT_DOUBLE_EQ(r->GetValue(), c.value);
-        EXPECT_DOUBLE_EQ(r->GetNorm(), c.passport);
+        EXPECT_NEAR(r->GetNorm(), c.passport, 1e-9);
         EXPECT_EQ(r->GetLength(), std::max(1.0, static_cast<double>(c.values.size() - 1)));
     }
     // Corrupt points stay out of the statistic, not out of the extent.
@@ -270,6 +276,11 @@ TEST_F(KmRecords, ControlAreaValueRules)
     EXPECT_DOUBLE_EQ(mean->GetValue(), 21);
     EXPECT_EQ(mean->GetMaxValue(), 900);
     EXPECT_EQ(mean->GetDpp(), 1);
+    // The extremes to 0.1; a single point is 1 m long.
+    const auto one = MakeControlSectionOverstep(Area(1000, {1.26}), track, 29, 31, cp617);
+    EXPECT_DOUBLE_EQ(one->GetMaxValue(), 1.3);
+    EXPECT_DOUBLE_EQ(one->GetMinValue(), 1.3);
+    EXPECT_EQ(one->GetLength(), 1);
 }
 
 TEST_F(KmRecords, ControlAreaCommentsAgainstThePassport)
@@ -299,9 +310,10 @@ TEST(ControlSectionParameterIndex, MapsEveryCodeAndRefusesOthers)
             EXPECT_EQ(e.GetDescription(), L"имя типа контрольной секции");
         }
     }
-    EXPECT_TRUE(IsControlSectionMeanType(10074));
-    EXPECT_FALSE(IsControlSectionMeanType(10053));
-    EXPECT_FALSE(IsControlSectionMeanType(44));
+    const std::set<uint32_t> means = {29,    30,    10016, 10017, 10018, 10036, 10043, 10044, 10047, 10048,
+                                      10051, 10052, 10055, 10056, 10057, 10058, 10066, 10067, 10074};
+    for (uint32_t type = 0; type < 10100; ++type)
+        EXPECT_EQ(IsControlSectionMeanType(type), means.count(type) == 1) << type;
 }
 
 }  // namespace kmrecords_test
