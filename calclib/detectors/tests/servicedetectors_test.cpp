@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "baselib/log.h"
@@ -103,6 +105,36 @@ TEST_F(Service, GaugeZeroCountAndMeanEdges)
     }
 }
 
+// Each channel reports under its own type: the gauge channel, PPR, front
+// and rear, in that order.
+TEST_F(Service, EachChannelItsOwnTypes)
+{
+    const VRideContext context = MakeTestRideContext(track, Options({{L"WIDTH_SOURCE", L"спереди"}}));
+    const struct {
+        int channel;
+        uint32_t zero;
+        uint32_t correlation;
+    } cases[] = {{0, 10027, 10031}, {1, 10028, 10032}, {3, 10030, 10034}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        VWidthZeroDetector zero(context);
+        VCorrelationVerificator correlation(context);
+        for (int i = 0; i < 10004; ++i) {
+            // The main gauge (front) alternates; the channel under test is
+            // off by 5 mm and does not follow it, the others follow.
+            const double main = i % 2 == 0 ? 1521 : 1519;
+            const double odd = (i % 4 < 2 ? 1521 : 1519) - 5;
+            double channels[4] = {main, main, main, main};
+            channels[c.channel] = odd;
+            Frame f = MakeFrame(1000 + 0.25 * i, channels[0], channels[1], main, channels[3]);
+            zero.Put(f);
+            correlation.Put(f);
+        }
+        EXPECT_EQ(Types(DrainAfterFinish(zero)), std::vector<uint32_t>{c.zero});
+        EXPECT_EQ(Types(DrainAfterFinish(correlation)), std::vector<uint32_t>{c.correlation});
+    }
+}
+
 TEST_F(Service, GaugeZeroSkipsCurvesOffChannelsAndCorruptMainGauge)
 {
     VWidthZeroDetector d(MakeTestRideContext(track, Options({{L"USE_WIDTH_BACK", L"Нет"}})));
@@ -142,6 +174,49 @@ TEST_F(Service, CorrelationCountAndCoefficient)
             EXPECT_NEAR(out[0]->GetValue(), 0, 0.051);
         }
     }
+}
+
+// A channel that follows the main gauge with the share a of its swing and
+// an unrelated swing of the share sqrt(1 - a^2) correlates with r = a.
+std::vector<VOverstepPtr> Correlate(const VRideContext& context, double a)
+{
+    VCorrelationVerificator d(context);
+    const double b = std::sqrt(1 - a * a);
+    for (int i = 0; i < 10004; ++i) {
+        const double x = i % 2 == 0 ? 1 : -1;
+        const double z = i % 4 < 2 ? 1 : -1;
+        Frame f = MakeFrame(1000 + 0.25 * i, 1520 + x, 1520 + x, 1520 + a * x + b * z, 1520 + x);
+        d.Put(f);
+    }
+    return DrainAfterFinish(d);
+}
+
+TEST_F(Service, CorrelationBelowNineTenths)
+{
+    const VRideContext context = MakeTestRideContext(track, Options());
+    const testing_support::LogCapture log(VLOG_WARN);
+    const auto below = Correlate(context, 0.895);
+    ASSERT_EQ(Types(below), std::vector<uint32_t>{10033});
+    EXPECT_DOUBLE_EQ(below[0]->GetValue(), 0.9);  // 0.895 to 0.1
+    EXPECT_EQ(log.TextsAtLevel(VLOG_WARN).size(), 1u);
+    EXPECT_TRUE(Correlate(context, 0.905).empty());
+    // A frame with a corrupt main gauge gives no pair.
+    VCorrelationVerificator few(context);
+    for (int i = 0; i < 10001; ++i) {
+        Frame f = MakeFrame(1000 + 0.25 * i, 1520 + (i % 2), 1520, 1520 + (i % 4 < 2), 1520);
+        if (i == 5)
+            f->width.corrupt = true;
+        few.Put(f);
+    }
+    EXPECT_TRUE(DrainAfterFinish(few).empty());  // 10000 pairs
+}
+
+TEST_F(Service, StagesNeedASituation)
+{
+    VRideContext context = MakeTestRideContext(track, Options());
+    context.situation = nullptr;
+    EXPECT_THROW(VWheelDiameterDetector{context}, std::runtime_error);
+    EXPECT_THROW(VControlSectionDetector(context, VDetectionTuning{}), std::runtime_error);
 }
 
 TEST_F(Service, WheelDiameterOnlyWithABinding)
@@ -208,7 +283,7 @@ TEST_F(ControlAreas, TwoAreasOneFrameApartGiveTwoPairs)
                                                                  {L"USE_WIDTH_FRONT", L"Нет"},
                                                                  {L"USE_WIDTH_BACK", L"Нет"}})),
                               VDetectionTuning{});
-    const auto out = Ride(d, 1200);
+    const auto out = Ride(d, 1200, false);
     // The switched-off channels make no record at all.
     EXPECT_EQ(Types(out), (std::vector<uint32_t>{29, 44, 10036, 10037, 29, 44, 10036, 10037, 30, 45}));
     EXPECT_NEAR(out[0]->GetValue(), 1520.5, 0.051);
