@@ -297,6 +297,34 @@ TEST_F(Kilometres, K60W10AndD3FollowTheirMembers)
     EXPECT_EQ(TypesOf(*TakeReady(second).at(0)), std::vector<uint32_t>{11});
 }
 
+// Which deviations the kilometre-level detectors collect: 61 alike make a
+// K60 exactly when they are collected.
+TEST_F(Kilometres, K60CollectsByTypeAndSpeedBand)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const struct {
+        uint32_t type;
+        int64_t degree;
+        VSpeeds speeds;
+        bool collected;
+    } cases[] = {
+        {5, 2, VSpeeds(120, 80), true},   {6, 2, VSpeeds(120, 80), true},   {11, 2, VSpeeds(120, 80), true},
+        {13, 2, VSpeeds(120, 80), true},  {14, 2, VSpeeds(120, 80), true},  {92, 2, VSpeeds(120, 80), true},
+        {4, 2, VSpeeds(120, 80), false},  {7, 2, VSpeeds(120, 80), false},  {12, 2, VSpeeds(120, 80), false},
+        {15, 2, VSpeeds(120, 80), false}, {91, 2, VSpeeds(120, 80), false}, {93, 2, VSpeeds(120, 80), false},
+        {5, 3, VSpeeds(120, 80), false},  {5, 2, VSpeeds(140, 80), true},   {5, 2, VSpeeds(141, 80), false},
+        {5, 2, VSpeeds(61, 61), true},    {5, 2, VSpeeds(60, 60), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.speeds.ToShortString());
+        auto k60 = MakeK60OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 61; ++i)
+            k60->Put(Deviation(2, 1000 + i, c.type, c.degree, c.speeds));
+        EXPECT_EQ(DrainAfterFlush(*k60).size(), c.collected ? 1u : 0u);
+    }
+}
+
 TEST_F(Kilometres, FailureBeyondAThirdOfOwnFrames)
 {
     const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р"));
