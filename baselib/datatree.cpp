@@ -341,14 +341,34 @@ void VDataTree::SetRecCount(int64_t count)
 
 std::wstring VDataTree::MakeListKey(const std::wstring& prefix, uint64_t index, const std::wstring& field)
 {
-    std::wstring key = prefix;
+    // The digits backwards, then the key in one allocation.
+    wchar_t digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    std::wstring key;
+    key.reserve(prefix.size() + 1 + count + 1 + field.size());
+    key = prefix;
     if (!prefix.empty())
         key += L'.';
-    key += std::to_wstring(index);
+    while (count > 0)
+        key += digits[--count];
     if (!field.empty()) {
         key += L'.';
         key += field;
     }
+    return key;
+}
+
+std::wstring VDataTree::MakeFieldKey(const std::wstring& prefix, std::wstring_view field)
+{
+    std::wstring key;
+    key.reserve(prefix.size() + 1 + field.size());
+    key = prefix;
+    key += L'.';
+    key += field;
     return key;
 }
 

@@ -115,6 +115,9 @@ public:
     // Lists. "prefix.index.field"; the prefix and its dot are left out for an
     // empty prefix, the dot and field for an empty field.
     static std::wstring MakeListKey(const std::wstring& prefix, uint64_t index, const std::wstring& field);
+    // "prefix.field", made with one allocation (the keyed forms make a key
+    // for every value they store or read).
+    static std::wstring MakeFieldKey(const std::wstring& prefix, std::wstring_view field);
     // Stores each value of the item under "<index>.<name>" ("<index>" for an
     // empty name); a name already present keeps its value.
     void AddListItem(uint64_t index, const VDataTree& item);

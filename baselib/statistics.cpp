@@ -12,6 +12,8 @@ namespace {
 // Stands in for b = 0 so that a degenerate fit still yields a usable line.
 constexpr double DEGENERATE_B = 2.220446049250313e-16;
 
+}  // namespace
+
 line_t LeastSquaresLine(double n, double sumX, double sumY, double sumXX, double sumXY)
 {
     const double a = n * sumXY - sumX * sumY;
@@ -21,8 +23,6 @@ line_t LeastSquaresLine(double n, double sumX, double sumY, double sumXX, double
     const double c = sumXX * sumY - sumXY * sumX;
     return line_t(a, b, c);
 }
-
-}  // namespace
 
 double VRunningStats::Add(double x)
 {

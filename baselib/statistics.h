@@ -49,6 +49,10 @@ private:
     VRunningStats yStats_;
 };
 
+// The least-squares line through n points given by their sums; where all
+// points share one x (or n is 0) b = 2^-52 stands in for 0.
+line_t LeastSquaresLine(double n, double sumX, double sumY, double sumXX, double sumXY);
+
 // Least-squares line over a window of points that slides along: the sums are
 // updated by addition and subtraction, never recomputed.
 class VLeastSquaresWindow {

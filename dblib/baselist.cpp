@@ -218,6 +218,10 @@ VBaseListFile::VBaseListFile(std::wstring path) : path_(std::move(path))
         bool readable = true;
         if (utf8) {
             line = Utf8ToWString(raw);
+        } else if (raw.find('\0') != std::string::npos) {
+            // The decoded text would end at the NUL, and the bytes after it
+            // would be lost when the file is written back.
+            readable = false;
         } else {
             try {
                 line = Cp1251ToWString(raw);
@@ -324,8 +328,8 @@ bool VBaseListFile::Flush()
     // written with its very bytes, so that the next start skips it again;
     // the file it is in then stays in the code page it was read in, which
     // the other lines are written in too. When a text cannot be written in
-    // the code page the file becomes UTF-8, and a damaged line, whose bytes
-    // would make it read as the code page again, is written as a comment.
+    // the code page, or when the file written in it would read as UTF-8, the
+    // file becomes UTF-8, and a damaged line is written as a comment.
     std::string out;
     bool codePage = false;
     for (const auto& line : lines_)
@@ -350,6 +354,11 @@ bool VBaseListFile::Flush()
             }
             out += '\n';
         }
+        // Without the bytes that made it the code page (a row deleted or
+        // changed), the file would read as UTF-8 at the next start, and a
+        // damaged line that is UTF-8 by chance would be read as a setting.
+        if (codePage && IsUtf8Text(out))
+            codePage = false;
     }
     if (!codePage) {
         std::wstring text;

@@ -80,10 +80,24 @@ bool PicketsWhole(const VAprinfo& a)
     return true;
 }
 
-// Saved and loaded again, then saved once more: the same keys both times.
-void CheckRoundTrip(const VAprinfo& a)
+// Whether this input's data set goes through the round trip. Two saves and
+// a load of some two hundred keys are most of an input's time: a fuzzing
+// run checks the inputs of even length (the fuzzer changes the length
+// often), a replay checks every input.
+bool RoundTripThisInput(size_t size)
 {
-    if (!PicketsWhole(a))
+#ifdef MV_FUZZING
+    return size % 2 == 0;
+#else
+    (void)size;
+    return true;
+#endif
+}
+
+// Saved and loaded again, then saved once more: the same keys both times.
+void CheckRoundTrip(const VAprinfo& a, size_t inputSize)
+{
+    if (!RoundTripThisInput(inputSize) || !PicketsWhole(a))
         return;
     VDataTree first;
     a.SaveToTree(first);
@@ -119,7 +133,7 @@ void TreeForm(const uint8_t* data, size_t size)
     Require(a.LoadFromTree(tree), "a tree always loads");
     Require(a.isLoaded, "a tree loads as loaded");
     Require(CountRecords(a) <= tree.GetCount(), "no more records than the tree has entries");
-    CheckRoundTrip(a);
+    CheckRoundTrip(a, size);
 }
 
 void BlockForm(const uint8_t* data, size_t size)
@@ -138,7 +152,7 @@ void BlockForm(const uint8_t* data, size_t size)
     Require(loaded == a.isLoaded, "the result says whether the data set is loaded");
     Require(CountRecords(a) <= size, "no more records than bytes");
     if (loaded)
-        CheckRoundTrip(a);
+        CheckRoundTrip(a, size);
 }
 
 void FileForm(const uint8_t* data, size_t size)
@@ -150,7 +164,7 @@ void FileForm(const uint8_t* data, size_t size)
     a.LoadFromFile(VFileName(Utf8ToWString(path)));
     Require(CountRecords(a) <= size, "no more records than bytes");
     if (a.isLoaded)
-        CheckRoundTrip(a);
+        CheckRoundTrip(a, size);
 }
 
 }  // namespace

@@ -69,13 +69,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(list.GetOversteps().size() <= size, "no more deviations than the bytes allow");
     Require(list.GetFirstInRow().size() <= list.GetOversteps().size(), "first in row is a part of the list");
 
-    VDataTree written;
-    list.WriteTree(written);
-    VOverstepList again;
-    again.ReadTree(written);
-    VDataTree rewritten;
-    again.WriteTree(rewritten);
-    Require(SameTree(written, rewritten), "the keyed form reads back alike");
+    // Each check writes the whole list twice: a fuzzing run makes one of
+    // them, picked by the length (which the fuzzer changes often), a replay
+    // both.
+#ifdef MV_FUZZING
+    const bool keyed = size % 2 == 0;
+    const bool saved = !keyed;
+#else
+    const bool keyed = true;
+    const bool saved = true;
+#endif
+    if (keyed) {
+        VDataTree written;
+        list.WriteTree(written);
+        VOverstepList again;
+        again.ReadTree(written);
+        VDataTree rewritten;
+        again.WriteTree(rewritten);
+        Require(SameTree(written, rewritten), "the keyed form reads back alike");
+    }
+    if (!saved)
+        return 0;
 
     VBaseDataFile out;
     out.Open(Utf8ToWString(fuzz_support::ScratchPath("list-copy.vzt")), VBaseDataFile::Create);

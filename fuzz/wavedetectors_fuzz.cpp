@@ -6,6 +6,7 @@
 // signed byte / 2 mm; -128 no number, 127 and -127 infinities), and the flag
 // byte (bits 0 to 3 corrupt pit, alignment, level, bit 4 side track). No
 // crash, no endless loop, every record's numbers finite.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -49,19 +50,37 @@ void CheckRecord(const VOverstepPtr& o)
     Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
 }
 
+// The ride of each instruction and rounding, made on first use and kept:
+// building the options took more time than the detectors on an input, and
+// the condition makers keep the first context's situation.
+const VWaveContext& ContextFor(uint8_t selector)
+{
+    struct Made {
+        VWaveRide ride;
+        VWaveContext context;
+    };
+    static std::array<std::unique_ptr<Made>, 4> made;
+    std::unique_ptr<Made>& m = made[selector & 3];
+    if (!m) {
+        m = std::make_unique<Made>();
+        m->ride.SetSpeeds(VSpeeds(160, 90, 90));
+        if (selector & 1)
+            m->ride.SetInstruction(L"ЦП-617");
+        m->ride.tuning.roundToLess = (selector & 2) != 0;
+        m->context = m->ride.Context();
+    }
+    return m->context;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;
     InstallDetectTables();
-    VWaveRide ride;
-    ride.SetSpeeds(VSpeeds(160, 90, 90));
-    if (data[0] & 1)
-        ride.SetInstruction(L"ЦП-617");
-    ride.tuning.roundToLess = (data[0] & 2) != 0;
-    const VWaveContext context = ride.Context();
+    const VWaveContext& context = ContextFor(data[0]);
     static const bool installed = InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(context));
     (void)installed;
 

@@ -281,6 +281,9 @@ TEST(DataTree, ListKeysAndItems)
     EXPECT_EQ(VDataTree::MakeListKey(L"", 3, L"km"), L"3.km");
     EXPECT_EQ(VDataTree::MakeListKey(L"pk", 3, L""), L"pk.3");
     EXPECT_EQ(VDataTree::MakeListKey(L"", 0, L""), L"0");
+    EXPECT_EQ(VDataTree::MakeListKey(L"a", 1020, L"b"), L"a.1020.b");
+    EXPECT_EQ(VDataTree::MakeListKey(L"a", UINT64_MAX, L""), L"a.18446744073709551615");
+    EXPECT_EQ(VDataTree::MakeFieldKey(L"crvFact.curvePlanList", L"recCount"), L"crvFact.curvePlanList.recCount");
 
     VDataTree item;
     item.SetInt64(L"km", 12);

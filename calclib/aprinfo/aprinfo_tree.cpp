@@ -5,6 +5,8 @@
 // is), so the walks below list every key once, in stored order, for both
 // directions.
 
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "baselib/datatree.h"
@@ -172,6 +174,16 @@ void WalkCurveSetLists(S& s, V& visit)
     visit(s.threadList, L"threadList");
 }
 
+// prefix + name with one allocation.
+std::wstring Joined(const std::wstring& prefix, std::wstring_view name)
+{
+    std::wstring key;
+    key.reserve(prefix.size() + name.size());
+    key = prefix;
+    key += name;
+    return key;
+}
+
 class ListWriter {
 public:
     ListWriter(VDataTree& tree, std::wstring prefix) : tree_(tree), prefix_(std::move(prefix)) {}
@@ -179,7 +191,7 @@ public:
     template <class L>
     void operator()(const L& list, const wchar_t* key)
     {
-        list.SaveKeys(tree_, prefix_ + key);
+        list.SaveKeys(tree_, Joined(prefix_, key));
     }
 
 private:
@@ -194,7 +206,7 @@ public:
     template <class L>
     void operator()(L& list, const wchar_t* key)
     {
-        list.LoadKeys(tree_, prefix_ + key);
+        list.LoadKeys(tree_, Joined(prefix_, key));
     }
 
 private:
@@ -213,8 +225,8 @@ const std::wstring kCheckSections = L"checkSections";
 template <class T>
 bool VAprinfoParameter<T>::SaveKeys(VDataTree& tree, const std::wstring& prefix) const
 {
-    tree.SetInt64(prefix + L".recCount", static_cast<int64_t>(records.size()));
-    tree.SetBool(prefix + L".isDefault", isDefault);
+    tree.SetInt64(VDataTree::MakeFieldKey(prefix, L"recCount"), static_cast<int64_t>(records.size()));
+    tree.SetBool(VDataTree::MakeFieldKey(prefix, L"isDefault"), isDefault);
     for (size_t i = 0; i < records.size(); ++i)
         records[i].SaveKeys(tree, prefix, i);
     return true;
@@ -225,13 +237,13 @@ bool VAprinfoParameter<T>::LoadKeys(const VDataTree& tree, const std::wstring& p
 {
     const record_io::KeyedLoadScope scope(tree);
     records.clear();
-    const uint64_t count = record_io::TakeKeyedItems(tree.GetInt64(prefix + L".recCount", 0), tree);
+    const uint64_t count = record_io::TakeKeyedItems(tree.GetInt64(VDataTree::MakeFieldKey(prefix, L"recCount"), 0), tree);
     for (uint64_t i = 0; i < count; ++i) {
         T record;
         record.LoadKeys(tree, prefix, i);
         records.push_back(std::move(record));
     }
-    isDefault = tree.GetBool(prefix + L".isDefault", false);
+    isDefault = tree.GetBool(VDataTree::MakeFieldKey(prefix, L"isDefault"), false);
     return true;
 }
 
@@ -277,7 +289,7 @@ bool VAprinfoCurveSet::SaveKeys(VDataTree& tree, const std::wstring& prefix) con
 {
     ListWriter lists(tree, prefix + L".");
     WalkCurveSetLists(*this, lists);
-    tree.SetString(prefix + L".dataSource", dataSource);
+    tree.SetString(VDataTree::MakeFieldKey(prefix, L"dataSource"), dataSource);
     return true;
 }
 
@@ -286,7 +298,7 @@ bool VAprinfoCurveSet::LoadKeys(const VDataTree& tree, const std::wstring& prefi
     const record_io::KeyedLoadScope scope(tree);
     ListReader lists(tree, prefix + L".");
     WalkCurveSetLists(*this, lists);
-    dataSource = tree.GetString(prefix + L".dataSource", std::wstring());
+    dataSource = tree.GetString(VDataTree::MakeFieldKey(prefix, L"dataSource"), std::wstring());
     return true;
 }
 
@@ -301,7 +313,7 @@ bool VAprinfo::SaveToTree(VDataTree& tree) const
     values(isLoaded, L"isLoaded");
     WalkHeader(*this, values);
 
-    tree.SetInt64(kCheckSectionTypes + L".recCount", static_cast<int64_t>(checkSectionTypes.size()));
+    tree.SetInt64(VDataTree::MakeFieldKey(kCheckSectionTypes, L"recCount"), static_cast<int64_t>(checkSectionTypes.size()));
     uint64_t i = 0;
     for (int32_t type : checkSectionTypes)
         tree.SetInt64(VDataTree::MakeListKey(kCheckSectionTypes, i++, std::wstring()), type);
@@ -320,7 +332,7 @@ bool VAprinfo::SaveToTree(VDataTree& tree) const
     WalkSpeedSource(*this, values);
     WalkLaterLists(*this, lists);
 
-    tree.SetInt64(kCheckSections + L".recCount", static_cast<int64_t>(checkSections.size()));
+    tree.SetInt64(VDataTree::MakeFieldKey(kCheckSections, L"recCount"), static_cast<int64_t>(checkSections.size()));
     i = 0;
     for (const auto& [type, list] : checkSections) {
         tree.SetInt64(VDataTree::MakeListKey(kCheckSections, i, L"first"), type);
@@ -361,7 +373,7 @@ bool VAprinfo::LoadFromTree(const VDataTree& tree)
     WalkLaterLists(*this, lists);
 
     checkSectionTypes.clear();
-    n = record_io::TakeKeyedItems(tree.GetInt64(kCheckSectionTypes + L".recCount", 0), tree);
+    n = record_io::TakeKeyedItems(tree.GetInt64(VDataTree::MakeFieldKey(kCheckSectionTypes, L"recCount"), 0), tree);
     for (uint64_t i = 0; i < n; ++i)
         checkSectionTypes.insert(
             static_cast<int32_t>(tree.GetInt64(VDataTree::MakeListKey(kCheckSectionTypes, i, std::wstring()), 0)));
@@ -369,7 +381,7 @@ bool VAprinfo::LoadFromTree(const VDataTree& tree)
 
     // The first list of a type wins; a later one of the same type is dropped.
     checkSections.clear();
-    n = record_io::TakeKeyedItems(tree.GetInt64(kCheckSections + L".recCount", 0), tree);
+    n = record_io::TakeKeyedItems(tree.GetInt64(VDataTree::MakeFieldKey(kCheckSections, L"recCount"), 0), tree);
     for (uint64_t i = 0; i < n; ++i) {
         const auto type = static_cast<int32_t>(tree.GetInt64(VDataTree::MakeListKey(kCheckSections, i, L"first"), 0));
         VAprinfoParameter<VAprinfoControlAreaRecord> list;

@@ -30,11 +30,6 @@ bool IsMarkerKindEnabled(int32_t type, const VDetectOptions& options)
     }
 }
 
-bool IsMarkerKindEnabled(int32_t type)
-{
-    return IsMarkerKindEnabled(type, *VSingleton<VDetectOptions>::Snapshot());
-}
-
 namespace {
 
 // Whole seconds of arc of |angle| (radians): degrees, minutes of the
@@ -133,26 +128,26 @@ std::wstring VMarker::GetText() const
 
 void VMarker::SaveKeys(VDataTree& tree, const std::wstring& prefix) const
 {
-    tree.SetInt64(prefix + L".index", index);
-    tree.SetDouble(prefix + L".abscoord", abscoord);
-    tree.SetInt64(prefix + L".id", id);
-    tree.SetInt64(prefix + L".type", type);
-    tree.SetDouble(prefix + L".latitude", latitude);
-    tree.SetDouble(prefix + L".longitude", longitude);
-    tree.SetTime(prefix + L".timestamp", timestamp);
-    tree.SetString(prefix + L".source", source);
+    tree.SetInt64(VDataTree::MakeFieldKey(prefix, L"index"), index);
+    tree.SetDouble(VDataTree::MakeFieldKey(prefix, L"abscoord"), abscoord);
+    tree.SetInt64(VDataTree::MakeFieldKey(prefix, L"id"), id);
+    tree.SetInt64(VDataTree::MakeFieldKey(prefix, L"type"), type);
+    tree.SetDouble(VDataTree::MakeFieldKey(prefix, L"latitude"), latitude);
+    tree.SetDouble(VDataTree::MakeFieldKey(prefix, L"longitude"), longitude);
+    tree.SetTime(VDataTree::MakeFieldKey(prefix, L"timestamp"), timestamp);
+    tree.SetString(VDataTree::MakeFieldKey(prefix, L"source"), source);
 }
 
 void VMarker::LoadKeys(const VDataTree& tree, const std::wstring& prefix)
 {
-    index = tree.GetInt64(prefix + L".index", 0);
-    abscoord = tree.GetDouble(prefix + L".abscoord", 0.0);
-    id = tree.GetInt64(prefix + L".id", 0);
-    type = static_cast<int32_t>(tree.GetInt64(prefix + L".type", 0));
-    latitude = tree.GetDouble(prefix + L".latitude", 0.0);
-    longitude = tree.GetDouble(prefix + L".longitude", 0.0);
-    timestamp = tree.GetTime(prefix + L".timestamp");
-    source = tree.GetString(prefix + L".source", std::wstring());
+    index = tree.GetInt64(VDataTree::MakeFieldKey(prefix, L"index"), 0);
+    abscoord = tree.GetDouble(VDataTree::MakeFieldKey(prefix, L"abscoord"), 0.0);
+    id = tree.GetInt64(VDataTree::MakeFieldKey(prefix, L"id"), 0);
+    type = static_cast<int32_t>(tree.GetInt64(VDataTree::MakeFieldKey(prefix, L"type"), 0));
+    latitude = tree.GetDouble(VDataTree::MakeFieldKey(prefix, L"latitude"), 0.0);
+    longitude = tree.GetDouble(VDataTree::MakeFieldKey(prefix, L"longitude"), 0.0);
+    timestamp = tree.GetTime(VDataTree::MakeFieldKey(prefix, L"timestamp"));
+    source = tree.GetString(VDataTree::MakeFieldKey(prefix, L"source"), std::wstring());
 }
 
 bool VMarkerList::Add(const VMarker& marker, const VDetectOptions& options)
@@ -164,11 +159,6 @@ bool VMarkerList::Add(const VMarker& marker, const VDetectOptions& options)
             return false;
     markers.push_back(marker);
     return true;
-}
-
-bool VMarkerList::Add(const VMarker& marker)
-{
-    return Add(marker, *VSingleton<VDetectOptions>::Snapshot());
 }
 
 void VMarkerList::SortByCoord()
@@ -258,7 +248,7 @@ bool VMarkerList::LoadFromDatabase(VIBDatabase& database, const std::wstring& di
 
 bool VMarkerList::SaveKeys(VDataTree& tree, const std::wstring& prefix) const
 {
-    tree.SetInt64(prefix + L".recCount", static_cast<int64_t>(markers.size()));
+    tree.SetInt64(VDataTree::MakeFieldKey(prefix, L"recCount"), static_cast<int64_t>(markers.size()));
     for (size_t i = 0; i < markers.size(); ++i)
         markers[i].SaveKeys(tree, VDataTree::MakeListKey(prefix, i, std::wstring()));
     return true;
@@ -270,7 +260,7 @@ bool VMarkerList::LoadKeys(const VDataTree& tree, const std::wstring& prefix)
     // Every marker has keys of its own, so a count beyond the tree's entries
     // is damage, not markers (keyedbudget.h).
     const record_io::KeyedLoadScope scope(tree);
-    const uint64_t count = record_io::TakeKeyedItems(tree.GetInt64(prefix + L".recCount", 0), tree);
+    const uint64_t count = record_io::TakeKeyedItems(tree.GetInt64(VDataTree::MakeFieldKey(prefix, L"recCount"), 0), tree);
     for (uint64_t i = 0; i < count; ++i) {
         VMarker marker;
         marker.LoadKeys(tree, VDataTree::MakeListKey(prefix, i, std::wstring()));

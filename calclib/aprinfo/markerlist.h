@@ -41,9 +41,6 @@ enum VMarkerKind : int32_t {
 // latitude and longitude lines and GNSS points (6 to 8) unless
 // COORDINATES_CORRECTION_GPS is "Нет"; switches (4) and other kinds never.
 bool IsMarkerKindEnabled(int32_t type, const VDetectOptions& options);
-// The same with the published decoding-mode options; throws "Object class
-// VDetectOptions is not initialaized." before they are loaded.
-bool IsMarkerKindEnabled(int32_t type);
 
 // The identity of a GNSS marker: the whole seconds of arc of |latitude| in
 // the high 32 bits, those of |longitude| in the low 32 bits (radians in), so
@@ -103,10 +100,8 @@ public:
     }
 
     // Appends the marker when its kind is enabled and no marker of the list
-    // matches it; true when it was appended. Without options the published
-    // decoding-mode options decide (and throw before they are loaded).
+    // matches it; true when it was appended.
     bool Add(const VMarker& marker, const VDetectOptions& options);
-    bool Add(const VMarker& marker);
 
     // The passport's markers: every kilometre's start, the ends of every
     // passport plan curve, the RFID labels, the GNSS labels; then sorted by

@@ -236,7 +236,7 @@ public:
             tree_.SetSpeeds(name, value);
         } else {
             static_assert(IsList<T>::value, "a field is a number, a flag, a text, a time, a speed set or a list");
-            tree_.SetInt64(name + L".recCount", static_cast<int64_t>(value.size()));
+            tree_.SetInt64(VDataTree::MakeFieldKey(name, L"recCount"), static_cast<int64_t>(value.size()));
             bool ok = true;
             for (size_t j = 0; j < value.size(); ++j)
                 ok = value[j].SaveKeys(tree_, name, j) && ok;
@@ -285,7 +285,7 @@ public:
             static_assert(IsList<T>::value, "a field is a number, a flag, a text, a time, a speed set or a list");
             value.clear();
             // A damaged count is cut to the load's budget (keyedbudget.h).
-            const uint64_t count = TakeKeyedItems(tree_.GetInt64(name + L".recCount", 0), tree_);
+            const uint64_t count = TakeKeyedItems(tree_.GetInt64(VDataTree::MakeFieldKey(name, L"recCount"), 0), tree_);
             for (uint64_t j = 0; j < count; ++j) {
                 value.emplace_back();
                 value.back().LoadKeys(tree_, name, j);

@@ -46,19 +46,13 @@ void VLevelWeightCalculator::ComputeWeight(std::size_t index)
     double weight = 1.0;
     if (d.curveSide != sign_) {
         // "Before" runs from the oldest to d, "after" from d to the newest;
-        // both hold d.
+        // both hold d. The frames of the sign among them, from the running
+        // counts kept with the frames (d itself is not of the sign).
         const std::size_t before = index + 1;
         const std::size_t after = buffer_.size() - index;
-        std::size_t j = 0;
-        std::size_t l = 0;
-        for (std::size_t i = 0; i < buffer_.size(); ++i) {
-            if (buffer_[i]->curveSide != sign_)
-                continue;
-            if (i <= index)
-                ++j;
-            if (i >= index)
-                ++l;
-        }
+        const auto ofSign = [this](std::size_t i) { return buffer_[i]->curveSide == sign_ ? 1u : 0u; };
+        const std::size_t j = static_cast<std::size_t>(counts_[index] - (counts_[0] - ofSign(0)));
+        const std::size_t l = static_cast<std::size_t>(counts_.back() - counts_[index]);
         if (j > 0 && l > 0) {
             const double cb = static_cast<double>(before - j);
             const double ca = static_cast<double>(after - l);
@@ -83,17 +77,22 @@ void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
     slot.corrupt = false;
     frame->levelWeighted[slot_] = false;
     buffer_.push_back(frame);
+    counted_ += frame->curveSide == sign_ ? 1 : 0;
+    counts_.push_back(counted_);
 
     const std::size_t index = FindUnweighted();
     if (index == buffer_.size())
         return;
     const double half = window_ / 2.0;
     const std::shared_ptr<VMvParameter> d = buffer_[index];
-    if (std::fabs(buffer_.back()->absCoord - d->absCoord) > half)
+    // A coordinate that is not a number lies within no window: such a frame
+    // is weighed and let go at once rather than holding every later frame.
+    if (!(std::fabs(buffer_.back()->absCoord - d->absCoord) <= half))
         ComputeWeight(index);
-    while (buffer_.front() != d && std::fabs(buffer_.front()->absCoord - d->absCoord) > half) {
+    while (buffer_.front() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
+        counts_.pop_front();
     }
 }
 
@@ -105,6 +104,7 @@ void VLevelWeightCalculator::Flush()
             ComputeWeight(index);
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
+        counts_.pop_front();
     }
 }
 
@@ -112,7 +112,7 @@ void VMvParameterDelay::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     CheckFrame(frame);
     buffer_.push_back(frame);
-    while (buffer_.size() > 1 && std::fabs(buffer_.back()->absCoord - buffer_.front()->absCoord) > distance_) {
+    while (buffer_.size() > 1 && !(std::fabs(buffer_.back()->absCoord - buffer_.front()->absCoord) <= distance_)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
     }

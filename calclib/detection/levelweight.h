@@ -13,6 +13,7 @@
 // distance from them, whichever way the ride runs.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "calclib/detection/stagequeue.h"
@@ -46,6 +47,10 @@ private:
     double window_;
     std::size_t slot_;
     VRecordRing<std::shared_ptr<VMvParameter>> buffer_;
+    // Per held frame: the frames of the sign taken in so far, itself
+    // included, so the count over any run of held frames is a difference.
+    VRecordRing<uint64_t> counts_;
+    uint64_t counted_ = 0;
 };
 
 class VMvParameterDelay

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "calclib/detectors/distortion.h"
+#include "calclib/detectors/gaugeconditions.h"
+#include "calclib/detectors/gaugerecords.h"
 #include "calclib/detectors/levelconditions.h"
 #include "calclib/detectors/levelrecord.h"
 #include "calclib/detectors/pit.h"
@@ -11,12 +13,12 @@
 
 namespace {
 
-// A wave condition that owns what it refers to: the context and the speeds.
-template <class C>
+// A condition that owns what it refers to: the context and the speeds.
+template <class C, class Context = VWaveContext>
 class VOwningCondition : public VOverstepCondition {
 public:
     template <class... Args>
-    VOwningCondition(const VWaveContext& context, int64_t degree, const VSpeeds& speeds, Args... args)
+    VOwningCondition(const Context& context, int64_t degree, const VSpeeds& speeds, Args... args)
         : context_(context), speeds_(speeds), condition_(context_, degree, speeds_, args...)
     {
     }
@@ -26,7 +28,7 @@ public:
     bool Check(double value, double extent) const override { return condition_.Check(value, extent); }
 
 private:
-    VWaveContext context_;
+    Context context_;
     VSpeeds speeds_;
     C condition_;
 };
@@ -36,7 +38,28 @@ private:
     throw std::logic_error(std::string("VConditionMakers: no conditions of the ") + family + " family yet");
 }
 
+// The gauge context of the makers: the wave context's ride and rounding, the
+// gauge family's switches of the tuning file; no situation is asked.
+VGaugeContext MakersGaugeContext(const VWaveContext& context)
+{
+    VGaugeContext gauge;
+    gauge.ride = context.ride;
+    gauge.options = context.options;
+    gauge.situation = context.situation;
+    gauge.tuning = ResolveGaugeTuning();
+    gauge.tuning.roundToLess = context.tuning.roundToLess;
+    return gauge;
+}
+
+// Straight track: a narrowing re-tested without a radius.
+constexpr double kStraightRadius = 50000;
+
 }  // namespace
+
+VDetectorConditionMakers::VDetectorConditionMakers(const VWaveContext& context)
+    : context_(context), gauge_(MakersGaugeContext(context))
+{
+}
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeRichCondition(int64_t degree, const VSpeeds& speeds,
                                                                         double radius, bool prjCurve) const
@@ -60,15 +83,20 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeLevelCondition(int64_t
     return std::make_unique<VOwningCondition<VLevelCondition>>(context_, degree, speeds);
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeWidenCondition(int64_t, const VSpeeds&, double, double,
-                                                                         double, bool) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeWidenCondition(int64_t degree, const VSpeeds& speeds,
+                                                                         double radius, double widenNorm,
+                                                                         double wearNorm, bool) const
 {
-    NotBuilt("gauge widening");
+    const double wear = radius <= 1200 ? wearNorm : 0;
+    return std::make_unique<VOwningCondition<VWidenCondition, VGaugeContext>>(gauge_, degree, speeds, widenNorm,
+                                                                              widenNorm, radius, wear);
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeNarrowCondition(int64_t, const VSpeeds&, double) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeNarrowCondition(int64_t degree, const VSpeeds& speeds,
+                                                                          double narrowNorm) const
 {
-    NotBuilt("gauge narrowing");
+    return std::make_unique<VOwningCondition<VNarrowCondition, VGaugeContext>>(gauge_, degree, speeds, narrowNorm,
+                                                                               narrowNorm, kStraightRadius, false);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(int64_t, const VSpeeds&) const
@@ -79,7 +107,7 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(
 VConditionMakers::Condition VDetectorConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
                                                                                  double radius) const
 {
-    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+    return std::make_unique<VAnpHorizontalCondition>(*context_.options, category, radius);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCategory category) const
@@ -90,12 +118,25 @@ VConditionMakers::Condition VDetectorConditionMakers::MakePsiCondition(VTrainCat
 VConditionMakers::Condition VDetectorConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                         double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
+    return std::make_unique<VWearCondition>(context_.ride.settings, degree, speeds, radius, railType);
 }
 
-double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep&, const VSpeeds&) const
+double VDetectorConditionMakers::CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep,
+                                                     const VSpeeds& speeds) const
 {
-    NotBuilt("gauge");
+    if (const auto* widen = dynamic_cast<const VWidenOverstep*>(&gaugeOverstep))
+        return static_cast<double>(GetW10Count(*widen, speeds, gauge_));
+    if (const auto* narrow = dynamic_cast<const VNarrowOverstep*>(&gaugeOverstep))
+        return static_cast<double>(GetW10Count(*narrow, speeds, gauge_));
+    return 0;
+}
+
+void VDetectorConditionMakers::CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const
+{
+    if (auto* widen = dynamic_cast<VWidenOverstep*>(&gaugeOverstep))
+        CalculateWidenOverstep(*widen, gauge_, situation);
+    else if (auto* narrow = dynamic_cast<VNarrowOverstep*>(&gaugeOverstep))
+        CalculateNarrowOverstep(*narrow, gauge_, situation);
 }
 
 VOverstepData VDetectorConditionMakers::CalculateLevel150(const std::deque<VPoint>& run,

@@ -6,16 +6,21 @@
 // those of the detectors, on a copy of the speeds and under the ride's modes
 // and rounding, and the level-150 record is computed as its detector
 // computes it; the curve conditions (unbalanced acceleration, its rate, side
-// wear) are the deviation model's own. The families not yet built here
-// (gauge, profile) throw std::logic_error naming the family.
+// wear) are the deviation model's own; the gauge conditions, counts and
+// record computation are those of the gauge detectors (the widening's wear
+// norm allowed for in curves of at most 1200 m, as detection does; a
+// narrowing re-tested at degree 3 or 4 needs no radius and is asked without
+// the sleeper flag, which the interface does not carry). The families not
+// yet built here (profile) throw std::logic_error naming the family.
 
+#include "calclib/detectors/gaugecontext.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/oversteps/conditionmakers.h"
 
 class VDetectorConditionMakers : public VConditionMakers {
 public:
     // The ride's modes and tuning values; the situation roles are not asked.
-    explicit VDetectorConditionMakers(const VWaveContext& context) : context_(context) {}
+    explicit VDetectorConditionMakers(const VWaveContext& context);
 
     Condition MakeRichCondition(int64_t degree, const VSpeeds& speeds, double radius, bool prjCurve) const override;
     Condition MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double radius,
@@ -32,7 +37,9 @@ public:
                                 int32_t railType) const override;
     double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+    void CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const override;
 
 private:
     VWaveContext context_;
+    VGaugeContext gauge_;
 };

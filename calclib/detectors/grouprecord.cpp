@@ -12,6 +12,7 @@ VGroupRecordBuilder::VGroupRecordBuilder(const std::deque<VOverstepPtr>& members
     const VOverstepData& first = members.front()->GetData();
     const VOverstepData& last = members.back()->GetData();
     VOverstepData& d = data_;
+    TakeRide(d, context.ride);
     d.options = context.options;
     d.begin = members.front()->GetCoord();
     d.end = members.back()->GetCoord();

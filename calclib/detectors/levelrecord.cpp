@@ -61,6 +61,7 @@ public:
                         const VTrackSituation& situation, bool tempSpeeds)
     {
         VOverstepData& d = data_;
+        TakeRide(d, context.ride);
         d.options = context.options;
         d.type = type;
         const VPoint& first = run.front();

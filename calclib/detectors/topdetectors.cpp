@@ -2,6 +2,8 @@
 
 #include "baselib/exception.h"
 #include "calclib/detection/fallbackdetector.h"
+#include "calclib/detectors/gaugecontext.h"
+#include "calclib/detectors/gaugeexpress.h"
 #include "calclib/detectors/servicedetectors.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
@@ -139,6 +141,14 @@ VServiceOverstepDetector::VServiceOverstepDetector(const VRideContext& context, 
 VMVExpressDetector::VMVExpressDetector(const VRideContext& context)
 {
     SituationOf(context);
+    const VDetectOptions& o = *context.detectOptions;
+    if (o.UseWidth()) {
+        const VGaugeContext gauge = MakeGaugeContext(context);
+        express_.AddStage(std::make_shared<VWidenExpressDetector>(gauge, MakeWidenExpressCondition(o)));
+        express_.AddStage(std::make_shared<VNarrowExpressDetector>(gauge, MakeNarrowExpressCondition(o)));
+    }
+    // The express wear and rail-gap members join here once their families
+    // exist: wear per rail used, then rail gaps per rail used.
 }
 
 VMVExpressDetector::VMVExpressDetector(std::vector<std::shared_ptr<Member>> members)

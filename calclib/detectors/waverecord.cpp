@@ -23,6 +23,7 @@ VWaveRecordBuilder::VWaveRecordBuilder(const VWave& wave, double auxValue, doubl
     const VPoint& first = wave.GetFirst();
     const VPoint& second = wave.GetSecond();
     VOverstepData& d = data_;
+    TakeRide(d, context.ride);
     d.options = context.options;
     d.begin = first.coord;
     d.end = second.coord;

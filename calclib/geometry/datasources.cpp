@@ -1,6 +1,5 @@
 #include "calclib/geometry/datasources.h"
 
-#include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "vztlib/paramtypes.h"
@@ -18,11 +17,6 @@ int32_t GetZazorSourceCode(int32_t side, const VDetectOptions& options)
     return 0;
 }
 
-int32_t GetZazorSourceCode(int32_t side)
-{
-    return GetZazorSourceCode(side, *VSingleton<VDetectOptions>::Snapshot());
-}
-
 int32_t GetPictureSourceCode(const VDetectOptions& options)
 {
     const VOption& source = options.GetOptionByHash(HashName(L"PICTURE_SOURCE"));
@@ -31,9 +25,4 @@ int32_t GetPictureSourceCode(const VDetectOptions& options)
     if (source.IsValue(L"Орбелиск"))
         return RA_PICTURES;
     return 0;
-}
-
-int32_t GetPictureSourceCode()
-{
-    return GetPictureSourceCode(*VSingleton<VDetectOptions>::Snapshot());
 }

@@ -33,11 +33,17 @@ double VFindLSQ::Slope(const std::deque<VPoint>& window, bool&) const
     // Coordinates are taken from the window's first point: the slope does not
     // change, and the sums keep their precision at coordinates of thousands of
     // kilometres.
+    // The sums of VLeastSquaresWindow, without keeping the points.
     const double origin = window.front().coord;
-    VLeastSquaresWindow fit;
-    for (const VPoint& p : window)
-        fit.Add(point_t(p.coord - origin, p.value));
-    return fit.GetLine().GetSlope();
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (const VPoint& p : window) {
+        const double x = p.coord - origin;
+        sumY += p.value;
+        sumX += x;
+        sumXX += x * x;
+        sumXY += x * p.value;
+    }
+    return LeastSquaresLine(static_cast<double>(window.size()), sumX, sumY, sumXX, sumXY).GetSlope();
 }
 
 VFindOtvod::~VFindOtvod()

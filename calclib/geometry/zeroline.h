@@ -30,6 +30,7 @@ class VAprinfoLevelCurve;
 class VAprinfoPlanCurve;
 class VAprinfoWidthRecord;
 class VZeroLineTraits;
+struct VZeroLineSwitches;
 class VSpeeds;
 class VBaseDataFile;
 class VDataBlock;
@@ -48,10 +49,6 @@ using VZeroLineVariant = std::pair<VPointList, double>;
 // Results by source, in key order.
 using VZeroLineVariants = std::map<int, VZeroLineVariant>;
 
-// The passport bonus of the option PASSPORT_PRIORITY: "нет" 1, "минимальный"
-// 0.9, "максимальный" 0, anything else 0.7. Throws before the decoding modes
-// are loaded.
-double GetPassportPriorityFactor();
 // Brings passport points (sorted by x) onto the stretch between the first and
 // last marking points: points within it stay; a list shorter than the stretch
 // is shifted so that its nearer end meets the stretch's; a longer one is
@@ -211,6 +208,9 @@ public:
     const std::deque<VPointList>& GetAdditionalRepository() const { return additionalRepository_; }
     double GetConstant() const { return constant_; }
     const std::shared_ptr<VZeroLineTraits>& GetTraits() const { return traits_; }
+    // The same rules (the neutral ones for a line without any) with the
+    // switches given: a ride's refit reads the ride's switches.
+    void SetSwitches(const VZeroLineSwitches& switches);
 
 private:
     // The moves of MergeBreakPoints: the new points as merged (in sorted

@@ -13,10 +13,8 @@
 #include <thread>
 
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "calclib/geometry/zeroline.h"
-#include "calclib/options/detectoptions.h"
-#include "calclib/options/hashname.h"
+#include "calclib/geometry/zerolinetraits.h"
 
 namespace {
 
@@ -61,18 +59,6 @@ void RunWorker(std::promise<VariantResult>& promise, int source, Work& work)
 
 }  // namespace
 
-double GetPassportPriorityFactor()
-{
-    const uint64_t value =
-        VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(HashName(L"PASSPORT_PRIORITY")).GetValueHash();
-    if (value == HashName(L"нет"))
-        return 1.0;
-    if (value == HashName(L"минимальный"))
-        return 0.9;
-    if (value == HashName(L"максимальный"))
-        return 0.0;
-    return 0.7;
-}
 
 const std::wstring& GetZeroLineSourceName(int source)
 {
@@ -163,7 +149,7 @@ VPointList VZeroLine::ChooseVariant(const VZeroLineVariants& variants, const VPo
         passport->second.first.size() < automatic->second.first.size()) {
         VLogStream(VLOG_DEBUG)
             << L"Число точек нулевой линии по паспорту меньше числа точек по факту. Паспорт имеет приоритет.";
-        passport->second.second *= GetPassportPriorityFactor();
+        passport->second.second *= Traits().GetSwitches().passportPriorityFactor;
     }
 
     std::wostringstream text;

@@ -6,29 +6,16 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "baselib/speeds.h"
 #include "baselib/statistics.h"
 #include "calclib/geometry/zerolinetraits.h"
-#include "calclib/options/detectoptions.h"
-#include "calclib/options/hashname.h"
 
 namespace {
 
-constexpr uint64_t CHECK_ANGLE = HashName(L"ZERO_LINE_CHECK_ANGLE");
-constexpr uint64_t CHECK_RADIUS_FOR_LEVEL = HashName(L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL");
-constexpr uint64_t CHECK_DIFF_LEVEL = HashName(L"ZERO_LINE_CHECK_DIFF_LEVEL");
 
 constexpr double TRANSITION_AREA_LIMIT = 1300;  // mm·m
 constexpr double SAME_RADIUS_PERCENT = 5;
 constexpr double ANGLE_PASSPORT_FACTOR = 0.7;
-
-// The switch of the decoding modes as the ride sees it now: the workers read
-// the published snapshot, never the live set. Throws before the set is loaded.
-bool IsSwitchOn(uint64_t key)
-{
-    return VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(key).IsYes();
-}
 
 int SignOf(double v)
 {
@@ -146,7 +133,7 @@ void RemoveCircular(std::deque<point_t>& points, size_t position)
 VZeroLineCandidates FindLevelTransitionCandidates(const std::deque<point_t>& points,
                                                   const std::deque<point_t>& checkPoints, const VSpeeds& speeds,
                                                   const std::deque<point_t>& passportPoints, bool switchFlag,
-                                                  double minLevel)
+                                                  double minLevel, const VZeroLineSwitches& switches)
 {
     VZeroLineCandidates candidates;
     const bool passport = !passportPoints.empty();
@@ -167,7 +154,7 @@ VZeroLineCandidates FindLevelTransitionCandidates(const std::deque<point_t>& poi
         }
         // The radius rules: a switch on the stretch or passport points turn
         // them off.
-        if (switchFlag || passport || !IsSwitchOn(CHECK_RADIUS_FOR_LEVEL))
+        if (switchFlag || passport || !switches.checkRadiusForLevel)
             continue;
         const double rA = GetMeanRadius(checkPoints, p0, p2);
         const double rB = GetMeanRadius(checkPoints, p1, p3);
@@ -187,7 +174,8 @@ VZeroLineCandidates FindLevelTransitionCandidates(const std::deque<point_t>& poi
 }
 
 VZeroLineCandidates FindLevelCircularCandidates(const std::deque<point_t>& points,
-                                                const std::deque<point_t>& passportPoints)
+                                                const std::deque<point_t>& passportPoints,
+                                                const VZeroLineSwitches& switches)
 {
     VZeroLineCandidates candidates;
     const double limit = passportPoints.empty() ? ZERO_LINE_LEVEL_DIFF_AREA::Instance().value
@@ -197,7 +185,7 @@ VZeroLineCandidates FindLevelCircularCandidates(const std::deque<point_t>& point
         const point_t& p1 = points[i + 1];
         const point_t& p2 = points[i + 2];
         const point_t& p3 = points[i + 3];
-        if (p1.y != p2.y || !IsSwitchOn(CHECK_DIFF_LEVEL))
+        if (p1.y != p2.y || !switches.checkDiffLevel)
             continue;
         const double area = GetDeviationFromStraight(p0, p1, p2, p3, 1, 1);
         if (IsStep(p0, p1, p3) && area < limit) {
@@ -259,11 +247,12 @@ bool VZeroLineTraitsLevel::CheckAndEdit(std::deque<point_t>& points, const std::
 {
     if (points.size() > 4) {
         std::deque<point_t> copy = points;
-        VZeroLineCandidates found =
-            FindLevelTransitionCandidates(copy, checkPoints, speeds, passportPoints, switchFlag, GetMinLevel());
+        const VZeroLineSwitches switches = GetSwitches();
+        VZeroLineCandidates found = FindLevelTransitionCandidates(copy, checkPoints, speeds, passportPoints,
+                                                                  switchFlag, GetMinLevel(), switches);
         bool transition = true;
         if (found.empty()) {
-            found = FindLevelCircularCandidates(copy, passportPoints);
+            found = FindLevelCircularCandidates(copy, passportPoints, switches);
             transition = false;
         }
         if (!found.empty()) {
@@ -290,7 +279,7 @@ bool VZeroLineTraitsPlan::CheckAndEdit(std::deque<point_t>& points, const std::d
         return false;
     std::deque<point_t> copy = points;
     const bool passport = !passportPoints.empty();
-    if (IsSwitchOn(CHECK_ANGLE)) {
+    if (GetSwitches().checkAngle) {
         const double minutes = IsAboveHighSpeedLimit(speeds) ? ZERO_LINE_MIN_ANGLE_HIGH_SPEEDS::Instance().value
                                                              : ZERO_LINE_MIN_ANGLE_LOW_SPEEDS::Instance().value;
         const auto whole = static_cast<int>(passport ? minutes * ANGLE_PASSPORT_FACTOR : minutes);

@@ -17,6 +17,7 @@
 #include "baselib/mathlib.h"
 
 class VSpeeds;
+struct VZeroLineSwitches;
 
 // Key -> position of the element's first point (P1; P2 follows it).
 using VZeroLineCandidates = std::map<double, size_t>;
@@ -24,9 +25,10 @@ using VZeroLineCandidates = std::map<double, size_t>;
 VZeroLineCandidates FindLevelTransitionCandidates(const std::deque<point_t>& points,
                                                   const std::deque<point_t>& checkPoints, const VSpeeds& speeds,
                                                   const std::deque<point_t>& passportPoints, bool switchFlag,
-                                                  double minLevel);
+                                                  double minLevel, const VZeroLineSwitches& switches);
 VZeroLineCandidates FindLevelCircularCandidates(const std::deque<point_t>& points,
-                                                const std::deque<point_t>& passportPoints);
+                                                const std::deque<point_t>& passportPoints,
+                                                const VZeroLineSwitches& switches);
 // threshold: the smallest change of turning angle (radians) that keeps an
 // element.
 VZeroLineCandidates FindPlanTransitionCandidates(const std::deque<point_t>& points, double threshold, bool chord);

@@ -6,7 +6,10 @@
 #include "baselib/log.h"
 #include "baselib/optimization.h"
 #include "baselib/piecewise.h"
+#include "baselib/singleton.h"
 #include "baselib/speeds.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/hashname.h"
 
 namespace {
 
@@ -21,6 +24,46 @@ int Sign(double y)
 }
 
 }  // namespace
+
+VZeroLineSwitches ResolveZeroLineSwitches(const VDetectOptions& options)
+{
+    VZeroLineSwitches s;
+    s.checkAngle = options.GetOptionByHash(HashName(L"ZERO_LINE_CHECK_ANGLE")).IsYes();
+    s.checkRadiusForLevel = options.GetOptionByHash(HashName(L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL")).IsYes();
+    s.checkDiffLevel = options.GetOptionByHash(HashName(L"ZERO_LINE_CHECK_DIFF_LEVEL")).IsYes();
+    const uint64_t priority = options.GetOptionByHash(HashName(L"PASSPORT_PRIORITY")).GetValueHash();
+    if (priority == HashName(L"нет"))
+        s.passportPriorityFactor = 1.0;
+    else if (priority == HashName(L"минимальный"))
+        s.passportPriorityFactor = 0.9;
+    else if (priority == HashName(L"максимальный"))
+        s.passportPriorityFactor = 0.0;
+    else
+        s.passportPriorityFactor = 0.7;
+    return s;
+}
+
+VZeroLineSwitches VZeroLineTraits::GetSwitches() const
+{
+    if (switches_)
+        return *switches_;
+    return ResolveZeroLineSwitches(*VSingleton<VDetectOptions>::Snapshot());
+}
+
+std::shared_ptr<VZeroLineTraits> VZeroLineTraits::WithSwitches(const VZeroLineSwitches& switches) const
+{
+    return std::make_shared<VZeroLineTraits>(switches);
+}
+
+std::shared_ptr<VZeroLineTraits> VZeroLineTraitsLevel::WithSwitches(const VZeroLineSwitches& switches) const
+{
+    return std::make_shared<VZeroLineTraitsLevel>(switches);
+}
+
+std::shared_ptr<VZeroLineTraits> VZeroLineTraitsPlan::WithSwitches(const VZeroLineSwitches& switches) const
+{
+    return std::make_shared<VZeroLineTraitsPlan>(chord_, switches);
+}
 
 bool VZeroLineTraits::PostProcess(std::deque<point_t>&, const std::deque<point_t>&, const VSpeeds&, uint8_t) const
 {

@@ -6,20 +6,40 @@
 // pointer and never changed after construction, so zero lines in several
 // threads may share one: the operations keep no state between calls.
 //
-// Errors: the element checks read switches of the decoding-mode option set
-// and throw its "not initialised" std::runtime_error before it is loaded; the
-// line is then left as it was. Nothing else throws.
+// The decoding-mode switches the rules read are given when the rules are
+// made (a ride's, resolved once); rules made without them read the published
+// decoding modes at each check (a curve edited after the ride).
+//
+// Errors: rules without switches throw the "not initialised"
+// std::runtime_error of the decoding modes before they are loaded; the line
+// is then left as it was. Nothing else throws.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <optional>
 
 #include "baselib/mathlib.h"
 
+class VDetectOptions;
 class VSpeeds;
+
+// The switches of the fitting rules: ZERO_LINE_CHECK_ANGLE,
+// ZERO_LINE_CHECK_RADIUS_FOR_LEVEL, ZERO_LINE_CHECK_DIFF_LEVEL ("Да"), and the
+// passport bonus of PASSPORT_PRIORITY: "нет" 1, "минимальный" 0.9,
+// "максимальный" 0, anything else 0.7.
+struct VZeroLineSwitches {
+    bool checkAngle = true;
+    bool checkRadiusForLevel = true;
+    bool checkDiffLevel = true;
+    double passportPriorityFactor = 0.7;
+};
+VZeroLineSwitches ResolveZeroLineSwitches(const VDetectOptions& options);
 
 class VZeroLineTraits {
 public:
     VZeroLineTraits() = default;
+    explicit VZeroLineTraits(std::optional<VZeroLineSwitches> switches) : switches_(switches) {}
     VZeroLineTraits(const VZeroLineTraits&) = default;
     VZeroLineTraits& operator=(const VZeroLineTraits&) = default;
     virtual ~VZeroLineTraits() = default;
@@ -42,19 +62,31 @@ public:
     virtual double GetMaxSlope() const { return 50.0; }
     virtual double GetMinTransitionLength() const { return 10.0; }
     virtual double GetMinCircularLength() const { return 10.0; }
+
+    // The switches given, else those of the published decoding modes now.
+    VZeroLineSwitches GetSwitches() const;
+    // The same rules with the switches given.
+    virtual std::shared_ptr<VZeroLineTraits> WithSwitches(const VZeroLineSwitches& switches) const;
+
+private:
+    std::optional<VZeroLineSwitches> switches_;
 };
 
 // Level zero lines: the transition weight is a tuning value, post-processing
 // zeroes the flat elements that lie on the wrong side of the curve.
 class VZeroLineTraitsLevel : public VZeroLineTraits {
 public:
-    VZeroLineTraitsLevel() = default;
+    explicit VZeroLineTraitsLevel(std::optional<VZeroLineSwitches> switches = std::nullopt)
+        : VZeroLineTraits(switches)
+    {
+    }
 
     bool PostProcess(std::deque<point_t>& points, const std::deque<point_t>& directionPairs, const VSpeeds& speeds,
                      uint8_t repositoryVariant) const override;
     bool CheckAndEdit(std::deque<point_t>& points, const std::deque<point_t>& checkPoints, const VSpeeds& speeds,
                       const std::deque<point_t>& passportPoints, bool switchFlag) const override;
     double GetTransitionWeight() const override;
+    std::shared_ptr<VZeroLineTraits> WithSwitches(const VZeroLineSwitches& switches) const override;
 
     // Both levels beside a transition must exceed it (mm) before the
     // small-change rule applies.
@@ -69,7 +101,10 @@ private:
 // wherever radius-based limits are compared.
 class VZeroLineTraitsPlan : public VZeroLineTraits {
 public:
-    explicit VZeroLineTraitsPlan(bool chord) : chord_(chord) {}
+    explicit VZeroLineTraitsPlan(bool chord, std::optional<VZeroLineSwitches> switches = std::nullopt)
+        : VZeroLineTraits(switches), chord_(chord)
+    {
+    }
 
     bool PostProcess(std::deque<point_t>& points, const std::deque<point_t>& directionPairs, const VSpeeds& speeds,
                      uint8_t repositoryVariant) const override;
@@ -78,6 +113,7 @@ public:
     // Logs a warning and gives true when the measured curvature turns the
     // track more than 0.5 degrees away from the line's.
     bool CheckDeviation(const std::deque<point_t>& points, const std::deque<point_t>& measured) const override;
+    std::shared_ptr<VZeroLineTraits> WithSwitches(const VZeroLineSwitches& switches) const override;
 
     bool GetChord() const { return chord_; }
 

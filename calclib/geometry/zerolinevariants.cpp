@@ -71,6 +71,11 @@ const VZeroLineTraits& VZeroLine::Traits() const
     return traits_ ? *traits_ : neutral;
 }
 
+void VZeroLine::SetSwitches(const VZeroLineSwitches& switches)
+{
+    traits_ = Traits().WithSwitches(switches);
+}
+
 VInterval VZeroLine::GetFitRange(const VPointList& measured)
 {
     if (measured.empty())

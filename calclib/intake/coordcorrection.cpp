@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "baselib/statistics.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/importedparameter.h"
@@ -105,11 +104,6 @@ const VMarker* VCoordCorrection::FindMatch(const VMarker& measured) const
             if (candidate.Matches(measured))
                 return &candidate;
     return nullptr;
-}
-
-void VCoordCorrection::BindMarkers(const VMarker& measured)
-{
-    BindMarkers(measured, *VSingleton<VDetectOptions>::Snapshot());
 }
 
 void VCoordCorrection::BindMarkers(const VMarker& measured, const VDetectOptions& options)

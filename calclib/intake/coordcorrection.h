@@ -57,9 +57,7 @@ public:
     // Binds one measured marker: finds the a-priori marker it matches (its
     // coordinate first corrected by the correction in force), adds the pair
     // to the window and, by the options NO_ALL_MARKERS and
-    // NO_CORRECTION_DELAY, a new correction line. Without options the
-    // published decoding-mode options are read.
-    void BindMarkers(const VMarker& measured);
+    // NO_CORRECTION_DELAY (the ride's), a new correction line.
     void BindMarkers(const VMarker& measured, const VDetectOptions& options);
 
     // At least one correction line exists.

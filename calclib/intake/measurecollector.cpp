@@ -16,6 +16,9 @@ namespace {
 constexpr uint32_t kDppMask = 0xFFFFFF;
 // Pulses per metre above which the counter has jumped.
 constexpr int64_t kMaxDppRate = 2000;
+// Metres from the start within which a step back is no rollback; also the
+// step between two frames beyond which the later one may be wild.
+constexpr double kNearMetres = 10.0;
 
 // A number in the stream's default form (six significant digits).
 std::wstring Num(double value)
@@ -105,11 +108,11 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
     if (startAbs_ == kUnset) {
         startAbs_ = abs;
     } else {
-        delta = abs - lastAbs_;
-        if (std::fabs(abs - startAbs_) > 10.0 && (abs - startAbs_) * delta < 0) {
+        if (IsRollback(abs, lastAbs_) && !DropWildLast(abs)) {
             ++rollbacks_;
             return;
         }
+        delta = abs - lastAbs_;
     }
     ReportRollbacks();
 
@@ -118,6 +121,7 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
         return;
     }
     ReportDuplicates();
+    const Accepted before{lastAbs_, lastWay_, lastDpp_, dppShift_, corrected_};
 
     // The counter as it continues the numbering handed on so far.
     uint32_t dpp = Continuous(dpp24);
@@ -157,6 +161,31 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
     ++accepted_;
     lastAbs_ = abs;
     lastWay_ = frame.wayPassed;
+    beforeLast_ = before;
+    lastJumped_ = accepted_ > 1 && std::fabs(delta) > kNearMetres;
+}
+
+bool VMeasureCollector::IsRollback(double abs, double last) const
+{
+    return std::fabs(abs - startAbs_) > kNearMetres && (abs - startAbs_) * (abs - last) < 0;
+}
+
+bool VMeasureCollector::DropWildLast(double abs)
+{
+    if (!lastJumped_ || GetHeldCount() == 0 || std::fabs(abs - lastAbs_) <= kNearMetres ||
+        IsRollback(abs, beforeLast_.abs))
+        return false;
+    VLogStream(VLOG_ERROR) << L"Абс.координата " << Num(lastAbs_) << L" далеко от соседних кадров "
+                           << Num(beforeLast_.abs) << L" и " << Num(abs) << L" - измерение пропущено";
+    frames_.pop_back();
+    --accepted_;
+    lastAbs_ = beforeLast_.abs;
+    lastWay_ = beforeLast_.way;
+    lastDpp_ = beforeLast_.dpp;
+    dppShift_ = beforeLast_.dppShift;
+    corrected_ = beforeLast_.corrected;
+    lastJumped_ = false;
+    return true;
 }
 
 bool VMeasureCollector::Release(bool stop)
@@ -187,7 +216,14 @@ bool VMeasureCollector::Release(bool stop)
         if (frames_.back().wayPassed - Held(0).wayPassed < 50.0)
             return false;
     }
-    released_ += std::min(kReleaseBatch, GetHeldCount());
+    size_t count = std::min(kReleaseBatch, GetHeldCount());
+    // A last frame that jumped far waits for the next frame to show whether
+    // it was wild.
+    if (!stop && lastJumped_ && count == GetHeldCount())
+        --count;
+    if (count == 0)
+        return false;
+    released_ += count;
     return true;
 }
 
@@ -249,6 +285,8 @@ void VMeasureCollector::DropFramesOutOfOrder()
     }
     while (GetHeldCount() > kept)
         frames_.pop_back();
+    // The last frame held may no longer be the last accepted.
+    lastJumped_ = false;
 }
 
 VMvImportedParameter VMeasureCollector::Take()

@@ -6,7 +6,8 @@
 // frames it accepts, learns the running direction from the first frames,
 // optionally drops frames out of order, and hands frames on in batches once
 // it has seen enough way. At the end of the ride it logs a summary. A frame
-// whose coordinate or way passed is not a finite number in range is dropped.
+// whose coordinate or way passed is not a finite number in range is dropped,
+// and so is one frame far ahead of the frames on either side of it.
 //
 // Errors: nothing throws on data; bad frames are dropped or repaired and
 // reported in the log.
@@ -63,7 +64,9 @@ public:
     // Offers one decoded frame.
     void Put(const VMvImportedParameter& frame) override;
     // Moves held frames to the output; true when the caller should process
-    // the output now. With stop, up to 100 frames go without any check.
+    // the output now. With stop, up to 100 frames go without any check;
+    // without, a last frame more than 10 m from the one before it stays
+    // until the next frame shows whether it was wild.
     bool Release(bool stop);
     // "Время поездки", "Пройденный путь", "Скорость расшифровки",
     // "Измерения" (info), or "Поездка не производилась".
@@ -95,6 +98,16 @@ private:
     void ReportRollbacks();
     void ReportDuplicates();
     void ReportUnusable();
+    // Whether a frame at abs after a frame at last steps back towards the
+    // start from beyond 10 m of it.
+    bool IsRollback(double abs, double last) const;
+    // A frame at abs that is a rollback after the last frame accepted: when
+    // that frame jumped more than 10 m from the one before it, the frame at
+    // abs is more than 10 m back from it and in order after the one before
+    // it, the last frame was wild (a corrupt coordinate far ahead). It is
+    // removed, still held, with a log line, and true returned; otherwise
+    // false. Left in place, it would make every later frame a rollback.
+    bool DropWildLast(double abs);
     // The order check of the held frames: removes each frame that steps
     // against the running direction where its neighbours do not.
     void DropFramesOutOfOrder();
@@ -112,6 +125,18 @@ private:
     uint64_t corrected_ = 0;
     uint32_t lastDpp_ = 0;
     double lastAbs_ = kUnset;
+    // What the last frame accepted changed, as it was before that frame.
+    struct Accepted {
+        double abs = kUnset;
+        double way = 0.0;
+        uint32_t dpp = 0;
+        uint32_t dppShift = 0;
+        uint64_t corrected = 0;
+    };
+    Accepted beforeLast_;
+    // The last frame accepted, still the last held, stepped more than 10 m
+    // from the frame accepted before it.
+    bool lastJumped_ = false;
     double startAbs_ = kUnset;
     int32_t direction_ = 0;
     int32_t speedSign_ = 1;

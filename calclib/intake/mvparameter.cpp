@@ -62,12 +62,6 @@ bool VMvParameter::GetMarkKindFlag(int kind) const
     }
 }
 
-void VMvParameter::AddMarker(std::int32_t type, std::int64_t id)
-{
-    if (IsMarkerKindEnabled(type))
-        markers.emplace(type, id);
-}
-
 void VMvParameter::AddMarker(std::int32_t type, std::int64_t id, const VDetectOptions& options)
 {
     if (IsMarkerKindEnabled(type, options))

@@ -126,10 +126,8 @@ public:
     // The mark flag of a binding kind: 0 kilometre post, 1 station, 2 switch,
     // 3 picket, 4 bridge; false for any other kind.
     bool GetMarkKindFlag(int kind) const;
-    // Adds the marker when its kind is enabled (IsMarkerKindEnabled) and the
-    // kind is not in the map yet.
-    void AddMarker(std::int32_t type, std::int64_t id);
-    // The same with the kinds the ride's decoding modes enable.
+    // Adds the marker when the ride's decoding modes enable its kind
+    // (IsMarkerKindEnabled) and the kind is not in the map yet.
     void AddMarker(std::int32_t type, std::int64_t id, const VDetectOptions& options);
     bool HasMarkers() const { return !markers.empty(); }
     // Any of the mark flags 4 and 7 to 12.

@@ -84,13 +84,6 @@ double Get(const VDetectOptions& options, const VAnpColumn& c, VTrainCategory ca
     return FromOption(category, radius) ? FromOption(options, c) : FromTable(c, category, radius);
 }
 
-double GetPublished(const VAnpColumn& c, VTrainCategory category, double radius)
-{
-    if (FromOption(category, radius))
-        return FromOption(*VSingleton<VDetectOptions>::Snapshot(), c);
-    return FromTable(c, category, radius);
-}
-
 }  // namespace
 
 double GetAnpAverageNorm(const VDetectOptions& options, VTrainCategory category, double radius)
@@ -98,29 +91,14 @@ double GetAnpAverageNorm(const VDetectOptions& options, VTrainCategory category,
     return Get(options, kAverage, category, radius);
 }
 
-double GetAnpAverageNorm(VTrainCategory category, double radius)
-{
-    return GetPublished(kAverage, category, radius);
-}
-
 double GetAnpCloseToUnsafeNorm(const VDetectOptions& options, VTrainCategory category, double radius)
 {
     return Get(options, kCloseToUnsafe, category, radius);
 }
 
-double GetAnpCloseToUnsafeNorm(VTrainCategory category, double radius)
-{
-    return GetPublished(kCloseToUnsafe, category, radius);
-}
-
 double GetAnpHorizontalNorm(const VDetectOptions& options, VTrainCategory category, double radius)
 {
     return Get(options, kHorizontal, category, radius);
-}
-
-double GetAnpHorizontalNorm(VTrainCategory category, double radius)
-{
-    return GetPublished(kHorizontal, category, radius);
 }
 
 double GetPsiNorm(VTrainCategory category)

@@ -27,14 +27,10 @@ extern const std::array<VAnpNormRecord, 17> AnpNormTable;
 // The column of the first row of the category whose Radius holds the radius
 // (NaN none); 0.7, 0.65 and 0.9 when no row does. Category 6 above 400 m:
 // v, v − 0.03 and v + 0.2 of the option's value v, read on every call (the
-// option set's errors pass through). The forms without options ask the
-// process-wide decoding modes, and only in that case.
+// option set's errors pass through).
 double GetAnpAverageNorm(const VDetectOptions& options, VTrainCategory category, double radius);
-double GetAnpAverageNorm(VTrainCategory category, double radius);
 double GetAnpCloseToUnsafeNorm(const VDetectOptions& options, VTrainCategory category, double radius);
-double GetAnpCloseToUnsafeNorm(VTrainCategory category, double radius);
 double GetAnpHorizontalNorm(const VDetectOptions& options, VTrainCategory category, double radius);
-double GetAnpHorizontalNorm(VTrainCategory category, double radius);
 
 // 0.9 for category 8, 0.6 for any other.
 double GetPsiNorm(VTrainCategory category);

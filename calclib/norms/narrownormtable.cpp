@@ -138,7 +138,3 @@ const VInterval& FindNarrowNorm(const VDetectOptions& options, int64_t degree, c
     return Find(options.IsInstructionCP617(), degree, speeds, normWidth);
 }
 
-const VInterval& FindNarrowNorm(int64_t degree, const VSpeeds& speeds, double normWidth)
-{
-    return Find(IsPublishedInstructionCP617(), degree, speeds, normWidth);
-}

@@ -34,8 +34,6 @@ extern const std::array<VNarrowNormRecord, 39> NarrowNormTableCP617;
 // The Narrow band of the first row, from the top of the instruction's table,
 // of the degree, whose Speeds hold the greatest speed or FreightSpeeds the
 // freight speed, and whose NormWidth is nearly equal (IsNearlyEqual) to
-// normWidth; EmptyNormInterval when none. The form without options asks the
-// process-wide decoding modes.
+// normWidth; EmptyNormInterval when none.
 const VInterval& FindNarrowNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                 double normWidth);
-const VInterval& FindNarrowNorm(int64_t degree, const VSpeeds& speeds, double normWidth);

@@ -3,15 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "baselib/singleton.h"
-#include "calclib/options/detectoptions.h"
 
 constinit const VInterval EmptyNormInterval{0.0, 0.0, false, false};
-
-bool IsPublishedInstructionCP617()
-{
-    return VSingleton<VDetectOptions>::Snapshot()->IsInstructionCP617();
-}
 
 // IsNearlyEqual(v, x) asks prev(v) <= x <= next(v); as prev and next are
 // inverse and keep the order of doubles, that is prev(x) <= v <= next(x).

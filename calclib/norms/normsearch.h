@@ -8,15 +8,12 @@
 // allocate nothing and return references into them.
 //
 // Errors: a missing norm is no error. A band look-up gives EmptyNormInterval
-// (which holds no value), a value look-up its fixed default. The only
-// exception that passes through is the not-initialised error of the
-// process-wide decoding modes, from the forms of the two-table look-ups that
-// ask that set for the instruction.
+// (which holds no value), a value look-up its fixed default.
 //
 // Two tables per parameter: one for "ЦП-617" and one for every other
 // instruction. The choice is made on every call from the decoding modes the
-// caller passes (a ride passes its own snapshot); each such look-up also has
-// a form without them that asks the process-wide set as last published.
+// caller passes (a ride passes its own snapshot); no look-up reads the
+// process-wide set.
 
 #include <algorithm>
 #include <array>
@@ -30,10 +27,6 @@
 
 // (0, 0), both ends open: the answer of every band look-up that finds no row.
 extern const VInterval EmptyNormInterval;
-
-// Whether the process-wide decoding modes, as last published, name the
-// instruction "ЦП-617"; their not-initialised error before they are loaded.
-bool IsPublishedInstructionCP617();
 
 // The values v for which IsNearlyEqual(v, x) holds, for one x: from the
 // double below x to the double above it, both included; none when x is NaN.

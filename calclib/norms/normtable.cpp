@@ -117,13 +117,6 @@ const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, cons
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Pit);
 }
 
-const VInterval& FindPitNorm(int64_t degree, const VSpeeds& speeds, double extent)
-{
-    if (!IsPitExtent(extent))
-        return EmptyNormInterval;
-    return Find(IsPublishedInstructionCP617(), degree, speeds, &VNormRecord::Pit);
-}
-
 const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                     double extent)
 {
@@ -132,19 +125,8 @@ const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degre
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Distortion);
 }
 
-const VInterval& FindDistortionNorm(int64_t degree, const VSpeeds& speeds, double extent)
-{
-    if (!IsDistortionExtent(extent))
-        return EmptyNormInterval;
-    return Find(IsPublishedInstructionCP617(), degree, speeds, &VNormRecord::Distortion);
-}
-
 const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds)
 {
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Level);
 }
 
-const VInterval& FindLevelNorm(int64_t degree, const VSpeeds& speeds)
-{
-    return Find(IsPublishedInstructionCP617(), degree, speeds, &VNormRecord::Level);
-}

@@ -31,12 +31,8 @@ extern const std::array<VNormRecord, 15> NormTableCP617;
 // table of the instruction of `options`; EmptyNormInterval when no row
 // matches. The pit look-up gives EmptyNormInterval for an extent outside
 // [0, 6] or NaN, the distortion look-up for one outside (0, 20] or NaN, before
-// the instruction is asked. The forms without options ask the process-wide
-// decoding modes (their not-initialised error before they are loaded).
+// the instruction is asked.
 const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds, double extent);
-const VInterval& FindPitNorm(int64_t degree, const VSpeeds& speeds, double extent);
 const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                     double extent);
-const VInterval& FindDistortionNorm(int64_t degree, const VSpeeds& speeds, double extent);
 const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds);
-const VInterval& FindLevelNorm(int64_t degree, const VSpeeds& speeds);

@@ -44,7 +44,3 @@ const VInterval& FindOtvodWidthNorm(const VDetectOptions& options, const VSpeeds
     return Find(options.IsInstructionCP617(), speeds);
 }
 
-const VInterval& FindOtvodWidthNorm(const VSpeeds& speeds)
-{
-    return Find(IsPublishedInstructionCP617(), speeds);
-}

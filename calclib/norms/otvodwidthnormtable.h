@@ -22,7 +22,5 @@ extern const std::array<VOtvodWidthNormRecord, 7> OtvodWidthNormTable;
 extern const std::array<VOtvodWidthNormRecord, 6> OtvodWidthNormTableCP617;
 
 // The OtvodWidth band of the first row of the instruction's table whose
-// Speeds hold the greatest speed; EmptyNormInterval when none. The form
-// without options asks the process-wide decoding modes.
+// Speeds hold the greatest speed; EmptyNormInterval when none.
 const VInterval& FindOtvodWidthNorm(const VDetectOptions& options, const VSpeeds& speeds);
-const VInterval& FindOtvodWidthNorm(const VSpeeds& speeds);

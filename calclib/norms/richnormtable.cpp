@@ -117,7 +117,3 @@ const VInterval& FindRichNorm(const VDetectOptions& options, int64_t degree, con
     return Find(options.IsInstructionCP617(), degree, speeds, length);
 }
 
-const VInterval& FindRichNorm(int64_t degree, const VSpeeds& speeds, double length)
-{
-    return Find(IsPublishedInstructionCP617(), degree, speeds, length);
-}

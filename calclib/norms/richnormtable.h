@@ -27,7 +27,5 @@ extern const std::array<VRichNormRecord, 30> RichNormTableCP617;
 
 // The Rich band found by the common search in the instruction's table (the
 // freight band tested in the "ЦП-617" table only), of the first row whose
-// Length holds the length; EmptyNormInterval when none. The form without
-// options asks the process-wide decoding modes.
+// Length holds the length; EmptyNormInterval when none.
 const VInterval& FindRichNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds, double length);
-const VInterval& FindRichNorm(int64_t degree, const VSpeeds& speeds, double length);

@@ -139,7 +139,3 @@ const VInterval& FindWidenNorm(const VDetectOptions& options, int64_t degree, co
     return Find(options.IsInstructionCP617(), degree, speeds, normWidth, radius);
 }
 
-const VInterval& FindWidenNorm(int64_t degree, const VSpeeds& speeds, double normWidth, double radius)
-{
-    return Find(IsPublishedInstructionCP617(), degree, speeds, normWidth, radius);
-}

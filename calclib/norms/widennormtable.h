@@ -31,7 +31,5 @@ extern const std::array<VWidenNormRecord, 54> WidenNormTableCP617;
 // The Widen band found by the common search in the instruction's table, of
 // the first row whose NormWidth is nearly equal (IsNearlyEqual) to normWidth
 // and whose Radius holds the radius (NaN never); EmptyNormInterval when none.
-// The form without options asks the process-wide decoding modes.
 const VInterval& FindWidenNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                double normWidth, double radius);
-const VInterval& FindWidenNorm(int64_t degree, const VSpeeds& speeds, double normWidth, double radius);

@@ -46,7 +46,11 @@ bool InstallConditionMakers(std::shared_ptr<const VConditionMakers> makers)
 
 const VConditionMakers& GetConditionMakers()
 {
-    const VConditionMakers* makers = GetInstalled().makers.load(std::memory_order_acquire);
+    return RequireConditionMakers(GetInstalled().makers.load(std::memory_order_acquire));
+}
+
+const VConditionMakers& RequireConditionMakers(const VConditionMakers* makers)
+{
     if (makers == nullptr)
         throw MakeRuntimeError("Object class VConditionMakers is not initialaized.", __FILE__, __LINE__);
     return *makers;

@@ -57,6 +57,9 @@ public:
     // The level deviation of the 150 m base computed afresh from its run of
     // points on the track situation: every member of the record.
     virtual VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const = 0;
+    // A widening or narrowing deviation computed afresh from its run on the
+    // track situation (VWidenOverstep::SetCalculated and the narrowing's).
+    virtual void CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const = 0;
 };
 
 // Installs the process-wide makers. The first installation holds for the
@@ -68,6 +71,9 @@ const VConditionMakers& GetConditionMakers();
 // The installed makers, null before any were installed: what a ride takes at
 // its start.
 const VConditionMakers* FindConditionMakers();
+// The makers a ride holds; the not-initialised error of GetConditionMakers
+// for a ride without them.
+const VConditionMakers& RequireConditionMakers(const VConditionMakers* makers);
 
 // For tests: the makers for the guard's life (null: none installed), then
 // the ones before.

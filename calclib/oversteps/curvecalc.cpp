@@ -4,13 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "baselib/debugoption.h"
+#include "baselib/exception.h"
 #include "baselib/mathlib.h"
 #include "baselib/quantile.h"
-#include "baselib/singleton.h"
 #include "calclib/norms/speedbases.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/options/hashname.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_order.h"
 #include "calclib/oversteps/tracksituation.h"
@@ -31,11 +29,6 @@ const VPoint& Curvature(const VCurveSample& s, VTrainCategory k)
 const VPoint& Level(const VCurveSample& s, VTrainCategory k)
 {
     return UsesAnpPairA(k) ? s.levelA : s.levelB;
-}
-
-bool IsYes(const wchar_t* name)
-{
-    return VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(HashName(name)).IsYes();
 }
 
 // The excesses of a finder at least 10 m long, in order.
@@ -91,6 +84,17 @@ bool IsAnpSampleCorrupt(const VCurveSample& sample, VTrainCategory category)
     return Curvature(sample, category).corrupt || Level(sample, category).corrupt;
 }
 
+VCurveCalc::VCurveCalc(const VRideContext& ride) : ride_(ride)
+{
+    if (!ride_.detectOptions)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+}
+
+const VConditionMakers& VCurveCalc::Makers() const
+{
+    return RequireConditionMakers(ride_.conditionMakers);
+}
+
 double VCurveCalc::GetLength() const
 {
     return samples.empty() ? 0.0 : std::fabs(samples.front().GetCoord() - samples.back().GetCoord());
@@ -128,9 +132,7 @@ VSpeeds VCurveCalc::GetMinSpeeds(const VTrackSituation& situation) const
 double VCurveCalc::GetRadius(const VTrackSituation& situation) const
 {
     const double middle = samples.empty() ? 0.0 : (GetFirstCoord() + GetLastCoord()) / 2;
-    const bool useCourse =
-        VSingleton<VDetectOptions>::Snapshot()->GetOptionByHash(HashName(L"USE_COURSE")).IsYes();
-    if (useCourse && GetLength() > 20) {
+    if (ride_.settings.useCourse && GetLength() > 20) {
         const double turn = std::fabs(samples.front().course.value - samples.back().course.value);
         // A run whose course does not change has no radius of its own.
         if (turn > 0)
@@ -197,12 +199,12 @@ double VCurveCalc::GetLevel(const VTrackSituation& situation) const
 
 VSpeed VCurveCalc::GetCategorySpeed(double x, VTrainCategory category, const VTrackSituation& situation) const
 {
-    return GetCategorySpeedBy(SPEED_CHANGE_ALGORITHM::Instance().value, x, category, situation);
+    return GetCategorySpeedBy(ride_.settings.speedChangeAlgorithm, x, category, situation);
 }
 
 VSpeeds VCurveCalc::GetTapSpeeds(double x, const VTrackSituation& situation) const
 {
-    return GetTapSpeedsBy(SPEED_CHANGE_ALGORITHM::Instance().value, x, situation);
+    return GetTapSpeedsBy(ride_.settings.speedChangeAlgorithm, x, situation);
 }
 
 double VCurveCalc::GetOrientedAnp(const VCurveSample& sample, VTrainCategory category, double speed) const
@@ -351,7 +353,7 @@ double VCurveCalc::GetMedianCoord(VTrainCategory category, VSpeed speed, const V
 
 std::deque<VExcessPtr> VCurveCalc::FindAnpExcesses(VTrainCategory category, const VTrackSituation& situation) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = Makers();
     VFindExcess finder;
     for (const VCurveSample& s : samples) {
         const double x = s.GetCoord();
@@ -367,7 +369,7 @@ std::deque<VExcessPtr> VCurveCalc::FindAnpExcesses(VTrainCategory category, cons
 
 std::deque<VExcessPtr> VCurveCalc::FindPsiExcesses(VTrainCategory category, const VTrackSituation& situation) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = Makers();
     const auto condition = makers.MakePsiCondition(category);
     const PSI_BASE psiBase;
     VFindExcess finder;
@@ -422,7 +424,7 @@ std::deque<VExcessPtr> VCurveCalc::FindRuns(Point point, MakeCondition make) con
 
 std::deque<VExcessPtr> VCurveCalc::FindWearExcesses(const VTrackSituation& situation, int64_t degree) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = Makers();
     return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.sideWear; },
                     [&](double x) {
                         return makers.MakeWearCondition(degree, situation.GetPkSpeeds(x), situation.GetCurveRadius(x),
@@ -432,7 +434,7 @@ std::deque<VExcessPtr> VCurveCalc::FindWearExcesses(const VTrackSituation& situa
 
 std::deque<VExcessPtr> VCurveCalc::FindSummaryWearExcesses(const VTrackSituation& situation, int64_t degree) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = Makers();
     return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.summaryWear; },
                     [&](double x) {
                         return makers.MakeWearCondition(degree, situation.GetPkSpeeds(x), situation.GetCurveRadius(x),
@@ -453,26 +455,26 @@ std::deque<VOverstepPtr> VCurveCalc::GetWearOversteps(const VTrackSituation& sit
     std::deque<VOverstepPtr> candidates;
     for (const int64_t degree : {4, 0})
         for (const VExcessPtr& run : FindWearExcesses(situation, degree))
-            candidates.push_back(MakeWearOverstep(*run, 0, situation));
-    if (IsYes(L"FORCE_SUMMARY_WEAR")) {
+            candidates.push_back(MakeWearOverstep(*run, 0, situation, ride_));
+    if (ride_.settings.forceSummaryWear) {
         for (const int64_t degree : {4, 0})
             for (const VExcessPtr& run : FindSummaryWearExcesses(situation, degree)) {
-                auto wear = MakeWearOverstep(*run, 0, situation);
+                auto wear = MakeWearOverstep(*run, 0, situation, ride_);
                 wear->AddComment(L"сумм.");
                 candidates.push_back(wear);
             }
     }
-    if (IsYes(L"SHOW_WEAR_OVER_15MM")) {
-        const double shortest = VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436() ? 5 : 0;
+    if (ride_.settings.showWearOver15mm) {
+        const double shortest = ride_.settings.cdi436 ? 5 : 0;
         for (const VExcessPtr& run : FindWearOver15()) {
-            auto wear = MakeWearOverstep(*run, 0, situation);
+            auto wear = MakeWearOverstep(*run, 0, situation, ride_);
             if (wear->GetLength() > shortest)
                 candidates.push_back(wear);
         }
     }
 
     // The most severe first; one that overlaps a chosen deviation is dropped.
-    const OverstepSeverityLess less;
+    const OverstepSeverityLess less(*ride_.detectOptions);
     std::deque<VOverstepPtr> chosen;
     while (!candidates.empty()) {
         const auto worst = FindWorstOverstep(candidates, less);
@@ -498,7 +500,7 @@ std::deque<VOverstepPtr> VCurveCalc::GetWearOversteps(const VTrackSituation& sit
         std::stable_sort(restricting.begin(), restricting.end(),
                          [](const VOverstepPtr& a, const VOverstepPtr& b) { return a->GetCoord() < b->GetCoord(); });
         if (!restricting.empty())
-            result.push_back(MakeSummaryWearOverstep(std::move(restricting)));
+            result.push_back(MakeSummaryWearOverstep(std::move(restricting), ride_));
         i = j;
     }
     return result;

@@ -15,7 +15,9 @@
 #include "baselib/statistics.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/ridecontext.h"
 
+class VConditionMakers;
 class VTrackSituation;
 
 // One sample of a curve: the measured points the run uses.
@@ -50,8 +52,14 @@ VSpeed GetCategorySpeedBy(int algorithm, double x, VTrainCategory category, cons
 // the smallest speeds over the plan element otherwise.
 VSpeeds GetTapSpeedsBy(int algorithm, double x, const VTrackSituation& situation);
 
+// What a run reads of its ride (the decoding modes, the settings and the
+// condition makers) it takes when it is made: a context without decoding
+// modes throws "Null pointer"; one without condition makers, the makers'
+// not-initialised error where the run needs them.
 class VCurveCalc {
 public:
+    explicit VCurveCalc(const VRideContext& ride);
+
     std::deque<VCurveSample> samples;
     // The sign of its mean orients the ANP of the run; empty counts as positive.
     VMeanAccumulator sign;
@@ -63,7 +71,7 @@ public:
     double GetMiddleCoord() const;
     VSpeeds GetMaxSpeeds(const VTrackSituation& situation) const;
     VSpeeds GetMinSpeeds(const VTrackSituation& situation) const;
-    // From the course when USE_COURSE is on and the run is longer than 20 m
+    // From the course when the ride's USE_COURSE is on and the run is longer than 20 m
     // (the zero line's radius when the course does not change), else the
     // zero line's radius at the middle.
     double GetRadius(const VTrackSituation& situation) const;
@@ -82,7 +90,7 @@ public:
     double GetLevel(const VTrackSituation& situation) const;
 
     // The category's speed at x and the speed set of the cant slope, by the
-    // tuning value SPEED_CHANGE_ALGORITHM (read once for the process).
+    // ride's tuning value SPEED_CHANGE_ALGORITHM.
     VSpeed GetCategorySpeed(double x, VTrainCategory category, const VTrackSituation& situation) const;
     VSpeeds GetTapSpeeds(double x, const VTrackSituation& situation) const;
     // ANP times the orientation of the run, rounded to 0.01.
@@ -123,8 +131,8 @@ public:
     // Runs of side wear above 15 mm (15 itself excluded).
     std::deque<VExcessPtr> FindWearOver15() const;
     // The side-wear deviations of the curve: the candidates of degree 4 and
-    // 0 (of the summary wear too with FORCE_SUMMARY_WEAR, and the runs above
-    // 15 mm with SHOW_WEAR_OVER_15MM, longer than 5 m under "ЦДИ-436/р",
+    // 0 (of the summary wear too with the ride's FORCE_SUMMARY_WEAR, and the
+    // runs above 15 mm with SHOW_WEAR_OVER_15MM, longer than 5 m under "ЦДИ-436/р",
     // than 0 otherwise), chosen greedily from the most severe so that no two
     // overlap; then, per kilometre whose chosen deviations restrict speed,
     // their summary wear deviation.
@@ -141,5 +149,8 @@ private:
     point_t MaxPsi(VTrainCategory category, const VTrackSituation* situation, VSpeed speed,
                    const VInterval* range) const;
 
+    const VConditionMakers& Makers() const;
+
+    VRideContext ride_;
     mutable std::optional<bool> nearSwitch_;
 };

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "baselib/singleton.h"
 #include "calclib/norms/anpnormtable.h"
 #include "calclib/norms/wearnormtable.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/options/hashname.h"
 
 namespace {
 
@@ -17,8 +15,9 @@ double RoundWear(double value)
 
 }  // namespace
 
-VAnpHorizontalCondition::VAnpHorizontalCondition(VTrainCategory category, double radius)
-    : norm_(GetAnpHorizontalNorm(category, radius))
+VAnpHorizontalCondition::VAnpHorizontalCondition(const VDetectOptions& options, VTrainCategory category,
+                                                 double radius)
+    : norm_(GetAnpHorizontalNorm(options, category, radius))
 {
 }
 
@@ -34,20 +33,16 @@ bool VPsiCondition::Check(double value, double) const
     return std::fabs(value) > norm_;
 }
 
-VWearCondition436p::VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius)
-    : degree_(degree), speeds_(speeds), radius_(radius)
+VWearCondition436p::VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius, bool showWearOver15mm)
+    : degree_(degree), speeds_(speeds), radius_(radius), over15_(showWearOver15mm)
 {
 }
 
 bool VWearCondition436p::Check(double value, double) const
 {
     const double v = RoundWear(value);
-    if (degree_ == 3) {
-        const bool over15 = VSingleton<VDetectOptions>::Snapshot()
-                                ->GetOptionByHash(HashName(L"SHOW_WEAR_OVER_15MM"))
-                                .IsYes();
-        return v > (over15 ? 15 : 17);
-    }
+    if (degree_ == 3)
+        return v > (over15_ ? 15 : 17);
     if (degree_ == 4)
         return v > GetWearNorm436(speeds_, radius_);
     return v > 20 && speeds_.GetMaxSpeed() > 40;
@@ -75,17 +70,23 @@ bool VWearConditionKaz::Check(double value, double) const
     return false;
 }
 
-VWearCondition::VWearCondition(int64_t degree, const VSpeeds& speeds, double radius, int32_t railType)
-    : degree_(degree), speeds_(speeds), radius_(radius), railType_(railType)
+VWearCondition::VWearCondition(const VRideSettings& settings, int64_t degree, const VSpeeds& speeds, double radius,
+                               int32_t railType)
+    : cdi436_(settings.cdi436),
+      cp617_(settings.cp617),
+      over15_(settings.showWearOver15mm),
+      degree_(degree),
+      speeds_(speeds),
+      radius_(radius),
+      railType_(railType)
 {
 }
 
 bool VWearCondition::Check(double value, double extent) const
 {
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    if (options->IsInstructionCDI436())
-        return VWearCondition436p(degree_, speeds_, radius_).Check(value, extent);
-    if (options->IsInstructionCP617())
+    if (cdi436_)
+        return VWearCondition436p(degree_, speeds_, radius_, over15_).Check(value, extent);
+    if (cp617_)
         return VWearConditionKaz(speeds_, radius_, railType_).Check(value, extent);
     return false;
 }

@@ -3,21 +3,21 @@
 // The threshold conditions of the curve deviations: unbalanced acceleration
 // beyond the horizontal limit, its rate of change beyond the limit of the
 // category, and side wear of the rail. Each compares a value with a limit
-// strictly; the extent plays no part. The wear conditions read the
-// instruction, and the option SHOW_WEAR_OVER_15MM, from the process-wide
-// decoding modes on every test (their not-initialised error before they are
-// loaded).
+// strictly; the extent plays no part. The conditions take what they read of
+// the decoding modes (the instruction, SHOW_WEAR_OVER_15MM, LST_ANP_NORMA)
+// from the ride's options when they are made.
 
 #include <cstdint>
 
 #include "baselib/speeds.h"
 #include "calclib/geometry/overstepcondition.h"
+#include "calclib/oversteps/ridecontext.h"
 
 // |value| above the horizontal ANP limit of the category on a curve of the
-// radius (m).
+// radius (m), under the ride's decoding modes.
 class VAnpHorizontalCondition : public VOverstepCondition {
 public:
-    VAnpHorizontalCondition(VTrainCategory category, double radius);
+    VAnpHorizontalCondition(const VDetectOptions& options, VTrainCategory category, double radius);
     bool Check(double value, double extent) const override;
 
 private:
@@ -40,13 +40,14 @@ private:
 // degree above 20 where the largest speed is above 40 km/h.
 class VWearCondition436p : public VOverstepCondition {
 public:
-    VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius);
+    VWearCondition436p(int64_t degree, const VSpeeds& speeds, double radius, bool showWearOver15mm);
     bool Check(double value, double extent) const override;
 
 private:
     int64_t degree_;
     VSpeeds speeds_;
     double radius_;
+    bool over15_;
 };
 
 // Side wear under "ЦП-617", whatever the degree: above the upper limit (18 mm
@@ -65,14 +66,18 @@ private:
     int32_t railType_;
 };
 
-// The side-wear condition of the instruction in force: VWearCondition436p
+// The side-wear condition of the ride's instruction: VWearCondition436p
 // under "ЦДИ-436/р", VWearConditionKaz under "ЦП-617", false under any other.
 class VWearCondition : public VOverstepCondition {
 public:
-    VWearCondition(int64_t degree, const VSpeeds& speeds, double radius, int32_t railType);
+    VWearCondition(const VRideSettings& settings, int64_t degree, const VSpeeds& speeds, double radius,
+                   int32_t railType);
     bool Check(double value, double extent) const override;
 
 private:
+    bool cdi436_;
+    bool cp617_;
+    bool over15_;
     int64_t degree_;
     VSpeeds speeds_;
     double radius_;

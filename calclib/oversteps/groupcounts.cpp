@@ -66,7 +66,7 @@ VConditionMakers::Condition Narrow(const VConditionMakers& makers, int64_t degre
 
 double VD3Overstep::CountHighDegrees(const VSpeeds& speeds, const VTrackSituation& situation) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = GetMakers();
     double count = 0;
     for (const VOverstepPtr& member : GetMembers()) {
         const VBasicOverstep& m = *member;
@@ -86,7 +86,7 @@ double VD3Overstep::CountHighDegrees(const VSpeeds& speeds, const VTrackSituatio
 
 int VRichOrDistortionGroupOverstep::CountHighDegrees(const VTrackSituation& situation) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = GetMakers();
     const VSpeeds& speeds = GetRestrictedSpeeds();
     int count = 0;
     for (const VOverstepPtr& member : GetMembers()) {
@@ -100,7 +100,7 @@ int VRichOrDistortionGroupOverstep::CountHighDegrees(const VTrackSituation& situ
 
 double VW10Overstep::CountHighDegrees(const VTrackSituation& situation) const
 {
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = GetMakers();
     const VSpeeds& speeds = GetRestrictedSpeeds();
     double count = 0;
     for (const VOverstepPtr& member : GetMembers()) {

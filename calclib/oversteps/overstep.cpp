@@ -7,8 +7,11 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/mathlib.h"
+#include "calclib/norms/detecttables.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_types.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
 VBasicOverstep::~VBasicOverstep() = default;
@@ -301,6 +304,30 @@ int64_t VBasicOverstep::SetSituation(const VTrackSituation& situation)
     data_.objectKind = situation.GetObjectKind(x);
     data_.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(x));
     return data_.kmDivisionIndex;
+}
+
+void TakeRide(VOverstepData& data, const VRideContext& ride)
+{
+    data.options = ride.detectOptions;
+    data.tables = ride.penaltyTables;
+    data.makers = ride.conditionMakers;
+}
+
+void TakeRide(VOverstepData& data, const VOverstepData& from)
+{
+    data.options = from.options;
+    data.tables = from.tables;
+    data.makers = from.makers;
+}
+
+const VDetectTables& VBasicOverstep::GetTables() const
+{
+    return data_.tables ? *data_.tables : GetDetectTables();
+}
+
+const VConditionMakers& VBasicOverstep::GetMakers() const
+{
+    return data_.makers ? *data_.makers : GetConditionMakers();
 }
 
 const VDetectOptions& VBasicOverstep::GetOptions() const

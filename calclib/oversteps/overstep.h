@@ -10,7 +10,10 @@
 #include "baselib/waycoord.h"
 #include "calclib/oversteps/overstep_kind.h"
 
+class VConditionMakers;
 class VDetectOptions;
+class VDetectTables;
+struct VRideContext;
 class VTrackSituation;
 
 // The deviation record: one deviation that a detector found, held by a
@@ -118,7 +121,18 @@ struct VOverstepData {
     // The decoding modes of the ride that found the deviation; the built-in
     // defaults when empty.
     std::shared_ptr<const VDetectOptions> options;
+    // The norms of that ride: the penalty tables and the condition makers
+    // the record judges itself and its members by (they live for the
+    // process). Null in a record read back after the ride, which judges by
+    // the process-wide ones.
+    const VDetectTables* tables = nullptr;
+    const VConditionMakers* makers = nullptr;
 };
+
+// Gives a record the ride's decoding modes and norms.
+void TakeRide(VOverstepData& data, const VRideContext& ride);
+// Gives a record those of another record (of the same ride).
+void TakeRide(VOverstepData& data, const VOverstepData& from);
 
 class VBasicOverstep {
 public:
@@ -336,6 +350,10 @@ public:
 
     // The members as they are.
     const VOverstepData& GetData() const { return data_; }
+    // The norms of the ride that found the deviation, or the process-wide
+    // ones (their not-installed error when there are none).
+    const VDetectTables& GetTables() const;
+    const VConditionMakers& GetMakers() const;
     // The class of the deviation, by which its constant answers are found.
     virtual VOverstepKind GetKind() const { return VOverstepKind::Root; }
 

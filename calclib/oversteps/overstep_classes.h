@@ -203,6 +203,12 @@ private:
 // Gauge narrowing against the narrowing norm (the record's norm). Where the
 // 1520 mm gauge on the sleepers that call for it holds, on a 1520 mm norm up
 // to 200 km/h, its points come from the table of that gauge.
+//
+// A detected narrowing keeps the run of gauge points it describes, with the
+// base width it was measured from; Calculate computes every member afresh
+// from the run (through the condition makers), so a record given more points
+// by the joining of an episode's runs is computed again. Comments and the
+// exclusion of an earlier computation stay.
 class VNarrowOverstep : public VBasicOverstep {
 public:
     VNarrowOverstep() = default;
@@ -210,19 +216,31 @@ public:
         : VBasicOverstep(std::move(data)), gauge1520OnSleepers_(gauge1520OnSleepers)
     {
     }
+    // Not yet computed: the degree, the type code 2 and the run.
+    VNarrowOverstep(int64_t degree, std::deque<VPoint> run);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VNarrowOverstep; }
     bool IsGauge1520OnSleepers() const { return gauge1520OnSleepers_; }
+    double GetBaseWidth() const { return baseWidth_; }
+    const std::deque<VPoint>& GetRun() const { return run_; }
+    // Takes the points of another run in ascending coordinate order.
+    void AppendRun(const std::deque<VPoint>& points) { AppendPointsAscending(run_, points); }
+    void Calculate(const VTrackSituation& situation);
+    // What a computation gives: the members, the base width, the sleeper flag.
+    void SetCalculated(VOverstepData data, double baseWidth, bool gauge1520OnSleepers);
     int GetPenalty() const override;
     // The count of degree-3-and-4 units under the speeds.
     double CountHighDegreeUnits(const VSpeeds& speeds) const;
 
 private:
     bool gauge1520OnSleepers_ = false;
+    double baseWidth_ = 0;
+    std::deque<VPoint> run_;
 };
 
 // Gauge widening against the widening norm (the record's norm), with the
-// side-wear norm its detector allowed for.
+// side-wear norm its detector allowed for. Run, base width and Calculate as
+// for the narrowing.
 class VWidenOverstep : public VBasicOverstep {
 public:
     VWidenOverstep() = default;
@@ -230,15 +248,25 @@ public:
         : VBasicOverstep(std::move(data)), wearNorm_(wearNorm)
     {
     }
+    // Not yet computed: the degree, the type code 1 and the run.
+    VWidenOverstep(int64_t degree, std::deque<VPoint> run);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VWidenOverstep; }
     double GetWearNorm() const { return wearNorm_; }
+    double GetBaseWidth() const { return baseWidth_; }
+    const std::deque<VPoint>& GetRun() const { return run_; }
+    void AppendRun(const std::deque<VPoint>& points) { AppendPointsAscending(run_, points); }
+    void Calculate(const VTrackSituation& situation);
+    // What a computation gives: the members, the base width, the wear allowance.
+    void SetCalculated(VOverstepData data, double baseWidth, double wearNorm);
     int GetPenalty() const override;
     // The count of degree-3-and-4 units under the speeds.
     double CountHighDegreeUnits(const VSpeeds& speeds) const;
 
 private:
     double wearNorm_ = 0;
+    double baseWidth_ = 0;
+    std::deque<VPoint> run_;
 };
 
 // Cross level over the 150 m base, computed from its run of points; two

@@ -1,14 +1,8 @@
 #include "calclib/oversteps/overstep_order.h"
 
 #include "baselib/exception.h"
-#include "baselib/singleton.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/tracksituation.h"
-
-OverstepSeverityLess::OverstepSeverityLess()
-    : snapshot_(VSingleton<VDetectOptions>::Snapshot()), options_(snapshot_.get())
-{
-}
 
 OverstepSeverityLess::OverstepSeverityLess(const VDetectOptions& options) : options_(&options)
 {
@@ -46,13 +40,6 @@ bool OverstepSeverityLess::LessByDegree(const VBasicOverstep& a, const VBasicOve
     if (aDegree != bDegree)
         return aDegree < bDegree;
     return a.GetValue() < b.GetValue();
-}
-
-const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue)
-{
-    if (queue.empty())
-        throw MakeItemNotFoundError(__FILE__, __LINE__);
-    return *FindWorstOverstep(queue.begin(), queue.end(), OverstepSeverityLess());
 }
 
 const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue, const VDetectOptions& options)

@@ -29,10 +29,6 @@ class VTrackSituation;
 // takes no lock and allocates nothing.
 class OverstepSeverityLess {
 public:
-    // The process-wide decoding modes as last published (one lock here,
-    // none per comparison); their not-initialised error before they are
-    // loaded.
-    OverstepSeverityLess();
     // A ride's own options, which must outlive the comparator.
     explicit OverstepSeverityLess(const VDetectOptions& options);
 
@@ -42,7 +38,6 @@ private:
     static bool LessUnderCDI436(const VBasicOverstep& a, const VBasicOverstep& b);
     static bool LessByDegree(const VBasicOverstep& a, const VBasicOverstep& b);
 
-    std::shared_ptr<const VDetectOptions> snapshot_;
     const VDetectOptions* options_;
 };
 
@@ -69,10 +64,8 @@ auto FindWorstOverstep(Range& range, const Less& less)
     return FindWorstOverstep(std::begin(range), std::end(range), less);
 }
 
-// The worst deviation of a queue, by the process-wide decoding modes or by
-// the ride's own. An empty queue has none: the error "Item not found
-// <file>:<line>".
-const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue);
+// The worst deviation of a queue by the ride's decoding modes. An empty
+// queue has none: the error "Item not found <file>:<line>".
 const VOverstepPtr& FindWorstOverstep(const std::deque<VOverstepPtr>& queue, const VDetectOptions& options);
 
 // The order of side-wear deviations by their division and kilometre: the

@@ -124,14 +124,14 @@ int VPitOverstep::GetPenalty() const
 {
     if (IsExcluded())
         return 0;
-    return WavePoints(*this, TablePoints(GetDetectTables().GetPitTable(), *this, 0, GetPassportRadius()), true);
+    return WavePoints(*this, TablePoints(GetTables().GetPitTable(), *this, 0, GetPassportRadius()), true);
 }
 
 int VRichOverstep::GetPenalty() const
 {
     if (IsExcluded())
         return 0;
-    return WavePoints(*this, TablePoints(GetDetectTables().GetRichTable(), *this, 0, GetPassportRadius()), false);
+    return WavePoints(*this, TablePoints(GetTables().GetRichTable(), *this, 0, GetPassportRadius()), false);
 }
 
 int VDistortionOverstep::GetPenalty() const
@@ -141,7 +141,7 @@ int VDistortionOverstep::GetPenalty() const
     // Short distortions at middle speeds with a freight speed of 61 to 90
     // km/h have a table of their own; where it gives nothing, the general
     // table holds.
-    const VDetectTables& tables = GetDetectTables();
+    const VDetectTables& tables = GetTables();
     const double length = GetLength();
     int points = 0;
     if (length > 0 && length < 10 && SpeedIn(GetPrkSpeeds().GetMaxSpeed(), 61, 120) &&
@@ -156,7 +156,7 @@ int VLevelOverstep::GetPenalty() const
 {
     if (IsExcluded())
         return 0;
-    int points = TablePoints(GetDetectTables().GetLevelTable(), *this, 0, 0);
+    int points = TablePoints(GetTables().GetLevelTable(), *this, 0, 0);
     VerifyPenalty(points, 0, 0, 0);
     points = AdjustLevelPenaltyByLength(GetLength(), points);
     return FinalPoints(*this, points);
@@ -170,7 +170,7 @@ int VNarrowOverstep::GetPenalty() const
     const VSpeed& maxSpeed = GetPrkSpeeds().GetMaxSpeed();
     // A speed that is not set is no speed of at most 200 km/h.
     const bool gauge1520 = gauge1520OnSleepers_ && GetNorm() == 1520 && maxSpeed.IsSet() && maxSpeed.GetValue() <= 200;
-    const VDetectTables& tables = GetDetectTables();
+    const VDetectTables& tables = GetTables();
     int points = TablePoints(gauge1520 ? tables.GetNarrow1520Table() : tables.GetNarrowTable(), *this, norm, 0);
     VerifyPenalty(points, norm, 0, 0);
     points = AdjustGaugePenaltyByLength(GetLength(), points);
@@ -179,7 +179,7 @@ int VNarrowOverstep::GetPenalty() const
 
 double VNarrowOverstep::CountHighDegreeUnits(const VSpeeds& speeds) const
 {
-    return GetConditionMakers().CountHighDegreeUnits(*this, speeds);
+    return GetMakers().CountHighDegreeUnits(*this, speeds);
 }
 
 int VWidenOverstep::GetPenalty() const
@@ -188,7 +188,7 @@ int VWidenOverstep::GetPenalty() const
         return 0;
     const int32_t norm = Truncate(GetNorm());
     const int32_t radius = Truncate(GetPassportRadius());
-    int points = TablePoints(GetDetectTables().GetWidenTable(), *this, norm, GetPassportRadius());
+    int points = TablePoints(GetTables().GetWidenTable(), *this, norm, GetPassportRadius());
     VerifyPenalty(points, norm, radius, Truncate(wearNorm_));
     points = AdjustGaugePenaltyByLength(GetLength(), points);
     return FinalPoints(*this, points);
@@ -196,13 +196,49 @@ int VWidenOverstep::GetPenalty() const
 
 double VWidenOverstep::CountHighDegreeUnits(const VSpeeds& speeds) const
 {
-    return GetConditionMakers().CountHighDegreeUnits(*this, speeds);
+    return GetMakers().CountHighDegreeUnits(*this, speeds);
+}
+
+VNarrowOverstep::VNarrowOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+{
+    data_.type = 2;
+    data_.degree = degree;
+}
+
+void VNarrowOverstep::Calculate(const VTrackSituation& situation)
+{
+    GetConditionMakers().CalculateGauge(*this, situation);
+}
+
+void VNarrowOverstep::SetCalculated(VOverstepData data, double baseWidth, bool gauge1520OnSleepers)
+{
+    data_ = std::move(data);
+    baseWidth_ = baseWidth;
+    gauge1520OnSleepers_ = gauge1520OnSleepers;
+}
+
+VWidenOverstep::VWidenOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+{
+    data_.type = 1;
+    data_.degree = degree;
+}
+
+void VWidenOverstep::Calculate(const VTrackSituation& situation)
+{
+    GetConditionMakers().CalculateGauge(*this, situation);
+}
+
+void VWidenOverstep::SetCalculated(VOverstepData data, double baseWidth, double wearNorm)
+{
+    data_ = std::move(data);
+    baseWidth_ = baseWidth;
+    wearNorm_ = wearNorm;
 }
 
 void VLevel150Overstep::Calculate(const VTrackSituation& situation)
 {
-    VOverstepData data = GetConditionMakers().CalculateLevel150(run_, situation);
-    data.options = data_.options;
+    VOverstepData data = GetMakers().CalculateLevel150(run_, situation);
+    TakeRide(data, data_);
     data_ = std::move(data);
 }
 
@@ -210,7 +246,7 @@ int VProfileOverstep::GetDisplayLevel() const
 {
     if (IsExcluded())
         return 0;
-    const VConditionMakers& makers = GetConditionMakers();
+    const VConditionMakers& makers = GetMakers();
     if (makers.MakeJaggyProfileCondition(2, GetPrkSpeeds())->Check(GetValue(), GetLength()))
         return 4;
     if (makers.MakeJaggyProfileCondition(1, GetPrkSpeeds())->Check(GetValue(), GetLength()))

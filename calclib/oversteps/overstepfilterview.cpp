@@ -45,7 +45,7 @@ VOverstepFilterView MakeJaggyProfileView(const VOverstepFilterView::Queue& queue
     return VOverstepFilterView(queue, [](const VBasicOverstep& o) {
         if (!o.IsType(90))
             return false;
-        const auto condition = GetConditionMakers().MakeJaggyProfileCondition(2, o.GetPrkSpeeds());
+        const auto condition = o.GetMakers().MakeJaggyProfileCondition(2, o.GetPrkSpeeds());
         return condition->Check(o.GetValue(), o.GetLength());
     });
 }

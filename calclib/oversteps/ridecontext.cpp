@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "baselib/debugoption.h"
 #include "baselib/exception.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
@@ -17,6 +18,12 @@ VRideSettings ResolveRideSettings(const VDetectOptions& detect, const VCalcOptio
     s.useP50Correction = detect.GetOptionByHash(HashName(L"USE_P50_CORRECTION")).IsYes();
     s.useDppPpr = calc.GetOptionByHash(HashName(L"USE_DPP_PPR")).IsYes();
     s.diffWidthUsePpr = calc.GetOptionByHash(HashName(L"DIFF_WIDTH_USE_PPR")).IsYes();
+    s.forceSummaryWear = detect.GetOptionByHash(HashName(L"FORCE_SUMMARY_WEAR")).IsYes();
+    s.showWearOver15mm = detect.GetOptionByHash(HashName(L"SHOW_WEAR_OVER_15MM")).IsYes();
+    const VOption& sideCorrection = detect.GetOptionByHash(HashName(L"SWITCH_SIDE_CORRECTION"));
+    s.switchSideCorrection = sideCorrection.IsYes() ? 1 : sideCorrection.IsValue(L"Нет") ? 0 : -1;
+    s.speedChangeAlgorithm = SPEED_CHANGE_ALGORITHM::Instance().value;
+    s.wearRestrictionByMaxValue = WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value;
     return s;
 }
 

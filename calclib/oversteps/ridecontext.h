@@ -39,9 +39,17 @@ struct VRideSettings {
     // Calculation options.
     bool useDppPpr = false;        // USE_DPP_PPR: the rail-profile unit's path count
     bool diffWidthUsePpr = false;  // DIFF_WIDTH_USE_PPR
+    // Side wear.
+    bool forceSummaryWear = false;  // FORCE_SUMMARY_WEAR
+    bool showWearOver15mm = false;  // SHOW_WEAR_OVER_15MM
+    // SWITCH_SIDE_CORRECTION: 1 "Да", 0 "Нет", -1 anything else.
+    int switchSideCorrection = -1;
+    // Tuning values of the ".debug" file.
+    int speedChangeAlgorithm = 1;            // SPEED_CHANGE_ALGORITHM
+    bool wearRestrictionByMaxValue = false;  // WEAR_RESTRICTION_BY_MAX_VALUE
 };
 
-// The settings of two option sets.
+// The settings of two option sets and the tuning file.
 VRideSettings ResolveRideSettings(const VDetectOptions& detect, const VCalcOptions& calc);
 
 struct VRideContext {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "baselib/interval.h"
@@ -118,6 +119,12 @@ public:
     virtual double GetLevelZero(double coord) const = 0;
     virtual double GetPassportLevelZero(double coord) const = 0;
     virtual int GetPassportPlanSign(double coord) const = 0;
+    // The element of the gauge norm line at x: 0 outside the line, 4 where
+    // the norm changes over the stretch, 3 where it is constant.
+    virtual int GetNormWidthElementKind(double coord) const = 0;
+    // Whether the passport plan zero line has a break point of the sign
+    // within the range: a passport curve of that side lies there.
+    virtual bool HasPassportPlanBreakPoint(const VInterval& range, int sign) const = 0;
 };
 
 // Switches, joints and objects.
@@ -151,6 +158,11 @@ public:
     virtual bool IsCheckSection(int type, double coord) const = 0;
     virtual float GetCheckSectionMoWidth(int type, double coord) const = 0;
     virtual float GetCheckSectionSkoWidth(int type, double coord) const = 0;
+    // Whether x (the interval) lies clear of every switch's frog zone.
+    virtual bool IsOutsideFrogZone(double coord) const = 0;
+    virtual bool IsOutsideFrogZone(const VInterval& range) const = 0;
+    // An expansion device within 10 m of the interval.
+    virtual bool HasChamJointNear(const VInterval& range) const = 0;
 };
 
 // Kilometres, their place and the texts of the way.
@@ -268,4 +280,11 @@ public:
     // The working zero lines after a curve fit.
     virtual void SetWorkingLevelLine(const VZeroLine& line) = 0;
     virtual void SetWorkingPlanLine(const VZeroLine& line) = 0;
+    // Refits the working level (plan) zero line over one curve from the
+    // frames measured on it, in ride order; side is the curve's (-1 or 1),
+    // the flag lets the fit use the passport curves.
+    virtual void BuildCurveLevelZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                                         bool flag) = 0;
+    virtual void BuildCurvePlanZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                                        bool flag) = 0;
 };

@@ -8,13 +8,13 @@
 
 #include <boost/format.hpp>
 
-#include "baselib/debugoption.h"
-#include "baselib/singleton.h"
+#include "baselib/exception.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/norms/wearnormtable.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/overstep_order.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
 namespace {
@@ -51,9 +51,8 @@ const std::vector<VSpeeds>& WearLadder(bool cdi436)
 // is a side-wear deviation of degree 4 at the speeds at least the given
 // length long (lengths rounded, at least 1 m).
 bool HasWearRun(const VExcess& run, const VSpeeds& speeds, int32_t railType, double shortest,
-                const VTrackSituation& situation)
+                const VTrackSituation& situation, const VConditionMakers& makers)
 {
-    const VConditionMakers& makers = GetConditionMakers();
     VFindExcess finder;
     for (const VPoint& p : run.GetPoints())
         finder.Put(p, *makers.MakeWearCondition(4, speeds, situation.GetCurveRadius(p.coord), railType));
@@ -67,9 +66,8 @@ bool HasWearRun(const VExcess& run, const VSpeeds& speeds, int32_t railType, dou
 
 }  // namespace
 
-VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds)
+VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436)
 {
-    const bool cdi436 = VSingleton<VDetectOptions>::Snapshot()->IsInstructionCDI436();
     for (const VSpeeds& step : WearLadder(cdi436)) {
         if (!IsBelow(step, speeds))
             continue;
@@ -84,10 +82,10 @@ VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds)
     return speeds;
 }
 
-std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation)
+std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation,
+                                                const VRideContext& ride)
 {
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    const bool cdi436 = options->IsInstructionCDI436();
+    const bool cdi436 = ride.settings.cdi436;
     const VPoint& first = run.GetPoints().front();
     const VPoint& last = run.GetPoints().back();
     const VPoint& middle = run.GetMiddlePoint();
@@ -123,7 +121,7 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     d.prkSpeeds = situation.GetPkSpeeds(x);
     d.tempSpeeds = situation.GetTempSpeeds(x);
     d.restrictedSpeeds = d.prkSpeeds;
-    d.options = options;
+    TakeRide(d, ride);
 
     // The facts of the situation, then the curve's radius: the working plan
     // line's on a straight (its sign, the curve's direction, dropped).
@@ -143,15 +141,16 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
 
     const double shortest = cdi436 ? 5 : 0;
     if (!d.onSwitch && d.length >= shortest) {
-        const VConditionMakers& makers = GetConditionMakers();
+        const VConditionMakers& makers = RequireConditionMakers(ride.conditionMakers);
         VSpeeds restriction = d.restrictedSpeeds;
-        if (WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value) {
+        if (ride.settings.wearRestrictionByMaxValue) {
             while (restriction.GetMaxSpeed() > 0 &&
                    makers.MakeWearCondition(4, restriction, radius, railType)->Check(d.value, d.length))
                 restriction.CapBelowMax(5);
         } else {
-            while (restriction.GetMaxSpeed() > 50 && HasWearRun(run, restriction, railType, shortest, situation)) {
-                const VSpeeds lower = NextLowerWearSpeeds(restriction);
+            while (restriction.GetMaxSpeed() > 50 &&
+                   HasWearRun(run, restriction, railType, shortest, situation, makers)) {
+                const VSpeeds lower = NextLowerWearSpeeds(restriction, cdi436);
                 // Below the lowest step of the ladder the search cannot go on.
                 if (lower == restriction)
                     break;
@@ -180,11 +179,14 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     return wear;
 }
 
-std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverstepPtr> members)
+std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverstepPtr> members,
+                                                              const VRideContext& ride)
 {
     if (members.empty())
         throw std::invalid_argument("A summary wear deviation needs at least one side-wear deviation");
-    const VBasicOverstep& worst = **FindWorstOverstep(members, OverstepSeverityLess());
+    if (!ride.detectOptions)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const VBasicOverstep& worst = **FindWorstOverstep(members, OverstepSeverityLess(*ride.detectOptions));
     const VBasicOverstep& first = *members.front();
     const VBasicOverstep& last = *members.back();
 
@@ -210,6 +212,6 @@ std::shared_ptr<VSummaryWearOverstep> MakeSummaryWearOverstep(std::deque<VOverst
     d.length = std::fabs(d.begin - d.end);
     d.type = 97;
     d.prkSpeeds = worst.GetPrkSpeeds();
-    d.options = worst.GetData().options;
+    TakeRide(d, ride);
     return std::make_shared<VSummaryWearOverstep>(std::move(d), std::move(members));
 }

@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "baselib/singleton.h"
-#include "calclib/options/detectoptions.h"
 
 namespace {
 
 bool IsOneOf(const std::wstring& text, std::initializer_list<const wchar_t*> set)
 {
     return std::any_of(set.begin(), set.end(), [&](const wchar_t* item) { return text == item; });
-}
-
-// The value of SWITCH_SIDE_CORRECTION: 1 "Да", 0 "Нет", -1 anything else.
-int SideCorrectionMode()
-{
-    static const std::wstring name = L"SWITCH_SIDE_CORRECTION";
-    const auto options = VSingleton<VDetectOptions>::Snapshot();
-    const VOption& option = options->GetOption(name);
-    if (option.IsYes())
-        return 1;
-    return option.IsValue(L"Нет") ? 0 : -1;
 }
 
 VInterval ClosedBetween(double a, double b)
@@ -74,11 +61,11 @@ VPartCorrection VCorrectedSwitch::GetPartCorrection(int32_t part) const
     return result;
 }
 
-int32_t VCorrectedSwitch::GetDirection() const
+int32_t VCorrectedSwitch::GetDirection(int sideCorrection) const
 {
     if (dir != 0)
         return dir;
-    if (SideCorrectionMode() != 1)
+    if (sideCorrection != 1)
         return 0;
     const VPartCorrection frog = GetPartCorrection(2);
     const VPartCorrection point = GetPartCorrection(1);
@@ -87,34 +74,34 @@ int32_t VCorrectedSwitch::GetDirection() const
     return 0;
 }
 
-int32_t VCorrectedSwitch::GetSide() const
+int32_t VCorrectedSwitch::GetSide(int sideCorrection) const
 {
     if (IsDoubleCrossover() || IsDiamondCrossing())
         return side;
-    if (SideCorrectionMode() == 0)
+    if (sideCorrection == 0)
         return side;
     const VPartCorrection frog = GetPartCorrection(2);
     if (frog.found && side == 0) {
-        const int32_t direction = GetDirection();
+        const int32_t direction = GetDirection(sideCorrection);
         if (direction != 0)
             return direction == -1 ? frog.event.side : -frog.event.side;
     }
     return side;
 }
 
-VInterval VCorrectedSwitch::GetRange() const
+VInterval VCorrectedSwitch::GetRange(int sideCorrection) const
 {
-    if (GetDirection() != 0) {
+    if (GetDirection(sideCorrection) != 0) {
         const double k = GetCorrection();
         return ClosedBetween(frontEnd + k, rearEnd + k);
     }
     return ClosedBetween(base, end);
 }
 
-VInterval VCorrectedSwitch::GetExtendedRange() const
+VInterval VCorrectedSwitch::GetExtendedRange(int sideCorrection) const
 {
-    if (GetDirection() == 0)
-        return GetRange();
+    if (GetDirection(sideCorrection) == 0)
+        return GetRange(sideCorrection);
     const double k = GetCorrection();
     const double front = frontEnd + k;
     double rear = rearEnd + k;
@@ -143,8 +130,8 @@ bool VCorrectedSwitch::IsPMark() const
     return IsOneOf(cross_mark, {L"1/18п", L"1/11п", L"1/22п"});
 }
 
-bool VCorrectedSwitch::MatchesSide(int32_t side_) const
+bool VCorrectedSwitch::MatchesSide(int32_t side_, int sideCorrection) const
 {
-    const int32_t s = GetSide();
-    return s == 0 || s * GetDirection() == -side_;
+    const int32_t s = GetSide(sideCorrection);
+    return s == 0 || s * GetDirection(sideCorrection) == -side_;
 }

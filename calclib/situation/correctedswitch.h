@@ -23,8 +23,9 @@ struct VPartCorrection {
 // A switch of the a-priori data with the measured positions of its parts.
 // All positions it answers are shifted by the correction k in whole metres.
 //
-// GetDirection and GetSide read the decoding-mode switch
-// SWITCH_SIDE_CORRECTION, which must be loaded.
+// The answers that depend on the decoding-mode switch SWITCH_SIDE_CORRECTION
+// take its value from the caller (the ride's, VRideSettings::
+// switchSideCorrection): 1 "Да", 0 "Нет", -1 anything else.
 class VCorrectedSwitch : public VAprinfoSwitchRecord {
 public:
     std::deque<VSwitchCorrectionEvent> corrections;
@@ -45,17 +46,17 @@ public:
     VPartCorrection GetPartCorrection(int32_t part) const;
     // The passport direction, or, when it is not given, the one the measured
     // point and frog show (with SWITCH_SIDE_CORRECTION on); else 0.
-    int32_t GetDirection() const;
-    int32_t GetSide() const;
+    int32_t GetDirection(int sideCorrection) const;
+    int32_t GetSide(int sideCorrection) const;
     // Closed: the corrected front-to-rear extent once the direction is known,
     // else base to end uncorrected.
-    VInterval GetRange() const;
+    VInterval GetRange(int sideCorrection) const;
     // GetRange with the rear end moved 10 m further from the front.
-    VInterval GetExtendedRange() const;
+    VInterval GetExtendedRange(int sideCorrection) const;
     // Closed, between the corrected front end and the corrected point.
     VInterval GetFrontRange() const;
     bool IsDoubleCrossover() const;
     bool IsDiamondCrossing() const;
     bool IsPMark() const;
-    bool MatchesSide(int32_t side) const;
+    bool MatchesSide(int32_t side, int sideCorrection) const;
 };

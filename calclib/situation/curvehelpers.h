@@ -4,7 +4,9 @@
 // extractors: how far the course turns over a queue of frames, and whether
 // the plan of a pair of frames is beyond a limit.
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class VMvParameter;
@@ -16,6 +18,10 @@ class VPointExtractors;
 // area under the curvature points of consecutive frames, divided by 50000;
 // 0 for fewer than two frames.
 double GetCourseChange(const VPointExtractors& points, const std::deque<std::shared_ptr<VMvParameter>>& frames);
+// The same over the count frames that frame(i) gives, for a queue of another
+// kind.
+double GetCourseChange(const VPointExtractors& points, std::size_t count,
+                       const std::function<const VMvParameter&(std::size_t)>& frame);
 
 // The plan value (curvature, else the alignments' mean) of either frame is
 // above 2 x in magnitude.

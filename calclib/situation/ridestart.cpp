@@ -31,6 +31,7 @@ VRideContext MakeProcessRideContext()
     VRideContext context = MakeRideContext(std::move(detect), std::move(calc));
     if (VSingleton<VSituation>::IsInitialized()) {
         VSituation& situation = VSingleton<VSituation>::Instance();
+        situation.SetRideOptions(context.detectOptions);
         context.situation = &situation;
         context.situationWriter = &situation;
     }

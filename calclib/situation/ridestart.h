@@ -13,6 +13,6 @@
 // and writing roles (null before one is installed), the process-wide
 // coordinate correction, and the penalty tables, condition makers and
 // kilometre assessment installed now (null or empty when none are). The
-// situation is left as it is: the ride that serves it hands it the context's
-// options (VSituation::SetRideOptions) when it starts.
+// situation is handed the ride's decoding modes (VSituation::SetRideOptions),
+// so that its answers follow the ride, not the options published later.
 VRideContext MakeProcessRideContext();

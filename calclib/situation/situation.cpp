@@ -1,5 +1,7 @@
 #include "calclib/situation/situation.h"
 
+#include <algorithm>
+
 #include <boost/format.hpp>
 
 #include "baselib/log.h"
@@ -66,10 +68,10 @@ VSituation::Data::Data(const Data& other)
       wearNormLine(other.wearNormLine),
       workingLevelLine(other.workingLevelLine),
       workingPlanLine(other.workingPlanLine),
-      markerLists(other.markerLists)
+      markerLists(other.markerLists),
+      pkSpeeds(other.pkSpeeds),
+      noPkSpeeds(other.noPkSpeeds)
 {
-    std::lock_guard<std::mutex> lock(other.pkMutex);
-    pkSpeeds = other.pkSpeeds;
 }
 
 namespace {
@@ -175,6 +177,19 @@ void VSituation::SetAprinfo(const VAprinfo& a)
     d.speedList = VCachedRecordList<VAprinfoSpeedRecord>(
         apr.speedList.Select(begin, end, AnyRecord<VAprinfoSpeedRecord>, false));
 
+    for (const VAprinfoKmRecord& km : apr.kmList.records)
+        for (const VAprinfoPkRecord& pk : km.pk) {
+            const VPkInfo info = pk.GetPkInfo(km);
+            d.pkSpeeds.emplace_back(Data::PkKey(info.km, info.pk), apr.GetMaxSpeeds(info.absBegin, info.absEnd));
+        }
+    std::stable_sort(d.pkSpeeds.begin(), d.pkSpeeds.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    d.pkSpeeds.erase(std::unique(d.pkSpeeds.begin(), d.pkSpeeds.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     d.pkSpeeds.end());
+    const VPkInfo nowhere{};
+    d.noPkSpeeds = apr.GetMaxSpeeds(nowhere.absBegin, nowhere.absEnd);
+
     d.markerLists.clear();
     d.markerLists.push_back(apr.markers_passport);
     d.markerLists.push_back(apr.markers);
@@ -194,9 +209,11 @@ void VSituation::SetAprinfo(const VAprinfo& a)
 
     VLogStream(VLOG_DEBUG) << L"Источник кривых: " << apr.crvPassport.dataSource;
 
-    if (CurrentSettings().cdi436) {
-        d.workingPlanLine = VZeroLine(planCurves, std::make_shared<VZeroLineTraitsPlan>(true));
-        d.workingLevelLine = VZeroLine(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>());
+    const Settings& settings = CurrentSettings();
+    if (settings.cdi436) {
+        const VZeroLineSwitches& switches = settings.zeroLineSwitches;
+        d.workingPlanLine = VZeroLine(planCurves, std::make_shared<VZeroLineTraitsPlan>(true, switches));
+        d.workingLevelLine = VZeroLine(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>(switches));
     } else {
         d.workingPlanLine = VZeroLine(planCurves, false);
         d.workingLevelLine = VZeroLine(levelCurves, false);

@@ -16,9 +16,9 @@
 // grace period (kGracePeriod, many orders of magnitude longer than a query
 // takes) before a later installation lets it go. What changes
 // during a ride (ride values, switch and joint corrections, working zero
-// lines) is guarded by the same mutex; the picket speed cache and the
-// remembered positions of the three searched lists have mutexes of their
-// own. No query throws for a coordinate outside the a-priori data.
+// lines) is guarded by the same mutex; the remembered positions of the three
+// searched lists have mutexes of their own. The picket speeds are worked out
+// with the picture and read without a lock. No query throws for a coordinate outside the a-priori data.
 //
 // Errors: every query by coordinate answers outside the data with its fixed
 // fallback and throws nothing; a file the situation writes reports failure by
@@ -201,7 +201,8 @@ public:
     VSpeeds GetMaxSpeeds(double a, double b) const override;
     VSpeeds GetMinSpeeds(double a, double b) const override;
     VSpeeds GetSectionMaxSpeeds() const;
-    // The largest speeds over the picket holding x, computed once per picket.
+    // The largest speeds over the picket holding x, worked out with the
+    // picture.
     VSpeeds GetPkSpeeds(double x) const override;
     VSpeed GetTransitionSpeed(double x, VTrainCategory category) const;
     // The situation holds no override speeds: the a-priori speed of the
@@ -287,12 +288,12 @@ public:
     double GetPassportPlanZeroLine(double x) const override;
     int GetPassportPlanSign(double x) const override;
     // A passport plan break point inside the interval has the sign of y.
-    bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const;
+    bool HasPassportPlanBreakPoint(const VInterval& interval, int sign) const override;
     int GetPassportLevelElementKind(double x) const;
     double GetPassportLevelSegmentLength(double x) const;
     double GetPassportRoundedLevel(double x) const;
     double GetCurveLevel(double x) const override;
-    int GetNormWidthElementKind(double x) const;
+    int GetNormWidthElementKind(double x) const override;
     // The working lines as point files; false (and an error record naming the
     // path) when the file cannot be written.
     bool SaveLevelZeroLine(const std::wstring& path) const;
@@ -338,8 +339,8 @@ public:
     // measured on it; side is the curve's side (-1 or 1), the flag lets the
     // fit use the repositories. A curve without enough support changes
     // nothing.
-    void BuildCurveLevelZeroLine(const VCurveFrames& frames, int32_t side, bool flag);
-    void BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side, bool flag);
+    void BuildCurveLevelZeroLine(const VCurveFrames& frames, int32_t side, bool flag) override;
+    void BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side, bool flag) override;
     // The fits the two above hand to VZeroLine::Build; nothing when the
     // curve is not to be fitted (logged as the refinement would).
     std::optional<VCurveFit> PrepareCurveLevelFit(const VCurveFrames& frames, int32_t side, bool flag) const;
@@ -366,9 +367,9 @@ public:
     bool HasSwitchFrontInRange(const VInterval& interval) const;
     bool HasSwitchFrontPartInRange(const VInterval& interval) const;
     std::vector<VCorrectedSwitch> GetSwitchesInRange(const VInterval& interval) const;
-    bool IsOutsideFrogZone(double x) const;
-    bool IsOutsideFrogZone(const VInterval& interval) const;
-    bool HasChamJointNear(const VInterval& interval) const;
+    bool IsOutsideFrogZone(double x) const override;
+    bool IsOutsideFrogZone(const VInterval& interval) const override;
+    bool HasChamJointNear(const VInterval& interval) const override;
     bool HasInsulatedJointNear(const VInterval& interval) const;
     std::vector<VAprinfoBasicLabel> SelectInsulatedJoints(const VInterval& interval) const;
     // The CSV list of the corrected switches. False, and an error record
@@ -397,7 +398,7 @@ private:
     // The same for the ride's settings.
     void InstallRideSettings(std::shared_ptr<const Settings> settings);
     // Index of the first candidate switch of a scan over the interval.
-    static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin);
+    static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin, int sideCorrection);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const Data> data_;

@@ -125,10 +125,12 @@ std::optional<VCurveFit> VSituation::PrepareCurvePlanFit(const VCurveFrames& fra
 namespace {
 
 // Fits a copy of the working line, which is then installed whole: a reader
-// never sees a line half refitted.
-VZeroLine Refit(const VZeroLine& line, const VCurveFit& fit)
+// never sees a line half refitted. The fit reads the switches of the options
+// the situation answers by.
+VZeroLine Refit(const VZeroLine& line, const VCurveFit& fit, const VZeroLineSwitches& switches)
 {
     VZeroLine copy(line);
+    copy.SetSwitches(switches);
     copy.Build(fit.marking, fit.measured, fit.directionPairs, fit.tagPairs, fit.checkPoints, fit.lengths, fit.speeds,
                fit.switchFlag, fit.repositoryFlag);
     return copy;
@@ -141,7 +143,7 @@ void VSituation::BuildCurveLevelZeroLine(const VCurveFrames& frames, int32_t sid
     if (frames.empty())
         return;
     if (const auto fit = PrepareCurveLevelFit(frames, side, flag))
-        SetWorkingLevelLine(Refit(*GetWorkingLevelLine(), *fit));
+        SetWorkingLevelLine(Refit(*GetWorkingLevelLine(), *fit, CurrentSettings().zeroLineSwitches));
 }
 
 void VSituation::BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side, bool flag)
@@ -149,7 +151,7 @@ void VSituation::BuildCurvePlanZeroLine(const VCurveFrames& frames, int32_t side
     if (frames.empty())
         return;
     if (const auto fit = PrepareCurvePlanFit(frames, side, flag))
-        SetWorkingPlanLine(Refit(*GetWorkingPlanLine(), *fit));
+        SetWorkingPlanLine(Refit(*GetWorkingPlanLine(), *fit, CurrentSettings().zeroLineSwitches));
 }
 
 std::shared_ptr<VMvParameter> MakeMirroredFrame(const VMvParameter& frame, const VMvParameter& pivot)

@@ -7,13 +7,14 @@
 #include <unordered_set>
 
 #include "calclib/geometry/zeroline.h"
+#include "calclib/geometry/zerolinetraits.h"
 #include "calclib/situation/frametime.h"
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
 
 // The a-priori picture: built once by SetAprinfo and never changed after it
 // is installed, so any number of threads may read it. The three searched
-// lists and the picket speed cache guard their own mutable parts.
+// lists guard their own mutable parts.
 struct VSituation::Data {
     VAprinfo aprinfo{1};
     bool hasSpeeds = false;
@@ -33,12 +34,16 @@ struct VSituation::Data {
     VZeroLine workingPlanLine;
     std::deque<VMarkerList> markerLists;
 
-    mutable std::mutex pkMutex;
-    mutable std::map<std::pair<int32_t, int32_t>, VSpeeds> pkSpeeds;
+    // The largest speeds of each picket by (kilometre, picket), in ascending
+    // order (of equal keys the first of the list), and those of a place in
+    // no picket: worked out with the picture, so that the per-frame query
+    // neither locks nor allocates.
+    using PkKey = std::pair<int32_t, int32_t>;
+    std::vector<std::pair<PkKey, VSpeeds>> pkSpeeds;
+    VSpeeds noPkSpeeds;
 
     Data() = default;
-    // The lists' remembered positions are not copied; the picket speed cache
-    // is.
+    // The lists' remembered positions are not copied.
     Data(const Data& other);
     Data& operator=(const Data&) = delete;
 };
@@ -69,6 +74,8 @@ struct VSituation::Settings {
     bool prjDisabled = false;       // ENABLE_PRJ "Нет"
     bool useP50Correction = false;  // USE_P50_CORRECTION
     double maxSwitchCorrectionDistance = 0;  // MAX_SWITCH_CORRECTION_DISTANCE
+    int switchSideCorrection = -1;           // SWITCH_SIDE_CORRECTION, as VRideSettings has it
+    VZeroLineSwitches zeroLineSwitches;      // what the zero-line fits read
     VFrameTimeSource time = VFrameTimeSource::RideStart;
     // The point extractors of the geometry corrupt flag and the curve fits,
     // over these options and the situation.

@@ -215,16 +215,12 @@ VSpeeds VSituation::GetPkSpeeds(double x) const
 {
     const Data* const d = &Current();
     const VPkInfo pk = d->aprinfo.GetPk(x);
-    const std::pair<int32_t, int32_t> key(pk.km, pk.pk);
-    {
-        std::lock_guard<std::mutex> lock(d->pkMutex);
-        const auto found = d->pkSpeeds.find(key);
-        if (found != d->pkSpeeds.end())
-            return found->second;
-    }
-    VSpeeds speeds = d->aprinfo.GetMaxSpeeds(pk.absBegin, pk.absEnd);
-    std::lock_guard<std::mutex> lock(d->pkMutex);
-    return d->pkSpeeds.emplace(key, std::move(speeds)).first->second;
+    const Data::PkKey key(pk.km, pk.pk);
+    const auto found = std::lower_bound(d->pkSpeeds.begin(), d->pkSpeeds.end(), key,
+                                        [](const auto& item, const Data::PkKey& k) { return item.first < k; });
+    if (found != d->pkSpeeds.end() && found->first == key)
+        return found->second;
+    return d->noPkSpeeds;
 }
 
 VSpeed VSituation::GetTransitionSpeed(double x, VTrainCategory category) const

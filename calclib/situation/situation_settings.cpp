@@ -26,6 +26,8 @@ VSituation::Settings::Settings(std::shared_ptr<const VDetectOptions> detect, con
     // The extractors ask nothing of the calculation options that these
     // queries use.
     VRideContext context = MakeRideContext(options, std::make_shared<const VCalcOptions>());
+    switchSideCorrection = context.settings.switchSideCorrection;
+    zeroLineSwitches = ResolveZeroLineSwitches(*options);
     context.situation = &situation;
     points.emplace(context);
 }

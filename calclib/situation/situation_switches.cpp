@@ -44,10 +44,10 @@ VSwitchFound Found(const VCorrectedSwitch& s)
 
 }  // namespace
 
-size_t VSituation::FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin)
+size_t VSituation::FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin, int sideCorrection)
 {
-    const auto first = std::partition_point(switches.begin(), switches.end(), [begin](const VCorrectedSwitch& s) {
-        return s.GetRange().end < begin - 60.0;
+    const auto first = std::partition_point(switches.begin(), switches.end(), [&](const VCorrectedSwitch& s) {
+        return s.GetRange(sideCorrection).end < begin - 60.0;
     });
     return static_cast<size_t>(first - switches.begin());
 }
@@ -122,10 +122,11 @@ VJointCorrectionEvent VSituation::GetCorrectionEvent(size_t index) const
 
 VSwitchFound VSituation::HasSwitchInRange(const VInterval& interval) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i)
-        if (switches[i].GetRange().Intersects(interval))
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i)
+        if (switches[i].GetRange(sideCorrection).Intersects(interval))
             return Found(switches[i]);
     return VSwitchFound();
 }
@@ -137,16 +138,17 @@ VSwitchFound VSituation::HasSwitchAt(double x) const
 
 VSwitchFound VSituation::FindSwitchInRange(const VInterval& interval, int32_t side, bool intersect) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i) {
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i) {
         const VCorrectedSwitch& s = switches[i];
-        const VInterval range = s.GetRange();
+        const VInterval range = s.GetRange(sideCorrection);
         const bool placed = intersect ? range.Intersects(interval) : ContainsBoth(range, interval);
         if (!placed)
             continue;
-        const int32_t switchSide = s.GetSide();
-        if (switchSide != 0 && switchSide * s.GetDirection() != -side)
+        const int32_t switchSide = s.GetSide(sideCorrection);
+        if (switchSide != 0 && switchSide * s.GetDirection(sideCorrection) != -side)
             return Found(s);
     }
     return VSwitchFound();
@@ -154,13 +156,14 @@ VSwitchFound VSituation::FindSwitchInRange(const VInterval& interval, int32_t si
 
 VSwitchFound VSituation::FindSwitchBySide(const VInterval& interval, int32_t side, bool intersect) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i) {
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i) {
         const VCorrectedSwitch& s = switches[i];
-        const VInterval range = s.GetExtendedRange();
+        const VInterval range = s.GetExtendedRange(sideCorrection);
         const bool placed = intersect ? range.Intersects(interval) : ContainsBoth(range, interval);
-        if (placed && s.MatchesSide(side))
+        if (placed && s.MatchesSide(side, sideCorrection))
             return Found(s);
     }
     return VSwitchFound();
@@ -168,11 +171,12 @@ VSwitchFound VSituation::FindSwitchBySide(const VInterval& interval, int32_t sid
 
 VSwitchFound VSituation::FindMark122Switch(const VInterval& interval) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i) {
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i) {
         const VCorrectedSwitch& s = switches[i];
-        if (s.GetRange().Intersects(interval) && (s.cross_mark == L"1/22" || s.cross_mark == L"1/22п"))
+        if (s.GetRange(sideCorrection).Intersects(interval) && (s.cross_mark == L"1/22" || s.cross_mark == L"1/22п"))
             return Found(s);
     }
     return VSwitchFound();
@@ -185,11 +189,13 @@ bool VSituation::FindSwitchZone(const VInterval& interval) const
 
 bool VSituation::HasSwitchPointInRange(const VInterval& interval, int side) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i) {
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i) {
         const VCorrectedSwitch& s = switches[i];
-        if (s.GetDirection() * s.GetSide() == -side && interval.Contains(s.x + s.GetCorrection()))
+        if (s.GetDirection(sideCorrection) * s.GetSide(sideCorrection) == -side &&
+            interval.Contains(s.x + s.GetCorrection()))
             return true;
     }
     return false;
@@ -197,11 +203,13 @@ bool VSituation::HasSwitchPointInRange(const VInterval& interval, int side) cons
 
 bool VSituation::HasSwitchRearInRange(const VInterval& interval, int side) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i) {
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i) {
         const VCorrectedSwitch& s = switches[i];
-        if (interval.Contains(s.GetRearCoord()) && (side == 0 || s.GetDirection() * s.GetSide() == -side))
+        if (interval.Contains(s.GetRearCoord()) &&
+            (side == 0 || s.GetDirection(sideCorrection) * s.GetSide(sideCorrection) == -side))
             return true;
     }
     return false;
@@ -209,9 +217,10 @@ bool VSituation::HasSwitchRearInRange(const VInterval& interval, int side) const
 
 bool VSituation::HasSwitchFrontInRange(const VInterval& interval) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i)
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i)
         if (interval.Contains(switches[i].GetFrontCoord()))
             return true;
     return false;
@@ -219,9 +228,10 @@ bool VSituation::HasSwitchFrontInRange(const VInterval& interval) const
 
 bool VSituation::HasSwitchFrontPartInRange(const VInterval& interval) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i)
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i)
         if (switches[i].GetFrontRange().Intersects(interval))
             return true;
     return false;
@@ -229,13 +239,14 @@ bool VSituation::HasSwitchFrontPartInRange(const VInterval& interval) const
 
 std::vector<VCorrectedSwitch> VSituation::GetSwitchesInRange(const VInterval& interval) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
     std::vector<VCorrectedSwitch> result;
     size_t i = 0;
-    while (i < switches.size() && switches[i].GetRange().end < interval.begin)
+    while (i < switches.size() && switches[i].GetRange(sideCorrection).end < interval.begin)
         ++i;
-    for (; i < switches.size() && !(switches[i].GetRange().begin > interval.end); ++i)
+    for (; i < switches.size() && !(switches[i].GetRange(sideCorrection).begin > interval.end); ++i)
         result.push_back(switches[i]);
     return result;
 }
@@ -247,11 +258,12 @@ bool VSituation::IsOutsideFrogZone(double x) const
 
 bool VSituation::IsOutsideFrogZone(const VInterval& interval) const
 {
+    const int sideCorrection = CurrentSettings().switchSideCorrection;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& switches = ride_->switches;
-    for (size_t i = FirstCandidate(switches, interval.begin); i < switches.size(); ++i) {
+    for (size_t i = FirstCandidate(switches, interval.begin, sideCorrection); i < switches.size(); ++i) {
         const VCorrectedSwitch& s = switches[i];
-        if (s.IsDoubleCrossover() && s.GetRange().Intersects(interval))
+        if (s.IsDoubleCrossover() && s.GetRange(sideCorrection).Intersects(interval))
             return false;
         const double frog = s.x + s.GetCorrection();
         const double w = s.IsPMark() ? 2.5 : 7.5;

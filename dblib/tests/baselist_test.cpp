@@ -245,6 +245,45 @@ TEST_F(BaseListOnFile, DamagedLineIsACommentWhenTheFileMustBecomeUtf8)
     EXPECT_EQ(list[1].name, L"名前");
 }
 
+TEST_F(BaseListOnFile, DamagedLineStaysSkippedWhenTheRestOfTheFileWouldReadAsUtf8)
+{
+    // The damaged line is UTF-8 by chance (0x98 is undefined in the code
+    // page); the file reads in the code page only because of one other byte.
+    struct Case {
+        const char* name;
+        std::string file;
+        bool deleteRow;      // the row with the code-page byte is deleted before the save
+        bool byteForByte;    // the file is written back as it was
+    };
+    const Case cases[] = {
+        {"the code-page row deleted", "Database=\xCE\x98" "evil;;/evil.fdb;r\r\nDatabase1=\xB1;;/a.fdb;r\r\n", true,
+         false},
+        // A NUL ends a decoded text: the line is damaged too, so that the
+        // bytes after it stay in the file.
+        {"the code-page byte after a NUL", std::string("Database=\xCE\x98" "evil;;/evil.fdb;r\r\nNote=a") + '\0' + "\xB1;\r\n",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        {
+            VBaseListFile file(Path());
+            EXPECT_FALSE(file.HasCurrent());
+            if (c.deleteRow)
+                file.DeleteEntry(0);
+            ASSERT_TRUE(file.Flush());
+        }
+        if (c.byteForByte)
+            EXPECT_EQ(Bytes(), c.file);
+        else
+            EXPECT_NE(Bytes().find(";Database="), std::string::npos);
+        VBaseListFile again(Path());
+        EXPECT_FALSE(again.HasCurrent());
+        VBaseListEntry entry;
+        EXPECT_FALSE(ReadCurrentBase(Path(), entry));
+    }
+}
+
 TEST_F(BaseListOnFile, DeleteRows)
 {
     {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 
@@ -62,6 +63,32 @@ void FakeRideSituation::SetWorkingLevelLine(const VZeroLine&)
 void FakeRideSituation::SetWorkingPlanLine(const VZeroLine&)
 {
     writes.push_back(L"SetWorkingPlanLine");
+}
+
+namespace {
+
+std::wstring FitLine(const wchar_t* name, const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                     bool flag)
+{
+    const double first = frames.empty() ? 0.0 : frames.front()->absCoord;
+    const double last = frames.empty() ? 0.0 : frames.back()->absCoord;
+    return Line(name, frames.size(), first, last, side, flag ? 1 : 0);
+}
+
+}  // namespace
+
+void FakeRideSituation::BuildCurveLevelZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames,
+                                                int32_t side, bool flag)
+{
+    writes.push_back(FitLine(L"BuildCurveLevelZeroLine", frames, side, flag));
+    fits.push_back(frames);
+}
+
+void FakeRideSituation::BuildCurvePlanZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames,
+                                               int32_t side, bool flag)
+{
+    writes.push_back(FitLine(L"BuildCurvePlanZeroLine", frames, side, flag));
+    fits.push_back(frames);
 }
 
 VRideContext MakeTestRideContext(FakeRideSituation& situation, const VOptionsSpec& options)

@@ -11,6 +11,9 @@
 // writer, the decoding modes of an options description, default
 // calculation options.
 
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,9 @@ class FakeRideSituation : public FakeTrackSituation, public VSituationWriter {
 public:
     // "SetMoveDirection -1", "SetCarOrientation 1", "SetStartGpsTime 12.5",
     // "SetRideTime 1700000000", "AddSwitchCorrection 1 105.25 -1",
-    // "CorrectJoint 310.5 1", "SetWorkingLevelLine", "SetWorkingPlanLine".
+    // "CorrectJoint 310.5 1", "SetWorkingLevelLine", "SetWorkingPlanLine",
+    // "BuildCurvePlanZeroLine 41 100 110 1 1" (frames, first and last
+    // coordinate, side, flag), "BuildCurveLevelZeroLine ...".
     std::vector<std::wstring> writes;
 
     void SetMoveDirection(int32_t value) override;
@@ -35,6 +40,12 @@ public:
     void CorrectJoint(double coord, int side) override;
     void SetWorkingLevelLine(const VZeroLine& line) override;
     void SetWorkingPlanLine(const VZeroLine& line) override;
+    void BuildCurveLevelZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                                 bool flag) override;
+    void BuildCurvePlanZeroLine(const std::deque<std::shared_ptr<VMvParameter>>& frames, int32_t side,
+                                bool flag) override;
+    // The frames of every fit, in the order of the writes.
+    std::vector<std::deque<std::shared_ptr<VMvParameter>>> fits;
 };
 
 // A context reading and writing the situation, with the decoding modes of

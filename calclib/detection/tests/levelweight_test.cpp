@@ -129,6 +129,21 @@ TEST(LevelWeightCalculator, ResetsTheSlotOfAFrameComingIn)
     EXPECT_EQ(f->levelWeights[1].value, 1.0f);
 }
 
+TEST(LevelWeightCalculator, AFrameWithoutANumberForItsCoordinateHoldsNothingBack)
+{
+    VLevelWeightCalculator calculator(1);
+    VMvParameterDelay delay(250.0);
+    for (int i = 0; i <= 2000; ++i) {
+        const double x = i == 400 ? NAN : 0.25 * i;
+        calculator.Put(FrameAt(x));
+        delay.Put(FrameAt(x));
+        TakeReady(calculator);
+        TakeReady(delay);
+    }
+    EXPECT_LE(calculator.GetHeldCount(), 402u);
+    EXPECT_LE(delay.GetHeldCount(), 1002u);
+}
+
 TEST(MvParameterDelay, ReleasesAFrameOnceTheNewestIsMoreThanTheDistanceAway)
 {
     for (double direction : {1.0, -1.0}) {

@@ -53,8 +53,6 @@ TEST(DetectorConditionMakers, FamiliesNotBuiltThrowNamingThem)
     } catch (const std::logic_error& e) {
         EXPECT_NE(std::string(e.what()).find("profile"), std::string::npos);
     }
-    EXPECT_THROW(makers.MakeWidenCondition(2, speeds, 600, 1520, 0, false), std::logic_error);
-    EXPECT_THROW(makers.MakeNarrowCondition(2, speeds, 1520), std::logic_error);
     EXPECT_NE(makers.MakePsiCondition(0), nullptr);
 }
 

@@ -231,9 +231,48 @@ TEST(ExpressDetector, MembersAnswerInOrderAndTheEndIsNotLost)
                                                       L"VOverstepAggregator: Необработанные данные..."}));
 }
 
+// The gauge at the thresholds (1548.0 widens, 1510.0 narrows) reaches the
+// collector through the express members; a run still open at the end is not
+// lost.
+TEST_F(TopDetectors, ExpressGaugeAtItsThresholds)
+{
+    VOptionsSpec spec;
+    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Да"}};
+    VMVExpressDetector d(MakeTestRideContext(track, spec));
+    EXPECT_EQ(d.GetMemberCount(), 2u);
+    std::vector<VOverstepPtr> out;
+    const auto ride = [&](double from, double to, double gauge) {
+        for (double x = from; x <= to; x += 0.25) {
+            Frame f = MakeFrame(x);
+            f->width.value = static_cast<float>(gauge);
+            f->width.corrupt = f->width.corruptIn = false;
+            d.Put(f);
+            for (auto& r : TakeReady(d))
+                out.push_back(r);
+        }
+    };
+    ride(1000, 1010, 1520);
+    ride(1010.25, 1012, 1548.0);
+    ride(1012.25, 1020, 1547.9);
+    ride(1020.25, 1022, 1510.0);
+    ride(1022.25, 1030, 1510.1);
+    ride(1030.25, 1032, 1548.0);
+    d.Finish();
+    for (auto& r : TakeAll(d))
+        out.push_back(r);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0]->GetKind(), VOverstepKind::VWidenExpress);
+    EXPECT_EQ(out[1]->GetKind(), VOverstepKind::VNarrowExpress);
+    EXPECT_EQ(out[2]->GetKind(), VOverstepKind::VWidenExpress);
+    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Нет"}};
+    EXPECT_EQ(VMVExpressDetector(MakeTestRideContext(track, spec)).GetMemberCount(), 0u);
+}
+
 TEST_F(TopDetectors, ExpressWithoutMembersGivesNothing)
 {
-    VMVExpressDetector d(MakeTestRideContext(track));
+    VOptionsSpec spec;
+    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Нет"}};
+    VMVExpressDetector d(MakeTestRideContext(track, spec));
     EXPECT_EQ(d.GetMemberCount(), 0u);
     d.Put(MakeFrame(1));
     d.Finish();

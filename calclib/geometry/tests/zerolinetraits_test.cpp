@@ -29,6 +29,8 @@ using Points = std::deque<point_t>;
 const VSpeeds SPEEDS_120(VSpeed(120), VSpeed(80));
 const VSpeeds SPEEDS_160(VSpeed(160), VSpeed(90));
 constexpr double CHORD = 1.4017381553125878;
+// Every check of the zero-line rules on.
+const VZeroLineSwitches kAllOn{};
 
 std::vector<double> Ys(const Points& p)
 {
@@ -173,29 +175,29 @@ TEST_F(ZeroLineChecks, LevelRadiusRules)
     const Points p = Line({0, 30, 30, 42, 42, 0});
     // One radius over both parts and a short transition: merged.
     const Points sameRadius = testing_support::SampleCurve({{0, 0}, {50, 100}, {200, 100}, {250, 0}}, 0, 250, 1);
-    VZeroLineCandidates found = FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, false, 10);
+    VZeroLineCandidates found = FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, false, 10, kAllOn);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.begin()->first, 12);
     EXPECT_EQ(found.begin()->second, 2u);
     EXPECT_EQ(Logged().back(), L"Различное возвышение на одном радиусе. Переходная может быть удалена.");
     // The switch, passport points or the option turn the radius rules off.
-    EXPECT_TRUE(FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, true, 10).empty());
-    EXPECT_TRUE(FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {{0, 0}}, false, 10).empty());
-    SetDetectOption(L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL", L"Нет");
-    EXPECT_TRUE(FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, false, 10).empty());
-    SetDetectOption(L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL", L"Да");
+    EXPECT_TRUE(FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, true, 10, kAllOn).empty());
+    EXPECT_TRUE(FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {{0, 0}}, false, 10, kAllOn).empty());
+    VZeroLineSwitches radiusOff;
+    radiusOff.checkRadiusForLevel = false;
+    EXPECT_TRUE(FindLevelTransitionCandidates(p, sameRadius, SPEEDS_160, {}, false, 10, radiusOff).empty());
 
     // Different radii: the larger level on the larger radius (smaller
     // curvature on the second part) is a candidate, on the smaller one not.
     const Points largerSecond = testing_support::SampleCurve({{0, 0}, {20, 100}, {75, 100}, {75, 50}, {250, 50}}, 0, 250, 1);
     const Points smallerSecond = testing_support::SampleCurve({{0, 0}, {20, 50}, {75, 50}, {75, 100}, {250, 100}}, 0, 250, 1);
-    found = FindLevelTransitionCandidates(p, largerSecond, SPEEDS_160, {}, false, 10);
+    found = FindLevelTransitionCandidates(p, largerSecond, SPEEDS_160, {}, false, 10, kAllOn);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(Logged().back(), L"Большее возвышение на большем радиусе. Переходная может быть удалена.");
-    EXPECT_TRUE(FindLevelTransitionCandidates(p, smallerSecond, SPEEDS_160, {}, false, 10).empty());
+    EXPECT_TRUE(FindLevelTransitionCandidates(p, smallerSecond, SPEEDS_160, {}, false, 10, kAllOn).empty());
 
     // 8 -> 12 mm: 8 is not above the minimum level.
-    EXPECT_TRUE(FindLevelTransitionCandidates(Line({0, 8, 8, 12, 12, 0}), {}, SPEEDS_120, {}, true, 10).empty());
+    EXPECT_TRUE(FindLevelTransitionCandidates(Line({0, 8, 8, 12, 12, 0}), {}, SPEEDS_120, {}, true, 10, kAllOn).empty());
 }
 
 TEST_F(ZeroLineChecks, LevelEmptying)
@@ -221,7 +223,7 @@ TEST_F(ZeroLineChecks, EqualKeysEditTheLeftmost)
 {
     // Two transitions of 6 mm: the first found stays in the map and is edited.
     Points p = Line({0, 30, 30, 36, 36, 30, 30, 0});
-    const VZeroLineCandidates found = FindLevelTransitionCandidates(p, {}, SPEEDS_120, {}, true, 10);
+    const VZeroLineCandidates found = FindLevelTransitionCandidates(p, {}, SPEEDS_120, {}, true, 10, kAllOn);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.begin()->second, 2u);
     EXPECT_TRUE(VZeroLineTraitsLevel().CheckAndEdit(p, {}, SPEEDS_120, {}, true));
@@ -233,16 +235,17 @@ TEST_F(ZeroLineChecks, LevelCircularCandidates)
     // A small step 20 -> 22 -> 24 over short stretches is removed; a peak never
     // is, however small its area.
     const Points step = {{0, 0}, {50, 20}, {60, 20}, {62, 22}, {72, 22}, {74, 24}, {200, 24}, {250, 0}};
-    const VZeroLineCandidates found = FindLevelCircularCandidates(step, {});
+    const VZeroLineCandidates found = FindLevelCircularCandidates(step, {}, kAllOn);
     ASSERT_FALSE(found.empty());
     // The 20 and 22 mm stretches are both 10 m long: the first found stays.
     EXPECT_EQ(found.begin()->second, 1u);
     EXPECT_EQ(found.begin()->first, 10);
     EXPECT_NE(Logged().back().find(L"Элементы нулевой линии по уровню могут быть удалены. Площадь: "),
               std::wstring::npos);
-    EXPECT_TRUE(FindLevelCircularCandidates({{0, 0}, {10, 1}, {11, 1}, {20, 0}}, {}).empty());
-    SetDetectOption(L"ZERO_LINE_CHECK_DIFF_LEVEL", L"Нет");
-    EXPECT_TRUE(FindLevelCircularCandidates(step, {}).empty());
+    EXPECT_TRUE(FindLevelCircularCandidates({{0, 0}, {10, 1}, {11, 1}, {20, 0}}, {}, kAllOn).empty());
+    VZeroLineSwitches diffOff;
+    diffOff.checkDiffLevel = false;
+    EXPECT_TRUE(FindLevelCircularCandidates(step, {}, diffOff).empty());
 }
 
 TEST_F(ZeroLineChecks, PlanAngleThreshold)
@@ -318,6 +321,12 @@ TEST(ZeroLineChecksWithoutOptions, SwitchReadBeforeLoadingFails)
     EXPECT_EQ(Ys(p), Ys(before));
     Points plan = Line({0, 1, 1, 0});
     EXPECT_NO_THROW(VZeroLineTraitsPlan(true).CheckAndEdit(plan, {}, SPEEDS_120, {}, false));
+    // Rules given a ride's switches never ask the decoding modes.
+    VZeroLineSwitches diffOff;
+    diffOff.checkDiffLevel = false;
+    EXPECT_FALSE(VZeroLineTraitsLevel(diffOff).CheckAndEdit(p, {}, SPEEDS_120, {}, true));
+    EXPECT_EQ(Ys(p), Ys(before));
+    EXPECT_TRUE(VZeroLineTraitsLevel(VZeroLineSwitches{}).CheckAndEdit(p, {}, SPEEDS_120, {}, true));
 }
 
 TEST(ZeroLineMeasures, AreaBetweenLines)
@@ -360,7 +369,7 @@ void ExitAfterDiffAreaIsReadOnce()
     Points p = {{0, 0}, {50, 20}, {100, 20}, {110, 55}, {160, 55}, {170, 90}, {300, 90}, {350, 0}};
     const double area = GetDeviationFromStraight(p[2], p[3], p[4], p[5], 1, 1);
     std::fprintf(stderr, "area=%g;", area);
-    const bool kept = FindLevelCircularCandidates(p, {}).empty();
+    const bool kept = FindLevelCircularCandidates(p, {}, kAllOn).empty();
     std::fprintf(stderr, "kept=%d;", kept ? 1 : 0);
     std::exit(0);
 }

@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
-#include "baselib/singleton.h"
 #include "calclib/intake/framedecoder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/framebuilder.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
-#include "calclib/options/testing/scopedoptions.h"
 
 namespace frameparameter_test {
 
@@ -202,18 +200,16 @@ TEST(FrameRecordTest, MarksWordUnpackedIntoTheMarkFlags)
 
 TEST(FrameRecordTest, MarkersByEnabledKind)
 {
-    const testing_support::ScopedOptions scoped;
-    VDetectOptions& options = VSingleton<VDetectOptions>::Instance();
+    VDetectOptions options;
     options.GetOption(L"COORDINATES_CORRECTION_RFID").SetValue(L"Нет");
     options.GetOption(L"COORDINATES_CORRECTION_GPS").SetValue(options.GetOption(L"COORDINATES_CORRECTION_GPS").GetChoice(0));
     ASSERT_FALSE(options.GetOption(L"COORDINATES_CORRECTION_GPS").IsNo());
-    VSingleton<VDetectOptions>::SetInitialized();
 
     VMvParameter p;
     EXPECT_FALSE(p.HasMarkers());
     for (int type = 0; type <= 9; ++type)
-        p.AddMarker(type, 100 + type);
-    p.AddMarker(1, 555);  // a kind already there is not replaced
+        p.AddMarker(type, 100 + type, options);
+    p.AddMarker(1, 555, options);  // a kind already there is not replaced
     const std::map<std::int32_t, std::int64_t> expected = {{1, 101}, {2, 102}, {3, 103}, {6, 106}, {7, 107}, {8, 108}};
     EXPECT_EQ(p.markers, expected);
     EXPECT_TRUE(p.HasMarkers());

@@ -166,6 +166,19 @@ TEST(MeasureCollectorTest, OutOfOrderFrameDroppedOnlyWithTheOrderCheck)
     }
 }
 
+// Appends the coordinates of the frames released: without stop while the
+// collector hands frames on, with stop until it holds none.
+void TakeReleased(VMeasureCollector& c, std::vector<double>& out, bool stop)
+{
+    for (int guard = 0; guard < 10000 && (stop ? c.GetHeldCount() > 0 : c.Release(false)); ++guard) {
+        if (stop) {
+            EXPECT_TRUE(c.Release(true));
+        }
+        for (; c.Ready(); c.Pop())
+            out.push_back(c.Front().absCoord);
+    }
+}
+
 // Releases every frame the order check lets through, as the ride does once
 // the direction is learnt: Release(false) while it hands frames on, then the
 // rest with stop.
@@ -173,14 +186,8 @@ std::vector<double> ReleaseAll(VMeasureCollector& c)
 {
     std::vector<double> out;
     c.Release(false);  // learns the direction
-    for (int guard = 0; guard < 10000 && c.Release(false); ++guard)
-        for (; c.Ready(); c.Pop())
-            out.push_back(c.Front().absCoord);
-    while (c.GetHeldCount() > 0) {
-        EXPECT_TRUE(c.Release(true));
-        for (; c.Ready(); c.Pop())
-            out.push_back(c.Front().absCoord);
-    }
+    TakeReleased(c, out, false);
+    TakeReleased(c, out, true);
     return out;
 }
 
@@ -210,6 +217,71 @@ TEST(MeasureCollectorTest, WildFramesCostOnlyThemselvesUnderTheOrderCheck)
         EXPECT_EQ(out.size(), good.size());
         EXPECT_EQ(out, good);
         EXPECT_EQ(log.TextsAtLevel(VLOG_WARN).size(), c.dropped);
+    }
+}
+
+// Offers the frames one at a time and releases after each, as the ride
+// thread does, then releases the rest with stop.
+std::vector<double> OfferOneByOne(VMeasureCollector& c, const std::vector<double>& coords)
+{
+    std::vector<double> out;
+    for (double x : coords) {
+        c.Put(MakeReceived(x, x, 0));
+        TakeReleased(c, out, false);
+    }
+    TakeReleased(c, out, true);
+    return out;
+}
+
+TEST(MeasureCollectorTest, OneWildFrameAheadCostsOnlyItself)
+{
+    // 350 frames 0.5 m apart from 1000 m, rising or falling, and one more
+    // after the 151st at the step given from it (so the next good frame is
+    // the step less 0.5 m back from it). The 151st is the 51st after the
+    // first batch handed on, where the next batch, up to that frame, is
+    // handed on at once.
+    struct Case {
+        const char* name;
+        double step;
+        bool wild;
+    };
+    constexpr int kAt = 150;
+    for (const Case& c : {Case{"1e9 m ahead", 1e9, true}, Case{"11 m ahead: 10.5 m back to the next", 11.0, true},
+                          Case{"10.5 m ahead: 10 m back to the next", 10.5, false}}) {
+        for (double direction : {1.0, -1.0}) {
+            for (bool ignore : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (direction > 0 ? ", rising" : ", falling") +
+                             (ignore ? "" : ", order check"));
+                LogCapture log;
+                std::vector<double> good, offered;
+                for (int i = 0; i < 350; ++i) {
+                    good.push_back(1000.0 + direction * i * 0.5);
+                    offered.push_back(good.back());
+                    if (i == kAt)
+                        offered.push_back(good.back() + direction * c.step);
+                }
+                std::vector<double> out;
+                {
+                    VMeasureCollector collector(false, ignore);
+                    out = OfferOneByOne(collector, offered);
+                }
+                if (c.wild) {
+                    EXPECT_EQ(out, good);
+                    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 1u);
+                    EXPECT_EQ(log.Count(VLOG_ERROR, L"далеко от соседних кадров"), 1u);
+                } else {
+                    // Near enough to be a frame the ride stepped back from:
+                    // the next 20 good frames are a rollback, the 21st is
+                    // the same coordinate.
+                    std::vector<double> expected(good.begin(), good.begin() + kAt + 1);
+                    expected.push_back(offered[kAt + 1]);
+                    expected.insert(expected.end(), good.begin() + kAt + 22, good.end());
+                    EXPECT_EQ(out, expected);
+                    EXPECT_EQ(log.Count(VLOG_ERROR, L"пропущено 20 измерений с обратным шагом"), 1u);
+                    EXPECT_EQ(log.Count(VLOG_ERROR, L"далеко от соседних кадров"), 0u);
+                }
+            }
+        }
     }
 }
 

@@ -90,18 +90,20 @@ TEST(AnpNormTable, PsiLimitByCategory)
         EXPECT_EQ(GetPsiNorm(category), 0.6) << category;
 }
 
-// The published form reads the option on every call.
-TEST(AnpNormTable, PublishedOption)
+// The option is read from the set given, on every call; the process-wide set
+// plays no part.
+TEST(AnpNormTable, OptionOfTheSetGiven)
 {
-    const testing_support::ScopedOptions options;
-    VSingleton<VDetectOptions>::Instance().GetOption(L"LST_ANP_NORMA").SetValue(L"0.9");
+    const testing_support::ScopedOptions published;
+    VSingleton<VDetectOptions>::Instance().GetOption(L"LST_ANP_NORMA").SetValue(L"0.5");
     VSingleton<VDetectOptions>::SetInitialized();
-    EXPECT_EQ(GetAnpHorizontalNorm(6, 500), 0.9 + 0.2);
-    VSingleton<VDetectOptions>::Instance().GetOption(L"LST_ANP_NORMA").SetValue(L"0.7");
-    VSingleton<VDetectOptions>::Publish();
-    EXPECT_EQ(GetAnpHorizontalNorm(6, 500), 0.7 + 0.2);
-    EXPECT_EQ(GetAnpAverageNorm(6, 500), 0.7);
-    EXPECT_EQ(GetAnpCloseToUnsafeNorm(6, 500), 0.7 - 0.03);
+    VDetectOptions options;
+    options.GetOption(L"LST_ANP_NORMA").SetValue(L"0.9");
+    EXPECT_EQ(GetAnpHorizontalNorm(options, 6, 500), 0.9 + 0.2);
+    options.GetOption(L"LST_ANP_NORMA").SetValue(L"0.7");
+    EXPECT_EQ(GetAnpHorizontalNorm(options, 6, 500), 0.7 + 0.2);
+    EXPECT_EQ(GetAnpAverageNorm(options, 6, 500), 0.7);
+    EXPECT_EQ(GetAnpCloseToUnsafeNorm(options, 6, 500), 0.7 - 0.03);
 }
 
 }  // namespace

@@ -113,14 +113,14 @@ TEST(NarrowNormTable, EveryRowIsFoundAtItsSpeedEdges)
     EXPECT_EQ(NarrowNormTableCP617[0].Degree, 2);
 }
 
-TEST(NarrowNormTable, PublishedInstruction)
+TEST(NarrowNormTable, InstructionOfTheOptionsGiven)
 {
-    PublishedInstruction published(L"ЦДИ-436/р");
+    const VDetectOptions cdi = Options(L"ЦДИ-436/р");
+    const VDetectOptions cp = Options(L"ЦП-617");
     const VSpeeds speeds(130, VSpeed());
-    EXPECT_TRUE(SameBand(FindNarrowNorm(1, speeds, 1520), Closed(4, 6)));
-    published.Set(L"ЦП-617");
-    EXPECT_TRUE(SameBand(FindNarrowNorm(1, speeds, 1520), Empty()));
-    EXPECT_TRUE(SameBand(FindNarrowNorm(2, speeds, 1520), Half(4, 6)));
+    EXPECT_TRUE(SameBand(FindNarrowNorm(cdi, 1, speeds, 1520), Closed(4, 6)));
+    EXPECT_TRUE(SameBand(FindNarrowNorm(cp, 1, speeds, 1520), Empty()));
+    EXPECT_TRUE(SameBand(FindNarrowNorm(cp, 2, speeds, 1520), Half(4, 6)));
 }
 
 }  // namespace

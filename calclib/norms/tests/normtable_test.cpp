@@ -32,18 +32,6 @@ const VInterval& Find(const VDetectOptions& options, Param param, int64_t degree
     }
 }
 
-const VInterval& FindPublished(Param param, int64_t degree, const VSpeeds& speeds, double extent = 3)
-{
-    switch (param) {
-    case Pit:
-        return FindPitNorm(degree, speeds, extent);
-    case Distortion:
-        return FindDistortionNorm(degree, speeds, extent);
-    default:
-        return FindLevelNorm(degree, speeds);
-    }
-}
-
 constexpr int N = VSpeed::NotSet;
 
 struct Case {
@@ -219,8 +207,7 @@ TEST(NormTable, ExtentGates)
     }
 }
 
-// Only "ЦП-617" selects its table; the choice is made on every call, in
-// both forms.
+// Only "ЦП-617" selects its table; the choice is made on every call.
 TEST(NormTable, InstructionIsAskedOnEveryCall)
 {
     const VSpeeds speeds(130, VSpeed());
@@ -229,15 +216,10 @@ TEST(NormTable, InstructionIsAskedOnEveryCall)
         EXPECT_TRUE(SameBand(FindPitNorm(options, 1, speeds, 3), Closed(10, 11))) << other;
         testing_support::SetOptionValue(options, L"INSTRUCTION", L"ЦП-617");
         EXPECT_TRUE(SameBand(FindPitNorm(options, 1, speeds, 3), Empty())) << other;
-
-        PublishedInstruction published(other);
-        for (Param param : {Pit, Distortion, Level})
-            EXPECT_EQ(&FindPublished(param, 2, speeds), &Find(Options(other), param, 2, speeds)) << other;
-        published.Set(L"ЦП-617");
-        EXPECT_TRUE(SameBand(FindPitNorm(2, speeds, 3), Half(10, 15)));
-        EXPECT_TRUE(SameBand(FindDistortionNorm(2, speeds, 3), Half(8, 12)));
-        EXPECT_TRUE(SameBand(FindLevelNorm(1, speeds), Empty()));
-        EXPECT_TRUE(SameBand(FindLevelNorm(2, speeds), Half(6, 16)));
+        EXPECT_TRUE(SameBand(FindPitNorm(options, 2, speeds, 3), Half(10, 15)));
+        EXPECT_TRUE(SameBand(FindDistortionNorm(options, 2, speeds, 3), Half(8, 12)));
+        EXPECT_TRUE(SameBand(FindLevelNorm(options, 1, speeds), Empty()));
+        EXPECT_TRUE(SameBand(FindLevelNorm(options, 2, speeds), Half(6, 16)));
     }
 }
 

@@ -40,10 +40,8 @@ TEST(OtvodWidthNormTable, BandByGreatestSpeed)
         EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(c.instruction), VSpeeds(c.greatest, c.freight)), expected))
             << c.greatest << "/" << c.freight;
     }
-    PublishedInstruction published(L"ЦП-617");
-    EXPECT_TRUE(SameBand(FindOtvodWidthNorm(VSpeeds(141, VSpeed())), Closed(2.5, kTop)));
-    published.Set(L"ЦДИ-436/р");
-    EXPECT_TRUE(SameBand(FindOtvodWidthNorm(VSpeeds(141, VSpeed())), Closed(2, kTop)));
+    EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(L"ЦП-617"), VSpeeds(141, VSpeed())), Closed(2.5, kTop)));
+    EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(L"ЦДИ-436/р"), VSpeeds(141, VSpeed())), Closed(2, kTop)));
 }
 
 // The limit of each column at the ends of its steps.

@@ -110,14 +110,14 @@ TEST(RichNormTable, EveryRowIsFoundAtItsSpeedEdges)
     EXPECT_EQ(RichNormTableCP617[21].Length.end, 20);
 }
 
-TEST(RichNormTable, PublishedInstruction)
+TEST(RichNormTable, InstructionOfTheOptionsGiven)
 {
-    PublishedInstruction published(L"ЦДИ-436/р");
+    const VDetectOptions cdi = Options(L"ЦДИ-436/р");
+    const VDetectOptions cp = Options(L"ЦП-617");
     const VSpeeds speeds(130, VSpeed());
-    EXPECT_TRUE(SameBand(FindRichNorm(1, speeds, 10), Closed(10, 12)));
-    published.Set(L"ЦП-617");
-    EXPECT_TRUE(SameBand(FindRichNorm(1, speeds, 10), Empty()));
-    EXPECT_TRUE(SameBand(FindRichNorm(2, speeds, 10), Half(10, 15)));
+    EXPECT_TRUE(SameBand(FindRichNorm(cdi, 1, speeds, 10), Closed(10, 12)));
+    EXPECT_TRUE(SameBand(FindRichNorm(cp, 1, speeds, 10), Empty()));
+    EXPECT_TRUE(SameBand(FindRichNorm(cp, 2, speeds, 10), Half(10, 15)));
 }
 
 }  // namespace

@@ -134,14 +134,14 @@ TEST(WidenNormTable, RowsAsTranscribed)
     EXPECT_TRUE(SameBand(WidenNormTableCP617[12].Widen, Above(6)));
 }
 
-TEST(WidenNormTable, PublishedInstruction)
+TEST(WidenNormTable, InstructionOfTheOptionsGiven)
 {
-    PublishedInstruction published(L"ЦДИ-436/р");
+    const VDetectOptions cdi = Options(L"ЦДИ-436/р");
+    const VDetectOptions cp = Options(L"ЦП-617");
     const VSpeeds speeds(130, VSpeed());
-    EXPECT_TRUE(SameBand(FindWidenNorm(1, speeds, 1520, 500), Half(9, 14)));
-    published.Set(L"ЦП-617");
-    EXPECT_TRUE(SameBand(FindWidenNorm(1, speeds, 1520, 500), Empty()));
-    EXPECT_TRUE(SameBand(FindWidenNorm(2, speeds, 1520, 500), Half(8, 14)));
+    EXPECT_TRUE(SameBand(FindWidenNorm(cdi, 1, speeds, 1520, 500), Half(9, 14)));
+    EXPECT_TRUE(SameBand(FindWidenNorm(cp, 1, speeds, 1520, 500), Empty()));
+    EXPECT_TRUE(SameBand(FindWidenNorm(cp, 2, speeds, 1520, 500), Half(8, 14)));
 }
 
 }  // namespace

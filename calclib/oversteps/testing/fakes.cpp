@@ -9,7 +9,10 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/norms/detecttables.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/curveconditions.h"
+#include "calclib/oversteps/overstep_classes.h"
 #include "calclib/intake/mvparameter.h"
 
 namespace testing_support {
@@ -231,6 +234,14 @@ VConditionMakers::Condition FakeConditionMakers::MakeNarrowCondition(int64_t deg
     return Band(degree, speeds, -1, -narrowNorm);
 }
 
+FakeConditionMakers::FakeConditionMakers() : FakeConditionMakers(std::make_shared<const VDetectOptions>()) {}
+
+FakeConditionMakers::FakeConditionMakers(std::shared_ptr<const VDetectOptions> options)
+    : options_(options ? std::move(options) : std::make_shared<const VDetectOptions>()),
+      settings_(ResolveRideSettings(*options_, VCalcOptions()))
+{
+}
+
 VConditionMakers::Condition FakeConditionMakers::MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const
 {
     return Band(degree, speeds);
@@ -239,7 +250,7 @@ VConditionMakers::Condition FakeConditionMakers::MakeJaggyProfileCondition(int64
 VConditionMakers::Condition FakeConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,
                                                                             double radius) const
 {
-    return std::make_unique<VAnpHorizontalCondition>(category, radius);
+    return std::make_unique<VAnpHorizontalCondition>(*options_, category, radius);
 }
 
 VConditionMakers::Condition FakeConditionMakers::MakePsiCondition(VTrainCategory category) const
@@ -250,7 +261,7 @@ VConditionMakers::Condition FakeConditionMakers::MakePsiCondition(VTrainCategory
 VConditionMakers::Condition FakeConditionMakers::MakeWearCondition(int64_t degree, const VSpeeds& speeds,
                                                                    double radius, int32_t railType) const
 {
-    return std::make_unique<VWearCondition>(degree, speeds, radius, railType);
+    return std::make_unique<VWearCondition>(settings_, degree, speeds, radius, railType);
 }
 
 double FakeConditionMakers::CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds&) const
@@ -277,6 +288,21 @@ void InstallOverstepFakes()
 {
     InstallDetectTables();
     InstallConditionMakers(std::make_shared<FakeConditionMakers>());
+}
+
+void FakeConditionMakers::CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const
+{
+    auto calculate = [&](auto& record) {
+        VOverstepData data = CalculateLevel150(record.GetRun(), situation);
+        data.type = record.GetData().type;
+        data.degree = record.GetDegree();
+        data.options = record.GetData().options;
+        return data;
+    };
+    if (auto* widen = dynamic_cast<VWidenOverstep*>(&gaugeOverstep))
+        widen->SetCalculated(calculate(*widen), widen->GetBaseWidth(), widen->GetWearNorm());
+    else if (auto* narrow = dynamic_cast<VNarrowOverstep*>(&gaugeOverstep))
+        narrow->SetCalculated(calculate(*narrow), narrow->GetBaseWidth(), narrow->IsGauge1520OnSleepers());
 }
 
 }  // namespace testing_support

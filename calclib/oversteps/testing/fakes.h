@@ -16,6 +16,7 @@
 #include "baselib/interval.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/oversteps/conditionmakers.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
 // Fakes of the owners that the deviation model asks through its interfaces:
@@ -46,6 +47,8 @@ enum class FakeObjectKind {
     Section,         // a coded section record: code is its code
     Exclusion,       // a stretch where the zero lines count as measured
     ControlArea,     // a control area: code is its kind (0 level, 1 gauge)
+    FrogZone,        // a switch's frog zone: a place or interval meeting it is not outside
+    ExpansionDevice, // near when it meets the asked range widened by 10 m
 };
 
 struct FakeObject {
@@ -261,6 +264,11 @@ public:
         return Fact(&VTrackSituation::GetPassportLevelZero, x, 0.0);
     }
     int GetPassportPlanSign(double x) const override { return Fact(&VTrackSituation::GetPassportPlanSign, x, 0); }
+    // The passport plan's sign at either end of the range is the sign.
+    bool HasPassportPlanBreakPoint(const VInterval& range, int sign) const override
+    {
+        return GetPassportPlanSign(range.begin) == sign || GetPassportPlanSign(range.end) == sign;
+    }
     bool HasSpeeds() const override { return Fact(&VTrackSituation::HasSpeeds, true); }
     // Half the unbalanced-acceleration bases (m).
     double GetAnpNorm(double x) const override { return Fact(&VTrackSituation::GetAnpNorm, x, 20.0); }
@@ -281,6 +289,19 @@ public:
     double GetPassportPlanZeroLine(double x) const override
     {
         return Fact(&VTrackSituation::GetPassportPlanZeroLine, x, 0.0);
+    }
+    int GetNormWidthElementKind(double x) const override
+    {
+        return Fact(&VTrackSituation::GetNormWidthElementKind, x, 0);
+    }
+    bool IsOutsideFrogZone(double x) const override { return IsOutsideFrogZone(VInterval(x, x, true, true)); }
+    bool IsOutsideFrogZone(const VInterval& range) const override
+    {
+        return !Meeting(FakeObjectKind::FrogZone, range, 0, [](const FakeObject& o) { return o.range; });
+    }
+    bool HasChamJointNear(const VInterval& range) const override
+    {
+        return Meeting(FakeObjectKind::ExpansionDevice, range, 10, [](const FakeObject& o) { return o.range; });
     }
 
     // The first object of the kind whose range holds x; null for none.
@@ -404,9 +425,14 @@ private:
 // value, for widening the value less the widening norm, for narrowing the
 // narrowing norm less the value. The high-degree units of a gauge deviation
 // are its length / 4; the level-150 core spans the run (type 84, value the
-// largest |value|, length from first to last point).
+// largest |value|, length from first to last point). The curve conditions
+// are the program's own under the decoding modes the makers are given (the
+// built-in defaults unless the ride's are).
 class FakeConditionMakers : public VConditionMakers {
 public:
+    FakeConditionMakers();
+    explicit FakeConditionMakers(std::shared_ptr<const VDetectOptions> options);
+
     Condition MakeRichCondition(int64_t degree, const VSpeeds& speeds, double, bool) const override;
     Condition MakeDistortionCondition(int64_t degree, const VSpeeds& speeds, double, bool) const override;
     Condition MakeLevelCondition(int64_t degree, const VSpeeds& speeds) const override;
@@ -422,6 +448,12 @@ public:
                                 int32_t railType) const override;
     double CountHighDegreeUnits(const VBasicOverstep& gaugeOverstep, const VSpeeds& speeds) const override;
     VOverstepData CalculateLevel150(const std::deque<VPoint>& run, const VTrackSituation& situation) const override;
+    // Spans the run as the level-150 core does (type and degree kept).
+    void CalculateGauge(VBasicOverstep& gaugeOverstep, const VTrackSituation& situation) const override;
+
+private:
+    std::shared_ptr<const VDetectOptions> options_;
+    VRideSettings settings_;
 };
 
 // Installs the process-wide penalty tables (the real ones) and

@@ -5,14 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "baselib/singleton.h"
+#include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/curveconditions.h"
 #include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
 #include "calclib/oversteps/wearoversteps.h"
 #include "calclib/options/testing/optionvalues.h"
-#include "calclib/options/testing/scopedoptions.h"
 
 namespace curve_runs_test {
 
@@ -20,14 +19,6 @@ namespace {
 
 using testing_support::FakeSwitch;
 using testing_support::FakeTrackSituation;
-
-// Sets decoding options and publishes them. A value the option does not
-// offer replaces the option by one without a list of values.
-void SetDetect(const std::wstring& name, const std::wstring& value)
-{
-    testing_support::SetOptionValue(VSingleton<VDetectOptions>::Instance(), name, value);
-    VSingleton<VDetectOptions>::SetInitialized();
-}
 
 class CurveRuns : public ::testing::Test {
 protected:
@@ -37,8 +28,31 @@ protected:
         situation.Set(&VTrackSituation::GetCurveRadius, 300, -1000);
         situation.Set(&VTrackSituation::GetZeroLineRadius, 700, -1000);
     }
-    testing_support::ScopedOptions options_;
+    // Sets a decoding option of the rides the test starts next. A value the
+    // option does not offer replaces the option by one without a list of
+    // values.
+    void SetDetect(const std::wstring& name, const std::wstring& value)
+    {
+        testing_support::SetOptionValue(detect_, name, value);
+    }
+    // A ride of the options set so far, with fake condition makers under
+    // them.
+    VRideContext Ride()
+    {
+        VRideContext ride = MakeRideContext(detect_, VCalcOptions());
+        makers_.push_back(std::make_shared<testing_support::FakeConditionMakers>(ride.detectOptions));
+        ride.conditionMakers = makers_.back().get();
+        return ride;
+    }
+    // A curve whose side wear is `wear` on [a, b] (one sample a metre over
+    // [0, 100]) and 0 elsewhere, on a ride of the options set so far.
+    VCurveCalc WearCurve(const std::vector<std::pair<std::pair<int, int>, double>>& stretches);
+
     FakeTrackSituation situation;
+
+private:
+    VDetectOptions detect_;
+    std::vector<std::shared_ptr<const VConditionMakers>> makers_;
 };
 
 VCurveSample Sample(double x, double curvature = 0, double level = 0)
@@ -63,11 +77,9 @@ std::vector<std::pair<double, double>> Spans(const std::deque<VExcessPtr>& runs)
     return spans;
 }
 
-// A curve whose side wear is `wear` on [a, b] (one sample a metre over
-// [0, 100]) and 0 elsewhere.
-VCurveCalc WearCurve(const std::vector<std::pair<std::pair<int, int>, double>>& stretches)
+VCurveCalc CurveRuns::WearCurve(const std::vector<std::pair<std::pair<int, int>, double>>& stretches)
 {
-    VCurveCalc run;
+    VCurveCalc run(Ride());
     for (int x = 0; x <= 100; ++x) {
         VCurveSample s = Sample(x);
         for (const auto& [span, wear] : stretches)
@@ -89,14 +101,14 @@ TEST_F(CurveRuns, SpeedByTheChosenAlgorithm)
     EXPECT_EQ(GetTapSpeedsBy(2, 10, situation), VSpeeds(80, 70));
     EXPECT_EQ(GetTapSpeedsBy(7, 10, situation), VSpeeds(40, 30));
     // The default of the tuning value is 1.
-    EXPECT_EQ(VCurveCalc().GetCategorySpeed(10, 0, situation), VSpeed(80));
+    EXPECT_EQ(VCurveCalc(Ride()).GetCategorySpeed(10, 0, situation), VSpeed(80));
 }
 
 TEST_F(CurveRuns, LevelOfTheCurve)
 {
-    EXPECT_EQ(VCurveCalc().GetLevel(situation), 0);
+    EXPECT_EQ(VCurveCalc(Ride()).GetLevel(situation), 0);
     situation.Set(&VTrackSituation::GetZeroLineLevel, 120, 50);
-    VCurveCalc run;
+    VCurveCalc run(Ride());
     run.samples = {Sample(0), Sample(120)};
     EXPECT_EQ(run.GetLevel(situation), 120);  // at the middle, 60 m
     run.samples = {Sample(0), Sample(90)};
@@ -105,7 +117,7 @@ TEST_F(CurveRuns, LevelOfTheCurve)
 
 TEST_F(CurveRuns, AnpExcessesLeaveTheOpenRunOut)
 {
-    VCurveCalc run;
+    VCurveCalc run(Ride());
     for (int x = 0; x <= 100; ++x) {
         const bool high = (x >= 20 && x <= 40) || (x >= 50 && x <= 55) || x >= 80;
         run.samples.push_back(Sample(x, high ? kAnpOne : 0));
@@ -124,10 +136,10 @@ TEST_F(CurveRuns, AnpExcessesLeaveTheOpenRunOut)
 TEST_F(CurveRuns, AnpHorizontalLimitOfTheFastElectricTrains)
 {
     SetDetect(L"LST_ANP_NORMA", L"0.9");
-    EXPECT_FALSE(VAnpHorizontalCondition(6, 500).Check(1.1, 0));
-    EXPECT_TRUE(VAnpHorizontalCondition(6, 500).Check(-1.11, 0));
-    EXPECT_TRUE(VAnpHorizontalCondition(6, 400).Check(0.91, 0));
-    EXPECT_FALSE(VAnpHorizontalCondition(0, 500).Check(0.9, 0));
+    EXPECT_FALSE(VAnpHorizontalCondition(*Ride().detectOptions, 6, 500).Check(1.1, 0));
+    EXPECT_TRUE(VAnpHorizontalCondition(*Ride().detectOptions, 6, 500).Check(-1.11, 0));
+    EXPECT_TRUE(VAnpHorizontalCondition(*Ride().detectOptions, 6, 400).Check(0.91, 0));
+    EXPECT_FALSE(VAnpHorizontalCondition(*Ride().detectOptions, 0, 500).Check(0.9, 0));
 }
 
 TEST_F(CurveRuns, PsiExcessesKeepTheRunOpenAtTheEnd)
@@ -136,7 +148,7 @@ TEST_F(CurveRuns, PsiExcessesKeepTheRunOpenAtTheEnd)
     // base (or what of it lies on the run behind the sample) is
     // 2/60 * 80 / 3.6 = 0.74 up to 44 m, the last sample with one beyond
     // 15 m ahead.
-    VCurveCalc run;
+    VCurveCalc run(Ride());
     for (int x = 0; x <= 60; ++x)
         run.samples.push_back(Sample(x, 2 * kAnpOne * x / 60));
     EXPECT_EQ(Spans(run.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{0, 44}}));
@@ -147,7 +159,7 @@ TEST_F(CurveRuns, PsiExcessesKeepTheRunOpenAtTheEnd)
     situation.Set(&VTrackSituation::GetSpeeds, speeds, -1000);
     EXPECT_TRUE(run.FindPsiExcesses(8, situation).empty());
     // The same run travelled backwards.
-    VCurveCalc back;
+    VCurveCalc back(Ride());
     back.samples.assign(run.samples.rbegin(), run.samples.rend());
     EXPECT_EQ(Spans(back.FindPsiExcesses(0, situation)), (std::vector<std::pair<double, double>>{{60, 16}}));
     // A corrupt neighbour makes the point corrupt: it is passed over.
@@ -201,29 +213,27 @@ TEST_F(CurveRuns, WearConditions)
     for (const auto& c : cases) {
         SetDetect(L"INSTRUCTION", c.instruction);
         SetDetect(L"SHOW_WEAR_OVER_15MM", c.over15);
-        EXPECT_EQ(VWearCondition(c.degree, c.speeds, c.radius, c.railType).Check(c.value, 0), c.holds)
+        EXPECT_EQ(VWearCondition(Ride().settings, c.degree, c.speeds, c.radius, c.railType).Check(c.value, 0), c.holds)
             << c.value << " " << c.degree;
     }
 }
 
 TEST_F(CurveRuns, WearLadders)
 {
-    SetDetect(L"INSTRUCTION", L"ЦП-617");
     VSpeeds s(80, 70);
-    s = NextLowerWearSpeeds(s);
+    s = NextLowerWearSpeeds(s, false);
     EXPECT_EQ(s, VSpeeds(70, 60));
-    s = NextLowerWearSpeeds(s);
+    s = NextLowerWearSpeeds(s, false);
     EXPECT_EQ(s, VSpeeds(40, 40));
-    EXPECT_EQ(NextLowerWearSpeeds(s), s);
-    EXPECT_EQ(NextLowerWearSpeeds(VSpeeds(90, 50)), VSpeeds(80, 50));
+    EXPECT_EQ(NextLowerWearSpeeds(s, false), s);
+    EXPECT_EQ(NextLowerWearSpeeds(VSpeeds(90, 50), false), VSpeeds(80, 50));
 
-    SetDetect(L"INSTRUCTION", L"ЦДИ-436/р");
     std::vector<int32_t> high;
     // The first step lowers the passenger speed only.
-    for (VSpeeds t(160, 90, 90, 250); high.size() < 10; t = NextLowerWearSpeeds(t))
+    for (VSpeeds t(160, 90, 90, 250); high.size() < 10; t = NextLowerWearSpeeds(t, true))
         high.push_back(t.GetSpeed(4).GetValue());
     EXPECT_EQ(high, (std::vector<int32_t>{250, 250, 200, 140, 100, 80, 60, 50, 50, 50}));
-    EXPECT_EQ(NextLowerWearSpeeds(VSpeeds()), VSpeeds());
+    EXPECT_EQ(NextLowerWearSpeeds(VSpeeds(), true), VSpeeds());
 }
 
 TEST_F(CurveRuns, WearDeviationOfARun)
@@ -232,7 +242,7 @@ TEST_F(CurveRuns, WearDeviationOfARun)
     const VCurveCalc curve = WearCurve({{{10, 30}, 24.6}, {{20, 20}, 26}});
     const std::deque<VExcessPtr> runs = curve.FindWearExcesses(situation, 4);
     ASSERT_EQ(runs.size(), 1u);
-    const auto wear = MakeWearOverstep(*runs.front(), -1, situation);
+    const auto wear = MakeWearOverstep(*runs.front(), -1, situation, Ride());
     EXPECT_EQ(wear->GetType(), 33u);
     EXPECT_EQ(wear->GetExactCoord(), 20);  // at the largest value
     EXPECT_EQ(wear->GetLength(), 20);
@@ -245,8 +255,8 @@ TEST_F(CurveRuns, WearDeviationOfARun)
     EXPECT_TRUE(wear->RestrictsSpeed());
     EXPECT_TRUE(wear->HasComment(L"R=300 ", false));
     EXPECT_FALSE(wear->IsExcluded());
-    EXPECT_EQ(MakeWearOverstep(*runs.front(), 1, situation)->GetType(), 34u);
-    EXPECT_EQ(MakeWearOverstep(*runs.front(), 0, situation)->GetType(), 4u);
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), 1, situation, Ride())->GetType(), 34u);
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), 0, situation, Ride())->GetType(), 4u);
 
     // On a straight by the passport, the working plan line's radius (its
     // sign dropped); at a switch no restriction: close to the limit.
@@ -254,12 +264,12 @@ TEST_F(CurveRuns, WearDeviationOfARun)
     situation.Set(&VTrackSituation::GetZeroLineRadius, -1200, -1000);
     situation.objects.push_back(FakeSwitch(VInterval(25, 26, true, true)));
     VCurveCalc single = WearCurve({{{10, 10}, 25}});
-    const auto atSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
+    const auto atSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation, Ride());
     EXPECT_EQ(atSwitch->GetLength(), 1);
     EXPECT_EQ(atSwitch->GetPassportRadius(), 1200);
     EXPECT_TRUE(atSwitch->HasComment(L"R=1200 ", false));
     situation.objects.front().range = VInterval(5, 15, true, true);
-    const auto onSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation);
+    const auto onSwitch = MakeWearOverstep(*single.FindWearExcesses(situation, 0).front(), 0, situation, Ride());
     EXPECT_TRUE(onSwitch->HasComment(L"стр.", false));
     EXPECT_FALSE(onSwitch->RestrictsSpeed());
     EXPECT_EQ(onSwitch->GetExclusionReason(), L"Близкое к предельному");
@@ -273,9 +283,9 @@ TEST_F(CurveRuns, WearDeviationKeepsTheSideWearNorm)
     const VCurveCalc curve = WearCurve({{{10, 30}, 24.6}, {{20, 20}, 26}});
     const std::deque<VExcessPtr> runs = curve.FindWearExcesses(situation, 4);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation)->GetNorm(), 18);
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation, Ride())->GetNorm(), 18);
     situation.Set(&VTrackSituation::GetCurveRadius, 400, -1000);
-    EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation)->GetNorm(), 20);
+    EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation, Ride())->GetNorm(), 20);
 }
 
 TEST_F(CurveRuns, WearRunsAreClosedByCorruptSamples)
@@ -301,7 +311,7 @@ TEST_F(CurveRuns, WearDeviationsOfACurve)
     SetDetect(L"INSTRUCTION", L"ЦП-617");
     SetDetect(L"SHOW_WEAR_OVER_15MM", L"Нет");
     SetDetect(L"FORCE_SUMMARY_WEAR", L"Нет");
-    EXPECT_TRUE(VCurveCalc().GetWearOversteps(situation).empty());
+    EXPECT_TRUE(VCurveCalc(Ride()).GetWearOversteps(situation).empty());
 
     // The degree-4 and degree-0 runs are the same stretch: one deviation.
     // Two of them in one kilometre restrict speed: one summary of both.
@@ -359,7 +369,7 @@ TEST_F(CurveRuns, WearAbove15UnderTheInstructionOf436)
 
 TEST(SummaryWear, NeedsMembers)
 {
-    EXPECT_THROW(MakeSummaryWearOverstep({}), std::invalid_argument);
+    EXPECT_THROW(MakeSummaryWearOverstep({}, MakeRideContext(VDetectOptions(), VCalcOptions())), std::invalid_argument);
 }
 
 }  // namespace

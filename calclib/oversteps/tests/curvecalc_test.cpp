@@ -2,11 +2,10 @@
 
 #include <vector>
 
-#include "baselib/singleton.h"
+#include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
-#include "calclib/options/testing/scopedoptions.h"
 
 namespace curvecalc_test {
 
@@ -15,10 +14,12 @@ namespace {
 using testing_support::FakeSwitch;
 using testing_support::FakeTrackSituation;
 
-void SetUseCourse(bool on)
+// A ride with USE_COURSE on or off.
+VRideContext Ride(bool useCourse = true)
 {
-    VSingleton<VDetectOptions>::Instance().GetOption(L"USE_COURSE").SetValue(on ? L"Да" : L"Нет");
-    VSingleton<VDetectOptions>::SetInitialized();
+    VDetectOptions options;
+    options.GetOption(L"USE_COURSE").SetValue(useCourse ? L"Да" : L"Нет");
+    return MakeRideContext(options, VCalcOptions());
 }
 
 VCurveSample Sample(double x, double curvature, double level)
@@ -31,9 +32,9 @@ VCurveSample Sample(double x, double curvature, double level)
 }
 
 // ANP from 0 to 0.62 over 60 m at 80 km/h, one sample a metre.
-VCurveCalc Ramp()
+VCurveCalc Ramp(const VRideContext& ride = Ride())
 {
-    VCurveCalc run;
+    VCurveCalc run(ride);
     const double k = 0.62 / 60 * 650000 / 6400;
     for (int x = 0; x <= 60; ++x)
         run.samples.push_back(Sample(x, k * x, 0));
@@ -46,9 +47,7 @@ protected:
     {
         situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(80, 60), -1000);
         situation.Set(&VTrackSituation::GetZeroLineRadius, 700, -1000);
-        SetUseCourse(true);
     }
-    testing_support::ScopedOptions options_;
     FakeTrackSituation situation;
 };
 
@@ -81,33 +80,33 @@ TEST_F(CurveCalc, MaximumPsiAndTap)
     run.sign.Add(-1);  // a magnitude whatever the orientation
     EXPECT_EQ(run.GetMaxPsiPointAtSpeed(0, VSpeed(80)).y, 0.23);
 
-    VCurveCalc tap;
+    VCurveCalc tap(Ride());
     for (int x = 0; x <= 60; ++x)
         tap.samples.push_back(Sample(x, 0, x < 30 ? 2.0 * x : 60));
     EXPECT_EQ(tap.GetMaxTapPoint(0).y, 2.0);
     EXPECT_EQ(tap.GetMaxTapPoint(0).x, 15);
-    EXPECT_EQ(VCurveCalc().GetMaxTapPoint(0).y, 0);
+    EXPECT_EQ(VCurveCalc(Ride()).GetMaxTapPoint(0).y, 0);
 }
 
 TEST_F(CurveCalc, ValidShareAndCurveInfoValue)
 {
-    VCurveCalc run;
+    VCurveCalc run(Ride());
     for (int i = 0; i < 5; ++i)
         run.samples.push_back(Sample(i, 0, 0));
     run.samples[2].check.corrupt = true;
     EXPECT_EQ(run.CountValid(), 4u);
     EXPECT_TRUE(run.HasValidShare(80));
     EXPECT_FALSE(run.HasValidShare(81));
-    EXPECT_FALSE(VCurveCalc().HasValidShare(0));
+    EXPECT_FALSE(VCurveCalc(Ride()).HasValidShare(0));
 
-    VCurveCalc wear;
+    VCurveCalc wear(Ride());
     for (const double w : {2, 4, 4, 4, 5, 5, 7, 9, 100}) {
         VCurveSample s = Sample(0, 0, 0);
         s.sideWear = VPoint(0, w, w == 100);
         wear.samples.push_back(s);
     }
     EXPECT_EQ(wear.GetCurveInfoValue(), 8);  // 5 + 1.5 * 2, rounded
-    EXPECT_EQ(VCurveCalc().GetCurveInfoValue(), 0);
+    EXPECT_EQ(VCurveCalc(Ride()).GetCurveInfoValue(), 0);
 }
 
 TEST_F(CurveCalc, RadiusPlaceAndSwitch)
@@ -119,20 +118,18 @@ TEST_F(CurveCalc, RadiusPlaceAndSwitch)
     for (VCurveSample& s : run.samples)
         s.course.value = 0.5;  // no turn: the zero line answers
     EXPECT_EQ(run.GetRadius(situation), 700);
-    VCurveCalc twenty;
+    VCurveCalc twenty(Ride());
     twenty.samples = {Sample(0, 0, 0), Sample(20, 0, 0)};
     twenty.samples.back().course.value = 0.1;
     EXPECT_EQ(twenty.GetRadius(situation), 700);
-    SetUseCourse(false);
-    EXPECT_EQ(Ramp().GetRadius(situation), 700);
-    SetUseCourse(true);
+    EXPECT_EQ(Ramp(Ride(false)).GetRadius(situation), 700);
 
     EXPECT_EQ(run.GetLength(), 60);
     EXPECT_EQ(run.GetMiddleCoord(), 30);
-    EXPECT_EQ(VCurveCalc().GetLength(), 0);
+    EXPECT_EQ(VCurveCalc(Ride()).GetLength(), 0);
     EXPECT_EQ(run.GetMedianCoord(0, VSpeed(100), situation), 30);  // none faster: the midpoint
 
-    VCurveCalc shortRun;
+    VCurveCalc shortRun(Ride());
     shortRun.samples = {Sample(100, 0, 0), Sample(120, 0, 0)};
     situation.objects.push_back(FakeSwitch(VInterval(125, 128, true, true)));
     EXPECT_TRUE(shortRun.IsNearSwitch(situation));

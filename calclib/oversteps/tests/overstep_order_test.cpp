@@ -149,13 +149,11 @@ TEST(OverstepSeverity, WorstOfAQueue)
     EXPECT_EQ(&FindWorstOverstep(mixed, cp), &mixed[1]);
 
     const std::deque<VOverstepPtr> empty;
-    for (int form = 0; form < 2; ++form) {
-        try {
-            form == 0 ? FindWorstOverstep(empty, cp) : FindWorstOverstep(empty);
-            ADD_FAILURE() << "no error for an empty queue";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Item not found overstep_order.cpp:", 0), 0u) << e.what();
-        }
+    try {
+        FindWorstOverstep(empty, cp);
+        ADD_FAILURE() << "no error for an empty queue";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Item not found overstep_order.cpp:", 0), 0u) << e.what();
     }
 }
 
@@ -178,19 +176,23 @@ TEST(WearOverstepOrder, ByDivisionThenKilometreUnknownLast)
     EXPECT_TRUE(less(km7, At(999.5)));
 }
 
-// The default comparator reads the process-wide decoding modes, and only
-// once they are loaded.
-TEST(OverstepSeverity, DefaultReadsThePublishedOptions)
+// The comparator judges by the options it is given, whatever the
+// process-wide decoding modes say (or whether they are loaded at all).
+TEST(OverstepSeverity, JudgesByTheRideOptionsNotThePublished)
 {
-    // The decoding modes as before the program loads them, whatever an
-    // earlier test left; put back when the test ends.
     const VSingleton<VDetectOptions>::VScopedOverride unloaded;
-    ASSERT_FALSE(VSingleton<VDetectOptions>::IsInitialized());
-    EXPECT_THROW(OverstepSeverityLess(), std::runtime_error);
-    VSingleton<VDetectOptions>::SetInitialized();
     const VOverstepPtr restricting = Make({.degree = 2, .restricted = VSpeeds(60, VSpeed::NotSet)});
     const VOverstepPtr severe = Make({.degree = 4});
-    EXPECT_TRUE(OverstepSeverityLess()(severe, restricting));
+    const VDetectOptions cdi = Instruction(L"ЦДИ-436/р");
+    const VDetectOptions cp = Instruction(L"ЦП-617");
+    EXPECT_TRUE(OverstepSeverityLess(cdi)(severe, restricting));
+    EXPECT_FALSE(OverstepSeverityLess(cp)(severe, restricting));
+    VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").SetValue(L"ЦП-617");
+    VSingleton<VDetectOptions>::SetInitialized();
+    EXPECT_TRUE(OverstepSeverityLess(cdi)(severe, restricting));
+    VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").SetValue(L"ЦДИ-436/р");
+    VSingleton<VDetectOptions>::Publish();
+    EXPECT_FALSE(OverstepSeverityLess(cp)(severe, restricting));
 }
 
 TEST(OverstepPlaceOrder, HeapsOrderByRoundedCoordinate)

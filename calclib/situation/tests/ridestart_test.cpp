@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <stdexcept>
 
 #include "baselib/singleton.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/curvecalc.h"
 #include "calclib/oversteps/testing/fakes.h"
+#include "calclib/oversteps/wearoversteps.h"
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
@@ -41,6 +45,33 @@ protected:
     VScopedCoordCorrection correction_;
 };
 
+// A curve whose side wear is 24.6 mm over [10, 30] m and 26 mm at 20 m, at
+// 80/70 km/h on a 300 m passport curve.
+struct WearPlace {
+    WearPlace()
+    {
+        situation.Set(&VTrackSituation::GetSpeeds, VSpeeds(80, 70), -1000);
+        situation.Set(&VTrackSituation::GetCurveRadius, 300, -1000);
+        situation.Set(&VTrackSituation::GetZeroLineRadius, 700, -1000);
+    }
+    // The side-wear record a ride builds of the curve's run of degree 4.
+    std::shared_ptr<VWearOverstep> Record(const VRideContext& ride) const
+    {
+        VCurveCalc curve(ride);
+        for (int x = 0; x <= 100; ++x) {
+            VCurveSample s;
+            s.position = VPoint(x, 0);
+            s.sideWear = VPoint(x, x == 20 ? 26 : x >= 10 && x <= 30 ? 24.6 : 0);
+            curve.samples.push_back(s);
+        }
+        const std::deque<VExcessPtr> runs = curve.FindWearExcesses(situation, 4);
+        if (runs.size() != 1)
+            throw std::logic_error("one run of side wear expected");
+        return MakeWearOverstep(*runs.front(), -1, situation, ride);
+    }
+    testing_support::FakeTrackSituation situation;
+};
+
 VMvParameter PitFrame()
 {
     VMvParameter f;
@@ -55,13 +86,19 @@ VMvParameter PitFrame()
 // ride only.
 TEST_F(RideStart, EachRideSeesOnlyTheOptionsItStartedWith)
 {
+    // Each ride's condition makers are made on its own options, as the ride
+    // processor makes them.
     Change(L"INSTRUCTION", L"ЦДИ-436/р");
-    const VRideContext first = MakeProcessRideContext();
+    VRideContext first = MakeProcessRideContext();
+    const testing_support::FakeConditionMakers firstMakers(first.detectOptions);
+    first.conditionMakers = &firstMakers;
     const VPointExtractors firstPoints(first);
 
     Change(L"INSTRUCTION", L"ЦП-617");
     Change(L"USE_PIT_LEFT", L"Нет");
-    const VRideContext second = MakeProcessRideContext();
+    VRideContext second = MakeProcessRideContext();
+    const testing_support::FakeConditionMakers secondMakers(second.detectOptions);
+    second.conditionMakers = &secondMakers;
     const VPointExtractors secondPoints(second);
 
     EXPECT_TRUE(first.settings.cdi436);
@@ -87,6 +124,25 @@ TEST_F(RideStart, EachRideSeesOnlyTheOptionsItStartedWith)
     EXPECT_TRUE(first.detectOptions->IsInstructionCDI436());
     EXPECT_FALSE(firstPoints.MakePitPoint(-1, f).corrupt);
 
+    // A deviation record each ride builds now judges by its own ride's
+    // instruction: under "ЦП-617" no side-wear norm and the speeds lowered
+    // along that instruction's ladder to 40/40; under "ЦДИ-436/р" the norm
+    // 18 mm of 80/70 km/h on 300 m. The records keep their ride's modes and
+    // norms for later.
+    const WearPlace place;
+    const std::shared_ptr<VWearOverstep> secondWear = place.Record(second);
+    EXPECT_EQ(secondWear->GetNorm(), 0);
+    EXPECT_EQ(secondWear->GetRestrictedSpeeds(), VSpeeds(40, 40));
+    EXPECT_EQ(secondWear->GetData().options, second.detectOptions);
+    EXPECT_EQ(secondWear->GetData().makers, &secondMakers);
+    EXPECT_EQ(&secondWear->GetMakers(), &secondMakers);
+    const std::shared_ptr<VWearOverstep> firstWear = place.Record(first);
+    EXPECT_EQ(firstWear->GetNorm(), 18);
+    EXPECT_EQ(&firstWear->GetMakers(), &firstMakers);
+    Change(L"INSTRUCTION", L"ЦП-515");
+    EXPECT_EQ(place.Record(second)->GetRestrictedSpeeds(), VSpeeds(40, 40));
+    EXPECT_EQ(place.Record(first)->GetNorm(), 18);
+
     const VRideContext third = MakeProcessRideContext();
     EXPECT_TRUE(third.settings.cdi436);
     EXPECT_FALSE(VPointExtractors(third).MakePitPoint(-1, f).corrupt);
@@ -109,10 +165,18 @@ TEST_F(RideStart, TakesTheInstalledNeighbours)
     const auto makers = std::make_shared<testing_support::FakeConditionMakers>();
     const VScopedConditionMakers installedMakers(makers);
 
+    Change(L"INSTRUCTION", L"ЦП-617");
     const VRideContext context = MakeProcessRideContext();
     EXPECT_EQ(context.situation, &VSingleton<VSituation>::Instance());
     EXPECT_EQ(context.situationWriter, &VSingleton<VSituation>::Instance());
     EXPECT_EQ(context.conditionMakers, makers.get());
+
+    // The situation answers by the ride's options from its start: sleepers
+    // of type 3 at 500 m carry the 1520 mm gauge under "ЦП-617" only.
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_TRUE(context.situation->IsGauge1520OnSpala(500));
+    const VRideContext next = MakeProcessRideContext();
+    EXPECT_FALSE(next.situation->IsGauge1520OnSpala(500));
 }
 
 // A situation answers by the options of the ride it serves once the ride

@@ -7,6 +7,8 @@
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
 #include "calclib/geometry/zeroline.h"
+#include "calclib/geometry/zerolinetraits.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/situation/situation.h"
@@ -171,6 +173,31 @@ TEST_F(CurveZeroLines, DescendingFramesGiveAscendingSequences)
     ExpectSame(planUp->checkPoints, planDown->checkPoints);
     ExpectSame(planUp->tagPairs, planDown->tagPairs);
     EXPECT_LT(planUp->marking.front().x, planUp->marking.back().x);
+}
+
+// A curve fit during a ride reads the zero-line switches of the ride's
+// options, not those the working line was made with before the ride nor
+// those published meanwhile; the rules keep their kind.
+TEST_F(CurveZeroLines, RefitsReadTheSwitchesOfTheRide)
+{
+    SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    SetDetectOption(L"PASSPORT_PRIORITY", L"минимальный");
+    SetDetectOption(L"ZERO_LINE_CHECK_ANGLE", L"Да");
+    VSituation s(MakeAprinfo());
+    ASSERT_NE(nullptr, s.GetWorkingPlanLine()->GetTraits());
+    EXPECT_TRUE(s.GetWorkingPlanLine()->GetTraits()->GetSwitches().checkAngle);
+
+    VDetectOptions ride;
+    ride.GetOption(L"INSTRUCTION").SetValue(L"ЦДИ-436/р");
+    ride.GetOption(L"PASSPORT_PRIORITY").SetValue(L"нет");
+    ride.GetOption(L"ZERO_LINE_CHECK_ANGLE").SetValue(L"Нет");
+    s.SetRideOptions(std::make_shared<const VDetectOptions>(ride));
+    s.BuildCurvePlanZeroLine(Curve(1000, 50, 6, 1), 1, false);
+    const auto& traits = s.GetWorkingPlanLine()->GetTraits();
+    ASSERT_NE(nullptr, traits);
+    EXPECT_NE(nullptr, dynamic_cast<const VZeroLineTraitsPlan*>(traits.get()));
+    EXPECT_FALSE(traits->GetSwitches().checkAngle);
+    EXPECT_EQ(1.0, traits->GetSwitches().passportPriorityFactor);
 }
 
 TEST_F(CurveZeroLines, PlanCurveSkipsTheOtherSide)

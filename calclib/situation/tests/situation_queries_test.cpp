@@ -134,9 +134,15 @@ TEST_F(SituationQueries, PicketSpeedsAreTheLargestOverThePicket)
     const VPkInfo pk = s.GetPk(1950);
     const VSpeeds expected = s.GetMaxSpeeds(pk.absBegin, pk.absEnd);
     EXPECT_EQ(expected, s.GetPkSpeeds(1950));
-    EXPECT_EQ(expected, s.GetPkSpeeds(pk.absBegin + 1));  // from the cache
+    EXPECT_EQ(expected, s.GetPkSpeeds(pk.absBegin + 1));
     EXPECT_EQ(VSpeed(120), s.GetPkSpeeds(1950).GetSpeed(0));
     EXPECT_EQ(VSpeed(160), s.GetPkSpeeds(3050).GetSpeed(0));
+    // Every place, the picket ends and places outside every picket included,
+    // answers the speeds over its own picket.
+    for (double x = -200; x <= 5200; x += 12.5) {
+        const VPkInfo at = s.GetPk(x);
+        EXPECT_EQ(s.GetMaxSpeeds(at.absBegin, at.absEnd), s.GetPkSpeeds(x)) << x;
+    }
     EXPECT_EQ(VSpeed(160), s.GetSectionMaxSpeeds().GetSpeed(0));
 }
 

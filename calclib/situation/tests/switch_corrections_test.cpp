@@ -13,6 +13,11 @@ using namespace situation_testing;
 
 namespace {
 
+// The values of SWITCH_SIDE_CORRECTION as a ride holds them.
+constexpr int kOn = 1;
+constexpr int kOff = 0;
+constexpr int kOther = -1;
+
 class SwitchCorrections : public ::testing::Test {
 protected:
     SituationScope scope_;
@@ -88,25 +93,33 @@ TEST_F(SwitchCorrections, DirectionOfAnUnknownSwitchComesFromBothParts)
     // Direction not given: point and frog both at 2000 in the passport.
     VSituation s = With({Switch(L"7", L"1/11", 0, 0, 2000, 2000, 1990, 2010)});
     auto sw = [&] { return s.GetCorrectedSwitches().at(0); };
-    EXPECT_EQ(0, sw().GetDirection());
+    EXPECT_EQ(0, sw().GetDirection(kOn));
 
     s.AddSwitchCorrection(VSwitchCorrectionEvent(1, 2001, 0));
-    EXPECT_EQ(0, sw().GetDirection());
+    EXPECT_EQ(0, sw().GetDirection(kOn));
     // Until the direction is known the range is the passport's, uncorrected.
-    EXPECT_EQ(1990.0, sw().GetRange().begin);
-    EXPECT_EQ(2010.0, sw().GetRange().end);
+    EXPECT_EQ(1990.0, sw().GetRange(kOn).begin);
+    EXPECT_EQ(2010.0, sw().GetRange(kOn).end);
 
     s.AddSwitchCorrection(VSwitchCorrectionEvent(2, 2020, 1));
-    EXPECT_EQ(-1, sw().GetDirection());  // the frog lies beyond the point
+    EXPECT_EQ(-1, sw().GetDirection(kOn));  // the frog lies beyond the point
     EXPECT_EQ(1.0, sw().GetCorrection());
-    EXPECT_EQ(1991.0, sw().GetRange().begin);
-    EXPECT_EQ(2011.0, sw().GetRange().end);
-    EXPECT_EQ(1, sw().GetSide());  // the frog event's side, direction -1
+    EXPECT_EQ(1991.0, sw().GetRange(kOn).begin);
+    EXPECT_EQ(2011.0, sw().GetRange(kOn).end);
+    EXPECT_EQ(1, sw().GetSide(kOn));  // the frog event's side, direction -1
 
+    // Without the correction of the side the direction stays unknown; any
+    // other value of the option keeps the measured side.
+    EXPECT_EQ(0, sw().GetDirection(kOff));
+    EXPECT_EQ(0, sw().GetSide(kOff));
+    EXPECT_EQ(1990.0, sw().GetRange(kOff).begin);
+    EXPECT_EQ(0, sw().GetDirection(kOther));
+    EXPECT_EQ(0, sw().GetSide(kOther));
+    // The situation's queries take the value of the options in force.
+    const VInterval beyond(2010.5, 2010.9, true, true);
+    EXPECT_TRUE(s.HasSwitchInRange(beyond).found);
     SetDetectOption(L"SWITCH_SIDE_CORRECTION", L"Нет");
-    EXPECT_EQ(0, sw().GetDirection());
-    EXPECT_EQ(0, sw().GetSide());
-    EXPECT_EQ(1990.0, sw().GetRange().begin);
+    EXPECT_FALSE(s.HasSwitchInRange(beyond).found);
 }
 
 TEST_F(SwitchCorrections, SideOfCrossingsStaysThePassports)
@@ -119,10 +132,10 @@ TEST_F(SwitchCorrections, SideOfCrossingsStaysThePassports)
     }
     const auto switches = s.GetCorrectedSwitches();
     EXPECT_TRUE(switches[0].IsDiamondCrossing());
-    EXPECT_EQ(1, switches[0].GetDirection());
-    EXPECT_EQ(0, switches[0].GetSide());
-    EXPECT_EQ(1, switches[1].GetDirection());
-    EXPECT_EQ(1, switches[1].GetSide());  // the negated frog event's side
+    EXPECT_EQ(1, switches[0].GetDirection(kOn));
+    EXPECT_EQ(0, switches[0].GetSide(kOn));
+    EXPECT_EQ(1, switches[1].GetDirection(kOn));
+    EXPECT_EQ(1, switches[1].GetSide(kOn));  // the negated frog event's side
 }
 
 TEST_F(SwitchCorrections, CrossMarkSetsAndRanges)
@@ -134,14 +147,14 @@ TEST_F(SwitchCorrections, CrossMarkSetsAndRanges)
     EXPECT_FALSE(VCorrectedSwitch(Known(L"1/11")).IsPMark());
 
     sw.corrections.emplace_back(1, 1002, 0);
-    const VInterval extended = sw.GetExtendedRange();
+    const VInterval extended = sw.GetExtendedRange(kOn);
     EXPECT_EQ(999.0, extended.begin);
     EXPECT_EQ(1040.0, extended.end);  // rear moved 10 m away from the front
     const VInterval front = sw.GetFrontRange();
     EXPECT_EQ(999.0, front.begin);
     EXPECT_EQ(1002.0, front.end);
-    EXPECT_TRUE(sw.MatchesSide(-1));   // side 1 x direction 1 = -(-1)
-    EXPECT_FALSE(sw.MatchesSide(1));
+    EXPECT_TRUE(sw.MatchesSide(-1, kOn));   // side 1 x direction 1 = -(-1)
+    EXPECT_FALSE(sw.MatchesSide(1, kOn));
 }
 
 TEST_F(SwitchCorrections, FrogZoneWidths)

@@ -38,9 +38,12 @@ TEST(IntakeThreads, DecodeWhileOptionsChange)
             const std::uint32_t raw = frame.raSysCoord();
             if (lone.raSysCoord != raw && lone.raSysCoord != raw + 5)
                 ++wrong;
+            // The ride's decoding modes, a snapshot taken while the user
+            // interface publishes new ones.
+            const auto rideOptions = VSingleton<VDetectOptions>::Snapshot();
             VMvParameter chain(ride.Decode(frame));
-            chain.AddMarker(1, 7);
-            chain.AddMarker(5, 8);
+            chain.AddMarker(1, 7, *rideOptions);
+            chain.AddMarker(5, 8, *rideOptions);
             if (!chain.HasMarkers())
                 ++wrong;
             ++frames;

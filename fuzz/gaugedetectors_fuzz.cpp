@@ -1,0 +1,144 @@
+// The gauge detectors of both instruction variants on any frames: the first
+// byte chooses the instruction ("ЦП-617" or "ЦДИ-436/р"), the rounding, the
+// wear rule, whether excluded widenings are shown and whether the way holds
+// a curve with a wear norm, a changing gauge norm and a switch's frog zone;
+// then every four bytes make a frame: the step of the coordinate (a signed
+// byte / 32 m; flag bit 5 jumps 1000 m, bit 6 makes it no number), the gauge
+// (1520 + a signed byte / 2 mm; -128 no number, 127 and -127 infinities),
+// the front gauge's difference (a signed byte / 4 mm) and the flag byte
+// (bit 0 corrupt gauge, bit 1 side track, bit 2 corrupt front gauge). No
+// crash, no endless loop, every record's numbers finite.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "calclib/detectors/gaugedetectors.h"
+#include "calclib/detectors/gaugeexpress.h"
+#include "calclib/detectors/gaugerunoff.h"
+#include "calclib/detectors/testing/gaugetesting.h"
+#include "calclib/intake/mvparameter.h"
+#include "fuzz_support.h"
+
+using fuzz_support::Require;
+using namespace testing_support;
+
+namespace {
+
+using VStage = VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr>;
+
+double Gauge(uint8_t byte)
+{
+    const auto v = static_cast<int8_t>(byte);
+    if (v == -128)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (v == 127)
+        return std::numeric_limits<double>::infinity();
+    if (v == -127)
+        return -std::numeric_limits<double>::infinity();
+    return 1520 + v / 2.0;
+}
+
+void CheckRecord(const VOverstepPtr& o)
+{
+    const VOverstepData& d = o->GetData();
+    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
+    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
+    Require(std::isfinite(d.maxValue) && std::isfinite(d.minValue), "extremes finite");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    fuzz_support::KeepLogSmall();
+    // One ride per choice of the first byte, made once: the option sets
+    // cost more than a short input.
+    static std::map<int, std::pair<std::unique_ptr<VGaugeRide>, VGaugeContext>> rides;
+    const int choice = data[0] & 31;
+    auto found = rides.find(choice);
+    if (found == rides.end()) {
+        auto ride = std::make_unique<VGaugeRide>(choice & 1 ? L"ЦП-617" : L"ЦДИ-436/р");
+        FakeTrackSituation& t = ride->track;
+        t.Set(&VTrackSituation::GetSpeeds, VSpeeds(140, 90));
+        ride->tuning.roundToLess = (choice & 2) != 0;
+        ride->tuning.wearExperimental = (choice & 4) != 0;
+        ride->tuning.showExcludedWidens = (choice & 8) == 0;
+        if (choice & 16) {
+            t.Set(&VTrackSituation::GetCurveRadius, 600.0, 1010);
+            t.Set(&VTrackSituation::GetZeroLineRadius, -600.0, 1010);
+            t.Set(&VTrackSituation::GetWearNorm, 4.0, 1010);
+            t.Set(&VTrackSituation::GetMaxNormWidth, 1524.0, 1010);
+            t.Set(&VTrackSituation::GetMinNormWidth, 1524.0, 1010);
+            t.Set(&VTrackSituation::GetNormWidthElementKind, 4, 1010);
+            t.Set(&VTrackSituation::IsGauge1520OnSpala, true, 1010);
+            ride->Add(FakeObjectKind::FrogZone, 1020, 1025);
+            t.objects.push_back(FakeSwitch(VInterval(1030, 1040, true, true)));
+        }
+        const VGaugeContext context = ride->Context();
+        found = rides.emplace(choice, std::make_pair(std::move(ride), context)).first;
+    }
+    const VGaugeContext& c = found->second.second;
+
+    std::vector<std::unique_ptr<VStage>> stages;
+    stages.push_back(std::make_unique<VWidenOverstepDetector>(c));
+    stages.push_back(std::make_unique<VWidenOverstepDetector436>(c));
+    stages.push_back(std::make_unique<VNarrowOverstepDetector>(c));
+    stages.push_back(std::make_unique<VNarrowOverstepDetector436>(c));
+    stages.push_back(std::make_unique<VOtvodWidthOverstepDetector>(c));
+    stages.push_back(std::make_unique<VOtvodWidthOverstepDetector436>(c));
+    stages.push_back(std::make_unique<VTransitionWidthOverstepDetector>(c));
+    stages.push_back(std::make_unique<VDiffWidthOverstepDetector>(c));
+    stages.push_back(std::make_unique<VWidenExpressDetector>(c, MakeWidenExpressCondition(*c.options)));
+    stages.push_back(std::make_unique<VNarrowExpressDetector>(c, MakeNarrowExpressCondition(*c.options)));
+#ifdef MV_FUZZING
+    // A fuzzing run drives one pair of detectors per input, chosen by its
+    // length, so that it runs fast enough to find anything; a replay drives
+    // them all.
+    const size_t pair = size % 5;
+    std::vector<std::unique_ptr<VStage>> chosen;
+    chosen.push_back(std::move(stages[2 * pair]));
+    chosen.push_back(std::move(stages[2 * pair + 1]));
+    stages = std::move(chosen);
+#endif
+
+    static const auto base = GaugeFrames(Constant(1520), 1000, 1000).front();
+    double coord = 1000;
+    for (size_t at = 1; at + 4 <= size && at < 1 + 4 * 20000; at += 4) {
+        const uint8_t* r = data + at;
+        const uint8_t flags = r[3];
+        coord += static_cast<int8_t>(r[0]) / 32.0 + ((flags & 32) ? 1000.0 : 0.0);
+        auto frame = std::make_shared<VMvParameter>(*base);
+        frame->absCoord = frame->correctedAbsCoord = (flags & 64) ? std::numeric_limits<double>::quiet_NaN() : coord;
+        const double gauge = Gauge(r[1]);
+        frame->width.value = static_cast<float>(gauge);
+        frame->width.corrupt = frame->width.corruptIn = (flags & 1) != 0;
+        frame->sideway = (flags & 2) != 0;
+        for (size_t slot : {VMvParameter::kMidWidth, VMvParameter::kMidWidthFront, VMvParameter::kMidWidthBack}) {
+            const double off = slot == VMvParameter::kMidWidthFront ? static_cast<int8_t>(r[2]) / 4.0 : 0;
+            frame->computed[slot].value = static_cast<float>(gauge + off);
+            frame->computed[slot].corrupt = frame->computed[slot].corruptIn =
+                slot == VMvParameter::kMidWidthFront && (flags & 4) != 0;
+        }
+        for (auto& stage : stages) {
+            stage->Put(frame);
+            while (stage->Ready()) {
+                CheckRecord(stage->Front());
+                stage->Pop();
+            }
+        }
+    }
+    for (auto& stage : stages) {
+        stage->Flush();
+        stage->Finish();
+        while (!stage->Empty()) {
+            CheckRecord(stage->Front());
+            stage->Pop();
+        }
+    }
+    return 0;
+}
