@@ -49,6 +49,7 @@ enum class FakeObjectKind {
     ControlArea,     // a control area: code is its kind (0 level, 1 gauge)
     FrogZone,        // a switch's frog zone: a place or interval meeting it is not outside
     ExpansionDevice, // near when it meets the asked range widened by 10 m
+    SwitchPoint,     // at range.begin; found for its side (0: every side)
 };
 
 struct FakeObject {
@@ -57,6 +58,8 @@ struct FakeObject {
     int32_t side = 0;
     bool zone = false;
     int32_t code = 0;
+    // A switch whose place took a measured correction.
+    bool corrected = false;
 };
 
 // A switch over the range.
@@ -249,6 +252,14 @@ public:
     // The number of the held kilometre whose [base, end) holds x; else the
     // number set, else 0.
     int32_t GetKmNum(double x) const override;
+    bool HasSwitchPointInRange(const VInterval& range, int side) const override
+    {
+        for (const FakeObject& o : objects)
+            if (o.kind == FakeObjectKind::SwitchPoint && (o.side == 0 || o.side == side) && range.Contains(o.range.begin))
+                return true;
+        return false;
+    }
+    int32_t GetHoleDiameter(double x) const override { return Fact(&VTrackSituation::GetHoleDiameter, x, 36); }
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     uint32_t GetRideTime() const override { return Fact(&VTrackSituation::GetRideTime, 0u); }
