@@ -12,6 +12,9 @@ struct VDetectionTuning {
     bool roundToLess = false;
     // TEST_RUN_TOTAL_RESTRICT.
     bool testRunTotalRestrict = false;
+    // FORCE_CONTROL_SECTION_SKO: a control area's deviation record is output
+    // even when its passport deviation is 0.
+    bool forceControlSectionSko = false;
 };
 
 // The values of the tuning file (each read once per process, on first use).

@@ -104,13 +104,26 @@ void VMVKmData::AddFrame(FramePtr frame)
     frames_.push_back(std::move(frame));
 }
 
+namespace {
+
+bool ClosesAssessment(const VBasicOverstep& overstep)
+{
+    return overstep.IsType(kCorruptType) || overstep.IsType(kNoSpeedsType);
+}
+
+}  // namespace
+
 void VMVKmData::AddOverstep(OverstepPtr overstep)
 {
+    if (unassessed_)
+        overstep->Exclude(L"Км исключен из оценки");
+    unassessed_ = unassessed_ || ClosesAssessment(*overstep);
     oversteps_.push_back(std::move(overstep));
 }
 
 void VMVKmData::PushFrontOverstep(OverstepPtr overstep)
 {
+    unassessed_ = unassessed_ || ClosesAssessment(*overstep);
     oversteps_.push_front(std::move(overstep));
 }
 
@@ -155,6 +168,7 @@ void VMVKmData::Close(const VTrackSituation& situation)
         data.options = place_.options;
         oversteps_.insert(oversteps_.begin() + (failed ? 1 : 0),
                           std::make_shared<VKmNoSpeedsOverstep>(std::move(data)));
+        unassessed_ = true;
     }
 }
 

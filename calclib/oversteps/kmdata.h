@@ -96,6 +96,8 @@ public:
 
     // Filling, by the kilometre stage only.
     void AddFrame(FramePtr frame);
+    // A deviation added after the kilometre's failure (10035) or no-speeds
+    // (10080) record is excluded ("Км исключен из оценки").
     void AddOverstep(OverstepPtr overstep);
     // The service deviations of the kilometre go to the front.
     void PushFrontOverstep(OverstepPtr overstep);
@@ -215,6 +217,8 @@ private:
     VMVKmPlace place_;
     std::deque<FramePtr> frames_;
     std::deque<OverstepPtr> oversteps_;
+    // A failure or no-speeds record is held.
+    bool unassessed_ = false;
 };
 
 // The greatest total score that still earns the mark: instructions 1 and 3

@@ -152,6 +152,12 @@ public:
     virtual uint8_t GetObjectKind(double coord) const = 0;
     // The code of the a-priori section record at x, 0 where there is none.
     virtual int32_t GetSectionCode(double coord) const = 0;
+    // Whether x lies in a control area of the kind (0 level, 1 gauge), and
+    // the passport mean and deviation of the area of that parameter index at
+    // x (0 where there is none).
+    virtual bool IsCheckSection(int type, double coord) const = 0;
+    virtual float GetCheckSectionMoWidth(int type, double coord) const = 0;
+    virtual float GetCheckSectionSkoWidth(int type, double coord) const = 0;
     // Whether x (the interval) lies clear of every switch's frog zone.
     virtual bool IsOutsideFrogZone(double coord) const = 0;
     virtual bool IsOutsideFrogZone(const VInterval& range) const = 0;
@@ -174,6 +180,8 @@ public:
     // The kilometre index in the low and the division index in the high 32
     // bits; all bits set where none is found.
     virtual uint64_t GetKmDivisionIndex(double coord) const = 0;
+    // The number of the kilometre at the coordinate.
+    virtual int32_t GetKmNum(double coord) const = 0;
     // The a-priori record of the kilometre of that number, with its pickets.
     virtual VAprinfoKmRecord GetKm(double km) const = 0;
     // Whether the kilometre is the first or the last of the way's list.

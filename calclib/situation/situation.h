@@ -157,7 +157,7 @@ public:
 
     // ---------------------------------------------- kilometre and division
     size_t GetKmIndex(double x) const;
-    int32_t GetKmNum(double x) const;
+    int32_t GetKmNum(double x) const override;
     size_t GetDivisionIndex(double x) const;
     // With speedStatus 4 the km index alone; otherwise the km index in the
     // lower and the division index in the upper 32 bits; all bits set when
@@ -230,9 +230,9 @@ public:
     int32_t GetHoleDiameter(double x) const override;
     int32_t GetWayClass(double x) const override;
     int32_t GetSpalaType(double x) const;
-    bool IsCheckSection(int type, double x) const;
-    float GetCheckSectionMoWidth(int type, double x) const;
-    float GetCheckSectionSkoWidth(int type, double x) const;
+    bool IsCheckSection(int type, double x) const override;
+    float GetCheckSectionMoWidth(int type, double x) const override;
+    float GetCheckSectionSkoWidth(int type, double x) const override;
     bool IsWob(double x, int side) const;
     bool IsLongBridgeOrTunnel(double x) const override;
     // The VPS text of the ride.

@@ -122,6 +122,22 @@ VAprinfoKmRecord FakeTrackSituation::FindKmByGnss(double latitude, double longit
     return GetKm(best->km);
 }
 
+int32_t FakeTrackSituation::GetKmNum(double x) const
+{
+    for (const auto& [number, record] : kms)
+        if (x >= std::min(record.base, record.end) && x < std::max(record.base, record.end))
+            return number;
+    return Fact(&VTrackSituation::GetKmNum, x, 0);
+}
+
+bool FakeTrackSituation::IsCheckSection(int type, double x) const
+{
+    for (const FakeObject& o : objects)
+        if (o.kind == FakeObjectKind::ControlArea && o.code == type && o.range.Contains(x))
+            return true;
+    return false;
+}
+
 const FakeObject* FakeTrackSituation::Holding(FakeObjectKind kind, double x) const
 {
     for (const FakeObject& o : objects)

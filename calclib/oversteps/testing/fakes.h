@@ -46,6 +46,7 @@ enum class FakeObjectKind {
     Described,       // an object description: code is its kind
     Section,         // a coded section record: code is its code
     Exclusion,       // a stretch where the zero lines count as measured
+    ControlArea,     // a control area: code is its kind (0 level, 1 gauge)
     FrogZone,        // a switch's frog zone: a place or interval meeting it is not outside
     ExpansionDevice, // near when it meets the asked range widened by 10 m
     SwitchPoint,     // at range.begin; found for its side (0: every side)
@@ -238,6 +239,19 @@ public:
     }
     uint8_t GetObjectKind(double x) const override { return static_cast<uint8_t>(CodeAt(FakeObjectKind::Described, x)); }
     int32_t GetSectionCode(double x) const override { return CodeAt(FakeObjectKind::Section, x); }
+    bool IsCheckSection(int type, double x) const override;
+    // The passport values set for x, whatever the parameter index.
+    float GetCheckSectionMoWidth(int, double x) const override
+    {
+        return Fact(&VTrackSituation::GetCheckSectionMoWidth, x, 0.0f);
+    }
+    float GetCheckSectionSkoWidth(int, double x) const override
+    {
+        return Fact(&VTrackSituation::GetCheckSectionSkoWidth, x, 0.0f);
+    }
+    // The number of the held kilometre whose [base, end) holds x; else the
+    // number set, else 0.
+    int32_t GetKmNum(double x) const override;
     bool HasSwitchPointInRange(const VInterval& range, int side) const override
     {
         for (const FakeObject& o : objects)

@@ -1,0 +1,128 @@
+#pragma once
+
+// The additional-parameter, service and express top detectors of a ride.
+// The first two share the ordered flow: every frame goes to their member
+// stages side by side; once the direction of travel is known their findings
+// pass through an arranger that releases them in coordinate order along the
+// direction of travel, each once the car is more than 150 m past it; a new
+// kilometre or division flushes the members first. The express detector
+// passes its findings on at once, unordered.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "calclib/detection/dataparallel.h"
+#include "calclib/detection/detectiontuning.h"
+#include "calclib/detection/indexchangetracker.h"
+#include "calclib/detection/oversteparranger.h"
+#include "calclib/detection/overstepaggregator.h"
+#include "calclib/oversteps/coordhistory.h"
+#include "calclib/oversteps/overstep.h"
+
+class VMvParameter;
+class VTrackSituation;
+struct VRideContext;
+
+using VFrameStage = VDataParallel<std::shared_ptr<VMvParameter>, VOverstepPtr>;
+
+// Frames in, deviations out in the order of travel.
+class VOrderedTopDetector : public VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
+public:
+    void Put(const std::shared_ptr<VMvParameter>& frame) override;
+    // Moves everything the members hold into the arranger; nothing before
+    // the direction is known. The arranger keeps what it holds.
+    void Flush() override;
+    // The end signal to each member; what they release joins the arranger
+    // (without an arranger it stays with them).
+    void Finish() override;
+
+    bool Ready() const override { return arranger_ && arranger_->Ready(); }
+    bool Empty() const override { return !arranger_ || arranger_->Empty(); }
+    const VOverstepPtr& Front() const override { return arranger_->Front(); }
+    void Pop() override
+    {
+        if (arranger_)
+            arranger_->Pop();
+    }
+
+    // The member stages in the order they are fed.
+    const std::vector<std::shared_ptr<VFrameStage>>& GetStages() const { return stages_; }
+    bool HasArranger() const { return arranger_ != nullptr; }
+
+protected:
+    // The context's situation must outlive the detector.
+    explicit VOrderedTopDetector(const VRideContext& context);
+    // Adds an empty member stage behind those there are and returns it.
+    VFrameStage& AddStage();
+
+private:
+    void MoveInto(VFrameStage& stage, bool all);
+
+    const VTrackSituation& situation_;
+    std::vector<std::shared_ptr<VFrameStage>> stages_;
+    VCoordHistory history_;
+    VIndexChangeTracker kmTracker_;
+    VIndexChangeTracker divisionTracker_;
+    std::unique_ptr<VOverstepArranger> arranger_;
+};
+
+// The deviations of the additional parameters (rail wear, gaps, canting,
+// NPK, profile, accelerations) and, once per kilometre, a mark for each
+// additional channel that is switched off (types 68 to 73, category 4).
+class VExtraOverstepDetector : public VOrderedTopDetector {
+public:
+    // Nothing at all with DISABLE_ALL_DETECTORS "Да".
+    explicit VExtraOverstepDetector(const VRideContext& context);
+
+    VFrameStage& GetMarkStage() const { return *GetStages().at(0); }
+    VFrameStage& GetDeviationStage() const { return *GetStages().at(1); }
+};
+
+// The service checks: wheel diameter always; gauge zero and correlation
+// when the gauge is used; the control areas when the gauge or the level is.
+class VServiceOverstepDetector : public VOrderedTopDetector {
+public:
+    // Nothing at all with DISABLE_ALL_DETECTORS "Да".
+    VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning);
+
+    VFrameStage& GetServiceStage() const { return *GetStages().at(0); }
+};
+
+// The express assessment: each member's findings go to the collector as
+// they come, member by member, in arrival order.
+class VMVExpressDetector : public VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
+public:
+    using Member = VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr>;
+
+    // The members the options call for: gauge widening and narrowing when
+    // the gauge is used, wear per rail, rail gaps per rail.
+    explicit VMVExpressDetector(const VRideContext& context);
+    // The members given, in order.
+    explicit VMVExpressDetector(std::vector<std::shared_ptr<Member>> members);
+    VMVExpressDetector(const VMVExpressDetector&) = delete;
+    VMVExpressDetector& operator=(const VMVExpressDetector&) = delete;
+    // With deviations still in the collector: the detector's and the
+    // collector's lines, once each.
+    ~VMVExpressDetector() override;
+
+    void Put(const std::shared_ptr<VMvParameter>& frame) override;
+    // Both end signals reach the members, and what they then release is
+    // collected, so that nothing a member holds at the end is lost.
+    void Flush() override;
+    void Finish() override;
+
+    bool Ready() const override { return collector_.Ready(); }
+    bool Empty() const override { return collector_.Empty(); }
+    const VOverstepPtr& Front() const override { return collector_.Front(); }
+    void Pop() override { collector_.Pop(); }
+    VOverstepPtr TakeFront() override { return collector_.TakeFront(); }
+
+    std::size_t GetMemberCount() const { return express_.GetStageCount(); }
+
+private:
+    void Collect();
+
+    VFrameStage express_;
+    VOverstepAggregator collector_;
+};
