@@ -84,6 +84,43 @@ bool IsAnpSampleCorrupt(const VCurveSample& sample, VTrainCategory category)
     return Curvature(sample, category).corrupt || Level(sample, category).corrupt;
 }
 
+void VCurveCalc::Add(const VCurveSample& sample)
+{
+    samples.push_back(sample);
+    sign.Add(sample.position.value);
+    nearSwitch_.reset();
+}
+
+void VCurveCalc::Clear()
+{
+    samples.clear();
+    sign.Clear();
+    nearSwitch_.reset();
+}
+
+double VCurveCalc::GetAnpRange(VTrainCategory category, const VTrackSituation& situation) const
+{
+    if (samples.empty())
+        return 0;
+    const VSpeed v = GetMinSpeeds(situation).GetSpeed(category);
+    if (!v.IsSet())
+        return 0;
+    bool any = false;
+    double least = 0;
+    double greatest = 0;
+    for (const VCurveSample& s : samples) {
+        if (IsAnpSampleCorrupt(s, category))
+            continue;
+        const double x = s.GetCoord();
+        const double k = AsymmetricToSymmetricVersine(situation.GetPlanZeroLine(x));
+        const double a = std::fabs(CalcAnp(v.GetValue(), k, situation.GetLevelZero(x)));
+        least = any ? std::min(least, a) : a;
+        greatest = any ? std::max(greatest, a) : a;
+        any = true;
+    }
+    return any ? Round2(greatest - least) : 0.0;
+}
+
 VCurveCalc::VCurveCalc(const VRideContext& ride) : ride_(ride)
 {
     if (!ride_.detectOptions)

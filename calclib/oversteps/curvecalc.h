@@ -64,6 +64,13 @@ public:
     // The sign of its mean orients the ANP of the run; empty counts as positive.
     VMeanAccumulator sign;
 
+    // Appends a sample; the value of its position point (the curvature of
+    // the frame) joins the orienting mean, and the switch answer is asked
+    // afresh.
+    void Add(const VCurveSample& sample);
+    // Empties the samples, the orienting mean and the switch answer.
+    void Clear();
+
     double GetLength() const;
     // std::out_of_range for an empty run.
     double GetFirstCoord() const;
@@ -106,6 +113,11 @@ public:
     point_t GetMaxPsiPointInRange(VTrainCategory category, VSpeed speed, const VInterval& range) const;
     // The greatest cant slope over min(length, 30 m).
     point_t GetMaxTapPoint(VTrainCategory category) const;
+    // The spread of |ANP| from the working zero lines over the samples not
+    // corrupt for the category, at the category's smallest speed over the
+    // run: max - min rounded to 0.01; 0 without such a sample or without
+    // that speed.
+    double GetAnpRange(VTrainCategory category, const VTrackSituation& situation) const;
     double GetMeanAnp(VTrainCategory category, VSpeed speed, const VTrackSituation& situation) const;
     double GetMedianCoord(VTrainCategory category, VSpeed speed, const VTrackSituation& situation) const;
 

@@ -15,6 +15,52 @@ double RoundWear(double value)
 
 }  // namespace
 
+bool VAccelerationHorizontalCondition::Check(double value, double) const
+{
+    return speeds_.GetMaxSpeed() > 140 && std::fabs(value) > 0.2;
+}
+
+bool VAccelerationVerticalCondition::Check(double value, double) const
+{
+    return speeds_.GetMaxSpeed() > 140 && std::fabs(value) > 0.2;
+}
+
+bool VAnpConditionOld::Check(double value, double extent) const
+{
+    return std::fabs(value) > 0.7 && std::fabs(extent) > 20;
+}
+
+bool VAnpConditionTalgo::Check(double value, double extent) const
+{
+    return std::fabs(value) > 1 && std::fabs(extent) > 20;
+}
+
+bool VPsiConditionOld::Check(double value, double extent) const
+{
+    return std::fabs(value) > 0.6 && std::fabs(extent) > 20;
+}
+
+VAnpAverageCondition::VAnpAverageCondition(const VDetectOptions& options, VTrainCategory category, double radius)
+    : norm_(GetAnpAverageNorm(options, category, radius))
+{
+}
+
+bool VAnpAverageCondition::Check(double value, double) const
+{
+    return std::fabs(value) > norm_;
+}
+
+VAnpCloseToUnsafeCondition::VAnpCloseToUnsafeCondition(const VDetectOptions& options, VTrainCategory category,
+                                                       double radius)
+    : norm_(GetAnpCloseToUnsafeNorm(options, category, radius))
+{
+}
+
+bool VAnpCloseToUnsafeCondition::Check(double value, double) const
+{
+    return std::fabs(value) > norm_;
+}
+
 VAnpHorizontalCondition::VAnpHorizontalCondition(const VDetectOptions& options, VTrainCategory category,
                                                  double radius)
     : norm_(GetAnpHorizontalNorm(options, category, radius))

@@ -14,6 +14,71 @@
 #include "calclib/geometry/overstepcondition.h"
 #include "calclib/oversteps/ridecontext.h"
 
+class VDetectOptions;
+
+// Body accelerations (m/s²): the largest of the speeds is set and above
+// 140 km/h and |value| above 0.2; the extent plays no part. Each keeps a
+// copy of the speeds.
+class VAccelerationHorizontalCondition : public VOverstepCondition {
+public:
+    explicit VAccelerationHorizontalCondition(const VSpeeds& speeds) : speeds_(speeds) {}
+    bool Check(double value, double extent) const override;
+
+private:
+    VSpeeds speeds_;
+};
+
+class VAccelerationVerticalCondition : public VOverstepCondition {
+public:
+    explicit VAccelerationVerticalCondition(const VSpeeds& speeds) : speeds_(speeds) {}
+    bool Check(double value, double extent) const override;
+
+private:
+    VSpeeds speeds_;
+};
+
+// The unbalanced acceleration and its rate over a stretch where the cant
+// ramp and the curvature ramp do not coincide: ANP |value| above 0.7 (1 for
+// the Talgo category 10), PSI |value| above 0.6, each over |extent| above
+// 20 m.
+class VAnpConditionOld : public VOverstepCondition {
+public:
+    bool Check(double value, double extent) const override;
+};
+
+class VAnpConditionTalgo : public VOverstepCondition {
+public:
+    bool Check(double value, double extent) const override;
+};
+
+class VPsiConditionOld : public VOverstepCondition {
+public:
+    bool Check(double value, double extent) const override;
+};
+
+using VPsiConditionTalgo = VPsiConditionOld;
+
+// |value| above the average ANP limit, resp. the close-to-unsafe limit, of
+// the category on a curve of the radius (m), by the given decoding modes
+// (their LST_ANP_NORMA).
+class VAnpAverageCondition : public VOverstepCondition {
+public:
+    VAnpAverageCondition(const VDetectOptions& options, VTrainCategory category, double radius);
+    bool Check(double value, double extent) const override;
+
+private:
+    double norm_;
+};
+
+class VAnpCloseToUnsafeCondition : public VOverstepCondition {
+public:
+    VAnpCloseToUnsafeCondition(const VDetectOptions& options, VTrainCategory category, double radius);
+    bool Check(double value, double extent) const override;
+
+private:
+    double norm_;
+};
+
 // |value| above the horizontal ANP limit of the category on a curve of the
 // radius (m), under the ride's decoding modes.
 class VAnpHorizontalCondition : public VOverstepCondition {

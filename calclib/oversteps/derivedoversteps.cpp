@@ -11,12 +11,14 @@
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/geometry/planelements.h"
 #include "calclib/norms/speedbases.h"
+#include "calclib/oversteps/curveconditions.h"
 #include "vztlib/paramtypes.h"
 
 namespace {
 
 constexpr uint32_t kJaggyPlanType = 10013;
 constexpr uint32_t kAccelerationHorizontalType = 20100;
+constexpr uint32_t kAccelerationVerticalType = 20101;
 
 // Any of the rounded begin, coordinate and end of the record.
 template <class Test>
@@ -24,17 +26,6 @@ bool AtAnyEnd(const VBasicOverstep& o, Test test)
 {
     return test(o.GetBegin()) || test(o.GetCoord()) || test(o.GetEnd());
 }
-
-// The largest permitted speed is above 140 km/h and the value's magnitude
-// above 0.2 m/s².
-class VAccelerationHorizontalCondition : public VOverstepCondition {
-public:
-    explicit VAccelerationHorizontalCondition(const VSpeeds& speeds) : speed_(speeds.GetMaxSpeed()) {}
-    bool Check(double value, double) const override { return speed_ > 140 && std::fabs(value) > 0.2; }
-
-private:
-    VSpeed speed_;
-};
 
 // The degree of a plan or profile irregularity as its own letter.
 std::wstring JaggyDegreeText(int32_t degree)
@@ -101,20 +92,39 @@ std::wstring VJaggyProfileOverstep::GetDebugString() const
     return GetDegreeText() + L" " + GetCommentText();
 }
 
-VOverstepData MakeAccelerationHorizontalData(const VExcess& run, const VAprinfo& aprinfo)
+namespace {
+
+VOverstepData MakeAccelerationData(const VExcess& run, const VAprinfo& aprinfo, uint32_t type)
 {
     VOverstepData d;
     d.begin = run.GetBegin();
     d.end = run.GetEnd();
     d.coord = run.GetMiddlePoint().coord;
     d.wayCoord = aprinfo.GetRealCoord(d.coord);
-    d.type = kAccelerationHorizontalType;
+    d.type = type;
     d.maxValue = run.GetMaxValue();
     d.minValue = run.GetMinValue();
-    const double larger = std::fabs(d.minValue) > std::fabs(d.maxValue) ? d.minValue : d.maxValue;
-    d.value = std::floor(larger * 100 + 0.5) / 100;
+    d.value = PickAccelerationValue(d.maxValue, d.minValue);
     d.length = std::ceil(std::fabs(d.end - d.begin));
     return d;
+}
+
+}  // namespace
+
+double PickAccelerationValue(double largest, double smallest)
+{
+    const double larger = std::fabs(smallest) >= std::fabs(largest) ? smallest : largest;
+    return std::floor(larger * 100 + 0.5) / 100;
+}
+
+VOverstepData MakeAccelerationHorizontalData(const VExcess& run, const VAprinfo& aprinfo)
+{
+    return MakeAccelerationData(run, aprinfo, kAccelerationHorizontalType);
+}
+
+VOverstepData MakeAccelerationVerticalData(const VExcess& run, const VAprinfo& aprinfo)
+{
+    return MakeAccelerationData(run, aprinfo, kAccelerationVerticalType);
 }
 
 int32_t GetJaggyPlanDegree(int32_t v, double length, double amplitude)

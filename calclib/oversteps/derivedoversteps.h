@@ -77,11 +77,15 @@ private:
     int32_t jaggyDegree_ = 0;
 };
 
-// The record of an over-limit horizontal acceleration from its run: begin and
-// end of the run, coordinate of its middle point, type 20100, the largest and
-// smallest value, value = the one of larger magnitude rounded to 0.01,
-// length = |end - begin| rounded up.
+// The record of an over-limit horizontal (vertical) acceleration from its
+// run: begin and end of the run, coordinate of its middle point, type 20100
+// (20101), the largest and smallest value, value = PickAccelerationValue of
+// them, length = |end - begin| rounded up.
 VOverstepData MakeAccelerationHorizontalData(const VExcess& run, const VAprinfo& aprinfo);
+VOverstepData MakeAccelerationVerticalData(const VExcess& run, const VAprinfo& aprinfo);
+// The one of the two of larger magnitude, the smallest on equal magnitudes
+// (0.31 and -0.31 give -0.31), rounded to 0.01.
+double PickAccelerationValue(double largest, double smallest);
 
 // The degree of a half-wave of plan irregularity: 1, 2, or 0 (none) by the
 // speed band, the half-wave's length and its amplitude (mm).

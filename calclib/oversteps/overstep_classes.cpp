@@ -5,6 +5,8 @@
 
 #include "baselib/mathlib.h"
 #include "calclib/geometry/wave.h"
+#include "baselib/exception.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/controlconditions.h"
 #include "calclib/oversteps/tracksituation.h"
 
@@ -159,4 +161,21 @@ VPitExpressOverstep::VPitExpressOverstep(const VWave& wave, int32_t side, const 
 VPitExpressOverstep::VPitExpressOverstep(double x, int32_t side, const VTrackSituation& situation)
     : VBasicOverstep(PitExpressAt(x, side, situation))
 {
+}
+
+VPkCorruptOverstep<3>::VPkCorruptOverstep(double begin, double end, double value, uint32_t type, int32_t picket,
+                                          const VRideContext& ride)
+    : picket_(picket)
+{
+    if (!ride.situation)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const VTrackSituation& situation = *ride.situation;
+    TakeRide(data_, ride);
+    data_.begin = begin;
+    data_.end = end;
+    data_.coord = (begin + end) / 2;
+    data_.wayCoord = situation.GetRealCoord(GetCoord());
+    data_.value = value;
+    data_.length = std::fabs(begin - end);
+    data_.type = type;
 }

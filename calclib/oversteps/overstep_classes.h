@@ -237,6 +237,13 @@ public:
         : VBasicOverstep(std::move(data)), picket_(picket)
     {
     }
+    // The corrupt share (per cent, not rounded) of the points from begin to
+    // end, of the type code: at their middle, with its railway coordinate
+    // rounded to whole metres and the number of the picket there; degree 0,
+    // no speeds, no facts of the place; the ride's modes and norms. The
+    // ride's situation must be there ("Null pointer" otherwise).
+    VPkCorruptOverstep(double begin, double end, double value, uint32_t type, int32_t picket,
+                       const VRideContext& ride);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VPkCorruptOverstep3; }
     int32_t GetPicket() const { return picket_; }

@@ -69,6 +69,31 @@ TEST_F(CurveCalc, MaximumAnpAndItsOrientation)
     EXPECT_EQ(none.y, 0);
 }
 
+TEST_F(CurveCalc, AddClearAndTheAnpSpreadFromTheZeroLines)
+{
+    VCurveCalc run(Ride());
+    VCurveSample s = Sample(10, 5, 0);
+    s.position.value = -3;
+    run.Add(s);
+    EXPECT_EQ(run.sign.GetMean(), -3);
+    // The working plan line rises to a versine that gives 0.5 at 80 km/h
+    // on [20, 40); the cant stays 0.
+    situation.Set(&VTrackSituation::GetPlanZeroLine, SymmetricToAsymmetricVersine(0.5 * 650000 / 6400),
+                  VInterval(20, 40, true, false));
+    situation.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(80, 60));
+    for (int x = 11; x < 50; ++x)
+        run.Add(Sample(x, 5, 0));
+    EXPECT_EQ(run.GetAnpRange(0, situation), 0.5);
+    // A corrupt sample does not count; without a speed there is no spread.
+    run.samples[25].levelB.corrupt = true;
+    EXPECT_EQ(run.GetAnpRange(0, situation), 0.5);
+    EXPECT_EQ(run.GetAnpRange(4, situation), 0);
+    run.Clear();
+    EXPECT_TRUE(run.samples.empty());
+    EXPECT_EQ(run.sign.GetMean(), 0);
+    EXPECT_EQ(run.GetAnpRange(0, situation), 0);
+}
+
 TEST_F(CurveCalc, MaximumPsiAndTap)
 {
     VCurveCalc run = Ramp();

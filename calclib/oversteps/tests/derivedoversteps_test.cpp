@@ -5,6 +5,7 @@
 
 #include "baselib/mathlib.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/geometry/excessfinder.h"
 #include "calclib/geometry/planelements.h"
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/oversteps/derivedoversteps.h"
@@ -198,6 +199,27 @@ TEST_F(DerivedOversteps, HorizontalAccelerationRunsLongerThan10m)
     EXPECT_DOUBLE_EQ(o.GetLength(), 30);
     EXPECT_EQ(o.GetType() & 0xFFFF, 20100u);
     EXPECT_EQ(o.GetKind(), VOverstepKind::VAccelerationHorizontalOverstep);
+}
+
+TEST_F(DerivedOversteps, AccelerationValueOfEqualMagnitudesIsTheSmallest)
+{
+    struct Case {
+        double a;
+        double b;
+        double value;
+    };
+    for (const Case c : {Case{0.31, -0.31, -0.31}, Case{0.25, -0.31, -0.31}, Case{0.314, -0.2, 0.31},
+                         Case{-0.31, 0.31, -0.31}}) {
+        const VExcess run(std::deque<VPoint>{VPoint(100, c.a), VPoint(104, c.b), VPoint(110.5, c.a)});
+        const VOverstepData horizontal = MakeAccelerationHorizontalData(run, ds.GetAprinfo());
+        const VOverstepData vertical = MakeAccelerationVerticalData(run, ds.GetAprinfo());
+        EXPECT_DOUBLE_EQ(horizontal.value, c.value) << c.a << " " << c.b;
+        EXPECT_DOUBLE_EQ(vertical.value, c.value);
+        EXPECT_EQ(horizontal.type, 20100u);
+        EXPECT_EQ(vertical.type, 20101u);
+        EXPECT_EQ(vertical.length, 11);
+        EXPECT_EQ(vertical.coord, 104);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+#include "calclib/detectors/geometrydetector.h"
+
+#include <cassert>
+#include <cmath>
+#include <type_traits>
+
+#include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/speeds.h"
+#include "calclib/detection/fallbackdetector.h"
+#include "calclib/detectors/anp.h"
+#include "calclib/detectors/combinations.h"
+#include "calclib/detectors/distortion.h"
+#include "calclib/detectors/geometrysituation.h"
+#include "calclib/detectors/groups.h"
+#include "calclib/detectors/level75.h"
+#include "calclib/detectors/levelcurve.h"
+#include "calclib/detectors/leveldetector.h"
+#include "calclib/detectors/leveldetector436.h"
+#include "calclib/detectors/levelonstraight.h"
+#include "calclib/detectors/pit.h"
+#include "calclib/detectors/pkcorrupt.h"
+#include "calclib/detectors/rich.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/norms/detecttables.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/hashname.h"
+#include "calclib/oversteps/tracksituation.h"
+
+namespace {
+
+bool IsYes(const VDetectOptions& options, const wchar_t* name)
+{
+    return options.GetOptionByHash(HashName(name)).IsYes();
+}
+
+}  // namespace
+
+VGeometryOverstepDetector::VGeometryOverstepDetector(const VGeometryContext& context,
+                                                     const VGeometryFamilies& families)
+    : context_(context)
+{
+    if (!context_.wave.situation || !context_.wave.options || !context_.geometry || !context_.level.levels ||
+        !context_.Ride().situationWriter)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    // The penalty tables are built once for the process and never replaced.
+    InstallDetectTables();
+    if (IsYes(context_.Options(), L"DISABLE_ALL_DETECTORS"))
+        return;
+    Assemble(families);
+}
+
+void VGeometryOverstepDetector::AddService(const wchar_t* name, std::shared_ptr<VGeometryFrameStage> stage)
+{
+    service_.AddStage(std::move(stage));
+    serviceNames_.emplace_back(name);
+}
+
+void VGeometryOverstepDetector::AddDeviation(const std::wstring& name, std::shared_ptr<VGeometryFrameStage> stage)
+{
+    deviations_.AddStage(std::move(stage));
+    deviationNames_.push_back(name);
+}
+
+template <class Stage>
+void VGeometryOverstepDetector::AddGroup(const wchar_t* name, std::shared_ptr<Stage> stage)
+{
+    if constexpr (std::is_base_of_v<VDataIn<double>, Stage>)
+        coordinateInputs_.push_back(stage.get());
+    groups_.AddStage(std::move(stage));
+    groupNames_.emplace_back(name);
+}
+
+void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
+{
+    const VDetectOptions& options = context_.Options();
+    const VGeometryContext& c = context_;
+    const VWaveContext& w = context_.wave;
+    const bool gauge = options.UseWidth();
+    const bool pitLeft = options.UsePitLeft();
+    const bool pitRight = options.UsePitRight();
+    const bool level = options.UseLevel();
+    const bool richLeft = options.UseRichLeft();
+    const bool richRight = options.UseRichRight();
+    const bool cdi436 = c.IsCdi436();
+    const bool cp617 = c.IsCp617();
+
+    // The service stage: corrupt pickets, then the marks of the parameters
+    // not assessed.
+    if (IsYes(options, L"SHOW_PK_CORRUPT")) {
+        using Width = VPkCorruptDetector<VWidthExtractor, 3>;
+        using Pit = VPkCorruptDetector<VPitExtractor, 3>;
+        using Level = VPkCorruptDetector<VLevelExtractor, 3>;
+        using Rich = VPkCorruptDetector<VRichExtractor, 3>;
+        if (gauge)
+            AddService(L"VPkCorruptDetector<VWidthExtractor>", std::make_shared<Width>(VWidthExtractor{}, 23, 25, c));
+        if (pitLeft)
+            AddService(L"VPkCorruptDetector<VPitExtractor>", std::make_shared<Pit>(VPitExtractor{-1}, 24, 25, c));
+        if (pitRight)
+            AddService(L"VPkCorruptDetector<VPitExtractor>", std::make_shared<Pit>(VPitExtractor{1}, 25, 25, c));
+        if (level)
+            AddService(L"VPkCorruptDetector<VLevelExtractor>", std::make_shared<Level>(VLevelExtractor{}, 28, 25, c));
+        if (richLeft)
+            AddService(L"VPkCorruptDetector<VRichExtractor>", std::make_shared<Rich>(VRichExtractor{-1}, 26, 25, c));
+        if (richRight)
+            AddService(L"VPkCorruptDetector<VRichExtractor>", std::make_shared<Rich>(VRichExtractor{1}, 27, 25, c));
+    }
+    const std::pair<bool, uint32_t> fallbacks[] = {{gauge, 62}, {pitLeft, 63}, {pitRight, 64},
+                                                   {level, 67}, {richLeft, 65}, {richRight, 66}};
+    for (const auto& [used, type] : fallbacks)
+        if (!used)
+            AddService(L"VFallbackOverstepDetector", std::make_shared<VFallbackOverstepDetector>(3, type, c.Ride()));
+
+    // The deviation stage.
+    auto addMade = [&](const std::vector<VGeometryFamilies::Named>& makers) {
+        for (const auto& [name, make] : makers)
+            if (make)
+                AddDeviation(name, make(c));
+    };
+    if (gauge)
+        addMade(families.gauge);
+    if (pitLeft)
+        AddDeviation(L"VPitOverstepDetector", std::make_shared<VPitOverstepDetector>(-1, w));
+    if (pitRight)
+        AddDeviation(L"VPitOverstepDetector", std::make_shared<VPitOverstepDetector>(1, w));
+    const VLevelContext& l = context_.level;
+    if (level) {
+        if (cdi436) {
+            AddDeviation(L"VDistortionOverstepDetector", std::make_shared<VDistortionOverstepDetector>(w));
+            AddDeviation(L"VLevelOverstepDetector436", std::make_shared<VLevelOverstepDetector436>(l));
+        } else {
+            AddDeviation(L"VLevelAnalyser", std::make_shared<VLevelAnalyser>(l));
+        }
+    }
+    if (richLeft)
+        AddDeviation(L"VRichOverstepDetector", std::make_shared<VRichOverstepDetector>(-1, w));
+    if (richRight)
+        AddDeviation(L"VRichOverstepDetector", std::make_shared<VRichOverstepDetector>(1, w));
+    const bool curveParameters = level && richLeft && richRight;
+    if (cdi436) {
+        if (curveParameters) {
+            VCurveDetectorMakers curve = families.curve;
+            curve.passportLevel = [l] { return std::make_unique<VPassportLevelOverstepDetector>(l); };
+            curve.level150 = [l] { return std::make_unique<VLevel150OverstepDetector>(l); };
+            curve.reverseLevel = [l] { return std::make_unique<VReverseLevelOverstepDetector>(l); };
+            AddDeviation(L"VSummaryCurveOverstepDetector", std::make_shared<VSummaryCurveOverstepDetector>(c, curve));
+        }
+        if (level)
+            AddDeviation(L"VLevel75OverstepDetector", std::make_shared<VLevel75OverstepDetector>(l));
+    }
+    if (cp617 && curveParameters)
+        AddDeviation(L"VAnpOverstepDetectorOld", std::make_shared<VAnpOverstepDetectorOld>(c));
+    if (IsYes(options, L"DETECT_LEVEL_ON_STRAIGHT") && level)
+        AddDeviation(L"VLevelOnStraightOverstepDetector", std::make_shared<VLevelOnStraightOverstepDetector>(l));
+
+    // The group stage.
+    if (pitLeft && pitRight) {
+        if (cdi436) {
+            AddGroup(L"VOverstepGroupDetector<VPitGroupOverstep>", std::make_shared<VPitGroupOverstepDetector>(30, 3, -1, w));
+            AddGroup(L"VOverstepGroupDetector<VPitGroupOverstep>", std::make_shared<VPitGroupOverstepDetector>(30, 3, 1, w));
+        } else {
+            AddGroup(L"VPitGroupDetector", std::make_shared<VPitGroupDetector>(w));
+            AddGroup(L"VOverstepGroupDetector<V8PitGroupOverstep>", std::make_shared<V8PitGroupOverstepDetector>(100, 8, 0, w));
+        }
+    }
+    if (richLeft || richRight) {
+        AddGroup(L"VOverstepGroupDetector<VRichGroupOverstep>", std::make_shared<VRichGroupOverstepDetector>(100, 3, -1, w));
+        AddGroup(L"VOverstepGroupDetector<VRichGroupOverstep>", std::make_shared<VRichGroupOverstepDetector>(100, 3, 1, w));
+    }
+    if (level) {
+        if (cdi436)
+            AddGroup(L"VOverstepGroupDetector<VDistortionGroupOverstep>",
+                     std::make_shared<VDistortionGroupOverstepDetector>(30, 3, 0, w));
+        else
+            AddGroup(L"VDistortionGroupDetector", std::make_shared<VDistortionGroupDetector>(w));
+    }
+    if ((richRight && pitRight) || (richLeft && pitLeft))
+        AddGroup(L"VOverstepCombinationDetector<VRichAndPitCombination>",
+                 std::make_shared<VRichAndPitCombinationDetector>(w));
+    if ((richLeft || richRight) && level)
+        AddGroup(L"VOverstepCombinationDetector<VRichAndDistortionCombination>",
+                 std::make_shared<VRichAndDistortionCombinationDetector>(w));
+    if (cdi436 && (level || richLeft || richRight))
+        AddGroup(L"VOverstepGroupDetector<VRichOrDistortionGroupOverstep>",
+                 std::make_shared<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, w));
+}
+
+const VOverstepPtr& VGeometryOverstepDetector::Front() const
+{
+    assert(arranger_);
+    return arranger_->Front();
+}
+
+void VGeometryOverstepDetector::Pop()
+{
+    if (arranger_)
+        arranger_->Pop();
+}
+
+std::size_t VGeometryOverstepDetector::GetHeldCount() const
+{
+    if (const auto* forward = dynamic_cast<const VOverstepArrangerForward*>(arranger_.get()))
+        return forward->Size();
+    if (const auto* backward = dynamic_cast<const VOverstepArrangerBackward*>(arranger_.get()))
+        return backward->Size();
+    return 0;
+}
+
+void VGeometryOverstepDetector::Distribute(const VOverstepPtr& overstep)
+{
+    VMultipleIn<VOverstepPtr>({arranger_.get(), &groups_}).Put(overstep);
+}
+
+void VGeometryOverstepDetector::Put(const VGeometryFramePtr& frame)
+{
+    const VTrackSituation& situation = context_.Situation();
+    VSituationWriter& writer = *context_.Ride().situationWriter;
+    if (!firstDone_) {
+        firstDone_ = true;
+        writer.SetStartGpsTime(frame->gpsTime.value);
+        writer.SetRideTime(frame->rideTime);
+    }
+    const double x = frame->correctedAbsCoord;
+    // Without a place the frame can neither be judged nor tell the direction.
+    if (!std::isfinite(x))
+        return;
+
+    const bool newKm = kmTracker_.Push(context_.geometry->GetKmIndex(x));
+    const bool newDivision = !newKm && divisionTracker_.Push(context_.geometry->GetDivisionIndex(x));
+    if (newKm || newDivision)
+        Flush();
+
+    if (situation.IsInDirection(x)) {
+        service_.Put(frame);
+        deviations_.Put(frame);
+    } else {
+        service_.Flush();
+        deviations_.Flush();
+    }
+
+    const double d = history_.Push(x);
+    if (d == 0)
+        return;
+    if (arranger_) {
+        arranger_->Put(x);
+        for (VDataIn<double>* group : coordinateInputs_)
+            group->Put(x);
+        MoveReady<VOverstepPtr>(service_, *arranger_);
+        while (deviations_.Ready())
+            Distribute(deviations_.TakeFront());
+        MoveReady<VOverstepPtr>(groups_, *arranger_);
+        return;
+    }
+    if (d > 0)
+        arranger_ = std::make_shared<VOverstepArrangerBackward>();
+    else
+        arranger_ = std::make_shared<VOverstepArrangerForward>();
+    writer.SetMoveDirection(d < 0 ? 1 : -1);
+    writer.SetCarOrientation(frame->speed > 0 ? 1 : -1);
+    VLogStream(VLOG_DEBUG) << L"Ориентация вагона: " << GetMoveDirectionName(situation.GetCarOrientation())
+                           << L" // Направление движения: " << GetKmDirectionName(situation.GetMoveDirection());
+}
+
+void VGeometryOverstepDetector::Flush()
+{
+    if (!arranger_)
+        return;
+    FlushInto<VOverstepPtr>(service_, *arranger_);
+    deviations_.Flush();
+    while (!deviations_.Empty())
+        Distribute(deviations_.TakeFront());
+    FlushInto<VOverstepPtr>(groups_, *arranger_);
+}
+
+void VGeometryOverstepDetector::Finish()
+{
+    service_.Finish();
+    deviations_.Finish();
+    groups_.Finish();
+}
