@@ -42,12 +42,12 @@ void VWearOverstepDetector::Put(const VPoint& input)
     const VTrackSituation& situation = *context_.situation;
     const double radius = situation.GetCurveRadius(x);
     const int32_t railType = situation.GetRailType(x);
-    VSpeeds speeds = situation.GetPkSpeeds(x);
+    const VSpeeds& speeds = situation.GetPkSpeeds(x);
     if (!limit_ || radius != radius_ || railType != railType_ || speeds != speeds_) {
         limit_.emplace(context_.ride.settings, 4, speeds, radius, railType);
         large_.emplace(VNotCondition<VWearCondition>(*limit_),
                        VRangeCondition(VInterval(context_.tuning.displayWearRange, DBL_MAX, false, false), kAnyExtent));
-        speeds_ = std::move(speeds);
+        speeds_ = speeds;
         radius_ = radius;
         railType_ = railType;
     }

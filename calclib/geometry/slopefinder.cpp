@@ -28,7 +28,7 @@ VFindLSQ::~VFindLSQ()
         WriteOutputNotEmpty(L"VFindLSQ");
 }
 
-double VFindLSQ::Slope(const std::deque<VPoint>& window, bool&) const
+double VFindLSQ::Slope(const VSlopeWindow& window, bool&) const
 {
     // Coordinates are taken from the window's first point: the slope does not
     // change, and the sums keep their precision at coordinates of thousands of
@@ -52,7 +52,7 @@ VFindOtvod::~VFindOtvod()
         WriteOutputNotEmpty(L"VFindOtvod");
 }
 
-double VFindOtvod::Slope(const std::deque<VPoint>& window, bool& corrupt) const
+double VFindOtvod::Slope(const VSlopeWindow& window, bool& corrupt) const
 {
     const VPoint& first = window.front();
     const VPoint& last = window.back();

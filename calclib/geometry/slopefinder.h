@@ -19,9 +19,14 @@
 
 #include "baselib/point.h"
 #include "baselib/processing.h"
+#include "baselib/recycling.h"
+
+// The window's chunks come back from the recycling allocator: a plain deque
+// would take a new block from the heap each time the window rolls over one.
+using VSlopeWindow = std::deque<VPoint, VRecyclingAllocator<VPoint>>;
 
 // The window and the emitting; the derived stage gives the slope.
-class VWindowSlopeFinder : public VQueuedDataProcessor<VPoint, VPoint> {
+class VWindowSlopeFinder : public VQueuedDataProcessor<VPoint, VPoint, VSlopeWindow> {
 public:
     explicit VWindowSlopeFinder(double length) : length_(length) {}
 
@@ -29,11 +34,11 @@ public:
 
 protected:
     // The slope of the window; may set the corrupt flag of the slope point.
-    virtual double Slope(const std::deque<VPoint>& window, bool& corrupt) const = 0;
+    virtual double Slope(const VSlopeWindow& window, bool& corrupt) const = 0;
 
 private:
     double length_;
-    std::deque<VPoint> window_;
+    VSlopeWindow window_;
 };
 
 class VFindLSQ : public VWindowSlopeFinder {
@@ -42,7 +47,7 @@ public:
     ~VFindLSQ() override;
 
 protected:
-    double Slope(const std::deque<VPoint>& window, bool& corrupt) const override;
+    double Slope(const VSlopeWindow& window, bool& corrupt) const override;
 };
 
 class VFindOtvod : public VWindowSlopeFinder {
@@ -51,5 +56,5 @@ public:
     ~VFindOtvod() override;
 
 protected:
-    double Slope(const std::deque<VPoint>& window, bool& corrupt) const override;
+    double Slope(const VSlopeWindow& window, bool& corrupt) const override;
 };

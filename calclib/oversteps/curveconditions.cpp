@@ -118,21 +118,18 @@ bool VWearConditionKaz::Check(double value, double) const
 
 VWearCondition::VWearCondition(const VRideSettings& settings, int64_t degree, const VSpeeds& speeds, double radius,
                                int32_t railType)
-    : cdi436_(settings.cdi436),
-      cp617_(settings.cp617),
-      over15_(settings.showWearOver15mm),
-      degree_(degree),
-      speeds_(speeds),
-      radius_(radius),
-      railType_(railType)
 {
+    if (settings.cdi436)
+        rule_.emplace<VWearCondition436p>(degree, speeds, radius, settings.showWearOver15mm);
+    else if (settings.cp617)
+        rule_.emplace<VWearConditionKaz>(speeds, radius, railType);
 }
 
 bool VWearCondition::Check(double value, double extent) const
 {
-    if (cdi436_)
-        return VWearCondition436p(degree_, speeds_, radius_, over15_).Check(value, extent);
-    if (cp617_)
-        return VWearConditionKaz(speeds_, radius_, railType_).Check(value, extent);
+    if (const auto* rule = std::get_if<VWearCondition436p>(&rule_))
+        return rule->Check(value, extent);
+    if (const auto* rule = std::get_if<VWearConditionKaz>(&rule_))
+        return rule->Check(value, extent);
     return false;
 }

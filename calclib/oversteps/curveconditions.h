@@ -8,6 +8,7 @@
 // from the ride's options when they are made.
 
 #include <cstdint>
+#include <variant>
 
 #include "baselib/speeds.h"
 #include "calclib/geometry/overstepcondition.h"
@@ -140,11 +141,7 @@ public:
     bool Check(double value, double extent) const override;
 
 private:
-    bool cdi436_;
-    bool cp617_;
-    bool over15_;
-    int64_t degree_;
-    VSpeeds speeds_;
-    double radius_;
-    int32_t railType_;
+    // Built once: the condition is checked at every point, and a rule made
+    // per check would copy the speeds each time.
+    std::variant<std::monostate, VWearCondition436p, VWearConditionKaz> rule_;
 };

@@ -62,8 +62,10 @@ public:
     // The speed of one category at x: an override speed where the situation
     // holds one, else the a-priori speed.
     virtual VSpeed GetSpeed(double coord, VTrainCategory category) const = 0;
-    // The largest speeds over the picket and the temporary speeds at x.
-    virtual VSpeeds GetPkSpeeds(double coord) const = 0;
+    // The largest speeds over the picket and the temporary speeds at x; a
+    // reference valid as that of GetSpeeds, so a per-frame caller copies
+    // nothing.
+    virtual const VSpeeds& GetPkSpeeds(double coord) const = 0;
     virtual VSpeeds GetTempSpeeds(double coord) const = 0;
     // Whether the order speeds come from a repair project.
     virtual bool HasRepairProjectSpeeds() const = 0;

@@ -203,7 +203,7 @@ public:
     VSpeeds GetSectionMaxSpeeds() const;
     // The largest speeds over the picket holding x, worked out with the
     // picture.
-    VSpeeds GetPkSpeeds(double x) const override;
+    const VSpeeds& GetPkSpeeds(double x) const override;
     VSpeed GetTransitionSpeed(double x, VTrainCategory category) const;
     // The situation holds no override speeds: the a-priori speed of the
     // category at x.

@@ -211,7 +211,7 @@ VSpeeds VSituation::GetSectionMaxSpeeds() const
     return d->aprinfo.GetMaxSpeeds(d->aprinfo.absCoordBase, d->aprinfo.absCoordEnd);
 }
 
-VSpeeds VSituation::GetPkSpeeds(double x) const
+const VSpeeds& VSituation::GetPkSpeeds(double x) const
 {
     const Data* const d = &Current();
     const VPkInfo pk = d->aprinfo.GetPk(x);

@@ -219,7 +219,7 @@ public:
     double GetZeroLineLevel(double x) const override { return Fact(&VTrackSituation::GetZeroLineLevel, x, 0.0); }
     int32_t GetRailType(double x) const override { return Fact(&VTrackSituation::GetRailType, x, 0); }
     // Those of GetSpeeds where nothing is set.
-    VSpeeds GetPkSpeeds(double x) const override { return Fact(&VTrackSituation::GetPkSpeeds, x, GetSpeeds(x)); }
+    const VSpeeds& GetPkSpeeds(double x) const override { return Fact(&VTrackSituation::GetPkSpeeds, x, GetSpeeds(x)); }
     VSpeeds GetTempSpeeds(double x) const override { return Fact(&VTrackSituation::GetTempSpeeds, x, VSpeeds()); }
     std::wstring GetText() const override { return Fact(&VTrackSituation::GetText, L"ВПС"); }
     bool IsLongBridgeOrTunnel(double x) const override
