@@ -5,7 +5,10 @@
 // groups and the combinations behind them. Prints frames per second, the
 // allocations per frame (the records made allocate; the rest should not),
 // the records found, and the peak resident memory after 10 km and at the end
-// (flat when the stages keep only what their rules hold).
+// (flat when the stages keep only what their rules hold). Last, the five
+// with their groups on the same ride with every irregularity below the
+// norms: no record, and after the first tenth (the stages' buffers grown)
+// no allocation.
 //
 //   build/bench/bench/wavedetectors_bench [km]
 
@@ -50,7 +53,9 @@ struct Event {
     double depth;
 };
 
-std::vector<Event> MakeEvents(double length)
+// quiet: the same irregularities 1.5 to 3 mm deep, below every degree: their
+// waves go through every stage and the checks, and no record is made.
+std::vector<Event> MakeEvents(double length, bool quiet = false)
 {
     std::vector<Event> events;
     uint32_t state = 12345;
@@ -64,7 +69,7 @@ std::vector<Event> MakeEvents(double length)
         for (int i = 0; i < count; ++i) {
             const double l = kind == 0 ? 2 + next() % 3 : kind == 1 ? 8 + next() % 8 : 5 + next() % 6;
             const double d = kind == 0 ? 10 + next() % 20 : kind == 1 ? 8 + next() % 20 : 8 + next() % 15;
-            events.push_back({x, kind, l, d});
+            events.push_back({x, kind, l, quiet ? 1.5 + std::fmod(d, 1.5) : d});
             x += 2 * l + 3;
         }
         x += 200 + next() % 300;
@@ -85,6 +90,7 @@ double DipAt(double x, const Event& e)
 struct Totals {
     double seconds = 0;
     uint64_t allocations = 0;
+    uint64_t allocationsTenth = 0;  // those of the first tenth of the ride
     std::size_t records = 0;
     long peakTenth = 0;
 };
@@ -125,8 +131,10 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::fun
         frame.level.value = static_cast<float>(level);
         frame.level.corrupt = frame.level.corruptIn = false;
         totals.records += put(pool[i & 63]);
-        if (i == frames / 10)
+        if (i == frames / 10) {
             totals.peakTenth = PeakKilobytes();
+            totals.allocationsTenth = AllocationCount() - before;
+        }
     }
     totals.records += finish();
     totals.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -136,10 +144,11 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::fun
 
 void Print(const char* name, std::size_t frames, const Totals& t)
 {
-    std::printf("%-28s %10.0f frames/s, %.3f allocations per frame (%zu records), peak %ld kB after a tenth, "
-                "%ld kB at the end\n",
+    std::printf("%-28s %10.0f frames/s, %.4f allocations per frame (%llu after the first tenth; %zu records), "
+                "peak %ld kB after a tenth, %ld kB at the end\n",
                 name, static_cast<double>(frames) / t.seconds,
-                static_cast<double>(t.allocations) / static_cast<double>(frames), t.records, t.peakTenth,
+                static_cast<double>(t.allocations) / static_cast<double>(frames),
+                static_cast<unsigned long long>(t.allocations - t.allocationsTenth), t.records, t.peakTenth,
                 PeakKilobytes());
 }
 
@@ -187,54 +196,45 @@ int main(int argc, char** argv)
     alone("alignment, right", std::make_unique<VRichOverstepDetector>(1, context));
     alone("distortion", std::make_unique<VDistortionOverstepDetector>(context));
 
-    std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
-    detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
-    detectors.push_back(std::make_unique<VPitOverstepDetector>(1, context));
-    detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
-    detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
-    detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
-    std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
-    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
-    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
-    second.push_back(std::make_unique<V8PitGroupOverstepDetector>(100, 8, 0, context));
-    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, -1, context));
-    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, 1, context));
-    second.push_back(std::make_unique<VDistortionGroupOverstepDetector>(30, 3, 0, context));
-    second.push_back(std::make_unique<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, context));
-    second.push_back(std::make_unique<VPitGroupDetector>(context));
-    second.push_back(std::make_unique<VDistortionGroupDetector>(context));
-    second.push_back(std::make_unique<VRichAndPitCombinationDetector>(context));
-    second.push_back(std::make_unique<VRichAndDistortionCombinationDetector>(context));
-    std::size_t groups = 0;
-    auto pass = [&](const VOverstepPtr& o) {
-        for (auto& stage : second) {
-            stage->Put(o);
-            groups += Drain(*stage, true, {});
-        }
-    };
-    const Totals all = Ride(
-        frames, events,
-        [&](const VFramePtr& f) {
-            std::size_t n = 0;
-            for (auto& d : detectors) {
-                d->Put(f);
-                n += Drain(*d, false, pass);
-            }
-            return n;
-        },
-        [&] {
-            std::size_t n = 0;
-            for (auto& d : detectors) {
-                d->Finish();
-                n += Drain(*d, true, pass);
-            }
+    // Fresh detectors for each ride, as a ride builds them.
+    auto runAll = [&](const char* name, const std::vector<Event>& rideEvents) {
+        auto detectors = MakeWaveDetectors(context);
+        auto second = MakeWaveSecondStage(context);
+        std::size_t groups = 0;
+        auto pass = [&](const VOverstepPtr& o) {
             for (auto& stage : second) {
-                stage->Flush();
+                stage->Put(o);
                 groups += Drain(*stage, true, {});
             }
-            return n;
-        });
-    Print("all five, groups, pairs", frames, all);
-    std::printf("groups and pairs restricting speed: %zu\n", groups);
+        };
+        const Totals all = Ride(
+            frames, rideEvents,
+            [&](const VFramePtr& f) {
+                std::size_t n = 0;
+                for (auto& d : detectors) {
+                    d->Put(f);
+                    n += Drain(*d, false, pass);
+                }
+                return n;
+            },
+            [&] {
+                std::size_t n = 0;
+                for (auto& d : detectors) {
+                    d->Finish();
+                    n += Drain(*d, true, pass);
+                }
+                for (auto& stage : second) {
+                    stage->Flush();
+                    groups += Drain(*stage, true, {});
+                }
+                return n;
+            });
+        Print(name, frames, all);
+        std::printf("groups and pairs restricting speed: %zu\n", groups);
+    };
+    runAll("all five, groups, pairs", events);
+    // Only the records allocate: a ride whose waves all stay below the
+    // norms makes none and should not allocate at all.
+    runAll("all five, nothing to find", MakeEvents(1000 + km * 1000, true));
     return 0;
 }

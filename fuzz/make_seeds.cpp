@@ -2,6 +2,9 @@
 //   fuzz_seeds <corpus folder>      (normally fuzz/corpus of the sources)
 // Each target gets a few well-formed inputs and the inputs that once showed
 // a fault. Run it again after a format changes and commit what it writes.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -758,6 +761,95 @@ void CorruptFlags()
         block_input::Encode({odd, chunk(2, {1u << 1, 0, 1u << 1}, 4, 1)}));
 }
 
+
+// The wave detectors' frames (see wavedetectors_fuzz.cpp): a first byte of
+// instruction and rounding, then seven bytes a frame: the step (1/32 m), the
+// left and right pit, left and right alignment, level (1/2 mm) and flags.
+struct WaveRide {
+    std::string bytes;
+    explicit WaveRide(uint8_t settings) : bytes(1, static_cast<char>(settings)) {}
+    // count frames of the step; the five values of each from `values` (mm,
+    // by the frame's index), the flags from `flags`.
+    template <class Values, class Flags>
+    void Frames(int count, int8_t step, Values&& values, Flags&& flags)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::array<double, 5> v = values(i);
+            bytes += static_cast<char>(step);
+            for (double mm : v) {
+                const double half = std::clamp(std::round(mm * 2), -126.0, 126.0);
+                bytes += static_cast<char>(static_cast<int8_t>(half));
+            }
+            bytes += static_cast<char>(flags(i));
+        }
+    }
+};
+
+// A dip of the depth over `width` metres from `at` (0 outside).
+double Dip(double x, double at, double width, double depth)
+{
+    if (x < at || x > at + width)
+        return 0;
+    return -depth * (1 - std::cos(2 * M_PI * (x - at) / width)) / 2;
+}
+
+// An S-turn: up and down by the depth over `width` metres.
+double STurn(double x, double at, double width, double depth)
+{
+    if (x < at || x > at + width)
+        return 0;
+    return depth * std::sin(2 * M_PI * (x - at) / width);
+}
+
+void WaveDetectors()
+{
+    // 160 m at 0.25 m: a dip of both rails (6 m, 24 mm), an S-turn of the
+    // left alignment (20 m, 20 mm) with a dip 10 m on, a twist of the level
+    // (16 m, 20 mm), three dips on each rail 10 m apart (pit groups) and
+    // three S-turns of the right alignment 30 m apart.
+    auto values = [](int i) -> std::array<double, 5> {
+        const double x = 0.25 * i;
+        double pit = Dip(x, 16, 6, 24) + Dip(x, 32, 6, 18);
+        for (int k = 0; k < 3; ++k)
+            pit += Dip(x, 70 + 10 * k, 6, 17 + 2 * k);
+        double right = 0;
+        for (int k = 0; k < 3; ++k)
+            right += STurn(x, 60 + 30 * k, 20, 22);
+        return {pit, pit, STurn(x, 22, 20, 20), right, Dip(x, 45, 16, 20)};
+    };
+    auto plain = [](int) { return 0; };
+    for (auto [name, settings] : {std::pair{"dips_cdi", 0}, std::pair{"dips_cp617_toless", 3}}) {
+        WaveRide ride(static_cast<uint8_t>(settings));
+        ride.Frames(640, 8, values, plain);
+        Put("wavedetectors", name, ride.bytes);
+    }
+    // The same with a corrupt point in the first dip and in the left turn, a
+    // side track over the twist.
+    WaveRide marked(0);
+    marked.Frames(640, 8, values, [](int i) { return i == 140 ? 1 : i == 110 ? 2 : i >= 190 && i < 230 ? 16 : 0; });
+    Put("wavedetectors", "corrupt_and_side", marked.bytes);
+    // Backwards: the same ride towards decreasing coordinates.
+    WaveRide back(0);
+    back.Frames(640, -8, values, plain);
+    Put("wavedetectors", "backwards", back.bytes);
+    // Jumps of 1000 m within the second dip and the first right turn, and
+    // frames without a place within the twist.
+    WaveRide jumps(1);
+    jumps.Frames(640, 8, values, [](int i) { return i == 140 || i == 250 ? 32 : i >= 200 && i < 204 ? 64 : 0; });
+    Put("wavedetectors", "jumps_and_no_place", jumps.bytes);
+    // Values that are no numbers and infinities (-128, 127, -127), then
+    // plain frames with small values.
+    std::string odd(1, '\0');
+    for (int i = 0; i < 55; ++i) {
+        odd += static_cast<char>(8);
+        if (i < 50)
+            odd += std::string{'\x80', '\x7f', '\x81', '\x80', '\x7f'};
+        else
+            odd += std::string{1, 2, 3, 4, 5};
+        odd += static_cast<char>(i % 10 == 0 ? 64 : 0);
+    }
+    Put("wavedetectors", "nan_inf", odd);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -790,6 +882,7 @@ int main(int argc, char** argv)
     OverstepList();
     OverstepRecord();
     CorruptFlags();
+    WaveDetectors();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

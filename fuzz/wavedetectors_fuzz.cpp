@@ -5,8 +5,9 @@
 // the left and right pit, the left and right alignment and the level (a
 // signed byte / 2 mm; -128 no number, 127 and -127 infinities), and the flag
 // byte (bits 0 to 3 corrupt pit, alignment, level, bit 4 side track). No
-// crash, no endless loop, every record's numbers finite.
-#include <array>
+// crash, no endless loop, every record's numbers finite. A fuzzing run
+// drives one of the five first-stage detectors per input (picked by the
+// input's length) for speed; a replay drives all five.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -59,26 +60,31 @@ void CheckRecord(const VOverstepPtr& o)
     Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
 }
 
-// The ride of each instruction and rounding, made on first use and kept:
-// building the options took more time than the detectors on an input, and
-// the condition makers keep the first context's situation.
-const VWaveContext& ContextFor(uint8_t selector)
+// The four contexts of the first byte's two bits (bit 0 "ЦП-617", bit 1
+// rounding towards the smaller value), made once: a ride's situation and
+// options cost more than a short input.
+const VWaveContext& ContextOf(uint8_t settings)
 {
-    struct Made {
-        VWaveRide ride;
-        VWaveContext context;
+    struct Rides {
+        VWaveRide rides[2];
+        VWaveContext contexts[4];
     };
-    static std::array<std::unique_ptr<Made>, 4> made;
-    std::unique_ptr<Made>& m = made[selector & 3];
-    if (!m) {
-        m = std::make_unique<Made>();
-        m->ride.SetSpeeds(VSpeeds(160, 90, 90));
-        if (selector & 1)
-            m->ride.SetInstruction(L"ЦП-617");
-        m->ride.tuning.roundToLess = (selector & 2) != 0;
-        m->context = m->ride.Context();
-    }
-    return m->context;
+    static Rides* const made = [] {
+        InstallDetectTables();
+        auto* r = new Rides;
+        for (int i = 0; i < 2; ++i) {
+            r->rides[i].SetSpeeds(VSpeeds(160, 90, 90));
+            if (i == 1)
+                r->rides[i].SetInstruction(L"ЦП-617");
+            for (int toLess = 0; toLess < 2; ++toLess) {
+                r->rides[i].tuning.roundToLess = toLess != 0;
+                r->contexts[i + 2 * toLess] = r->rides[i].Context();
+            }
+        }
+        InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(r->contexts[0]));
+        return r;
+    }();
+    return made->contexts[settings & 3];
 }
 
 }  // namespace
@@ -88,29 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;
-    InstallDetectTables();
-    const VWaveContext& context = ContextFor(data[0]);
-    static const bool installed = InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(context));
-    (void)installed;
+    const VWaveContext& context = ContextOf(data[0]);
 
-    std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
-    detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
-    detectors.push_back(std::make_unique<VPitOverstepDetector>(1, context));
-    detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
-    detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
-    detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
-    std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
-    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
-    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
-    second.push_back(std::make_unique<V8PitGroupOverstepDetector>(100, 8, 0, context));
-    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, -1, context));
-    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, 1, context));
-    second.push_back(std::make_unique<VDistortionGroupOverstepDetector>(30, 3, 0, context));
-    second.push_back(std::make_unique<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, context));
-    second.push_back(std::make_unique<VPitGroupDetector>(context));
-    second.push_back(std::make_unique<VDistortionGroupDetector>(context));
-    second.push_back(std::make_unique<VRichAndPitCombinationDetector>(context));
-    second.push_back(std::make_unique<VRichAndDistortionCombinationDetector>(context));
+    auto detectors = MakeWaveDetectors(context);
+#ifdef MV_FUZZING
+    auto chosen = std::move(detectors[size % detectors.size()]);
+    detectors.clear();
+    detectors.push_back(std::move(chosen));
+#endif
+    auto second = MakeWaveSecondStage(context);
 
     auto pass = [&](const VOverstepPtr& o) {
         CheckRecord(o);

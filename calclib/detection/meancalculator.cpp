@@ -26,34 +26,67 @@ using SlotOf = VFloatSlot& (*)(Frame&);
 
 #define MV_SOURCE(expr) [](Frame& f) -> VFloatSlot& { return f.expr; }
 
+using Sampled = VMeanCalculatorStage::SampledChannel;
+
 struct MeanChannel {
     SlotOf source;
     std::size_t target;
+    Sampled sample;
 };
 
+constexpr Sampled kCurvS = VMeanCalculatorStage::kCurvSample;
+constexpr Sampled kLevelS = VMeanCalculatorStage::kLevelSample;
+constexpr Sampled kRichLeftS = VMeanCalculatorStage::kRichLeftSample;
+constexpr Sampled kRichRightS = VMeanCalculatorStage::kRichRightSample;
+// The wear values are never windowed: their sample is unused.
+constexpr Sampled kNoSample = VMeanCalculatorStage::kSampledCount;
+
 // The means by window kind, in the order of the accumulators.
-constexpr MeanChannel kBase[] = {{MV_SOURCE(curv), Frame::kMidCurv},
-                                 {MV_SOURCE(level), Frame::kMidLevel},
-                                 {MV_SOURCE(richLeft), Frame::kMidRichLeft},
-                                 {MV_SOURCE(richRight), Frame::kMidRichRight}};
-constexpr MeanChannel kAnp[] = {{MV_SOURCE(curv), Frame::kAnpCurv},
-                                {MV_SOURCE(level), Frame::kAnpLevel},
-                                {MV_SOURCE(richLeft), Frame::kAnpRichLeft},
-                                {MV_SOURCE(richRight), Frame::kAnpRichRight}};
-constexpr MeanChannel kAnpMax[] = {{MV_SOURCE(curv), Frame::kAnpMaxCurv},
-                                   {MV_SOURCE(level), Frame::kAnpMaxLevel},
-                                   {MV_SOURCE(richLeft), Frame::kAnpMaxRichLeft},
-                                   {MV_SOURCE(richRight), Frame::kAnpMaxRichRight}};
-constexpr MeanChannel kProfileMean[] = {{MV_SOURCE(computed[Frame::kProfile]), Frame::kMidProfile}};
-constexpr MeanChannel kWidth[] = {{MV_SOURCE(width), Frame::kMidWidth},
-                                  {MV_SOURCE(widthFront), Frame::kMidWidthFront},
-                                  {MV_SOURCE(widthBack), Frame::kMidWidthBack},
-                                  {MV_SOURCE(ppr.width), Frame::kMidPprWidth}};
+constexpr MeanChannel kBase[] = {{MV_SOURCE(curv), Frame::kMidCurv, kCurvS},
+                                 {MV_SOURCE(level), Frame::kMidLevel, kLevelS},
+                                 {MV_SOURCE(richLeft), Frame::kMidRichLeft, kRichLeftS},
+                                 {MV_SOURCE(richRight), Frame::kMidRichRight, kRichRightS}};
+constexpr MeanChannel kAnp[] = {{MV_SOURCE(curv), Frame::kAnpCurv, kCurvS},
+                                {MV_SOURCE(level), Frame::kAnpLevel, kLevelS},
+                                {MV_SOURCE(richLeft), Frame::kAnpRichLeft, kRichLeftS},
+                                {MV_SOURCE(richRight), Frame::kAnpRichRight, kRichRightS}};
+constexpr MeanChannel kAnpMax[] = {{MV_SOURCE(curv), Frame::kAnpMaxCurv, kCurvS},
+                                   {MV_SOURCE(level), Frame::kAnpMaxLevel, kLevelS},
+                                   {MV_SOURCE(richLeft), Frame::kAnpMaxRichLeft, kRichLeftS},
+                                   {MV_SOURCE(richRight), Frame::kAnpMaxRichRight, kRichRightS}};
+constexpr MeanChannel kProfileMean[] = {
+    {MV_SOURCE(computed[Frame::kProfile]), Frame::kMidProfile, VMeanCalculatorStage::kProfileSample}};
+constexpr MeanChannel kWidth[] = {
+    {MV_SOURCE(width), Frame::kMidWidth, VMeanCalculatorStage::kWidthSample},
+    {MV_SOURCE(widthFront), Frame::kMidWidthFront, VMeanCalculatorStage::kWidthFrontSample},
+    {MV_SOURCE(widthBack), Frame::kMidWidthBack, VMeanCalculatorStage::kWidthBackSample},
+    {MV_SOURCE(ppr.width), Frame::kMidPprWidth, VMeanCalculatorStage::kPprWidthSample}};
 // Carried over without a window.
-constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), Frame::kMidWearLeft},
-                                 {MV_SOURCE(wearRight), Frame::kMidWearRight},
-                                 {MV_SOURCE(ppr.iznLeft), Frame::kMidPprWearLeft},
-                                 {MV_SOURCE(ppr.iznRight), Frame::kMidPprWearRight}};
+constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), Frame::kMidWearLeft, kNoSample},
+                                 {MV_SOURCE(wearRight), Frame::kMidWearRight, kNoSample},
+                                 {MV_SOURCE(ppr.iznLeft), Frame::kMidPprWearLeft, kNoSample},
+                                 {MV_SOURCE(ppr.iznRight), Frame::kMidPprWearRight, kNoSample}};
+
+// The sample of a frame as it enters.
+template <class Sample>
+void TakeSample(const Frame& f, Sample& s)
+{
+    s.coord = f.absCoord;
+    s.corrupt = 0;
+    const auto take = [&](const MeanChannel& c) {
+        const VFloatSlot& slot = c.source(const_cast<Frame&>(f));
+        s.value[c.sample] = slot.value;
+        if (slot.corrupt)
+            s.corrupt |= uint32_t{1} << c.sample;
+    };
+    for (const MeanChannel& c : kBase)
+        take(c);
+    take(kProfileMean[0]);
+    for (const MeanChannel& c : kWidth)
+        take(c);
+    s.richLeftCorruptIn = f.richLeft.corruptIn;
+    s.richRightCorruptIn = f.richRight.corruptIn;
+}
 
 #undef MV_SOURCE
 
@@ -82,6 +115,38 @@ VMeanCalculatorStage::VMeanCalculatorStage(const VRideContext& context, const VM
     : situation_(context.situation ? *context.situation : throw MakeNullPointerError(__FILE__, __LINE__)),
       tuning_(tuning), hasSpeeds_(situation_.HasSpeeds())
 {
+    // 160 m at 0.25 m twice over; more only for a denser ride.
+    samples_.reserve(2048);
+}
+
+void VMeanCalculatorStage::CountPair(double a, double b, int delta)
+{
+    // Equal neighbours keep either order.
+    std::size_t* count = b > a ? &rises_ : b < a ? &falls_ : a == b ? nullptr : &unordered_;
+    if (count != nullptr)
+        *count = delta > 0 ? *count + 1 : *count - 1;
+}
+
+VMeanCalculatorStage::Sample& VMeanCalculatorStage::PushSample(double coord)
+{
+    if (samples_.size() > sampleHead_)
+        CountPair(samples_.back().coord, coord, 1);
+    if (samples_.size() == samples_.capacity() && sampleHead_ * 2 >= samples_.size()) {
+        samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(sampleHead_));
+        sampleHead_ = 0;
+    }
+    return samples_.emplace_back();
+}
+
+void VMeanCalculatorStage::PopSample()
+{
+    if (sampleHead_ + 1 < samples_.size())
+        CountPair(samples_[sampleHead_].coord, samples_[sampleHead_ + 1].coord, -1);
+    ++released_;
+    if (++sampleHead_ == samples_.size()) {
+        samples_.clear();
+        sampleHead_ = 0;
+    }
 }
 
 std::size_t VMeanCalculatorStage::FindUndone() const
@@ -98,7 +163,7 @@ std::size_t VMeanCalculatorStage::FindUndone() const
     return low;
 }
 
-std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h) const
+std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h, WindowHint* hint) const
 {
     const std::size_t n = buffer_.size();
     // The first index in [0, n) where the test turns true (tests monotone
@@ -115,10 +180,30 @@ std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, doubl
         }
         return low;
     };
+    // With the coordinates in order the tests are partitioned, and stepping
+    // from the hint finds the one place where each turns.
+    const auto step = [&](std::size_t from, auto test) {
+        std::size_t i = from > released_ ? std::min(from - released_, n) : 0;
+        while (i < n && !test(Coord(i)))
+            ++i;
+        while (i > 0 && test(Coord(i - 1)))
+            --i;
+        return i;
+    };
     const bool decreasing = n > 1 && Coord(0) > Coord(n - 1);
     std::size_t first = 0;
     std::size_t last = 0;
-    if (decreasing) {
+    if (hint != nullptr && unordered_ == 0 && (rises_ == 0 || falls_ == 0)) {
+        if (decreasing) {
+            first = step(hint->first, [&](double c) { return c <= x + h; });
+            last = step(hint->last, [&](double c) { return c < x - h; });
+        } else {
+            first = step(hint->first, [&](double c) { return c >= x - h; });
+            last = step(hint->last, [&](double c) { return c > x + h; });
+        }
+        hint->first = first + released_;
+        hint->last = last + released_;
+    } else if (decreasing) {
         first = bisect([&](double c) { return c <= x + h; });
         last = bisect([&](double c) { return c < x - h; });
     } else {
@@ -141,20 +226,22 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
     CopyAll(kAnpMax, f);
     CopyAll(kWear, f);
     buffer_.push_back(frame);
+    TakeSample(f, PushSample(f.absCoord));
 
     const std::size_t current = FindUndone();
     if (current == buffer_.size())
         return;
     const double half = kBufferSpan / 2.0;
-    const std::shared_ptr<VMvParameter> currentFrame = buffer_[current];
+    const VMvParameter* currentFrame = buffer_[current].get();
+    const double currentCoord = currentFrame->absCoord;
     // A coordinate that is not a number lies within no window: such a frame
     // is computed and let go at once rather than holding every later frame.
-    if (!(std::fabs(buffer_.back()->absCoord - currentFrame->absCoord) <= half))
+    if (!(std::fabs(buffer_.back()->absCoord - currentCoord) <= half))
         Kernel(current);
-    while (buffer_.front() != currentFrame &&
-           !(std::fabs(buffer_.front()->absCoord - currentFrame->absCoord) <= half)) {
+    while (buffer_.front().get() != currentFrame && !(std::fabs(Coord(0) - currentCoord) <= half)) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
+        PopSample();
     }
 }
 
@@ -167,6 +254,7 @@ void VMeanCalculatorStage::Flush()
     while (!buffer_.empty()) {
         output_.push_back(std::move(buffer_.front()));
         buffer_.pop_front();
+        PopSample();
     }
 }
 
@@ -187,12 +275,21 @@ void VMeanCalculator::Kernel(std::size_t index)
 
     // The measured-corrupt alignments widen onto the frame.
     {
-        const auto [first, last] = Window(x, tuning_.corruptExpand / 2.0);
+        const auto [first, last] = Window(x, tuning_.corruptExpand / 2.0, &hints_[0]);
+        bool left = false;
+        bool right = false;
+        const Sample* held = Samples();
         for (std::size_t i = first; i < last; ++i) {
-            if (buffer_[i]->richLeft.corruptIn)
-                current.richLeft.corrupt = true;
-            if (buffer_[i]->richRight.corruptIn)
-                current.richRight.corrupt = true;
+            left = left || held[i].richLeftCorruptIn;
+            right = right || held[i].richRightCorruptIn;
+        }
+        if (left) {
+            current.richLeft.corrupt = true;
+            Samples()[index].corrupt |= Bit(kRichLeftSample);
+        }
+        if (right) {
+            current.richRight.corrupt = true;
+            Samples()[index].corrupt |= Bit(kRichRightSample);
         }
     }
 
@@ -200,53 +297,54 @@ void VMeanCalculator::Kernel(std::size_t index)
         double mean;
         bool corrupt;
     };
-    const auto mean = [&](std::size_t first, std::size_t last, SlotOf source) {
+    const auto mean = [&](std::size_t first, std::size_t last, Sampled channel) {
         double sum = 0.0;
-        bool corrupt = false;
+        uint32_t corrupt = 0;
+        const Sample* held = Samples();
         for (std::size_t i = first; i < last; ++i) {
-            const VFloatSlot& s = source(*buffer_[i]);
-            sum += s.value;
-            corrupt = corrupt || s.corrupt;
+            const Sample& s = held[i];
+            sum += s.value[channel];
+            corrupt |= s.corrupt;
         }
-        return Result{sum / static_cast<double>(last - first), corrupt};
+        return Result{sum / static_cast<double>(last - first), (corrupt & Bit(channel)) != 0};
     };
     const auto incomplete = [&](std::size_t first, std::size_t last) { return first == 0 || last == n; };
     // Writes the means of the window; an incomplete window's are corrupt.
-    const auto writeMeans = [&](const auto& channels, double h) {
-        const auto [first, last] = Window(x, h);
+    const auto writeMeans = [&](const auto& channels, double h, WindowHint& hint) {
+        const auto [first, last] = Window(x, h, &hint);
         const bool partial = incomplete(first, last);
         for (const MeanChannel& c : channels) {
-            const Result r = mean(first, last, c.source);
+            const Result r = mean(first, last, c.sample);
             current.computed[c.target].Update(static_cast<float>(r.mean), r.corrupt || partial);
         }
         return partial;
     };
     // Writes the frame's own values, corrupt, in place of the means of an
     // incomplete window.
-    const auto writeOwn = [&](const auto& channels, double h) {
-        const auto [first, last] = Window(x, h);
+    const auto writeOwn = [&](const auto& channels, double h, WindowHint& hint) {
+        const auto [first, last] = Window(x, h, &hint);
         if (!incomplete(first, last)) {
-            writeMeans(channels, h);
+            writeMeans(channels, h, hint);
             return;
         }
         for (const MeanChannel& c : channels)
             current.computed[c.target].Update(c.source(current).value, true);
     };
 
-    writeMeans(kBase, tuning_.meanBase / 2.0);
-    writeMeans(kAnp, situation_.GetAnpNormPassFreight(x));
+    writeMeans(kBase, tuning_.meanBase / 2.0, hints_[1]);
+    writeMeans(kAnp, situation_.GetAnpNormPassFreight(x), hints_[2]);
     if (hasSpeeds_) {
         const double h = situation_.GetAnpNorm(x);
-        const auto [first, last] = Window(x, h);
+        const auto [first, last] = Window(x, h, &hints_[3]);
         if (incomplete(first, last)) {
             for (std::size_t k = 0; k < std::size(kAnpMax); ++k)
                 current.computed[kAnpMax[k].target].Update(current.computed[kAnp[k].target].value, true);
         } else {
-            writeMeans(kAnpMax, h);
+            writeMeans(kAnpMax, h, hints_[3]);
         }
     }
-    writeOwn(kProfileMean, tuning_.profileBase / 2.0);
-    writeOwn(kWidth, 5.0);
+    writeOwn(kProfileMean, tuning_.profileBase / 2.0, hints_[4]);
+    writeOwn(kWidth, 5.0, hints_[5]);
     current.computedFlag = true;
 }
 
@@ -269,11 +367,11 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
     std::size_t accumulator = 0;
     const auto kind = [&](std::size_t kindIndex, const auto& channels, double h0, bool acceleration) {
         const double h = std::min(reach, h0);
-        const auto [a, b] = Window(x, h);
+        const auto [a, b] = Window(x, h, &hints_[kindIndex]);
         std::size_t pa = 0;
         std::size_t pb = 0;
         if (started_)
-            std::tie(pa, pb) = Window(previousCentre_, previousHalfWidth_[kindIndex]);
+            std::tie(pa, pb) = Window(previousCentre_, previousHalfWidth_[kindIndex], &previousHints_[kindIndex]);
         // [a, b) less [pa, pb) enters, [pa, pb) less [a, b) leaves.
         const std::pair<std::size_t, std::size_t> entering[] = {{a, std::min(b, pa)}, {std::max(a, pb), b}};
         const std::pair<std::size_t, std::size_t> leaving[] = {{pa, std::min(pb, a)}, {std::max(pa, b), pb}};
@@ -281,17 +379,19 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
         for (const MeanChannel& c : channels) {
             Accumulator& acc = accumulators_[accumulator++];
             double t = 0.0;
+            const uint32_t bit = Bit(c.sample);
+            const Sample* held = Samples();
             for (const auto& [from, to] : entering)
                 for (std::size_t i = from; i < to; ++i) {
-                    const VFloatSlot& s = c.source(*buffer_[i]);
-                    t += s.value;
-                    acc.corrupt += s.corrupt ? 1 : 0;
+                    const Sample& s = held[i];
+                    t += s.value[c.sample];
+                    acc.corrupt += (s.corrupt & bit) != 0 ? 1 : 0;
                 }
             for (const auto& [from, to] : leaving)
                 for (std::size_t i = from; i < to; ++i) {
-                    const VFloatSlot& s = c.source(*buffer_[i]);
-                    t -= s.value;
-                    acc.corrupt -= s.corrupt ? 1 : 0;
+                    const Sample& s = held[i];
+                    t -= s.value[c.sample];
+                    acc.corrupt -= (s.corrupt & bit) != 0 ? 1 : 0;
                 }
             acc.sum.Add(t);
             const double mean = acc.sum.GetTotal() / static_cast<double>(b - a);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "baselib/compensatedsum.h"
 #include "calclib/detection/stagequeue.h"
@@ -51,6 +52,29 @@ public:
 
     std::size_t GetHeldCount() const { return buffer_.size(); }
 
+    // The windowed channels of a held frame, copied out at Put so the sums
+    // run over a small contiguous ring rather than through the frame records.
+    enum SampledChannel : uint8_t {
+        kCurvSample,
+        kLevelSample,
+        kRichLeftSample,
+        kRichRightSample,
+        kProfileSample,
+        kWidthSample,
+        kWidthFrontSample,
+        kWidthBackSample,
+        kPprWidthSample,
+        kSampledCount
+    };
+    struct Sample {
+        double coord = 0.0;
+        std::array<float, kSampledCount> value{};
+        uint32_t corrupt = 0;  // a bit per channel: the slot's corrupt mark
+        bool richLeftCorruptIn = false;
+        bool richRightCorruptIn = false;
+    };
+    static constexpr uint32_t Bit(SampledChannel c) { return uint32_t{1} << c; }
+
 protected:
     // The context's situation must be set ("Null pointer" otherwise).
     VMeanCalculatorStage(const VRideContext& context, const VMeanTuning& tuning);
@@ -58,18 +82,48 @@ protected:
     // The means of the held frame at the index.
     virtual void Kernel(std::size_t index) = 0;
 
+    // Where a window of one call site lay last time, counted from the first
+    // frame ever taken in: windows move a frame or two from one kernel to
+    // the next, so the search starts there.
+    struct WindowHint {
+        std::size_t first = 0;
+        std::size_t last = 0;
+    };
     // The held frames with coordinates in [x - h, x + h]: a run [first, last)
-    // of the buffer, whichever way the coordinates run.
-    std::pair<std::size_t, std::size_t> Window(double x, double h) const;
-    double Coord(std::size_t i) const { return buffer_[i]->absCoord; }
+    // of the buffer, whichever way the coordinates run. With a hint and the
+    // held coordinates in order, found by stepping from the hint; otherwise
+    // by bisection (the same run whenever the coordinates are in order).
+    std::pair<std::size_t, std::size_t> Window(double x, double h, WindowHint* hint = nullptr) const;
+    double Coord(std::size_t i) const { return Samples()[i].coord; }
+    // The samples of the held frames, oldest first; valid until the next
+    // frame is taken in or let go.
+    Sample* Samples() { return samples_.data() + sampleHead_; }
+    const Sample* Samples() const { return samples_.data() + sampleHead_; }
+
 
     const VTrackSituation& situation_;
     VMeanTuning tuning_;
     bool hasSpeeds_;
     VRecordRing<std::shared_ptr<VMvParameter>> buffer_;
+    // In step with buffer_ from sampleHead_ on; a mark a kernel sets on a
+    // held frame's source slot is set here too. Kept contiguous (the let-go
+    // samples are dropped in one move once they are half the storage) so the
+    // sums and the bisections index plain memory.
+    std::vector<Sample> samples_;
+    std::size_t sampleHead_ = 0;
+    // The samples let go so far, and the neighbouring held pairs whose
+    // coordinates rise, fall, or do not compare (a coordinate not a number).
+    std::size_t released_ = 0;
+    std::size_t rises_ = 0;
+    std::size_t falls_ = 0;
+    std::size_t unordered_ = 0;
 
 private:
     std::size_t FindUndone() const;
+    Sample& PushSample(double coord);
+    void PopSample();
+    // Counts the pair (a, b) of neighbouring coordinates in or out.
+    void CountPair(double a, double b, int delta);
 };
 
 class VMeanCalculator : public VMeanCalculatorStage {
@@ -78,6 +132,10 @@ public:
 
 private:
     void Kernel(std::size_t index) override;
+
+    // Widening, base, passenger and freight acceleration, greatest speed
+    // acceleration, profile, width.
+    std::array<WindowHint, 6> hints_{};
 };
 
 class VMeanCalculatorExperiment : public VMeanCalculatorStage {
@@ -94,6 +152,8 @@ private:
     // Per window kind (base, passenger and freight acceleration, greatest
     // speed acceleration, profile, width): the half-width last used.
     std::array<double, 5> previousHalfWidth_{};
+    std::array<WindowHint, 5> hints_{};
+    std::array<WindowHint, 5> previousHints_{};
     double previousCentre_ = 0.0;
     // No window has been summed yet: the previous windows are empty.
     bool started_ = false;

@@ -8,6 +8,7 @@
 #include "calclib/detectors/levelconditions.h"
 #include "calclib/detectors/levelrecord.h"
 #include "calclib/detectors/pit.h"
+#include "calclib/detectors/profile.h"
 #include "calclib/detectors/rich.h"
 #include "calclib/oversteps/curveconditions.h"
 
@@ -32,11 +33,6 @@ private:
     VSpeeds speeds_;
     C condition_;
 };
-
-[[noreturn]] void NotBuilt(const char* family)
-{
-    throw std::logic_error(std::string("VConditionMakers: no conditions of the ") + family + " family yet");
-}
 
 // The gauge context of the makers: the wave context's ride and rounding, the
 // gauge family's switches of the tuning file; no situation is asked.
@@ -99,9 +95,10 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeNarrowCondition(int64_
                                                                                narrowNorm, kStraightRadius, false);
 }
 
-VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(int64_t, const VSpeeds&) const
+VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(int64_t degree,
+                                                                                const VSpeeds& speeds) const
 {
-    NotBuilt("profile");
+    return std::make_unique<VJaggyProfileCondition>(degree, speeds);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeAnpHorizontalCondition(VTrainCategory category,

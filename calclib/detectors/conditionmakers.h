@@ -5,13 +5,13 @@
 // judge themselves. The pit, alignment, distortion and level conditions are
 // those of the detectors, on a copy of the speeds and under the ride's modes
 // and rounding, and the level-150 record is computed as its detector
-// computes it; the curve conditions (unbalanced acceleration, its rate, side
-// wear) are the deviation model's own; the gauge conditions, counts and
-// record computation are those of the gauge detectors (the widening's wear
-// norm allowed for in curves of at most 1200 m, as detection does; a
-// narrowing re-tested at degree 3 or 4 needs no radius and is asked without
-// the sleeper flag, which the interface does not carry). The families not
-// yet built here (profile) throw std::logic_error naming the family.
+// computes it; the profile condition is that of the profile detector; the
+// curve conditions (unbalanced acceleration, its rate, side wear) are the
+// deviation model's own, side wear under the ride's modes; the gauge
+// conditions, counts and record computation are those of the gauge detectors
+// (the widening's wear norm allowed for in curves of at most 1200 m, as
+// detection does; a narrowing re-tested at degree 3 or 4 needs no radius and
+// is asked without the sleeper flag, which the interface does not carry).
 
 #include "calclib/detectors/gaugecontext.h"
 #include "calclib/detectors/wavecontext.h"

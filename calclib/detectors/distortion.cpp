@@ -11,20 +11,6 @@
 #include "calclib/oversteps/detectionhelpers.h"
 #include "calclib/oversteps/tracksituation.h"
 
-bool VDistortionCondition::Check(double value, double extent) const
-{
-    if (!speeds_.HasPassOrFreight())
-        return false;
-    const double e = std::max(Round(std::fabs(extent)), 1.0);
-    const double v = context_.RoundValue(value);
-    return FindDistortionNorm(*context_.options, degree_, speeds_, e).Contains(v);
-}
-
-bool VDistortionConditionTestRun::Check(double value, double) const
-{
-    return IsTestRunDistortion(context_, speeds_, sectionClass_, value);
-}
-
 namespace {
 
 void ApplyDistortionRulesCp617(VWaveRecordBuilder& r, const VWaveContext& context)
@@ -62,11 +48,8 @@ void ApplyDistortionRulesOther(VWaveRecordBuilder& r, double waveLength, const V
     }
     if (r.GetDegree() == 2)
         r.SetCloseToUpper(IsNearLimitBySpeedBand(value, r.GetPrkSpeeds(), &VCloseToLimitRecord::Distortion));
-    if (r.IsOnBridgeOrTunnel()) {
-        r.AddComment(L"м");
-        ApplyBridgeRestriction(r.Restriction(), GetDistortionSpeedLimit(value), false);
-        r.SetTypeBits(kOnBridgeBit);
-    }
+    if (r.IsOnBridgeOrTunnel())
+        ApplyBridgeRule(r, GetDistortionSpeedLimit(value));
     if (r.Restriction().GetSpeed(1) > 60 && length < 10 && value > 18) {
         r.Restriction().LowerSpeed(1, VSpeed(60));
         r.AddComment(L"гр");
@@ -98,54 +81,14 @@ std::shared_ptr<VDistortionOverstep> MakeDistortionOverstep(const VWave& wave, d
     return std::make_shared<VDistortionOverstep>(r.TakeData(), slope);
 }
 
-void VCheckDistortion::Put(const VWavePtr& wave)
-{
-    const double length = GetRoundedWaveLength(*wave);
-    const bool cdi436 = context_.IsCdi436();
-    if (length > (cdi436 ? 30 : 20))
-        return;
-    const bool split = length > 20 && cdi436 && wave->LiesWithinPoints();
-    Grade(*wave, split ? 20.0 : 0.0);
-}
-
 void VCheckDistortion::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
 {
-    const VWaveSituation& waves = *context_.waves;
-    const VInterval range = wave.GetRange();
-    const double expand = context_.wave.distortionRangeExpand;
-    const VInterval widened(range.begin - expand, range.end + expand, true, true);
-    const int64_t breaks = waves.CountLevelBreakPoints(range);
-    if (breaks >= 2)
-        return;
+    // No number over two or more break points: no degree holds.
+    const double value = GetZeroLineWaveValue(wave, VWaveFamily::Distortion, context_);
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
-    const double value = GetZeroLineWaveValue(wave, waves.GetLevelZeroLineSegment(wave.GetFirst().coord),
-                                               waves.GetLevelZeroLineSegment(wave.GetSecond().coord), breaks,
-                                               waves.CountLevelBreakPoints(widened), context_);
     const double length = GetRoundedWaveLength(wave);
-    for (int64_t degree = 4; degree >= 1; --degree) {
-        if (!VDistortionCondition(context_, degree, speeds).Check(value, length))
-            continue;
-        if (!wave.IsValid())
-            return;
-        auto record = MakeDistortionOverstep(wave, value, length, degree, context_);
-        if (split)
-            record->AddComment(L"*");
-        findings.push_back(std::move(record));
-        return;
-    }
-}
-
-VDistortionOverstepDetector::VDistortionOverstepDetector(const VWaveContext& context)
-    : VWaveOverstepDetector(L"VDistortionOverstepDetector",
-                            VWaveChainParameters{.constantLength = context.wave.maxDistortionConstantLength,
-                                                 .extremumNeighbourhood = 1,
-                                                 .extremumWindow = 30,
-                                                 .waveMaxLength = 30,
-                                                 .waveMinAmplitude = 0,
-                                                 .waveFlags = 1,
-                                                 .filterMinAmplitude = 6,
-                                                 .filterMinLength = 6,
-                                                 .selectorDistance = 30},
-                            &VPointExtractors::MakeLevelPoint, 0, std::make_unique<VCheckDistortion>(context), context)
-{
+    TestDegrees(
+        wave, 1, findings, split,
+        [&](int64_t degree) { return VDistortionCondition(context_, degree, speeds).Check(value, length); },
+        [&](int64_t degree) { return MakeDistortionOverstep(wave, value, length, degree, context_); });
 }

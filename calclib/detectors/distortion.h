@@ -18,48 +18,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "baselib/speeds.h"
 #include "calclib/detectors/wavecheck.h"
+#include "calclib/detectors/waveconditions.h"
 #include "calclib/detectors/wavedetector.h"
-#include "calclib/geometry/overstepcondition.h"
 #include "calclib/oversteps/overstep_classes.h"
-
-// A distortion of the degree at the speeds (see VPitCondition) by the
-// distortion norm rows. The curve radius and the project-curve rule are
-// kept but play no part in the test.
-class VDistortionCondition : public VOverstepCondition {
-public:
-    VDistortionCondition(const VWaveContext& context, int64_t degree, const VSpeeds& speeds, double radius = 0,
-                         bool prjCurve = false)
-        : context_(context), degree_(degree), speeds_(speeds), radius_(radius), prjCurve_(prjCurve)
-    {
-    }
-    bool Check(double value, double extent) const override;
-    double GetRadius() const { return radius_; }
-    bool IsPrjCurve() const { return prjCurve_; }
-
-private:
-    const VWaveContext& context_;
-    int64_t degree_;
-    const VSpeeds& speeds_;
-    double radius_;
-    bool prjCurve_;
-};
-
-// A distortion on a test-run section (IsTestRunDistortion).
-class VDistortionConditionTestRun : public VOverstepCondition {
-public:
-    VDistortionConditionTestRun(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass)
-        : context_(context), speeds_(speeds), sectionClass_(sectionClass)
-    {
-    }
-    bool Check(double value, double extent) const override;
-
-private:
-    const VWaveContext& context_;
-    const VSpeeds& speeds_;
-    int32_t sectionClass_;
-};
 
 // The distortion record of a wave: value U and the rounded length.
 std::shared_ptr<VDistortionOverstep> MakeDistortionOverstep(const VWave& wave, double value, double length,
@@ -69,11 +31,14 @@ class VCheckDistortion : public VWaveCheckBase {
 public:
     explicit VCheckDistortion(const VWaveContext& context) : VWaveCheckBase(context) {}
 
-    void Put(const VWavePtr& wave) override;
+    void Put(const VWavePtr& wave) override { GradeUpTo(*wave, 30, 20, 20); }
     void TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const override;
 };
 
 class VDistortionOverstepDetector : public VWaveOverstepDetector {
 public:
-    explicit VDistortionOverstepDetector(const VWaveContext& context);
+    explicit VDistortionOverstepDetector(const VWaveContext& context)
+        : VWaveOverstepDetector(VWaveFamily::Distortion, 0, std::make_unique<VCheckDistortion>(context), context)
+    {
+    }
 };

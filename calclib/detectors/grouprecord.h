@@ -22,7 +22,8 @@ public:
 
     VOverstepData& Data() { return data_; }
     VSpeeds& Restriction() { return data_.restrictedSpeeds; }
-    VOverstepData TakeData() { return std::move(data_); }
+    // The data to move into the record class (in the same expression).
+    VOverstepData&& TakeData() { return std::move(data_); }
 };
 
 std::wstring RangeComment(const VBasicOverstep& first, const VBasicOverstep& last, const VWaveContext& context);

@@ -12,15 +12,6 @@
 #include "calclib/oversteps/detectionhelpers.h"
 #include "calclib/oversteps/tracksituation.h"
 
-bool VPitCondition::Check(double value, double extent) const
-{
-    if (!speeds_.HasPassOrFreight())
-        return false;
-    const double e = std::max(Round(std::fabs(extent)), 1.0);
-    const double v = context_.RoundValue(value);
-    return FindPitNorm(*context_.options, degree_, speeds_, e).Contains(v);
-}
-
 bool VInsulatedJointPitCondition::Check(double value, double) const
 {
     if (!speeds_.HasPassOrFreight())
@@ -70,11 +61,8 @@ void ApplyPitRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
     }
     if (r.GetDegree() == 2)
         r.SetCloseToUpper(IsNearLimitBySpeedBand(value, r.GetPrkSpeeds(), &VCloseToLimitRecord::Pit));
-    if (r.IsOnBridgeOrTunnel()) {
-        r.AddComment(L"м");
-        ApplyBridgeRestriction(r.Restriction(), GetPitSpeedLimit(value), cp617);
-        r.SetTypeBits(kOnBridgeBit);
-    }
+    if (r.IsOnBridgeOrTunnel())
+        ApplyBridgeRule(r, GetPitSpeedLimit(value));
     if (r.HasPointObjectNear()) {
         if (VInsulatedJointPitCondition(3, r.GetPrkSpeeds()).Check(value, 0)) {
             r.SetTypeBits(kInsulatedJointBit);
@@ -96,9 +84,12 @@ void ApplyPitRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
     }
     const double rc = r.GetCoord();
     const VInterval near(rc - 6, rc + 6, true, true);
-    if (context.waves->HasSwitchFrontInRange(near) && r.GetDegree() >= 2)
+    VOverstepData& d = r.Data();
+    d.switchFrontNear = context.waves->HasSwitchFrontInRange(near);
+    if (d.switchFrontNear && r.GetDegree() >= 2)
         r.AddComment(L"стр.р");
-    if (context.waves->HasSwitchRearInRange(near, r.GetSide()) && r.GetDegree() >= 2)
+    d.switchRearNear = context.waves->HasSwitchRearInRange(near, r.GetSide());
+    if (d.switchRearNear && r.GetDegree() >= 2)
         r.AddComment(L"стр.к");
     if (r.GetObjectKind() != 0)
         r.AddComment(L"дз");
@@ -121,45 +112,13 @@ std::shared_ptr<VPitOverstep> MakePitOverstep(const VWave& wave, double value, d
     return std::make_shared<VPitOverstep>(r.TakeData(), wave.GetSlope());
 }
 
-void VCheckPit::Put(const VWavePtr& wave)
-{
-    const double length = GetRoundedWaveLength(*wave);
-    const bool cdi436 = context_.IsCdi436();
-    if (length > (cdi436 ? 10 : 6))
-        return;
-    const bool split = length > 6 && cdi436 && wave->LiesWithinPoints();
-    Grade(*wave, split ? 6.0 : 0.0);
-}
-
 void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
 {
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = context_.RoundValue(wave.GetAmplitude());
     const double length = GetRoundedWaveLength(wave);
-    for (int64_t degree = 4; degree >= 0; --degree) {
-        if (!VPitCondition(context_, degree, speeds).Check(value, length))
-            continue;
-        if (!wave.IsValid())
-            return;
-        auto record = MakePitOverstep(wave, value, length, side_, degree, context_);
-        if (split)
-            record->AddComment(L"*");
-        findings.push_back(std::move(record));
-        return;
-    }
-}
-
-VPitOverstepDetector::VPitOverstepDetector(int32_t side, const VWaveContext& context)
-    : VWaveOverstepDetector(L"VPitOverstepDetector",
-                            VWaveChainParameters{.constantLength = context.wave.maxPitConstantLength,
-                                                 .extremumNeighbourhood = 1,
-                                                 .extremumWindow = 10,
-                                                 .waveMaxLength = 10,
-                                                 .waveMinAmplitude = 0,
-                                                 .waveFlags = 1,
-                                                 .filterMinAmplitude = 1,
-                                                 .filterMinLength = 3,
-                                                 .selectorDistance = context.tuning.waveSelectorDistance},
-                            &VPointExtractors::MakePitPoint, side, std::make_unique<VCheckPit>(side, context), context)
-{
+    TestDegrees(
+        wave, 0, findings, split,
+        [&](int64_t degree) { return VPitCondition(context_, degree, speeds).Check(value, length); },
+        [&](int64_t degree) { return MakePitOverstep(wave, value, length, side_, degree, context_); });
 }

@@ -19,27 +19,10 @@
 
 #include "baselib/speeds.h"
 #include "calclib/detectors/wavecheck.h"
+#include "calclib/detectors/waveconditions.h"
 #include "calclib/detectors/wavedetector.h"
 #include "calclib/geometry/overstepcondition.h"
 #include "calclib/oversteps/overstep_classes.h"
-
-// A pit of the degree at the speeds: the speeds hold a passenger or freight
-// speed, and the rounded value lies in the pit norm row of the degree for
-// the extent Round(|extent|), at least 1. The speeds are referred to, not
-// copied: they must outlive the condition.
-class VPitCondition : public VOverstepCondition {
-public:
-    VPitCondition(const VWaveContext& context, int64_t degree, const VSpeeds& speeds)
-        : context_(context), degree_(degree), speeds_(speeds)
-    {
-    }
-    bool Check(double value, double extent) const override;
-
-private:
-    const VWaveContext& context_;
-    int64_t degree_;
-    const VSpeeds& speeds_;
-};
 
 // A pit at an insulated joint: Round(value) (plain rounding) in the joint
 // norm row of the degree; the extent plays no part.
@@ -68,7 +51,7 @@ class VCheckPit : public VWaveCheckBase {
 public:
     VCheckPit(int32_t side, const VWaveContext& context) : VWaveCheckBase(context), side_(side) {}
 
-    void Put(const VWavePtr& wave) override;
+    void Put(const VWavePtr& wave) override { GradeUpTo(*wave, 10, 6, 6); }
     void TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const override;
 
 private:
@@ -78,5 +61,8 @@ private:
 // The pit detector of one rail.
 class VPitOverstepDetector : public VWaveOverstepDetector {
 public:
-    VPitOverstepDetector(int32_t side, const VWaveContext& context);
+    VPitOverstepDetector(int32_t side, const VWaveContext& context)
+        : VWaveOverstepDetector(VWaveFamily::Pit, side, std::make_unique<VCheckPit>(side, context), context)
+    {
+    }
 };

@@ -15,20 +15,6 @@
 #include "calclib/oversteps/detectionhelpers.h"
 #include "calclib/oversteps/tracksituation.h"
 
-bool VRichCondition::Check(double value, double extent) const
-{
-    if (!speeds_.HasPassOrFreight())
-        return false;
-    const double e = std::max(Round(std::fabs(extent)), 1.0);
-    const double v = context_.RoundValue(value);
-    return FindRichNorm(*context_.options, degree_, speeds_, e).Contains(v);
-}
-
-bool VRichConditionTestRun::Check(double value, double) const
-{
-    return IsTestRunRich(context_, speeds_, sectionClass_, value);
-}
-
 // ------------------------------------------------------------ correctors
 
 double VRichCorrectorDefault::Correct(int64_t, const VSpeeds&, double value, double) const
@@ -215,7 +201,7 @@ void SetRichType(VWaveRecordBuilder& r, uint32_t code)
     r.Data().type = (r.Data().type & 0xFFFF0000u) | code;
 }
 
-void ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
+VRichSwitchFlags ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
 {
     const double value = r.GetValue();
     const double length = r.GetLength();
@@ -230,8 +216,9 @@ void ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
     const double b = Round(r.GetData().begin);
     const double e = Round(r.GetData().end);
     const VInterval extent(std::min(b, e), std::max(b, e), true, true);
-    const bool bySide = situation.FindSwitchBySide(extent, side, true).found;
-    if (situation.FindSwitchInRange(extent, side, true).found)
+    const VSwitchFound bySide = situation.FindSwitchBySide(extent, side, true);
+    const VSwitchFound inExtent = situation.FindSwitchInRange(extent, side, true);
+    if (inExtent.found)
         SetRichType(r, 92);
     const bool bothSides = IsOptionYes(*context.options, L"ENABLE_RST_BOTH_SIDES_DETECTION");
     auto switchBySide = [&] {
@@ -242,7 +229,7 @@ void ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
             r.Exclude(kSwitchReason);
         }
     };
-    if (bySide)
+    if (bySide.found)
         switchBySide();
     if (context.waves->HasSwitchPointInRange(VInterval(extent.begin - 10, extent.end + 10, true, true), side))
         switchBySide();
@@ -252,12 +239,8 @@ void ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
                                                  shortRich ? &VCloseToLimitRecord::ShortRich
                                                            : &VCloseToLimitRecord::Rich));
     const bool rst = r.GetType() == 92;
-    if (!rst && r.IsOnBridgeOrTunnel()) {
-        r.AddComment(L"м");
-        ApplyBridgeRestriction(r.Restriction(), shortRich ? GetShortRichSpeedLimit(value) : GetRichSpeedLimit(value),
-                               false);
-        r.SetTypeBits(kOnBridgeBit);
-    }
+    if (!rst && r.IsOnBridgeOrTunnel())
+        ApplyBridgeRule(r, shortRich ? GetShortRichSpeedLimit(value) : GetRichSpeedLimit(value));
     const double rc = r.GetCoord();
     const int lastMonth = situation.GetRoadCodeText(rc) == L"51" ? 9 : 8;
     const int month = VTime(situation.GetRideTime()).month;
@@ -267,6 +250,7 @@ void ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& context)
         r.AddComment(L"t+");
     if (r.GetObjectKind() != 0)
         r.AddComment(L"дз");
+    return {bySide.found, bySide.foundUncorrected, inExtent.found, inExtent.foundUncorrected};
 }
 
 }  // namespace
@@ -279,14 +263,15 @@ std::shared_ptr<VRichOverstep> MakeRichOverstep(const VWave& wave, double value,
     SearchDegree4Restriction(r, context, [&](const VSpeeds& s) {
         return VRichCondition(context, 4, s).Check(value, length);
     });
+    VRichSwitchFlags switches;
     if (context.IsCp617())
         ApplyRichRulesCp617(r, context);
     else
-        ApplyRichRulesOther(r, context);
+        switches = ApplyRichRulesOther(r, context);
     const VWaveSituation& waves = *context.waves;
     const double slope = wave.GetRelativeSlope(waves.GetPlanZeroLineSegment(wave.GetSecond().coord),
                                                waves.GetPlanZeroLineSegment(wave.GetFirst().coord));
-    return std::make_shared<VRichOverstep>(r.TakeData(), slope);
+    return std::make_shared<VRichOverstep>(r.TakeData(), slope, switches);
 }
 
 // ------------------------------------------------------------ check, detector
@@ -298,13 +283,10 @@ VCheckRich::VCheckRich(int32_t side, const VWaveContext& context)
 
 void VCheckRich::Put(const VWavePtr& wave)
 {
-    const double length = GetRoundedWaveLength(*wave);
-    const bool cdi436 = context_.IsCdi436();
-    if (length > 30 || (cdi436 && wave->IsFlatAtMiddle(8, 3)) ||
+    if ((context_.IsCdi436() && wave->IsFlatAtMiddle(8, 3)) ||
         context_.waves->CountPlanBreakPoints(wave->GetRange()) > 1)
         return;
-    const bool split = length > 20 && cdi436 && wave->LiesWithinPoints() && wave->IsValid();
-    Grade(*wave, split ? 20.0 : 0.0);
+    GradeUpTo(*wave, 30, 30, 20, true);
 }
 
 void VCheckRich::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
@@ -312,43 +294,20 @@ void VCheckRich::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings,
     const double full = std::max(Round(2 * std::fabs(wave.GetFirst().coord - wave.GetSecond().coord)), 1.0);
     if (full > (context_.IsCdi436() ? 60 : 40))
         return;
-    const VWaveSituation& waves = *context_.waves;
-    const VInterval range = wave.GetRange();
-    const double expand = context_.wave.richRangeExpand;
-    const VInterval widened(range.begin - expand, range.end + expand, true, true);
-    const int64_t breaks = waves.CountPlanBreakPoints(range);
-    if (breaks >= 2)
-        return;
+    // No number over two or more break points: no degree holds.
+    const double value = GetZeroLineWaveValue(wave, VWaveFamily::Rich, context_);
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
-    const double value = GetZeroLineWaveValue(wave, waves.GetPlanZeroLineSegment(wave.GetFirst().coord),
-                                               waves.GetPlanZeroLineSegment(wave.GetSecond().coord), breaks,
-                                               waves.CountPlanBreakPoints(widened), context_);
-    for (int64_t degree = 4; degree >= 1; --degree) {
-        const double corrected = corrector_->Correct(degree, speeds, value, full);
-        if (!VRichCondition(context_, degree, speeds).Check(corrected, full) || !wave.IsValid())
-            continue;
-        auto record = MakeRichOverstep(wave, corrected, full, side_, degree, context_);
-        if (!AcceptRichCandidate(*record, side_, *context_.situation, *context_.options))
-            continue;
-        if (split)
-            record->AddComment(L"*");
-        findings.push_back(std::move(record));
-        return;
-    }
-}
-
-VRichOverstepDetector::VRichOverstepDetector(int32_t side, const VWaveContext& context)
-    : VWaveOverstepDetector(L"VRichOverstepDetector",
-                            VWaveChainParameters{.constantLength = context.wave.maxRichConstantLength,
-                                                 .extremumNeighbourhood = 1,
-                                                 .extremumWindow = 30,
-                                                 .waveMaxLength = 30,
-                                                 .waveMinAmplitude = 0,
-                                                 .waveFlags = 0,
-                                                 .filterMinAmplitude = 3,
-                                                 .filterMinLength = 5,
-                                                 .selectorDistance = 30},
-                            &VPointExtractors::MakeRichPoint, side, std::make_unique<VCheckRich>(side, context),
-                            context)
-{
+    TestDegrees(
+        wave, 1, findings, split,
+        [&](int64_t degree) {
+            const double corrected = corrector_->Correct(degree, speeds, value, full);
+            return VRichCondition(context_, degree, speeds).Check(corrected, full);
+        },
+        [&](int64_t degree) -> VOverstepPtr {
+            auto record = MakeRichOverstep(wave, corrector_->Correct(degree, speeds, value, full), full, side_, degree,
+                                           context_);
+            if (!AcceptRichCandidate(*record, side_, *context_.situation, *context_.options))
+                return nullptr;
+            return record;
+        });
 }

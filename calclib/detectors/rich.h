@@ -21,46 +21,9 @@
 
 #include "baselib/speeds.h"
 #include "calclib/detectors/wavecheck.h"
+#include "calclib/detectors/waveconditions.h"
 #include "calclib/detectors/wavedetector.h"
-#include "calclib/geometry/overstepcondition.h"
 #include "calclib/oversteps/overstep_classes.h"
-
-// An alignment deviation of the degree at the speeds (see VPitCondition) by
-// the alignment norm rows. The curve radius and the project-curve rule are
-// kept but play no part in the test.
-class VRichCondition : public VOverstepCondition {
-public:
-    VRichCondition(const VWaveContext& context, int64_t degree, const VSpeeds& speeds, double radius = 0,
-                   bool prjCurve = false)
-        : context_(context), degree_(degree), speeds_(speeds), radius_(radius), prjCurve_(prjCurve)
-    {
-    }
-    bool Check(double value, double extent) const override;
-    double GetRadius() const { return radius_; }
-    bool IsPrjCurve() const { return prjCurve_; }
-
-private:
-    const VWaveContext& context_;
-    int64_t degree_;
-    const VSpeeds& speeds_;
-    double radius_;
-    bool prjCurve_;
-};
-
-// An alignment deviation on a test-run section (IsTestRunRich).
-class VRichConditionTestRun : public VOverstepCondition {
-public:
-    VRichConditionTestRun(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass)
-        : context_(context), speeds_(speeds), sectionClass_(sectionClass)
-    {
-    }
-    bool Check(double value, double extent) const override;
-
-private:
-    const VWaveContext& context_;
-    const VSpeeds& speeds_;
-    int32_t sectionClass_;
-};
 
 // The correction of an alignment value before grading.
 class VRichCorrector {
@@ -155,5 +118,8 @@ private:
 
 class VRichOverstepDetector : public VWaveOverstepDetector {
 public:
-    VRichOverstepDetector(int32_t side, const VWaveContext& context);
+    VRichOverstepDetector(int32_t side, const VWaveContext& context)
+        : VWaveOverstepDetector(VWaveFamily::Rich, side, std::make_unique<VCheckRich>(side, context), context)
+    {
+    }
 };

@@ -14,12 +14,22 @@ void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
     } else {
         TestWave(wave, findings_, false);
     }
-    // A wave of values that are no finite numbers is measured by nothing.
-    if (!std::isfinite(wave.GetAmplitude())) {
+    // A wave of values that are no finite numbers is measured by nothing,
+    // though one of its ends may be.
+    if (!std::isfinite(wave.GetAmplitude()))
         findings_.clear();
-        return;
-    }
     if (VOverstepPtr worst = PickWorstFinding(findings_, *context_.options))
         output_.push_back(std::move(worst));
     findings_.clear();
+}
+
+void VWaveCheckBase::GradeUpTo(const VWave& wave, double longLimit, double shortLimit, double splitLength,
+                               bool splitValidOnly)
+{
+    const double length = GetRoundedWaveLength(wave);
+    const bool cdi436 = context_.IsCdi436();
+    if (length > (cdi436 ? longLimit : shortLimit))
+        return;
+    const bool split = length > splitLength && cdi436 && wave.LiesWithinPoints() && (!splitValidOnly || wave.IsValid());
+    Grade(wave, split ? splitLength : 0.0);
 }

@@ -19,6 +19,9 @@ class VDetectOptions;
 class VTrackSituation;
 class VWaveSituation;
 
+// The three wave families: pits, alignment, distortion.
+enum class VWaveFamily { Pit, Rich, Distortion };
+
 // The tuning values of the ".debug" file the wave families read.
 struct VWaveTuning {
     double maxPitConstantLength = 15.0;          // MAX_PIT_CONSTANT_LENGTH

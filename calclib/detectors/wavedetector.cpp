@@ -6,12 +6,33 @@
 
 #include "calclib/intake/mvparameter.h"
 
-VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* name, const VWaveChainParameters& p,
-                                             PointMaker maker, int32_t side, std::unique_ptr<VWaveCheck> check,
+VWaveChainParameters GetWaveChainParameters(VWaveFamily family, const VWaveContext& context)
+{
+    switch (family) {
+    case VWaveFamily::Pit:
+        return {L"VPitOverstepDetector", &VPointExtractors::MakePitPoint, context.wave.maxPitConstantLength, 1, 10, 10,
+                0, 1, 1, 3, context.tuning.waveSelectorDistance};
+    case VWaveFamily::Rich:
+        return {L"VRichOverstepDetector", &VPointExtractors::MakeRichPoint, context.wave.maxRichConstantLength, 1, 30,
+                30, 0, 0, 3, 5, 30};
+    case VWaveFamily::Distortion:
+        break;
+    }
+    return {L"VDistortionOverstepDetector", &VPointExtractors::MakeLevelPoint,
+            context.wave.maxDistortionConstantLength, 1, 30, 30, 0, 1, 6, 6, 30};
+}
+
+VWaveOverstepDetector::VWaveOverstepDetector(VWaveFamily family, int32_t side, std::unique_ptr<VWaveCheck> check,
                                              const VWaveContext& context)
-    : name_(name),
+    : VWaveOverstepDetector(GetWaveChainParameters(family, context), side, std::move(check), context)
+{
+}
+
+VWaveOverstepDetector::VWaveOverstepDetector(const VWaveChainParameters& p, int32_t side,
+                                             std::unique_ptr<VWaveCheck> check, const VWaveContext& context)
+    : name_(p.name),
       extractors_(context.ride),
-      maker_(maker),
+      maker_(p.maker),
       side_(side),
       constantFilter_(p.constantLength, true),
       extremumFinder_(p.extremumNeighbourhood, p.extremumWindow),

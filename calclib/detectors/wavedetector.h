@@ -34,8 +34,10 @@ class VMvParameter;
 using VFramePtr = std::shared_ptr<VMvParameter>;
 using VWaveCheck = VDataProcessor<VWavePtr, VOverstepPtr>;
 
-// The members' parameters.
+// The members' parameters of a family.
 struct VWaveChainParameters {
+    const wchar_t* name = L"";
+    VPointExtractors::Extractor maker = nullptr;
     double constantLength = 0;
     double extremumNeighbourhood = 1;
     double extremumWindow = 0;
@@ -47,12 +49,16 @@ struct VWaveChainParameters {
     double selectorDistance = 0;
 };
 
+// The stage name, the point maker and the members' parameters of the
+// family, the lengths of the tuning file taken from the context.
+VWaveChainParameters GetWaveChainParameters(VWaveFamily family, const VWaveContext& context);
+
 class VWaveOverstepDetector : public VRingQueuedProcessor<VFramePtr, VOverstepPtr> {
 public:
     using PointMaker = VPointExtractors::Extractor;
 
-    VWaveOverstepDetector(const wchar_t* name, const VWaveChainParameters& parameters, PointMaker maker,
-                          int32_t side, std::unique_ptr<VWaveCheck> check, const VWaveContext& context);
+    VWaveOverstepDetector(VWaveFamily family, int32_t side, std::unique_ptr<VWaveCheck> check,
+                          const VWaveContext& context);
     VWaveOverstepDetector(const VWaveOverstepDetector&) = delete;
     VWaveOverstepDetector& operator=(const VWaveOverstepDetector&) = delete;
     ~VWaveOverstepDetector() override;
@@ -64,6 +70,8 @@ public:
     const VWorstOverstepSelector& GetSelector() const { return selector_; }
 
 private:
+    VWaveOverstepDetector(const VWaveChainParameters& parameters, int32_t side, std::unique_ptr<VWaveCheck> check,
+                          const VWaveContext& context);
     void MoveSelectorOut();
 
     const wchar_t* name_;

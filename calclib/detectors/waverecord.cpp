@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "baselib/mathlib.h"
+#include "calclib/detectors/wavesituation.h"
 #include "calclib/norms/closetolimittable.h"
 #include "calclib/norms/normsearch.h"
 #include "calclib/oversteps/overstep_order.h"
@@ -85,6 +86,13 @@ void ApplyBridgeRestriction(VSpeeds& restriction, const VSpeed& limit, bool cp61
             break;
         restriction = std::move(next);
     }
+}
+
+void ApplyBridgeRule(VWaveRecordBuilder& record, const VSpeed& limit)
+{
+    record.AddComment(L"м");
+    ApplyBridgeRestriction(record.Restriction(), limit, false);
+    record.SetTypeBits(kOnBridgeBit);
 }
 
 VOverstepPtr PickWorstFinding(const std::deque<VOverstepPtr>& findings, const VDetectOptions& options)
@@ -199,4 +207,20 @@ double GetZeroLineWaveValue(const VWave& wave, const line_t& first, const line_t
     if (breaksNear >= 1)
         return std::min(context.RoundValue(wave.GetAmplitude()), across);
     return across;
+}
+
+double GetZeroLineWaveValue(const VWave& wave, VWaveFamily family, const VWaveContext& context)
+{
+    const VWaveSituation& waves = *context.waves;
+    const bool plan = family == VWaveFamily::Rich;
+    auto count = [&](const VInterval& interval) {
+        return plan ? waves.CountPlanBreakPoints(interval) : waves.CountLevelBreakPoints(interval);
+    };
+    auto segment = [&](double x) { return plan ? waves.GetPlanZeroLineSegment(x) : waves.GetLevelZeroLineSegment(x); };
+    const VInterval range = wave.GetRange();
+    const int64_t breaks = count(range);
+    const double expand = plan ? context.wave.richRangeExpand : context.wave.distortionRangeExpand;
+    const VInterval widened(range.begin - expand, range.end + expand, true, true);
+    return GetZeroLineWaveValue(wave, segment(wave.GetFirst().coord), segment(wave.GetSecond().coord), breaks,
+                                count(widened), context);
 }

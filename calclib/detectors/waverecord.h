@@ -35,7 +35,8 @@ public:
     void SetTypeBits(uint32_t bits) { data_.type |= bits; }
     void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
     void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
-    VOverstepData TakeData() { return std::move(data_); }
+    // The data to move into the record class (in the same expression).
+    VOverstepData&& TakeData() { return std::move(data_); }
 };
 
 // The record of a wave.
@@ -95,6 +96,10 @@ bool IsNearLimitBySpeedBand(double value, const VSpeeds& speeds, VInterval VClos
 // The bridge rule: while the restriction's largest speed is above the speed
 // of the bridge table, a step down. No speed: nothing changes.
 void ApplyBridgeRestriction(VSpeeds& restriction, const VSpeed& limit, bool cp617);
+// A record on a bridge or in a tunnel under the instructions other than
+// "ЦП-617": the comment "м", the bridge rule with the family's limit of its
+// value, and the bridge bit of the type.
+void ApplyBridgeRule(VWaveRecordBuilder& record, const VSpeed& limit);
 
 // The worst of the findings of one wave (the first of equals); null when
 // there are none.
@@ -118,3 +123,7 @@ bool IsTestRunLevel(const VWaveContext& context, const VSpeeds& speeds, int32_t 
 // break points lie in the range (the wave gives nothing).
 double GetZeroLineWaveValue(const VWave& wave, const line_t& first, const line_t& second, int64_t breaksInRange,
                             int64_t breaksNear, const VWaveContext& context);
+// The same above the family's working zero line (the plan line for
+// alignment, else the level line), its break points counted in the wave's
+// range and in the range widened by the family's tuning value.
+double GetZeroLineWaveValue(const VWave& wave, VWaveFamily family, const VWaveContext& context);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "baselib/recycling.h"
-#include "baselib/statistics.h"
 
 VWave::VWave(const VExtremum& first, const VExtremum& second) : first_(first.GetPoint()), second_(second.GetPoint())
 {
@@ -172,11 +171,25 @@ bool VWave::IsFlatAtMiddle(double length, double limit) const
     if (p.empty())
         return false;
     const double middle = GetMiddle();
-    VMinMaxWindow window;
-    for (const VPoint& q : p)
-        if (std::fabs(q.coord - middle) <= length / 2)
-            window.Add(q.GetPoint());
-    return limit > window.GetRange();
+    // The span of the values near the middle, 0 when none is; the first
+    // value sets both bounds, and a value that is no number moves neither
+    // (so a first value that is none leaves the span none).
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    for (const VPoint& q : p) {
+        if (!(std::fabs(q.coord - middle) <= length / 2))
+            continue;
+        if (!any) {
+            low = high = q.value;
+            any = true;
+        } else if (q.value < low) {
+            low = q.value;
+        } else if (q.value > high) {
+            high = q.value;
+        }
+    }
+    return limit > high - low;
 }
 
 std::pair<VWavePtr, VWavePtr> VWave::Split(double x) const
@@ -185,6 +198,6 @@ std::pair<VWavePtr, VWavePtr> VWave::Split(double x) const
     const VPoint& p1 = Nearest(first_.coord + s * x);
     const VPoint& p2 = Nearest(second_.coord - s * x);
     // The halves keep sharing this wave's samples.
-    return {std::make_shared<VWave>(first_, p1, store_, GetPoints()),
-            std::make_shared<VWave>(p2, second_, store_, GetPoints())};
+    return {std::allocate_shared<VWave>(VRecyclingAllocator<VWave>(), first_, p1, store_, GetPoints()),
+            std::allocate_shared<VWave>(VRecyclingAllocator<VWave>(), p2, second_, store_, GetPoints())};
 }

@@ -118,6 +118,10 @@ struct VOverstepData {
     int32_t sectionClass = 0;
     int32_t sectionCode = 0;
     bool prjCurve = false;
+    // Set by the pit record only: a switch's first point, and a second point
+    // of the pit's side, within 6 m of the rounded coordinate.
+    bool switchFrontNear = false;
+    bool switchRearNear = false;
     // The decoding modes of the ride that found the deviation; the built-in
     // defaults when empty.
     std::shared_ptr<const VDetectOptions> options;
@@ -291,6 +295,8 @@ public:
     int32_t GetSectionClass() const { return data_.sectionClass; }
     int32_t GetSectionCode() const { return data_.sectionCode; }
     bool IsPrjCurve() const { return data_.prjCurve; }
+    bool IsSwitchFrontNear() const { return data_.switchFrontNear; }
+    bool IsSwitchRearNear() const { return data_.switchRearNear; }
 
     // Column texts of the lists and reports, built afresh on each call.
     // The metre of the way coordinate, "%0.0f".

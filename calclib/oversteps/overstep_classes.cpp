@@ -1,9 +1,11 @@
 #include "calclib/oversteps/overstep_classes.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "baselib/mathlib.h"
 #include "calclib/geometry/wave.h"
+#include "calclib/oversteps/controlconditions.h"
 #include "calclib/oversteps/tracksituation.h"
 
 namespace {
@@ -78,6 +80,14 @@ int VControlSectionOverstep::GetDisplayLevel() const
     return IsWithinTolerance() ? 3 : 4;
 }
 
+int64_t VCantingOverstep::GetAmount() const
+{
+    const double count = std::round(GetLength() * 0.25);
+    if (!(count > 0))
+        return 0;
+    return count < 9e18 ? static_cast<int64_t>(count) : INT64_MAX;
+}
+
 bool VControlSectionOverstep::IsWithinTolerance() const
 {
     const double value = GetValue();
@@ -85,11 +95,11 @@ bool VControlSectionOverstep::IsWithinTolerance() const
     const double diff = std::fabs(value - norm);
     switch (ToleranceRule(GetType())) {
     case Rule::Within1:
-        return diff <= 1;
+        return !VControlCantingMOCondition(norm).Check(value, 0);
     case Rule::Level:
         return diff <= 0.04 * std::fabs(norm) + 2;
     case Rule::Percent15:
-        return PercentWithin(value, norm, 15);
+        return !VControlCantingSKOCondition(norm).Check(value, 0);
     case Rule::Percent25:
         return PercentWithin(value, norm, 25);
     case Rule::Within20:

@@ -43,9 +43,37 @@ MV_PLAIN_OVERSTEP_CLASSES(MV_DECLARE_PLAIN_OVERSTEP)
         double waveSlope_ = 0;                                                                         \
     };
 MV_DECLARE_WAVE_OVERSTEP(VPitOverstep)
-MV_DECLARE_WAVE_OVERSTEP(VRichOverstep)
 MV_DECLARE_WAVE_OVERSTEP(VDistortionOverstep)
 #undef MV_DECLARE_WAVE_OVERSTEP
+
+// The switches an alignment deviation found at its extent under the
+// instructions that look for them: one by its side and one in its extent,
+// each with whether one of them needed no measured correction of its place.
+struct VRichSwitchFlags {
+    bool bySide = false;
+    bool bySideUncorrected = false;
+    bool inExtent = false;
+    bool inExtentUncorrected = false;
+};
+
+// An alignment deviation: a wave deviation that also keeps its switches.
+class VRichOverstep : public VBasicOverstep {
+public:
+    VRichOverstep() = default;
+    explicit VRichOverstep(VOverstepData data, double waveSlope = 0, const VRichSwitchFlags& switches = {})
+        : VBasicOverstep(std::move(data)), waveSlope_(waveSlope), switches_(switches)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VRichOverstep; }
+    double GetWaveSlope() const { return waveSlope_; }
+    const VRichSwitchFlags& GetSwitches() const { return switches_; }
+    bool IsSameAs(const VBasicOverstep& other, double distance) const override;
+    int GetPenalty() const override;
+
+private:
+    double waveSlope_ = 0;
+    VRichSwitchFlags switches_;
+};
 
 // A pit of the express assessment of a rail joint: type 5 on the left rail
 // (side -1), 6 on the right, degree 0; it neither takes texts of the track
@@ -66,7 +94,7 @@ public:
     VOverstepKind GetKind() const override { return VOverstepKind::VPitExpressOverstep; }
 };
 
-// Deviations that keep the mean value of their run.
+// The outer wear keeps the mean value of its run.
 #define MV_DECLARE_MEAN_OVERSTEP(NAME)                                                                 \
     class NAME : public VBasicOverstep {                                                               \
     public:                                                                                            \
@@ -78,10 +106,95 @@ public:
     private:                                                                                           \
         double mean_ = 0;                                                                              \
     };
-MV_DECLARE_MEAN_OVERSTEP(VCantingOverstep)
-MV_DECLARE_MEAN_OVERSTEP(VNPKOverstep)
 MV_DECLARE_MEAN_OVERSTEP(VExtWearOverstep)
 #undef MV_DECLARE_MEAN_OVERSTEP
+
+// Rail canting beyond its tolerance: the mean value of its run and the cross
+// level (mm) at the deviation. It counts one per 4 m of its length in the
+// kilometre assessment.
+class VCantingOverstep : public VBasicOverstep {
+public:
+    VCantingOverstep() = default;
+    explicit VCantingOverstep(VOverstepData data, double mean = 0, double crossLevel = 0)
+        : VBasicOverstep(std::move(data)), mean_(mean), crossLevel_(crossLevel)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VCantingOverstep; }
+    double GetMeanValue() const override { return mean_; }
+    double GetCrossLevel() const { return crossLevel_; }
+    // length x 0.25 rounded half away from zero (0 for a length that is no
+    // number or not above 0).
+    int64_t GetAmount() const override;
+
+private:
+    double mean_ = 0;
+    double crossLevel_ = 0;
+};
+
+// The tilt of the rolling surface (НПК) beyond its tolerance, with the cross
+// level (mm) at the deviation; its detector sets no mean value.
+class VNPKOverstep : public VBasicOverstep {
+public:
+    VNPKOverstep() = default;
+    explicit VNPKOverstep(VOverstepData data, double mean = 0, double crossLevel = 0)
+        : VBasicOverstep(std::move(data)), mean_(mean), crossLevel_(crossLevel)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VNPKOverstep; }
+    double GetMeanValue() const override { return mean_; }
+    double GetCrossLevel() const { return crossLevel_; }
+
+private:
+    double mean_ = 0;
+    double crossLevel_ = 0;
+};
+
+// Deviations of one rail that keep their rail in a field of their own (-1
+// left, 1 right): the record's own side stays 0, the rail shows in the type
+// code. The express side wear, the rail gaps and the series of closed gaps.
+#define MV_DECLARE_RAIL_OVERSTEP(NAME, ...)                                                            \
+    class NAME : public VBasicOverstep {                                                               \
+    public:                                                                                            \
+        NAME() = default;                                                                              \
+        explicit NAME(VOverstepData data, int32_t railSide = 0) : VBasicOverstep(std::move(data)), railSide_(railSide) {} \
+        VOverstepKind GetKind() const override { return VOverstepKind::NAME; }                        \
+        int32_t GetRailSide() const { return railSide_; }                                             \
+        __VA_ARGS__                                                                                    \
+                                                                                                       \
+    private:                                                                                           \
+        int32_t railSide_ = 0;                                                                         \
+    };
+MV_DECLARE_RAIL_OVERSTEP(VWearExpress)
+MV_DECLARE_RAIL_OVERSTEP(VZeroZazorOverstep)
+MV_DECLARE_RAIL_OVERSTEP(VZazorExpress)
+#undef MV_DECLARE_RAIL_OVERSTEP
+
+// A rail gap too wide for the speed: its rail, the bolt-hole diameter (mm)
+// and the rail temperature (°C) at it, and whether a switch point lies near.
+struct VZazorFacts {
+    int32_t railSide = 0;
+    double holeDiameter = 0;
+    double temperature = 0;
+    bool nearSwitchPoint = false;
+};
+
+class VZazorOverstep : public VBasicOverstep {
+public:
+    using Facts = VZazorFacts;
+    VZazorOverstep() = default;
+    explicit VZazorOverstep(VOverstepData data, const Facts& facts = Facts())
+        : VBasicOverstep(std::move(data)), facts_(facts)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VZazorOverstep; }
+    int32_t GetRailSide() const { return facts_.railSide; }
+    double GetHoleDiameter() const { return facts_.holeDiameter; }
+    double GetTemperature() const { return facts_.temperature; }
+    bool IsNearSwitchPoint() const { return facts_.nearSwitchPoint; }
+
+private:
+    Facts facts_;
+};
 
 // The mean or the standard deviation (СКО) of a parameter over a control
 // section, against the value the section is known to have (its norm).
@@ -174,6 +287,10 @@ MV_GROUP_OVERSTEP_BODY(VRichOrDistortionGroupOverstep,
 // reach degree 3 or 4 under the group's restricted speeds.
 MV_GROUP_OVERSTEP_BODY(VW10Overstep,
     double CountHighDegrees(const VTrackSituation& situation) const;)
+// A cluster of alignment deviations of one rail: the side of its first
+// member, by which it is "3Р" or "3Рнр".
+MV_GROUP_OVERSTEP_BODY(VRichGroupOverstep,
+    int32_t GetFirstMemberSide() const { return members_.empty() ? 0 : members_.front()->GetSide(); })
 #undef MV_DECLARE_GROUP_OVERSTEP
 #undef MV_GROUP_OVERSTEP_BODY
 

@@ -44,18 +44,15 @@
     X(VTapMismatchOverstep) \
     X(VTapOverstep) \
     X(VTransitionWidthOverstep) \
-    X(VWearExpress) \
     X(VWearOverstep) \
     X(VWheelDiameterOverstep) \
     X(VWidenExpress) \
-    X(VWidthCorrelationOverstep) \
-    X(VZazorExpress) \
-    X(VZazorOverstep) \
-    X(VZeroZazorOverstep)
+    X(VWidthCorrelationOverstep)
 
 // The group, summary and combination classes: they hold their member
 // deviations (so do VD3Overstep, VRichOrDistortionGroupOverstep and
-// VW10Overstep, which also count their members of high degree).
+// VW10Overstep, which also count their members of high degree, and
+// VRichGroupOverstep, which also gives its first member's side).
 #define MV_GROUP_OVERSTEP_CLASSES(X) \
     X(V8PitGroupOverstep) \
     X(VAnpAverageGroupOverstep) \
@@ -65,7 +62,6 @@
     X(VPitGroupOverstep) \
     X(VRichAndDistortionCombination) \
     X(VRichAndPitCombination) \
-    X(VRichGroupOverstep) \
     X(VSummaryCurveOverstep) \
     X(VSummaryWearOverstep)
 
@@ -78,12 +74,13 @@
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
     MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
-    X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep)                                   \
+    X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep) X(VRichGroupOverstep)            \
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
     X(VWidthZeroOverstep)                                                                              \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
-    X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)
+    X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)                            \
+    X(VWearExpress) X(VZazorOverstep) X(VZeroZazorOverstep) X(VZazorExpress)
 
 enum class VOverstepKind : uint8_t {
     // VBasicOverstep itself and the record read back from the data file.

@@ -157,6 +157,11 @@ public:
     virtual bool IsOutsideFrogZone(const VInterval& range) const = 0;
     // An expansion device within 10 m of the interval.
     virtual bool HasChamJointNear(const VInterval& range) const = 0;
+    // A switch point of a switch whose direction-and-side sign is opposite
+    // to the side lies in the interval.
+    virtual bool HasSwitchPointInRange(const VInterval& range, int side) const = 0;
+    // The bolt-hole diameter norm (mm) at x, 36 where none is described.
+    virtual int32_t GetHoleDiameter(double coord) const = 0;
 };
 
 // Kilometres, their place and the texts of the way.

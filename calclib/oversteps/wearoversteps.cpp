@@ -140,13 +140,18 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     }
 
     const double shortest = cdi436 ? 5 : 0;
-    if (!d.onSwitch && d.length >= shortest) {
+    if (!d.onSwitch && !d.intervalObjectNear && d.length >= shortest) {
         const VConditionMakers& makers = RequireConditionMakers(ride.conditionMakers);
         VSpeeds restriction = d.restrictedSpeeds;
         if (ride.settings.wearRestrictionByMaxValue) {
             while (restriction.GetMaxSpeed() > 0 &&
-                   makers.MakeWearCondition(4, restriction, radius, railType)->Check(d.value, d.length))
+                   makers.MakeWearCondition(4, restriction, radius, railType)->Check(d.value, d.length)) {
+                const VSpeeds before = restriction;
                 restriction.CapBelowMax(5);
+                // A set that no cap lowers any more ends the search.
+                if (restriction == before)
+                    break;
+            }
         } else {
             while (restriction.GetMaxSpeed() > 50 &&
                    HasWearRun(run, restriction, railType, shortest, situation, makers)) {
@@ -174,8 +179,12 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
         wear->SetCloseToLimit(true);
     if (radius != kStraightRadius)
         wear->AddComment((boost::wformat(L"R=%0.0f ") % radius).str());
+    if (wear->IsOnBridgeOrTunnel())
+        wear->AddComment(L"м");
     if (wear->IsOnSwitch())
         wear->AddComment(L"стр.");
+    if (cdi436 && wear->GetObjectKind() != 0)
+        wear->AddComment(L"дз");
     return wear;
 }
 

@@ -30,10 +30,12 @@ VSpeeds NextLowerWearSpeeds(const VSpeeds& speeds, bool cdi436);
 // left, 1 right, 0 none; type 33, 34 or 4): from the run's first to its last
 // point, at its largest value, whose rounded value it takes; the picket
 // speeds, the facts of the situation, the restriction at which the run would
-// no longer be a side-wear deviation of degree 4 (none at a switch and,
-// under "ЦДИ-436/р", for a run shorter than 5 m), and the mark "close to the
-// limit" when it restricts no speed. On a straight by the passport the
-// curve's radius is the working plan line's. The instruction, the tuning
+// no longer be a side-wear deviation of degree 4 (none at a switch, near an
+// interval object and, under "ЦДИ-436/р", for a run shorter than 5 m), and
+// the mark "close to the limit" when it restricts no speed. On a straight by
+// the passport the curve's radius is the working plan line's. Marks: "R=" with
+// a radius that is not a straight's, "м" on a bridge or in a tunnel, "стр."
+// at a switch, "дз" under "ЦДИ-436/р" where an object is described. The instruction, the tuning
 // value WEAR_RESTRICTION_BY_MAX_VALUE and the wear conditions are the
 // ride's, and the record takes the ride's modes and norms.
 std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side, const VTrackSituation& situation,

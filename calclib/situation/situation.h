@@ -227,7 +227,7 @@ public:
 
     // ------------------------------------------------ other values at x
     int32_t GetRailType(double x) const override;
-    int32_t GetHoleDiameter(double x) const;
+    int32_t GetHoleDiameter(double x) const override;
     int32_t GetWayClass(double x) const override;
     int32_t GetSpalaType(double x) const;
     bool IsCheckSection(int type, double x) const;
@@ -362,7 +362,7 @@ public:
     VSwitchFound FindMark122Switch(const VInterval& interval) const;
     // The zone of a 1/22 crossing: FindMark122Switch.
     bool FindSwitchZone(const VInterval& interval) const override;
-    bool HasSwitchPointInRange(const VInterval& interval, int side) const;
+    bool HasSwitchPointInRange(const VInterval& interval, int side) const override;
     bool HasSwitchRearInRange(const VInterval& interval, int side) const;
     bool HasSwitchFrontInRange(const VInterval& interval) const;
     bool HasSwitchFrontPartInRange(const VInterval& interval) const;

@@ -151,6 +151,36 @@ TEST(MeanCalculator, AFrameExactlyHalfAWindowAwayIsInside)
         }
 }
 
+// 0.0625 m apart, 160 m holds 2561 frames: more than the stage first makes
+// room for, and the marks fall after it has let thousands of frames go.
+TEST(MeanCalculator, ALongDenseRideKeepsItsMeansAndMarksAtTheWindowEdges)
+{
+    for (const bool experiment : {false, true}) {
+        Ride ride;
+        ride.experiment = experiment;
+        auto stage = ride.Stage();
+        const auto out = RunRide(*stage, 0, 2000, 0.0625, Linear(), [](VMvParameter& f) {
+            if (f.absCoord == 1500)
+                f.curv.corrupt = true;
+            if (f.absCoord == 1200)
+                f.richLeft.corruptIn = true;
+        });
+        EXPECT_NEAR(Mean(out.at(1000), VMvParameter::kMidCurv).value, 10.0, 1e-4) << experiment;
+        EXPECT_NEAR(Mean(out.at(1000), VMvParameter::kMidWidth).value, 1530.0, 1e-3) << experiment;
+        EXPECT_FALSE(Mean(out.at(1000), VMvParameter::kMidCurv).corrupt) << experiment;
+        EXPECT_TRUE(Mean(out.at(1515), VMvParameter::kMidCurv).corrupt) << experiment;
+        EXPECT_FALSE(Mean(out.at(1515.0625), VMvParameter::kMidCurv).corrupt) << experiment;
+        // The classic means widen the measured mark 7.5 m onto the
+        // alignment, and the widened marks count in the means of the frames
+        // computed after them; the experiment reads the marks as they came.
+        EXPECT_EQ(out.at(1207.5)->richLeft.corrupt, !experiment);
+        EXPECT_FALSE(out.at(1207.5625)->richLeft.corrupt);
+        EXPECT_EQ(Mean(out.at(1222.5), VMvParameter::kMidRichLeft).corrupt, !experiment);
+        EXPECT_FALSE(Mean(out.at(1222.5625), VMvParameter::kMidRichLeft).corrupt);
+        EXPECT_FALSE(Mean(out.at(1222.5), VMvParameter::kMidRichRight).corrupt);
+    }
+}
+
 TEST(MeanCalculator, AMirroredRideGivesEqualMeans)
 {
     const Shape wave = [](double x) { return 10 * std::sin(x / 7.0) + 0.001 * x * x; };

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "calclib/detectors/combinations.h"
+#include "calclib/detectors/distortion.h"
+#include "calclib/detectors/groups.h"
+#include "calclib/detectors/pit.h"
+#include "calclib/detectors/rich.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/norms/detecttables.h"
 #include "calclib/options/testing/optionvalues.h"
@@ -148,6 +153,35 @@ VWavePtr MakeDipWaveWithCorrupt(double x1, double x2, double depth, double corru
         if (std::fabs(p.coord - corruptAt) < 0.125)
             p.corrupt = true;
     return std::make_shared<VWave>(clean->GetFirst(), clean->GetSecond(), points);
+}
+
+std::vector<std::unique_ptr<VWaveOverstepDetector>> MakeWaveDetectors(const VWaveContext& context)
+{
+    std::vector<std::unique_ptr<VWaveOverstepDetector>> detectors;
+    detectors.push_back(std::make_unique<VPitOverstepDetector>(-1, context));
+    detectors.push_back(std::make_unique<VPitOverstepDetector>(1, context));
+    detectors.push_back(std::make_unique<VRichOverstepDetector>(-1, context));
+    detectors.push_back(std::make_unique<VRichOverstepDetector>(1, context));
+    detectors.push_back(std::make_unique<VDistortionOverstepDetector>(context));
+    return detectors;
+}
+
+std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> MakeWaveSecondStage(
+    const VWaveContext& context)
+{
+    std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> second;
+    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, -1, context));
+    second.push_back(std::make_unique<VPitGroupOverstepDetector>(30, 3, 1, context));
+    second.push_back(std::make_unique<V8PitGroupOverstepDetector>(100, 8, 0, context));
+    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, -1, context));
+    second.push_back(std::make_unique<VRichGroupOverstepDetector>(100, 3, 1, context));
+    second.push_back(std::make_unique<VDistortionGroupOverstepDetector>(30, 3, 0, context));
+    second.push_back(std::make_unique<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, context));
+    second.push_back(std::make_unique<VPitGroupDetector>(context));
+    second.push_back(std::make_unique<VDistortionGroupDetector>(context));
+    second.push_back(std::make_unique<VRichAndPitCombinationDetector>(context));
+    second.push_back(std::make_unique<VRichAndDistortionCombinationDetector>(context));
+    return second;
 }
 
 }  // namespace testing_support

@@ -11,6 +11,7 @@
 #include "calclib/detection/testing/detectiontesting.h"
 #include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detectors/wavecontext.h"
+#include "calclib/detectors/wavedetector.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/geometry/wave.h"
 #include "calclib/oversteps/testing/fakes.h"
@@ -83,5 +84,14 @@ public:
 VWavePtr MakeDipWave(double x1, double x2, double depth, double from, double to, double step = 0.25);
 // The same with one sample flagged corrupt.
 VWavePtr MakeDipWaveWithCorrupt(double x1, double x2, double depth, double corruptAt);
+
+// The five first-stage detectors of a geometry detector: pits and alignment
+// of the left and the right rail, distortion.
+std::vector<std::unique_ptr<VWaveOverstepDetector>> MakeWaveDetectors(const VWaveContext& context);
+// The second stage behind them: the group detectors of the five records
+// (pits and alignment per rail), the pit and distortion group detectors and
+// the two pairings.
+std::vector<std::unique_ptr<VDataProcessor<VOverstepPtr, VOverstepPtr>>> MakeWaveSecondStage(
+    const VWaveContext& context);
 
 }  // namespace testing_support

@@ -6,8 +6,10 @@
 #include "calclib/detectors/distortion.h"
 #include "calclib/detectors/levelconditions.h"
 #include "calclib/detectors/pit.h"
+#include "calclib/detectors/profile.h"
 #include "calclib/detectors/rich.h"
 #include "calclib/detectors/testing/wavetesting.h"
+#include "calclib/options/testing/scopedoptions.h"
 
 namespace conditionmakers_test {
 
@@ -42,18 +44,36 @@ TEST(DetectorConditionMakers, WaveConditionsOwnTheirSpeeds)
     EXPECT_TRUE(level->Check(-13, 10));
 }
 
-TEST(DetectorConditionMakers, FamiliesNotBuiltThrowNamingThem)
+TEST(DetectorConditionMakers, EveryFamilyIsBuilt)
 {
+    // No maker is left to throw for a family not built yet.
     VWaveRide ride;
     const VDetectorConditionMakers makers(ride.Context());
     const VSpeeds speeds(120, 80);
-    try {
-        makers.MakeJaggyProfileCondition(2, speeds);
-        FAIL();
-    } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find("profile"), std::string::npos);
-    }
+    EXPECT_NE(makers.MakeWidenCondition(2, speeds, 600, 1520, 0, false), nullptr);
+    EXPECT_NE(makers.MakeNarrowCondition(2, speeds, 1520), nullptr);
+    EXPECT_NE(makers.MakeJaggyProfileCondition(2, speeds), nullptr);
     EXPECT_NE(makers.MakePsiCondition(0), nullptr);
+}
+
+TEST(DetectorConditionMakers, ProfileAndWearConditionsOfTheRide)
+{
+    // The process-wide instruction differs from the ride's: the ride's holds.
+    ScopedOptions scoped;
+    SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    VWaveRide ride(VOptionsSpec{.instruction = L"ЦП-617"});
+    const VDetectorConditionMakers makers(ride.Context());
+    VConditionMakers::Condition wear;
+    VConditionMakers::Condition profile;
+    {
+        const VSpeeds speeds(41, 30);
+        wear = makers.MakeWearCondition(4, speeds, 300, 4);
+        profile = makers.MakeJaggyProfileCondition(2, VSpeeds(61, 40));
+    }
+    EXPECT_TRUE(wear->Check(19, 0));
+    EXPECT_FALSE(wear->Check(18, 0));
+    EXPECT_TRUE(profile->Check(61, 10));
+    EXPECT_FALSE(profile->Check(60, 10));
 }
 
 }  // namespace conditionmakers_test

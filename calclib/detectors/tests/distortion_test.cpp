@@ -4,9 +4,11 @@
 
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/distortion.h"
+#include "calclib/detectors/waveconditions.h"
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/detectors/waverecord.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/norms/normsearch.h"
 #include "calclib/norms/normtable.h"
 
 namespace distortion_test {
@@ -54,7 +56,8 @@ TEST(DistortionCheck, BreakPointsOfTheLevelLine)
     // One break point inside: the least of the three readings; one only
     // within the widened range (5 m): the lesser of amplitude and the reading
     // across; none near: the reading across; two inside: nothing.
-    const Case cases[] = {{{1005}, 15}, {{1013.5}, 19}, {{1014.5}, 25}, {{1003, 1006}, -1}};
+    const Case cases[] = {{{1005}, 15},  {{1013.5}, 19}, {{1014.5}, 25},
+                          {{995.5}, 19}, {{994.5}, 25},  {{1003, 1006}, -1}};
     for (const Case& c : cases) {
         ride.waves.levelBreakPoints = c.breaks;
         VCheckDistortion check(ride.Context());
@@ -96,6 +99,25 @@ TEST(DistortionCheck, LengthRules)
         if (c.found) {
             EXPECT_EQ(out.front()->HasComment(L"*", false), c.found == 2);
         }
+    }
+}
+
+TEST(DistortionCheck, GradesEachDegreeDownTo1)
+{
+    // A twist of 8 m at 120/80 in the middle of each degree's row comes out
+    // with that degree, the lowest one included.
+    VWaveRide ride;
+    const VWaveContext context = ride.Context();
+    for (int64_t degree = 1; degree <= 4; ++degree) {
+        const VInterval& row = FindDistortionNorm(*context.options, degree, VSpeeds(120, 80), 8);
+        ASSERT_NE(&row, &EmptyNormInterval);
+        const double value = std::floor(row.begin) + 1;
+        VCheckDistortion check(context);
+        check.Put(MakeDipWave(1000, 1008, value, 999, 1009));
+        const auto out = TakeAll(check);
+        SCOPED_TRACE(degree);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out.front()->GetDegree(), degree);
     }
 }
 
@@ -179,6 +201,13 @@ TEST(DistortionOverstep, TestRunTables)
     EXPECT_FALSE(IsTestRunDistortion(total, VSpeeds(60, 50), 1, 0));
     EXPECT_TRUE(IsTestRunDistortion(total, VSpeeds(71, 50), 4, 0));
     EXPECT_FALSE(IsTestRunDistortion(total, VSpeeds(70, 50), 4, 0));
+
+    // The conditions read their own family's table: 20 mm above 60 km/h is
+    // a test-run distortion, no test-run alignment (from 26 mm on).
+    const VSpeeds fast(120, 80);
+    EXPECT_TRUE(VDistortionConditionTestRun(cdi, fast, 0).Check(20, 5));
+    EXPECT_FALSE(VRichConditionTestRun(cdi, fast, 0).Check(20, 5));
+    EXPECT_TRUE(VRichConditionTestRun(cdi, fast, 0).Check(26, 5));
 }
 
 TEST(DistortionDetector, FindsATwistOfTheLevel)

@@ -115,6 +115,18 @@ TEST(GroupDetector, RichGroupTypeAndRestriction)
     groups = TakeAll(onCurve);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups.front()->GetType(), 37u);
+    EXPECT_EQ(groups.front()->GetKind(), VOverstepKind::VRichGroupOverstep);
+    EXPECT_EQ(static_cast<const VRichGroupOverstep&>(*groups.front()).GetFirstMemberSide(), -1);
+
+    // The group keeps its first member's side, which alone decides the type.
+    const std::deque<VOverstepPtr> mixed = {Dev(13, 1000, 30, 2, 10, VSpeeds(120, 80), 1),
+                                            Dev(14, 1030, 30, 2, 10, VSpeeds(120, 80), -1),
+                                            Dev(14, 1060, 30, 2, 10, VSpeeds(120, 80), -1)};
+    const auto byFirst = MakeRichGroupOverstep(mixed, ride.Context());
+    EXPECT_EQ(byFirst->GetFirstMemberSide(), 1);
+    EXPECT_EQ(byFirst->GetType(), 38u);
+    ride.track.Set(&VTrackSituation::GetCurveSide, 1, -1e12);
+    EXPECT_EQ(MakeRichGroupOverstep(mixed, ride.Context())->GetType(), 37u);
 
     // Under "ЦП-617" a degree-3 pit of the side is collected too.
     VWaveRide cp(Spec(L"ЦП-617"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/pit.h"
@@ -94,6 +96,44 @@ TEST(PitCheck, LengthRulesSplitOrIgnoreLongWaves)
     VCheckPit cpCheck(-1, cp.Context());
     EXPECT_EQ(GradeOf(cpCheck, MakeDipWave(1000, 1007, 27, 999, 1008)), -1);
     EXPECT_NE(GradeOf(cpCheck, MakeDipWave(1000, 1006, 27, 999, 1007)), -1);
+}
+
+// A 7 m wave from (1000, 0) to (1007, -27) with samples from 999 to 1008
+// whose whole drop lies in its first metre (steepAtStart) or in its last.
+VWavePtr SteepWave(bool steepAtStart, double firstValue = 0)
+{
+    std::vector<VPoint> points;
+    for (double x = 999; x <= 1008; x += 0.25) {
+        const double drop = steepAtStart ? std::clamp(x - 1000, 0.0, 1.0) : std::clamp(x - 1006, 0.0, 1.0);
+        points.emplace_back(x, x <= 1000 ? firstValue : -27 * drop);
+    }
+    return std::make_shared<VWave>(VPoint(1000, firstValue), VPoint(1007, -27), points);
+}
+
+TEST(PitCheck, SplitWaveTestsBothEnds)
+{
+    // Only one end of each wave holds the drop: the first end (1000 to the
+    // sample at 1006) of the one, the second end (the sample at 1001 to
+    // 1007) of the other.
+    VWaveRide ride;
+    VCheckPit check(-1, ride.Context());
+    check.Put(SteepWave(true));
+    auto head = TakeAll(check);
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_EQ(head.front()->GetData().begin, 1000);
+    EXPECT_EQ(head.front()->GetData().end, 1006);
+    EXPECT_EQ(head.front()->GetValue(), 27);
+    EXPECT_TRUE(head.front()->HasComment(L"*", false));
+    check.Put(SteepWave(false));
+    auto tail = TakeAll(check);
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_EQ(tail.front()->GetData().begin, 1001);
+    EXPECT_EQ(tail.front()->GetData().end, 1007);
+
+    // A wave whose first extreme is no finite number gives nothing, though
+    // its second end alone would be a pit.
+    check.Put(SteepWave(false, std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(TakeAll(check).empty());
 }
 
 TEST(PitCheck, CorruptPointOrNoSpeedsGiveNothing)
@@ -290,6 +330,8 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
     EXPECT_NE(pit->GetFlags() & kOnBridgeBit, 0u);
     EXPECT_TRUE(pit->HasComment(L"стр.р", false));
     EXPECT_TRUE(pit->HasComment(L"стр.к", false));
+    EXPECT_TRUE(pit->IsSwitchFrontNear());
+    EXPECT_TRUE(pit->IsSwitchRearNear());
     EXPECT_TRUE(pit->HasComment(L"дз", false));
     // The bridge limit of the value caps the restriction.
     const VSpeed limit = GetPitSpeedLimit(22);
@@ -305,16 +347,41 @@ TEST(PitOverstep, BridgeSwitchPointsAndObjectMarks)
     const auto far = MakePit(ride, 22, 3);
     EXPECT_FALSE(far->HasComment(L"стр.р", false));
     EXPECT_FALSE(far->HasComment(L"стр.к", false));
+    EXPECT_FALSE(far->IsSwitchFrontNear());
+    EXPECT_FALSE(far->IsSwitchRearNear());
     EXPECT_EQ(far->GetFlags() & kOnBridgeBit, 0u);
+    // Degree 2 takes the marks, degree 1 keeps the facts but takes none.
     ride.waves.switchFronts = {1002};
-    EXPECT_FALSE(MakePit(ride, 11, 1)->HasComment(L"стр.р", false));
+    ride.waves.switchRears = {{1004, -1}};
+    const auto second = MakePit(ride, 14, 2);
+    EXPECT_TRUE(second->HasComment(L"стр.р", false));
+    EXPECT_TRUE(second->HasComment(L"стр.к", false));
+    const auto low = MakePit(ride, 11, 1);
+    EXPECT_FALSE(low->HasComment(L"стр.р", false));
+    EXPECT_FALSE(low->HasComment(L"стр.к", false));
+    EXPECT_TRUE(low->IsSwitchFrontNear());
+    EXPECT_TRUE(low->IsSwitchRearNear());
 
     // Under "ЦП-617" the bridge takes the mark but no type bit.
     VWaveRide cp(Spec(kCp));
     cp.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    cp.waves.switchFronts = {1002};
+    cp.waves.switchRears = {{1004, -1}};
     const auto cpPit = MakePit(cp, 22, 3);
     EXPECT_TRUE(cpPit->HasComment(L"м", false));
     EXPECT_EQ(cpPit->GetFlags() & kOnBridgeBit, 0u);
+    // Nor does it look for the switch points.
+    EXPECT_FALSE(cpPit->IsSwitchFrontNear());
+    EXPECT_FALSE(cpPit->IsSwitchRearNear());
+    EXPECT_FALSE(cpPit->HasComment(L"стр.р", false));
+}
+
+TEST(PitOverstep, ObjectKindMark)
+{
+    VWaveRide ride;
+    EXPECT_FALSE(MakePit(ride, 22, 3)->HasComment(L"дз", false));
+    ride.AddEverywhere(FakeObjectKind::Described, 1);
+    EXPECT_TRUE(MakePit(ride, 22, 3)->HasComment(L"дз", false));
 }
 
 TEST(PitOverstep, Degree0IsKeptButNeverShown)

@@ -8,6 +8,7 @@
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/detectors/waverecord.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/norms/closetolimittable.h"
 #include "calclib/norms/richnormtable.h"
 
 namespace rich_test {
@@ -99,6 +100,88 @@ TEST(RichCheck, LongWavesSplitIntoTheirEnds)
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_FALSE(whole.front()->HasComment(L"*", false));
     EXPECT_EQ(whole.front()->GetLength(), 50);
+
+    // Two break points of the plan line in the whole wave, one in each end:
+    // ignored; one: its ends graded.
+    ride.waves.planBreakPoints = {1001, 1024};
+    EXPECT_TRUE(Check(ride, MakeDipWave(1000, 1025, 60, 999, 1026)).empty());
+    ride.waves.planBreakPoints = {1001};
+    EXPECT_EQ(Check(ride, MakeDipWave(1000, 1025, 60, 999, 1026)).size(), 1u);
+    // 31 m: ignored.
+    ride.waves.planBreakPoints.clear();
+    EXPECT_TRUE(Check(ride, MakeDipWave(1000, 1031, 60, 999, 1032)).empty());
+}
+
+// A track that counts the alignment records asked whether they lie in a
+// plan curve; with firstInCurve the first one does, every later one lies on
+// a straight.
+class CountingPlanCurve : public FakeRideSituation {
+public:
+    CountingPlanCurve(const FakeRideSituation& track, bool firstInCurve)
+        : FakeRideSituation(track), firstInCurve_(firstInCurve)
+    {
+    }
+    bool IsInPlanCurve(double) const override { return asked_++ == 0 && firstInCurve_; }
+    int Asked() const { return asked_; }
+
+private:
+    bool firstInCurve_;
+    mutable int asked_ = 0;
+};
+
+std::vector<VOverstepPtr> CheckOn(VWaveRide& ride, const FakeRideSituation& track, const VWavePtr& wave)
+{
+    VWaveContext context = ride.Context();
+    context.situation = &track;
+    VCheckRich check(-1, context);
+    check.Put(wave);
+    return TakeAll(check);
+}
+
+TEST(RichCheck, ARejectedDegreeIsGradedLower)
+{
+    // Under "ЦП-617" at 140/80 the palette makes a wave of 33 mm over a full
+    // length of 10 m 28 at degree 4 and 23 at degree 3, each within its row.
+    // On a bridge either restricts speed, so off the curve side either is
+    // kept unless it lies in a plan curve.
+    VWaveRide cp(Spec(kCp));
+    cp.SetSpeeds(VSpeeds(140, 80));
+    cp.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    const VWavePtr wave = MakeDipWave(1000, 1005, 33, 999, 1006);
+    // Kept at degree 4, no lower degree tried.
+    const CountingPlanCurve straight(cp.track, false);
+    const auto kept = CheckOn(cp, straight, wave);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front()->GetDegree(), 4);
+    EXPECT_EQ(kept.front()->GetValue(), 28);
+    EXPECT_EQ(straight.Asked(), 1);
+
+    // The degree-4 record rejected: the same wave is graded again at degree 3.
+    const CountingPlanCurve curveFirst(cp.track, true);
+    const auto lower = CheckOn(cp, curveFirst, wave);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower.front()->GetDegree(), 3);
+    EXPECT_EQ(lower.front()->GetValue(), 23);
+    EXPECT_EQ(curveFirst.Asked(), 2);
+}
+
+TEST(RichCheck, GradesDownToDegree1OnTheCurveSide)
+{
+    // Off the curve side a deviation that restricts nothing is dropped; on
+    // it, the lowest degree is kept too.
+    VWaveRide ride;
+    ride.track.Set(&VTrackSituation::GetCurveSide, -1, -1e12);
+    const VWaveContext context = ride.Context();
+    const VSpeeds speeds(120, 80);
+    const VRichCorrectionTable table(false);
+    double depth = 0;
+    for (int u = 1; u < 100 && depth == 0; ++u)
+        if (VRichCondition(context, 1, speeds).Check(table.Correct(1, speeds, u, 10), 10))
+            depth = u;
+    ASSERT_GT(depth, 0);
+    const auto out = Check(ride, MakeDipWave(1000, 1005, depth, 999, 1006));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetDegree(), 1);
 }
 
 TEST(RichCheck, TypeBySideOfTheCurve)
@@ -187,7 +270,12 @@ TEST(RichOverstep, SwitchesUnderOtherInstructions)
     // A switch of the other side in the extent: 92 whatever the option.
     VWaveRide inExtent;
     inExtent.track.objects.push_back(FakeSwitch(VInterval(1004, 1006, true, true), 1));
-    EXPECT_EQ(MakeRich(inExtent, 30, 2)->GetType(), 92u);
+    const auto rstInExtent = MakeRich(inExtent, 30, 2);
+    EXPECT_EQ(rstInExtent->GetType(), 92u);
+    EXPECT_TRUE(rstInExtent->GetSwitches().inExtent);
+    EXPECT_TRUE(rstInExtent->GetSwitches().inExtentUncorrected);
+    EXPECT_FALSE(rstInExtent->GetSwitches().bySide);
+    EXPECT_FALSE(rstInExtent->GetSwitches().bySideUncorrected);
 
     // A switch found by side: 92 with ENABLE_RST_BOTH_SIDES_DETECTION "Да",
     // else excluded with the mark "стр.".
@@ -203,12 +291,40 @@ TEST(RichOverstep, SwitchesUnderOtherInstructions)
     EXPECT_TRUE(excluded->IsExcluded());
     EXPECT_EQ(excluded->GetExclusionReason(), L"Стрелка или уравнительный прибор");
     EXPECT_TRUE(excluded->HasComment(L"стр.", false));
+    EXPECT_TRUE(excluded->GetSwitches().bySide);
+    EXPECT_TRUE(excluded->GetSwitches().bySideUncorrected);
+    EXPECT_FALSE(excluded->GetSwitches().inExtent);
+
+    // Each companion flag says whether a switch found needed no measured
+    // correction of its place.
+    VWaveRide corrected;
+    FakeObject measured = FakeSwitch(VInterval(1004, 1006, true, true), -1);
+    measured.corrected = true;
+    corrected.track.objects.push_back(measured);
+    measured.side = 1;
+    corrected.track.objects.push_back(measured);
+    const VRichSwitchFlags measuredFlags = MakeRich(corrected, 30, 2)->GetSwitches();
+    EXPECT_TRUE(measuredFlags.bySide);
+    EXPECT_FALSE(measuredFlags.bySideUncorrected);
+    EXPECT_TRUE(measuredFlags.inExtent);
+    EXPECT_FALSE(measuredFlags.inExtentUncorrected);
+
+    // Under "ЦП-617" no switch is looked for by side or in the extent.
+    VWaveRide cp(Spec(kCp));
+    cp.track.objects = corrected.track.objects;
+    cp.track.objects.push_back(FakeSwitch(VInterval(1004, 1006, true, true), 1));
+    const VRichSwitchFlags none = MakeRich(cp, 30, 2)->GetSwitches();
+    EXPECT_FALSE(none.bySide || none.bySideUncorrected || none.inExtent || none.inExtentUncorrected);
 
     // A switch point within 10 m of the extent [1000, 1010]: the same.
     VWaveRide point;
     point.waves.switchPoints = {{1020, -1}};
     EXPECT_TRUE(MakeRich(point, 30, 2)->IsExcluded());
     point.waves.switchPoints = {{1020.5, -1}};
+    EXPECT_FALSE(MakeRich(point, 30, 2)->IsExcluded());
+    point.waves.switchPoints = {{990, -1}};
+    EXPECT_TRUE(MakeRich(point, 30, 2)->IsExcluded());
+    point.waves.switchPoints = {{989.5, -1}};
     EXPECT_FALSE(MakeRich(point, 30, 2)->IsExcluded());
 
     // A bridge marks and restricts only what is no switch deviation.
@@ -236,9 +352,11 @@ TEST(RichOverstep, WeldedRailInSummer)
     const uint32_t august15 = 1723723200;     // 2024-08-15
     const uint32_t september15 = 1726401600;  // 2024-09-15
     const uint32_t april15 = 1713182400;      // 2024-04-15
+    const uint32_t october15 = 1728993600;    // 2024-10-15
     const Case cases[] = {
         {may15, L"17", 3, true},        {august15, L"17", 3, true}, {september15, L"17", 3, false},
         {september15, L"51", 3, true},  {april15, L"51", 3, false}, {may15, L"17", 1, false},
+        {october15, L"51", 3, false},
     };
     for (const Case& c : cases) {
         VWaveRide ride;
@@ -255,6 +373,51 @@ TEST(RichOverstep, WeldedRailInSummer)
     EXPECT_TRUE(capped->HasComment(L"656-ЦЗ", false));
     EXPECT_FALSE(capped->GetRestrictedSpeeds().GetMaxSpeed() > 60);
     EXPECT_FALSE(MakeRich(cp, 30, 3, 16)->HasComment(L"656-ЦЗ", false));
+}
+
+// A value near the limit of degree 2 at 120/80 by the band of the short
+// alignments and not by that of the long ones, or the other way round (0
+// when there is none).
+double SplitsThePairs(const VCloseToLimitRecord& row)
+{
+    for (int v = 1; v < 100; ++v)
+        if (row.ShortRich.Contains(v) != row.Rich.Contains(v))
+            return v;
+    return 0;
+}
+
+TEST(RichOverstep, NearLimitOfDegree2ByLength)
+{
+    VWaveRide ride;
+    const VCloseToLimitRecord* row = FindCloseToLimitRecord(VSpeeds(120, 80));
+    ASSERT_NE(row, nullptr);
+    const double v = SplitsThePairs(*row);
+    ASSERT_GT(v, 0);
+    // 20 m takes the pair of the short alignments, 21 m the other.
+    EXPECT_EQ(MakeRich(ride, v, 2, 20)->IsCloseToUpper(), row->ShortRich.Contains(v));
+    EXPECT_EQ(MakeRich(ride, v, 2, 21)->IsCloseToUpper(), row->Rich.Contains(v));
+    // Only degree 2 is near the limit by the table.
+    const double length = row->ShortRich.Contains(v) ? 20 : 21;
+    EXPECT_TRUE(MakeRich(ride, v, 2, length)->IsCloseToUpper());
+    EXPECT_FALSE(MakeRich(ride, v, 1, length)->IsCloseToUpper());
+    EXPECT_FALSE(MakeRich(ride, v, 3, length)->IsCloseToUpper());
+
+    // On welded rail in May: "t+" from degree 3, at degree 2 only near the
+    // limit.
+    ride.track.Set(&VTrackSituation::GetRideTime, 1715774400u);  // 2024-05-15
+    ride.waves.weldedRail = {{VInterval(995, 1001, true, true), -1}};
+    const double other = length == 20 ? 21 : 20;
+    EXPECT_TRUE(MakeRich(ride, v, 2, length)->HasComment(L"t+", false));
+    EXPECT_FALSE(MakeRich(ride, v, 2, other)->HasComment(L"t+", false));
+    EXPECT_TRUE(MakeRich(ride, v, 3, other)->HasComment(L"t+", false));
+}
+
+TEST(RichOverstep, ObjectKindMark)
+{
+    VWaveRide ride;
+    EXPECT_FALSE(MakeRich(ride, 30, 2)->HasComment(L"дз", false));
+    ride.AddEverywhere(FakeObjectKind::Described, 1);
+    EXPECT_TRUE(MakeRich(ride, 30, 2)->HasComment(L"дз", false));
 }
 
 TEST(RichOverstep, SwitchOrExpansionDeviceUnderCp617)

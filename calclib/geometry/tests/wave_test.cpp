@@ -126,6 +126,13 @@ TEST(Wave, Queries)
     // Values equal coordinates: 1 m around the middle varies by 1.
     EXPECT_TRUE(w.IsFlatAtMiddle(1, 1.01));
     EXPECT_FALSE(w.IsFlatAtMiddle(1, 1));
+    // Falling values: the least near the middle comes last.
+    std::vector<VPoint> falling;
+    for (double x = 10; x <= 14; x += 0.25)
+        falling.emplace_back(x, -x);
+    const VWave down(VPoint(10, -10), VPoint(14, -14), falling);
+    EXPECT_TRUE(down.IsFlatAtMiddle(1, 1.01));
+    EXPECT_FALSE(down.IsFlatAtMiddle(1, 1));
 
     const VWave point(VPoint(3, 1), VPoint(3, 5), Ramp(0, 6));
     EXPECT_EQ(point.GetSlope(), 0);

@@ -68,7 +68,7 @@ VSwitchFound FakeTrackSituation::FindSwitchBySide(const VInterval& range, int32_
 {
     for (const FakeObject& s : objects)
         if (s.kind == FakeObjectKind::Switch && (s.side == 0 || s.side == side) && Meets(s.range, range, intersect))
-            return {true, true};
+            return {true, !s.corrected};
     return {};
 }
 
@@ -76,7 +76,7 @@ VSwitchFound FakeTrackSituation::FindSwitchInRange(const VInterval& range, int32
 {
     for (const FakeObject& s : objects)
         if (s.kind == FakeObjectKind::Switch && s.side != 0 && s.side != side && Meets(s.range, range, intersect))
-            return {true, true};
+            return {true, !s.corrected};
     return {};
 }
 

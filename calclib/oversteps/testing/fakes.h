@@ -48,6 +48,7 @@ enum class FakeObjectKind {
     Exclusion,       // a stretch where the zero lines count as measured
     FrogZone,        // a switch's frog zone: a place or interval meeting it is not outside
     ExpansionDevice, // near when it meets the asked range widened by 10 m
+    SwitchPoint,     // at range.begin; found for its side (0: every side)
 };
 
 struct FakeObject {
@@ -56,6 +57,8 @@ struct FakeObject {
     int32_t side = 0;
     bool zone = false;
     int32_t code = 0;
+    // A switch whose place took a measured correction.
+    bool corrected = false;
 };
 
 // A switch over the range.
@@ -235,6 +238,14 @@ public:
     }
     uint8_t GetObjectKind(double x) const override { return static_cast<uint8_t>(CodeAt(FakeObjectKind::Described, x)); }
     int32_t GetSectionCode(double x) const override { return CodeAt(FakeObjectKind::Section, x); }
+    bool HasSwitchPointInRange(const VInterval& range, int side) const override
+    {
+        for (const FakeObject& o : objects)
+            if (o.kind == FakeObjectKind::SwitchPoint && (o.side == 0 || o.side == side) && range.Contains(o.range.begin))
+                return true;
+        return false;
+    }
+    int32_t GetHoleDiameter(double x) const override { return Fact(&VTrackSituation::GetHoleDiameter, x, 36); }
     // Corrupt when the frame's corrupt word is not 0.
     bool IsGeometryCorrupt(const VMvParameter& frame) const override;
     uint32_t GetRideTime() const override { return Fact(&VTrackSituation::GetRideTime, 0u); }

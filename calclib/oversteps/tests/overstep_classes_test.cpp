@@ -42,6 +42,7 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VJaggyProfileOverstep)
     MV_ADD_CLASS(VRichOrDistortionGroupOverstep)
     MV_ADD_CLASS(VW10Overstep)
+    MV_ADD_CLASS(VRichGroupOverstep)
     MV_ADD_CLASS(VLevelOverstep)
     MV_ADD_CLASS(VNarrowOverstep)
     MV_ADD_CLASS(VWidenOverstep)
@@ -55,6 +56,10 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VNPKOverstep)
     MV_ADD_CLASS(VExtWearOverstep)
     MV_ADD_CLASS(VPitExpressOverstep)
+    MV_ADD_CLASS(VWearExpress)
+    MV_ADD_CLASS(VZazorOverstep)
+    MV_ADD_CLASS(VZeroZazorOverstep)
+    MV_ADD_CLASS(VZazorExpress)
 #undef MV_ADD_CLASS
     all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
                        return std::make_shared<VControlSectionOverstep>(d);
@@ -437,6 +442,8 @@ TEST(OverstepClasses, MeanValues)
 {
     EXPECT_EQ(VCantingOverstep(OverstepSpan(0, 1), 1.5).GetMeanValue(), 1.5);
     EXPECT_EQ(VNPKOverstep(OverstepSpan(0, 1), -2).GetMeanValue(), -2);
+    EXPECT_EQ(VCantingOverstep(OverstepSpan(0, 1), 1.5, 90).GetCrossLevel(), 90);
+    EXPECT_EQ(VNPKOverstep(OverstepSpan(0, 1), -2, 86).GetCrossLevel(), 86);
     EXPECT_EQ(VExtWearOverstep(OverstepSpan(0, 1), 7).GetMeanValue(), 7);
     EXPECT_EQ(VPitOverstep(OverstepSpan(0, 1)).GetMeanValue(), 0);
 }

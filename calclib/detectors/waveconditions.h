@@ -1,0 +1,61 @@
+#pragma once
+
+// The degree conditions of the pit, alignment and distortion families, and
+// the test-run conditions of alignment and distortion, one template each:
+// the families differ only in the table they read.
+//
+// A degree condition holds when the speeds hold a passenger or freight
+// speed and the value, rounded by the ride's rule, lies in the family's norm
+// row of the degree for the extent Round(|extent|), at least 1. The curve
+// radius and the project-curve rule are kept but play no part in the test.
+// The speeds are referred to, not copied: they must outlive the condition.
+
+#include <cstdint>
+
+#include "baselib/speeds.h"
+#include "calclib/detectors/wavecontext.h"
+#include "calclib/geometry/overstepcondition.h"
+
+template <VWaveFamily Family>
+class VWaveNormCondition : public VOverstepCondition {
+public:
+    VWaveNormCondition(const VWaveContext& context, int64_t degree, const VSpeeds& speeds, double radius = 0,
+                       bool prjCurve = false)
+        : context_(context), degree_(degree), speeds_(speeds), radius_(radius), prjCurve_(prjCurve)
+    {
+    }
+    bool Check(double value, double extent) const override;
+    double GetRadius() const { return radius_; }
+    bool IsPrjCurve() const { return prjCurve_; }
+
+private:
+    const VWaveContext& context_;
+    int64_t degree_;
+    const VSpeeds& speeds_;
+    double radius_;
+    bool prjCurve_;
+};
+
+using VPitCondition = VWaveNormCondition<VWaveFamily::Pit>;
+using VRichCondition = VWaveNormCondition<VWaveFamily::Rich>;
+using VDistortionCondition = VWaveNormCondition<VWaveFamily::Distortion>;
+
+// A deviation on a test-run section by the family's table (IsTestRunRich,
+// IsTestRunDistortion); the extent plays no part.
+template <VWaveFamily Family>
+class VWaveConditionTestRun : public VOverstepCondition {
+public:
+    VWaveConditionTestRun(const VWaveContext& context, const VSpeeds& speeds, int32_t sectionClass)
+        : context_(context), speeds_(speeds), sectionClass_(sectionClass)
+    {
+    }
+    bool Check(double value, double extent) const override;
+
+private:
+    const VWaveContext& context_;
+    const VSpeeds& speeds_;
+    int32_t sectionClass_;
+};
+
+using VRichConditionTestRun = VWaveConditionTestRun<VWaveFamily::Rich>;
+using VDistortionConditionTestRun = VWaveConditionTestRun<VWaveFamily::Distortion>;
