@@ -32,6 +32,15 @@
 #include "calclib/situation/pointextractors.h"
 #include "fuzz_support.h"
 
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 24 frames of an input only (its options
+// cap the input's length to match): a few hundred frames cost some 50 ms in the whole chain of stages, far
+// too slow to find anything; a replay takes them all.
+constexpr size_t kMaxFrames = 24;
+#else
+constexpr size_t kMaxFrames = 4096;
+#endif
+
 namespace {
 
 using Frame = std::shared_ptr<VMvParameter>;
@@ -47,16 +56,28 @@ void SetSlot(VFloatSlot& slot, float value, bool corrupt)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_support::KeepLogSmall();
-    const size_t count = std::min<size_t>(size / 4, 4096);
+    const size_t count = std::min(size / 4, kMaxFrames);
     if (count == 0)
         return 0;
 
-    testing_support::FakeRideSituation situation;
+    // The situation and the options are made once: reading the options cost
+    // more than the stages on a short input. The correction is fresh for
+    // each input (the stages take it when they are made).
+    struct Ride {
+        testing_support::FakeRideSituation situation;
+        std::mutex mutex;
+        VRideContext context;
+    };
+    static Ride* const ride = [] {
+        auto* r = new Ride;
+        r->context = testing_support::MakeTestRideContext(
+            r->situation,
+            {.values = {{L"COORDINATES_CORRECTION_GPS", L"Да"}, {L"COORDINATES_CORRECTION_RFID", L"Да"}}});
+        return r;
+    }();
     VCoordCorrection correction;
-    std::mutex mutex;
-    VRideContext context = testing_support::MakeTestRideContext(
-        situation, {.values = {{L"COORDINATES_CORRECTION_GPS", L"Да"}, {L"COORDINATES_CORRECTION_RFID", L"Да"}}});
-    context.correction = {&correction, &mutex};
+    VRideContext& context = ride->context;
+    context.correction = {&correction, &ride->mutex};
 
     const bool experiment = data[0] & 0x80;
     const bool jointCalculator = data[0] & 0x40;

@@ -22,6 +22,15 @@
 #include "calclib/intake/mvparameter.h"
 #include "fuzz_support.h"
 
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 256 frames of an input only (its options
+// cap the input's length to match): a few hundred frames cost some 2 ms in a pair of gauge detectors, far
+// too slow to find anything; a replay takes them all.
+constexpr size_t kMaxFrames = 256;
+#else
+constexpr size_t kMaxFrames = 20000;
+#endif
+
 using fuzz_support::Require;
 using namespace testing_support;
 
@@ -108,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const auto base = GaugeFrames(Constant(1520), 1000, 1000).front();
     double coord = 1000;
-    for (size_t at = 1; at + 4 <= size && at < 1 + 4 * 20000; at += 4) {
+    for (size_t at = 1; at + 4 <= size && at < 1 + 4 * kMaxFrames; at += 4) {
         const uint8_t* r = data + at;
         const uint8_t flags = r[3];
         coord += static_cast<int8_t>(r[0]) / 32.0 + ((flags & 32) ? 1000.0 : 0.0);

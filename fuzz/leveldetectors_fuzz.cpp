@@ -11,6 +11,7 @@
 // are flushed at every change of kilometre. No crash, no endless loop,
 // every record's numbers finite, the graded records at least 1 m long, and
 // the analyser holds no frame after a flush.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -26,6 +27,15 @@
 #include "calclib/detectors/testing/leveltesting.h"
 #include "calclib/norms/detecttables.h"
 #include "fuzz_support.h"
+
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 96 frames of an input only (its options
+// cap the input's length to match): a few hundred frames cost some 5 ms in all the level detectors, far
+// too slow to find anything; a replay takes them all.
+constexpr size_t kMaxFrames = 96;
+#else
+constexpr size_t kMaxFrames = 20000;
+#endif
 
 using fuzz_support::Require;
 using namespace testing_support;
@@ -73,18 +83,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     fuzz_support::KeepLogSmall();
     InstallDetectTables();
-    VOptionsSpec other;
-    other.instruction = (data[0] & 1) ? L"ЦП-617" : L"ЦП-515";
-    VLevelRide rideOther(other);
-    VLevelRide ride436;
-    for (VLevelRide* ride : {&rideOther, &ride436}) {
-        ride->SetSpeeds(VSpeeds(120, 80));
-        ride->tuning.roundToLess = (data[0] & 2) != 0;
-        ride->track.Set(&VTrackSituation::GetZeroLineRadius, 400.0, 1000);
-        ride->levels.From(1000).planSign = 1;
-    }
-    const VLevelContext contextOther = rideOther.LevelContext();
-    const VLevelContext context436 = ride436.LevelContext();
+    // The rides of each choice of the first byte, made once: their options
+    // cost more than the detectors on a short input. Only the switches
+    // change with the input.
+    struct Rides {
+        VLevelRide other;
+        VLevelRide cdi;
+        VLevelContext contextOther;
+        VLevelContext context436;
+        explicit Rides(uint8_t choice) : other(OtherSpec(choice))
+        {
+            for (VLevelRide* ride : {&other, &cdi}) {
+                ride->SetSpeeds(VSpeeds(120, 80));
+                ride->tuning.roundToLess = (choice & 2) != 0;
+                ride->track.Set(&VTrackSituation::GetZeroLineRadius, 400.0, 1000);
+                ride->levels.From(1000).planSign = 1;
+            }
+            contextOther = other.LevelContext();
+            context436 = cdi.LevelContext();
+        }
+        static VOptionsSpec OtherSpec(uint8_t choice)
+        {
+            VOptionsSpec spec;
+            spec.instruction = (choice & 1) ? L"ЦП-617" : L"ЦП-515";
+            return spec;
+        }
+    };
+    static std::array<std::unique_ptr<Rides>, 4> made;
+    std::unique_ptr<Rides>& rides = made[data[0] & 3];
+    if (!rides)
+        rides = std::make_unique<Rides>(data[0]);
+    VLevelRide& rideOther = rides->other;
+    rideOther.levels.switches.clear();
+    const VLevelContext& contextOther = rides->contextOther;
+    const VLevelContext& context436 = rides->context436;
     static const bool installed = InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(contextOther));
     (void)installed;
 
@@ -107,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     double coord = 1000;
     double km = 1;
-    for (size_t at = 1; at + 4 <= size && at < 1 + 4 * 20000; at += 4) {
+    for (size_t at = 1; at + 4 <= size && at < 1 + 4 * kMaxFrames; at += 4) {
         const uint8_t* r = data + at;
         const uint8_t flags = r[3];
         coord += static_cast<int8_t>(r[0]) / 32.0 + ((flags & 8) ? 1000.0 : 0.0);

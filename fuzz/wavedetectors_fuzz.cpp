@@ -27,6 +27,15 @@
 #include "calclib/norms/detecttables.h"
 #include "fuzz_support.h"
 
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 128 frames of an input only (its options
+// cap the input's length to match): a few hundred frames cost some 4 ms in all the wave detectors, far
+// too slow to find anything; a replay takes them all.
+constexpr size_t kMaxFrames = 128;
+#else
+constexpr size_t kMaxFrames = 20000;
+#endif
+
 using fuzz_support::Require;
 using namespace testing_support;
 
@@ -109,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
     double coord = 1000;
-    for (size_t at = 1; at + 7 <= size && at < 1 + 7 * 20000; at += 7) {
+    for (size_t at = 1; at + 7 <= size && at < 1 + 7 * kMaxFrames; at += 7) {
         const uint8_t* r = data + at;
         const uint8_t flags = r[6];
         coord += static_cast<int8_t>(r[0]) / 32.0 + ((flags & 32) ? 1000.0 : 0.0);
