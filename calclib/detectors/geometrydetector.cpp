@@ -11,6 +11,8 @@
 #include "calclib/detectors/anp.h"
 #include "calclib/detectors/combinations.h"
 #include "calclib/detectors/distortion.h"
+#include "calclib/detectors/gaugedetectors.h"
+#include "calclib/detectors/gaugerunoff.h"
 #include "calclib/detectors/geometrysituation.h"
 #include "calclib/detectors/groups.h"
 #include "calclib/detectors/level75.h"
@@ -117,8 +119,23 @@ void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
             if (make)
                 AddDeviation(name, make(c));
     };
-    if (gauge)
-        addMade(families.gauge);
+    // The gauge family: under "ЦДИ-436/р" the episode variants, otherwise
+    // those that report each run as it ends. Makers handed in take their
+    // place.
+    const VGaugeContext g = MakeGaugeContext(c.Ride());
+    if (gauge) {
+        if (!families.gauge.empty()) {
+            addMade(families.gauge);
+        } else if (cdi436) {
+            AddDeviation(L"VWidenOverstepDetector436", std::make_shared<VWidenOverstepDetector436>(g));
+            AddDeviation(L"VNarrowOverstepDetector436", std::make_shared<VNarrowOverstepDetector436>(g));
+            AddDeviation(L"VOtvodWidthOverstepDetector436", std::make_shared<VOtvodWidthOverstepDetector436>(g));
+        } else {
+            AddDeviation(L"VWidenOverstepDetector", std::make_shared<VWidenOverstepDetector>(g));
+            AddDeviation(L"VNarrowOverstepDetector", std::make_shared<VNarrowOverstepDetector>(g));
+            AddDeviation(L"VOtvodWidthOverstepDetector", std::make_shared<VOtvodWidthOverstepDetector>(g));
+        }
+    }
     if (pitLeft)
         AddDeviation(L"VPitOverstepDetector", std::make_shared<VPitOverstepDetector>(-1, w));
     if (pitRight)
@@ -143,6 +160,10 @@ void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
             curve.passportLevel = [l] { return std::make_unique<VPassportLevelOverstepDetector>(l); };
             curve.level150 = [l] { return std::make_unique<VLevel150OverstepDetector>(l); };
             curve.reverseLevel = [l] { return std::make_unique<VReverseLevelOverstepDetector>(l); };
+            if (!curve.transitionWidth)
+                curve.transitionWidth = [g] { return std::make_unique<VTransitionWidthOverstepDetector>(g); };
+            if (!curve.diffWidth)
+                curve.diffWidth = [g] { return std::make_unique<VDiffWidthOverstepDetector>(g); };
             AddDeviation(L"VSummaryCurveOverstepDetector", std::make_shared<VSummaryCurveOverstepDetector>(c, curve));
         }
         if (level)

@@ -54,19 +54,19 @@ class VMvParameter;
 using VGeometryFramePtr = std::shared_ptr<VMvParameter>;
 using VGeometryFrameStage = VDataProcessor<VGeometryFramePtr, VOverstepPtr>;
 
-// The members of the gauge family, which the geometry detector takes from
-// their makers: each maker builds its stage for the context (and chooses
-// the "ЦДИ-436/р" variant itself). Without makers the gauge has no members
-// in the deviation stage, and the curve assessment none of its gauge steps.
+// Stand-ins for the members of the gauge family: each maker builds its
+// stage for the context. Without makers the detector builds the gauge
+// family itself (widening, narrowing and run-off of the instruction's
+// variant; transition width and width difference for the curve assessment).
 struct VGeometryFamilies {
     using Maker = std::function<std::shared_ptr<VGeometryFrameStage>(const VGeometryContext&)>;
     using Named = std::pair<std::wstring, Maker>;
 
-    // The gauge used: widening, narrowing, run-off.
+    // In place of widening, narrowing and run-off when the gauge is used.
     std::vector<Named> gauge;
-    // The per-curve gauge detectors of the summary curve assessment
-    // (transition width, gauge difference); its level steps are the level
-    // family's own.
+    // In place of the per-curve gauge detectors of the summary curve
+    // assessment (transition width, gauge difference) where set; its level
+    // steps are the level family's own.
     VCurveDetectorMakers curve;
 };
 

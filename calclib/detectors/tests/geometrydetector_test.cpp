@@ -256,8 +256,8 @@ TEST(GeometryFlow, FinishFlushAndDrainReleaseTheLastPit)
 
 namespace geometrydetector_test {
 
-// The milestone ride without its gauge defect (the gauge family is not
-// built yet): 3 km from 0 m at 0.25 m, speeds {120, 80}, straight track, flat
+// The milestone ride without its gauge defect (the gauge at its norm, read
+// from the main channel): 3 km from 0 m at 0.25 m, speeds {120, 80}, straight track, flat
 // zero lines, no objects, kilometre posts at 1000 and 2000 m, the left rail's
 // pits 150 m and more apart on a slight trend. Each pit is a cosine dip whose
 // extremes lie 1.5 m apart (7 m for the long one); its value is its depth
@@ -296,7 +296,7 @@ struct Seen {
 
 std::vector<Seen> RidePits(const std::wstring& instruction, std::vector<double>& coords)
 {
-    VGeometryRide ride({.instruction = instruction});
+    VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
     VGeometryOverstepDetector detector(ride.GeometryContext());
     VFrameStream stream({.startCoord = 0, .frameStep = 0.25});
     std::vector<VShape> shapes = {Trend(0.001)};
@@ -305,6 +305,8 @@ std::vector<Seen> RidePits(const std::wstring& instruction, std::vector<double>&
     stream.Slot(&VMvImportedParameter::pitLeft, Sum(shapes));
     // Flat: the cross level and its mean 0, the other rail and the
     // alignments on the same slight trend.
+    // The gauge at its norm of 1520 mm throughout.
+    stream.Slot(&VMvImportedParameter::width, Constant(1520));
     stream.Slot(&VMvImportedParameter::level, Constant(0))
         .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
         .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
@@ -361,6 +363,56 @@ TEST(GeometryRide, PitsOfTheMilestoneRideUnderBothInstructions)
             EXPECT_EQ(seen[i].value, values[i]) << i;
         }
     }
+}
+
+}  // namespace geometrydetector_test
+
+namespace geometrydetector_test {
+
+// The gauge family inside the detector: a 1550 mm plateau of 5 m on a
+// straight at {120, 80} with 1520 mm norms is beyond the degree-4 bound
+// under both instructions, so passing is forbidden: one widening, degree 4,
+// value 1550, extent 5, restriction {0, 0}; its edges may give run-offs, but
+// no second widening and no narrowing.
+TEST(GeometryGauge, PlateauGivesOneDegreeFourWideningUnderBothInstructions)
+{
+    const std::vector<std::wstring> variant436 = {L"VWidenOverstepDetector436", L"VNarrowOverstepDetector436",
+                                                  L"VOtvodWidthOverstepDetector436"};
+    const std::vector<std::wstring> variantOther = {L"VWidenOverstepDetector", L"VNarrowOverstepDetector",
+                                                    L"VOtvodWidthOverstepDetector"};
+    for (const auto& [instruction, members] : {std::pair{kCdi, variant436}, std::pair{kCp, variantOther}}) {
+        SCOPED_TRACE(instruction);
+        VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
+        VGeometryOverstepDetector detector(ride.GeometryContext());
+        const auto& deviations = detector.GetDeviationMembers();
+        ASSERT_GE(deviations.size(), 3u);
+        EXPECT_EQ(std::vector<std::wstring>(deviations.begin(), deviations.begin() + 3), members);
+
+        VFrameStream stream({.startCoord = 900, .frameStep = 0.25});
+        stream.Slot(&VMvImportedParameter::width, [](double x) { return x >= 1000 && x <= 1005 ? 1550.0 : 1520.0; });
+        const auto out = FeedFrames(detector, stream.Frames(1201));
+        std::vector<VOverstepPtr> widenings;
+        for (const auto& o : out) {
+            EXPECT_NE(o->GetKind(), VOverstepKind::VNarrowOverstep) << o->GetCoord();
+            if (o->GetKind() == VOverstepKind::VWidenOverstep)
+                widenings.push_back(o);
+        }
+        ASSERT_EQ(widenings.size(), 1u);
+        const VOverstepPtr& w = widenings.front();
+        EXPECT_EQ(w->GetDegree(), 4);
+        EXPECT_EQ(w->GetValue(), 1550);
+        EXPECT_EQ(w->GetLength(), 5);
+        EXPECT_EQ(w->GetRestrictedSpeeds().GetSpeed(0), VSpeed(0));
+        EXPECT_EQ(w->GetRestrictedSpeeds().GetSpeed(1), VSpeed(0));
+    }
+    // The gauge not assessed: no gauge member, its type-62 mark instead.
+    VGeometryRide off(Options(kCdi, {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Нет"}}));
+    VGeometryOverstepDetector detector(off.GeometryContext());
+    for (const auto& name : detector.GetDeviationMembers())
+        EXPECT_EQ(name.find(L"Width"), std::wstring::npos) << name;
+    for (const auto& name : detector.GetDeviationMembers())
+        EXPECT_EQ(name.find(L"Widen"), std::wstring::npos) << name;
+    EXPECT_EQ(detector.GetServiceMembers(), (std::vector<std::wstring>{L"VFallbackOverstepDetector"}));
 }
 
 }  // namespace geometrydetector_test
