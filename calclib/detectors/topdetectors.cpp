@@ -2,9 +2,15 @@
 
 #include "baselib/exception.h"
 #include "calclib/detection/fallbackdetector.h"
+#include "calclib/detectors/acceleration.h"
+#include "calclib/detectors/canting.h"
+#include "calclib/detectors/extracontext.h"
 #include "calclib/detectors/gaugecontext.h"
 #include "calclib/detectors/gaugeexpress.h"
+#include "calclib/detectors/profile.h"
 #include "calclib/detectors/servicedetectors.h"
+#include "calclib/detectors/wear.h"
+#include "calclib/detectors/zazor.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/ridecontext.h"
@@ -102,7 +108,7 @@ void VOrderedTopDetector::MoveInto(VFrameStage& stage, bool all)
 VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VOrderedTopDetector(context)
 {
     VFrameStage& marks = AddStage();
-    AddStage();  // the deviations of the additional-parameter families
+    VFrameStage& deviations = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;
@@ -116,6 +122,39 @@ VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VO
     for (const auto& c : channels)
         if (!c.used)
             marks.AddStage(std::make_shared<VFallbackOverstepDetector>(4, c.type, context));
+
+    const auto yes = [&o](const wchar_t* key) { return o.GetOption(key).IsYes(); };
+    const VExtraContext extra = MakeExtraContext(context);
+    const bool zeroGaps = yes(L"DETECT_ZERO_ZAZOR");
+    // Zero gaps only where the gaps themselves are looked at.
+    const struct {
+        int32_t side;
+        bool gaps;
+        bool magnetic;
+    } sides[] = {{-1, o.UseZazorLeft(), o.UseMagZazorLeft()}, {1, o.UseZazorRight(), o.UseMagZazorRight()}};
+    for (const auto& s : sides) {
+        if (!s.gaps)
+            continue;
+        deviations.AddStage(std::make_shared<VZazorOverstepDetector>(s.side, extra));
+        if (s.magnetic && zeroGaps)
+            deviations.AddStage(std::make_shared<VZeroZazorOverstepDetector>(s.side, extra));
+    }
+    const bool cp617 = o.IsInstructionCP617();
+    const bool cdi436 = o.IsInstructionCDI436();
+    if (cp617 && (o.UseWearLeft() || o.UseWearRight()))
+        deviations.AddStage(std::make_shared<VWearOverstepDetector>(extra));
+    if (yes(L"USE_CANTING_LEFT_PPR"))
+        deviations.AddStage(std::make_shared<VCantingOverstepDetector>(-1, extra));
+    if (yes(L"USE_CANTING_RIGHT_PPR"))
+        deviations.AddStage(std::make_shared<VCantingOverstepDetector>(1, extra));
+    if (yes(L"USE_NPK_LEFT_PPR"))
+        deviations.AddStage(std::make_shared<VNPKOverstepDetector>(-1, extra));
+    if (yes(L"USE_NPK_RIGHT_PPR"))
+        deviations.AddStage(std::make_shared<VNPKOverstepDetector>(1, extra));
+    if (cdi436 && yes(L"USE_GRADIENT"))
+        deviations.AddStage(std::make_shared<VProfileOverstepDetector>(extra));
+    if (cdi436 && yes(L"APPLY_PLAN_PROFILE_OVERSTEPS"))
+        deviations.AddStage(std::make_shared<VAccelerationOverstepDetector>(context, ResolveDynamicsTuning()));
 }
 
 // ------------------------------------------------------------------ service
@@ -147,8 +186,17 @@ VMVExpressDetector::VMVExpressDetector(const VRideContext& context)
         express_.AddStage(std::make_shared<VWidenExpressDetector>(gauge, MakeWidenExpressCondition(o)));
         express_.AddStage(std::make_shared<VNarrowExpressDetector>(gauge, MakeNarrowExpressCondition(o)));
     }
-    // The express wear and rail-gap members join here once their families
-    // exist: wear per rail used, then rail gaps per rail used.
+    if (!o.UseWearLeft() && !o.UseWearRight() && !o.UseZazorLeft() && !o.UseZazorRight())
+        return;
+    const VExtraContext extra = MakeExtraContext(context);
+    if (o.UseWearLeft())
+        express_.AddStage(std::make_shared<VWearExpressDetector>(-1, extra));
+    if (o.UseWearRight())
+        express_.AddStage(std::make_shared<VWearExpressDetector>(1, extra));
+    if (o.UseZazorLeft())
+        express_.AddStage(std::make_shared<VZazorExpressDetector>(-1, extra));
+    if (o.UseZazorRight())
+        express_.AddStage(std::make_shared<VZazorExpressDetector>(1, extra));
 }
 
 VMVExpressDetector::VMVExpressDetector(std::vector<std::shared_ptr<Member>> members)

@@ -114,6 +114,70 @@ TEST_F(TopDetectors, ExtraMarksOnlyTheChannelsOff)
     EXPECT_TRUE(Ride(off, 500, 2500).empty());
 }
 
+// The deviation members each option set calls for; every member the case
+// does not name is switched off, so the count tells which were built.
+TEST_F(TopDetectors, ExtraDeviationMembersByInstructionAndChannels)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> base = {
+        {L"USE_ZAZOR_LEFT", L"Нет"},       {L"USE_ZAZOR_RIGHT", L"Нет"},       {L"USE_CANTING_LEFT_PPR", L"Нет"},
+        {L"USE_CANTING_RIGHT_PPR", L"Нет"}, {L"USE_NPK_LEFT_PPR", L"Нет"},      {L"USE_NPK_RIGHT_PPR", L"Нет"},
+        {L"USE_GRADIENT", L"Нет"},         {L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Нет"}};
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::wstring, std::wstring>> values;
+        std::size_t members;
+    } cases[] = {
+        {"wear under 617", {{L"INSTRUCTION", L"ЦП-617"}}, 1},
+        {"one rail's wear under 617", {{L"INSTRUCTION", L"ЦП-617"}, {L"USE_WEAR_INT_LEFT_PPR", L"Нет"}}, 1},
+        {"no wear under 617 with both rails off",
+         {{L"INSTRUCTION", L"ЦП-617"}, {L"USE_WEAR_INT_LEFT_PPR", L"Нет"}, {L"USE_WEAR_INT_RIGHT_PPR", L"Нет"}},
+         0},
+        {"no wear under 436", {{L"INSTRUCTION", L"ЦДИ-436/р"}}, 0},
+        {"no profile or acceleration under 617",
+         {{L"INSTRUCTION", L"ЦП-617"}, {L"USE_WEAR_INT_LEFT_PPR", L"Нет"}, {L"USE_WEAR_INT_RIGHT_PPR", L"Нет"},
+          {L"USE_GRADIENT", L"Да"}, {L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Да"}},
+         0},
+        {"profile and acceleration under 436",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_GRADIENT", L"Да"}, {L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Да"}},
+         2},
+        {"profile alone under 436", {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_GRADIENT", L"Да"}}, 1},
+        {"acceleration alone under 436",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Да"}},
+         1},
+        {"canting and NPK per rail",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_CANTING_LEFT_PPR", L"Да"}, {L"USE_CANTING_RIGHT_PPR", L"Да"},
+          {L"USE_NPK_LEFT_PPR", L"Да"}},
+         3},
+        {"gaps and zero gaps",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_ZAZOR_LEFT", L"Да"}, {L"USE_MAG_ZAZOR_LEFT", L"Да"},
+          {L"DETECT_ZERO_ZAZOR", L"Да"}},
+         2},
+        {"gaps without zero gaps when they are not asked for",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_ZAZOR_LEFT", L"Да"}, {L"USE_MAG_ZAZOR_LEFT", L"Да"},
+          {L"DETECT_ZERO_ZAZOR", L"Нет"}},
+         1},
+        {"gaps without zero gaps without the magnetic sensor",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_ZAZOR_RIGHT", L"Да"}, {L"USE_MAG_ZAZOR_RIGHT", L"Нет"},
+          {L"DETECT_ZERO_ZAZOR", L"Да"}},
+         1},
+        {"no zero gaps without gaps",
+         {{L"INSTRUCTION", L"ЦДИ-436/р"}, {L"USE_MAG_ZAZOR_LEFT", L"Да"}, {L"USE_MAG_ZAZOR_RIGHT", L"Да"},
+          {L"DETECT_ZERO_ZAZOR", L"Да"}},
+         0},
+    };
+    for (const auto& c : cases) {
+        VOptionsSpec spec;
+        spec.values = base;
+        for (const auto& v : c.values)
+            spec.values.push_back(v);
+        VExtraOverstepDetector d(MakeTestRideContext(track, spec));
+        EXPECT_EQ(d.GetDeviationStage().GetStageCount(), c.members) << c.name;
+        spec.values.push_back({L"DISABLE_ALL_DETECTORS", L"Да"});
+        VExtraOverstepDetector off(MakeTestRideContext(track, spec));
+        EXPECT_EQ(off.GetDeviationStage().GetStageCount(), 0u) << c.name;
+    }
+}
+
 TEST_F(TopDetectors, ServiceMembersByTheChannelsUsed)
 {
     const struct {
@@ -237,7 +301,9 @@ TEST(ExpressDetector, MembersAnswerInOrderAndTheEndIsNotLost)
 TEST_F(TopDetectors, ExpressGaugeAtItsThresholds)
 {
     VOptionsSpec spec;
-    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Да"}};
+    spec.values = kExtraOff;
+    spec.values.push_back({L"WIDTH_SOURCE", L"стандарт"});
+    spec.values.push_back({L"USE_WIDTH", L"Да"});
     VMVExpressDetector d(MakeTestRideContext(track, spec));
     EXPECT_EQ(d.GetMemberCount(), 2u);
     std::vector<VOverstepPtr> out;
@@ -264,19 +330,73 @@ TEST_F(TopDetectors, ExpressGaugeAtItsThresholds)
     EXPECT_EQ(out[0]->GetKind(), VOverstepKind::VWidenExpress);
     EXPECT_EQ(out[1]->GetKind(), VOverstepKind::VNarrowExpress);
     EXPECT_EQ(out[2]->GetKind(), VOverstepKind::VWidenExpress);
-    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Нет"}};
+    spec.values.push_back({L"USE_WIDTH", L"Нет"});
     EXPECT_EQ(VMVExpressDetector(MakeTestRideContext(track, spec)).GetMemberCount(), 0u);
 }
 
 TEST_F(TopDetectors, ExpressWithoutMembersGivesNothing)
 {
     VOptionsSpec spec;
-    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Нет"}};
+    spec.values = kExtraOff;
+    spec.values.push_back({L"WIDTH_SOURCE", L"стандарт"});
+    spec.values.push_back({L"USE_WIDTH", L"Нет"});
     VMVExpressDetector d(MakeTestRideContext(track, spec));
     EXPECT_EQ(d.GetMemberCount(), 0u);
     d.Put(MakeFrame(1));
     d.Finish();
     EXPECT_TRUE(DrainAfterFlush(d).empty());
+}
+
+// Members by the channels used: gauge pair, wear per rail, gaps per rail.
+TEST_F(TopDetectors, ExpressMembersByTheChannelsUsed)
+{
+    const struct {
+        std::vector<std::pair<std::wstring, std::wstring>> values;
+        std::size_t members;
+    } cases[] = {
+        {{{L"USE_WIDTH", L"Нет"}}, 4},
+        {{{L"USE_WIDTH", L"Да"}}, 6},
+        {{{L"USE_WIDTH", L"Нет"}, {L"USE_WEAR_INT_LEFT_PPR", L"Нет"}}, 3},
+        {{{L"USE_WIDTH", L"Нет"}, {L"USE_ZAZOR_LEFT", L"Нет"}, {L"USE_ZAZOR_RIGHT", L"Нет"}}, 2},
+        {{{L"USE_WIDTH", L"Нет"}, {L"USE_WEAR_INT_LEFT_PPR", L"Нет"}, {L"USE_WEAR_INT_RIGHT_PPR", L"Нет"}, {L"USE_ZAZOR_RIGHT", L"Нет"}},
+         1},
+    };
+    for (const auto& c : cases) {
+        VOptionsSpec spec;
+        spec.values = {{L"WIDTH_SOURCE", L"стандарт"}};
+        for (const auto& v : c.values)
+            spec.values.push_back(v);
+        EXPECT_EQ(VMVExpressDetector(MakeTestRideContext(track, spec)).GetMemberCount(), c.members) << c.members;
+    }
+}
+
+// A widening and a wear fault closing on the same frame leave the express
+// detector widening first, whatever order the channels were set in.
+TEST_F(TopDetectors, ExpressWideningBeforeWearOnOneFrame)
+{
+    VOptionsSpec spec;
+    spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Да"},     {L"USE_WEAR_INT_RIGHT_PPR", L"Нет"},
+                   {L"USE_ZAZOR_LEFT", L"Нет"},    {L"USE_ZAZOR_RIGHT", L"Нет"}};
+    VMVExpressDetector d(MakeTestRideContext(track, spec));
+    ASSERT_EQ(d.GetMemberCount(), 3u);
+    std::vector<VOverstepPtr> out;
+    for (double x = 1000; x <= 1020; x += 0.25) {
+        const bool fault = x >= 1010 && x <= 1016;  // wear runs under 5 m are no faults
+        Frame f = MakeFrame(x);
+        f->ppr.iznIntLeft.value = fault ? 20.0f : 2.0f;
+        f->ppr.iznIntLeft.corrupt = f->ppr.iznIntLeft.corruptIn = false;
+        f->width.value = fault ? 1550.0f : 1520.0f;
+        f->width.corrupt = f->width.corruptIn = false;
+        d.Put(f);
+        for (auto& r : TakeReady(d))
+            out.push_back(r);
+    }
+    d.Finish();
+    for (auto& r : TakeAll(d))
+        out.push_back(r);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->GetKind(), VOverstepKind::VWidenExpress);
+    EXPECT_EQ(out[1]->GetKind(), VOverstepKind::VWearExpress);
 }
 
 }  // namespace topdetectors_test
