@@ -23,26 +23,15 @@
 #include "calclib/detectors/wear.h"
 #include "calclib/detectors/zazor.h"
 #include "calclib/intake/mvparameter.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
 
 using fuzz_support::Require;
+using fuzz_support::ByteValue;
 using namespace testing_support;
 
 namespace {
 
 using Stage = VDataProcessor<VFramePtr, VOverstepPtr>;
-
-float Value(uint8_t byte)
-{
-    const auto v = static_cast<int8_t>(byte);
-    if (v == -128)
-        return std::numeric_limits<float>::quiet_NaN();
-    if (v == 127)
-        return std::numeric_limits<float>::infinity();
-    if (v == -127)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v) / 2;
-}
 
 void CheckRecord(const VOverstepPtr& o)
 {
@@ -115,16 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto frame = std::make_shared<VMvParameter>();
         frame->absCoord = frame->boundAbsCoord = frame->correctedAbsCoord =
             (flags & 64) ? std::numeric_limits<double>::quiet_NaN() : coord;
-        SetSlot(frame->ppr.iznIntLeft, Value(r[1]), flags & 1);
-        SetSlot(frame->ppr.iznIntRight, Value(r[2]), flags & 1);
-        SetSlot(frame->zazorLeft, Value(r[3]), flags & 2);
-        SetSlot(frame->zazorRight, Value(r[4]), flags & 2);
-        SetSlot(frame->ppr.podLeft, Value(r[5]), flags & 4);
-        SetSlot(frame->ppr.nakRight, Value(r[6]), flags & 4);
-        SetSlot(frame->gradient, Value(r[7]), flags & 8);
-        SetSlot(frame->level, Value(r[8]));
-        SetSlot(frame->tempLeft, Value(r[9]));
-        SetSlot(frame->tempRight, Value(r[9]));
+        SetSlot(frame->ppr.iznIntLeft, ByteValue(r[1]), flags & 1);
+        SetSlot(frame->ppr.iznIntRight, ByteValue(r[2]), flags & 1);
+        SetSlot(frame->zazorLeft, ByteValue(r[3]), flags & 2);
+        SetSlot(frame->zazorRight, ByteValue(r[4]), flags & 2);
+        SetSlot(frame->ppr.podLeft, ByteValue(r[5]), flags & 4);
+        SetSlot(frame->ppr.nakRight, ByteValue(r[6]), flags & 4);
+        SetSlot(frame->gradient, ByteValue(r[7]), flags & 8);
+        SetSlot(frame->level, ByteValue(r[8]));
+        SetSlot(frame->tempLeft, ByteValue(r[9]));
+        SetSlot(frame->tempRight, ByteValue(r[9]));
         frame->curveSide = static_cast<int8_t>(r[10]) > 0 ? 1 : static_cast<int8_t>(r[10]) < 0 ? -1 : 0;
         frame->sideway = (flags & 16) != 0;
         // The sliding mean of the profile, as the mean stage leaves it.

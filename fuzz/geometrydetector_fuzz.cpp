@@ -22,31 +22,14 @@
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/testing/scopedoptions.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
 
 using fuzz_support::Require;
+using fuzz_support::ByteValue;
+using fuzz_support::RequireFiniteRecord;
 using namespace testing_support;
 
 namespace {
-
-float Value(uint8_t byte)
-{
-    const auto v = static_cast<int8_t>(byte);
-    if (v == -128)
-        return std::numeric_limits<float>::quiet_NaN();
-    if (v == 127)
-        return std::numeric_limits<float>::infinity();
-    if (v == -127)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v) / 2;
-}
-
-void CheckRecord(const VOverstepPtr& o)
-{
-    const VOverstepData& d = o->GetData();
-    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
-    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
-}
 
 }  // namespace
 
@@ -88,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto take = [&](bool all) {
         while (all ? !detector.Empty() : detector.Ready()) {
             const VOverstepPtr o = detector.Front();
-            CheckRecord(o);
+            RequireFiniteRecord(o);
             Require(released.insert(o.get()).second, "released once");
             detector.Pop();
         }
@@ -106,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             slot.value = value;
             slot.corrupt = slot.corruptIn = corrupt;
         };
-        set(frame->pitLeft, Value(r[1]), flags & 1);
-        set(frame->pitRight, Value(r[2]), flags & 1);
-        set(frame->richLeft, Value(r[3]), flags & 2);
-        set(frame->richRight, Value(r[4]), flags & 2);
-        set(frame->level, Value(r[5]), flags & 4);
-        set(frame->width, 1520 + Value(r[6]), flags & 8);
+        set(frame->pitLeft, ByteValue(r[1]), flags & 1);
+        set(frame->pitRight, ByteValue(r[2]), flags & 1);
+        set(frame->richLeft, ByteValue(r[3]), flags & 2);
+        set(frame->richRight, ByteValue(r[4]), flags & 2);
+        set(frame->level, ByteValue(r[5]), flags & 4);
+        set(frame->width, 1520 + ByteValue(r[6]), flags & 8);
         frame->sideway = (flags & 16) != 0;
         detector.Put(frame);
         take(false);

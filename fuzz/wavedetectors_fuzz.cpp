@@ -25,7 +25,7 @@
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/norms/detecttables.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
 
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 128 frames of an input only (its options
@@ -37,28 +37,11 @@ constexpr size_t kMaxFrames = 20000;
 #endif
 
 using fuzz_support::Require;
+using fuzz_support::ByteValue;
+using fuzz_support::RequireFiniteRecord;
 using namespace testing_support;
 
 namespace {
-
-float Value(uint8_t byte)
-{
-    const auto v = static_cast<int8_t>(byte);
-    if (v == -128)
-        return std::numeric_limits<float>::quiet_NaN();
-    if (v == 127)
-        return std::numeric_limits<float>::infinity();
-    if (v == -127)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v) / 2;
-}
-
-void CheckRecord(const VOverstepPtr& o)
-{
-    const VOverstepData& d = o->GetData();
-    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
-    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
-}
 
 // The four contexts of the first byte's two bits (bit 0 "ЦП-617", bit 1
 // rounding towards the smaller value), made once: a ride's situation and
@@ -105,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto second = MakeWaveSecondStage(context);
 
     auto pass = [&](const VOverstepPtr& o) {
-        CheckRecord(o);
+        RequireFiniteRecord(o);
         for (auto& stage : second)
             stage->Put(o);
     };
@@ -126,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame->absCoord = frame->correctedAbsCoord =
             (flags & 64) ? std::numeric_limits<double>::quiet_NaN() : coord;
         auto set = [](VFloatSlot& slot, uint8_t byte, bool corrupt) {
-            slot.value = Value(byte);
+            slot.value = ByteValue(byte);
             slot.corrupt = slot.corruptIn = corrupt;
         };
         set(frame->pitLeft, r[1], flags & 1);
@@ -141,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (auto& stage : second)
             while (!stage->Empty()) {
-                CheckRecord(stage->Front());
+                RequireFiniteRecord(stage->Front());
                 stage->Pop();
             }
     }
@@ -152,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto& stage : second) {
         stage->Flush();
         while (!stage->Empty()) {
-            CheckRecord(stage->Front());
+            RequireFiniteRecord(stage->Front());
             stage->Pop();
         }
     }

@@ -15,12 +15,7 @@ double RoundWear(double value)
 
 }  // namespace
 
-bool VAccelerationHorizontalCondition::Check(double value, double) const
-{
-    return speeds_.GetMaxSpeed() > 140 && std::fabs(value) > 0.2;
-}
-
-bool VAccelerationVerticalCondition::Check(double value, double) const
+bool VBodyAccelerationCondition::Check(double value, double) const
 {
     return speeds_.GetMaxSpeed() > 140 && std::fabs(value) > 0.2;
 }

@@ -19,22 +19,24 @@ class VDetectOptions;
 // Body accelerations (m/s²): the largest of the speeds is set and above
 // 140 km/h and |value| above 0.2; the extent plays no part. Each keeps a
 // copy of the speeds.
-class VAccelerationHorizontalCondition : public VOverstepCondition {
+class VBodyAccelerationCondition : public VOverstepCondition {
 public:
-    explicit VAccelerationHorizontalCondition(const VSpeeds& speeds) : speeds_(speeds) {}
+    explicit VBodyAccelerationCondition(const VSpeeds& speeds) : speeds_(speeds) {}
     bool Check(double value, double extent) const override;
 
 private:
     VSpeeds speeds_;
 };
 
-class VAccelerationVerticalCondition : public VOverstepCondition {
+// The horizontal and the vertical acceleration share the rule.
+class VAccelerationHorizontalCondition : public VBodyAccelerationCondition {
 public:
-    explicit VAccelerationVerticalCondition(const VSpeeds& speeds) : speeds_(speeds) {}
-    bool Check(double value, double extent) const override;
+    using VBodyAccelerationCondition::VBodyAccelerationCondition;
+};
 
-private:
-    VSpeeds speeds_;
+class VAccelerationVerticalCondition : public VBodyAccelerationCondition {
+public:
+    using VBodyAccelerationCondition::VBodyAccelerationCondition;
 };
 
 // The unbalanced acceleration and its rate over a stretch where the cant
