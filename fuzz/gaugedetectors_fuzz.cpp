@@ -20,7 +20,7 @@
 #include "calclib/detectors/gaugerunoff.h"
 #include "calclib/detectors/testing/gaugetesting.h"
 #include "calclib/intake/mvparameter.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
 
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 256 frames of an input only (its options
@@ -52,9 +52,8 @@ double Gauge(uint8_t byte)
 
 void CheckRecord(const VOverstepPtr& o)
 {
+    fuzz_support::RequireFiniteRecord(o);
     const VOverstepData& d = o->GetData();
-    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
-    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
     Require(std::isfinite(d.maxValue) && std::isfinite(d.minValue), "extremes finite");
 }
 

@@ -26,7 +26,7 @@
 #include "calclib/detectors/levelonstraight.h"
 #include "calclib/detectors/testing/leveltesting.h"
 #include "calclib/norms/detecttables.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
 
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 96 frames of an input only (its options
@@ -60,9 +60,8 @@ float Value(uint8_t byte)
 
 void CheckRecord(const VOverstepPtr& o, bool graded)
 {
+    fuzz_support::RequireFiniteRecord(o);
     const VOverstepData& d = o->GetData();
-    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
-    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
     if (graded && o->GetType() == 9)
         Require(d.length >= 1, "a level record at least 1 m long");
 }
