@@ -1,0 +1,104 @@
+#pragma once
+
+// A generated ride for the end-to-end tests and the benchmark of the ride
+// processor: a straight way of whole kilometres with a kilometre post at
+// every kilometre and one speed set throughout, and the frames of a ride
+// over it at 0.25 m whose geometry channels are quiet (flat track at the
+// gauge norm) except for the defects planted in them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/speeds.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/intake/testing/ridemaker.h"
+#include "calclib/oversteps/overstep_kind.h"
+
+namespace testing_support {
+
+enum class VPlantedKind {
+    Pit,        // a dip of the left rail's longitudinal level
+    Alignment,  // a bump of the left rail's alignment
+    Widening,   // a plateau of the gauge above its norm
+    Level,      // a plateau of the cross level
+};
+
+// One defect: where it starts (absolute coordinate), its length in metres
+// and its size in mm (the depth of a pit, the height of a bump, the gauge
+// above 1520 mm).
+struct VPlantedDefect {
+    VPlantedKind kind = VPlantedKind::Pit;
+    double at = 0.0;
+    double length = 0.0;
+    double size = 0.0;
+};
+
+// A deviation the ride must give: its class, degree and railway place (the
+// place of the defect's worst point).
+struct VExpectedDeviation {
+    VOverstepKind kind = VOverstepKind::Root;
+    int64_t degree = 0;
+    int32_t km = 0;
+    double m = 0.0;
+};
+
+struct VGeneratedRideSpec {
+    int firstKm = 1;
+    int kilometres = 4;
+    // The way's first absolute coordinate; the ride starts there and ends at
+    // the end of the last kilometre.
+    double base = 0.0;
+    VSpeeds speeds = VSpeeds(VSpeed(60), VSpeed(60), VSpeed(60));
+    std::vector<VPlantedDefect> defects;
+};
+
+// The place of a defect's worst point: the middle of a plateau, the deepest
+// point of a dip (a dip's extremes lie `length` apart, the dip back at zero
+// after twice that).
+double WorstPoint(const VPlantedDefect& defect);
+
+class VGeneratedRide {
+public:
+    static constexpr double kFrameStep = 0.25;
+    // The greatest sensor noise on a geometry channel, mm.
+    static constexpr double kNoise = 0.3;
+
+    explicit VGeneratedRide(VGeneratedRideSpec spec);
+    // The frame maker refers to the ride.
+    VGeneratedRide(const VGeneratedRide&) = delete;
+    VGeneratedRide& operator=(const VGeneratedRide&) = delete;
+
+    const VGeneratedRideSpec& Spec() const { return spec_; }
+    // The way: kilometres of 1000 m from spec.base, the speeds everywhere,
+    // a passport kilometre post at the start of each kilometre.
+    const VAprinfo& Way() const { return way_; }
+    const VRideMaker& Maker() const { return maker_; }
+    std::size_t FrameCount() const;
+
+    // The frames into a frame file; false when it cannot be written whole.
+    bool WriteFrameFile(const std::string& path) const;
+
+    // The noise of the channel at the frame, in [-kNoise, kNoise].
+    static double Noise(std::size_t index, unsigned channel);
+
+private:
+    double Channel(VPlantedKind kind, double x) const;
+
+    VGeneratedRideSpec spec_;
+    VAprinfo way_;
+    VRideMaker maker_;
+};
+
+// The small ride of the end-to-end test: four kilometres from 0 at
+// 60/60/60 km/h with one defect of each kind, each just past a degree
+// boundary, and what it must give.
+VGeneratedRideSpec MakeDefectRideSpec();
+std::vector<VExpectedDeviation> ExpectedDeviations();
+
+// The ride of the benchmark: `kilometres` with defects of every kind in
+// turn every few hundred metres, of sizes across the degrees.
+VGeneratedRideSpec MakeLongRideSpec(int kilometres);
+
+}  // namespace testing_support
