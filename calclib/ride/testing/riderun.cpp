@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sstream>
 
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
@@ -12,6 +13,7 @@
 #include "calclib/intake/measurecollector.h"
 #include "calclib/norms/detecttables.h"
 #include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/kmdata.h"
 #include "calclib/ride/chainplan.h"
 #include "calclib/ride/chainstages.h"
 #include "calclib/situation/ridestart.h"
@@ -35,6 +37,33 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::wstring> DescribeDeviations(const std::vector<VOverstepPtr>& deviations)
+{
+    std::vector<std::wstring> lines;
+    for (const VOverstepPtr& o : deviations) {
+        std::wostringstream line;
+        line.precision(10);
+        line << static_cast<int>(o->GetKind()) << L' ' << o->GetDegree() << L' ' << o->GetWayCoord().km << L' '
+             << o->GetWayCoord().m << L' ' << o->GetCoord() << L' ' << o->GetValue() << L' ' << o->GetLength() << L' '
+             << o->GetSide() << L' ' << o->GetRestrictedSpeeds().GetSpeed(0).GetValue() << L' '
+             << o->GetRestrictedSpeeds().GetSpeed(1).GetValue() << L' ' << o->GetCommentText();
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::vector<std::wstring> DescribeKilometres(const std::vector<VRideKmPtr>& kilometres)
+{
+    std::vector<std::wstring> lines;
+    for (const VRideKmPtr& k : kilometres) {
+        std::wostringstream line;
+        line << k->GetKmNum() << L' ' << k->GetFrameCount() << L' ' << k->GetOverstepCount() << L' '
+             << k->GetTotalScore() << L' ' << k->GetMark();
+        lines.push_back(line.str());
+    }
+    return lines;
+}
 
 std::vector<VMvImportedParameter> ReplayFrameFile(const std::string& path, std::size_t frames)
 {

@@ -43,6 +43,12 @@ struct VRideOutcome {
     std::vector<int32_t> chainOut;
 };
 
+// One line per deviation (class, degree, place, value, length, side,
+// speeds, comment) and per kilometre (number, frames, deviations, score,
+// mark): equal lines, equal results.
+std::vector<std::wstring> DescribeDeviations(const std::vector<VOverstepPtr>& deviations);
+std::vector<std::wstring> DescribeKilometres(const std::vector<VRideKmPtr>& kilometres);
+
 // The processor's detectors and kilometre stages of one section, around the
 // frame chains already in `stages`.
 using VSectionDetectorsMaker = std::function<void(const VRideContext& context, VRideSectionStages& stages)>;
