@@ -20,23 +20,32 @@ namespace testing_support {
 
 enum class VPlantedKind {
     Pit,        // a dip of the left rail's longitudinal level
-    Alignment,  // a bump of the left rail's alignment
-    Widening,   // a plateau of the gauge above its norm
-    Level,      // a plateau of the cross level
+    Alignment,  // an S-bend of the right rail's alignment
+    Widening,   // a rise of the gauge above its norm
+    Level,      // a rise of the cross level
 };
 
-// One defect: where it starts (absolute coordinate), its length in metres
-// and its size in mm (the depth of a pit, the height of a bump, the gauge
-// above 1520 mm).
+// One defect from `at` (absolute coordinate, m), of `size` mm:
+//   pit: a raised-cosine dip `size` deep, its deepest point `length` after
+//        `at`, level again `length` later;
+//   alignment: one sine period `length` long, `size` from its crest to its
+//        trough (the crest a quarter of the period in, the trough three);
+//   widening and level: a raised-cosine ramp of `length` up to `size` above
+//        the norm, `plateau` metres there, a ramp of `length` down.
 struct VPlantedDefect {
     VPlantedKind kind = VPlantedKind::Pit;
     double at = 0.0;
     double length = 0.0;
     double size = 0.0;
+    double plateau = 0.0;
 };
 
-// A deviation the ride must give: its class, degree and railway place (the
-// place of the defect's worst point).
+// The value the defect adds to its channel at x.
+double PlantedValue(const VPlantedDefect& defect, double x);
+// The way the defect spans from `at`.
+double PlantedSpan(const VPlantedDefect& defect);
+
+// A deviation the ride must give: its class, degree and railway place.
 struct VExpectedDeviation {
     VOverstepKind kind = VOverstepKind::Root;
     int64_t degree = 0;
@@ -54,16 +63,11 @@ struct VGeneratedRideSpec {
     std::vector<VPlantedDefect> defects;
 };
 
-// The place of a defect's worst point: the middle of a plateau, the deepest
-// point of a dip (a dip's extremes lie `length` apart, the dip back at zero
-// after twice that).
-double WorstPoint(const VPlantedDefect& defect);
-
 class VGeneratedRide {
 public:
     static constexpr double kFrameStep = 0.25;
     // The greatest sensor noise on a geometry channel, mm.
-    static constexpr double kNoise = 0.3;
+    static constexpr double kNoise = 0.1;
 
     explicit VGeneratedRide(VGeneratedRideSpec spec);
     // The frame maker refers to the ride.
@@ -87,6 +91,9 @@ private:
     double Channel(VPlantedKind kind, double x) const;
 
     VGeneratedRideSpec spec_;
+    // The defects of each kind by their start, and the longest span.
+    std::vector<VPlantedDefect> byKind_[4];
+    double longestSpan_ = 0.0;
     VAprinfo way_;
     VRideMaker maker_;
 };
