@@ -47,12 +47,13 @@ double PlantedValue(const VPlantedDefect& d, double x)
 
 double VGeneratedRide::Noise(std::size_t index, unsigned channel)
 {
-    // A hash of the frame and the channel: reproducible, without a trend.
-    std::uint64_t h = (index + 1) * 0x9E3779B97F4A7C15ull ^ (channel * 0xC2B2AE3D27D4EB4Full);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    return kNoise * (static_cast<double>(h % 2001) / 1000.0 - 1.0);
+    // The small irregularities of a good track as the sensors see them:
+    // waves of a few metres, a phase of each channel's own.
+    const double x = kFrameStep * static_cast<double>(index);
+    const double c = 1.7 * channel;
+    const double tau = 2.0 * std::numbers::pi;
+    return kNoise * (0.5 * std::sin(tau * x / 3.1 + c) + 0.3 * std::sin(tau * x / 7.7 + 2.0 * c) +
+                     0.2 * std::sin(tau * x / 17.3 + 3.0 * c));
 }
 
 VGeneratedRide::VGeneratedRide(VGeneratedRideSpec spec)
@@ -98,9 +99,9 @@ VGeneratedRide::VGeneratedRide(VGeneratedRideSpec spec)
     maker_ = VRideMaker(ride, [this](std::size_t index, VFrameBuilder& b) {
         const double x = maker_.Coord(index);
         // Flat straight track at the gauge norm, the defects on top, each
-        // channel with the sensor's noise of a few tenths of a millimetre
-        // (a sensor that reads one value frame after frame is taken for a
-        // failed one, and its parameter is dropped as corrupt).
+        // channel with a tenth of a millimetre of irregularity (a sensor
+        // that reads one value frame after frame is taken for a failed one,
+        // and its parameter is dropped as corrupt).
         b.Set(L"pitLeft", Noise(index, 1) + Channel(VPlantedKind::Pit, x)).Set(L"pitRight", Noise(index, 2));
         b.Set(L"richLeft", Noise(index, 3)).Set(L"richRight", Noise(index, 4) + Channel(VPlantedKind::Alignment, x));
         b.Set(L"level", Noise(index, 5) + Channel(VPlantedKind::Level, x));

@@ -66,7 +66,7 @@ struct VGeneratedRideSpec {
 class VGeneratedRide {
 public:
     static constexpr double kFrameStep = 0.25;
-    // The greatest sensor noise on a geometry channel, mm.
+    // The greatest irregularity of a geometry channel, mm.
     static constexpr double kNoise = 0.1;
 
     explicit VGeneratedRide(VGeneratedRideSpec spec);
@@ -84,7 +84,7 @@ public:
     // The frames into a frame file; false when it cannot be written whole.
     bool WriteFrameFile(const std::string& path) const;
 
-    // The noise of the channel at the frame, in [-kNoise, kNoise].
+    // The irregularity of the channel at the frame, in [-kNoise, kNoise].
     static double Noise(std::size_t index, unsigned channel);
 
 private:
