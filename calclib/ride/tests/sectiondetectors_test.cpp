@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/chain/parameterwriter.h"
+#include "calclib/chain/testing/chaintesting.h"
+#include "calclib/chain/zazorextractor.h"
+#include "calclib/detection/testing/framestream.h"
+#include "calclib/detectors/geometrydetector.h"
+#include "calclib/detectors/kmprocessor.h"
+#include "calclib/detectors/testing/geometrytesting.h"
+#include "calclib/detectors/topdetectors.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/overstepreportxlsx.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "calclib/oversteps/testing/xlsxreader.h"
+#include "calclib/ride/rideprocessor.h"
+#include "calclib/ride/sectiondetectors.h"
+#include "calclib/situation/ridestart.h"
+#include "calclib/situation/situation.h"
+
+namespace sectiondetectors_test {
+
+using namespace testing_support;
+
+template <class T, class P>
+bool Is(const std::shared_ptr<P>& stage)
+{
+    return dynamic_cast<const T*>(stage.get()) != nullptr;
+}
+
+// What a ride controller takes after each frame and at the section's end.
+struct Taken {
+    std::vector<VOverstepPtr> oversteps;
+    std::vector<VOverstepPtr> express;
+    std::vector<VRideKmPtr> kms;
+
+    void From(VMvRideProcessor& processor)
+    {
+        for (const auto& o : processor.TakeOversteps())
+            oversteps.push_back(o);
+        for (const auto& o : processor.TakeExpressOversteps())
+            express.push_back(o);
+        for (const auto& k : processor.TakeKmData())
+            kms.push_back(k);
+        processor.ClearResults();
+    }
+
+    std::vector<VOverstepPtr> OfKind(VOverstepKind kind) const
+    {
+        std::vector<VOverstepPtr> found;
+        for (const auto& o : oversteps)
+            if (o->GetKind() == kind)
+                found.push_back(o);
+        return found;
+    }
+
+    std::vector<int32_t> KmNumbers() const
+    {
+        std::vector<int32_t> numbers;
+        for (const auto& k : kms)
+            numbers.push_back(k->GetKmNum());
+        return numbers;
+    }
+};
+
+// The fixtures' ride (speeds 120/80, straight track, norms of 1520 mm), the
+// gauge read from the main channel, over kilometres 1 to 4 of 1000 m from
+// 0 m; a 1550 mm gauge plateau over [1000, 1005], beyond the degree-4 bound
+// and the express threshold.
+class Section : public ::testing::Test {
+protected:
+    explicit Section() { SetUpWay(); }
+
+    void SetUpWay()
+    {
+        ride.track.SetKms(MakeWay(1, 4));
+        std::map<double, uint64_t> indices;
+        for (const auto& [number, km] : ride.track.kms)
+            indices[km.base] = static_cast<uint64_t>(number);
+        ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, indices);
+        ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
+    }
+
+    void SetOptions(std::vector<std::pair<std::wstring, std::wstring>> values)
+    {
+        values.insert(values.begin(), {L"WIDTH_SOURCE", L"стандарт"});
+        ride.SetOptions(VOptionsSpec{L"ЦДИ-436/р", std::move(values)});
+    }
+
+    // Frames from 800 m to 2299.75 m through a processor with the section of
+    // the fixture's present options; the results taken as the ride
+    // controller takes them. The processor is gone afterwards, and with it
+    // the report, which has written its workbooks.
+    Taken Run()
+    {
+        const VGeometryContext context = ride.GeometryContext();
+        VMvRideProcessor processor(MakeExpressDetector(context.Ride()), nullptr);
+        VRideSectionStages stages = MakeSectionStages(context, dir.wpath(), L"ride");
+        stages.writer = std::make_shared<VParameterWriter>(nullptr);
+        processor.InstallSection(std::move(stages));
+
+        VFrameStream stream({.startCoord = 800, .frameStep = 0.25});
+        stream.Slot(&VMvImportedParameter::width, [](double x) { return x >= 1000 && x <= 1005 ? 1550.0 : 1520.0; });
+        Taken taken;
+        for (const auto& frame : stream.Frames(6000)) {
+            processor.Put(*frame);
+            taken.From(processor);
+        }
+        processor.Finish();
+        taken.From(processor);
+        return taken;
+    }
+
+    VGeometryRide ride{VOptionsSpec{L"ЦДИ-436/р", {{L"WIDTH_SOURCE", L"стандарт"}}}};
+    TempDir dir;
+};
+
+TEST_F(Section, EachSlotGetsItsStageAndTheChainBuildersAreLeftEmpty)
+{
+    const VRideSectionStages stages = MakeSectionStages(ride.GeometryContext(), dir.wpath(), L"ride");
+    EXPECT_TRUE(Is<VGeometryOverstepDetector>(stages.geometry));
+    EXPECT_TRUE(Is<VExtraOverstepDetector>(stages.extra));
+    EXPECT_TRUE(Is<VServiceOverstepDetector>(stages.service));
+    EXPECT_TRUE(stages.railGaps);
+    EXPECT_TRUE(stages.kmAggregator);
+    EXPECT_TRUE(Is<VRideKmProcessorStage>(stages.kmProcessor));
+    EXPECT_TRUE(Is<VKmRater>(stages.kmRater));
+    EXPECT_TRUE(Is<VOverstepReportXLSX>(stages.report));
+    EXPECT_TRUE(stages.mainChain.empty());
+    EXPECT_TRUE(stages.processingChain.empty());
+    EXPECT_FALSE(stages.writer);
+    EXPECT_FALSE(stages.sheets);
+    EXPECT_EQ(static_cast<const VOverstepReportXLSX&>(*stages.report).GetWorkbookPath(L"%s_km.xlsx"),
+              dir.wfile(L"ride_km.xlsx"));
+    EXPECT_TRUE(Is<VMVExpressDetector>(MakeExpressDetector(ride.GeometryContext().Ride())));
+}
+
+// The planted widening comes out once of the section's detectors, once of
+// the express detector, sits in its kilometre's record and in the report's
+// deviation workbook; every kilometre comes out once, in order.
+TEST_F(Section, APlantedWideningReachesEveryOutput)
+{
+    LogCapture errors(VLOG_ERROR);
+    const Taken taken = Run();
+
+    const auto widenings = taken.OfKind(VOverstepKind::VWidenOverstep);
+    ASSERT_EQ(widenings.size(), 1u);
+    EXPECT_EQ(widenings[0]->GetDegree(), 4);
+    EXPECT_EQ(widenings[0]->GetValue(), 1550);
+    EXPECT_GE(widenings[0]->GetCoord(), 1000);
+    EXPECT_LE(widenings[0]->GetCoord(), 1005);
+    EXPECT_TRUE(taken.OfKind(VOverstepKind::VNarrowOverstep).empty());
+
+    ASSERT_EQ(taken.express.size(), 1u);
+    EXPECT_EQ(taken.express[0]->GetKind(), VOverstepKind::VWidenExpress);
+
+    EXPECT_EQ(taken.KmNumbers(), (std::vector<int32_t>{1, 2, 3}));
+    std::size_t inKm2 = 0;
+    const VMVKmData& km2 = *taken.kms.at(1);
+    for (std::size_t i = 0; i < km2.GetOverstepCount(); ++i)
+        inKm2 += km2.GetOverstep(i) == widenings[0];
+    EXPECT_EQ(inKm2, 1u);
+
+    // The workbooks are written when the report goes with the processor.
+    const XlsxSheet kmBook = ReadXlsxSheet(dir.file("ride_km.xlsx"));
+    ASSERT_EQ(kmBook.size(), 4u);
+    for (int km = 1; km <= 3; ++km)
+        EXPECT_EQ(RowTexts(kmBook, km).at(0), std::to_wstring(km));
+    EXPECT_NO_THROW(ReadXlsxSheet(dir.file("ride_control.xlsx")));
+    const XlsxSheet overstepBook = ReadXlsxSheet(dir.file("ride_oversteps.xlsx"));
+    std::size_t rows = 0;
+    for (std::size_t row = 1; row < overstepBook.size(); ++row) {
+        const auto texts = RowTexts(overstepBook, row);
+        // Км, м, Величина, Степень.
+        if (texts.size() > 14 && texts[12] == L"1550" && texts[14] == L"4") {
+            EXPECT_EQ(texts[8], L"2");
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 1u);
+    EXPECT_TRUE(errors.TextsAtLevel(VLOG_ERROR).empty());
+}
+
+// Options that switch a family off: the processor still runs and hands on
+// every kilometre; only the switched-off findings are missing.
+TEST_F(Section, SwitchedOffFamiliesFindNothingAndTheRideGoesOn)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+        std::size_t widenings;
+        std::size_t express;
+        bool anyOverstep;
+    } cases[] = {
+        {L"USE_WIDTH", L"Нет", 0, 0, true},
+        // No section detector finds anything; the express assessment is
+        // not theirs.
+        {L"DISABLE_ALL_DETECTORS", L"Да", 0, 1, false},
+        {L"DISABLE_ALL_DETECTORS", L"Нет", 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name) + L" " + c.value));
+        SetOptions({{c.name, c.value}});
+        ride.track.writes.clear();
+        const Taken taken = Run();
+        EXPECT_EQ(taken.OfKind(VOverstepKind::VWidenOverstep).size(), c.widenings);
+        EXPECT_EQ(taken.express.size(), c.express);
+        EXPECT_EQ(!taken.oversteps.empty(), c.anyOverstep);
+        EXPECT_EQ(taken.KmNumbers(), (std::vector<int32_t>{1, 2, 3}));
+        // The geometry detector still tells the situation the direction.
+        EXPECT_TRUE(std::any_of(ride.track.writes.begin(), ride.track.writes.end(),
+                                [](const std::wstring& w) { return w.starts_with(L"SetMoveDirection"); }));
+    }
+}
+
+// The ride's own stages read the situation the ride context reads, through
+// its own roles; a situation other than the context's is refused.
+TEST(SectionOfTheRide, ReadsTheContextsSituation)
+{
+    ScopedSituation scoped;
+    const VRideContext context = MakeProcessRideContext();
+    const VSituation& situation = VSingleton<VSituation>::Instance();
+    TempDir dir;
+
+    const VSituation other;
+    EXPECT_THROW(MakeSectionStages(context, other, dir.wpath(), L"ride"), std::invalid_argument);
+
+    std::weak_ptr<VRideDetector> geometry;
+    {
+        VMvRideProcessor processor(MakeExpressDetector(context), nullptr);
+        VRideSectionStages stages = MakeSectionStages(context, situation, dir.wpath(), L"ride");
+        ASSERT_TRUE(Is<VGeometryOverstepDetector>(stages.geometry));
+        geometry = stages.geometry;
+        stages.writer = std::make_shared<VParameterWriter>(nullptr);
+        processor.InstallSection(std::move(stages));
+        LogCapture errors(VLOG_ERROR);
+        Taken taken;
+        for (int32_t n = 0; n < 2000; ++n) {
+            processor.Put(*MakeFrame(n, 1500.0 + 0.25 * n));
+            taken.From(processor);
+        }
+        processor.Finish();
+        taken.From(processor);
+        EXPECT_TRUE(errors.TextsAtLevel(VLOG_ERROR).empty());
+        EXPECT_EQ(taken.KmNumbers(), (std::vector<int32_t>{2}));
+        // The geometry detector and its roles went with the section.
+        EXPECT_TRUE(geometry.expired());
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ride_km.xlsx")));
+}
+
+}  // namespace sectiondetectors_test
