@@ -45,6 +45,7 @@ struct Taken {
     std::vector<VOverstepPtr> oversteps;
     std::vector<VOverstepPtr> express;
     std::vector<VRideKmPtr> kms;
+    std::vector<VZazorRecord> railGaps;
 
     void From(VMvRideProcessor& processor)
     {
@@ -54,6 +55,8 @@ struct Taken {
             express.push_back(o);
         for (const auto& k : processor.TakeKmData())
             kms.push_back(k);
+        for (const auto& g : processor.TakeRailGaps())
+            railGaps.push_back(g);
         processor.ClearResults();
     }
 
@@ -63,6 +66,15 @@ struct Taken {
         for (const auto& o : oversteps)
             if (o->GetKind() == kind)
                 found.push_back(o);
+        return found;
+    }
+
+    std::vector<VZazorRecord> RailGaps(int32_t side) const
+    {
+        std::vector<VZazorRecord> found;
+        for (const auto& g : railGaps)
+            if (g.side == side)
+                found.push_back(g);
         return found;
     }
 
@@ -78,7 +90,9 @@ struct Taken {
 // The fixtures' ride (speeds 120/80, straight track, norms of 1520 mm), the
 // gauge read from the main channel, over kilometres 1 to 4 of 1000 m from
 // 0 m; a 1550 mm gauge plateau over [1000, 1005], beyond the degree-4 bound
-// and the express threshold.
+// and the express threshold, a 40 mm gap of the left rail at 1500 m,
+// beyond every speed and the express threshold, and a front gauge channel
+// reading 5 mm below the main one.
 class Section : public ::testing::Test {
 protected:
     explicit Section() { SetUpWay(); }
@@ -113,6 +127,8 @@ protected:
 
         VFrameStream stream({.startCoord = 800, .frameStep = 0.25});
         stream.Slot(&VMvImportedParameter::width, [](double x) { return x >= 1000 && x <= 1005 ? 1550.0 : 1520.0; });
+        stream.Slot(&VMvImportedParameter::zazorLeft, [](double x) { return x == 1500 ? 40.0 : -1.0; });
+        stream.Slot(&VMvImportedParameter::widthFront, [](double) { return 1515.0; });
         Taken taken;
         for (const auto& frame : stream.Frames(6000)) {
             processor.Put(*frame);
@@ -147,10 +163,13 @@ TEST_F(Section, EachSlotGetsItsStageAndTheChainBuildersAreLeftEmpty)
     EXPECT_TRUE(Is<VMVExpressDetector>(MakeExpressDetector(ride.GeometryContext().Ride())));
 }
 
-// The planted widening comes out once of the section's detectors, once of
-// the express detector, sits in its kilometre's record and in the report's
-// deviation workbook; every kilometre comes out once, in order.
-TEST_F(Section, APlantedWideningReachesEveryOutput)
+// The planted widening and gap each come out once of the section's
+// detectors (geometry, extra) and once of the express detector, the front
+// channel's offset once of the service detector at the end; the
+// widening sits in its kilometre's record and in the report's deviation
+// workbook, the gap in the rail-gap list; every kilometre comes out once, in
+// order.
+TEST_F(Section, PlantedDefectsReachEveryOutput)
 {
     LogCapture errors(VLOG_ERROR);
     const Taken taken = Run();
@@ -163,8 +182,31 @@ TEST_F(Section, APlantedWideningReachesEveryOutput)
     EXPECT_LE(widenings[0]->GetCoord(), 1005);
     EXPECT_TRUE(taken.OfKind(VOverstepKind::VNarrowOverstep).empty());
 
-    ASSERT_EQ(taken.express.size(), 1u);
+    const auto gaps = taken.OfKind(VOverstepKind::VZazorOverstep);
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_EQ(gaps[0]->GetCoord(), 1500);
+    EXPECT_EQ(gaps[0]->GetValue(), 40);
+
+    std::vector<VOverstepPtr> zeroOffsets;
+    for (const auto& o : taken.oversteps)
+        if (o->GetType() >= 10027 && o->GetType() <= 10030)
+            zeroOffsets.push_back(o);
+    ASSERT_EQ(zeroOffsets.size(), 1u);
+    EXPECT_EQ(zeroOffsets[0]->GetType(), 10029u);
+    EXPECT_NEAR(zeroOffsets[0]->GetValue(), 5, 0.2);
+
+    ASSERT_EQ(taken.express.size(), 2u);
     EXPECT_EQ(taken.express[0]->GetKind(), VOverstepKind::VWidenExpress);
+    EXPECT_EQ(taken.express[1]->GetKind(), VOverstepKind::VZazorExpress);
+    EXPECT_EQ(taken.express[1]->GetCoord(), 1500);
+
+    // The left rail has the planted gap alone; the right one its joints,
+    // every 25 m from 800 m, two frames each.
+    const auto left = taken.RailGaps(-1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].gap, 40.0f);
+    EXPECT_EQ(left[0].coordinate, 1500);
+    EXPECT_EQ(taken.RailGaps(1).size(), 120u);
 
     EXPECT_EQ(taken.KmNumbers(), (std::vector<int32_t>{1, 2, 3}));
     std::size_t inKm2 = 0;
@@ -190,7 +232,13 @@ TEST_F(Section, APlantedWideningReachesEveryOutput)
         }
     }
     EXPECT_EQ(rows, 1u);
-    EXPECT_TRUE(errors.TextsAtLevel(VLOG_ERROR).empty());
+    // The gauge-zero record is placed in no kilometre (it is listed nowhere
+    // but in the ride's deviations), so the kilometre stage names it as
+    // unplaced; nothing else went wrong.
+    const auto texts = errors.TextsAtLevel(VLOG_ERROR);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with(L"Не обработано отступление: ")) << testing::PrintToString(texts[0]);
+    EXPECT_NE(texts[0].find(L"ноль ШК спереди"), std::wstring::npos);
 }
 
 // Options that switch a family off: the processor still runs and hands on
@@ -201,14 +249,16 @@ TEST_F(Section, SwitchedOffFamiliesFindNothingAndTheRideGoesOn)
         const wchar_t* name;
         const wchar_t* value;
         std::size_t widenings;
+        std::size_t gaps;
         std::size_t express;
         bool anyOverstep;
     } cases[] = {
-        {L"USE_WIDTH", L"Нет", 0, 0, true},
+        {L"USE_WIDTH", L"Нет", 0, 1, 1, true},
+        {L"USE_ZAZOR_LEFT", L"Нет", 1, 0, 1, true},
         // No section detector finds anything; the express assessment is
         // not theirs.
-        {L"DISABLE_ALL_DETECTORS", L"Да", 0, 1, false},
-        {L"DISABLE_ALL_DETECTORS", L"Нет", 1, 1, true},
+        {L"DISABLE_ALL_DETECTORS", L"Да", 0, 0, 2, false},
+        {L"DISABLE_ALL_DETECTORS", L"Нет", 1, 1, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name) + L" " + c.value));
@@ -216,6 +266,9 @@ TEST_F(Section, SwitchedOffFamiliesFindNothingAndTheRideGoesOn)
         ride.track.writes.clear();
         const Taken taken = Run();
         EXPECT_EQ(taken.OfKind(VOverstepKind::VWidenOverstep).size(), c.widenings);
+        EXPECT_EQ(taken.OfKind(VOverstepKind::VZazorOverstep).size(), c.gaps);
+        // The rail-gap list does not depend on the assessment.
+        EXPECT_EQ(taken.RailGaps(-1).size(), 1u);
         EXPECT_EQ(taken.express.size(), c.express);
         EXPECT_EQ(!taken.oversteps.empty(), c.anyOverstep);
         EXPECT_EQ(taken.KmNumbers(), (std::vector<int32_t>{1, 2, 3}));
