@@ -70,13 +70,16 @@ VRideSectionStages MakeOtherStages(const VRideContext& context, const VDetection
 
 }  // namespace
 
-VRideSectionStages MakeSectionStages(const VRideContext& context, const VSituation& situation,
-                                     const std::wstring& rideFolder, const std::wstring& rideFileName)
+VRideSectionStages MakeSectionStages(const VRideContext& context, const std::wstring& rideFolder,
+                                     const std::wstring& rideFileName)
 {
-    // Two situations would give the detectors two views of one way.
-    if (context.situation != static_cast<const VTrackSituation*>(&situation))
-        throw std::invalid_argument("The ride context reads another situation");
-    auto roled = std::make_shared<VRoledGeometryDetector>(context, situation);
+    if (!context.situation)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    // The roles ask the situation more than the reading role answers.
+    const auto* situation = dynamic_cast<const VSituation*>(context.situation);
+    if (!situation)
+        throw std::invalid_argument("The ride's situation is no VSituation");
+    auto roled = std::make_shared<VRoledGeometryDetector>(context, *situation);
     VRideSectionStages stages = MakeOtherStages(context, ResolveDetectionTuning(), rideFolder, rideFileName);
     // The detector's pointer shares the ownership of the roles.
     stages.geometry = std::shared_ptr<VRideDetector>(roled, &roled->detector);

@@ -18,7 +18,6 @@
 #include "calclib/ride/rideprocessor.h"
 
 class VMVKmProcessor;
-class VSituation;
 struct VGeometryContext;
 struct VRideContext;
 
@@ -46,12 +45,13 @@ private:
 };
 
 // The section's stages for the ride of the context, whose situation is the
-// one given (the section's own); the detectors read it through their
-// situation roles, which live as long as the geometry detector. The report
-// writes "<rideFileName>_oversteps.xlsx", "_control.xlsx" and "_km.xlsx"
-// into the ride folder when its last reference goes.
-VRideSectionStages MakeSectionStages(const VRideContext& context, const VSituation& situation,
-                                     const std::wstring& rideFolder, const std::wstring& rideFileName);
+// section's own VSituation (another kind throws std::invalid_argument); the
+// detectors read it through their situation roles, which live as long as
+// the geometry detector. The report writes "<rideFileName>_oversteps.xlsx",
+// "_control.xlsx" and "_km.xlsx" into the ride folder when its last
+// reference goes.
+VRideSectionStages MakeSectionStages(const VRideContext& context, const std::wstring& rideFolder,
+                                     const std::wstring& rideFileName);
 
 // The same with the geometry detector's context given: its situation roles
 // (which must outlive the stages) and tuning values, the ride context being

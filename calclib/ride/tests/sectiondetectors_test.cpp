@@ -279,21 +279,20 @@ TEST_F(Section, SwitchedOffFamiliesFindNothingAndTheRideGoesOn)
 }
 
 // The ride's own stages read the situation the ride context reads, through
-// its own roles; a situation other than the context's is refused.
+// roles of their own; a context whose situation is no VSituation is refused.
 TEST(SectionOfTheRide, ReadsTheContextsSituation)
 {
-    ScopedSituation scoped;
+    ScopedSituation scoped(-1);
     const VRideContext context = MakeProcessRideContext();
-    const VSituation& situation = VSingleton<VSituation>::Instance();
     TempDir dir;
 
-    const VSituation other;
-    EXPECT_THROW(MakeSectionStages(context, other, dir.wpath(), L"ride"), std::invalid_argument);
+    FakeRideSituation fake;
+    EXPECT_THROW(MakeSectionStages(MakeTestRideContext(fake), dir.wpath(), L"ride"), std::invalid_argument);
 
     std::weak_ptr<VRideDetector> geometry;
     {
         VMvRideProcessor processor(MakeExpressDetector(context), nullptr);
-        VRideSectionStages stages = MakeSectionStages(context, situation, dir.wpath(), L"ride");
+        VRideSectionStages stages = MakeSectionStages(context, dir.wpath(), L"ride");
         ASSERT_TRUE(Is<VGeometryOverstepDetector>(stages.geometry));
         geometry = stages.geometry;
         stages.writer = std::make_shared<VParameterWriter>(nullptr);
@@ -308,6 +307,9 @@ TEST(SectionOfTheRide, ReadsTheContextsSituation)
         taken.From(processor);
         EXPECT_TRUE(errors.TextsAtLevel(VLOG_ERROR).empty());
         EXPECT_EQ(taken.KmNumbers(), (std::vector<int32_t>{2}));
+        // Rising coordinates: the geometry detector told the ride's
+        // situation (which began the other way).
+        EXPECT_EQ(VSingleton<VSituation>::Instance().GetMoveDirection(), 1);
         // The geometry detector and its roles went with the section.
         EXPECT_TRUE(geometry.expired());
     }
