@@ -16,6 +16,7 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/ride/chainplan.h"
 #include "calclib/ride/chainstages.h"
+#include "calclib/ride/sectiondetectors.h"
 #include "calclib/situation/ridestart.h"
 
 namespace testing_support {
@@ -34,6 +35,24 @@ public:
 
 private:
     std::vector<int32_t>& numbers_;
+};
+
+// The recorder fake: the frame numbers in the order handed (only counted
+// for a long ride), and the deviations counted.
+class SessionRecorder : public VRideRecorderAccess {
+public:
+    void WriteFrame(const VMvParameter& frame) override
+    {
+        ++frameCount;
+        if (keep)
+            frames.push_back(frame.frameNumber);
+    }
+    void WriteOverstep(const VBasicOverstep&) override { ++overstepCount; }
+
+    bool keep = true;
+    std::vector<int32_t> frames;
+    std::size_t frameCount = 0;
+    std::size_t overstepCount = 0;
 };
 
 }  // namespace
@@ -124,78 +143,142 @@ VGeneratedRideScope::VGeneratedRideScope(const VGeneratedRide& ride,
 
 VGeneratedRideScope::~VGeneratedRideScope() = default;
 
-VRideRunner::VRideRunner(const VGeneratedRide& ride, VSectionDetectorsMaker detectors, VExpressDetectorMaker express)
-    : ride_(ride), detectors_(std::move(detectors)), express_(std::move(express))
+VSectionDetectorsMaker SectionDetectors(const std::wstring& rideFolder, const std::wstring& rideFileName)
 {
+    return [rideFolder, rideFileName](const VRideContext& context, VRideSectionStages& stages) {
+        VRideSectionStages made = MakeSectionStages(context, rideFolder, rideFileName);
+        made.mainChain = std::move(stages.mainChain);
+        made.processingChain = std::move(stages.processingChain);
+        made.writer = std::move(stages.writer);
+        stages = std::move(made);
+    };
 }
 
-VRideOutcome VRideRunner::Run(const std::vector<VMvImportedParameter>& frames, const std::vector<std::size_t>& chunks,
-                              const std::function<void(std::size_t processed)>& onFrame)
-{
-    VRideContext context = MakeProcessRideContext();
-    const VSituationWaveQueries waves(VSingleton<VSituation>::Instance());
-    VScopedConditionMakers makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(context, &waves)));
-    context.conditionMakers = FindConditionMakers();
+struct VRideSession::Parts {
+    explicit Parts(const VRideContext& rideContext)
+        : context(rideContext),
+          waves(VSingleton<VSituation>::Instance()),
+          makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(context, &waves))),
+          binder(start, outputs, flags, context.correction)
+    {
+        context.conditionMakers = FindConditionMakers();
+    }
 
-    RecordingRecorder recorder;
-    auto writer = std::make_shared<VParameterWriter>(&recorder);
+    VRideContext context;
+    VSituationWaveQueries waves;
+    VScopedConditionMakers makers;
+    SessionRecorder recorder;
+    std::unique_ptr<VMvRideProcessor> processor;
+    VMeasureCollector collector{true, false};
+    VBindStartOptions start;
+    VBindOutputs outputs;
+    VBindConfirmFlags flags;
+    VMvCoordBinder binder;
+    VMvParameter frame;
+};
+
+VRideSession::VRideSession(const VGeneratedRide& ride, const VSectionDetectorsMaker& detectors,
+                           const VExpressDetectorMaker& express, std::shared_ptr<VOperatorNotifier> notifier,
+                           bool tapChain)
+    : parts_(std::make_unique<Parts>(MakeProcessRideContext()))
+{
+    const VRideContext& context = parts_->context;
+    auto writer = std::make_shared<VParameterWriter>(&parts_->recorder);
     VRideSectionStages stages;
     stages.writer = writer;
     stages.mainChain = GetStages(MakeRideStages(PlanMainChain(*context.detectOptions), context, writer));
     stages.processingChain =
         GetStages(MakeRideStages(PlanProcessingChain(*context.detectOptions, {}), context, writer, notifier));
-    VRideOutcome outcome;
-    stages.processingChain.push_back(std::make_shared<ChainTap>(outcome.chainOut));
-    detectors_(context, stages);
-    VMvRideProcessor processor(express_(context), notifier);
-    processor.InstallSection(std::move(stages));
+    if (tapChain)
+        stages.processingChain.push_back(std::make_shared<ChainTap>(outcome_.chainOut));
+    detectors(context, stages);
+    parts_->processor = std::make_unique<VMvRideProcessor>(express(context), notifier);
+    parts_->processor->InstallSection(std::move(stages));
 
-    auto take = [&] {
+    const VAprinfo& way = ride.Way();
+    parts_->binder.SetSection(way, 0, way.absCoordBase, way.absCoordEnd, 1.0, false, false);
+}
+
+VRideSession::~VRideSession() = default;
+
+VMvRideProcessor& VRideSession::Processor()
+{
+    return *parts_->processor;
+}
+
+void VRideSession::Take()
+{
+    VMvRideProcessor& processor = *parts_->processor;
+    deviationCount_ += processor.TakeOversteps().size();
+    kilometreCount_ += processor.TakeKmData().size();
+    railGapCount_ += processor.TakeRailGaps().size();
+    processor.TakeExpressOversteps();
+    if (keep_) {
         for (auto& o : processor.TakeOversteps())
-            outcome.deviations.push_back(o);
+            outcome_.deviations.push_back(o);
         for (auto& o : processor.TakeExpressOversteps())
-            outcome.express.push_back(o);
+            outcome_.express.push_back(o);
         for (auto& k : processor.TakeKmData())
-            outcome.kilometres.push_back(k);
-        processor.ClearResults();
-    };
-
-    VMeasureCollector collector(true, false);
-    VBindStartOptions start;
-    VBindOutputs outputs;
-    VBindConfirmFlags flags;
-    VMvCoordBinder binder(start, outputs, flags, context.correction);
-    const VAprinfo& way = ride_.Way();
-    binder.SetSection(way, 0, way.absCoordBase, way.absCoordEnd, 1.0, false, false);
-
-    VMvParameter frame;
-    auto pass = [&](bool ending) {
-        while (collector.GetHeldCount() > 0 && collector.Release(ending)) {
-            for (; collector.Ready(); collector.Pop())
-                binder.Process(collector.Front());
-            while (binder.HasReady()) {
-                binder.TakeReady(frame);
-                outcome.processed.push_back(frame.frameNumber);
-                processor.Put(frame);
-                take();
-                if (onFrame)
-                    onFrame(outcome.processed.size());
-            }
-        }
-    };
-    std::size_t next = 0;
-    for (std::size_t c = 0; next < frames.size(); ++c) {
-        const std::size_t chunk = chunks.empty() ? frames.size() : std::max<std::size_t>(1, chunks[c % chunks.size()]);
-        const std::size_t end = std::min(frames.size(), next + chunk);
-        for (; next < end; ++next)
-            collector.Put(frames[next]);
-        pass(false);
+            outcome_.kilometres.push_back(k);
     }
-    pass(true);
-    processor.Finish();
-    take();
-    outcome.recorded = recorder.frames;
-    return outcome;
+    processor.ClearResults();
+}
+
+void VRideSession::Pass(bool ending)
+{
+    Parts& p = *parts_;
+    while (p.collector.GetHeldCount() > 0 && p.collector.Release(ending)) {
+        for (; p.collector.Ready(); p.collector.Pop())
+            p.binder.Process(p.collector.Front());
+        while (p.binder.HasReady()) {
+            p.binder.TakeReady(p.frame);
+            if (keep_)
+                outcome_.processed.push_back(p.frame.frameNumber);
+            p.processor->Put(p.frame);
+            Take();
+        }
+    }
+}
+
+void VRideSession::Feed(const VMvImportedParameter* frames, std::size_t count, const std::vector<std::size_t>& chunks)
+{
+    std::size_t next = 0;
+    for (std::size_t c = 0; next < count; ++c) {
+        const std::size_t chunk = chunks.empty() ? count : std::max<std::size_t>(1, chunks[c % chunks.size()]);
+        const std::size_t end = std::min(count, next + chunk);
+        for (; next < end; ++next)
+            parts_->collector.Put(frames[next]);
+        Pass(false);
+    }
+}
+
+void VRideSession::End()
+{
+    Pass(true);
+    parts_->processor->Finish();
+    Take();
+    outcome_.recorded = parts_->recorder.frames;
+}
+
+void VRideSession::KeepResults(bool keep)
+{
+    keep_ = keep;
+    parts_->recorder.keep = keep;
+}
+
+std::size_t VRideSession::RecordedCount() const
+{
+    return parts_->recorder.frameCount;
+}
+
+VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,
+                     const std::vector<std::size_t>& chunks, const VSectionDetectorsMaker& detectors,
+                     const VExpressDetectorMaker& express)
+{
+    VRideSession session(ride, detectors, express);
+    session.Feed(frames.data(), frames.size(), chunks);
+    session.End();
+    return session.Outcome();
 }
 
 }  // namespace testing_support

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "baselib/singleton.h"
-#include "calclib/chain/testing/chaintesting.h"
+#include "calclib/chain/riderecorderaccess.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/options/testing/scopedoptions.h"
@@ -21,6 +21,10 @@
 #include "calclib/ride/rideprocessor.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/situation/situation.h"
+#include "calclib/chain/parameterwriter.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/intake/coordbinder.h"
+#include "calclib/intake/measurecollector.h"
 
 class VOperatorNotifier;
 
@@ -54,6 +58,11 @@ std::vector<std::wstring> DescribeKilometres(const std::vector<VRideKmPtr>& kilo
 using VSectionDetectorsMaker = std::function<void(const VRideContext& context, VRideSectionStages& stages)>;
 using VExpressDetectorMaker = std::function<std::shared_ptr<VRideDetector>(const VRideContext& context)>;
 
+// The program's own: the section's stages of the process-wide situation,
+// the report writing "<rideFileName>_oversteps.xlsx" and the others into
+// the folder when the processor lets it go.
+VSectionDetectorsMaker SectionDetectors(const std::wstring& rideFolder, const std::wstring& rideFileName);
+
 // The process-wide state a ride started by the program reads, for the life
 // of the object: fresh option sets with the given decoding modes, the
 // ride's way as the situation, the coordinate correction initialised from
@@ -72,23 +81,53 @@ private:
     VScopedCoordCorrection correction_;
 };
 
-// One run of the frames: a new context, chains and processor; the frames
-// go to the collector `chunks[0]`, `chunks[1]`, ... at a time (the list
-// repeated), each chunk released and bound before the next. `onFrame`, when
-// given, is called after each frame put into the processor.
-class VRideRunner {
+// One ride through a new context, chains and processor: the frames go to
+// the collector in chunks, each chunk released and bound before the next,
+// and each frame the binder gives is put through the processor and its
+// results taken. Needs a VGeneratedRideScope for its life.
+class VRideSession {
 public:
-    VRideRunner(const VGeneratedRide& ride, VSectionDetectorsMaker detectors, VExpressDetectorMaker express);
+    // `tapChain`: a stage at the end of the processing chain notes the
+    // frames that come out there (VRideOutcome::chainOut).
+    VRideSession(const VGeneratedRide& ride, const VSectionDetectorsMaker& detectors,
+                 const VExpressDetectorMaker& express, std::shared_ptr<VOperatorNotifier> notifier = nullptr,
+                 bool tapChain = true);
+    ~VRideSession();
+    VRideSession(const VRideSession&) = delete;
+    VRideSession& operator=(const VRideSession&) = delete;
 
-    VRideOutcome Run(const std::vector<VMvImportedParameter>& frames, const std::vector<std::size_t>& chunks,
-                     const std::function<void(std::size_t processed)>& onFrame = {});
+    // The frames `chunks[0]`, `chunks[1]`, ... at a time (the list repeated;
+    // empty: all at once).
+    void Feed(const VMvImportedParameter* frames, std::size_t count, const std::vector<std::size_t>& chunks);
+    // The rest of the collector, then the processor's Finish.
+    void End();
 
-    std::shared_ptr<VOperatorNotifier> notifier;
+    // With `keep` false only the counts grow (a long ride).
+    void KeepResults(bool keep);
+    // Frames handed to the recorder.
+    std::size_t RecordedCount() const;
+    const VRideOutcome& Outcome() const { return outcome_; }
+    std::size_t DeviationCount() const { return deviationCount_; }
+    std::size_t KilometreCount() const { return kilometreCount_; }
+    std::size_t RailGapCount() const { return railGapCount_; }
+    VMvRideProcessor& Processor();
 
 private:
-    const VGeneratedRide& ride_;
-    VSectionDetectorsMaker detectors_;
-    VExpressDetectorMaker express_;
+    struct Parts;
+    void Pass(bool ending);
+    void Take();
+
+    std::unique_ptr<Parts> parts_;
+    VRideOutcome outcome_;
+    bool keep_ = true;
+    std::size_t deviationCount_ = 0;
+    std::size_t kilometreCount_ = 0;
+    std::size_t railGapCount_ = 0;
 };
+
+// A whole ride: the session fed all frames, ended, its outcome.
+VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,
+                     const std::vector<std::size_t>& chunks, const VSectionDetectorsMaker& detectors,
+                     const VExpressDetectorMaker& express);
 
 }  // namespace testing_support
