@@ -109,7 +109,9 @@ private:
     void PutFrame(const VMvParameter& frame);
     void DrainFrames(bool flush);
     void Pump(bool flush);
-    std::vector<VRideDetector*> Detectors() const;
+    // Where the frames, deviations and kilometres go, made anew whenever the
+    // section's stages change rather than at every frame.
+    void Route();
 
     std::shared_ptr<VRideDetector> expressDetector_;
     VFrameErrorReporter errors_;
@@ -119,6 +121,11 @@ private:
     VOverstepAggregator oversteps_;
     VOverstepAggregator expressOversteps_;
     VRideSectionStages section_;
+    std::vector<VRideDetector*> detectors_;
+    std::unique_ptr<VMultipleIn<VRideFramePtr>> afterMain_;
+    std::unique_ptr<VMultipleIn<VRideFramePtr>> afterProcessing_;
+    std::unique_ptr<VMultipleIn<VOverstepPtr>> deviations_;
+    std::unique_ptr<VMultipleIn<VRideKmPtr>> kilometres_;
 
     std::vector<VOverstepPtr> overstepResults_;
     std::vector<VOverstepPtr> expressResults_;
