@@ -144,8 +144,9 @@ bool VGeneratedRide::WriteFrameFile(const std::string& path) const
 // lower bound, 700 m in one just short of it, each expected at the middle
 // of the two extremes that carry its value:
 //   pit: 11, 14, 25, 30 mm; a dip 31 mm deep is degree 4, one 29 mm deep
-//     degree 3; the extremes are the deepest point and the top after it,
-//     1.5 m apart: at 500.75 and 700.75 m;
+//     degree 3; its two halves, 1.5 m each, carry the same value, and the
+//     record lies at the middle of one of them, rounded to the metre: a
+//     metre from the deepest point at 500 and 700 m;
 //   alignment (on a straight the right rail's, the way's reference thread
 //     unless it says otherwise; the other rail's only where it restricts
 //     the speed): its value is taken times the factor of its full length
@@ -164,6 +165,8 @@ bool VGeneratedRide::WriteFrameFile(const std::string& path) const
 //     mean lies on it (a run of degree 3 must be at least 10 m long, of
 //     degree 2 20 m): the plateau is 60 m with ramps of 40 m (slow enough
 //     for no twist of a high degree), its middle at 500 and 700 m.
+// Last a pit of degree 4 deepest 50 m before the end of the ride, which
+// only the end of the section releases.
 VGeneratedRideSpec MakeDefectRideSpec()
 {
     VGeneratedRideSpec spec;
@@ -176,6 +179,7 @@ VGeneratedRideSpec MakeDefectRideSpec()
         {VPlantedKind::Widening, 2680.0, 20.0, 21.0},
         {VPlantedKind::Level, 3430.0, 40.0, 26.0, 60.0},
         {VPlantedKind::Level, 3630.0, 40.0, 24.0, 60.0},
+        {VPlantedKind::Pit, 3948.5, 1.5, 31.0},
     };
     return spec;
 }
@@ -183,10 +187,11 @@ VGeneratedRideSpec MakeDefectRideSpec()
 std::vector<VExpectedDeviation> ExpectedDeviations()
 {
     return {
-        {VOverstepKind::VPitOverstep, 4, 1, 500.75},   {VOverstepKind::VPitOverstep, 3, 1, 700.75},
+        {VOverstepKind::VPitOverstep, 4, 1, 500.0},    {VOverstepKind::VPitOverstep, 3, 1, 700.0},
         {VOverstepKind::VRichOverstep, 3, 2, 500.0},   {VOverstepKind::VRichOverstep, 2, 2, 700.0},
         {VOverstepKind::VWidenOverstep, 3, 3, 500.0},  {VOverstepKind::VWidenOverstep, 2, 3, 700.0},
         {VOverstepKind::VLevelOverstep, 3, 4, 500.0},  {VOverstepKind::VLevelOverstep, 2, 4, 700.0},
+        {VOverstepKind::VPitOverstep, 4, 4, 950.0},
     };
 }
 
