@@ -70,7 +70,7 @@ VRideRecorderControl& VMvRideProcessor::Recorder() const
 
 std::shared_ptr<const VDetectOptions> VMvRideProcessor::RideOptions() const
 {
-    return context_.detectOptions ? context_.detectOptions : VSingleton<VDetectOptions>::Snapshot();
+    return context_ ? context_->detectOptions : VSingleton<VDetectOptions>::Snapshot();
 }
 
 VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& descr, std::uint64_t sectionIndex)
@@ -99,15 +99,15 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
 
     // The ride's options are taken once; the section's situation is built
     // aside with them and then installed whole as the process-wide one.
-    VRideContext context = MakeProcessRideContext();
+    auto context = std::make_shared<VRideContext>(MakeProcessRideContext());
     VSituation& situation = VSingleton<VSituation>::Instance();
-    situation = MakeSectionSituation(aprinfo_, context.detectOptions, descr.typeOfTrail);
+    situation = MakeSectionSituation(aprinfo_, context->detectOptions, descr.typeOfTrail);
     if (!VSingleton<VSituation>::IsInitialized())
         VSingleton<VSituation>::SetInitialized();
-    context.situation = &situation;
-    context.situationWriter = &situation;
-    context_ = std::move(context);
-    const VDetectOptions& options = *context_.detectOptions;
+    context->situation = &situation;
+    context->situationWriter = &situation;
+    context_ = context;
+    const VDetectOptions& options = *context->detectOptions;
     const std::wstring rideFileName = GetRideFileName(recordingNumber_);
 
     VRideSectionStages stages;
@@ -127,15 +127,16 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
         sheets.vpsModel = situation.GetVpsModel();
         stages.sheets = sheetMaker_(sheets);
     }
-    stages.railGaps = std::make_shared<VMvZazorExtractor>(context_);
-    sectionStageMaker_(VSectionStageStart{&context_, rideFolder_, rideFileName}, stages);
+    stages.context = context;
+    stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
+    sectionStageMaker_(VSectionStageStart{context.get(), rideFolder_, rideFileName}, stages);
 
     WriteSectionStartLogs(situation, options, rideFolder_, rideFileName);
 
     const VChainSwitches switches = switches_ ? *switches_ : ReadChainSwitches();
-    const auto mainChain = MakeRideStages(PlanMainChain(options), context_, stages.writer, notifier_);
+    const auto mainChain = MakeRideStages(PlanMainChain(options), *context, stages.writer, notifier_);
     const auto processingChain =
-        MakeRideStages(PlanProcessingChain(options, switches), context_, stages.writer, notifier_);
+        MakeRideStages(PlanProcessingChain(options, switches), *context, stages.writer, notifier_);
     stages.mainChain = GetStages(mainChain);
     stages.processingChain = GetStages(processingChain);
     InstallSection(std::move(stages));

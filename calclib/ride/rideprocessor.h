@@ -81,11 +81,14 @@ struct VRideSectionStages {
     // The kilometre sheets and the deviation report; either may be null.
     std::shared_ptr<VSheetProcessorAccess> sheets;
     std::shared_ptr<VDataIn<VRideKmPtr>> report;
+    // The context the stages were made with, kept as long as they are (last,
+    // so that a replaced section lets its stages go first).
+    std::shared_ptr<const VRideContext> context;
 };
 
 // What a section's detectors and kilometre stages are made for.
 struct VSectionStageStart {
-    // The section's ride context; it lives as long as the section.
+    // The section's ride context; it lives as long as the section's stages.
     const VRideContext* context = nullptr;
     std::wstring rideFolder;
     std::wstring rideFileName;
@@ -220,8 +223,8 @@ private:
     std::shared_ptr<VPrintQueueAccess> printQueue_;
     std::optional<VChainSwitches> switches_;
     std::function<VTime()> clock_;
-    // The context the section's stages were made with.
-    VRideContext context_;
+    // The context of the section opened last.
+    std::shared_ptr<const VRideContext> context_;
     std::vector<VRideStage> mainTags_;
     std::vector<VRideStage> processingTags_;
     VDataChain<VRideFramePtr> mainChain_;

@@ -139,7 +139,8 @@ TEST_F(BuildChain, TheOptionsChooseTheChains)
 // frame is recorded once and in order, wherever the writer stands.
 TEST_F(BuildChain, TheChainsWriterRecordsEveryFrame)
 {
-    for (const wchar_t* saveCorrected : {L"Да", L"Нет"}) {
+    // An unknown value places the writer by the option's default.
+    for (const wchar_t* saveCorrected : {L"Да", L"Нет", L"иное"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(saveCorrected)));
         SetDetectOption(L"SAVE_CORRECTED_COORDINATE", saveCorrected);
         recorder->frames.clear();
