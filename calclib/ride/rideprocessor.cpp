@@ -142,6 +142,9 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
     InstallSection(std::move(stages));
     mainTags_ = GetTags(mainChain);
     processingTags_ = GetTags(processingChain);
+    recordingFolder_ = recordingFolder;
+    rideFileName_ = rideFileName;
+    sectionOpen_ = true;
     return recordingStart;
 }
 
@@ -352,7 +355,7 @@ void VMvRideProcessor::Finish()
     mainTags_.clear();
     processingTags_.clear();
 
-    if (recorder_ && recordingNumber_ >= 0 && VSingleton<VSituation>::IsInitialized())
-        WriteSectionEndFiles(VSingleton<VSituation>::Instance(), recorder_->GetLastSegmentFolder(), rideFolder_,
-                             GetRideFileName(recordingNumber_));
+    if (sectionOpen_ && VSingleton<VSituation>::IsInitialized())
+        WriteSectionEndFiles(VSingleton<VSituation>::Instance(), recordingFolder_, rideFolder_, rideFileName_);
+    sectionOpen_ = false;
 }

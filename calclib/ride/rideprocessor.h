@@ -227,6 +227,11 @@ private:
     std::shared_ptr<const VRideContext> context_;
     std::vector<VRideStage> mainTags_;
     std::vector<VRideStage> processingTags_;
+    // Where the section opened last leaves its end files; set when BuildChain
+    // completes, used once by Finish.
+    bool sectionOpen_ = false;
+    std::wstring recordingFolder_;
+    std::wstring rideFileName_;
     VDataChain<VRideFramePtr> mainChain_;
     VDataChain<VRideFramePtr> processingChain_;
     VDataChain<VRideFramePtr> expressChain_;

@@ -223,6 +223,24 @@ TEST_F(BuildChain, ARefusedSectionLeavesNoFolderAndSkipsNoNumber)
     EXPECT_EQ(recorder->segments[0].start.rideId.guid, L"guid1");
 }
 
+// A section whose stages cannot be made: the error reaches the caller, what
+// was done stays done, and the end of the ride finds no section to close.
+TEST_F(BuildChain, AFailedSectionKeepsItsStepsAndLeavesNoEndFiles)
+{
+    VRideProcessorSetup setup = MakeSetup();
+    setup.sectionStages = [](const VSectionStageStart&, VRideSectionStages&) {
+        throw std::runtime_error("stages failed");
+    };
+    VMvRideProcessor processor(std::move(setup));
+    EXPECT_THROW(processor.BuildChain(way, descr, 0), std::runtime_error);
+    EXPECT_EQ(processor.GetRecordingNumber(), 0);
+    EXPECT_TRUE(IsFolder(processor.GetRideFolder()));
+    EXPECT_EQ(recorder->segments.size(), 1u);
+    EXPECT_TRUE(processor.GetProcessingChainTags().empty());
+    EXPECT_NO_THROW(processor.Finish());
+    EXPECT_TRUE(fs::is_empty(WStringToString(processor.GetRideFolder())));
+}
+
 // Two sections of a ride opened in the same second: each has a folder,
 // a recording and files of its own, and the recording members reach the
 // recordings.
