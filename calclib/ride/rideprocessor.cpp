@@ -17,6 +17,7 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/ride/chainstages.h"
 #include "calclib/ride/ridesection.h"
+#include "calclib/ride/sectiondetectors.h"
 #include "calclib/ride/sectionfiles.h"
 #include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
@@ -77,7 +78,7 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
 {
     // What the section cannot be opened without is checked before anything
     // is made: a refused section leaves no folder and skips no number.
-    if (!recorder_ || !sectionStageMaker_)
+    if (!recorder_)
         throw MakeNullPointerError(__FILE__, __LINE__);
     const VTime now = clock_ ? clock_() : VTime();
     rideFolder_ = OpenRideSection(recordingNumber_, sectionIndex, descr.route.size(), spoolerFolder_, now,
@@ -129,7 +130,19 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
     }
     stages.context = context;
     stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
-    sectionStageMaker_(VSectionStageStart{context.get(), rideFolder_, rideFileName}, stages);
+    if (sectionStageMaker_) {
+        sectionStageMaker_(VSectionStageStart{context.get(), rideFolder_, rideFileName}, stages);
+    } else {
+        VRideSectionStages made = MakeSectionStages(*context, rideFolder_, rideFileName);
+        stages.geometry = std::move(made.geometry);
+        stages.extra = std::move(made.extra);
+        stages.service = std::move(made.service);
+        stages.railGaps = std::move(made.railGaps);
+        stages.kmAggregator = std::move(made.kmAggregator);
+        stages.kmProcessor = std::move(made.kmProcessor);
+        stages.kmRater = std::move(made.kmRater);
+        stages.report = std::move(made.report);
+    }
 
     WriteSectionStartLogs(situation, options, rideFolder_, rideFileName);
 
@@ -241,7 +254,12 @@ void VMvRideProcessor::DrainFrames(bool flush)
 
 void VMvRideProcessor::Pump(bool flush)
 {
-    MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
+    // The express detector lives across sections, so its Flush (not Finish)
+    // ends the section: what it holds back reaches this section's results.
+    if (flush)
+        FlushInto<VOverstepPtr>(*expressDetector_, expressOversteps_);
+    else
+        MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
 
     VMultipleIn<VOverstepPtr> deviations{&oversteps_, static_cast<VDataIn<VOverstepPtr>*>(section_.kmProcessor.get())};
     for (VRideDetector* detector : Detectors()) {

@@ -113,7 +113,8 @@ struct VRideProcessorSetup {
     std::shared_ptr<VOperatorNotifier> notifier;
     // Required by BuildChain and the recording members.
     std::shared_ptr<VRideRecorderControl> recorder;
-    // Required by BuildChain.
+    // Empty: the section's real detectors and kilometre stages
+    // (MakeSectionStages).
     VSectionStageMaker sectionStages;
     // Empty: the ride draws no sheets. Null queue: drawn pages are dropped.
     VSheetMaker sheets;
@@ -146,7 +147,7 @@ public:
     // and returns the start time of the recording opened for it. An index
     // not below the number of the ride's sections throws std::out_of_range
     // "invalid vector subscript" before anything is made or counted; a
-    // missing recorder or stage maker throws "Null pointer" likewise. Other
+    // missing recorder throws "Null pointer" likewise. Other
     // failures pass to the caller with the steps done so far kept. The
     // chains must be empty (a new processor, or after Finish).
     VTime BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& descr, std::uint64_t sectionIndex);
@@ -189,11 +190,14 @@ public:
 
     // Ends the section: everything held is flushed through, the detectors
     // get their Finish (geometry, extra, service) before the final flush,
-    // then the chains lose their stages and the detectors are released.
-    // A section opened by BuildChain then leaves the working zero lines
-    // "zeroLinePlan.tmp" and "zeroLineLevel.tmp" in its recording's folder
-    // and "<ride>_switches.csv" in the ride folder (a file that cannot be
-    // written is logged). Failures pass to the caller.
+    // in which the express detector is flushed and drained too, so that every
+    // express deviation of the section comes out with it; then the chains
+    // lose their stages and the section's detectors are released (the
+    // express detector stays for the next section). A section opened by
+    // BuildChain then leaves the working zero lines "zeroLinePlan.tmp" and
+    // "zeroLineLevel.tmp" in its recording's folder and "<ride>_switches.csv"
+    // in the ride folder (a file that cannot be written is logged). Failures
+    // pass to the caller.
     void Finish();
 
     std::size_t GetMainStageCount() const { return mainChain_.GetStageCount(); }

@@ -205,15 +205,11 @@ TEST_F(BuildChain, ARefusedSectionLeavesNoFolderAndSkipsNoNumber)
     EXPECT_EQ(processor.GetRecordingNumber(), -1);
     EXPECT_TRUE(recorder->segments.empty());
 
-    // Without a recorder or a stage maker nothing is made either.
+    // Without a recorder nothing is made either.
     VRideProcessorSetup setup = MakeSetup();
     setup.recorder.reset();
     VMvRideProcessor withoutRecorder(std::move(setup));
     EXPECT_THROW(withoutRecorder.BuildChain(way, descr, 0), std::runtime_error);
-    setup = MakeSetup();
-    setup.sectionStages = nullptr;
-    VMvRideProcessor withoutStages(std::move(setup));
-    EXPECT_THROW(withoutStages.BuildChain(way, descr, 0), std::runtime_error);
     EXPECT_FALSE(fs::exists(WStringToString(spooler)));
 
     processor.BuildChain(way, descr, 1);
@@ -314,6 +310,31 @@ TEST_F(BuildChain, TwoSectionsOfOneSecondKeepTheirFilesApart)
     // A recording that does not exist.
     EXPECT_THROW(processor.GetRideFileName(2), std::out_of_range);
     EXPECT_THROW(processor.GetRecordingStart(-1), std::out_of_range);
+}
+
+// Without a maker of its own the section gets the real detectors and
+// kilometre stages, made for its folder and name: the frames run through
+// them, and the report leaves its workbooks when the processor is gone.
+TEST_F(BuildChain, WithoutAStageMakerTheSectionGetsItsRealStages)
+{
+    std::wstring folder, name;
+    {
+        VRideProcessorSetup setup = MakeSetup();
+        setup.sectionStages = nullptr;
+        VMvRideProcessor processor(std::move(setup));
+        processor.BuildChain(way, descr, 0);
+        folder = processor.GetRideFolder();
+        name = processor.GetRideFileName(0);
+        LogCapture errors(VLOG_ERROR);
+        for (int32_t n = 1; n <= 4000; ++n)
+            processor.Put(*MakeFrame(n, 500.0 + 0.25 * n));
+        processor.Finish();
+        EXPECT_TRUE(errors.TextsAtLevel(VLOG_ERROR).empty());
+        EXPECT_EQ(recorder->frames.size(), 4000u);
+        EXPECT_FALSE(processor.TakeKmData().empty());
+    }
+    for (const wchar_t* suffix : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
+        EXPECT_TRUE(IsFile(folder + L"/" + name + suffix)) << WStringToString(suffix);
 }
 
 // The kilometres reach the sheets, which get the printing switches of the
