@@ -23,7 +23,6 @@
 #include "bench/allocationcount.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/riderun.h"
-#include "calclib/ride/sectiondetectors.h"
 
 namespace {
 
@@ -51,14 +50,14 @@ int main(int argc, char** argv)
     const int km = argc > 1 ? std::atoi(argv[1]) : 100;
     const VGeneratedRide ride(MakeLongRideSpec(km));
     VGeneratedRideScope scope(ride);
-    // The report's workbooks go to a folder of their own when the session
-    // ends, after the timing.
+    // The ride folder and the recording under a folder of their own; the
+    // report's workbooks are written there when the session ends, after the
+    // timing.
     char folder[] = "/tmp/ride_bench_XXXXXX";
     if (!mkdtemp(folder))
         return 1;
     const std::string path(folder);
-    VRideSession session(ride, SectionDetectors(std::wstring(path.begin(), path.end()), L"ride"), MakeExpressDetector,
-                         nullptr, false);
+    VRideSession session(ride, std::wstring(path.begin(), path.end()));
     session.KeepResults(false);
 
     const std::size_t perKm = static_cast<std::size_t>(1000.0 / VGeneratedRide::kFrameStep);

@@ -6,7 +6,6 @@
 
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
-#include "calclib/chain/parameterwriter.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/intake/coordbinder.h"
@@ -14,46 +13,55 @@
 #include "calclib/norms/detecttables.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
-#include "calclib/ride/chainplan.h"
-#include "calclib/ride/chainstages.h"
 #include "calclib/ride/sectiondetectors.h"
+#include "calclib/ride/testing/ridefakes.h"
 #include "calclib/situation/ridestart.h"
 
 namespace testing_support {
 
 namespace {
 
-// Passes the frames on unchanged, noting their numbers.
-class ChainTap : public VQueuedDataProcessor<VRideFramePtr, VRideFramePtr> {
+// The kilometre processor the frames leave the processing chain into,
+// noting their numbers on the way.
+class TappedKmProcessor : public VRideKmProcessor {
 public:
-    explicit ChainTap(std::vector<int32_t>& numbers) : numbers_(numbers) {}
+    TappedKmProcessor(std::shared_ptr<VRideKmProcessor> km, std::vector<int32_t>& numbers, const bool& keep)
+        : km_(std::move(km)), numbers_(numbers), keep_(keep)
+    {
+    }
+
     void Put(const VRideFramePtr& frame) override
     {
-        numbers_.push_back(frame->frameNumber);
-        output_.push_back(frame);
+        if (keep_)
+            numbers_.push_back(frame->frameNumber);
+        km_->Put(frame);
     }
+    void Put(const VOverstepPtr& overstep) override { km_->Put(overstep); }
+    bool Ready() const override { return km_->Ready(); }
+    bool Empty() const override { return km_->Empty(); }
+    const VRideKmPtr& Front() const override { return km_->Front(); }
+    void Pop() override { km_->Pop(); }
+    VRideKmPtr TakeFront() override { return km_->TakeFront(); }
+    void Flush() override { km_->Flush(); }
+    void Finish() override { km_->Finish(); }
 
 private:
+    std::shared_ptr<VRideKmProcessor> km_;
     std::vector<int32_t>& numbers_;
+    const bool& keep_;
 };
 
-// The recorder fake: the frame numbers in the order handed (only counted
-// for a long ride), and the deviations counted.
-class SessionRecorder : public VRideRecorderAccess {
-public:
-    void WriteFrame(const VMvParameter& frame) override
-    {
-        ++frameCount;
-        if (keep)
-            frames.push_back(frame.frameNumber);
-    }
-    void WriteOverstep(const VBasicOverstep&) override { ++overstepCount; }
-
-    bool keep = true;
-    std::vector<int32_t> frames;
-    std::size_t frameCount = 0;
-    std::size_t overstepCount = 0;
-};
+// The local time the ride folder is named by.
+VTime RideClock()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 8;
+    t.minute = 30;
+    return t;
+}
 
 }  // namespace
 
@@ -129,10 +137,7 @@ VGeneratedRideScope::VGeneratedRideScope(const VGeneratedRide& ride,
         SetDetectOption(name, value);
     VAprinfo way = ride.Way();
     way.isLoaded = true;
-    VSituation situation(way);
-    situation.SetMoveDirection(1);
-    situation.SetCarOrientation(1);
-    VSingleton<VSituation>::Instance() = std::move(situation);
+    VSingleton<VSituation>::Instance() = VSituation(way);
     VSingleton<VSituation>::SetInitialized();
     {
         std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
@@ -143,60 +148,65 @@ VGeneratedRideScope::VGeneratedRideScope(const VGeneratedRide& ride,
 
 VGeneratedRideScope::~VGeneratedRideScope() = default;
 
-VSectionDetectorsMaker SectionDetectors(const std::wstring& rideFolder, const std::wstring& rideFileName)
-{
-    return [rideFolder, rideFileName](const VRideContext& context, VRideSectionStages& stages) {
-        VRideSectionStages made = MakeSectionStages(context, rideFolder, rideFileName);
-        made.mainChain = std::move(stages.mainChain);
-        made.processingChain = std::move(stages.processingChain);
-        made.writer = std::move(stages.writer);
-        stages = std::move(made);
-    };
-}
-
 struct VRideSession::Parts {
-    explicit Parts(const VRideContext& rideContext)
-        : context(rideContext),
+    Parts(const VGeneratedRide& ride, const std::wstring& spooler, VRideOutcome& outcome, const bool& keep)
+        : way(ride.Way()),
+          start(MakeProcessRideContext()),
           waves(VSingleton<VSituation>::Instance()),
-          makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(context, &waves))),
-          binder(start, outputs, flags, context.correction)
+          makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves))),
+          recorder(std::make_shared<FakeRideRecorder>(spooler + L"/recordings")),
+          binder(bindStart, outputs, flags, start.correction)
     {
-        context.conditionMakers = FindConditionMakers();
+        way.isLoaded = true;
+        start.conditionMakers = FindConditionMakers();
+        VRideProcessorSetup setup;
+        setup.spoolerFolder = spooler;
+        setup.sectionName = L"generated ride";
+        setup.expressDetector = MakeExpressDetector(start);
+        setup.recorder = recorder;
+        setup.switches = VChainSwitches{};
+        setup.clock = RideClock;
+        // The section's own detectors and kilometre stages, the frames into
+        // the kilometre processor noted.
+        setup.sectionStages = [&outcome, &keep](const VSectionStageStart& section, VRideSectionStages& stages) {
+            VRideSectionStages made = MakeSectionStages(*section.context, section.rideFolder, section.rideFileName);
+            stages.geometry = std::move(made.geometry);
+            stages.extra = std::move(made.extra);
+            stages.service = std::move(made.service);
+            stages.railGaps = std::move(made.railGaps);
+            stages.kmAggregator = std::move(made.kmAggregator);
+            stages.kmProcessor = std::make_shared<TappedKmProcessor>(std::move(made.kmProcessor), outcome.chainOut, keep);
+            stages.kmRater = std::move(made.kmRater);
+            stages.report = std::move(made.report);
+        };
+        processor = std::make_unique<VMvRideProcessor>(std::move(setup));
     }
 
-    VRideContext context;
+    VAprinfo way;
+    // The ride's context before its section opens: the express detector's
+    // and the condition makers'.
+    VRideContext start;
     VSituationWaveQueries waves;
     VScopedConditionMakers makers;
-    SessionRecorder recorder;
+    std::shared_ptr<FakeRideRecorder> recorder;
     std::unique_ptr<VMvRideProcessor> processor;
     VMeasureCollector collector{true, false};
-    VBindStartOptions start;
+    VBindStartOptions bindStart;
     VBindOutputs outputs;
     VBindConfirmFlags flags;
     VMvCoordBinder binder;
     VMvParameter frame;
 };
 
-VRideSession::VRideSession(const VGeneratedRide& ride, const VSectionDetectorsMaker& detectors,
-                           const VExpressDetectorMaker& express, std::shared_ptr<VOperatorNotifier> notifier,
-                           bool tapChain)
-    : parts_(std::make_unique<Parts>(MakeProcessRideContext()))
+VRideSession::VRideSession(const VGeneratedRide& ride, const std::wstring& spooler)
+    : parts_(std::make_unique<Parts>(ride, spooler, outcome_, keep_))
 {
-    const VRideContext& context = parts_->context;
-    auto writer = std::make_shared<VParameterWriter>(&parts_->recorder);
-    VRideSectionStages stages;
-    stages.writer = writer;
-    stages.mainChain = GetStages(MakeRideStages(PlanMainChain(*context.detectOptions), context, writer));
-    stages.processingChain =
-        GetStages(MakeRideStages(PlanProcessingChain(*context.detectOptions, {}), context, writer, notifier));
-    if (tapChain)
-        stages.processingChain.push_back(std::make_shared<ChainTap>(outcome_.chainOut));
-    detectors(context, stages);
-    parts_->processor = std::make_unique<VMvRideProcessor>(express(context), notifier);
-    parts_->processor->InstallSection(std::move(stages));
-
-    const VAprinfo& way = ride.Way();
-    parts_->binder.SetSection(way, 0, way.absCoordBase, way.absCoordEnd, 1.0, false, false);
+    Parts& p = *parts_;
+    p.processor->BuildChain(p.way, MakeRideDescr(1, RideClock()), 0);
+    outcome_.rideFolder = p.processor->GetRideFolder();
+    outcome_.rideFileName = p.processor->GetRideFileName(p.processor->GetRecordingNumber());
+    outcome_.recordingFolder = p.recorder->GetLastSegmentFolder();
+    p.binder.SetSection(p.way, 0, p.way.absCoordBase, p.way.absCoordEnd, 1.0, false, false);
 }
 
 VRideSession::~VRideSession() = default;
@@ -212,7 +222,6 @@ void VRideSession::Take()
     deviationCount_ += processor.TakeOversteps().size();
     kilometreCount_ += processor.TakeKmData().size();
     railGapCount_ += processor.TakeRailGaps().size();
-    processor.TakeExpressOversteps();
     if (keep_) {
         for (auto& o : processor.TakeOversteps())
             outcome_.deviations.push_back(o);
@@ -257,28 +266,35 @@ void VRideSession::End()
     Pass(true);
     parts_->processor->Finish();
     Take();
-    outcome_.recorded = parts_->recorder.frames;
 }
 
 void VRideSession::KeepResults(bool keep)
 {
     keep_ = keep;
-    parts_->recorder.keep = keep;
+}
+
+const VRideOutcome& VRideSession::Outcome()
+{
+    outcome_.recorded = parts_->recorder->frames;
+    return outcome_;
 }
 
 std::size_t VRideSession::RecordedCount() const
 {
-    return parts_->recorder.frameCount;
+    return parts_->recorder->frames.size();
 }
 
 VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,
-                     const std::vector<std::size_t>& chunks, const VSectionDetectorsMaker& detectors,
-                     const VExpressDetectorMaker& express)
+                     const std::vector<std::size_t>& chunks, const std::wstring& spooler)
 {
-    VRideSession session(ride, detectors, express);
-    session.Feed(frames.data(), frames.size(), chunks);
-    session.End();
-    return session.Outcome();
+    VRideOutcome outcome;
+    {
+        VRideSession session(ride, spooler);
+        session.Feed(frames.data(), frames.size(), chunks);
+        session.End();
+        outcome = session.Outcome();
+    }
+    return outcome;
 }
 
 }  // namespace testing_support

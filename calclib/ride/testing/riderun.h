@@ -7,13 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "baselib/singleton.h"
-#include "calclib/chain/riderecorderaccess.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/options/testing/scopedoptions.h"
@@ -21,12 +19,6 @@
 #include "calclib/ride/rideprocessor.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/situation/situation.h"
-#include "calclib/chain/parameterwriter.h"
-#include "calclib/detectors/wavesituation.h"
-#include "calclib/intake/coordbinder.h"
-#include "calclib/intake/measurecollector.h"
-
-class VOperatorNotifier;
 
 namespace testing_support {
 
@@ -39,12 +31,17 @@ struct VRideOutcome {
     std::vector<VOverstepPtr> deviations;
     std::vector<VOverstepPtr> express;
     std::vector<VRideKmPtr> kilometres;
-    // The frame numbers the recorder was handed, and those put into the
-    // processor.
-    std::vector<int32_t> recorded;
+    // The frame numbers put into the processor, those the recorder was
+    // handed, and those that came out at the end of the processing chain
+    // (into the kilometre processor).
     std::vector<int32_t> processed;
-    // Those that came out at the end of the processing chain.
+    std::vector<int32_t> recorded;
     std::vector<int32_t> chainOut;
+    // The section's ride folder, the base name of its files and its
+    // recording's folder.
+    std::wstring rideFolder;
+    std::wstring rideFileName;
+    std::wstring recordingFolder;
 };
 
 // One line per deviation (class, degree, place, value, length, side,
@@ -53,20 +50,10 @@ struct VRideOutcome {
 std::vector<std::wstring> DescribeDeviations(const std::vector<VOverstepPtr>& deviations);
 std::vector<std::wstring> DescribeKilometres(const std::vector<VRideKmPtr>& kilometres);
 
-// The processor's detectors and kilometre stages of one section, around the
-// frame chains already in `stages`.
-using VSectionDetectorsMaker = std::function<void(const VRideContext& context, VRideSectionStages& stages)>;
-using VExpressDetectorMaker = std::function<std::shared_ptr<VRideDetector>(const VRideContext& context)>;
-
-// The program's own: the section's stages of the process-wide situation,
-// the report writing "<rideFileName>_oversteps.xlsx" and the others into
-// the folder when the processor lets it go.
-VSectionDetectorsMaker SectionDetectors(const std::wstring& rideFolder, const std::wstring& rideFileName);
-
 // The process-wide state a ride started by the program reads, for the life
 // of the object: fresh option sets with the given decoding modes, the
-// ride's way as the situation, the coordinate correction initialised from
-// its posts, the penalty tables and the condition makers installed.
+// coordinate correction, the penalty tables and the ride's way as the
+// situation (until BuildChain makes the section's own).
 class VGeneratedRideScope {
 public:
     VGeneratedRideScope(const VGeneratedRide& ride,
@@ -81,17 +68,16 @@ private:
     VScopedCoordCorrection correction_;
 };
 
-// One ride through a new context, chains and processor: the frames go to
-// the collector in chunks, each chunk released and bound before the next,
-// and each frame the binder gives is put through the processor and its
-// results taken. Needs a VGeneratedRideScope for its life.
+// One ride of one route section as the program runs it: a ride processor
+// with the express detector, the recorder fake and the section's real
+// detectors and kilometre stages, opened by BuildChain over the ride's way
+// with its ride folder under `spooler`; the frames go to the collector in
+// chunks, each chunk released and bound before the next, and each frame the
+// binder gives is put through the processor and its results taken. Needs a
+// VGeneratedRideScope for its life.
 class VRideSession {
 public:
-    // `tapChain`: a stage at the end of the processing chain notes the
-    // frames that come out there (VRideOutcome::chainOut).
-    VRideSession(const VGeneratedRide& ride, const VSectionDetectorsMaker& detectors,
-                 const VExpressDetectorMaker& express, std::shared_ptr<VOperatorNotifier> notifier = nullptr,
-                 bool tapChain = true);
+    VRideSession(const VGeneratedRide& ride, const std::wstring& spooler);
     ~VRideSession();
     VRideSession(const VRideSession&) = delete;
     VRideSession& operator=(const VRideSession&) = delete;
@@ -104,12 +90,11 @@ public:
 
     // With `keep` false only the counts grow (a long ride).
     void KeepResults(bool keep);
-    // Frames handed to the recorder.
-    std::size_t RecordedCount() const;
-    const VRideOutcome& Outcome() const { return outcome_; }
+    const VRideOutcome& Outcome();
     std::size_t DeviationCount() const { return deviationCount_; }
     std::size_t KilometreCount() const { return kilometreCount_; }
     std::size_t RailGapCount() const { return railGapCount_; }
+    std::size_t RecordedCount() const;
     VMvRideProcessor& Processor();
 
 private:
@@ -125,9 +110,9 @@ private:
     std::size_t railGapCount_ = 0;
 };
 
-// A whole ride: the session fed all frames, ended, its outcome.
+// A whole ride: a session fed all frames and ended, its outcome; the report
+// writes its workbooks as the session ends.
 VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,
-                     const std::vector<std::size_t>& chunks, const VSectionDetectorsMaker& detectors,
-                     const VExpressDetectorMaker& express);
+                     const std::vector<std::size_t>& chunks, const std::wstring& spooler);
 
 }  // namespace testing_support

@@ -12,7 +12,6 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/testing/xlsxreader.h"
-#include "calclib/ride/sectiondetectors.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/riderun.h"
 
@@ -54,7 +53,7 @@ protected:
 
     static VRideOutcome Run(const std::vector<std::size_t>& chunks = {100})
     {
-        return RunRide(*ride_, *frames_, chunks, SectionDetectors(dir_->wpath(), L"ride"), MakeExpressDetector);
+        return RunRide(*ride_, *frames_, chunks, dir_->wpath() + L"/spooler");
     }
 
     static std::vector<int32_t> AllFrames()
@@ -145,7 +144,7 @@ TEST_F(RideEndToEnd, EveryFrameReachesTheRecorderOnceAndInOrder)
 // One record per kilometre, in order, each with the frames of its
 // kilometre (and the few metres the neighbours share); the three workbooks
 // of the report open, the deviation list and the kilometre list holding the
-// ride's.
+// ride's; the section's logs and end files are where they belong.
 TEST_F(RideEndToEnd, KilometreDataAndWorkbooks)
 {
     const VRideOutcome& out = *outcome_;
@@ -158,7 +157,11 @@ TEST_F(RideEndToEnd, KilometreDataAndWorkbooks)
         EXPECT_LE(data.GetFrameCount(), 4000u + 2 * 61u);
     }
 
-    const std::string folder = dir_->file("ride");
+    const std::string folder = WStringToUtf8(out.rideFolder + L"/" + out.rideFileName);
+    for (const char* suffix : {"_apr_markers.log", "_options.log", "_switches.csv"})
+        EXPECT_TRUE(std::filesystem::exists(folder + suffix)) << suffix;
+    for (const char* name : {"zeroLinePlan.tmp", "zeroLineLevel.tmp"})
+        EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(out.recordingFolder) + "/" + name)) << name;
     const XlsxSheet deviations = ReadXlsxSheet(folder + "_oversteps.xlsx");
     const XlsxSheet kilometres = ReadXlsxSheet(folder + "_km.xlsx");
     const XlsxSheet control = ReadXlsxSheet(folder + "_control.xlsx");
