@@ -416,3 +416,151 @@ TEST(GeometryGauge, PlateauGivesOneDegreeFourWideningUnderBothInstructions)
 }
 
 }  // namespace geometrydetector_test
+
+namespace geometrydetector_test {
+
+// The whole milestone ride: the pits above on the left rail, a gauge plateau
+// of 1550 mm over [1400, 1405] m with sheer edges, a cross-level plateau of
+// 22 mm over [1600, 1630] m on ramps of 40 m (0.55 mm/m) whose mean level
+// follows it, and a cosine dip of the cross level of 17 mm over [2200, 2210]
+// m (its extremes 5 m apart) that the mean does not see.
+std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
+{
+    VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
+    VGeometryOverstepDetector detector(ride.GeometryContext());
+    VFrameStream stream({.startCoord = 0, .frameStep = 0.25});
+    std::vector<VShape> pits = {Trend(0.001)};
+    for (const RidePit& p : kRidePits)
+        pits.push_back(Dip(p.start, p.length, p.depth));
+    const VShape levelPlateau = Plateau(1600, 1630, 22, 40);
+    stream.Slot(&VMvImportedParameter::pitLeft, Sum(pits))
+        .Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1400, 1405, 30)}))
+        .Slot(&VMvImportedParameter::level, Sum({levelPlateau, Dip(2200, 5, 17)}))
+        .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
+        .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::richRight, Trend(0.001));
+    stream.Tweak([levelPlateau](std::size_t, VMvParameter& f) {
+        VFloatSlot& mean = f.computed[VMvParameter::kMidLevel];
+        mean.value = static_cast<float>(levelPlateau(f.correctedAbsCoord));
+        mean.corrupt = mean.corruptIn = false;
+    });
+    return FeedFrames(detector, stream.Frames(12001));
+}
+
+// What the milestone assertion compares of a deviation.
+struct Found {
+    uint32_t type;
+    int32_t side;
+    double coord;
+    double value;
+    double length;
+    int64_t degree;
+    int32_t pass;  // the restriction, km/h
+    int32_t freight;
+    std::wstring comment;
+
+    auto operator<=>(const Found&) const = default;
+};
+
+std::vector<Found> Sorted(std::vector<Found> found)
+{
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The expected records, from the norm tables at {120, 80}:
+//
+// Pits (type 5, left rail, extent = the 1.5 m between the extremes rounded
+// up to 2 m): as in the pit test above. The 7 m pit under "ЦДИ-436/р" is
+// judged as its 6 m end from 1201 to 1207 m: 27 - 27 (1 - cos(pi / 7)) / 2 =
+// 25.66, so 26 > 25, degree 4, {60, 60}, marked "*".
+//
+// Gauge plateau: 1550 - 1520 = 30 mm, above the degree-4 band start of 22
+// ("ЦДИ-436/р", 101-120 km/h) and of 16 ("ЦП-617"), and any gauge above 1548
+// mm is degree 4 anyway: one widening (type 1) over the 5 m of the plateau,
+// at its middle 1402.5 -> 1403, passing forbidden {0, 0}.
+// Its sheer edges: under "ЦП-617" the run-off over a 2 m chord is 30 / 2 =
+// 15 mm/m for the 8 chords that hold an edge, centred 1399 to 1400.75 m and
+// 1404.25 to 1406 m: two run-offs (type 3) of 15 at their middle points 1400
+// and 1405 m, extent floor(1.75) = 1. 15 mm/m breaks every run-off band (3 at
+// 101-120 down to 5 at 1-25 km/h), so the restriction steps down by 5 km/h
+// to the floor of 25: {25, 25}. Under "ЦДИ-436/р" the smallest run-off within
+// 1 m either side is 0 at every point (a sheer edge is steep over less than
+// 2 m): no run-off.
+//
+// Cross-level plateau, bands at 61-120 km/h: "ЦДИ-436/р" (9, 12], (12, 20],
+// (20, 25]; "ЦП-617" (8, 20], (20, 25]. Degree 3 holds for a rounded level
+// of 21 and up, from 2.73 m down the ramps: frames 1597.5 to 1632.5 m, one
+// record (type 9) of 22, extent 35, at 1615, under both.
+// "ЦДИ-436/р" (the mean level): the degree-2 pieces (levels 12.5 to 20.5,
+// 14.5 m) and the degree-1 pieces (9.5 to 12.5, 5 m) on the ramps are
+// shorter than the 20 m an episode keeps: dropped.
+// "ЦП-617" (the measured level): degree 2 from 8.5 mm, 24.55 m down the
+// ramp: frames 1575.5 to 1597.25 and 1632.75 to 1654.5, two records of 20
+// (20.35 rounded), extent 21.75 -> 22, at their middles 1586 and 1644.
+// The ramps (40 m between their extremes) are too long for a distortion.
+//
+// Cross-level dip: two half-waves of 17 mm over 5 m (2200 to 2205, 2205 to
+// 2210), each a distortion (type 11) of 17, just past the degree-3 start of
+// 16 under both instructions, no restriction: at 2203 and 2208 m.
+// Under "ЦП-617" the level analyser, flushed at the kilometre change at
+// 3000 m, knows only the first: the second half-wave ends on the flat line,
+// so the wave finder closes it only at the end of the data. The frames past
+// 2205 m are judged as level: from 2205.25 m (16.9 mm) to where the dip is
+// back at 8.5 mm (2207.5 m), a degree-2 record of 17, extent 2, at 2206.
+std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
+{
+    const int32_t full = 120, freight = 80, sixty = 60, stop = 0, floor25 = 25;
+    std::vector<Found> common = {
+        {5, -1, 201, 27, 2, 4, sixty, sixty, L""},
+        {5, -1, 401, 13, 2, 2, full, freight, L""},
+        {5, -1, 2000, 27, 2, 4, sixty, sixty, L""},
+        {5, -1, 2901, 27, 2, 4, sixty, sixty, L""},
+        {1, 0, 1403, 1550, 5, 4, stop, stop, L""},
+        {9, 0, 1615, 22, 35, 3, full, freight, L""},
+        {11, 0, 2203, 17, 5, 3, full, freight, L""},
+        {11, 0, 2208, 17, 5, 3, full, freight, L""},
+    };
+    const std::vector<Found> own =
+        instruction == kCdi ? std::vector<Found>{
+                                  {5, -1, 601, 12, 2, 1, full, freight, L""},
+                                  {5, -1, 801, 10, 2, 1, full, freight, L""},
+                                  {5, -1, 1204, 26, 6, 4, sixty, sixty, L"*"},
+                              }
+                            : std::vector<Found>{
+                                  {5, -1, 601, 12, 2, 2, full, freight, L""},
+                                  {3, 0, 1400, 15, 1, 0, floor25, floor25, L""},
+                                  {3, 0, 1405, 15, 1, 0, floor25, floor25, L""},
+                                  {9, 0, 1586, 20, 22, 2, full, freight, L""},
+                                  {9, 0, 1644, 20, 22, 2, full, freight, L""},
+                                  {9, 0, 2206, 17, 2, 2, full, freight, L""},
+                              };
+    common.insert(common.end(), own.begin(), own.end());
+    return Sorted(common);
+}
+
+TEST(GeometryRide, MilestoneRideGivesExactlyTheHandComputedDeviations)
+{
+    for (const std::wstring& instruction : {kCdi, kCp}) {
+        SCOPED_TRACE(instruction);
+        const auto out = MilestoneRide(instruction);
+        std::vector<Found> found;
+        std::map<uint32_t, std::vector<double>> byType;
+        for (const auto& o : out) {
+            found.push_back({o->GetType(), o->GetSide(), o->GetCoord(), o->GetValue(), o->GetLength(),
+                             o->GetDegree(), o->GetRestrictedSpeeds().GetSpeed(0).GetValue(),
+                             o->GetRestrictedSpeeds().GetSpeed(1).GetValue(), o->GetCommentText()});
+            byType[o->GetType()].push_back(o->GetCoord());
+        }
+        EXPECT_EQ(Sorted(found), ExpectedMilestone(instruction));
+        // Each family leaves in travel order. Across families the order
+        // holds only within the arranger's 150 m: a wave stays in its
+        // detector until the signal turns after it (or the end of the data)
+        // and in the selector up to 300 m, a widening in its detector until
+        // the next one or a flush.
+        for (const auto& [type, coords] : byType)
+            EXPECT_TRUE(std::is_sorted(coords.begin(), coords.end())) << type;
+    }
+}
+
+}  // namespace geometrydetector_test
