@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
@@ -560,6 +561,88 @@ TEST(GeometryRide, MilestoneRideGivesExactlyTheHandComputedDeviations)
         // the next one or a flush.
         for (const auto& [type, coords] : byType)
             EXPECT_TRUE(std::is_sorted(coords.begin(), coords.end())) << type;
+    }
+}
+
+}  // namespace geometrydetector_test
+
+namespace geometrydetector_test {
+
+// A left curve from 1000 to 1100 m under "ЦДИ-436/р" (transitions of plan
+// and level over [1000, 1040) and [1070, 1100), the circular part between)
+// on zero lines of radius 600 m, with APPLY_DIFF_WIDTH_OVERSTEPS: the gauge
+// norm changes over the first transition, where the gauge rises from 1520 to
+// 1544 mm at 1.2 mm/m over [1010, 1030] (the widening norm 1545 mm, so the
+// ramp is no widening, and 1.2 + 0.5 mm/m is no run-off either), and the
+// front gauge mean lies 6 mm above the others over [1050, 1060].
+std::vector<VOverstepPtr> CurveRide(const VOptionsSpec& options)
+{
+    VGeometryRide ride(options);
+    ride.geometry.planSigns = {{1000, -1}, {1100, 0}};
+    ride.geometry.levelSigns = ride.geometry.planSigns;
+    ride.geometry.planKinds = {{1000, 2}, {1040, 3}, {1070, 2}, {1100, 0}};
+    ride.geometry.levelKinds = ride.geometry.planKinds;
+    ride.track.Set(&VTrackSituation::GetNormWidthElementKind, 4, VInterval(1000, 1040, true, false));
+    ride.track.Set(&VTrackSituation::GetMaxNormWidth, 1545.0);
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 600.0, VInterval(1000, 1100, true, false));
+    VGeometryOverstepDetector detector(ride.GeometryContext());
+    VFrameStream stream({.startCoord = 950, .frameStep = 0.25});
+    stream.Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1030, 1200, 24, 20)}))
+        .Slot(&VMvImportedParameter::level, Constant(0))
+        .Slot(&VMvImportedParameter::pitLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
+        .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::richRight, Trend(0.001));
+    stream.Tweak([](std::size_t, VMvParameter& f) {
+        const double x = f.correctedAbsCoord;
+        for (std::size_t slot : {VMvParameter::kMidLevel, VMvParameter::kMidWidth, VMvParameter::kMidWidthFront,
+                                 VMvParameter::kMidWidthBack}) {
+            f.computed[slot].value = slot == VMvParameter::kMidLevel ? 0.0f : 1520.0f;
+            f.computed[slot].corrupt = f.computed[slot].corruptIn = false;
+        }
+        if (x >= 1050 && x <= 1060)
+            f.computed[VMvParameter::kMidWidthFront].value = 1526;
+    });
+    return FeedFrames(detector, stream.Frames(801));
+}
+
+// The curve is assessed when its last frame has passed (1100 m):
+// - transition width (type 93): the least-squares slopes over 25 m of the
+//   curve's frames exceed 1.0 mm/m (rounded to tenths) for the windows
+//   centred 1017.25 to 1022.75 m (the first at 1.06 -> 1.1): a run of 5.5 m,
+//   above 5 m, in the transition (norm element kind 4) at its middle point
+//   1020 m; value the steepest slope 1.128 -> 1.1; extent floor(5.5) = 5;
+// - width difference (type 83): 6 mm over 10 m, above 5 mm and 5 m, at its
+//   first largest point 1050 m; extent 10;
+// - curve information (type 95) of the circular part with the level's
+//   circular part, at the middle of both, (1040 + 1069.75) / 2 -> 1055.
+// The two gauge steps do not ask whether the gauge is assessed: with
+// USE_WIDTH "Нет" the summary curve still runs them, but the gauge points
+// are corrupt, so no transition width comes out, while the width difference
+// comes from the front and back means alone.
+TEST(GeometryCurve, TransitionWidthAndWidthDifferenceOfTheCurveAssessment)
+{
+    struct Case {
+        const wchar_t* useWidth;
+        const wchar_t* applyDiffWidth;
+        std::vector<std::tuple<uint32_t, double, double, double>> records;  // type, coordinate, value, extent
+    };
+    const Case cases[] = {
+        {L"Да", L"Да", {{93, 1020, 1.1, 5}, {83, 1050, 6, 10}, {95, 1055, 0, 0}}},
+        {L"Да", L"Нет", {{93, 1020, 1.1, 5}, {95, 1055, 0, 0}}},
+        {L"Нет", L"Да", {{83, 1050, 6, 10}, {95, 1055, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.useWidth) + L" " + c.applyDiffWidth);
+        const auto out = CurveRide(Options(kCdi, {{L"WIDTH_SOURCE", L"стандарт"},
+                                                 {L"USE_WIDTH", c.useWidth},
+                                                 {L"APPLY_DIFF_WIDTH_OVERSTEPS", c.applyDiffWidth}}));
+        std::vector<std::tuple<uint32_t, double, double, double>> records;
+        for (const auto& o : out) {
+            records.emplace_back(o->GetType(), o->GetCoord(), o->GetValue(), o->GetLength());
+            EXPECT_EQ(o->GetDegree(), 0);
+        }
+        EXPECT_EQ(records, c.records);
     }
 }
 
