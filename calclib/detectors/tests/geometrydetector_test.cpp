@@ -471,8 +471,8 @@ std::vector<Found> Sorted(std::vector<Found> found)
 
 // The expected records, from the norm tables at {120, 80}:
 //
-// Pits (type 5, left rail, extent = the 1.5 m between the extremes rounded
-// up to 2 m): as in the pit test above. The 7 m pit under "ЦДИ-436/р" is
+// Pits (type 5, left rail, extent = the 1.5 m between the extremes rounded,
+// halves up, to 2 m): as in the pit test above. The 7 m pit under "ЦДИ-436/р" is
 // judged as its 6 m end from 1201 to 1207 m: 27 - 27 (1 - cos(pi / 7)) / 2 =
 // 25.66, so 26 > 25, degree 4, {60, 60}, marked "*".
 //
