@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <tuple>
 
 #include "baselib/log.h"
@@ -420,11 +421,23 @@ TEST(GeometryGauge, PlateauGivesOneDegreeFourWideningUnderBothInstructions)
 
 namespace geometrydetector_test {
 
+// 12 mm more gauge over [2504, 2524] m, reached at 3 mm/m from 2500 m and
+// left at 0.3 mm/m up to 2564 m.
+double GaugeRise(double x)
+{
+    if (x <= 2500 || x >= 2564)
+        return 0;
+    if (x < 2504)
+        return 3 * (x - 2500);
+    return x <= 2524 ? 12 : 12 - 0.3 * (x - 2524);
+}
+
 // The whole milestone ride: the pits above on the left rail, a gauge plateau
 // of 1550 mm over [1400, 1405] m with sheer edges, a cross-level plateau of
 // 22 mm over [1600, 1630] m on ramps of 40 m (0.55 mm/m) whose mean level
-// follows it, and a cosine dip of the cross level of 17 mm over [2200, 2210]
-// m (its extremes 5 m apart) that the mean does not see.
+// follows it, a cosine dip of the cross level of 17 mm over [2200, 2210] m
+// (its extremes 5 m apart) that the mean does not see, and the gauge rise
+// above.
 std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
 {
     VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
@@ -435,7 +448,7 @@ std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
         pits.push_back(Dip(p.start, p.length, p.depth));
     const VShape levelPlateau = Plateau(1600, 1630, 22, 40);
     stream.Slot(&VMvImportedParameter::pitLeft, Sum(pits))
-        .Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1400, 1405, 30)}))
+        .Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1400, 1405, 30), GaugeRise}))
         .Slot(&VMvImportedParameter::level, Sum({levelPlateau, Dip(2200, 5, 17)}))
         .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
         .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
@@ -463,6 +476,13 @@ struct Found {
     auto operator<=>(const Found&) const = default;
 };
 
+void PrintTo(const Found& f, std::ostream* os)
+{
+    *os << "{type " << f.type << ", side " << f.side << ", at " << f.coord << ", value " << f.value << ", extent "
+        << f.length << ", degree " << f.degree << ", " << f.pass << "/" << f.freight << ", "
+        << testing::PrintToString(f.comment) << "}";
+}
+
 std::vector<Found> Sorted(std::vector<Found> found)
 {
     std::sort(found.begin(), found.end());
@@ -488,6 +508,23 @@ std::vector<Found> Sorted(std::vector<Found> found)
 // to the floor of 25: {25, 25}. Under "ЦДИ-436/р" the smallest run-off within
 // 1 m either side is 0 at every point (a sheer edge is steep over less than
 // 2 m): no run-off.
+//
+// Gauge rise: the run-off over the chord of 2 m is 3 mm/m for centres 2501
+// to 2503 m, falling linearly to 0 within 2 m on either side.
+// "ЦП-617": 3 reaches the band from 3 mm/m at 101-120 km/h: one run-off over
+// the 9 centres 2501 to 2503, at 2502, extent floor(2) = 2, value 3; the
+// restriction steps down by 5 km/h from 120 while the largest speed keeps 3
+// in its band: at 100 km/h the band starts at 3.5, {100, 80}.
+// "ЦДИ-436/р": the smallest run-off within 1 m either side is 1.5 (x - 2500)
+// rising, 1.5 (2504 - x) falling; made 0.5 mm/m steeper it reaches 3 for
+// 2.625 and more: 2501.75 to 2502.25, at 2502, extent floor(0.5 + 2) = 2,
+// value (the largest smallest run-off) 3; the restriction searched without
+// the 0.5: {100, 80} as above.
+// The 12 mm of widening are degree 1 ("ЦДИ-436/р", (9, 16]) from a rounded
+// gauge of 1530 (1529.5: 2503.25 to 2532.25 m): one record of 1532, extent
+// 29, at its middle point 2517.75 -> 2518; and degree 2 ("ЦП-617", (8, 14])
+// from 1529 (1528.5: 2503 to 2535.5 m), extent 32.5 -> 33 (halves up), at
+// 2519.25 -> 2519. Neither restricts.
 //
 // Cross-level plateau, bands at 61-120 km/h: "ЦДИ-436/р" (9, 12], (12, 20],
 // (20, 25]; "ЦП-617" (8, 20], (20, 25]. Degree 3 holds for a rounded level
@@ -518,6 +555,7 @@ std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
         {5, -1, 2000, 27, 2, 4, sixty, sixty, L""},
         {5, -1, 2901, 27, 2, 4, sixty, sixty, L""},
         {1, 0, 1403, 1550, 5, 4, stop, stop, L""},
+        {3, 0, 2502, 3, 2, 0, 100, freight, L""},
         {9, 0, 1615, 22, 35, 3, full, freight, L""},
         {11, 0, 2203, 17, 5, 3, full, freight, L""},
         {11, 0, 2208, 17, 5, 3, full, freight, L""},
@@ -527,6 +565,7 @@ std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
                                   {5, -1, 601, 12, 2, 1, full, freight, L""},
                                   {5, -1, 801, 10, 2, 1, full, freight, L""},
                                   {5, -1, 1204, 26, 6, 4, sixty, sixty, L"*"},
+                                  {1, 0, 2518, 1532, 29, 1, full, freight, L""},
                               }
                             : std::vector<Found>{
                                   {5, -1, 601, 12, 2, 2, full, freight, L""},
@@ -535,6 +574,7 @@ std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
                                   {9, 0, 1586, 20, 22, 2, full, freight, L""},
                                   {9, 0, 1644, 20, 22, 2, full, freight, L""},
                                   {9, 0, 2206, 17, 2, 2, full, freight, L""},
+                                  {1, 0, 2519, 1532, 33, 2, full, freight, L""},
                               };
     common.insert(common.end(), own.begin(), own.end());
     return Sorted(common);
