@@ -436,8 +436,8 @@ double GaugeRise(double x)
 // of 1550 mm over [1400, 1405] m with sheer edges, a cross-level plateau of
 // 22 mm over [1600, 1630] m on ramps of 40 m (0.55 mm/m) whose mean level
 // follows it, a cosine dip of the cross level of 17 mm over [2200, 2210] m
-// (its extremes 5 m apart) that the mean does not see, and the gauge rise
-// above.
+// and one of 16 mm over [2720, 2730] m (their extremes 5 m apart) that the
+// mean does not see, and the gauge rise above.
 std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
 {
     VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
@@ -449,7 +449,7 @@ std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
     const VShape levelPlateau = Plateau(1600, 1630, 22, 40);
     stream.Slot(&VMvImportedParameter::pitLeft, Sum(pits))
         .Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1400, 1405, 30), GaugeRise}))
-        .Slot(&VMvImportedParameter::level, Sum({levelPlateau, Dip(2200, 5, 17)}))
+        .Slot(&VMvImportedParameter::level, Sum({levelPlateau, Dip(2200, 5, 17), Dip(2720, 5, 16)}))
         .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
         .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
         .Slot(&VMvImportedParameter::richRight, Trend(0.001));
@@ -538,14 +538,23 @@ std::vector<Found> Sorted(std::vector<Found> found)
 // (20.35 rounded), extent 21.75 -> 22, at their middles 1586 and 1644.
 // The ramps (40 m between their extremes) are too long for a distortion.
 //
-// Cross-level dip: two half-waves of 17 mm over 5 m (2200 to 2205, 2205 to
-// 2210), each a distortion (type 11) of 17, just past the degree-3 start of
-// 16 under both instructions, no restriction: at 2203 and 2208 m.
+// Cross-level dips: each is two half-waves over 5 m, a distortion (type 11)
+// apiece, no restriction. 17 mm is just past the degree-3 start of 16, 16 mm
+// just inside degree 2 (10, 16], under both instructions.
+// A half-wave is found once the line turns after it. The first of the 17 mm
+// dip (2200 to 2205, at 2203) leaves the selector 300 m on, alone; the
+// second (2205 to 2210, at 2208) ends on the flat line and is found only
+// when the line turns down into the 16 mm dip at 2720 m: both are kept. Of
+// the 16 mm dip the second half-wave is found only at the end of the data,
+// where the selector holds both halves, which touch: it keeps the worse.
+// Under "ЦДИ-436/р" of equal value and extent that is the one further on
+// (2725 to 2730, at 2728); otherwise, of equal degree and value, the first
+// (2720 to 2725, at 2723).
 // Under "ЦП-617" the level analyser, flushed at the kilometre change at
-// 3000 m, knows only the first: the second half-wave ends on the flat line,
-// so the wave finder closes it only at the end of the data. The frames past
-// 2205 m are judged as level: from 2205.25 m (16.9 mm) to where the dip is
-// back at 8.5 mm (2207.5 m), a degree-2 record of 17, extent 2, at 2206.
+// 3000 m, knows neither half of the 16 mm dip yet (the first is still in
+// the selector, less than 300 m back): its frames are judged as level, from
+// 8.5 mm (2722.75 m) to 8.5 mm (2727.25 m), a degree-2 record of 16, extent
+// 4.5 -> 5, at 2725. The 17 mm dip lies within its two distortions.
 std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
 {
     const int32_t full = 120, freight = 80, sixty = 60, stop = 0, floor25 = 25;
@@ -566,6 +575,7 @@ std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
                                   {5, -1, 801, 10, 2, 1, full, freight, L""},
                                   {5, -1, 1204, 26, 6, 4, sixty, sixty, L"*"},
                                   {1, 0, 2518, 1532, 29, 1, full, freight, L""},
+                                  {11, 0, 2728, 16, 5, 2, full, freight, L""},
                               }
                             : std::vector<Found>{
                                   {5, -1, 601, 12, 2, 2, full, freight, L""},
@@ -573,7 +583,8 @@ std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
                                   {3, 0, 1405, 15, 1, 0, floor25, floor25, L""},
                                   {9, 0, 1586, 20, 22, 2, full, freight, L""},
                                   {9, 0, 1644, 20, 22, 2, full, freight, L""},
-                                  {9, 0, 2206, 17, 2, 2, full, freight, L""},
+                                  {11, 0, 2723, 16, 5, 2, full, freight, L""},
+                                  {9, 0, 2725, 16, 5, 2, full, freight, L""},
                                   {1, 0, 2519, 1532, 33, 2, full, freight, L""},
                               };
     common.insert(common.end(), own.begin(), own.end());
