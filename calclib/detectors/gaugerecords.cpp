@@ -166,7 +166,7 @@ void CalculateWidenOverstep(VWidenOverstep& record, const VGaugeContext& context
         d.closeToUnsafe =
             d.degree != 4 && VWidenCondition(context, 4, d.prkSpeeds, base - 1, norm, radius, wear).Check(value, length);
     }
-    record.SetCalculated(r.TakeData(), base, wear);
+    record.SetCalculated(std::move(d), base, wear);
 }
 
 void CalculateNarrowOverstep(VNarrowOverstep& record, const VGaugeContext& context,
@@ -214,7 +214,7 @@ void CalculateNarrowOverstep(VNarrowOverstep& record, const VGaugeContext& conte
         if (sleepers)
             r.AddComment(L"ЖБ2005");
     }
-    record.SetCalculated(r.TakeData(), base, sleepers);
+    record.SetCalculated(std::move(d), base, sleepers);
 }
 
 std::shared_ptr<VWidenOverstep> MakeWidenOverstep(const std::deque<VPoint>& run, int64_t degree,

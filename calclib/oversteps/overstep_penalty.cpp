@@ -199,7 +199,7 @@ double VWidenOverstep::CountHighDegreeUnits(const VSpeeds& speeds) const
     return GetMakers().CountHighDegreeUnits(*this, speeds);
 }
 
-VNarrowOverstep::VNarrowOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+VNarrowOverstep::VNarrowOverstep(int64_t degree, const std::deque<VPoint>& run) : run_(run)
 {
     data_.type = 2;
     data_.degree = degree;
@@ -210,14 +210,14 @@ void VNarrowOverstep::Calculate(const VTrackSituation& situation)
     GetConditionMakers().CalculateGauge(*this, situation);
 }
 
-void VNarrowOverstep::SetCalculated(VOverstepData data, double baseWidth, bool gauge1520OnSleepers)
+void VNarrowOverstep::SetCalculated(VOverstepData&& data, double baseWidth, bool gauge1520OnSleepers)
 {
     data_ = std::move(data);
     baseWidth_ = baseWidth;
     gauge1520OnSleepers_ = gauge1520OnSleepers;
 }
 
-VWidenOverstep::VWidenOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+VWidenOverstep::VWidenOverstep(int64_t degree, const std::deque<VPoint>& run) : run_(run)
 {
     data_.type = 1;
     data_.degree = degree;
@@ -228,7 +228,7 @@ void VWidenOverstep::Calculate(const VTrackSituation& situation)
     GetConditionMakers().CalculateGauge(*this, situation);
 }
 
-void VWidenOverstep::SetCalculated(VOverstepData data, double baseWidth, double wearNorm)
+void VWidenOverstep::SetCalculated(VOverstepData&& data, double baseWidth, double wearNorm)
 {
     data_ = std::move(data);
     baseWidth_ = baseWidth;
