@@ -176,6 +176,12 @@ void VFindExcess::Pop()
     }
 }
 
+bool VFindExcess::OnlyMine(const VExcessPtr& excess) const
+{
+    const bool kept = std::find(spares_.begin(), spares_.end(), excess) != spares_.end();
+    return excess.use_count() == (kept ? 2 : 1);
+}
+
 VExcessPtr VFindExcess::TakeSpare()
 {
     for (const VExcessPtr& spare : spares_)

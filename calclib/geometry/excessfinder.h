@@ -97,6 +97,12 @@ public:
     bool Empty() const override { return head_ == output_.size(); }
     const VExcessPtr& Front() const override { return output_[head_]; }
     void Pop() override;
+    // Pops the front run and hands its points to take: as the excess's own
+    // queue, to be moved from, when only the finder still holds the run
+    // (what take leaves there stays with the finder for a later run), else
+    // as a copy. Answers what take answers.
+    template <class Take>
+    decltype(auto) PopPoints(Take&& take);
     // Closes a run that holds points into an excess.
     void Flush() override;
 
@@ -106,6 +112,8 @@ private:
     // An excess to carry the next run: a kept one that nobody else holds any
     // more, or a new one (kept when there is room).
     VExcessPtr TakeSpare();
+    // Nobody but the finder holds the excess.
+    bool OnlyMine(const VExcessPtr& excess) const;
 
     std::deque<VPoint> run_;
     std::deque<VPoint> second_;
@@ -117,3 +125,16 @@ private:
     static constexpr std::size_t kSpares = 8;
     std::vector<VExcessPtr> spares_;
 };
+
+template <class Take>
+decltype(auto) VFindExcess::PopPoints(Take&& take)
+{
+    struct PopAfter {
+        VFindExcess& finder;
+        ~PopAfter() { finder.Pop(); }
+    } popAfter{*this};
+    VExcess& front = *output_[head_];
+    if (OnlyMine(output_[head_]))
+        return take(std::move(front.points_));
+    return take(std::deque<VPoint>(front.points_));
+}

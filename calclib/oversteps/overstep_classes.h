@@ -342,6 +342,8 @@ public:
     }
     // Not yet computed: the degree, the type code 2 and the run.
     VNarrowOverstep(int64_t degree, const std::deque<VPoint>& run);
+    // The run's points taken over; it is left empty.
+    VNarrowOverstep(int64_t degree, std::deque<VPoint>&& run);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VNarrowOverstep; }
     bool IsGauge1520OnSleepers() const { return gauge1520OnSleepers_; }
@@ -374,6 +376,8 @@ public:
     }
     // Not yet computed: the degree, the type code 1 and the run.
     VWidenOverstep(int64_t degree, const std::deque<VPoint>& run);
+    // The run's points taken over; it is left empty.
+    VWidenOverstep(int64_t degree, std::deque<VPoint>&& run);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VWidenOverstep; }
     double GetWearNorm() const { return wearNorm_; }

@@ -205,6 +205,15 @@ VNarrowOverstep::VNarrowOverstep(int64_t degree, const std::deque<VPoint>& run) 
     data_.degree = degree;
 }
 
+VNarrowOverstep::VNarrowOverstep(int64_t degree, std::deque<VPoint>&& run)
+{
+    // A swap, where a deque's move construction would take new storage for
+    // the queue moved from.
+    run_.swap(run);
+    data_.type = 2;
+    data_.degree = degree;
+}
+
 void VNarrowOverstep::Calculate(const VTrackSituation& situation)
 {
     GetConditionMakers().CalculateGauge(*this, situation);
@@ -219,6 +228,13 @@ void VNarrowOverstep::SetCalculated(VOverstepData&& data, double baseWidth, bool
 
 VWidenOverstep::VWidenOverstep(int64_t degree, const std::deque<VPoint>& run) : run_(run)
 {
+    data_.type = 1;
+    data_.degree = degree;
+}
+
+VWidenOverstep::VWidenOverstep(int64_t degree, std::deque<VPoint>&& run)
+{
+    run_.swap(run);
     data_.type = 1;
     data_.degree = degree;
 }

@@ -131,6 +131,35 @@ TEST(FindExcess, HeldAndQueuedRunsKeepTheirPointsWhileTheFinderGoesOn)
         ExpectRun(*held[i], static_cast<int>(7 * i));
 }
 
+TEST(FindExcess, PopPointsMovesOnlyWhatNobodyElseHolds)
+{
+    VFindExcess finder;
+    PutRun(finder, 2);
+    PutRun(finder, 5);
+    // Held outside: take gets a copy, and the held run keeps its points.
+    const VExcessPtr held = finder.Front();
+    const std::deque<VPoint>* given = nullptr;
+    std::deque<VPoint> taken = finder.PopPoints([&](std::deque<VPoint>&& points) {
+        given = &points;
+        return std::move(points);
+    });
+    EXPECT_NE(given, &held->GetPoints());
+    EXPECT_EQ(taken.size(), 3u);
+    ExpectRun(*held, 2);
+    // Held by the finder alone: take gets the run's own queue.
+    const VExcess* front = finder.Front().get();
+    const std::size_t size = finder.PopPoints([&](std::deque<VPoint>&& points) {
+        given = &points;
+        return points.size();
+    });
+    EXPECT_EQ(given, &front->GetPoints());
+    EXPECT_EQ(size, 3u);
+    EXPECT_TRUE(finder.Empty());
+    // The finder goes on with the storage take left.
+    PutRun(finder, 7);
+    ExpectRun(*finder.Front(), 7);
+}
+
 TEST(Excess, QueriesOnDecreasingCoordinates)
 {
     std::deque<VPoint> points{VPoint(10, 3), VPoint(9.5, -4), VPoint(9, 5), VPoint(8.5, 5)};
