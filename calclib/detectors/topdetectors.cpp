@@ -37,9 +37,9 @@ bool AllDisabled(const VRideContext& context)
 
 VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : situation_(SituationOf(context)) {}
 
-VFrameStage& VOrderedTopDetector::AddStage()
+VTopMemberStage& VOrderedTopDetector::AddStage()
 {
-    stages_.push_back(std::make_shared<VFrameStage>());
+    stages_.push_back(std::make_shared<VTopMemberStage>());
     return *stages_.back();
 }
 
@@ -97,7 +97,7 @@ void VOrderedTopDetector::Finish()
     }
 }
 
-void VOrderedTopDetector::MoveInto(VFrameStage& stage, bool all)
+void VOrderedTopDetector::MoveInto(VTopMemberStage& stage, bool all)
 {
     while (all ? !stage.Empty() : stage.Ready())
         arranger_->Put(stage.TakeFront());
@@ -107,8 +107,8 @@ void VOrderedTopDetector::MoveInto(VFrameStage& stage, bool all)
 
 VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VOrderedTopDetector(context)
 {
-    VFrameStage& marks = AddStage();
-    VFrameStage& deviations = AddStage();
+    VTopMemberStage& marks = AddStage();
+    VTopMemberStage& deviations = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;
@@ -162,7 +162,7 @@ VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VO
 VServiceOverstepDetector::VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning)
     : VOrderedTopDetector(context)
 {
-    VFrameStage& service = AddStage();
+    VTopMemberStage& service = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;

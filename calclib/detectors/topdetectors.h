@@ -24,7 +24,7 @@ class VMvParameter;
 class VTrackSituation;
 struct VRideContext;
 
-using VFrameStage = VDataParallel<std::shared_ptr<VMvParameter>, VOverstepPtr>;
+using VTopMemberStage = VDataParallel<std::shared_ptr<VMvParameter>, VOverstepPtr>;
 
 // Frames in, deviations out in the order of travel.
 class VOrderedTopDetector : public VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
@@ -47,20 +47,20 @@ public:
     }
 
     // The member stages in the order they are fed.
-    const std::vector<std::shared_ptr<VFrameStage>>& GetStages() const { return stages_; }
+    const std::vector<std::shared_ptr<VTopMemberStage>>& GetStages() const { return stages_; }
     bool HasArranger() const { return arranger_ != nullptr; }
 
 protected:
     // The context's situation must outlive the detector.
     explicit VOrderedTopDetector(const VRideContext& context);
     // Adds an empty member stage behind those there are and returns it.
-    VFrameStage& AddStage();
+    VTopMemberStage& AddStage();
 
 private:
-    void MoveInto(VFrameStage& stage, bool all);
+    void MoveInto(VTopMemberStage& stage, bool all);
 
     const VTrackSituation& situation_;
-    std::vector<std::shared_ptr<VFrameStage>> stages_;
+    std::vector<std::shared_ptr<VTopMemberStage>> stages_;
     VCoordHistory history_;
     VIndexChangeTracker kmTracker_;
     VIndexChangeTracker divisionTracker_;
@@ -75,8 +75,8 @@ public:
     // Nothing at all with DISABLE_ALL_DETECTORS "Да".
     explicit VExtraOverstepDetector(const VRideContext& context);
 
-    VFrameStage& GetMarkStage() const { return *GetStages().at(0); }
-    VFrameStage& GetDeviationStage() const { return *GetStages().at(1); }
+    VTopMemberStage& GetMarkStage() const { return *GetStages().at(0); }
+    VTopMemberStage& GetDeviationStage() const { return *GetStages().at(1); }
 };
 
 // The service checks: wheel diameter always; gauge zero and correlation
@@ -86,7 +86,7 @@ public:
     // Nothing at all with DISABLE_ALL_DETECTORS "Да".
     VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning);
 
-    VFrameStage& GetServiceStage() const { return *GetStages().at(0); }
+    VTopMemberStage& GetServiceStage() const { return *GetStages().at(0); }
 };
 
 // The express assessment: each member's findings go to the collector as
@@ -123,6 +123,6 @@ public:
 private:
     void Collect();
 
-    VFrameStage express_;
+    VTopMemberStage express_;
     VOverstepAggregator collector_;
 };
