@@ -1,6 +1,7 @@
 #include "calclib/geometry/excessfinder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -17,6 +18,17 @@ const VPoint& PickFirst(const std::deque<VPoint>& points, Better better)
         if (better(p, *chosen))
             chosen = &p;
     return *chosen;
+}
+
+// The use count of an excess is read without ordering: what a holder on
+// another thread did before letting the excess go must be over before the
+// finder writes to it. (ThreadSanitizer does not model fences, and the
+// compiler warns of them there.)
+void AcquireReleased()
+{
+#if !defined(__SANITIZE_THREAD__)
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
 }
 
 }  // namespace
@@ -179,14 +191,19 @@ void VFindExcess::Pop()
 bool VFindExcess::OnlyMine(const VExcessPtr& excess) const
 {
     const bool kept = std::find(spares_.begin(), spares_.end(), excess) != spares_.end();
-    return excess.use_count() == (kept ? 2 : 1);
+    if (excess.use_count() != (kept ? 2 : 1))
+        return false;
+    AcquireReleased();
+    return true;
 }
 
 VExcessPtr VFindExcess::TakeSpare()
 {
     for (const VExcessPtr& spare : spares_)
-        if (spare.use_count() == 1)
+        if (spare.use_count() == 1) {
+            AcquireReleased();
             return spare;
+        }
     auto excess = std::make_shared<VExcess>(std::deque<VPoint>(), std::deque<VPoint>());
     if (spares_.size() < kSpares)
         spares_.push_back(excess);
