@@ -131,6 +131,26 @@ private:
     double crossLevel_ = 0;
 };
 
+// The curve information of a circular part: its radius (m), cant (mm) and
+// side wear (mm), the same three its comment writes.
+class VCurveInfoOverstep : public VBasicOverstep {
+public:
+    VCurveInfoOverstep() = default;
+    explicit VCurveInfoOverstep(VOverstepData data, double radius = 0, double cant = 0, double wear = 0)
+        : VBasicOverstep(std::move(data)), radius_(radius), cant_(cant), wear_(wear)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VCurveInfoOverstep; }
+    double GetRadius() const { return radius_; }
+    double GetCant() const { return cant_; }
+    double GetWear() const { return wear_; }
+
+private:
+    double radius_ = 0;
+    double cant_ = 0;
+    double wear_ = 0;
+};
+
 // The tilt of the rolling surface (НПК) beyond its tolerance, with the cross
 // level (mm) at the deviation; its detector sets no mean value.
 class VNPKOverstep : public VBasicOverstep {
