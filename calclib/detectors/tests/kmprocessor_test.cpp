@@ -132,6 +132,33 @@ TEST_F(Kilometres, DeviationWaitsForItsKilometreToSpanFrames)
     EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
 }
 
+// Frames that all stand at one place span nothing, however many there are.
+TEST_F(Kilometres, FramesAtOnePlaceSpanNothing)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
+    p.Put(MakeFrame(1200));
+    p.Put(MakeFrame(1200));
+    p.Put(MakeFrame(1200));
+    p.Put(Deviation(2, 1200));
+    EXPECT_EQ(p.GetPendingCount(), 1u);
+    p.Put(MakeFrame(1199.75));
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+    EXPECT_EQ(DrainAfterFlush(p).at(0)->GetOverstepCount(), 1u);
+}
+
+TEST_F(Kilometres, StagesWithoutSituationOrOptionsThrow)
+{
+    VRideContext noSituation = MakeTestRideContext(track);
+    noSituation.situation = nullptr;
+    VRideContext noOptions = MakeTestRideContext(track);
+    noOptions.detectOptions = nullptr;
+    for (const VRideContext* c : {&noSituation, &noOptions}) {
+        EXPECT_THROW(VMvParameterCurveDelay{*c}, std::runtime_error);
+        EXPECT_THROW(VMVKmProcessor{*c}, std::runtime_error);
+        EXPECT_THROW(VKmRater{*c}, std::runtime_error);
+    }
+}
+
 // A deviation of no kilometre, or of one already handed on, is reported at
 // once and dropped; one whose kilometre never opens is reported when the
 // stage goes.
@@ -322,6 +349,74 @@ TEST_F(Kilometres, K60CollectsByTypeAndSpeedBand)
         for (int i = 0; i < 61; ++i)
             k60->Put(Deviation(2, 1000 + i, c.type, c.degree, c.speeds));
         EXPECT_EQ(DrainAfterFlush(*k60).size(), c.collected ? 1u : 0u);
+    }
+}
+
+// One candidate beside members that make a record anyway: it is collected
+// exactly when the record holds it too.
+struct Candidate {
+    uint32_t type;
+    int64_t degree;
+    VSpeeds speeds;
+    bool collected;
+};
+
+template <class Record>
+std::size_t MembersOfTheOnlyRecord(VKmLevelDetector& detector)
+{
+    const auto out = DrainAfterFlush(detector);
+    if (out.size() != 1)
+        return 0;
+    const auto* record = dynamic_cast<const Record*>(out[0].get());
+    return record ? record->GetMembers().size() : 0;
+}
+
+// W10: widenings (1) and narrowings (2) of degree 3 over 25 up to 140 km/h.
+TEST_F(Kilometres, W10CollectsByTypeDegreeAndSpeedBand)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const Candidate cases[] = {
+        {1, 3, VSpeeds(120, 80), true},  {2, 3, VSpeeds(120, 80), true},  {3, 3, VSpeeds(120, 80), false},
+        {5, 3, VSpeeds(120, 80), false}, {1, 2, VSpeeds(120, 80), false}, {2, 4, VSpeeds(120, 80), false},
+        {1, 3, VSpeeds(26, 26), true},   {1, 3, VSpeeds(25, 25), false},  {2, 3, VSpeeds(140, 80), true},
+        {2, 3, VSpeeds(141, 80), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.degree);
+        SCOPED_TRACE(c.speeds.ToShortString());
+        auto w10 = MakeW10OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 11; ++i)
+            w10->Put(Deviation(2, 1000 + i, 2, 3));
+        w10->Put(Deviation(2, 1100, c.type, c.degree, c.speeds));
+        EXPECT_EQ(MembersOfTheOnlyRecord<VW10Overstep>(*w10), c.collected ? 12u : 11u);
+    }
+}
+
+// D3: pits, distortions, alignments and levels of degree 3 at any speed.
+TEST_F(Kilometres, D3CollectsByTypeAndDegree)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const Candidate cases[] = {
+        {5, 3, VSpeeds(120, 80), true},   {6, 3, VSpeeds(120, 80), true},   {9, 3, VSpeeds(120, 80), true},
+        {11, 3, VSpeeds(120, 80), true},  {13, 3, VSpeeds(120, 80), true},  {14, 3, VSpeeds(120, 80), true},
+        {92, 3, VSpeeds(120, 80), true},  {8, 3, VSpeeds(120, 80), false},  {10, 3, VSpeeds(120, 80), false},
+        {4, 3, VSpeeds(120, 80), false},  {12, 3, VSpeeds(120, 80), false}, {1, 3, VSpeeds(120, 80), false},
+        {9, 2, VSpeeds(120, 80), false},  {9, 4, VSpeeds(120, 80), false},  {9, 3, VSpeeds(25, 25), true},
+        {9, 3, VSpeeds(200, 200), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.degree);
+        SCOPED_TRACE(c.speeds.ToShortString());
+        auto d3 = MakeD3OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 6; ++i) {
+            VOverstepData data = Deviation(2, 1200 + i, 11, 3)->GetData();
+            data.value = 35;  // a distortion of degree 3 still
+            d3->Put(std::make_shared<VOverstepAnalysis>(data, 1, 1, 0));
+        }
+        d3->Put(Deviation(2, 1300, c.type, c.degree, c.speeds));
+        EXPECT_EQ(MembersOfTheOnlyRecord<VD3Overstep>(*d3), c.collected ? 7u : 6u);
     }
 }
 
