@@ -114,6 +114,65 @@ TEST_F(Kilometres, ReadyBeyondThreeRecordsOver2000m)
     EXPECT_EQ(KmNumbers(DrainAfterFlush(q)), (std::vector<int32_t>{2, 3}));
 }
 
+// The first and the newest record, whatever lies between and wherever the
+// ride starts: two are never enough, three only beyond 2000 m.
+TEST_F(Kilometres, ReadyByTheCountAndTheSpanOfTheRecords)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}}));
+    const struct {
+        std::vector<double> frames;
+        bool ready;
+    } cases[] = {
+        {{500, 2600}, false},         // two records 2100 m apart
+        {{500, 2600, 3600}, true},    // three, 3100 m
+        {{1000, 2000, 2500}, false},  // three, 1500 m
+        {{3500, 2500, 1499.75}, true},
+        {{3500, 2500, 1500}, false},  // backwards, exactly 2000 m
+    };
+    for (const auto& c : cases) {
+        VMVKmProcessor p(context);
+        for (double x : c.frames)
+            p.Put(MakeFrame(x));
+        EXPECT_EQ(p.Ready(), c.ready) << c.frames.front() << " ... " << c.frames.back();
+        DrainAfterFlush(p);
+    }
+}
+
+// A kilometre the car comes back to has two records; the deviation waiting
+// for it is kept until the last of them leaves.
+TEST_F(Kilometres, KilometreVisitedTwiceKeepsItsWaitingDeviation)
+{
+    const LogCapture log(VLOG_ERROR);
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
+    for (double x : {1500.0, 2500.0, 2600.0, 1600.0})
+        p.Put(MakeFrame(x));
+    p.Put(Deviation(2, 1550));
+    EXPECT_EQ(p.GetPendingCount(), 1u);
+    p.Pop();  // the first record of km 2
+    EXPECT_EQ(p.GetPendingCount(), 1u);
+    EXPECT_TRUE(log.Texts().empty());
+    p.Put(MakeFrame(1600.25));
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 2u);
+    EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
+}
+
+// The frames the curve delay still holds are filed at Flush.
+TEST_F(Kilometres, FlushFilesTheFramesOfAnOpenCurve)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"},
+                                                                       {L"USE_CURV", L"Да"}})));
+    for (double x = 1000; x < 1010; x += 1)
+        p.Put(MakeFrame(x, x < 1005 ? 0 : 1));
+    p.Put(MakeFrame(1010, 1));
+    ASSERT_EQ(p.GetQueuedCount(), 1u);
+    EXPECT_EQ(p.Front()->GetFrameCount(), 5u);
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 1u);
+    EXPECT_EQ(kms[0]->GetFrameCount(), 11u);
+}
+
 TEST_F(Kilometres, DeviationWaitsForItsKilometreToSpanFrames)
 {
     VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
@@ -157,6 +216,8 @@ TEST_F(Kilometres, StagesWithoutSituationOrOptionsThrow)
         EXPECT_THROW(VMVKmProcessor{*c}, std::runtime_error);
         EXPECT_THROW(VKmRater{*c}, std::runtime_error);
     }
+    VMVKmProcessor p(MakeTestRideContext(track));
+    EXPECT_THROW(p.Put(VOverstepPtr{}), std::runtime_error);
 }
 
 // A deviation of no kilometre, or of one already handed on, is reported at
