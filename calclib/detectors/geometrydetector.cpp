@@ -212,12 +212,12 @@ void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
                  std::make_shared<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, w));
 }
 
-int64_t VGeometryOverstepDetector::GetKmIndex(double x) const
+int64_t VGeometryOverstepDetector::GetKmIndex(double x)
 {
     return context_.geometry->GetKmIndex(x);
 }
 
-int64_t VGeometryOverstepDetector::GetDivisionIndex(double x) const
+int64_t VGeometryOverstepDetector::GetDivisionIndex(double x)
 {
     return context_.geometry->GetDivisionIndex(x);
 }

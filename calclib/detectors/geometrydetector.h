@@ -69,8 +69,8 @@ public:
     const std::vector<std::wstring>& GetGroupMembers() const { return groupNames_; }
 
 private:
-    int64_t GetKmIndex(double x) const override;
-    int64_t GetDivisionIndex(double x) const override;
+    int64_t GetKmIndex(double x) override;
+    int64_t GetDivisionIndex(double x) override;
     // The ride's time base and ride time.
     void OnFirstFrame(const VMvParameter& frame) override;
     // The direction of movement and the car's orientation, logged.

@@ -74,15 +74,16 @@ protected:
     void AddFrameStage(VFrameOverstepStage& stage, bool feedsFollower = false) { sources_.push_back({&stage, feedsFollower}); }
     void SetFollower(VOverstepStage& follower) { follower_ = &follower; }
     void AddCoordinateInput(VDataIn<double>& input) { coordinateInputs_.push_back(&input); }
+    const VTrackSituation& GetSituation() const { return situation_; }
     // Moves everything the frame stages and the follower hold, without
     // flushing them, into the arranger; nothing without one.
     void MoveHeld();
 
     // The indexes of the kilometre and of the division holding x: only
     // whether two of them are equal counts. The division is asked only when
-    // the kilometre did not change.
-    virtual int64_t GetKmIndex(double x) const = 0;
-    virtual int64_t GetDivisionIndex(double x) const = 0;
+    // the kilometre did not change, right after the kilometre of the same x.
+    virtual int64_t GetKmIndex(double x) = 0;
+    virtual int64_t GetDivisionIndex(double x) = 0;
     virtual void OnFirstFrame(const VMvParameter&) {}
     // d: the older coordinate minus the newer.
     virtual void OnDirection(double, const VMvParameter&) {}

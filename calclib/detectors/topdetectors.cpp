@@ -35,10 +35,7 @@ bool AllDisabled(const VRideContext& context)
 
 // ------------------------------------------------------------- ordered flow
 
-VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context)
-    : VOrderedOverstepFlow(SituationOf(context)), situation_(SituationOf(context))
-{
-}
+VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : VOrderedOverstepFlow(SituationOf(context)) {}
 
 VFrameStage& VOrderedTopDetector::AddStage()
 {
@@ -47,14 +44,18 @@ VFrameStage& VOrderedTopDetector::AddStage()
     return *stages_.back();
 }
 
-int64_t VOrderedTopDetector::GetKmIndex(double x) const
+int64_t VOrderedTopDetector::GetKmIndex(double x)
 {
-    return static_cast<int64_t>(situation_.GetKmDivisionIndex(x) & 0xFFFFFFFFu);
+    index_ = GetSituation().GetKmDivisionIndex(x);
+    indexedAt_ = x;
+    return static_cast<int64_t>(index_ & 0xFFFFFFFFu);
 }
 
-int64_t VOrderedTopDetector::GetDivisionIndex(double x) const
+int64_t VOrderedTopDetector::GetDivisionIndex(double x)
 {
-    return static_cast<int64_t>(situation_.GetKmDivisionIndex(x) >> 32);
+    // The division of the place whose kilometre was just asked.
+    const uint64_t index = x == indexedAt_ ? index_ : GetSituation().GetKmDivisionIndex(x);
+    return static_cast<int64_t>(index >> 32);
 }
 
 void VOrderedTopDetector::Finish()

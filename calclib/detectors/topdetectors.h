@@ -7,6 +7,7 @@
 // detector passes its findings on at once, unordered.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,11 +42,14 @@ protected:
     VFrameStage& AddStage();
 
 private:
-    int64_t GetKmIndex(double x) const override;
-    int64_t GetDivisionIndex(double x) const override;
+    int64_t GetKmIndex(double x) override;
+    int64_t GetDivisionIndex(double x) override;
 
-    const VTrackSituation& situation_;
     std::vector<std::shared_ptr<VFrameStage>> stages_;
+    // The kilometre and division index of the place last asked, so that
+    // both come from one query.
+    double indexedAt_ = std::numeric_limits<double>::quiet_NaN();
+    uint64_t index_ = 0;
 };
 
 // The deviations of the additional parameters (rail wear, gaps, canting,
