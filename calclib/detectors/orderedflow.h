@@ -15,8 +15,8 @@
 // direction of travel: the arranger of that order is made and OnDirection
 // told, nothing moves in that call. From the next moving frame on, x goes
 // to the arranger and then to the coordinate inputs, and what each frame
-// stage has ready moves to the arranger (and, for the stage that has one,
-// to its follower after the arranger); last what the follower has ready.
+// stage has ready moves to the arranger (and, for a stage that feeds the
+// follower, then to the follower); last what the follower has ready.
 //
 // Flush moves everything the stages hold into the arranger in the same
 // order (nothing before the direction is known); the arranger keeps what it
