@@ -191,6 +191,26 @@ TEST_F(Kilometres, DeviationWaitsForItsKilometreToSpanFrames)
     EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
 }
 
+// Deviations waiting for two kilometres: each joins its own as it opens.
+TEST_F(Kilometres, WaitingDeviationsJoinTheirOwnKilometres)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
+    p.Put(MakeFrame(500));
+    p.Put(Deviation(3, 2200));
+    p.Put(Deviation(2, 1200));
+    p.Put(Deviation(3, 2300));
+    p.Put(MakeFrame(1000));
+    p.Put(MakeFrame(1001));
+    EXPECT_EQ(p.GetPendingCount(), 2u);
+    p.Put(MakeFrame(2000));
+    p.Put(MakeFrame(2001));
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 3u);
+    EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
+    EXPECT_EQ(kms[2]->GetOverstepCount(), 2u);
+}
+
 // Frames that all stand at one place span nothing, however many there are.
 TEST_F(Kilometres, FramesAtOnePlaceSpanNothing)
 {
@@ -413,14 +433,56 @@ TEST_F(Kilometres, K60CollectsByTypeAndSpeedBand)
     }
 }
 
-// One candidate beside members that make a record anyway: it is collected
-// exactly when the record holds it too.
+// One candidate beside members that make a record anyway (or alone, as
+// many alike as make a record): it is collected exactly when the record
+// holds it too.
 struct Candidate {
     uint32_t type;
     int64_t degree;
     VSpeeds speeds;
     bool collected;
 };
+
+std::wstring Describe(const Candidate& c)
+{
+    return L"type " + std::to_wstring(c.type) + L", degree " + std::to_wstring(c.degree) + L", " +
+           c.speeds.ToShortString();
+}
+
+// K100 takes degree-2 deviations of any type over 60 up to 140 km/h.
+TEST_F(Kilometres, K100CollectsByDegreeAndSpeedBand)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const Candidate cases[] = {
+        {4, 2, VSpeeds(120, 80), true},  {1, 2, VSpeeds(120, 80), true},  {5, 3, VSpeeds(120, 80), false},
+        {5, 1, VSpeeds(120, 80), false}, {5, 2, VSpeeds(61, 61), true},   {5, 2, VSpeeds(60, 60), false},
+        {5, 2, VSpeeds(140, 80), true},  {5, 2, VSpeeds(141, 80), false},
+    };
+    for (const auto& c : cases) {
+        auto k100 = MakeK100OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 101; ++i)
+            k100->Put(Deviation(2, 1000 + i, c.type, c.degree, c.speeds));
+        EXPECT_EQ(DrainAfterFlush(*k100).size(), c.collected ? 1u : 0u) << Describe(c);
+    }
+}
+
+// K60 needs more than 60 of its members, W10 more than 10.
+TEST_F(Kilometres, K60AndW10AtTheirCounts)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    for (const int count : {60, 61}) {
+        auto k60 = MakeK60OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < count; ++i)
+            k60->Put(Deviation(2, 1000 + i, 13, 2));
+        EXPECT_EQ(DrainAfterFlush(*k60).size(), count > 60 ? 1u : 0u) << count;
+    }
+    for (const int count : {10, 11}) {
+        auto w10 = MakeW10OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < count; ++i)
+            w10->Put(Deviation(2, 1000 + i, 2, 3));
+        EXPECT_EQ(DrainAfterFlush(*w10).size(), count > 10 ? 1u : 0u) << count;
+    }
+}
 
 template <class Record>
 std::size_t MembersOfTheOnlyRecord(VKmLevelDetector& detector)
@@ -443,14 +505,11 @@ TEST_F(Kilometres, W10CollectsByTypeDegreeAndSpeedBand)
         {2, 3, VSpeeds(141, 80), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        SCOPED_TRACE(c.degree);
-        SCOPED_TRACE(c.speeds.ToShortString());
         auto w10 = MakeW10OverstepDetector(track, context.detectOptions);
         for (int i = 0; i < 11; ++i)
             w10->Put(Deviation(2, 1000 + i, 2, 3));
         w10->Put(Deviation(2, 1100, c.type, c.degree, c.speeds));
-        EXPECT_EQ(MembersOfTheOnlyRecord<VW10Overstep>(*w10), c.collected ? 12u : 11u);
+        EXPECT_EQ(MembersOfTheOnlyRecord<VW10Overstep>(*w10), c.collected ? 12u : 11u) << Describe(c);
     }
 }
 
@@ -467,9 +526,6 @@ TEST_F(Kilometres, D3CollectsByTypeAndDegree)
         {9, 3, VSpeeds(200, 200), true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        SCOPED_TRACE(c.degree);
-        SCOPED_TRACE(c.speeds.ToShortString());
         auto d3 = MakeD3OverstepDetector(track, context.detectOptions);
         for (int i = 0; i < 6; ++i) {
             VOverstepData data = Deviation(2, 1200 + i, 11, 3)->GetData();
@@ -477,7 +533,7 @@ TEST_F(Kilometres, D3CollectsByTypeAndDegree)
             d3->Put(std::make_shared<VOverstepAnalysis>(data, 1, 1, 0));
         }
         d3->Put(Deviation(2, 1300, c.type, c.degree, c.speeds));
-        EXPECT_EQ(MembersOfTheOnlyRecord<VD3Overstep>(*d3), c.collected ? 7u : 6u);
+        EXPECT_EQ(MembersOfTheOnlyRecord<VD3Overstep>(*d3), c.collected ? 7u : 6u) << Describe(c);
     }
 }
 
@@ -525,6 +581,49 @@ TEST_F(Kilometres, SummariesByListInOrder)
     rater.Put(km);
     const auto types = TypesOf(*TakeReady(rater).at(0));
     EXPECT_EQ(std::vector<uint32_t>(types.begin() + 6, types.end()), (std::vector<uint32_t>{1079, 79, 80, 1106, 107}));
+}
+
+// What a summary detector takes, and which list each deviation joins: two
+// deviations in one list make one summary, in two lists two.
+TEST_F(Kilometres, SummaryListsByTypeSideAndValue)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р"));
+    struct Member {
+        uint32_t type;
+        int32_t side;
+        double value;
+    };
+    const struct {
+        const char* name;
+        bool canting;
+        std::vector<Member> members;
+        std::size_t summaries;
+    } cases[] = {
+        {"canting below its types", true, {{10038, -1, 7}}, 0},
+        {"canting first type", true, {{10039, -1, 7}}, 1},
+        {"canting last type", true, {{10042, -1, 7}}, 1},
+        {"canting above its types", true, {{10043, -1, 7}}, 0},
+        {"NPK type to canting", true, {{10076, -1, 7}}, 0},
+        {"NPK below its types", false, {{10075, 1, 2}}, 0},
+        {"NPK first type", false, {{10076, 1, 2}}, 1},
+        {"NPK last type", false, {{10079, 1, 2}}, 1},
+        {"NPK above its types", false, {{10080, 1, 2}}, 0},
+        {"5 is not above 5", true, {{10039, -1, 5}, {10039, -1, 4}}, 1},
+        {"5.01 is", true, {{10039, -1, 5.01}, {10039, -1, 5}}, 2},
+        {"left apart from right, high", true, {{10039, -1, 7}, {10039, 1, 7}}, 2},
+        {"left apart from right, low", false, {{10076, -1, 2}, {10076, 1, 2}}, 2},
+        {"left high apart from left low", true, {{10039, -1, 7}, {10039, -1, 3}}, 2},
+        {"right high apart from left low", true, {{10039, 1, 7}, {10039, -1, 3}}, 2},
+        {"no side with the right", false, {{10076, 0, 2}, {10076, 1, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+        VSummaryOverstepDetector d(c.canting, track, context.detectOptions);
+        double x = 1010;
+        for (const Member& m : c.members)
+            d.Put(Canting(m.type, m.side, m.value, x += 10));
+        EXPECT_EQ(DrainAfterFlush(d).size(), c.summaries) << c.name;
+        EXPECT_TRUE(DrainAfterFlush(d).empty()) << c.name;  // a second Flush finds the lists empty
+    }
 }
 
 // The rated kilometres feed the report stage: a failed kilometre is marked
