@@ -83,8 +83,8 @@ private:
     void Assemble(const VGeometryFamilies& families);
 
     VGeometryContext context_;
-    VFrameOverstepStage service_;
-    VFrameOverstepStage deviations_;
+    VTopMemberStage service_;
+    VTopMemberStage deviations_;
     VOverstepStage groups_;
     std::vector<std::wstring> serviceNames_;
     std::vector<std::wstring> deviationNames_;

@@ -106,7 +106,7 @@ void VOrderedOverstepFlow::MoveHeld()
 
 void VOrderedOverstepFlow::Release(const Source& source, bool all)
 {
-    VFrameOverstepStage& stage = *source.stage;
+    VTopMemberStage& stage = *source.stage;
     while (all ? !stage.Empty() : stage.Ready()) {
         const VOverstepPtr overstep = stage.TakeFront();
         arranger_->Put(overstep);

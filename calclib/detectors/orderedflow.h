@@ -40,7 +40,7 @@
 class VMvParameter;
 class VTrackSituation;
 
-using VFrameOverstepStage = VDataParallel<std::shared_ptr<VMvParameter>, VOverstepPtr>;
+using VTopMemberStage = VDataParallel<std::shared_ptr<VMvParameter>, VOverstepPtr>;
 using VOverstepStage = VDataParallel<VOverstepPtr, VOverstepPtr>;
 
 class VOrderedOverstepFlow : public VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
@@ -71,7 +71,7 @@ protected:
     // The stages are owned by the derived detector and added while it is
     // built. The follower is fed with every deviation of the frame stages
     // added with `feedsFollower`.
-    void AddFrameStage(VFrameOverstepStage& stage, bool feedsFollower = false) { sources_.push_back({&stage, feedsFollower}); }
+    void AddFrameStage(VTopMemberStage& stage, bool feedsFollower = false) { sources_.push_back({&stage, feedsFollower}); }
     void SetFollower(VOverstepStage& follower) { follower_ = &follower; }
     void AddCoordinateInput(VDataIn<double>& input) { coordinateInputs_.push_back(&input); }
     const VTrackSituation& GetSituation() const { return situation_; }
@@ -90,7 +90,7 @@ protected:
 
 private:
     struct Source {
-        VFrameOverstepStage* stage;
+        VTopMemberStage* stage;
         bool feedsFollower;
     };
     // While `all` or ready: each deviation to the arranger, then to the

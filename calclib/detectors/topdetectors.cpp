@@ -37,9 +37,9 @@ bool AllDisabled(const VRideContext& context)
 
 VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : VOrderedOverstepFlow(SituationOf(context)) {}
 
-VFrameStage& VOrderedTopDetector::AddStage()
+VTopMemberStage& VOrderedTopDetector::AddStage()
 {
-    stages_.push_back(std::make_shared<VFrameStage>());
+    stages_.push_back(std::make_shared<VTopMemberStage>());
     AddFrameStage(*stages_.back());
     return *stages_.back();
 }
@@ -68,8 +68,8 @@ void VOrderedTopDetector::Finish()
 
 VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VOrderedTopDetector(context)
 {
-    VFrameStage& marks = AddStage();
-    VFrameStage& deviations = AddStage();
+    VTopMemberStage& marks = AddStage();
+    VTopMemberStage& deviations = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;
@@ -123,7 +123,7 @@ VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VO
 VServiceOverstepDetector::VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning)
     : VOrderedTopDetector(context)
 {
-    VFrameStage& service = AddStage();
+    VTopMemberStage& service = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;

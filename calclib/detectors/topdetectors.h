@@ -21,8 +21,6 @@ class VMvParameter;
 class VTrackSituation;
 struct VRideContext;
 
-using VFrameStage = VFrameOverstepStage;
-
 // The ordered flow over member stages fed in the order they are added;
 // kilometres and divisions are those of the situation's kilometre and
 // division index. Finish passes the end signal to each member and moves
@@ -33,19 +31,19 @@ public:
     void Finish() override;
 
     // The member stages in the order they are fed.
-    const std::vector<std::shared_ptr<VFrameStage>>& GetStages() const { return stages_; }
+    const std::vector<std::shared_ptr<VTopMemberStage>>& GetStages() const { return stages_; }
 
 protected:
     // The context's situation must outlive the detector.
     explicit VOrderedTopDetector(const VRideContext& context);
     // Adds an empty member stage behind those there are and returns it.
-    VFrameStage& AddStage();
+    VTopMemberStage& AddStage();
 
 private:
     int64_t GetKmIndex(double x) override;
     int64_t GetDivisionIndex(double x) override;
 
-    std::vector<std::shared_ptr<VFrameStage>> stages_;
+    std::vector<std::shared_ptr<VTopMemberStage>> stages_;
     // The kilometre and division index of the place last asked, so that
     // both come from one query.
     double indexedAt_ = std::numeric_limits<double>::quiet_NaN();
@@ -60,8 +58,8 @@ public:
     // Nothing at all with DISABLE_ALL_DETECTORS "Да".
     explicit VExtraOverstepDetector(const VRideContext& context);
 
-    VFrameStage& GetMarkStage() const { return *GetStages().at(0); }
-    VFrameStage& GetDeviationStage() const { return *GetStages().at(1); }
+    VTopMemberStage& GetMarkStage() const { return *GetStages().at(0); }
+    VTopMemberStage& GetDeviationStage() const { return *GetStages().at(1); }
 };
 
 // The service checks: wheel diameter always; gauge zero and correlation
@@ -71,7 +69,7 @@ public:
     // Nothing at all with DISABLE_ALL_DETECTORS "Да".
     VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning);
 
-    VFrameStage& GetServiceStage() const { return *GetStages().at(0); }
+    VTopMemberStage& GetServiceStage() const { return *GetStages().at(0); }
 };
 
 // The express assessment: each member's findings go to the collector as
@@ -108,6 +106,6 @@ public:
 private:
     void Collect();
 
-    VFrameStage express_;
+    VTopMemberStage express_;
     VOverstepAggregator collector_;
 };

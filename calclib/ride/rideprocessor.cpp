@@ -86,7 +86,12 @@ void VMvRideProcessor::DrainFrames(bool flush)
 
 void VMvRideProcessor::Pump(bool flush)
 {
-    MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
+    // The express detector lives across sections, so its Flush (not Finish)
+    // ends the section: what it holds back reaches this section's results.
+    if (flush)
+        FlushInto<VOverstepPtr>(*expressDetector_, expressOversteps_);
+    else
+        MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
 
     VMultipleIn<VOverstepPtr> deviations{&oversteps_, static_cast<VDataIn<VOverstepPtr>*>(section_.kmProcessor.get())};
     for (VRideDetector* detector : Detectors()) {

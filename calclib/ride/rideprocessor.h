@@ -95,8 +95,11 @@ public:
 
     // Ends the section: everything held is flushed through, the detectors
     // get their Finish (geometry, extra, service) before the final flush,
-    // then the chains lose their stages and the detectors are released.
-    // Failures pass to the caller.
+    // in which the express detector is flushed and drained too, so that every
+    // express deviation of the section comes out with it; then the chains
+    // lose their stages and the section's detectors are released (the
+    // express detector stays for the next section). Failures pass to the
+    // caller.
     void Finish();
 
     std::size_t GetMainStageCount() const { return mainChain_.GetStageCount(); }

@@ -92,7 +92,7 @@ TEST_F(TopDetectors, ExtraWithEveryChannelOffGivesOnlyMarksPerKilometre)
     }
     // The members answer in the order of the table.
     VExtraOverstepDetector direct(MakeTestRideContext(track, spec));
-    VFrameStage& marks = direct.GetMarkStage();
+    VTopMemberStage& marks = direct.GetMarkStage();
     marks.Put(MakeFrame(990));
     marks.Put(MakeFrame(1000));
     EXPECT_EQ(Types(TakeAll(marks)), (std::vector<uint32_t>{68, 69, 70, 71, 72, 73}));
@@ -122,7 +122,7 @@ TEST_F(TopDetectors, ExtraMarksOnlyTheChannelsOff)
                    {L"USE_ZAZOR_LEFT", L"Да"},    {L"USE_ZAZOR_RIGHT", L"Нет"},    {L"USE_MAG_ZAZOR_LEFT", L"Да"},
                    {L"USE_MAG_ZAZOR_RIGHT", L"Нет"}};
     VExtraOverstepDetector d(MakeTestRideContext(track, spec));
-    VFrameStage& marks = d.GetMarkStage();
+    VTopMemberStage& marks = d.GetMarkStage();
     marks.Put(MakeFrame(990));
     marks.Put(MakeFrame(1000));
     EXPECT_EQ(Types(TakeAll(marks)), (std::vector<uint32_t>{69, 71, 73}));

@@ -213,8 +213,10 @@ TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
     processor.Finish();
     deviations += processor.TakeOversteps().size();
     // The detectors finish, geometry, extra, service, before their flush.
-    EXPECT_EQ(events, Events({"geometry:Finish", "extra:Finish", "service:Finish", "geometry:Flush", "extra:Flush",
-                              "service:Flush"}));
+    // The express detector is flushed first in the final pump, and never
+    // finished: it serves the next section too.
+    EXPECT_EQ(events, Events({"geometry:Finish", "extra:Finish", "service:Finish", "express:Flush", "geometry:Flush",
+                              "extra:Flush", "service:Flush"}));
     std::vector<int32_t> all;
     for (int32_t n = 1; n <= 25; ++n)
         all.push_back(n);
@@ -227,9 +229,9 @@ TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
     // reach the kilometre processor as well.
     EXPECT_EQ(deviations, 8u);
     EXPECT_EQ(km->oversteps.size(), 8u);
-    // The express detector is drained by Ready even at the end: of 3, 6,
-    // ..., 24 it keeps the held one.
-    EXPECT_EQ(processor.TakeExpressOversteps().size(), 7u);
+    // Every express deviation of the section, 3, 6, ..., 24, the held one
+    // too.
+    EXPECT_EQ(processor.TakeExpressOversteps().size(), 8u);
     // Kilometres after 10 and 20 frames, and the open one.
     EXPECT_EQ(processor.TakeKmData().size(), 3u);
     EXPECT_EQ(sheets->kms.size(), 3u);
@@ -245,6 +247,9 @@ TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
     for (int32_t n = 1; n <= 3; ++n)
         processor.Put(Frame(n));
     EXPECT_EQ(geometry->frames, std::vector<int32_t>({1}));
+    // The express detector goes on with the ride's next section.
+    all.insert(all.end(), {1, 2});
+    EXPECT_EQ(express->frames, all);
 }
 
 TEST_F(RideProcessor, ASectionWithoutARequiredStageIsRefused)
