@@ -60,6 +60,7 @@ VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
 {
     if (!expressDetector_)
         throw MakeNullPointerError(__FILE__, __LINE__);
+    Route();
 }
 
 VRideRecorderControl& VMvRideProcessor::Recorder() const
@@ -194,15 +195,33 @@ void VMvRideProcessor::InstallSection(VRideSectionStages stages)
     for (auto& stage : stages.processingChain)
         processingChain_.AddStage(stage);
     section_ = std::move(stages);
+    Route();
 }
 
-std::vector<VRideDetector*> VMvRideProcessor::Detectors() const
+void VMvRideProcessor::Route()
 {
-    std::vector<VRideDetector*> detectors;
+    detectors_.clear();
     for (VRideDetector* detector : {section_.geometry.get(), section_.extra.get(), section_.service.get()})
         if (detector)
-            detectors.push_back(detector);
-    return detectors;
+            detectors_.push_back(detector);
+
+    afterMain_ = std::make_unique<VMultipleIn<VRideFramePtr>>(
+        std::initializer_list<VDataIn<VRideFramePtr>*>{&processingChain_, &expressChain_});
+    std::vector<VDataIn<VRideFramePtr>*> consumers(detectors_.begin(), detectors_.end());
+    consumers.push_back(section_.railGaps.get());
+    consumers.push_back(section_.kmProcessor.get());
+    afterProcessing_ = std::make_unique<VMultipleIn<VRideFramePtr>>(std::move(consumers));
+
+    deviations_ = std::make_unique<VMultipleIn<VOverstepPtr>>(std::initializer_list<VDataIn<VOverstepPtr>*>{
+        &oversteps_, static_cast<VDataIn<VOverstepPtr>*>(section_.kmProcessor.get())});
+
+    std::vector<VDataIn<VRideKmPtr>*> kmTargets;
+    for (VDataIn<VRideKmPtr>* target : {static_cast<VDataIn<VRideKmPtr>*>(section_.sheets.get()), section_.report.get()})
+        if (target)
+            kmTargets.push_back(target);
+    kmTargets.push_back(section_.kmAggregator.get());
+    kmTargets.push_back(static_cast<VDataIn<VRideKmPtr>*>(section_.writer.get()));
+    kilometres_ = std::make_unique<VMultipleIn<VRideKmPtr>>(std::move(kmTargets));
 }
 
 void VMvRideProcessor::Put(const VMvParameter& frame)
@@ -238,16 +257,8 @@ void VMvRideProcessor::DrainFrames(bool flush)
         else
             MoveReady(source, target);
     };
-    VMultipleIn<VRideFramePtr> afterMain{&processingChain_, &expressChain_};
-    move(mainChain_, afterMain);
-
-    std::vector<VDataIn<VRideFramePtr>*> consumers;
-    for (VRideDetector* detector : Detectors())
-        consumers.push_back(detector);
-    consumers.push_back(section_.railGaps.get());
-    consumers.push_back(section_.kmProcessor.get());
-    VMultipleIn<VRideFramePtr> afterProcessing(std::move(consumers));
-    move(processingChain_, afterProcessing);
+    move(mainChain_, *afterMain_);
+    move(processingChain_, *afterProcessing_);
 
     move(expressChain_, *expressDetector_);
 }
@@ -261,21 +272,13 @@ void VMvRideProcessor::Pump(bool flush)
     else
         MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
 
-    VMultipleIn<VOverstepPtr> deviations{&oversteps_, static_cast<VDataIn<VOverstepPtr>*>(section_.kmProcessor.get())};
-    for (VRideDetector* detector : Detectors()) {
+    for (VRideDetector* detector : detectors_) {
         if (flush)
-            FlushInto<VOverstepPtr>(*detector, deviations);
+            FlushInto<VOverstepPtr>(*detector, *deviations_);
         else
-            MoveReady<VOverstepPtr>(*detector, deviations);
+            MoveReady<VOverstepPtr>(*detector, *deviations_);
     }
-
-    std::vector<VDataIn<VRideKmPtr>*> kmTargets;
-    for (VDataIn<VRideKmPtr>* target : {static_cast<VDataIn<VRideKmPtr>*>(section_.sheets.get()), section_.report.get()})
-        if (target)
-            kmTargets.push_back(target);
-    kmTargets.push_back(section_.kmAggregator.get());
-    kmTargets.push_back(static_cast<VDataIn<VRideKmPtr>*>(section_.writer.get()));
-    VMultipleIn<VRideKmPtr> kilometres(std::move(kmTargets));
+    VMultipleIn<VRideKmPtr>& kilometres = *kilometres_;
 
     VRideKmProcessor& km = *section_.kmProcessor;
     VRideKmStage& rater = *section_.kmRater;
@@ -358,7 +361,7 @@ void VMvRideProcessor::Finish()
     if (!section_.kmProcessor)
         return;
     DrainFrames(true);
-    for (VRideDetector* detector : Detectors())
+    for (VRideDetector* detector : detectors_)
         detector->Finish();
     Pump(true);
     section_.sheets.reset();
@@ -370,6 +373,7 @@ void VMvRideProcessor::Finish()
     section_.geometry.reset();
     section_.extra.reset();
     section_.service.reset();
+    Route();
     mainTags_.clear();
     processingTags_.clear();
 

@@ -209,9 +209,11 @@ private:
     void Pump(bool flush);
     void SetPrintSwitches();
     void MovePages(bool flush);
-    std::vector<VRideDetector*> Detectors() const;
     VRideRecorderControl& Recorder() const;
     std::shared_ptr<const VDetectOptions> RideOptions() const;
+    // Where the frames, deviations and kilometres go, made anew whenever the
+    // section's stages change rather than at every frame.
+    void Route();
 
     VAprinfo aprinfo_;
     std::wstring spoolerFolder_;
@@ -242,6 +244,11 @@ private:
     VOverstepAggregator oversteps_;
     VOverstepAggregator expressOversteps_;
     VRideSectionStages section_;
+    std::vector<VRideDetector*> detectors_;
+    std::unique_ptr<VMultipleIn<VRideFramePtr>> afterMain_;
+    std::unique_ptr<VMultipleIn<VRideFramePtr>> afterProcessing_;
+    std::unique_ptr<VMultipleIn<VOverstepPtr>> deviations_;
+    std::unique_ptr<VMultipleIn<VRideKmPtr>> kilometres_;
 
     std::vector<VOverstepPtr> overstepResults_;
     std::vector<VOverstepPtr> expressResults_;
