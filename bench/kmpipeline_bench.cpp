@@ -17,7 +17,6 @@
 //
 //   build/bench/bench/kmpipeline_bench [km]
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detectors/kmprocessor.h"
 #include "calclib/detectors/topdetectors.h"
@@ -43,13 +43,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Kilometre n over [1000 (n - 1), 1000 n); control areas of kind 0 and 1
 // over [10000 k, 10000 k + 50].
