@@ -15,7 +15,6 @@
 //
 //   build/bench/bench/gaugedetectors_bench [km]
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detectors/gaugedetectors.h"
 #include "calclib/detectors/gaugeexpress.h"
 #include "calclib/detectors/gaugerunoff.h"
@@ -40,13 +40,6 @@ using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 using VFrame = std::shared_ptr<VMvParameter>;
 using VStage = VDataProcessor<VFrame, VOverstepPtr>;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Event {
     double at;

@@ -13,7 +13,6 @@
 //
 //   build/bench/bench/geometry_bench [km]
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/geometrydetector.h"
@@ -36,20 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double ProcessorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Event {
     double at;

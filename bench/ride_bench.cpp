@@ -12,7 +12,6 @@
 //   build/bench/bench/ride_bench [km]
 
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/riderun.h"
 
@@ -28,20 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double ProcessorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 }  // namespace
 
