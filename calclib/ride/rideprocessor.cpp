@@ -240,7 +240,7 @@ void VMvRideProcessor::Put(const VMvParameter& frame)
 
 void VMvRideProcessor::PutFrame(const VMvParameter& frame)
 {
-    mainChain_.Put(std::make_shared<VMvParameter>(frame));
+    mainChain_.Put(framePool_.Make(frame));
     DrainFrames(false);
     Pump(false);
 }
