@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/detectionframework_bench [frames]
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detection/conditioncombinators.h"
 #include "calclib/detection/dataparallel.h"
 #include "calclib/detection/oversteparranger.h"
@@ -35,13 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using FramePtr = std::shared_ptr<VMvParameter>;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 double Seconds(Clock::duration d)
 {

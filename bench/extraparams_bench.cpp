@@ -11,7 +11,6 @@
 //
 //   build/bench/bench/extraparams_bench [km]
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detectors/canting.h"
 #include "calclib/detectors/profile.h"
 #include "calclib/detectors/testing/extratesting.h"
@@ -35,13 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 using Stage = VDataProcessor<VFramePtr, VOverstepPtr>;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 bool InCurve(double x)
 {

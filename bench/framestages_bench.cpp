@@ -13,7 +13,6 @@
 //
 //   build/bench/bench/framestages_bench [km]
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/detection/curvedetection.h"
@@ -44,13 +44,6 @@ using Clock = std::chrono::steady_clock;
 using Frame = std::shared_ptr<VMvParameter>;
 using Stage = VDataProcessor<Frame, Frame>;
 using namespace testing_support;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Counts the writes; keeps the frames of the plan fits for timing them apart.
 class CountingWriter : public VSituationWriter {

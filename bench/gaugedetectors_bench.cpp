@@ -5,16 +5,16 @@
 // and the front gauge 3 to 8 mm off the main one here and there. Each
 // detector alone, then each instruction variant's set together (the widening,
 // narrowing and run-off detectors of "ЦДИ-436/р" or of "ЦП-617", with the
-// transition, width-difference and both express detectors). Prints frames
-// per second by the wall clock and by the thread's processor time, the
-// allocations per frame (the records made allocate; the rest
-// should not), the records found, and the peak resident memory after a tenth
-// of the ride and at the end (flat when the stages keep only what their rules
-// hold).
+// transition, width-difference and both express detectors), last the set
+// over the same ride without its events. Prints frames per second by the
+// wall clock and by the thread's processor time, the allocations per frame
+// (the records made allocate, with their points taken over from the run
+// finders; the rest should not), the records found, and the peak resident
+// memory after a tenth of the ride and at the end (flat when the stages keep
+// only what their rules hold).
 //
 //   build/bench/bench/gaugedetectors_bench [km]
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detectors/gaugedetectors.h"
 #include "calclib/detectors/gaugeexpress.h"
 #include "calclib/detectors/gaugerunoff.h"
@@ -39,13 +40,6 @@ using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 using VFrame = std::shared_ptr<VMvParameter>;
 using VStage = VDataProcessor<VFrame, VOverstepPtr>;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Event {
     double at;
@@ -244,6 +238,16 @@ void RunVariant(const std::wstring& instruction, const char* label, double km)
         stages.push_back(set.back().get());
     }
     Print("the whole set", frames, Ride(frames, events, stages, true));
+    // The same ride without its events: what the frames cost with little to
+    // record (only the curves of the 1530 mm norm narrow the 1520 mm gauge,
+    // which "ЦДИ-436/р" records); without records, no allocation.
+    set.clear();
+    stages.clear();
+    for (int which = 0; which < 7; ++which) {
+        set.push_back(make(which));
+        stages.push_back(set.back().get());
+    }
+    Print("set, no events", frames, Ride(frames, {}, stages, true));
 }
 
 }  // namespace

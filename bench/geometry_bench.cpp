@@ -1,6 +1,7 @@
 // The geometry detector over a generated ride of 100 km at 0.25 m on one
-// core, under "ЦДИ-436/р" and under "ЦП-617": a pit, an S-turn of the
-// alignment or a twist of the level every 200 to 500 m, a curve of the
+// core, under "ЦДИ-436/р" and under "ЦП-617" with the gauge read from the
+// main channel: a pit, an S-turn of the alignment, a twist of the level, a
+// widening or a narrowing of the gauge every 200 to 500 m, a curve of the
 // working lines every 2 km (with the sliding means of the unbalanced
 // acceleration filled), kilometre posts every 1000 m. The frames of each
 // kilometre are made before its timing (means included); only the
@@ -12,7 +13,6 @@
 //
 //   build/bench/bench/geometry_bench [km]
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/geometrydetector.h"
@@ -36,23 +37,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double ProcessorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct Event {
     double at;
-    int kind;  // 0 pit of the left rail, 1 of the right, 2 S-turn of the alignment, 3 twist of the level
+    // 0 pit of the left rail, 1 of the right, 2 S-turn of the alignment, 3
+    // twist of the level, 4 widening of the gauge, 5 narrowing
+    int kind;
     double length;
     double depth;
 };
@@ -66,9 +55,13 @@ std::vector<Event> MakeEvents(double length)
         return (state >> 16) & 0x7fff;
     };
     for (double x = 1000; x < length;) {
-        const int kind = static_cast<int>(next() % 4);
+        const int kind = static_cast<int>(next() % 6);
         const double l = kind < 2 ? 1.5 + next() % 3 : kind == 2 ? 8 + next() % 8 : 5 + next() % 6;
-        const double d = kind < 2 ? 8 + next() % 22 : kind == 2 ? 8 + next() % 20 : 8 + next() % 15;
+        const double d = kind < 2   ? 8 + next() % 22
+                         : kind == 2 ? 8 + next() % 20
+                         : kind == 3 ? 8 + next() % 15
+                         : kind == 4 ? 10 + next() % 25
+                                     : 5 + next() % 10;
         events.push_back({x, kind, l, d});
         x += 2 * l + 200 + next() % 300;
     }
@@ -82,7 +75,9 @@ double Shape(double x, const Event& e)
         return 0;
     if (e.kind == 2)
         return e.depth * std::sin(std::numbers::pi * t);
-    return -e.depth * (1 - std::cos(std::numbers::pi * t)) / 2;
+    // The widening is a bump, the others dips.
+    const double sign = e.kind == 4 ? 1 : -1;
+    return sign * e.depth * (1 - std::cos(std::numbers::pi * t)) / 2;
 }
 
 // The curve of every 2 km: transitions of 40 m around a circular part of
@@ -125,7 +120,7 @@ Result Run(const std::wstring& instruction, const char* label, double km)
 {
     const auto frames = static_cast<std::size_t>(km * 4000);
     const std::vector<Event> events = MakeEvents(1000 + km * 1000 + 1000);
-    VGeometryRide ride({.instruction = instruction});
+    VGeometryRide ride({.instruction = instruction, .values = {{L"WIDTH_SOURCE", L"стандарт"}}});
     ride.SetSpeeds(VSpeeds(120, 80, 80));
     ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80, 80));
     ride.track.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(120, 80, 80));
@@ -144,10 +139,16 @@ Result Run(const std::wstring& instruction, const char* label, double km)
             while (e < events.size() && events[e].at + 2 * events[e].length < x)
                 ++e;
             double pitLeft = 0.001 * x, pitRight = 0.001 * x, rich = 0.0005 * x, level = 0.0007 * x;
+            // A slight slope within each kilometre, never a widening of its own.
+            double width = 1520 + 0.0003 * (x - 1000 * std::floor(x / 1000));
             if (e < events.size()) {
                 const Event& ev = events[e];
                 const double v = Shape(x, ev);
-                (ev.kind == 0 ? pitLeft : ev.kind == 1 ? pitRight : ev.kind == 2 ? rich : level) += v;
+                (ev.kind == 0   ? pitLeft
+                 : ev.kind == 1 ? pitRight
+                 : ev.kind == 2 ? rich
+                 : ev.kind == 3 ? level
+                                : width) += v;
             }
             auto f = std::make_shared<VMvParameter>(*base);
             f->absCoord = f->correctedAbsCoord = x;
@@ -161,7 +162,7 @@ Result Run(const std::wstring& instruction, const char* label, double km)
             set(f->richLeft, rich + 25 * share);
             set(f->richRight, rich + 25 * share);
             set(f->level, level + 60 * share);
-            set(f->width, 1520 + 0.0003 * x);
+            set(f->width, width);
             set(f->curv, 50 * share + 0.001);
             for (auto slot : {VMvParameter::kAnpCurv, VMvParameter::kAnpMaxCurv})
                 set(f->computed[slot], 50 * share);

@@ -6,19 +6,21 @@
 // through the three top detectors and the kilometre stage, whose records the
 // rater rates and the report stage collects (its workbooks, written when it
 // is destroyed, are not timed). Prints frames per second of all together and
-// of each alone, allocations per frame, the records found, and the peak
-// resident memory after 10 km and at the end.
+// of each alone (by the wall clock and by the processor time, which a
+// loaded machine distorts less), allocations per frame, the records found,
+// and the peak resident memory after 10 km and at the end.
 //
 // The track situation is the tests' fake, with the queries that every frame
-// asks (kilometre index, direction, control areas, plan sign) answered by
-// arithmetic, as the real situation's indexed look-ups do.
+// asks (kilometre index, direction, control areas, plan sign, speeds, curve
+// side, level zero, wear correction) answered by arithmetic or constants,
+// as the real situation's indexed look-ups do.
 //
 //   build/bench/bench/kmpipeline_bench [km]
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detectors/kmprocessor.h"
 #include "calclib/detectors/topdetectors.h"
@@ -41,13 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Kilometre n over [1000 (n - 1), 1000 n); control areas of kind 0 and 1
 // over [10000 k, 10000 k + 50].
 class BenchSituation : public FakeRideSituation {
@@ -57,8 +53,19 @@ public:
     bool IsInDirection(double) const override { return true; }
     int GetPassportPlanSign(double) const override { return 0; }
     bool IsCheckSection(int, double x) const override { return x > 0 && std::fmod(x, 10000.0) <= 50; }
+    // Straight track at 120/80 km/h everywhere; the control areas' passport.
+    const VSpeeds& GetSpeeds(double) const override { return kSpeeds; }
+    const VSpeeds& GetPkSpeeds(double) const override { return kSpeeds; }
+    VSpeeds GetMaxSpeeds(double, double) const override { return kSpeeds; }
+    int32_t GetCurveSide(double) const override { return 0; }
+    double GetLevelZero(double) const override { return 0; }
+    double GetRailWearCorrection(double) const override { return 0; }
+    float GetCheckSectionMoWidth(int, double) const override { return 1520.0f; }
+    float GetCheckSectionSkoWidth(int, double) const override { return 1.0f; }
 
 private:
+    inline static const VSpeeds kSpeeds{120, 80};
+
     static int32_t KmOf(double x) { return static_cast<int32_t>(std::floor(x / 1000)) + 1; }
 };
 
@@ -81,13 +88,20 @@ void FillFrame(VMvParameter& f, double x)
     sound(f.zazorLeft, inGap < 0.3 ? 12 : -1);
     sound(f.zazorRight, inGap < 0.3 ? 14 : -1);
     const bool worn = std::fmod(x, 700.0) < 20;
-    sound(f.wearLeft, worn ? 18 : 4);
-    sound(f.wearRight, worn ? 17 : 4);
+    sound(f.ppr.iznIntLeft, worn ? 20 : 4);
+    sound(f.ppr.iznIntRight, worn ? 17 : 4);
+    // Canting 12 over 6 m every 700 m (5 within tolerance), NPK 1 over 3 m
+    // every 900 m (4 within).
+    sound(f.ppr.podLeft, std::fmod(x, 700.0) < 6 ? 12 : 5);
+    sound(f.ppr.podRight, 5);
+    sound(f.ppr.nakLeft, 4);
+    sound(f.ppr.nakRight, std::fmod(x, 900.0) < 3 ? 1 : 4);
     sound(f.gradient, std::fmod(x, 900.0) < 30 ? 12 : 1);
 }
 
 struct Totals {
     double seconds = 0;
+    double cpuSeconds = 0;
     uint64_t allocations = 0;
     std::size_t records = 0;
     std::size_t kilometres = 0;
@@ -155,6 +169,7 @@ Totals Run(std::size_t frames, Pipeline& p)
     Totals t;
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = 0.25 * static_cast<double>(i);
         const VFramePtr& f = pool[i % kPool];
@@ -182,15 +197,16 @@ Totals Run(std::size_t frames, Pipeline& p)
         t.kilometres += MoveKilometres(p, true);
     }
     t.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    t.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     t.allocations = AllocationCount() - before;
     return t;
 }
 
 void Print(const char* name, std::size_t frames, const Totals& t)
 {
-    std::printf("%-28s %10.0f frames/s, %.3f allocations per frame, %zu records, %zu kilometres, peak %ld kB "
-                "after a tenth, %ld kB at the end\n",
-                name, static_cast<double>(frames) / t.seconds,
+    std::printf("%-24s %9.0f frames/s (%9.0f by processor time), %.3f allocations per frame, %zu records, "
+                "%zu kilometres, peak %ld kB after a tenth, %ld kB at the end\n",
+                name, static_cast<double>(frames) / t.seconds, static_cast<double>(frames) / t.cpuSeconds,
                 static_cast<double>(t.allocations) / static_cast<double>(frames), t.records, t.kilometres,
                 t.peakTenth, PeakKilobytes());
 }
@@ -204,9 +220,6 @@ int main(int argc, char** argv)
     std::printf("%.0f km, %zu frames, %zu geometry deviations\n", km, frames, frames / 40);
 
     BenchSituation situation;
-    situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
-    situation.Set(&VTrackSituation::GetCheckSectionMoWidth, 1520.0f);
-    situation.Set(&VTrackSituation::GetCheckSectionSkoWidth, 1.0f);
     VOptionsSpec spec;
     spec.values = {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_WIDTH", L"Да"}, {L"USE_LEVEL", L"Да"},
                    {L"EXPAND_VISIBLE_RANGE", L"Да"}};

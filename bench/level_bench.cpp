@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/level_bench [km]
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/distortion.h"
 #include "calclib/detectors/level75.h"
@@ -39,13 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Event {
     double at;

@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/pointstage_bench [points per family]
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -25,19 +24,13 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/geometry/constantfilter.h"
 #include "calclib/geometry/extremumfinder.h"
 #include "calclib/geometry/wavefilter.h"
 #include "calclib/geometry/wavefinder.h"
 
 namespace {
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The channel: coordinates every 0.25 m, values from a table of 2^16 made
 // once (16 km of signal, then again), so that making a point costs next to

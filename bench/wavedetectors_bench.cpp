@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/wavedetectors_bench [km]
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/combinations.h"
 #include "calclib/detectors/conditionmakers.h"
@@ -38,13 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Event {
     double at;

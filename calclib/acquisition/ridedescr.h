@@ -58,6 +58,7 @@ public:
     int32_t kmDirection = 1;  // 1 or -1
     std::vector<VRouteItem> route;
     int32_t typeOfTrail = -1;  // 0 "Рабочий" ... 4 "Отладочный"; -1 none
+    VTime startTime;           // when the ride started (local); now by default
     std::wstring dfxFileName;
     std::wstring chief;
     // The ride's copy of the program settings, taken when the ride is

@@ -8,7 +8,7 @@
 // the absolute coordinate increases (the smallest coordinate on top, so the
 // deviation furthest behind the car leaves first), std::less when it
 // decreases. Deviations compare by their rounded coordinates, never by the
-// pointers; equal coordinates leave as the binary heap gives them.
+// pointers; equal coordinates leave in the order they arrived.
 //
 // Flush and Finish do nothing: held deviations leave only by distance, or
 // when the owner drains the arranger through Empty. Destroyed with

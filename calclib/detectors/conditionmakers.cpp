@@ -47,9 +47,6 @@ VGaugeContext MakersGaugeContext(const VWaveContext& context)
     return gauge;
 }
 
-// Straight track: a narrowing re-tested without a radius.
-constexpr double kStraightRadius = 50000;
-
 }  // namespace
 
 VDetectorConditionMakers::VDetectorConditionMakers(const VWaveContext& context)
@@ -89,10 +86,11 @@ VConditionMakers::Condition VDetectorConditionMakers::MakeWidenCondition(int64_t
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeNarrowCondition(int64_t degree, const VSpeeds& speeds,
-                                                                          double narrowNorm) const
+                                                                          double radius, double narrowNorm,
+                                                                          bool gauge1520OnSleepers) const
 {
     return std::make_unique<VOwningCondition<VNarrowCondition, VGaugeContext>>(gauge_, degree, speeds, narrowNorm,
-                                                                               narrowNorm, kStraightRadius, false);
+                                                                               narrowNorm, radius, gauge1520OnSleepers);
 }
 
 VConditionMakers::Condition VDetectorConditionMakers::MakeJaggyProfileCondition(int64_t degree,

@@ -87,7 +87,7 @@ VOverstepPtr MakeCurveInfo(const VCurveCalc& plan, const VCurveCalc* level, cons
     const double cant = std::fabs(Round((level != nullptr ? *level : plan).GetLevel(situation)));
     const double wear = std::fabs(Round(plan.GetCurveInfoValue()));
     b.AddComment(L"R:" + NumberText(radius) + L" H:" + NumberText(cant) + L" И:" + NumberText(wear));
-    return std::make_shared<VCurveInfoOverstep>(b.TakeData());
+    return std::make_shared<VCurveInfoOverstep>(b.TakeData(), radius, cant, wear);
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ VOverstepPtr MakeTapMismatchOverstep(const VCurveCalc& run, VTrainCategory categ
 VOverstepPtr MakeSummaryCurveOverstep(std::deque<VOverstepPtr> members, const VGeometryContext& context);
 // The curve information of a circular plan run: with a level run, at the
 // middle of their common stretch (of the plan run when they share none) and
-// the level run's cant; alone, over the plan run with its own cant. The
-// comment "R:<radius> H:<cant> И:<wear>".
+// the level run's cant; alone, over the plan run with its own cant. A
+// VCurveInfoOverstep keeping radius, cant and wear, which its comment
+// "R:<radius> H:<cant> И:<wear>" writes.
 VOverstepPtr MakeCurveInfoOverstep(const VCurveCalc& plan, const VCurveCalc& level,
                                    const VGeometryContext& context);
 VOverstepPtr MakeCurveInfoOverstep(const VCurveCalc& plan, const VGeometryContext& context);

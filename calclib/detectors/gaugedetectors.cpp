@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "calclib/detection/conditioncombinators.h"
 #include "calclib/detection/mergedegrees.h"
@@ -135,36 +138,45 @@ void VWidenOverstepDetector::Flush()
 
 namespace {
 
+// The record of the front run of the finder, the run popped; the record
+// takes the run's points over.
+template <class Record>
+VOverstepPtr PopRecord(VFindExcess& finder, int64_t degree, const VGaugeContext& context)
+{
+    return finder.PopPoints([&](std::deque<VPoint>&& run) -> VOverstepPtr {
+        if constexpr (std::is_same_v<Record, VWidenOverstep>)
+            return MakeWidenOverstep(std::move(run), degree, context);
+        else
+            return MakeNarrowOverstep(std::move(run), degree, context);
+    });
+}
+
 // The finished runs of the finders 4 down to the lowest as records: degree 4
 // above minLength4; the others from t, joined to the last record of the same
 // degree that ends less than t before them under "ЦДИ-436/р".
-template <class Record, class Make, class Calculate>
+template <class Record, class Calculate>
 void ProcessRuns(VFindExcess* finders, int64_t lowest, double minLength4, const VGaugeContext& context,
-                 VRecordRing<VOverstepPtr>& output, Make make, Calculate calculate)
+                 VRecordRing<VOverstepPtr>& output, Calculate calculate)
 {
     const double t = context.JoinDistance();
     for (int64_t degree = 4; degree >= lowest; --degree) {
         VFindExcess& finder = finders[degree];
         while (finder.Ready()) {
-            const VExcessPtr run = finder.Front();
-            finder.Pop();
-            if (!run->IsValid())
-                continue;
-            if (degree == 4) {
-                if (run->GetLength() > minLength4)
-                    output.push_back(make(run->GetPoints(), 4, context));
+            const VExcess& run = *finder.Front();
+            const bool longEnough = degree == 4 ? run.GetLength() > minLength4 : run.GetLength() >= t;
+            if (!run.IsValid() || !longEnough) {
+                finder.Pop();
                 continue;
             }
-            if (run->GetLength() < t)
-                continue;
-            if (degree >= 2 && context.IsCdi436() && !output.empty() && output.back()->GetDegree() == degree &&
-                std::fabs(output.back()->GetEnd() - run->GetBegin()) < t) {
+            if (degree >= 2 && degree < 4 && context.IsCdi436() && !output.empty() &&
+                output.back()->GetDegree() == degree && std::fabs(output.back()->GetEnd() - run.GetBegin()) < t) {
                 auto& record = static_cast<Record&>(*output.back());
-                record.AppendRun(run->GetPoints());
+                record.AppendRun(run.GetPoints());
                 calculate(record, context, *context.situation);
+                finder.Pop();
                 continue;
             }
-            output.push_back(make(run->GetPoints(), degree, context));
+            output.push_back(PopRecord<Record>(finder, degree, context));
         }
     }
 }
@@ -173,7 +185,7 @@ void ProcessRuns(VFindExcess* finders, int64_t lowest, double minLength4, const 
 
 void VWidenOverstepDetector::Process()
 {
-    ProcessRuns<VWidenOverstep>(finders_, 2, 0, context_, output_, &MakeWidenOverstep, &CalculateWidenOverstep);
+    ProcessRuns<VWidenOverstep>(finders_, 2, 0, context_, output_, &CalculateWidenOverstep);
 }
 
 // ----------------------------------------------------------------- narrowing
@@ -209,7 +221,7 @@ void VNarrowOverstepDetector::Flush()
 
 void VNarrowOverstepDetector::Process()
 {
-    ProcessRuns<VNarrowOverstep>(finders_, 1, 0.25, context_, output_, &MakeNarrowOverstep, &CalculateNarrowOverstep);
+    ProcessRuns<VNarrowOverstep>(finders_, 1, 0.25, context_, output_, &CalculateNarrowOverstep);
 }
 
 // ------------------------------------------------------- "ЦДИ-436/р" episodes
@@ -260,16 +272,14 @@ void VWidenOverstepDetector436::Process()
         return;
     const double t = context_.JoinDistance();
     while (finders_[0].Ready()) {
-        const VExcessPtr run = finders_[0].Front();
-        finders_[0].Pop();
-        if (std::max(1.0, std::floor(run->GetLength() + 0.5)) > t)
-            episode_.push_back(MakeWidenOverstep(run->GetPoints(), 0, context_));
+        if (std::max(1.0, std::floor(finders_[0].Front()->GetLength() + 0.5)) > t)
+            episode_.push_back(PopRecord<VWidenOverstep>(finders_[0], 0, context_));
+        else
+            finders_[0].Pop();
     }
     for (int64_t degree = 1; degree <= 4; ++degree)
-        while (finders_[degree].Ready()) {
-            episode_.push_back(MakeWidenOverstep(finders_[degree].Front()->GetPoints(), degree, context_));
-            finders_[degree].Pop();
-        }
+        while (finders_[degree].Ready())
+            episode_.push_back(PopRecord<VWidenOverstep>(finders_[degree], degree, context_));
     SortAndMerge<VWidenOverstep>(episode_, context_);
     for (VOverstepPtr& record : episode_)
         output_.push_back(std::move(record));
@@ -317,10 +327,8 @@ void VNarrowOverstepDetector436::Process()
     if (!finders_[1].Ready() && !finders_[2].Ready() && !finders_[3].Ready() && !finders_[4].Ready())
         return;
     for (int64_t degree = 1; degree <= 4; ++degree)
-        while (finders_[degree].Ready()) {
-            episode_.push_back(MakeNarrowOverstep(finders_[degree].Front()->GetPoints(), degree, context_));
-            finders_[degree].Pop();
-        }
+        while (finders_[degree].Ready())
+            episode_.push_back(PopRecord<VNarrowOverstep>(finders_[degree], degree, context_));
     SortAndMerge<VNarrowOverstep>(episode_, context_);
     for (VOverstepPtr& record : episode_)
         output_.push_back(std::move(record));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "baselib/mathlib.h"
 #include "calclib/detection/speedstepdown.h"
@@ -166,7 +168,7 @@ void CalculateWidenOverstep(VWidenOverstep& record, const VGaugeContext& context
         d.closeToUnsafe =
             d.degree != 4 && VWidenCondition(context, 4, d.prkSpeeds, base - 1, norm, radius, wear).Check(value, length);
     }
-    record.SetCalculated(r.TakeData(), base, wear);
+    record.SetCalculated(std::move(d), base, wear);
 }
 
 void CalculateNarrowOverstep(VNarrowOverstep& record, const VGaugeContext& context,
@@ -214,23 +216,48 @@ void CalculateNarrowOverstep(VNarrowOverstep& record, const VGaugeContext& conte
         if (sleepers)
             r.AddComment(L"ЖБ2005");
     }
-    record.SetCalculated(r.TakeData(), base, sleepers);
+    record.SetCalculated(std::move(d), base, sleepers);
 }
+
+namespace {
+
+// The record of the degree over the run (copied, or taken over when an
+// rvalue), computed.
+template <class Record, class Run>
+std::shared_ptr<Record> MakeGaugeRecord(Run&& run, int64_t degree, const VGaugeContext& context)
+{
+    auto record = std::make_shared<Record>(degree, std::forward<Run>(run));
+    if constexpr (std::is_same_v<Record, VWidenOverstep>)
+        CalculateWidenOverstep(*record, context, *context.situation);
+    else
+        CalculateNarrowOverstep(*record, context, *context.situation);
+    return record;
+}
+
+}  // namespace
 
 std::shared_ptr<VWidenOverstep> MakeWidenOverstep(const std::deque<VPoint>& run, int64_t degree,
                                                   const VGaugeContext& context)
 {
-    auto record = std::make_shared<VWidenOverstep>(degree, run);
-    CalculateWidenOverstep(*record, context, *context.situation);
-    return record;
+    return MakeGaugeRecord<VWidenOverstep>(run, degree, context);
+}
+
+std::shared_ptr<VWidenOverstep> MakeWidenOverstep(std::deque<VPoint>&& run, int64_t degree,
+                                                  const VGaugeContext& context)
+{
+    return MakeGaugeRecord<VWidenOverstep>(std::move(run), degree, context);
 }
 
 std::shared_ptr<VNarrowOverstep> MakeNarrowOverstep(const std::deque<VPoint>& run, int64_t degree,
                                                     const VGaugeContext& context)
 {
-    auto record = std::make_shared<VNarrowOverstep>(degree, run);
-    CalculateNarrowOverstep(*record, context, *context.situation);
-    return record;
+    return MakeGaugeRecord<VNarrowOverstep>(run, degree, context);
+}
+
+std::shared_ptr<VNarrowOverstep> MakeNarrowOverstep(std::deque<VPoint>&& run, int64_t degree,
+                                                    const VGaugeContext& context)
+{
+    return MakeGaugeRecord<VNarrowOverstep>(std::move(run), degree, context);
 }
 
 namespace {
@@ -316,7 +343,7 @@ VOverstepPtr MakeOtvodWidthOverstep(const VExcess& run, const VGaugeContext& con
         r.AddComment(L"дз");
     if (!r.GetRestrictedSpeeds().IsAnyLess(d.prkSpeeds) && !r.IsExcluded())
         r.SetCloseToLimit(true);
-    return std::make_shared<VOtvodWidthOverstep>(r.TakeData());
+    return std::make_shared<VOtvodWidthOverstep>(std::move(r.Data()));
 }
 
 VOverstepPtr MakeTransitionWidthOverstep(const VExcess& run, const VGaugeContext& context)
@@ -339,7 +366,7 @@ VOverstepPtr MakeTransitionWidthOverstep(const VExcess& run, const VGaugeContext
     }
     if (context.IsCdi436() && r.GetObjectKind() != 0)
         r.AddComment(L"дз");
-    return std::make_shared<VTransitionWidthOverstep>(r.TakeData());
+    return std::make_shared<VTransitionWidthOverstep>(std::move(r.Data()));
 }
 
 VOverstepPtr MakeDiffWidthOverstep(const VExcess& run, const VGaugeContext& context)
@@ -355,7 +382,7 @@ VOverstepPtr MakeDiffWidthOverstep(const VExcess& run, const VGaugeContext& cont
     d.wayCoord = situation.GetRealCoord(d.coord);
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
-    return std::make_shared<VDiffWidthOverstep>(r.TakeData());
+    return std::make_shared<VDiffWidthOverstep>(std::move(r.Data()));
 }
 
 namespace {

@@ -39,10 +39,15 @@ void CalculateWidenOverstep(VWidenOverstep& record, const VGaugeContext& context
 void CalculateNarrowOverstep(VNarrowOverstep& record, const VGaugeContext& context,
                              const VTrackSituation& situation);
 
-// A record of the degree over the run's points, computed.
+// A record of the degree over the run's points, computed (a run given as
+// an rvalue is taken over and left empty).
 std::shared_ptr<VWidenOverstep> MakeWidenOverstep(const std::deque<VPoint>& run, int64_t degree,
                                                   const VGaugeContext& context);
+std::shared_ptr<VWidenOverstep> MakeWidenOverstep(std::deque<VPoint>&& run, int64_t degree,
+                                                  const VGaugeContext& context);
 std::shared_ptr<VNarrowOverstep> MakeNarrowOverstep(const std::deque<VPoint>& run, int64_t degree,
+                                                    const VGaugeContext& context);
+std::shared_ptr<VNarrowOverstep> MakeNarrowOverstep(std::deque<VPoint>&& run, int64_t degree,
                                                     const VGaugeContext& context);
 
 // The count of the W10 kilometre rating at the speeds: 1 for degree 4;

@@ -1,7 +1,5 @@
 #include "calclib/detectors/geometrydetector.h"
 
-#include <cassert>
-#include <cmath>
 #include <type_traits>
 
 #include "baselib/exception.h"
@@ -36,15 +34,23 @@ bool IsYes(const VDetectOptions& options, const wchar_t* name)
     return options.GetOptionByHash(HashName(name)).IsYes();
 }
 
+const VTrackSituation& SituationOf(const VGeometryContext& context)
+{
+    if (!context.wave.situation || !context.wave.options || !context.geometry || !context.level.levels ||
+        !context.Ride().situationWriter)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    return *context.wave.situation;
+}
+
 }  // namespace
 
 VGeometryOverstepDetector::VGeometryOverstepDetector(const VGeometryContext& context,
                                                      const VGeometryFamilies& families)
-    : context_(context)
+    : VOrderedOverstepFlow(SituationOf(context)), context_(context)
 {
-    if (!context_.wave.situation || !context_.wave.options || !context_.geometry || !context_.level.levels ||
-        !context_.Ride().situationWriter)
-        throw MakeNullPointerError(__FILE__, __LINE__);
+    AddFrameStage(service_);
+    AddFrameStage(deviations_, true);
+    SetFollower(groups_);
     // The penalty tables are built once for the process and never replaced.
     InstallDetectTables();
     if (IsYes(context_.Options(), L"DISABLE_ALL_DETECTORS"))
@@ -68,7 +74,7 @@ template <class Stage>
 void VGeometryOverstepDetector::AddGroup(const wchar_t* name, std::shared_ptr<Stage> stage)
 {
     if constexpr (std::is_base_of_v<VDataIn<double>, Stage>)
-        coordinateInputs_.push_back(stage.get());
+        AddCoordinateInput(*stage);
     groups_.AddStage(std::move(stage));
     groupNames_.emplace_back(name);
 }
@@ -206,96 +212,29 @@ void VGeometryOverstepDetector::Assemble(const VGeometryFamilies& families)
                  std::make_shared<VRichOrDistortionGroupOverstepDetector>(200, 3, 0, w));
 }
 
-const VOverstepPtr& VGeometryOverstepDetector::Front() const
+int64_t VGeometryOverstepDetector::GetKmIndex(double x)
 {
-    assert(arranger_);
-    return arranger_->Front();
+    return context_.geometry->GetKmIndex(x);
 }
 
-void VGeometryOverstepDetector::Pop()
+int64_t VGeometryOverstepDetector::GetDivisionIndex(double x)
 {
-    if (arranger_)
-        arranger_->Pop();
+    return context_.geometry->GetDivisionIndex(x);
 }
 
-std::size_t VGeometryOverstepDetector::GetHeldCount() const
+void VGeometryOverstepDetector::OnFirstFrame(const VMvParameter& frame)
 {
-    if (const auto* forward = dynamic_cast<const VOverstepArrangerForward*>(arranger_.get()))
-        return forward->Size();
-    if (const auto* backward = dynamic_cast<const VOverstepArrangerBackward*>(arranger_.get()))
-        return backward->Size();
-    return 0;
-}
-
-void VGeometryOverstepDetector::Distribute(const VOverstepPtr& overstep)
-{
-    VMultipleIn<VOverstepPtr>({arranger_.get(), &groups_}).Put(overstep);
-}
-
-void VGeometryOverstepDetector::Put(const VGeometryFramePtr& frame)
-{
-    const VTrackSituation& situation = context_.Situation();
     VSituationWriter& writer = *context_.Ride().situationWriter;
-    if (!firstDone_) {
-        firstDone_ = true;
-        writer.SetStartGpsTime(frame->gpsTime.value);
-        writer.SetRideTime(frame->rideTime);
-    }
-    const double x = frame->correctedAbsCoord;
-    // Without a place the frame can neither be judged nor tell the direction.
-    if (!std::isfinite(x))
-        return;
+    writer.SetStartGpsTime(frame.gpsTime.value);
+    writer.SetRideTime(frame.rideTime);
+}
 
-    const bool newKm = kmTracker_.Push(context_.geometry->GetKmIndex(x));
-    const bool newDivision = !newKm && divisionTracker_.Push(context_.geometry->GetDivisionIndex(x));
-    if (newKm || newDivision)
-        Flush();
-
-    if (situation.IsInDirection(x)) {
-        service_.Put(frame);
-        deviations_.Put(frame);
-    } else {
-        service_.Flush();
-        deviations_.Flush();
-    }
-
-    const double d = history_.Push(x);
-    if (d == 0)
-        return;
-    if (arranger_) {
-        arranger_->Put(x);
-        for (VDataIn<double>* group : coordinateInputs_)
-            group->Put(x);
-        MoveReady<VOverstepPtr>(service_, *arranger_);
-        while (deviations_.Ready())
-            Distribute(deviations_.TakeFront());
-        MoveReady<VOverstepPtr>(groups_, *arranger_);
-        return;
-    }
-    if (d > 0)
-        arranger_ = std::make_shared<VOverstepArrangerBackward>();
-    else
-        arranger_ = std::make_shared<VOverstepArrangerForward>();
+void VGeometryOverstepDetector::OnDirection(double d, const VMvParameter& frame)
+{
+    VSituationWriter& writer = *context_.Ride().situationWriter;
     writer.SetMoveDirection(d < 0 ? 1 : -1);
-    writer.SetCarOrientation(frame->speed > 0 ? 1 : -1);
+    writer.SetCarOrientation(frame.speed > 0 ? 1 : -1);
+    const VTrackSituation& situation = context_.Situation();
     VLogStream(VLOG_DEBUG) << L"Ориентация вагона: " << GetMoveDirectionName(situation.GetCarOrientation())
                            << L" // Направление движения: " << GetKmDirectionName(situation.GetMoveDirection());
-}
-
-void VGeometryOverstepDetector::Flush()
-{
-    if (!arranger_)
-        return;
-    FlushInto<VOverstepPtr>(service_, *arranger_);
-    deviations_.Flush();
-    while (!deviations_.Empty())
-        Distribute(deviations_.TakeFront());
-    FlushInto<VOverstepPtr>(groups_, *arranger_);
-}
-
-void VGeometryOverstepDetector::Finish()
-{
-    service_.Finish();
-    deviations_.Finish();
-    groups_.Finish();
 }

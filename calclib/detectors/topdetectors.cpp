@@ -35,80 +35,41 @@ bool AllDisabled(const VRideContext& context)
 
 // ------------------------------------------------------------- ordered flow
 
-VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : situation_(SituationOf(context)) {}
+VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : VOrderedOverstepFlow(SituationOf(context)) {}
 
-VFrameStage& VOrderedTopDetector::AddStage()
+VTopMemberStage& VOrderedTopDetector::AddStage()
 {
-    stages_.push_back(std::make_shared<VFrameStage>());
+    stages_.push_back(std::make_shared<VTopMemberStage>());
+    AddFrameStage(*stages_.back());
     return *stages_.back();
 }
 
-void VOrderedTopDetector::Put(const std::shared_ptr<VMvParameter>& frame)
+int64_t VOrderedTopDetector::GetKmIndex(double x)
 {
-    const double x = frame->absCoord;
-    // The kilometre first; the division only on a frame of the same
-    // kilometre.
-    const auto index = situation_.GetKmDivisionIndex(x);
-    bool changed = kmTracker_.Push(static_cast<int64_t>(index & 0xFFFFFFFFu));
-    if (!changed)
-        changed = divisionTracker_.Push(static_cast<int64_t>(index >> 32));
-    if (changed)
-        Flush();
-
-    if (situation_.IsInDirection(x)) {
-        for (const auto& stage : stages_)
-            stage->Put(frame);
-    } else {
-        for (const auto& stage : stages_)
-            stage->Flush();
-    }
-
-    const double d = history_.Push(x);
-    if (d == 0)
-        return;
-    if (arranger_) {
-        arranger_->Put(x);
-        for (const auto& stage : stages_)
-            MoveInto(*stage, false);
-        return;
-    }
-    if (d > 0)
-        arranger_ = std::make_unique<VOverstepArrangerBackward>();
-    else
-        arranger_ = std::make_unique<VOverstepArrangerForward>();
+    index_ = GetSituation().GetKmDivisionIndex(x);
+    indexedAt_ = x;
+    return static_cast<int64_t>(index_ & 0xFFFFFFFFu);
 }
 
-void VOrderedTopDetector::Flush()
+int64_t VOrderedTopDetector::GetDivisionIndex(double x)
 {
-    if (!arranger_)
-        return;
-    for (const auto& stage : stages_) {
-        stage->Flush();
-        MoveInto(*stage, true);
-    }
+    // The division of the place whose kilometre was just asked.
+    const uint64_t index = x == indexedAt_ ? index_ : GetSituation().GetKmDivisionIndex(x);
+    return static_cast<int64_t>(index >> 32);
 }
 
 void VOrderedTopDetector::Finish()
 {
-    for (const auto& stage : stages_) {
-        stage->Finish();
-        if (arranger_)
-            MoveInto(*stage, true);
-    }
-}
-
-void VOrderedTopDetector::MoveInto(VFrameStage& stage, bool all)
-{
-    while (all ? !stage.Empty() : stage.Ready())
-        arranger_->Put(stage.TakeFront());
+    VOrderedOverstepFlow::Finish();
+    MoveHeld();
 }
 
 // ------------------------------------------------------- additional parameters
 
 VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VOrderedTopDetector(context)
 {
-    VFrameStage& marks = AddStage();
-    VFrameStage& deviations = AddStage();
+    VTopMemberStage& marks = AddStage();
+    VTopMemberStage& deviations = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;
@@ -162,7 +123,7 @@ VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VO
 VServiceOverstepDetector::VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning)
     : VOrderedTopDetector(context)
 {
-    VFrameStage& service = AddStage();
+    VTopMemberStage& service = AddStage();
     if (AllDisabled(context))
         return;
     const VDetectOptions& o = *context.detectOptions;

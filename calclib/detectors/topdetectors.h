@@ -1,70 +1,53 @@
 #pragma once
 
 // The additional-parameter, service and express top detectors of a ride.
-// The first two share the ordered flow: every frame goes to their member
-// stages side by side; once the direction of travel is known their findings
-// pass through an arranger that releases them in coordinate order along the
-// direction of travel, each once the car is more than 150 m past it; a new
-// kilometre or division flushes the members first. The express detector
-// passes its findings on at once, unordered.
+// The first two run the ordered flow of orderedflow.h over member stages of
+// their own: deviations leave in coordinate order along the direction of
+// travel, each once the car is more than 150 m past it. The express
+// detector passes its findings on at once, unordered.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "calclib/detection/dataparallel.h"
 #include "calclib/detection/detectiontuning.h"
-#include "calclib/detection/indexchangetracker.h"
-#include "calclib/detection/oversteparranger.h"
 #include "calclib/detection/overstepaggregator.h"
-#include "calclib/oversteps/coordhistory.h"
+#include "calclib/detectors/orderedflow.h"
 #include "calclib/oversteps/overstep.h"
 
 class VMvParameter;
 class VTrackSituation;
 struct VRideContext;
 
-using VFrameStage = VDataParallel<std::shared_ptr<VMvParameter>, VOverstepPtr>;
-
-// Frames in, deviations out in the order of travel.
-class VOrderedTopDetector : public VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr> {
+// The ordered flow over member stages fed in the order they are added;
+// kilometres and divisions are those of the situation's kilometre and
+// division index. Finish passes the end signal to each member and moves
+// what they release into the arranger (without an arranger it stays with
+// them).
+class VOrderedTopDetector : public VOrderedOverstepFlow {
 public:
-    void Put(const std::shared_ptr<VMvParameter>& frame) override;
-    // Moves everything the members hold into the arranger; nothing before
-    // the direction is known. The arranger keeps what it holds.
-    void Flush() override;
-    // The end signal to each member; what they release joins the arranger
-    // (without an arranger it stays with them).
     void Finish() override;
 
-    bool Ready() const override { return arranger_ && arranger_->Ready(); }
-    bool Empty() const override { return !arranger_ || arranger_->Empty(); }
-    const VOverstepPtr& Front() const override { return arranger_->Front(); }
-    void Pop() override
-    {
-        if (arranger_)
-            arranger_->Pop();
-    }
-
     // The member stages in the order they are fed.
-    const std::vector<std::shared_ptr<VFrameStage>>& GetStages() const { return stages_; }
-    bool HasArranger() const { return arranger_ != nullptr; }
+    const std::vector<std::shared_ptr<VTopMemberStage>>& GetStages() const { return stages_; }
 
 protected:
     // The context's situation must outlive the detector.
     explicit VOrderedTopDetector(const VRideContext& context);
     // Adds an empty member stage behind those there are and returns it.
-    VFrameStage& AddStage();
+    VTopMemberStage& AddStage();
 
 private:
-    void MoveInto(VFrameStage& stage, bool all);
+    int64_t GetKmIndex(double x) override;
+    int64_t GetDivisionIndex(double x) override;
 
-    const VTrackSituation& situation_;
-    std::vector<std::shared_ptr<VFrameStage>> stages_;
-    VCoordHistory history_;
-    VIndexChangeTracker kmTracker_;
-    VIndexChangeTracker divisionTracker_;
-    std::unique_ptr<VOverstepArranger> arranger_;
+    std::vector<std::shared_ptr<VTopMemberStage>> stages_;
+    // The kilometre and division index of the place last asked, so that
+    // both come from one query.
+    double indexedAt_ = std::numeric_limits<double>::quiet_NaN();
+    uint64_t index_ = 0;
 };
 
 // The deviations of the additional parameters (rail wear, gaps, canting,
@@ -75,8 +58,8 @@ public:
     // Nothing at all with DISABLE_ALL_DETECTORS "Да".
     explicit VExtraOverstepDetector(const VRideContext& context);
 
-    VFrameStage& GetMarkStage() const { return *GetStages().at(0); }
-    VFrameStage& GetDeviationStage() const { return *GetStages().at(1); }
+    VTopMemberStage& GetMarkStage() const { return *GetStages().at(0); }
+    VTopMemberStage& GetDeviationStage() const { return *GetStages().at(1); }
 };
 
 // The service checks: wheel diameter always; gauge zero and correlation
@@ -86,7 +69,7 @@ public:
     // Nothing at all with DISABLE_ALL_DETECTORS "Да".
     VServiceOverstepDetector(const VRideContext& context, const VDetectionTuning& tuning);
 
-    VFrameStage& GetServiceStage() const { return *GetStages().at(0); }
+    VTopMemberStage& GetServiceStage() const { return *GetStages().at(0); }
 };
 
 // The express assessment: each member's findings go to the collector as
@@ -123,6 +106,6 @@ public:
 private:
     void Collect();
 
-    VFrameStage express_;
+    VTopMemberStage express_;
     VOverstepAggregator collector_;
 };

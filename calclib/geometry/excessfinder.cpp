@@ -1,6 +1,7 @@
 #include "calclib/geometry/excessfinder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -17,6 +18,17 @@ const VPoint& PickFirst(const std::deque<VPoint>& points, Better better)
         if (better(p, *chosen))
             chosen = &p;
     return *chosen;
+}
+
+// The use count of an excess is read without ordering: what a holder on
+// another thread did before letting the excess go must be over before the
+// finder writes to it. (ThreadSanitizer does not model fences, and the
+// compiler warns of them there.)
+void AcquireReleased()
+{
+#if !defined(__SANITIZE_THREAD__)
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
 }
 
 }  // namespace
@@ -161,11 +173,53 @@ void VFindExcess::Put(const VPoint& point, const VOverstepCondition& condition, 
     }
 }
 
+void VFindExcess::Pop()
+{
+    // Let go at once, so that the excess is free for a later run.
+    output_[head_].reset();
+    ++head_;
+    if (head_ == output_.size()) {
+        output_.clear();
+        head_ = 0;
+    } else if (head_ >= 64 && 2 * head_ >= output_.size()) {
+        // A holder that never drains the queue still keeps it short.
+        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+bool VFindExcess::OnlyMine(const VExcessPtr& excess) const
+{
+    const bool kept = std::find(spares_.begin(), spares_.end(), excess) != spares_.end();
+    if (excess.use_count() != (kept ? 2 : 1))
+        return false;
+    AcquireReleased();
+    return true;
+}
+
+VExcessPtr VFindExcess::TakeSpare()
+{
+    for (const VExcessPtr& spare : spares_)
+        if (spare.use_count() == 1) {
+            AcquireReleased();
+            return spare;
+        }
+    auto excess = std::make_shared<VExcess>(std::deque<VPoint>(), std::deque<VPoint>());
+    if (spares_.size() < kSpares)
+        spares_.push_back(excess);
+    return excess;
+}
+
 void VFindExcess::Flush()
 {
     if (run_.empty())
         return;
-    output_.push_back(std::make_shared<VExcess>(run_, second_));
+    // The run's queues move into the excess by a swap, which allocates
+    // nothing; the run goes on in the queues of the excess's earlier run.
+    VExcessPtr excess = TakeSpare();
+    excess->points_.swap(run_);
+    excess->second_.swap(second_);
     run_.clear();
     second_.clear();
+    output_.push_back(std::move(excess));
 }

@@ -11,10 +11,14 @@
 // Errors: none; the queries that need a point are only asked of excesses the
 // finder made, which hold at least one.
 // Threads: one finder belongs to one thread; an excess, once made, does not
-// change and may be read from anywhere.
+// change while anyone but its finder holds it, and may be read from anywhere.
+// The finder gives an excess that only it still holds its next run (keeping
+// the storage of its queues instead of the heap's for every run).
 
+#include <cstddef>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "baselib/interval.h"
 #include "baselib/point.h"
@@ -58,6 +62,8 @@ public:
     bool IsValid() const;
 
 private:
+    friend class VFindExcess;
+
     std::deque<VPoint> points_;
     std::deque<VPoint> second_;
 };
@@ -87,18 +93,48 @@ public:
     // The same test of the point; the companion joins the second queue with it.
     void Put(const VPoint& point, const VOverstepCondition& condition, const VPoint& second);
 
-    bool Ready() const override { return !output_.empty(); }
-    bool Empty() const override { return output_.empty(); }
-    const VExcessPtr& Front() const override { return output_.front(); }
-    void Pop() override { output_.pop_front(); }
+    bool Ready() const override { return head_ < output_.size(); }
+    bool Empty() const override { return head_ == output_.size(); }
+    const VExcessPtr& Front() const override { return output_[head_]; }
+    void Pop() override;
+    // Pops the front run and hands its points to take: as the excess's own
+    // queue, to be moved from, when only the finder still holds the run
+    // (what take leaves there stays with the finder for a later run), else
+    // as a copy. Answers what take answers.
+    template <class Take>
+    decltype(auto) PopPoints(Take&& take);
     // Closes a run that holds points into an excess.
     void Flush() override;
 
 private:
     // The condition's verdict on the point; a rejection closes the run.
     bool Accept(const VPoint& point, const VOverstepCondition& condition);
+    // An excess to carry the next run: a kept one that nobody else holds any
+    // more, or a new one (kept when there is room).
+    VExcessPtr TakeSpare();
+    // Nobody but the finder holds the excess.
+    bool OnlyMine(const VExcessPtr& excess) const;
 
     std::deque<VPoint> run_;
     std::deque<VPoint> second_;
-    std::deque<VExcessPtr> output_;
+    // The closed runs from head_ on; the vector keeps its capacity when
+    // drained, where a deque would free and take its blocks again.
+    std::vector<VExcessPtr> output_;
+    std::size_t head_ = 0;
+    // The excesses made so far, at most kSpares.
+    static constexpr std::size_t kSpares = 8;
+    std::vector<VExcessPtr> spares_;
 };
+
+template <class Take>
+decltype(auto) VFindExcess::PopPoints(Take&& take)
+{
+    struct PopAfter {
+        VFindExcess& finder;
+        ~PopAfter() { finder.Pop(); }
+    } popAfter{*this};
+    VExcess& front = *output_[head_];
+    if (OnlyMine(output_[head_]))
+        return take(std::move(front.points_));
+    return take(std::deque<VPoint>(front.points_));
+}

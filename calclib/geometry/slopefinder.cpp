@@ -9,17 +9,17 @@ void VWindowSlopeFinder::Put(const VPoint& point)
 {
     while (!window_.empty() && std::fabs(window_.front().coord - point.coord) > length_) {
         VPoint out = window_[window_.size() / 2];
-        out.corrupt = false;
-        out.sideTrack = false;
-        for (const VPoint& p : window_) {
-            out.corrupt = out.corrupt || p.corrupt;
-            out.sideTrack = out.sideTrack || p.sideTrack;
-        }
+        out.corrupt = corrupt_ > 0;
+        out.sideTrack = sideTrack_ > 0;
         out.value = Slope(window_, out.corrupt);
         output_.push_back(out);
+        corrupt_ -= window_.front().corrupt ? 1 : 0;
+        sideTrack_ -= window_.front().sideTrack ? 1 : 0;
         window_.pop_front();
     }
     window_.push_back(point);
+    corrupt_ += point.corrupt ? 1 : 0;
+    sideTrack_ += point.sideTrack ? 1 : 0;
 }
 
 VFindLSQ::~VFindLSQ()

@@ -15,6 +15,7 @@
 //
 // Errors: none. Threads: one stage belongs to one thread.
 
+#include <cstddef>
 #include <deque>
 
 #include "baselib/point.h"
@@ -39,6 +40,9 @@ protected:
 private:
     double length_;
     VSlopeWindow window_;
+    // The window's points with the corrupt and with the side-track flag.
+    std::size_t corrupt_ = 0;
+    std::size_t sideTrack_ = 0;
 };
 
 class VFindLSQ : public VWindowSlopeFinder {

@@ -35,10 +35,12 @@ public:
     virtual Condition MakePitCondition(int64_t degree, const VSpeeds& speeds) const = 0;
     // Widening with the curve radius, the widening gauge norm, the side-wear
     // norm and whether the 1520 mm gauge on the sleepers holds; narrowing
-    // with the narrowing gauge norm.
+    // with the curve radius, the narrowing gauge norm and the sleeper flag,
+    // which shifts the narrowing bands.
     virtual Condition MakeWidenCondition(int64_t degree, const VSpeeds& speeds, double radius, double widenNorm,
                                          double wearNorm, bool gauge1520OnSleepers) const = 0;
-    virtual Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const = 0;
+    virtual Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double radius, double narrowNorm,
+                                          bool gauge1520OnSleepers) const = 0;
     // The longitudinal profile of a degree under speeds.
     virtual Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const = 0;
     // Unbalanced acceleration beyond the horizontal limit of the category on

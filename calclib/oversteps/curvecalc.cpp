@@ -392,13 +392,22 @@ std::deque<VExcessPtr> VCurveCalc::FindAnpExcesses(VTrainCategory category, cons
 {
     const VConditionMakers& makers = Makers();
     VFindExcess finder;
+    // The condition depends on the radius alone, which stays the same over
+    // most of a curve: it is made again only where the radius changes.
+    VConditionMakers::Condition condition;
+    double conditionRadius = 0;
     for (const VCurveSample& s : samples) {
         const double x = s.GetCoord();
         const VSpeed v = GetCategorySpeed(x, category, situation);
         if (!v.IsSet() || IsAnpSampleCorrupt(s, category))
             continue;
         const VPoint point(x, GetOrientedAnp(s, category, v.GetValue()));
-        finder.Put(point, *makers.MakeAnpHorizontalCondition(category, situation.GetZeroLineRadius(x)));
+        const double radius = situation.GetZeroLineRadius(x);
+        if (!condition || radius != conditionRadius) {
+            condition = makers.MakeAnpHorizontalCondition(category, radius);
+            conditionRadius = radius;
+        }
+        finder.Put(point, *condition);
     }
     // The run still open is left unfinished.
     return TakeLong(finder);
@@ -459,24 +468,53 @@ std::deque<VExcessPtr> VCurveCalc::FindRuns(Point point, MakeCondition make) con
     return TakeAll(finder);
 }
 
+namespace {
+
+// The wear condition of the degree at a place. It depends on the speeds,
+// the radius and the rail type alone, which stay the same over most of a
+// curve: it is made again only where one of them changes.
+class VWearConditionAt {
+public:
+    VWearConditionAt(const VConditionMakers& makers, const VTrackSituation& situation, int64_t degree)
+        : makers_(makers), situation_(situation), degree_(degree)
+    {
+    }
+    const VOverstepCondition* operator()(double x)
+    {
+        const VSpeeds& speeds = situation_.GetPkSpeeds(x);
+        const double radius = situation_.GetCurveRadius(x);
+        const int32_t railType = situation_.GetRailType(x);
+        if (!condition_ || speeds != speeds_ || radius != radius_ || railType != railType_) {
+            condition_ = makers_.MakeWearCondition(degree_, speeds, radius, railType);
+            speeds_ = speeds;
+            radius_ = radius;
+            railType_ = railType;
+        }
+        return condition_.get();
+    }
+
+private:
+    const VConditionMakers& makers_;
+    const VTrackSituation& situation_;
+    int64_t degree_;
+    VConditionMakers::Condition condition_;
+    VSpeeds speeds_;
+    double radius_ = 0;
+    int32_t railType_ = 0;
+};
+
+}  // namespace
+
 std::deque<VExcessPtr> VCurveCalc::FindWearExcesses(const VTrackSituation& situation, int64_t degree) const
 {
-    const VConditionMakers& makers = Makers();
     return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.sideWear; },
-                    [&](double x) {
-                        return makers.MakeWearCondition(degree, situation.GetPkSpeeds(x), situation.GetCurveRadius(x),
-                                                        situation.GetRailType(x));
-                    });
+                    VWearConditionAt(Makers(), situation, degree));
 }
 
 std::deque<VExcessPtr> VCurveCalc::FindSummaryWearExcesses(const VTrackSituation& situation, int64_t degree) const
 {
-    const VConditionMakers& makers = Makers();
     return FindRuns([](const VCurveSample& s) -> const VPoint& { return s.summaryWear; },
-                    [&](double x) {
-                        return makers.MakeWearCondition(degree, situation.GetPkSpeeds(x), situation.GetCurveRadius(x),
-                                                        situation.GetRailType(x));
-                    });
+                    VWearConditionAt(Makers(), situation, degree));
 }
 
 std::deque<VExcessPtr> VCurveCalc::FindWearOver15() const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,7 +21,9 @@
 
 // The deviation arranger's output: a binary heap keyed by the rounded
 // coordinate under Compare. With std::less the deviation with the largest
-// coordinate is on top, with std::greater the one with the smallest. When
+// coordinate is on top, with std::greater the one with the smallest; of
+// equal coordinates the one pushed first, so that what one frame gives
+// (the marks of one kilometre, say) leaves in the order it was found. When
 // destroyed with deviations held it writes "VOverstepArrangerImpl:
 // Необработанные данные...".
 template <class Compare>
@@ -33,17 +36,17 @@ public:
 
     void Push(VOverstepPtr overstep)
     {
-        heap_.push_back(std::move(overstep));
-        std::push_heap(heap_.begin(), heap_.end(), Less);
+        heap_.push_back({std::move(overstep), pushed_++});
+        std::push_heap(heap_.begin(), heap_.end(), Below);
     }
     bool Empty() const { return heap_.empty(); }
     size_t Size() const { return heap_.size(); }
     // Only when not Empty.
-    const VOverstepPtr& Top() const { return heap_.front(); }
+    const VOverstepPtr& Top() const { return heap_.front().overstep; }
     // Removes the top with a heap pop; only when not Empty.
     void Pop()
     {
-        std::pop_heap(heap_.begin(), heap_.end(), Less);
+        std::pop_heap(heap_.begin(), heap_.end(), Below);
         heap_.pop_back();
     }
 
@@ -52,18 +55,27 @@ private:
                                                       ? L"VOverstepArrangerImpl<std::less<boost::shared_ptr<VBasicOverstep>>>"
                                                       : L"VOverstepArrangerImpl<std::greater<boost::shared_ptr<VBasicOverstep>>>";
 
-    // By the total order of doubles, so that a coordinate that is no number
-    // still has a place and cannot break the heap.
-    static bool Less(const VOverstepPtr& a, const VOverstepPtr& b)
+    struct Held {
+        VOverstepPtr overstep;
+        uint64_t arrival;
+    };
+
+    // Whether a leaves after b: by the coordinate under Compare, in the
+    // total order of doubles so that a coordinate that is no number still
+    // has a place and cannot break the heap; then the later arrival.
+    static bool Below(const Held& a, const Held& b)
     {
-        const auto order = std::weak_order(a->GetCoord(), b->GetCoord());
+        const auto order = std::weak_order(a.overstep->GetCoord(), b.overstep->GetCoord());
+        if (std::is_eq(order))
+            return a.arrival > b.arrival;
         if constexpr (std::is_same_v<Compare, std::less<>>)
             return std::is_lt(order);
         else
             return std::is_gt(order);
     }
 
-    std::vector<VOverstepPtr> heap_;
+    std::vector<Held> heap_;
+    uint64_t pushed_ = 0;
 };
 
 // The pop of a composite detector: forwarded to the inner pipeline that

@@ -59,7 +59,9 @@ VConditionMakers::Condition Widen(const VConditionMakers& makers, int64_t degree
 VConditionMakers::Condition Narrow(const VConditionMakers& makers, int64_t degree, const VBasicOverstep& member,
                                    const VSpeeds& speeds, const VTrackSituation& situation)
 {
-    return makers.MakeNarrowCondition(degree, speeds, situation.GetMinNormWidth(member.GetCoord()));
+    const double x = member.GetCoord();
+    return makers.MakeNarrowCondition(degree, speeds, situation.GetCurveRadius(x), situation.GetMinNormWidth(x),
+                                      situation.IsGauge1520OnSpala(x));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
@@ -151,15 +152,21 @@ void VMVKmData::Close(const VTrackSituation& situation)
         failed = true;
     }
 
-    for (const OverstepPtr& o : oversteps_) {
-        const double a = std::min(o->GetBegin(), o->GetEnd());
-        const double b = std::max(o->GetBegin(), o->GetEnd());
-        for (size_t i = first; i < end; ++i) {
-            const VMvParameter& frame = *frames_[i];
-            if (frame.sideway && frame.absCoord >= a && frame.absCoord <= b) {
+    // The places of the own side-track frames, sorted, so that each
+    // deviation looks its span up instead of scanning the kilometre's
+    // frames (deviations times frames would cost more than the whole ride).
+    std::vector<double> sideway;
+    for (size_t i = first; i < end; ++i)
+        if (frames_[i]->sideway && !std::isnan(frames_[i]->absCoord))
+            sideway.push_back(frames_[i]->absCoord);
+    if (!sideway.empty()) {
+        std::sort(sideway.begin(), sideway.end());
+        for (const OverstepPtr& o : oversteps_) {
+            const double a = std::min(o->GetBegin(), o->GetEnd());
+            const double b = std::max(o->GetBegin(), o->GetEnd());
+            const auto it = std::lower_bound(sideway.begin(), sideway.end(), a);
+            if (it != sideway.end() && *it <= b)
                 o->Exclude(L"Съезд на боковой путь");
-                break;
-            }
         }
     }
 

@@ -131,6 +131,26 @@ private:
     double crossLevel_ = 0;
 };
 
+// The curve information of a circular part: its radius (m), cant (mm) and
+// side wear (mm), the same three its comment writes.
+class VCurveInfoOverstep : public VBasicOverstep {
+public:
+    VCurveInfoOverstep() = default;
+    explicit VCurveInfoOverstep(VOverstepData data, double radius = 0, double cant = 0, double wear = 0)
+        : VBasicOverstep(std::move(data)), radius_(radius), cant_(cant), wear_(wear)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VCurveInfoOverstep; }
+    double GetRadius() const { return radius_; }
+    double GetCant() const { return cant_; }
+    double GetWear() const { return wear_; }
+
+private:
+    double radius_ = 0;
+    double cant_ = 0;
+    double wear_ = 0;
+};
+
 // The tilt of the rolling surface (НПК) beyond its tolerance, with the cross
 // level (mm) at the deviation; its detector sets no mean value.
 class VNPKOverstep : public VBasicOverstep {
@@ -341,7 +361,9 @@ public:
     {
     }
     // Not yet computed: the degree, the type code 2 and the run.
-    VNarrowOverstep(int64_t degree, std::deque<VPoint> run);
+    VNarrowOverstep(int64_t degree, const std::deque<VPoint>& run);
+    // The run's points taken over; it is left empty.
+    VNarrowOverstep(int64_t degree, std::deque<VPoint>&& run);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VNarrowOverstep; }
     bool IsGauge1520OnSleepers() const { return gauge1520OnSleepers_; }
@@ -351,7 +373,7 @@ public:
     void AppendRun(const std::deque<VPoint>& points) { AppendPointsAscending(run_, points); }
     void Calculate(const VTrackSituation& situation);
     // What a computation gives: the members, the base width, the sleeper flag.
-    void SetCalculated(VOverstepData data, double baseWidth, bool gauge1520OnSleepers);
+    void SetCalculated(VOverstepData&& data, double baseWidth, bool gauge1520OnSleepers);
     int GetPenalty() const override;
     // The count of degree-3-and-4 units under the speeds.
     double CountHighDegreeUnits(const VSpeeds& speeds) const;
@@ -373,7 +395,9 @@ public:
     {
     }
     // Not yet computed: the degree, the type code 1 and the run.
-    VWidenOverstep(int64_t degree, std::deque<VPoint> run);
+    VWidenOverstep(int64_t degree, const std::deque<VPoint>& run);
+    // The run's points taken over; it is left empty.
+    VWidenOverstep(int64_t degree, std::deque<VPoint>&& run);
 
     VOverstepKind GetKind() const override { return VOverstepKind::VWidenOverstep; }
     double GetWearNorm() const { return wearNorm_; }
@@ -382,7 +406,7 @@ public:
     void AppendRun(const std::deque<VPoint>& points) { AppendPointsAscending(run_, points); }
     void Calculate(const VTrackSituation& situation);
     // What a computation gives: the members, the base width, the wear allowance.
-    void SetCalculated(VOverstepData data, double baseWidth, double wearNorm);
+    void SetCalculated(VOverstepData&& data, double baseWidth, double wearNorm);
     int GetPenalty() const override;
     // The count of degree-3-and-4 units under the speeds.
     double CountHighDegreeUnits(const VSpeeds& speeds) const;

@@ -23,7 +23,6 @@
     X(VComfortIndicatorDiscreteOverstep) \
     X(VControlCantingOverstep) \
     X(VControlNPKOverstep) \
-    X(VCurveInfoOverstep) \
     X(VDiffWidthOverstep) \
     X(VEquivalentConicityOverstep) \
     X(VImpulseOverstep) \
@@ -68,7 +67,8 @@
 // Every class: the pit, alignment and distortion deviations keep their wave
 // slope, the canting, NPK and outer-wear deviations their mean value,
 // VControlSectionOverstep judges its measurement against its norm,
-// VFallbackOverstep keeps its own group; VPkCorruptOverstep3 is the kind of
+// VFallbackOverstep keeps its own group, VCurveInfoOverstep its radius, cant
+// and wear; VPkCorruptOverstep3 is the kind of
 // VPkCorruptOverstep<3>; VPitExpressOverstep is made from a wave or a
 // coordinate.
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
@@ -76,7 +76,7 @@
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
     X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep) X(VRichGroupOverstep)            \
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
-    X(VWidthZeroOverstep)                                                                              \
+    X(VWidthZeroOverstep) X(VCurveInfoOverstep)                                                        \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
     X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)                            \

@@ -199,8 +199,17 @@ double VWidenOverstep::CountHighDegreeUnits(const VSpeeds& speeds) const
     return GetMakers().CountHighDegreeUnits(*this, speeds);
 }
 
-VNarrowOverstep::VNarrowOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+VNarrowOverstep::VNarrowOverstep(int64_t degree, const std::deque<VPoint>& run) : run_(run)
 {
+    data_.type = 2;
+    data_.degree = degree;
+}
+
+VNarrowOverstep::VNarrowOverstep(int64_t degree, std::deque<VPoint>&& run)
+{
+    // A swap, where a deque's move construction would take new storage for
+    // the queue moved from.
+    run_.swap(run);
     data_.type = 2;
     data_.degree = degree;
 }
@@ -210,15 +219,22 @@ void VNarrowOverstep::Calculate(const VTrackSituation& situation)
     GetConditionMakers().CalculateGauge(*this, situation);
 }
 
-void VNarrowOverstep::SetCalculated(VOverstepData data, double baseWidth, bool gauge1520OnSleepers)
+void VNarrowOverstep::SetCalculated(VOverstepData&& data, double baseWidth, bool gauge1520OnSleepers)
 {
     data_ = std::move(data);
     baseWidth_ = baseWidth;
     gauge1520OnSleepers_ = gauge1520OnSleepers;
 }
 
-VWidenOverstep::VWidenOverstep(int64_t degree, std::deque<VPoint> run) : run_(std::move(run))
+VWidenOverstep::VWidenOverstep(int64_t degree, const std::deque<VPoint>& run) : run_(run)
 {
+    data_.type = 1;
+    data_.degree = degree;
+}
+
+VWidenOverstep::VWidenOverstep(int64_t degree, std::deque<VPoint>&& run)
+{
+    run_.swap(run);
     data_.type = 1;
     data_.degree = degree;
 }
@@ -228,7 +244,7 @@ void VWidenOverstep::Calculate(const VTrackSituation& situation)
     GetConditionMakers().CalculateGauge(*this, situation);
 }
 
-void VWidenOverstep::SetCalculated(VOverstepData data, double baseWidth, double wearNorm)
+void VWidenOverstep::SetCalculated(VOverstepData&& data, double baseWidth, double wearNorm)
 {
     data_ = std::move(data);
     baseWidth_ = baseWidth;

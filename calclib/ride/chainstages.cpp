@@ -12,6 +12,8 @@
 #include "calclib/detection/levelweight.h"
 #include "calclib/detection/meancalculator.h"
 #include "calclib/detection/trackregistration.h"
+#include "calclib/detectors/extracontext.h"
+#include "calclib/detectors/profile.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
 
@@ -51,6 +53,7 @@ std::shared_ptr<VRideFrameStage> MakeRideStage(VRideStage tag, const VRideContex
     case S::GpsTimeInterpolation: return std::make_shared<VGPSTimeInterpolation>();
     case S::VerifyTime: return std::make_shared<VVerifyTime>();
     case S::RichCalculator: return std::make_shared<VRichCalculator>();
+    case S::ProfileCalculator: return std::make_shared<VProfileCalculator>(MakeExtraContext(context));
     case S::MeanCalculatorExperiment: return std::make_shared<VMeanCalculatorExperiment>(context);
     case S::MeanCalculator: return std::make_shared<VMeanCalculator>(context);
     case S::MarkerDetector: return std::make_shared<VMarkerDetector>(context);

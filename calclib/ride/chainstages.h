@@ -19,8 +19,8 @@ struct VRideStageEntry {
 
 // The stage of the tag for the ride; the writer is the one given (the same
 // object the kilometres are recorded by); the side-track messages go to the
-// notifier (the program log when null). Null for the stage this program does
-// not make yet: the profile calculator.
+// notifier (the program log when null). Null for a tag this program does not
+// know.
 std::shared_ptr<VRideFrameStage> MakeRideStage(VRideStage tag, const VRideContext& context,
                                                const std::shared_ptr<VParameterWriter>& writer,
                                                const std::shared_ptr<VOperatorNotifier>& notifier = nullptr);

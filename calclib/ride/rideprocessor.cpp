@@ -2,17 +2,186 @@
 
 #include <exception>
 
-#include "baselib/exception.h"
+#include "baselib/debugoption.h"
 #include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "baselib/speeds.h"
+#include "calclib/acquisition/mvconfig.h"
+#include "calclib/acquisition/ridedescr.h"
+#include "calclib/aprinfo/ridefilename.h"
+#include "calclib/chain/riderecordercontrol.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
+#include "calclib/ride/chainstages.h"
+#include "calclib/ride/ridesection.h"
+#include "calclib/ride/sectiondetectors.h"
+#include "calclib/ride/sectionfiles.h"
+#include "calclib/situation/ridestart.h"
+#include "calclib/situation/situation.h"
+
+VChainSwitches ReadChainSwitches()
+{
+    return {DETECT_SIDEWAYS::Instance().value, SYMMETRIC_RICH::Instance().value};
+}
+
+VChainSwitches ReadChainSwitches(const std::string& debugFilePath)
+{
+    return {DETECT_SIDEWAYS(debugFilePath).value, SYMMETRIC_RICH(debugFilePath).value};
+}
 
 VMvRideProcessor::VMvRideProcessor(std::shared_ptr<VRideDetector> expressDetector,
                                    std::shared_ptr<VOperatorNotifier> notifier)
-    : expressDetector_(std::move(expressDetector)), errors_(std::move(notifier))
+    : VMvRideProcessor([&] {
+          VRideProcessorSetup setup;
+          setup.expressDetector = std::move(expressDetector);
+          setup.notifier = std::move(notifier);
+          return setup;
+      }())
+{
+}
+
+VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
+    : aprinfo_(1),
+      spoolerFolder_(std::move(setup.spoolerFolder)),
+      sectionName_(std::move(setup.sectionName)),
+      rideFolder_(spoolerFolder_),
+      expressDetector_(std::move(setup.expressDetector)),
+      notifier_(setup.notifier),
+      errors_(std::move(setup.notifier)),
+      recorder_(std::move(setup.recorder)),
+      sectionStageMaker_(std::move(setup.sectionStages)),
+      sheetMaker_(std::move(setup.sheets)),
+      printQueue_(std::move(setup.printQueue)),
+      switches_(setup.switches),
+      clock_(std::move(setup.clock))
 {
     if (!expressDetector_)
         throw MakeNullPointerError(__FILE__, __LINE__);
+    Route();
+}
+
+VRideRecorderControl& VMvRideProcessor::Recorder() const
+{
+    if (!recorder_)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    return *recorder_;
+}
+
+std::shared_ptr<const VDetectOptions> VMvRideProcessor::RideOptions() const
+{
+    return context_ ? context_->detectOptions : VSingleton<VDetectOptions>::Snapshot();
+}
+
+VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& descr, std::uint64_t sectionIndex)
+{
+    // What the section cannot be opened without is checked before anything
+    // is made: a refused section leaves no folder and skips no number.
+    if (!recorder_)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    const VTime now = clock_ ? clock_() : VTime();
+    rideFolder_ = OpenRideSection(recordingNumber_, sectionIndex, descr.route.size(), spoolerFolder_, now,
+                                  aprinfo.dirCode, aprinfo.wayName);
+    aprinfo_ = aprinfo;
+
+    const VRouteItem& item = descr.route[sectionIndex];
+    VRecordingStart start;
+    start.sourceText = sectionName_;
+    start.chief = descr.chief;
+    start.roadText = item.dirWay ? item.dirWay->siteCode : std::wstring();
+    start.dfxPath = descr.dfxFileName;
+    start.rideStart = descr.startTime;
+    start.typeOfTrail = descr.typeOfTrail;
+    start.rideId = item.host;
+    const VTime recordingStart = recorder_->AddSegment(aprinfo_, start);
+    const std::wstring recordingFolder = recorder_->GetLastSegmentFolder();
+    VLog::Instance().Write(VLogRecord(L"Для временных файлов используется папка " + recordingFolder, VLOG_DEBUG));
+
+    // The ride's options are taken once; the section's situation is built
+    // aside with them and then installed whole as the process-wide one.
+    auto context = std::make_shared<VRideContext>(MakeProcessRideContext());
+    VSituation& situation = VSingleton<VSituation>::Instance();
+    situation = MakeSectionSituation(aprinfo_, context->detectOptions, descr.typeOfTrail);
+    if (!VSingleton<VSituation>::IsInitialized())
+        VSingleton<VSituation>::SetInitialized();
+    context->situation = &situation;
+    context->situationWriter = &situation;
+    context_ = context;
+    const VDetectOptions& options = *context->detectOptions;
+    const std::wstring rideFileName = GetRideFileName(recordingNumber_);
+
+    VRideSectionStages stages;
+    stages.writer = std::make_shared<VParameterWriter>(recorder_.get());
+    stages.kmAggregator = std::make_shared<VKmDataAggregator>();
+    if (sheetMaker_) {
+        VSheetStart sheets;
+        sheets.rideFolder = rideFolder_;
+        sheets.recordingFolder = recordingFolder;
+        sheets.rideFileName = rideFileName;
+        sheets.rideStart = descr.startTime;
+        sheets.sourceText = descr.GetSourceText(true);
+        sheets.aprinfoVersion = situation.GetAprinfoVersionText();
+        sheets.rideKind = GetRideKindShortName(descr.typeOfTrail);
+        sheets.vps = situation.GetVps();
+        sheets.vpsVendor = situation.GetVpsVendor();
+        sheets.vpsModel = situation.GetVpsModel();
+        stages.sheets = sheetMaker_(sheets);
+    }
+    stages.context = context;
+    stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
+    if (sectionStageMaker_) {
+        sectionStageMaker_(VSectionStageStart{context.get(), rideFolder_, rideFileName}, stages);
+    } else {
+        VRideSectionStages made = MakeSectionStages(*context, rideFolder_, rideFileName);
+        stages.geometry = std::move(made.geometry);
+        stages.extra = std::move(made.extra);
+        stages.service = std::move(made.service);
+        stages.railGaps = std::move(made.railGaps);
+        stages.kmAggregator = std::move(made.kmAggregator);
+        stages.kmProcessor = std::move(made.kmProcessor);
+        stages.kmRater = std::move(made.kmRater);
+        stages.report = std::move(made.report);
+    }
+
+    WriteSectionStartLogs(situation, options, rideFolder_, rideFileName);
+
+    const VChainSwitches switches = switches_ ? *switches_ : ReadChainSwitches();
+    const auto mainChain = MakeRideStages(PlanMainChain(options), *context, stages.writer, notifier_);
+    const auto processingChain =
+        MakeRideStages(PlanProcessingChain(options, switches), *context, stages.writer, notifier_);
+    stages.mainChain = GetStages(mainChain);
+    stages.processingChain = GetStages(processingChain);
+    InstallSection(std::move(stages));
+    mainTags_ = GetTags(mainChain);
+    processingTags_ = GetTags(processingChain);
+    recordingFolder_ = recordingFolder;
+    rideFileName_ = rideFileName;
+    sectionOpen_ = true;
+    return recordingStart;
+}
+
+std::wstring VMvRideProcessor::GetRideFileName(std::int64_t number) const
+{
+    return MakeRideFileName(aprinfo_, GetRecordingStart(number), *RideOptions());
+}
+
+time64_t VMvRideProcessor::GetRecordingStart(std::int64_t number) const
+{
+    if (number < 0)
+        throw std::out_of_range("invalid vector subscript");
+    return Recorder().GetStartTime(static_cast<std::size_t>(number)).ToTimeT();
+}
+
+void VMvRideProcessor::SaveRideIds(const VHostInfo& ids)
+{
+    Recorder().WriteRideId(ids);
+}
+
+void VMvRideProcessor::FinalizeRecording()
+{
+    Recorder().FinalizeAll();
 }
 
 VMvRideProcessor::~VMvRideProcessor() = default;
@@ -26,15 +195,33 @@ void VMvRideProcessor::InstallSection(VRideSectionStages stages)
     for (auto& stage : stages.processingChain)
         processingChain_.AddStage(stage);
     section_ = std::move(stages);
+    Route();
 }
 
-std::vector<VRideDetector*> VMvRideProcessor::Detectors() const
+void VMvRideProcessor::Route()
 {
-    std::vector<VRideDetector*> detectors;
+    detectors_.clear();
     for (VRideDetector* detector : {section_.geometry.get(), section_.extra.get(), section_.service.get()})
         if (detector)
-            detectors.push_back(detector);
-    return detectors;
+            detectors_.push_back(detector);
+
+    afterMain_ = std::make_unique<VMultipleIn<VRideFramePtr>>(
+        std::initializer_list<VDataIn<VRideFramePtr>*>{&processingChain_, &expressChain_});
+    std::vector<VDataIn<VRideFramePtr>*> consumers(detectors_.begin(), detectors_.end());
+    consumers.push_back(section_.railGaps.get());
+    consumers.push_back(section_.kmProcessor.get());
+    afterProcessing_ = std::make_unique<VMultipleIn<VRideFramePtr>>(std::move(consumers));
+
+    deviations_ = std::make_unique<VMultipleIn<VOverstepPtr>>(std::initializer_list<VDataIn<VOverstepPtr>*>{
+        &oversteps_, static_cast<VDataIn<VOverstepPtr>*>(section_.kmProcessor.get())});
+
+    std::vector<VDataIn<VRideKmPtr>*> kmTargets;
+    for (VDataIn<VRideKmPtr>* target : {static_cast<VDataIn<VRideKmPtr>*>(section_.sheets.get()), section_.report.get()})
+        if (target)
+            kmTargets.push_back(target);
+    kmTargets.push_back(section_.kmAggregator.get());
+    kmTargets.push_back(static_cast<VDataIn<VRideKmPtr>*>(section_.writer.get()));
+    kilometres_ = std::make_unique<VMultipleIn<VRideKmPtr>>(std::move(kmTargets));
 }
 
 void VMvRideProcessor::Put(const VMvParameter& frame)
@@ -70,48 +257,64 @@ void VMvRideProcessor::DrainFrames(bool flush)
         else
             MoveReady(source, target);
     };
-    VMultipleIn<VRideFramePtr> afterMain{&processingChain_, &expressChain_};
-    move(mainChain_, afterMain);
-
-    std::vector<VDataIn<VRideFramePtr>*> consumers;
-    for (VRideDetector* detector : Detectors())
-        consumers.push_back(detector);
-    consumers.push_back(section_.railGaps.get());
-    consumers.push_back(section_.kmProcessor.get());
-    VMultipleIn<VRideFramePtr> afterProcessing(std::move(consumers));
-    move(processingChain_, afterProcessing);
+    move(mainChain_, *afterMain_);
+    move(processingChain_, *afterProcessing_);
 
     move(expressChain_, *expressDetector_);
 }
 
 void VMvRideProcessor::Pump(bool flush)
 {
-    MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
+    // The express detector lives across sections, so its Flush (not Finish)
+    // ends the section: what it holds back reaches this section's results.
+    if (flush)
+        FlushInto<VOverstepPtr>(*expressDetector_, expressOversteps_);
+    else
+        MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
 
-    VMultipleIn<VOverstepPtr> deviations{&oversteps_, static_cast<VDataIn<VOverstepPtr>*>(section_.kmProcessor.get())};
-    for (VRideDetector* detector : Detectors()) {
+    for (VRideDetector* detector : detectors_) {
         if (flush)
-            FlushInto<VOverstepPtr>(*detector, deviations);
+            FlushInto<VOverstepPtr>(*detector, *deviations_);
         else
-            MoveReady<VOverstepPtr>(*detector, deviations);
+            MoveReady<VOverstepPtr>(*detector, *deviations_);
     }
-
-    std::vector<VDataIn<VRideKmPtr>*> kmTargets;
-    for (VDataIn<VRideKmPtr>* target : {section_.sheets.get(), section_.report.get()})
-        if (target)
-            kmTargets.push_back(target);
-    kmTargets.push_back(section_.kmAggregator.get());
-    kmTargets.push_back(static_cast<VDataIn<VRideKmPtr>*>(section_.writer.get()));
-    VMultipleIn<VRideKmPtr> kilometres(std::move(kmTargets));
+    VMultipleIn<VRideKmPtr>& kilometres = *kilometres_;
 
     VRideKmProcessor& km = *section_.kmProcessor;
     VRideKmStage& rater = *section_.kmRater;
+    if (section_.sheets && (flush || km.Ready()))
+        SetPrintSwitches();
     if (flush) {
         FlushInto<VRideKmPtr>(km, rater);
         FlushInto<VRideKmPtr>(rater, kilometres);
     } else {
         MoveReady<VRideKmPtr>(km, rater);
         MoveReady<VRideKmPtr>(rater, kilometres);
+    }
+    MovePages(flush);
+}
+
+// The operator may switch the printing of a sheet during the ride: the
+// settings published last decide for every kilometre.
+void VMvRideProcessor::SetPrintSwitches()
+{
+    const std::shared_ptr<const VMvConfig> config = VSingleton<VMvConfig>::Snapshot();
+    section_.sheets->SetPrintGeometry(config->PrintingGeometry);
+    section_.sheets->SetPrintExtra(config->PrintingExtra);
+    section_.sheets->SetPrintExtra2230(config->PrintingExtra2330);
+}
+
+void VMvRideProcessor::MovePages(bool flush)
+{
+    if (!section_.sheets)
+        return;
+    VSheetProcessorAccess& sheets = *section_.sheets;
+    if (flush)
+        sheets.Flush();
+    while (flush ? !sheets.Empty() : sheets.Ready()) {
+        if (printQueue_)
+            printQueue_->Put(sheets.Front());
+        sheets.Pop();
     }
 }
 
@@ -158,7 +361,7 @@ void VMvRideProcessor::Finish()
     if (!section_.kmProcessor)
         return;
     DrainFrames(true);
-    for (VRideDetector* detector : Detectors())
+    for (VRideDetector* detector : detectors_)
         detector->Finish();
     Pump(true);
     section_.sheets.reset();
@@ -170,4 +373,11 @@ void VMvRideProcessor::Finish()
     section_.geometry.reset();
     section_.extra.reset();
     section_.service.reset();
+    Route();
+    mainTags_.clear();
+    processingTags_.clear();
+
+    if (sectionOpen_ && VSingleton<VSituation>::IsInitialized())
+        WriteSectionEndFiles(VSingleton<VSituation>::Instance(), recordingFolder_, rideFolder_, rideFileName_);
+    sectionOpen_ = false;
 }

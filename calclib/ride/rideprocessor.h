@@ -13,23 +13,39 @@
 //                          (deviations)
 //   kilometre processor -> rater -> sheets, report, kilometre aggregator,
 //                                   writer (kilometres)
+//   sheets -> print queue
+//
+// BuildChain opens a route section: its ride folder and recording, the
+// process-wide track situation of its a-priori data, the ride context every
+// stage is made with, the stages the decoding modes ask for, and two logs.
+// Finish closes it and leaves the section's end files.
 //
 // Threads: the ride thread only, without locks.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "baselib/processing.h"
+#include "baselib/vtime.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/chain/parameterwriter.h"
 #include "calclib/chain/zazorextractor.h"
 #include "calclib/detection/overstepaggregator.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "calclib/ride/chainplan.h"
 #include "calclib/ride/frameerrors.h"
+#include "calclib/ride/sheetaccess.h"
 
+class VHostInfo;
 class VMvParameter;
+class VMvRideDescr;
 class VMVKmData;
 class VOperatorNotifier;
+class VRideRecorderControl;
 
 using VRideFramePtr = std::shared_ptr<VMvParameter>;
 using VRideKmPtr = std::shared_ptr<VMVKmData>;
@@ -63,18 +79,97 @@ struct VRideSectionStages {
     std::shared_ptr<VRideKmProcessor> kmProcessor;
     std::shared_ptr<VRideKmStage> kmRater;
     // The kilometre sheets and the deviation report; either may be null.
-    std::shared_ptr<VDataIn<VRideKmPtr>> sheets;
+    std::shared_ptr<VSheetProcessorAccess> sheets;
     std::shared_ptr<VDataIn<VRideKmPtr>> report;
+    // The context the stages were made with, kept as long as they are (last,
+    // so that a replaced section lets its stages go first).
+    std::shared_ptr<const VRideContext> context;
 };
+
+// What a section's detectors and kilometre stages are made for.
+struct VSectionStageStart {
+    // The section's ride context; it lives as long as the section's stages.
+    const VRideContext* context = nullptr;
+    std::wstring rideFolder;
+    std::wstring rideFileName;
+};
+
+// Fills the detectors, the kilometre processor, its rater and the deviation
+// report of a section. The chains, the writer and the sheets are the
+// processor's; the kilometre aggregator and the rail-gap extractor come made
+// and may be replaced.
+using VSectionStageMaker = std::function<void(const VSectionStageStart&, VRideSectionStages&)>;
+
+// What a ride processor is made with.
+struct VRideProcessorSetup {
+    // The base folder of the ride folders and the name handed to every new
+    // recording as its source text.
+    std::wstring spoolerFolder;
+    std::wstring sectionName;
+    // Required; lives as long as the processor.
+    std::shared_ptr<VRideDetector> expressDetector;
+    // Hears of frames whose processing failed and of side-track crossings;
+    // null: the log only.
+    std::shared_ptr<VOperatorNotifier> notifier;
+    // Required by BuildChain and the recording members.
+    std::shared_ptr<VRideRecorderControl> recorder;
+    // Empty: the section's real detectors and kilometre stages
+    // (MakeSectionStages).
+    VSectionStageMaker sectionStages;
+    // Empty: the ride draws no sheets. Null queue: drawn pages are dropped.
+    VSheetMaker sheets;
+    std::shared_ptr<VPrintQueueAccess> printQueue;
+    // The tuning switches DETECT_SIDEWAYS and SYMMETRIC_RICH; unset: those
+    // of the ".debug" file, read once per process.
+    std::optional<VChainSwitches> switches;
+    // The local time that names the ride folder; empty: the computer's clock.
+    std::function<VTime()> clock;
+};
+
+// The tuning switches of the chain from the ".debug" file of the
+// configuration folder, each read once per process at its first use.
+VChainSwitches ReadChainSwitches();
+// The same from a given file, read now.
+VChainSwitches ReadChainSwitches(const std::string& debugFilePath);
 
 class VMvRideProcessor {
 public:
     // The express detector lives as long as the processor; the notifier
     // (may be null) hears of frames whose processing failed.
     VMvRideProcessor(std::shared_ptr<VRideDetector> expressDetector, std::shared_ptr<VOperatorNotifier> notifier);
+    // A null express detector throws "Null pointer".
+    explicit VMvRideProcessor(VRideProcessorSetup setup);
     ~VMvRideProcessor();
     VMvRideProcessor(const VMvRideProcessor&) = delete;
     VMvRideProcessor& operator=(const VMvRideProcessor&) = delete;
+
+    // Opens route section `sectionIndex` of the ride with its a-priori data
+    // and returns the start time of the recording opened for it. An index
+    // not below the number of the ride's sections throws std::out_of_range
+    // "invalid vector subscript" before anything is made or counted; a
+    // missing recorder throws "Null pointer" likewise. Other
+    // failures pass to the caller with the steps done so far kept. The
+    // chains must be empty (a new processor, or after Finish).
+    VTime BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& descr, std::uint64_t sectionIndex);
+
+    // The base name of the ride's files for recording `number`, from the
+    // section's a-priori data and the recording's start time; the recording
+    // must exist.
+    std::wstring GetRideFileName(std::int64_t number) const;
+    // The recording's start time in seconds since 1970.
+    time64_t GetRecordingStart(std::int64_t number) const;
+    // Hands the ride's identifiers to every open recording.
+    void SaveRideIds(const VHostInfo& ids);
+    // Closes every open recording.
+    void FinalizeRecording();
+
+    // The section opened last: its ride folder, its recording number (-1
+    // before the first) and the tags of its two chains in their order (empty
+    // after Finish).
+    const std::wstring& GetRideFolder() const { return rideFolder_; }
+    std::int64_t GetRecordingNumber() const { return recordingNumber_; }
+    const std::vector<VRideStage>& GetMainChainTags() const { return mainTags_; }
+    const std::vector<VRideStage>& GetProcessingChainTags() const { return processingTags_; }
 
     // Appends the section's stages to the chains (empty after Finish) and
     // replaces the previous section's writer, aggregator, extractor, report
@@ -95,8 +190,14 @@ public:
 
     // Ends the section: everything held is flushed through, the detectors
     // get their Finish (geometry, extra, service) before the final flush,
-    // then the chains lose their stages and the detectors are released.
-    // Failures pass to the caller.
+    // in which the express detector is flushed and drained too, so that every
+    // express deviation of the section comes out with it; then the chains
+    // lose their stages and the section's detectors are released (the
+    // express detector stays for the next section). A section opened by
+    // BuildChain then leaves the working zero lines "zeroLinePlan.tmp" and
+    // "zeroLineLevel.tmp" in its recording's folder and "<ride>_switches.csv"
+    // in the ride folder (a file that cannot be written is logged). Failures
+    // pass to the caller.
     void Finish();
 
     std::size_t GetMainStageCount() const { return mainChain_.GetStageCount(); }
@@ -106,16 +207,48 @@ private:
     void PutFrame(const VMvParameter& frame);
     void DrainFrames(bool flush);
     void Pump(bool flush);
-    std::vector<VRideDetector*> Detectors() const;
+    void SetPrintSwitches();
+    void MovePages(bool flush);
+    VRideRecorderControl& Recorder() const;
+    std::shared_ptr<const VDetectOptions> RideOptions() const;
+    // Where the frames, deviations and kilometres go, made anew whenever the
+    // section's stages change rather than at every frame.
+    void Route();
 
+    VAprinfo aprinfo_;
+    std::wstring spoolerFolder_;
+    std::wstring sectionName_;
+    std::int64_t recordingNumber_ = -1;
+    std::wstring rideFolder_;
     std::shared_ptr<VRideDetector> expressDetector_;
+    std::shared_ptr<VOperatorNotifier> notifier_;
     VFrameErrorReporter errors_;
+    std::shared_ptr<VRideRecorderControl> recorder_;
+    VSectionStageMaker sectionStageMaker_;
+    VSheetMaker sheetMaker_;
+    std::shared_ptr<VPrintQueueAccess> printQueue_;
+    std::optional<VChainSwitches> switches_;
+    std::function<VTime()> clock_;
+    // The context of the section opened last.
+    std::shared_ptr<const VRideContext> context_;
+    std::vector<VRideStage> mainTags_;
+    std::vector<VRideStage> processingTags_;
+    // Where the section opened last leaves its end files; set when BuildChain
+    // completes, used once by Finish.
+    bool sectionOpen_ = false;
+    std::wstring recordingFolder_;
+    std::wstring rideFileName_;
     VDataChain<VRideFramePtr> mainChain_;
     VDataChain<VRideFramePtr> processingChain_;
     VDataChain<VRideFramePtr> expressChain_;
     VOverstepAggregator oversteps_;
     VOverstepAggregator expressOversteps_;
     VRideSectionStages section_;
+    std::vector<VRideDetector*> detectors_;
+    std::unique_ptr<VMultipleIn<VRideFramePtr>> afterMain_;
+    std::unique_ptr<VMultipleIn<VRideFramePtr>> afterProcessing_;
+    std::unique_ptr<VMultipleIn<VOverstepPtr>> deviations_;
+    std::unique_ptr<VMultipleIn<VRideKmPtr>> kilometres_;
 
     std::vector<VOverstepPtr> overstepResults_;
     std::vector<VOverstepPtr> expressResults_;

@@ -1,5 +1,6 @@
 #include "calclib/ride/sectionfiles.h"
 
+#include "baselib/exception.h"
 #include "baselib/filename.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
@@ -29,12 +30,16 @@ bool WriteSectionEndFiles(const VSituation& situation, const std::wstring& recor
     return written;
 }
 
-VSituation MakeSectionSituation(const VAprinfo& aprinfo, const VDetectOptions& options, int rideKind)
+VSituation MakeSectionSituation(const VAprinfo& aprinfo, std::shared_ptr<const VDetectOptions> options, int rideKind)
 {
-    VSituation situation(aprinfo);
-    situation.SetVps(options.GetOption(L"VPS").GetValue());
-    situation.SetVpsVendor(options.GetOption(L"VPS_VENDOR").GetValue());
-    situation.SetVpsModel(options.GetOption(L"VPS_MODEL").GetValue());
+    if (!options)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    VSituation situation;
+    situation.SetRideOptions(options);
+    situation.SetAprinfo(aprinfo);
+    situation.SetVps(options->GetOption(L"VPS").GetValue());
+    situation.SetVpsVendor(options->GetOption(L"VPS_VENDOR").GetValue());
+    situation.SetVpsModel(options->GetOption(L"VPS_MODEL").GetValue());
     situation.SetRideKind(rideKind);
     return situation;
 }

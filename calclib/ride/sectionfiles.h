@@ -4,8 +4,10 @@
 // written when it starts and the working zero lines and switch list written
 // when it ends.
 
+#include <memory>
 #include <string>
 
+class VAprinfo;
 class VDetectOptions;
 class VSituation;
 
@@ -22,7 +24,10 @@ void WriteSectionStartLogs(const VSituation& situation, const VDetectOptions& op
 bool WriteSectionEndFiles(const VSituation& situation, const std::wstring& recordingFolder,
                           const std::wstring& rideFolder, const std::wstring& rideFileName);
 
-// The situation of the section: built from its a-priori data and told the
-// car's VPS texts of the decoding modes and the ride kind (0 working to 4
-// debug).
-VSituation MakeSectionSituation(const class VAprinfo& aprinfo, const VDetectOptions& options, int rideKind);
+// The situation of the section: given the ride's decoding modes first, so
+// that what it derives from the a-priori data (the working zero lines)
+// follows the ride's options and not those published meanwhile; then built
+// from the a-priori data and told the car's VPS texts of those modes and the
+// ride kind (0 working to 4 debug). Null options throw "Null pointer".
+VSituation MakeSectionSituation(const VAprinfo& aprinfo, std::shared_ptr<const VDetectOptions> options,
+                                int rideKind);

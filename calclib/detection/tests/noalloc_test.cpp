@@ -71,6 +71,25 @@ TEST(NoAllocation, DeviationsThroughSelectorAndArranger)
         arranger.Pop();
 }
 
+// The excesses of the run finder come back to it once their holder lets go:
+// short runs closed and dropped one after another cost nothing.
+TEST(NoAllocation, RunsClosedAndDropped)
+{
+    VFindExcess finder;
+    const VRangeCondition above(VInterval(10, 1e9, false, true), VInterval(0, 1e9, true, true));
+    long before = 0;
+    std::size_t runs = 0;
+    for (int i = 0; i < 4000; ++i) {
+        if (i == 400)
+            before = CountAllocations();
+        finder.Put(VPoint(0.25 * i, i % 20 < 3 ? 12 : 0), above);
+        for (; finder.Ready(); finder.Pop())
+            runs += finder.Front()->GetPoints().size() == 3 ? 1 : 0;
+    }
+    EXPECT_EQ(CountAllocations() - before, 0);
+    EXPECT_EQ(runs, 200u);
+}
+
 TEST(NoAllocation, CombinedConditions)
 {
     using Range = VRangeCondition;

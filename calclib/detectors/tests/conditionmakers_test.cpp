@@ -51,7 +51,7 @@ TEST(DetectorConditionMakers, EveryFamilyIsBuilt)
     const VDetectorConditionMakers makers(ride.Context());
     const VSpeeds speeds(120, 80);
     EXPECT_NE(makers.MakeWidenCondition(2, speeds, 600, 1520, 0, false), nullptr);
-    EXPECT_NE(makers.MakeNarrowCondition(2, speeds, 1520), nullptr);
+    EXPECT_NE(makers.MakeNarrowCondition(2, speeds, 50000, 1520, false), nullptr);
     EXPECT_NE(makers.MakeJaggyProfileCondition(2, speeds), nullptr);
     EXPECT_NE(makers.MakePsiCondition(0), nullptr);
 }

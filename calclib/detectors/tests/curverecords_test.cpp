@@ -6,6 +6,7 @@
 #include "calclib/detectors/curverecords.h"
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/options/testing/scopedoptions.h"
+#include "calclib/oversteps/overstep_classes.h"
 
 namespace curverecords_test {
 
@@ -165,6 +166,16 @@ TEST(CurveInfoRecord, PlacedOnTheCommonStretch)
     EXPECT_DOUBLE_EQ(overlapping->GetExactCoord(), 1035);
     EXPECT_EQ(overlapping->GetType(), 95u);
     EXPECT_EQ(overlapping->GetCommentText(), L"R:600 H:90 И:0");
+    // The record keeps the three numbers its comment writes.
+    VCurveCalc worn = plan;
+    for (VCurveSample& s : worn.samples)
+        s.sideWear.value = 7;
+    const auto info = MakeCurveInfoOverstep(worn, RampRun(21, 1, 0, 0, 1030), context);
+    EXPECT_EQ(info->GetCommentText(), L"R:600 H:90 И:7");
+    const auto& record = dynamic_cast<const VCurveInfoOverstep&>(*info);
+    EXPECT_EQ(record.GetRadius(), 600);
+    EXPECT_EQ(record.GetCant(), 90);
+    EXPECT_EQ(record.GetWear(), 7);
     const auto alone = MakeCurveInfoOverstep(plan, context);
     EXPECT_DOUBLE_EQ(alone->GetExactCoord(), 1020);
     EXPECT_EQ(alone->GetLength(), 40);

@@ -339,10 +339,34 @@ TEST(GaugeRecords, MakersAnswerTheGaugeConditions)
     // The wear norm counts in a curve of at most 1200 m, as in detection.
     EXPECT_FALSE(makers.MakeWidenCondition(3, speeds, 1200, 1520, 4, false)->Check(1540, 1));
     EXPECT_TRUE(makers.MakeWidenCondition(3, speeds, 1201, 1520, 4, false)->Check(1540, 1));
-    EXPECT_TRUE(makers.MakeNarrowCondition(4, speeds, 1520)->Check(1511, 1));
-    EXPECT_FALSE(makers.MakeNarrowCondition(4, speeds, 1520)->Check(1512, 1));
+    EXPECT_TRUE(makers.MakeNarrowCondition(4, speeds, 50000, 1520, false)->Check(1511, 1));
+    EXPECT_FALSE(makers.MakeNarrowCondition(4, speeds, 50000, 1520, false)->Check(1512, 1));
     const auto widen = MakeWidenOverstep(GaugeRun(1000, 1010, 1537), 2, ride.Context());
     EXPECT_EQ(makers.CountHighDegreeUnits(*widen, speeds), 3);
+}
+
+TEST(GaugeRecords, KilometreGroupRetestsANarrowingOnItsSleepers)
+{
+    // At 150 km/h the narrowing of degree 3 begins above 7 mm on wooden
+    // sleepers and above 8 mm on the concrete ones that keep 1520 mm: 8 mm
+    // counts in the W10 group only on wood. The count of a member that
+    // passes is its extent of 8 m / 4.
+    struct Case {
+        bool sleepers;
+        double gauge;
+        double count;
+    };
+    const Case cases[] = {{false, 1513, 0}, {false, 1512, 2}, {true, 1512, 0}, {true, 1511, 2}};
+    for (const Case& k : cases) {
+        VGaugeRide ride(kCdi);
+        ride.track.Set(&VTrackSituation::IsGauge1520OnSpala, k.sleepers);
+        const VDetectorConditionMakers makers = Makers(ride);
+        VOverstepData group;
+        group.restrictedSpeeds = VSpeeds(150, 80);
+        group.makers = &makers;
+        const VW10Overstep w10(group, {MakeNarrowOverstep(GaugeRun(1000, 1008, k.gauge), 3, ride.Context())});
+        EXPECT_EQ(w10.CountHighDegrees(ride.track), k.count) << k.sleepers << " " << k.gauge;
+    }
 }
 
 // ------------------------------------------------------- run-off records

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
+#include <tuple>
 
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
@@ -413,6 +415,286 @@ TEST(GeometryGauge, PlateauGivesOneDegreeFourWideningUnderBothInstructions)
     for (const auto& name : detector.GetDeviationMembers())
         EXPECT_EQ(name.find(L"Widen"), std::wstring::npos) << name;
     EXPECT_EQ(detector.GetServiceMembers(), (std::vector<std::wstring>{L"VFallbackOverstepDetector"}));
+}
+
+}  // namespace geometrydetector_test
+
+namespace geometrydetector_test {
+
+// 12 mm more gauge over [2504, 2524] m, reached at 3 mm/m from 2500 m and
+// left at 0.3 mm/m up to 2564 m.
+double GaugeRise(double x)
+{
+    if (x <= 2500 || x >= 2564)
+        return 0;
+    if (x < 2504)
+        return 3 * (x - 2500);
+    return x <= 2524 ? 12 : 12 - 0.3 * (x - 2524);
+}
+
+// The whole milestone ride: the pits above on the left rail, a gauge plateau
+// of 1550 mm over [1400, 1405] m with sheer edges, a cross-level plateau of
+// 22 mm over [1600, 1630] m on ramps of 40 m (0.55 mm/m) whose mean level
+// follows it, a cosine dip of the cross level of 17 mm over [2200, 2210] m
+// and one of 16 mm over [2720, 2730] m (their extremes 5 m apart) that the
+// mean does not see, and the gauge rise above.
+std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
+{
+    VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
+    VGeometryOverstepDetector detector(ride.GeometryContext());
+    VFrameStream stream({.startCoord = 0, .frameStep = 0.25});
+    std::vector<VShape> pits = {Trend(0.001)};
+    for (const RidePit& p : kRidePits)
+        pits.push_back(Dip(p.start, p.length, p.depth));
+    const VShape levelPlateau = Plateau(1600, 1630, 22, 40);
+    stream.Slot(&VMvImportedParameter::pitLeft, Sum(pits))
+        .Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1400, 1405, 30), GaugeRise}))
+        .Slot(&VMvImportedParameter::level, Sum({levelPlateau, Dip(2200, 5, 17), Dip(2720, 5, 16)}))
+        .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
+        .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::richRight, Trend(0.001));
+    stream.Tweak([levelPlateau](std::size_t, VMvParameter& f) {
+        VFloatSlot& mean = f.computed[VMvParameter::kMidLevel];
+        mean.value = static_cast<float>(levelPlateau(f.correctedAbsCoord));
+        mean.corrupt = mean.corruptIn = false;
+    });
+    return FeedFrames(detector, stream.Frames(12001));
+}
+
+// What the milestone assertion compares of a deviation.
+struct Found {
+    uint32_t type;
+    int32_t side;
+    double coord;
+    double value;
+    double length;
+    int64_t degree;
+    int32_t pass;  // the restriction, km/h
+    int32_t freight;
+    std::wstring comment;
+
+    auto operator<=>(const Found&) const = default;
+};
+
+void PrintTo(const Found& f, std::ostream* os)
+{
+    *os << "{type " << f.type << ", side " << f.side << ", at " << f.coord << ", value " << f.value << ", extent "
+        << f.length << ", degree " << f.degree << ", " << f.pass << "/" << f.freight << ", "
+        << testing::PrintToString(f.comment) << "}";
+}
+
+std::vector<Found> Sorted(std::vector<Found> found)
+{
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The expected records, from the norm tables at {120, 80}:
+//
+// Pits (type 5, left rail, extent = the 1.5 m between the extremes rounded,
+// halves up, to 2 m): as in the pit test above. The 7 m pit under "ЦДИ-436/р" is
+// judged as its 6 m end from 1201 to 1207 m: 27 - 27 (1 - cos(pi / 7)) / 2 =
+// 25.66, so 26 > 25, degree 4, {60, 60}, marked "*".
+//
+// Gauge plateau: 1550 - 1520 = 30 mm, above the degree-4 band start of 22
+// ("ЦДИ-436/р", 101-120 km/h) and of 16 ("ЦП-617"), and any gauge above 1548
+// mm is degree 4 anyway: one widening (type 1) over the 5 m of the plateau,
+// at its middle 1402.5 -> 1403, passing forbidden {0, 0}.
+// Its sheer edges: under "ЦП-617" the run-off over a 2 m chord is 30 / 2 =
+// 15 mm/m for the 8 chords that hold an edge, centred 1399 to 1400.75 m and
+// 1404.25 to 1406 m: two run-offs (type 3) of 15 at their middle points 1400
+// and 1405 m, extent floor(1.75) = 1. 15 mm/m breaks every run-off band (3 at
+// 101-120 down to 5 at 1-25 km/h), so the restriction steps down by 5 km/h
+// to the floor of 25: {25, 25}. Under "ЦДИ-436/р" the smallest run-off within
+// 1 m either side is 0 at every point (a sheer edge is steep over less than
+// 2 m): no run-off.
+//
+// Gauge rise: the run-off over the chord of 2 m is 3 mm/m for centres 2501
+// to 2503 m, falling linearly to 0 within 2 m on either side.
+// "ЦП-617": 3 reaches the band from 3 mm/m at 101-120 km/h: one run-off over
+// the 9 centres 2501 to 2503, at 2502, extent floor(2) = 2, value 3; the
+// restriction steps down by 5 km/h from 120 while the largest speed keeps 3
+// in its band: at 100 km/h the band starts at 3.5, {100, 80}.
+// "ЦДИ-436/р": the smallest run-off within 1 m either side is 1.5 (x - 2500)
+// rising, 1.5 (2504 - x) falling; made 0.5 mm/m steeper it reaches 3 for
+// 2.625 and more: 2501.75 to 2502.25, at 2502, extent floor(0.5 + 2) = 2,
+// value (the largest smallest run-off) 3; the restriction searched without
+// the 0.5: {100, 80} as above.
+// The 12 mm of widening are degree 1 ("ЦДИ-436/р", (9, 16]) from a rounded
+// gauge of 1530 (1529.5: 2503.25 to 2532.25 m): one record of 1532, extent
+// 29, at its middle point 2517.75 -> 2518; and degree 2 ("ЦП-617", (8, 14])
+// from 1529 (1528.5: 2503 to 2535.5 m), extent 32.5 -> 33 (halves up), at
+// 2519.25 -> 2519. Neither restricts.
+//
+// Cross-level plateau, bands at 61-120 km/h: "ЦДИ-436/р" (9, 12], (12, 20],
+// (20, 25]; "ЦП-617" (8, 20], (20, 25]. Degree 3 holds for a rounded level
+// of 21 and up, from 2.73 m down the ramps: frames 1597.5 to 1632.5 m, one
+// record (type 9) of 22, extent 35, at 1615, under both.
+// "ЦДИ-436/р" (the mean level): the degree-2 pieces (levels 12.5 to 20.5,
+// 14.5 m) and the degree-1 pieces (9.5 to 12.5, 5 m) on the ramps are
+// shorter than the 20 m an episode keeps: dropped.
+// "ЦП-617" (the measured level): degree 2 from 8.5 mm, 24.55 m down the
+// ramp: frames 1575.5 to 1597.25 and 1632.75 to 1654.5, two records of 20
+// (20.35 rounded), extent 21.75 -> 22, at their middles 1586 and 1644.
+// The ramps (40 m between their extremes) are too long for a distortion.
+//
+// Cross-level dips: each is two half-waves over 5 m, a distortion (type 11)
+// apiece, no restriction. 17 mm is just past the degree-3 start of 16, 16 mm
+// just inside degree 2 (10, 16], under both instructions.
+// A half-wave is found once the line turns after it. The first of the 17 mm
+// dip (2200 to 2205, at 2203) leaves the selector 300 m on, alone; the
+// second (2205 to 2210, at 2208) ends on the flat line and is found only
+// when the line turns down into the 16 mm dip at 2720 m: both are kept. Of
+// the 16 mm dip the second half-wave is found only at the end of the data,
+// where the selector holds both halves, which touch: it keeps the worse.
+// Under "ЦДИ-436/р" of equal value and extent that is the one further on
+// (2725 to 2730, at 2728); otherwise, of equal degree and value, the first
+// (2720 to 2725, at 2723).
+// Under "ЦП-617" the level analyser, flushed at the kilometre change at
+// 3000 m, knows neither half of the 16 mm dip yet (the first is still in
+// the selector, less than 300 m back): its frames are judged as level, from
+// 8.5 mm (2722.75 m) to 8.5 mm (2727.25 m), a degree-2 record of 16, extent
+// 4.5 -> 5, at 2725. The 17 mm dip lies within its two distortions.
+std::vector<Found> ExpectedMilestone(const std::wstring& instruction)
+{
+    const int32_t full = 120, freight = 80, sixty = 60, stop = 0, floor25 = 25;
+    std::vector<Found> common = {
+        {5, -1, 201, 27, 2, 4, sixty, sixty, L""},
+        {5, -1, 401, 13, 2, 2, full, freight, L""},
+        {5, -1, 2000, 27, 2, 4, sixty, sixty, L""},
+        {5, -1, 2901, 27, 2, 4, sixty, sixty, L""},
+        {1, 0, 1403, 1550, 5, 4, stop, stop, L""},
+        {3, 0, 2502, 3, 2, 0, 100, freight, L""},
+        {9, 0, 1615, 22, 35, 3, full, freight, L""},
+        {11, 0, 2203, 17, 5, 3, full, freight, L""},
+        {11, 0, 2208, 17, 5, 3, full, freight, L""},
+    };
+    const std::vector<Found> own =
+        instruction == kCdi ? std::vector<Found>{
+                                  {5, -1, 601, 12, 2, 1, full, freight, L""},
+                                  {5, -1, 801, 10, 2, 1, full, freight, L""},
+                                  {5, -1, 1204, 26, 6, 4, sixty, sixty, L"*"},
+                                  {1, 0, 2518, 1532, 29, 1, full, freight, L""},
+                                  {11, 0, 2728, 16, 5, 2, full, freight, L""},
+                              }
+                            : std::vector<Found>{
+                                  {5, -1, 601, 12, 2, 2, full, freight, L""},
+                                  {3, 0, 1400, 15, 1, 0, floor25, floor25, L""},
+                                  {3, 0, 1405, 15, 1, 0, floor25, floor25, L""},
+                                  {9, 0, 1586, 20, 22, 2, full, freight, L""},
+                                  {9, 0, 1644, 20, 22, 2, full, freight, L""},
+                                  {11, 0, 2723, 16, 5, 2, full, freight, L""},
+                                  {9, 0, 2725, 16, 5, 2, full, freight, L""},
+                                  {1, 0, 2519, 1532, 33, 2, full, freight, L""},
+                              };
+    common.insert(common.end(), own.begin(), own.end());
+    return Sorted(common);
+}
+
+TEST(GeometryRide, MilestoneRideGivesExactlyTheHandComputedDeviations)
+{
+    for (const std::wstring& instruction : {kCdi, kCp}) {
+        SCOPED_TRACE(instruction);
+        const auto out = MilestoneRide(instruction);
+        std::vector<Found> found;
+        std::map<uint32_t, std::vector<double>> byType;
+        for (const auto& o : out) {
+            found.push_back({o->GetType(), o->GetSide(), o->GetCoord(), o->GetValue(), o->GetLength(),
+                             o->GetDegree(), o->GetRestrictedSpeeds().GetSpeed(0).GetValue(),
+                             o->GetRestrictedSpeeds().GetSpeed(1).GetValue(), o->GetCommentText()});
+            byType[o->GetType()].push_back(o->GetCoord());
+        }
+        EXPECT_EQ(Sorted(found), ExpectedMilestone(instruction));
+        // Each family leaves in travel order. Across families the order
+        // holds only within the arranger's 150 m: a wave stays in its
+        // detector until the signal turns after it (or the end of the data)
+        // and in the selector up to 300 m, a widening in its detector until
+        // the next one or a flush.
+        for (const auto& [type, coords] : byType)
+            EXPECT_TRUE(std::is_sorted(coords.begin(), coords.end())) << type;
+    }
+}
+
+}  // namespace geometrydetector_test
+
+namespace geometrydetector_test {
+
+// A left curve from 1000 to 1100 m under "ЦДИ-436/р" (transitions of plan
+// and level over [1000, 1040) and [1070, 1100), the circular part between)
+// on zero lines of radius 600 m, with APPLY_DIFF_WIDTH_OVERSTEPS: the gauge
+// norm changes over the first transition, where the gauge rises from 1520 to
+// 1544 mm at 1.2 mm/m over [1010, 1030] (the widening norm 1545 mm, so the
+// ramp is no widening, and 1.2 + 0.5 mm/m is no run-off either), and the
+// front gauge mean lies 6 mm above the others over [1050, 1060].
+std::vector<VOverstepPtr> CurveRide(const VOptionsSpec& options)
+{
+    VGeometryRide ride(options);
+    ride.geometry.planSigns = {{1000, -1}, {1100, 0}};
+    ride.geometry.levelSigns = ride.geometry.planSigns;
+    ride.geometry.planKinds = {{1000, 2}, {1040, 3}, {1070, 2}, {1100, 0}};
+    ride.geometry.levelKinds = ride.geometry.planKinds;
+    ride.track.Set(&VTrackSituation::GetNormWidthElementKind, 4, VInterval(1000, 1040, true, false));
+    ride.track.Set(&VTrackSituation::GetMaxNormWidth, 1545.0);
+    ride.track.Set(&VTrackSituation::GetZeroLineRadius, 600.0, VInterval(1000, 1100, true, false));
+    VGeometryOverstepDetector detector(ride.GeometryContext());
+    VFrameStream stream({.startCoord = 950, .frameStep = 0.25});
+    stream.Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1030, 1200, 24, 20)}))
+        .Slot(&VMvImportedParameter::level, Constant(0))
+        .Slot(&VMvImportedParameter::pitLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
+        .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
+        .Slot(&VMvImportedParameter::richRight, Trend(0.001));
+    stream.Tweak([](std::size_t, VMvParameter& f) {
+        const double x = f.correctedAbsCoord;
+        for (std::size_t slot : {VMvParameter::kMidLevel, VMvParameter::kMidWidth, VMvParameter::kMidWidthFront,
+                                 VMvParameter::kMidWidthBack}) {
+            f.computed[slot].value = slot == VMvParameter::kMidLevel ? 0.0f : 1520.0f;
+            f.computed[slot].corrupt = f.computed[slot].corruptIn = false;
+        }
+        if (x >= 1050 && x <= 1060)
+            f.computed[VMvParameter::kMidWidthFront].value = 1526;
+    });
+    return FeedFrames(detector, stream.Frames(801));
+}
+
+// The curve is assessed when its last frame has passed (1100 m):
+// - transition width (type 93): the least-squares slopes over 25 m of the
+//   curve's frames exceed 1.0 mm/m (rounded to tenths) for the windows
+//   centred 1017.25 to 1022.75 m (the first at 1.06 -> 1.1): a run of 5.5 m,
+//   above 5 m, in the transition (norm element kind 4) at its middle point
+//   1020 m; value the steepest slope 1.128 -> 1.1; extent floor(5.5) = 5;
+// - width difference (type 83): 6 mm over 10 m, above 5 mm and 5 m, at its
+//   first largest point 1050 m; extent 10;
+// - curve information (type 95) of the circular part with the level's
+//   circular part, at the middle of both, (1040 + 1069.75) / 2 -> 1055.
+// The two gauge steps do not ask whether the gauge is assessed: with
+// USE_WIDTH "Нет" the summary curve still runs them, but the gauge points
+// are corrupt, so no transition width comes out, while the width difference
+// comes from the front and back means alone.
+TEST(GeometryCurve, TransitionWidthAndWidthDifferenceOfTheCurveAssessment)
+{
+    struct Case {
+        const wchar_t* useWidth;
+        const wchar_t* applyDiffWidth;
+        std::vector<std::tuple<uint32_t, double, double, double>> records;  // type, coordinate, value, extent
+    };
+    const Case cases[] = {
+        {L"Да", L"Да", {{93, 1020, 1.1, 5}, {83, 1050, 6, 10}, {95, 1055, 0, 0}}},
+        {L"Да", L"Нет", {{93, 1020, 1.1, 5}, {95, 1055, 0, 0}}},
+        {L"Нет", L"Да", {{83, 1050, 6, 10}, {95, 1055, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.useWidth) + L" " + c.applyDiffWidth);
+        const auto out = CurveRide(Options(kCdi, {{L"WIDTH_SOURCE", L"стандарт"},
+                                                 {L"USE_WIDTH", c.useWidth},
+                                                 {L"APPLY_DIFF_WIDTH_OVERSTEPS", c.applyDiffWidth}}));
+        std::vector<std::tuple<uint32_t, double, double, double>> records;
+        for (const auto& o : out) {
+            records.emplace_back(o->GetType(), o->GetCoord(), o->GetValue(), o->GetLength());
+            EXPECT_EQ(o->GetDegree(), 0);
+        }
+        EXPECT_EQ(records, c.records);
+    }
 }
 
 }  // namespace geometrydetector_test

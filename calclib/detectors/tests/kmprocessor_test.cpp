@@ -114,6 +114,65 @@ TEST_F(Kilometres, ReadyBeyondThreeRecordsOver2000m)
     EXPECT_EQ(KmNumbers(DrainAfterFlush(q)), (std::vector<int32_t>{2, 3}));
 }
 
+// The first and the newest record, whatever lies between and wherever the
+// ride starts: two are never enough, three only beyond 2000 m.
+TEST_F(Kilometres, ReadyByTheCountAndTheSpanOfTheRecords)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}}));
+    const struct {
+        std::vector<double> frames;
+        bool ready;
+    } cases[] = {
+        {{500, 2600}, false},         // two records 2100 m apart
+        {{500, 2600, 3600}, true},    // three, 3100 m
+        {{1000, 2000, 2500}, false},  // three, 1500 m
+        {{3500, 2500, 1499.75}, true},
+        {{3500, 2500, 1500}, false},  // backwards, exactly 2000 m
+    };
+    for (const auto& c : cases) {
+        VMVKmProcessor p(context);
+        for (double x : c.frames)
+            p.Put(MakeFrame(x));
+        EXPECT_EQ(p.Ready(), c.ready) << c.frames.front() << " ... " << c.frames.back();
+        DrainAfterFlush(p);
+    }
+}
+
+// A kilometre the car comes back to has two records; the deviation waiting
+// for it is kept until the last of them leaves.
+TEST_F(Kilometres, KilometreVisitedTwiceKeepsItsWaitingDeviation)
+{
+    const LogCapture log(VLOG_ERROR);
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
+    for (double x : {1500.0, 2500.0, 2600.0, 1600.0})
+        p.Put(MakeFrame(x));
+    p.Put(Deviation(2, 1550));
+    EXPECT_EQ(p.GetPendingCount(), 1u);
+    p.Pop();  // the first record of km 2
+    EXPECT_EQ(p.GetPendingCount(), 1u);
+    EXPECT_TRUE(log.Texts().empty());
+    p.Put(MakeFrame(1600.25));
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 2u);
+    EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
+}
+
+// The frames the curve delay still holds are filed at Flush.
+TEST_F(Kilometres, FlushFilesTheFramesOfAnOpenCurve)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"},
+                                                                       {L"USE_CURV", L"Да"}})));
+    for (double x = 1000; x < 1010; x += 1)
+        p.Put(MakeFrame(x, x < 1005 ? 0 : 1));
+    p.Put(MakeFrame(1010, 1));
+    ASSERT_EQ(p.GetQueuedCount(), 1u);
+    EXPECT_EQ(p.Front()->GetFrameCount(), 5u);
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 1u);
+    EXPECT_EQ(kms[0]->GetFrameCount(), 11u);
+}
+
 TEST_F(Kilometres, DeviationWaitsForItsKilometreToSpanFrames)
 {
     VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
@@ -130,6 +189,55 @@ TEST_F(Kilometres, DeviationWaitsForItsKilometreToSpanFrames)
     ASSERT_EQ(kms.size(), 2u);
     EXPECT_EQ(kms[0]->GetOverstepCount(), 0u);  // km 1 holds a single frame
     EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
+}
+
+// Deviations waiting for two kilometres: each joins its own as it opens.
+TEST_F(Kilometres, WaitingDeviationsJoinTheirOwnKilometres)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
+    p.Put(MakeFrame(500));
+    p.Put(Deviation(3, 2200));
+    p.Put(Deviation(2, 1200));
+    p.Put(Deviation(3, 2300));
+    p.Put(MakeFrame(1000));
+    p.Put(MakeFrame(1001));
+    EXPECT_EQ(p.GetPendingCount(), 2u);
+    p.Put(MakeFrame(2000));
+    p.Put(MakeFrame(2001));
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(kms.size(), 3u);
+    EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
+    EXPECT_EQ(kms[2]->GetOverstepCount(), 2u);
+}
+
+// Frames that all stand at one place span nothing, however many there are.
+TEST_F(Kilometres, FramesAtOnePlaceSpanNothing)
+{
+    VMVKmProcessor p(MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}})));
+    p.Put(MakeFrame(1200));
+    p.Put(MakeFrame(1200));
+    p.Put(MakeFrame(1200));
+    p.Put(Deviation(2, 1200));
+    EXPECT_EQ(p.GetPendingCount(), 1u);
+    p.Put(MakeFrame(1199.75));
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+    EXPECT_EQ(DrainAfterFlush(p).at(0)->GetOverstepCount(), 1u);
+}
+
+TEST_F(Kilometres, StagesWithoutSituationOrOptionsThrow)
+{
+    VRideContext noSituation = MakeTestRideContext(track);
+    noSituation.situation = nullptr;
+    VRideContext noOptions = MakeTestRideContext(track);
+    noOptions.detectOptions = nullptr;
+    for (const VRideContext* c : {&noSituation, &noOptions}) {
+        EXPECT_THROW(VMvParameterCurveDelay{*c}, std::runtime_error);
+        EXPECT_THROW(VMVKmProcessor{*c}, std::runtime_error);
+        EXPECT_THROW(VKmRater{*c}, std::runtime_error);
+    }
+    VMVKmProcessor p(MakeTestRideContext(track));
+    EXPECT_THROW(p.Put(VOverstepPtr{}), std::runtime_error);
 }
 
 // A deviation of no kilometre, or of one already handed on, is reported at
@@ -325,6 +433,110 @@ TEST_F(Kilometres, K60CollectsByTypeAndSpeedBand)
     }
 }
 
+// One candidate beside members that make a record anyway (or alone, as
+// many alike as make a record): it is collected exactly when the record
+// holds it too.
+struct Candidate {
+    uint32_t type;
+    int64_t degree;
+    VSpeeds speeds;
+    bool collected;
+};
+
+std::wstring Describe(const Candidate& c)
+{
+    return L"type " + std::to_wstring(c.type) + L", degree " + std::to_wstring(c.degree) + L", " +
+           c.speeds.ToShortString();
+}
+
+// K100 takes degree-2 deviations of any type over 60 up to 140 km/h.
+TEST_F(Kilometres, K100CollectsByDegreeAndSpeedBand)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const Candidate cases[] = {
+        {4, 2, VSpeeds(120, 80), true},  {1, 2, VSpeeds(120, 80), true},  {5, 3, VSpeeds(120, 80), false},
+        {5, 1, VSpeeds(120, 80), false}, {5, 2, VSpeeds(61, 61), true},   {5, 2, VSpeeds(60, 60), false},
+        {5, 2, VSpeeds(140, 80), true},  {5, 2, VSpeeds(141, 80), false},
+    };
+    for (const auto& c : cases) {
+        auto k100 = MakeK100OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 101; ++i)
+            k100->Put(Deviation(2, 1000 + i, c.type, c.degree, c.speeds));
+        EXPECT_EQ(DrainAfterFlush(*k100).size(), c.collected ? 1u : 0u) << Describe(c);
+    }
+}
+
+// K60 needs more than 60 of its members, W10 more than 10.
+TEST_F(Kilometres, K60AndW10AtTheirCounts)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    for (const int count : {60, 61}) {
+        auto k60 = MakeK60OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < count; ++i)
+            k60->Put(Deviation(2, 1000 + i, 13, 2));
+        EXPECT_EQ(DrainAfterFlush(*k60).size(), count > 60 ? 1u : 0u) << count;
+    }
+    for (const int count : {10, 11}) {
+        auto w10 = MakeW10OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < count; ++i)
+            w10->Put(Deviation(2, 1000 + i, 2, 3));
+        EXPECT_EQ(DrainAfterFlush(*w10).size(), count > 10 ? 1u : 0u) << count;
+    }
+}
+
+template <class Record>
+std::size_t MembersOfTheOnlyRecord(VKmLevelDetector& detector)
+{
+    const auto out = DrainAfterFlush(detector);
+    if (out.size() != 1)
+        return 0;
+    const auto* record = dynamic_cast<const Record*>(out[0].get());
+    return record ? record->GetMembers().size() : 0;
+}
+
+// W10: widenings (1) and narrowings (2) of degree 3 over 25 up to 140 km/h.
+TEST_F(Kilometres, W10CollectsByTypeDegreeAndSpeedBand)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const Candidate cases[] = {
+        {1, 3, VSpeeds(120, 80), true},  {2, 3, VSpeeds(120, 80), true},  {3, 3, VSpeeds(120, 80), false},
+        {5, 3, VSpeeds(120, 80), false}, {1, 2, VSpeeds(120, 80), false}, {2, 4, VSpeeds(120, 80), false},
+        {1, 3, VSpeeds(26, 26), true},   {1, 3, VSpeeds(25, 25), false},  {2, 3, VSpeeds(140, 80), true},
+        {2, 3, VSpeeds(141, 80), false},
+    };
+    for (const auto& c : cases) {
+        auto w10 = MakeW10OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 11; ++i)
+            w10->Put(Deviation(2, 1000 + i, 2, 3));
+        w10->Put(Deviation(2, 1100, c.type, c.degree, c.speeds));
+        EXPECT_EQ(MembersOfTheOnlyRecord<VW10Overstep>(*w10), c.collected ? 12u : 11u) << Describe(c);
+    }
+}
+
+// D3: pits, distortions, alignments and levels of degree 3 at any speed.
+TEST_F(Kilometres, D3CollectsByTypeAndDegree)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦП-617"));
+    const Candidate cases[] = {
+        {5, 3, VSpeeds(120, 80), true},   {6, 3, VSpeeds(120, 80), true},   {9, 3, VSpeeds(120, 80), true},
+        {11, 3, VSpeeds(120, 80), true},  {13, 3, VSpeeds(120, 80), true},  {14, 3, VSpeeds(120, 80), true},
+        {92, 3, VSpeeds(120, 80), true},  {8, 3, VSpeeds(120, 80), false},  {10, 3, VSpeeds(120, 80), false},
+        {4, 3, VSpeeds(120, 80), false},  {12, 3, VSpeeds(120, 80), false}, {1, 3, VSpeeds(120, 80), false},
+        {9, 2, VSpeeds(120, 80), false},  {9, 4, VSpeeds(120, 80), false},  {9, 3, VSpeeds(25, 25), true},
+        {9, 3, VSpeeds(200, 200), true},
+    };
+    for (const auto& c : cases) {
+        auto d3 = MakeD3OverstepDetector(track, context.detectOptions);
+        for (int i = 0; i < 6; ++i) {
+            VOverstepData data = Deviation(2, 1200 + i, 11, 3)->GetData();
+            data.value = 35;  // a distortion of degree 3 still
+            d3->Put(std::make_shared<VOverstepAnalysis>(data, 1, 1, 0));
+        }
+        d3->Put(Deviation(2, 1300, c.type, c.degree, c.speeds));
+        EXPECT_EQ(MembersOfTheOnlyRecord<VD3Overstep>(*d3), c.collected ? 7u : 6u) << Describe(c);
+    }
+}
+
 TEST_F(Kilometres, FailureBeyondAThirdOfOwnFrames)
 {
     const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р"));
@@ -369,6 +581,49 @@ TEST_F(Kilometres, SummariesByListInOrder)
     rater.Put(km);
     const auto types = TypesOf(*TakeReady(rater).at(0));
     EXPECT_EQ(std::vector<uint32_t>(types.begin() + 6, types.end()), (std::vector<uint32_t>{1079, 79, 80, 1106, 107}));
+}
+
+// What a summary detector takes, and which list each deviation joins: two
+// deviations in one list make one summary, in two lists two.
+TEST_F(Kilometres, SummaryListsByTypeSideAndValue)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р"));
+    struct Member {
+        uint32_t type;
+        int32_t side;
+        double value;
+    };
+    const struct {
+        const char* name;
+        bool canting;
+        std::vector<Member> members;
+        std::size_t summaries;
+    } cases[] = {
+        {"canting below its types", true, {{10038, -1, 7}}, 0},
+        {"canting first type", true, {{10039, -1, 7}}, 1},
+        {"canting last type", true, {{10042, -1, 7}}, 1},
+        {"canting above its types", true, {{10043, -1, 7}}, 0},
+        {"NPK type to canting", true, {{10076, -1, 7}}, 0},
+        {"NPK below its types", false, {{10075, 1, 2}}, 0},
+        {"NPK first type", false, {{10076, 1, 2}}, 1},
+        {"NPK last type", false, {{10079, 1, 2}}, 1},
+        {"NPK above its types", false, {{10080, 1, 2}}, 0},
+        {"5 is not above 5", true, {{10039, -1, 5}, {10039, -1, 4}}, 1},
+        {"5.01 is", true, {{10039, -1, 5.01}, {10039, -1, 5}}, 2},
+        {"left apart from right, high", true, {{10039, -1, 7}, {10039, 1, 7}}, 2},
+        {"left apart from right, low", false, {{10076, -1, 2}, {10076, 1, 2}}, 2},
+        {"left high apart from left low", true, {{10039, -1, 7}, {10039, -1, 3}}, 2},
+        {"right high apart from left low", true, {{10039, 1, 7}, {10039, -1, 3}}, 2},
+        {"no side with the right", false, {{10076, 0, 2}, {10076, 1, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+        VSummaryOverstepDetector d(c.canting, track, context.detectOptions);
+        double x = 1010;
+        for (const Member& m : c.members)
+            d.Put(Canting(m.type, m.side, m.value, x += 10));
+        EXPECT_EQ(DrainAfterFlush(d).size(), c.summaries) << c.name;
+        EXPECT_TRUE(DrainAfterFlush(d).empty()) << c.name;  // a second Flush finds the lists empty
+    }
 }
 
 // The rated kilometres feed the report stage: a failed kilometre is marked

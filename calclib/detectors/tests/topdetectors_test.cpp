@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -91,10 +92,27 @@ TEST_F(TopDetectors, ExtraWithEveryChannelOffGivesOnlyMarksPerKilometre)
     }
     // The members answer in the order of the table.
     VExtraOverstepDetector direct(MakeTestRideContext(track, spec));
-    VFrameStage& marks = direct.GetMarkStage();
+    VTopMemberStage& marks = direct.GetMarkStage();
     marks.Put(MakeFrame(990));
     marks.Put(MakeFrame(1000));
     EXPECT_EQ(Types(TakeAll(marks)), (std::vector<uint32_t>{68, 69, 70, 71, 72, 73}));
+}
+
+// The marks of one kilometre share a coordinate; they leave the detector in
+// the order of the table whichever way the car runs.
+TEST_F(TopDetectors, ExtraMarksOfOneFrameLeaveInTableOrder)
+{
+    VOptionsSpec spec;
+    spec.values = kExtraOff;
+    const std::vector<uint32_t> table{68, 69, 70, 71, 72, 73};
+    for (const double step : {10.0, -10.0}) {
+        SCOPED_TRACE(step);
+        VExtraOverstepDetector d(MakeTestRideContext(track, spec));
+        const auto out = step > 0 ? Ride(d, 500, 3500, step) : Ride(d, 3500, 500, step);
+        ASSERT_EQ(out.size(), 18u);
+        for (std::size_t km = 0; km < 3; ++km)
+            EXPECT_EQ(Types({out.begin() + 6 * km, out.begin() + 6 * (km + 1)}), table) << km;
+    }
 }
 
 TEST_F(TopDetectors, ExtraMarksOnlyTheChannelsOff)
@@ -104,7 +122,7 @@ TEST_F(TopDetectors, ExtraMarksOnlyTheChannelsOff)
                    {L"USE_ZAZOR_LEFT", L"Да"},    {L"USE_ZAZOR_RIGHT", L"Нет"},    {L"USE_MAG_ZAZOR_LEFT", L"Да"},
                    {L"USE_MAG_ZAZOR_RIGHT", L"Нет"}};
     VExtraOverstepDetector d(MakeTestRideContext(track, spec));
-    VFrameStage& marks = d.GetMarkStage();
+    VTopMemberStage& marks = d.GetMarkStage();
     marks.Put(MakeFrame(990));
     marks.Put(MakeFrame(1000));
     EXPECT_EQ(Types(TakeAll(marks)), (std::vector<uint32_t>{69, 71, 73}));
@@ -271,6 +289,24 @@ TEST_F(TopDetectors, FramesOutsideTheDirectionFlushTheMembers)
     EXPECT_EQ(stage->frames, 20);  // 1000 ... 1090, 1210 ... 1300
     EXPECT_GE(stage->flushes, 11);
     EXPECT_EQ(CoordsOf(out), std::vector<double>{1050});
+}
+
+// A frame without a place neither reaches the members nor decides the
+// direction of travel.
+TEST_F(TopDetectors, FrameWithoutACoordinateIsPassedOver)
+{
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        auto stage = std::make_shared<FindingStage>(800);
+        Probe d(MakeTestRideContext(track), stage);
+        d.Put(MakeFrame(1000));
+        d.Put(MakeFrame(bad));
+        EXPECT_FALSE(d.HasArranger()) << bad;
+        d.Put(MakeFrame(990));
+        EXPECT_NE(dynamic_cast<const VOverstepArrangerBackward*>(d.GetArranger()), nullptr) << bad;
+        EXPECT_EQ(stage->frames, 2) << bad;
+        d.Put(MakeFrame(bad));
+        EXPECT_EQ(stage->flushes, 0) << bad;
+    }
 }
 
 TEST(ExpressDetector, MembersAnswerInOrderAndTheEndIsNotLost)

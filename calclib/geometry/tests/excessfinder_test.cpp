@@ -84,6 +84,82 @@ TEST(FindExcess, RejectionsAndCompanions)
     EXPECT_EQ(single->GetLength(), 0);
 }
 
+// Run k: k % 3 + 1 points of value k + 1 from 10 k m on, closed by a
+// negative point.
+void PutRun(VFindExcess& finder, int k)
+{
+    const VRangeCondition positive(VInterval(0, 1e9, false, true), VInterval(0, 1e9, true, true));
+    for (int j = 0; j <= k % 3; ++j)
+        finder.Put(VPoint(10.0 * k + j, k + 1), positive);
+    finder.Put(VPoint(10.0 * k + 5, -1), positive);
+}
+
+void ExpectRun(const VExcess& run, int k)
+{
+    ASSERT_EQ(run.GetPoints().size(), static_cast<std::size_t>(k % 3 + 1)) << k;
+    for (std::size_t j = 0; j < run.GetPoints().size(); ++j) {
+        EXPECT_EQ(run.GetPoints()[j].coord, 10.0 * k + static_cast<double>(j)) << k;
+        EXPECT_EQ(run.GetPoints()[j].value, k + 1) << k;
+    }
+}
+
+TEST(FindExcess, HeldAndQueuedRunsKeepTheirPointsWhileTheFinderGoesOn)
+{
+    // The finder gives the storage of a run nobody holds any more to a later
+    // run: a run still held outside, or still queued, never changes, and the
+    // queue keeps its order however long it grows before it is drained.
+    VFindExcess finder;
+    for (int k = 0; k < 100; ++k)
+        PutRun(finder, k);
+    std::vector<VExcessPtr> held;
+    for (int k = 0; k < 70; ++k) {
+        ASSERT_TRUE(finder.Ready());
+        ExpectRun(*finder.Front(), k);
+        if (k % 7 == 0)
+            held.push_back(finder.Front());
+        finder.Pop();
+    }
+    int next = 70;
+    for (int k = 100; k < 300; ++k) {
+        PutRun(finder, k);
+        for (; finder.Ready(); finder.Pop())
+            ExpectRun(*finder.Front(), next++);
+    }
+    EXPECT_EQ(next, 300);
+    EXPECT_TRUE(finder.Empty());
+    for (std::size_t i = 0; i < held.size(); ++i)
+        ExpectRun(*held[i], static_cast<int>(7 * i));
+}
+
+TEST(FindExcess, PopPointsMovesOnlyWhatNobodyElseHolds)
+{
+    VFindExcess finder;
+    PutRun(finder, 2);
+    PutRun(finder, 5);
+    // Held outside: take gets a copy, and the held run keeps its points.
+    const VExcessPtr held = finder.Front();
+    const std::deque<VPoint>* given = nullptr;
+    std::deque<VPoint> taken = finder.PopPoints([&](std::deque<VPoint>&& points) {
+        given = &points;
+        return std::move(points);
+    });
+    EXPECT_NE(given, &held->GetPoints());
+    EXPECT_EQ(taken.size(), 3u);
+    ExpectRun(*held, 2);
+    // Held by the finder alone: take gets the run's own queue.
+    const VExcess* front = finder.Front().get();
+    const std::size_t size = finder.PopPoints([&](std::deque<VPoint>&& points) {
+        given = &points;
+        return points.size();
+    });
+    EXPECT_EQ(given, &front->GetPoints());
+    EXPECT_EQ(size, 3u);
+    EXPECT_TRUE(finder.Empty());
+    // The finder goes on with the storage take left.
+    PutRun(finder, 7);
+    ExpectRun(*finder.Front(), 7);
+}
+
 TEST(Excess, QueriesOnDecreasingCoordinates)
 {
     std::deque<VPoint> points{VPoint(10, 3), VPoint(9.5, -4), VPoint(9, 5), VPoint(8.5, 5)};

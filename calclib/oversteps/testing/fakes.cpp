@@ -228,8 +228,8 @@ VConditionMakers::Condition FakeConditionMakers::MakeWidenCondition(int64_t degr
     return Band(degree, speeds, 1, widenNorm);
 }
 
-VConditionMakers::Condition FakeConditionMakers::MakeNarrowCondition(int64_t degree, const VSpeeds& speeds,
-                                                                     double narrowNorm) const
+VConditionMakers::Condition FakeConditionMakers::MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double,
+                                                                     double narrowNorm, bool) const
 {
     return Band(degree, speeds, -1, -narrowNorm);
 }

@@ -460,7 +460,8 @@ public:
     Condition MakePitCondition(int64_t degree, const VSpeeds& speeds) const override;
     Condition MakeWidenCondition(int64_t degree, const VSpeeds& speeds, double radius, double widenNorm,
                                  double wearNorm, bool gauge1520OnSleepers) const override;
-    Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double narrowNorm) const override;
+    Condition MakeNarrowCondition(int64_t degree, const VSpeeds& speeds, double radius, double narrowNorm,
+                                  bool gauge1520OnSleepers) const override;
     Condition MakeJaggyProfileCondition(int64_t degree, const VSpeeds& speeds) const override;
     // The program's own curve conditions.
     Condition MakeAnpHorizontalCondition(VTrainCategory category, double radius) const override;

@@ -133,6 +133,22 @@ TEST_F(CurveRuns, AnpExcessesLeaveTheOpenRunOut)
     EXPECT_TRUE(run.FindAnpExcesses(4, situation).empty());
 }
 
+// The horizontal limit follows the zero line's radius along the run: for
+// category 4 it is 0.9 below 1600 m and 1.0 from 1600 m, so 0.95 exceeds it
+// only where the radius is small.
+TEST_F(CurveRuns, AnpLimitFollowsTheRadiusAlongTheRun)
+{
+    VSpeeds speeds(80, 70);
+    speeds.SetSpeed(4, VSpeed(80));
+    situation.Set(&VTrackSituation::GetSpeeds, speeds, -1000);
+    situation.Set(&VTrackSituation::GetZeroLineRadius, 1000, -1000);
+    situation.Set(&VTrackSituation::GetZeroLineRadius, 2000, VInterval(30, 60, true, false));
+    VCurveCalc run(Ride());
+    for (int x = 0; x <= 100; ++x)
+        run.samples.push_back(Sample(x, x <= 80 ? 0.95 * kAnpOne : 0));
+    EXPECT_EQ(Spans(run.FindAnpExcesses(4, situation)), (std::vector<std::pair<double, double>>{{0, 29}, {60, 80}}));
+}
+
 TEST_F(CurveRuns, AnpHorizontalLimitOfTheFastElectricTrains)
 {
     SetDetect(L"LST_ANP_NORMA", L"0.9");
@@ -286,6 +302,19 @@ TEST_F(CurveRuns, WearDeviationKeepsTheSideWearNorm)
     EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation, Ride())->GetNorm(), 18);
     situation.Set(&VTrackSituation::GetCurveRadius, 400, -1000);
     EXPECT_EQ(MakeWearOverstep(*runs.front(), -1, situation, Ride())->GetNorm(), 20);
+}
+
+// The wear condition follows the place along the run: under "ЦДИ-436/р"
+// 19 mm is beyond the 18 mm norm up to a radius of 350 m, within the 20 mm
+// above it.
+TEST_F(CurveRuns, WearConditionFollowsTheRadiusAlongTheRun)
+{
+    SetDetect(L"INSTRUCTION", L"ЦДИ-436/р");
+    const VCurveCalc curve = WearCurve({{{10, 30}, 19}});
+    EXPECT_EQ(Spans(curve.FindWearExcesses(situation, 4)), (std::vector<std::pair<double, double>>{{10, 30}}));
+    situation.Set(&VTrackSituation::GetCurveRadius, 400, VInterval(20, 25, true, false));
+    EXPECT_EQ(Spans(curve.FindWearExcesses(situation, 4)),
+              (std::vector<std::pair<double, double>>{{10, 19}, {25, 30}}));
 }
 
 TEST_F(CurveRuns, WearRunsAreClosedByCorruptSamples)

@@ -630,6 +630,31 @@ TEST_F(KmData, CloseExcludesDeviationsOnOwnSideTrackFrames)
     EXPECT_FALSE(km.GetOverstep(2)->IsExcluded());
 }
 
+// Two side-track runs: a deviation between them, or just beside one, stays.
+TEST_F(KmData, CloseExcludesOnlyTheDeviationsOverASideTrackRun)
+{
+    VMVKmData km(2, 1000, situation, 2);
+    for (double x = 1100; x >= 1000; x -= 5)
+        km.AddFrame(Frame(x, 50, (x >= 1020 && x <= 1025) || x == 1080));
+    const struct {
+        double a, b;
+        bool excluded;
+    } cases[] = {{1030, 1070, false}, {1075, 1085, true}, {1010, 1019, false}, {1025, 1025, true},
+                 {1026, 1079, false}, {1000, 1100, true}, {1081, 1095, false}};
+    for (const auto& c : cases) {
+        VOverstepData data;
+        data.begin = c.a;
+        data.end = c.b;
+        data.coord = (c.a + c.b) / 2;
+        data.type = 1;
+        km.AddOverstep(std::make_shared<VOverstepAnalysis>(data, 1, 1, 0));
+    }
+    km.Close(situation);
+    ASSERT_EQ(km.GetOverstepCount(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(km.GetOverstep(i)->IsExcluded(), cases[i].excluded) << cases[i].a << " " << cases[i].b;
+}
+
 TEST_F(KmData, CloseMarksAKilometreWithoutPassengerOrFreightSpeeds)
 {
     situation.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds());

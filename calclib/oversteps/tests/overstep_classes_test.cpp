@@ -60,6 +60,7 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VZazorOverstep)
     MV_ADD_CLASS(VZeroZazorOverstep)
     MV_ADD_CLASS(VZazorExpress)
+    MV_ADD_CLASS(VCurveInfoOverstep)
 #undef MV_ADD_CLASS
     all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
                        return std::make_shared<VControlSectionOverstep>(d);

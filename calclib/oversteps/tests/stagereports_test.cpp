@@ -178,6 +178,56 @@ TEST(DetectorPop, ArrangerHeapOrder)
     EXPECT_EQ(up, (std::vector<double>{10, 20, 30, 40, 50}));
 }
 
+// Equal coordinates leave in the order they came, in either order of
+// coordinates, also when pushes and pops interleave.
+TEST(DetectorPop, ArrangerHeapKeepsTheArrivalOfEqualCoordinates)
+{
+    std::vector<VOverstepPtr> at10, at20;
+    for (int i = 0; i < 9; ++i) {
+        at10.push_back(At(10));
+        at20.push_back(At(20));
+    }
+    const auto pushAll = [&](auto& heap) {
+        for (int i = 0; i < 9; ++i) {
+            heap.Push(at20[i]);
+            heap.Push(at10[i]);
+        }
+    };
+    const auto popAll = [](auto& heap) {
+        std::vector<VOverstepPtr> out;
+        while (!heap.Empty()) {
+            out.push_back(heap.Top());
+            heap.Pop();
+        }
+        return out;
+    };
+    std::vector<VOverstepPtr> up = at10, down = at20;
+    up.insert(up.end(), at20.begin(), at20.end());
+    down.insert(down.end(), at10.begin(), at10.end());
+
+    VOverstepHeap<std::greater<>> ascending;
+    pushAll(ascending);
+    EXPECT_EQ(popAll(ascending), up);
+    VOverstepHeap<std::less<>> descending;
+    pushAll(descending);
+    EXPECT_EQ(popAll(descending), down);
+
+    // Three taken, then more of the same coordinate arrive behind the rest.
+    VOverstepHeap<std::greater<>> interleaved;
+    for (int i = 0; i < 5; ++i)
+        interleaved.Push(at10[i]);
+    std::vector<VOverstepPtr> out;
+    for (int i = 0; i < 3; ++i) {
+        out.push_back(interleaved.Top());
+        interleaved.Pop();
+    }
+    for (int i = 5; i < 9; ++i)
+        interleaved.Push(at10[i]);
+    for (const auto& o : popAll(interleaved))
+        out.push_back(o);
+    EXPECT_EQ(out, at10);
+}
+
 TEST(DetectorPop, PointQueueAndCompositeAndSelectorRange)
 {
     std::deque<VPoint> queue{VPoint(1, 1), VPoint(2, 2)};

@@ -8,44 +8,18 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/testing/optionvalues.h"
 #include "calclib/ride/chainplan.h"
+#include "calclib/ride/testing/chaintags.h"
 
 namespace chainplan_test {
 
 using S = VRideStage;
 using testing_support::SetOptionValue;
 
-// Every option the chain plan tests.
-const wchar_t* const kTested[] = {
-    L"REQUEST_PPR_DATA", L"JOINT_CALCULATOR", L"ZAZOR_CORRUPT_DETECTION", L"USE_ZAZOR_LEFT", L"USE_ZAZOR_RIGHT",
-    L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT", L"USE_RAIL_LENGTH_LEFT", L"USE_RAIL_LENGTH_RIGHT",
-    L"USE_BUTT_STRAP_LEFT", L"USE_BUTT_STRAP_RIGHT", L"USE_TRASH_FILTER", L"GPS_TIME_INTERPOLATION", L"VERIFY_TIME",
-    L"USE_GRADIENT", L"MEAN_CALC_EXPERIMENT", L"ENABLE_COORDINATES_CORRECTION", L"USE_RICH_LEFT", L"USE_RICH_RIGHT",
-    L"USE_LEVEL", L"USE_CURV"};
+VDetectOptions Canonical() { return testing_support::CanonicalChainOptions(); }
 
-// The corrected coordinate saved, invalid coordinates shown, everything else
-// off.
-VDetectOptions Canonical()
-{
-    VDetectOptions options;
-    for (const wchar_t* name : kTested)
-        SetOptionValue(options, name, L"Нет");
-    SetOptionValue(options, L"SAVE_CORRECTED_COORDINATE", L"Да");
-    SetOptionValue(options, L"SHOW_INVALID_COORD", L"Да");
-    return options;
-}
+const std::vector<S>& kCanonicalProcessing = testing_support::CanonicalProcessingChain();
 
-const std::vector<S> kCanonicalProcessing = {
-    S::MeanCalculator,    S::MarkerDetector,       S::CurveDetectorLeft, S::CurveDetectorRight,
-    S::CorrectedCurveDetectorLeft, S::CorrectedCurveDetectorRight, S::LevelWeightLeft,
-    S::LevelWeightRight,  S::SwitchDetector,       S::JointDetector,     S::Writer};
-
-std::vector<std::wstring> Names(const std::vector<S>& stages)
-{
-    std::vector<std::wstring> names;
-    for (S stage : stages)
-        names.push_back(GetRideStageName(stage));
-    return names;
-}
+std::vector<std::wstring> Names(const std::vector<S>& stages) { return testing_support::StageNames(stages); }
 
 TEST(ChainPlan, CanonicalOptionsGiveTheBareChains)
 {
@@ -144,7 +118,7 @@ TEST(ChainPlan, TheWriterGoesWhereTheCorrectedCoordinateOptionSays)
 TEST(ChainPlan, JointCalculatorReplacesEveryGapStage)
 {
     VDetectOptions options = Canonical();
-    for (const wchar_t* name : kTested)
+    for (const wchar_t* name : testing_support::ChainOptionNames())
         if (std::wstring(name).find(L"ZAZOR") != std::wstring::npos ||
             std::wstring(name).find(L"RAIL_LENGTH") != std::wstring::npos ||
             std::wstring(name).find(L"BUTT_STRAP") != std::wstring::npos)

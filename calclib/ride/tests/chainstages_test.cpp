@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <typeinfo>
 
@@ -15,6 +16,10 @@
 #include "calclib/detection/levelweight.h"
 #include "calclib/detection/meancalculator.h"
 #include "calclib/detection/trackregistration.h"
+#include "calclib/detectors/profile.h"
+#include "calclib/detectors/testing/extratesting.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/testing/optionvalues.h"
 #include "calclib/ride/chainstages.h"
 #include "calclib/situation/ridestart.h"
 
@@ -63,6 +68,7 @@ TEST(ChainStages, EachTagGetsItsOwnClass)
         {S::GpsTimeInterpolation, &Is<VGPSTimeInterpolation>},
         {S::VerifyTime, &Is<VVerifyTime>},
         {S::RichCalculator, &Is<VRichCalculator>},
+        {S::ProfileCalculator, &Is<VProfileCalculator>},
         {S::MeanCalculatorExperiment, &Is<VMeanCalculatorExperiment>},
         {S::MeanCalculator, &Is<VMeanCalculator>},
         {S::MarkerDetector, &Is<VMarkerDetector>},
@@ -78,9 +84,9 @@ TEST(ChainStages, EachTagGetsItsOwnClass)
         ASSERT_TRUE(stage);
         EXPECT_TRUE(c.is(stage));
     }
-    // Every tag but the profile calculator has its stage.
+    // Every tag has its stage.
     for (int tag = 0; tag <= static_cast<int>(S::InvalidCoordFilter); ++tag) {
-        if (static_cast<S>(tag) != S::ParameterSourcePpr && static_cast<S>(tag) != S::ProfileCalculator) {
+        if (static_cast<S>(tag) != S::ParameterSourcePpr) {
             EXPECT_TRUE(MakeRideStage(static_cast<S>(tag), context, writer)) << tag;
         }
     }
@@ -98,12 +104,44 @@ TEST(ChainStages, APlannedStageThatCannotBeMadeIsNamedInTheLog)
     RecordingRecorder recorder;
     auto writer = std::make_shared<VParameterWriter>(&recorder);
     LogCapture log;
-    const std::vector<S> plan = {S::MeanCalculator, S::ProfileCalculator, S::LevelWeightLeft, S::Writer};
+    // A tag of no stage this program knows (a plan of a later version).
+    const S unknown = static_cast<S>(static_cast<int>(S::InvalidCoordFilter) + 1);
+    const std::vector<S> plan = {S::MeanCalculator, unknown, S::LevelWeightLeft, S::Writer};
     const auto entries = MakeRideStages(plan, context, writer);
     EXPECT_EQ(GetTags(entries), std::vector<S>({S::MeanCalculator, S::LevelWeightLeft, S::Writer}));
     EXPECT_EQ(GetStages(entries).back(), writer);
     EXPECT_EQ(log.Count(VLOG_WARN, L"не построено"), 1u);
-    EXPECT_TRUE(log.Contains(VLOG_WARN, L"VProfileCalculator"));
+}
+
+// The profile calculator reads the profile type of the ride's calculation
+// options: of the lower rail, each frame but the last is lowered by half its
+// cross level once its successor has taken its value.
+TEST(ChainStages, TheProfileCalculatorFollowsTheRidesProfileType)
+{
+    ScopedSituation situation;
+    for (const wchar_t* type : {L"по нижней нити", L"по средней линии"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(type)));
+        VRideContext context = MakeProcessRideContext();
+        auto calc = std::make_shared<VCalcOptions>(*context.calcOptions);
+        SetOptionValue(*calc, L"PROFILE_TYPE", type);
+        context.calcOptions = calc;
+        const bool lower = std::wstring(type) == L"по нижней нити";
+        auto stage = MakeRideStage(S::ProfileCalculator, context, nullptr);
+        std::vector<std::shared_ptr<VMvParameter>> frames;
+        for (int i = 0; i < 3; ++i) {
+            frames.push_back(MakeFrameAt(1000 + i, [](VMvParameter& f) {
+                SetSlot(f.gradient, 2);
+                SetSlot(f.level, -100);
+            }));
+            stage->Put(frames.back());
+        }
+        EXPECT_EQ(TakeReady(*stage).size(), 2u);
+        EXPECT_EQ(DrainAfterFlush(*stage).size(), 1u);
+        const double step = std::tan(0.002) * 100;
+        EXPECT_FLOAT_EQ(frames[0]->computed[VMvParameter::kProfile].value, lower ? -5 : 0);
+        EXPECT_FLOAT_EQ(frames[1]->computed[VMvParameter::kProfile].value, step - (lower ? 5 : 0));
+        EXPECT_FLOAT_EQ(frames[2]->computed[VMvParameter::kProfile].value, 2 * step);
+    }
 }
 
 TEST(ChainStages, TheSideTrackHandlerTellsTheRidesNotifier)

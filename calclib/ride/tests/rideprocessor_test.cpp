@@ -18,6 +18,8 @@
 #include "calclib/ride/chainplan.h"
 #include "calclib/ride/chainstages.h"
 #include "calclib/ride/rideprocessor.h"
+#include "calclib/ride/testing/ridefakes.h"
+#include "calclib/acquisition/mvconfig.h"
 #include "calclib/situation/ridestart.h"
 
 namespace rideprocessor_test {
@@ -25,6 +27,15 @@ namespace rideprocessor_test {
 using namespace testing_support;
 
 using Events = std::vector<std::string>;
+
+// The program settings, initialised, for the life of the object.
+class ScopedConfig {
+public:
+    ScopedConfig() { VSingleton<VMvConfig>::SetInitialized(); }
+
+private:
+    VSingleton<VMvConfig>::VScopedOverride config_;
+};
 
 // Passes the frames on; holds the newest back until a Flush.
 class HoldingStage : public VHoldLastQueuedProcessor<VRideFramePtr, VRideFramePtr> {
@@ -62,49 +73,6 @@ private:
     int throwOn_;
 };
 
-// A new kilometre every `perKm` frames; the open one comes out at the Flush.
-class FakeKmProcessor : public VRideKmProcessor {
-public:
-    explicit FakeKmProcessor(int perKm) : perKm_(perKm) {}
-
-    void Put(const VRideFramePtr& frame) override
-    {
-        frames.push_back(frame->frameNumber);
-        if (++open_ == perKm_)
-            Close();
-    }
-    void Put(const VOverstepPtr& overstep) override { oversteps.push_back(overstep); }
-    bool Ready() const override { return !out_.empty(); }
-    bool Empty() const override { return out_.empty(); }
-    const VRideKmPtr& Front() const override { return out_.front(); }
-    void Pop() override { out_.pop_front(); }
-    void Flush() override
-    {
-        if (open_ > 0)
-            Close();
-    }
-
-    std::vector<int32_t> frames;
-    std::vector<VOverstepPtr> oversteps;
-
-private:
-    void Close()
-    {
-        out_.push_back(std::make_shared<VMVKmData>(VMVKmPlace{}));
-        open_ = 0;
-    }
-
-    int perKm_;
-    int open_ = 0;
-    std::deque<VRideKmPtr> out_;
-};
-
-class KmSink : public VDataIn<VRideKmPtr> {
-public:
-    void Put(const VRideKmPtr& km) override { kms.push_back(km); }
-    std::vector<VRideKmPtr> kms;
-};
-
 class RideProcessor : public ::testing::Test {
 protected:
     RideProcessor() { processor.InstallSection(MakeStages()); }
@@ -128,7 +96,7 @@ protected:
         km = std::make_shared<FakeKmProcessor>(10);
         stages.kmProcessor = km;
         stages.kmRater = std::make_shared<VDummyProcessor<VRideKmPtr>>();
-        sheets = std::make_shared<KmSink>();
+        sheets = std::make_shared<FakeSheets>();
         stages.sheets = sheets;
         return stages;
     }
@@ -136,6 +104,7 @@ protected:
     static VMvParameter Frame(int32_t number) { return *MakeFrame(number, 100.0 + number); }
 
     ScopedSituation situation_;
+    ScopedConfig config_;
     Events events;
     RecordingRecorder recorder;
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
@@ -144,7 +113,7 @@ protected:
     std::shared_ptr<VParameterWriter> writer;
     std::shared_ptr<FakeDetector> geometry, extra, service;
     std::shared_ptr<FakeKmProcessor> km;
-    std::shared_ptr<KmSink> sheets;
+    std::shared_ptr<FakeSheets> sheets;
 };
 
 TEST_F(RideProcessor, ResultsAreTakenOnceAndDroppedByTheNextFrame)
@@ -213,8 +182,10 @@ TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
     processor.Finish();
     deviations += processor.TakeOversteps().size();
     // The detectors finish, geometry, extra, service, before their flush.
-    EXPECT_EQ(events, Events({"geometry:Finish", "extra:Finish", "service:Finish", "geometry:Flush", "extra:Flush",
-                              "service:Flush"}));
+    // The express detector is flushed first in the final pump, and never
+    // finished: it serves the next section too.
+    EXPECT_EQ(events, Events({"geometry:Finish", "extra:Finish", "service:Finish", "express:Flush", "geometry:Flush",
+                              "extra:Flush", "service:Flush"}));
     std::vector<int32_t> all;
     for (int32_t n = 1; n <= 25; ++n)
         all.push_back(n);
@@ -227,9 +198,9 @@ TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
     // reach the kilometre processor as well.
     EXPECT_EQ(deviations, 8u);
     EXPECT_EQ(km->oversteps.size(), 8u);
-    // The express detector is drained by Ready even at the end: of 3, 6,
-    // ..., 24 it keeps the held one.
-    EXPECT_EQ(processor.TakeExpressOversteps().size(), 7u);
+    // Every express deviation of the section, 3, 6, ..., 24, the held one
+    // too.
+    EXPECT_EQ(processor.TakeExpressOversteps().size(), 8u);
     // Kilometres after 10 and 20 frames, and the open one.
     EXPECT_EQ(processor.TakeKmData().size(), 3u);
     EXPECT_EQ(sheets->kms.size(), 3u);
@@ -245,6 +216,9 @@ TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
     for (int32_t n = 1; n <= 3; ++n)
         processor.Put(Frame(n));
     EXPECT_EQ(geometry->frames, std::vector<int32_t>({1}));
+    // The express detector goes on with the ride's next section.
+    all.insert(all.end(), {1, 2});
+    EXPECT_EQ(express->frames, all);
 }
 
 TEST_F(RideProcessor, ASectionWithoutARequiredStageIsRefused)

@@ -1,0 +1,300 @@
+#include "calclib/ride/testing/riderun.h"
+
+#include <algorithm>
+#include <mutex>
+#include <sstream>
+
+#include "calclib/acquisition/receiverasio.h"
+#include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/detectors/conditionmakers.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/intake/coordbinder.h"
+#include "calclib/intake/measurecollector.h"
+#include "calclib/norms/detecttables.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/kmdata.h"
+#include "calclib/ride/sectiondetectors.h"
+#include "calclib/ride/testing/ridefakes.h"
+#include "calclib/situation/ridestart.h"
+
+namespace testing_support {
+
+namespace {
+
+// The kilometre processor the frames leave the processing chain into,
+// noting their numbers on the way.
+class TappedKmProcessor : public VRideKmProcessor {
+public:
+    TappedKmProcessor(std::shared_ptr<VRideKmProcessor> km, std::vector<int32_t>& numbers, const bool& keep)
+        : km_(std::move(km)), numbers_(numbers), keep_(keep)
+    {
+    }
+
+    void Put(const VRideFramePtr& frame) override
+    {
+        if (keep_)
+            numbers_.push_back(frame->frameNumber);
+        km_->Put(frame);
+    }
+    void Put(const VOverstepPtr& overstep) override { km_->Put(overstep); }
+    bool Ready() const override { return km_->Ready(); }
+    bool Empty() const override { return km_->Empty(); }
+    const VRideKmPtr& Front() const override { return km_->Front(); }
+    void Pop() override { km_->Pop(); }
+    VRideKmPtr TakeFront() override { return km_->TakeFront(); }
+    void Flush() override { km_->Flush(); }
+    void Finish() override { km_->Finish(); }
+
+private:
+    std::shared_ptr<VRideKmProcessor> km_;
+    std::vector<int32_t>& numbers_;
+    const bool& keep_;
+};
+
+// The local time the ride folder is named by.
+VTime RideClock()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 8;
+    t.minute = 30;
+    return t;
+}
+
+}  // namespace
+
+std::vector<std::wstring> DescribeDeviations(const std::vector<VOverstepPtr>& deviations)
+{
+    std::vector<std::wstring> lines;
+    for (const VOverstepPtr& o : deviations) {
+        std::wostringstream line;
+        line.precision(10);
+        line << static_cast<int>(o->GetKind()) << L' ' << o->GetDegree() << L' ' << o->GetWayCoord().km << L' '
+             << o->GetWayCoord().m << L' ' << o->GetCoord() << L' ' << o->GetValue() << L' ' << o->GetLength() << L' '
+             << o->GetSide() << L' ' << o->GetRestrictedSpeeds().GetSpeed(0).GetValue() << L' '
+             << o->GetRestrictedSpeeds().GetSpeed(1).GetValue() << L' ' << o->GetCommentText();
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::vector<std::wstring> DescribeKilometres(const std::vector<VRideKmPtr>& kilometres)
+{
+    std::vector<std::wstring> lines;
+    for (const VRideKmPtr& k : kilometres) {
+        std::wostringstream line;
+        line << k->GetKmNum() << L' ' << k->GetFrameCount() << L' ' << k->GetOverstepCount() << L' '
+             << k->GetTotalScore() << L' ' << k->GetMark();
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::vector<VMvImportedParameter> ReplayFrameFile(const std::string& path, std::size_t frames)
+{
+    VReceiverSettings settings;
+    settings.hasDecodeContext = true;
+    settings.clock = std::make_shared<VRecordingClock>();
+    VMvRideDescr ride;
+    ride.dataSource = kDataSourceInmFast;
+    ride.inm.fileName = VFileName(std::wstring(path.begin(), path.end()));
+    ride.inm.firstFrame = 0;
+    ride.inm.lastFrame = frames - 1;
+    VMvReceiverASIO receiver(settings);
+    std::vector<VMvImportedParameter> out;
+    if (frames == 0 || !receiver.Start(ride, L""))
+        return out;
+    out.reserve(frames);
+    // The file source holds back once about a thousand frames wait: take
+    // them as they come until the end of the file has been queued.
+    for (int idle = 0; idle < 10000;) {
+        const bool ended = receiver.endOfFile.get();
+        std::size_t taken = 0;
+        {
+            VReceivedFrameQueue& queue = receiver.GetQueue();
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            for (; !queue.frames.empty(); queue.frames.pop_front(), ++taken)
+                out.push_back(queue.frames.front());
+        }
+        if (ended && taken == 0)
+            break;
+        if (taken == 0) {
+            ++idle;
+            SleepMs(1);
+        }
+    }
+    receiver.Stop();
+    return out;
+}
+
+VGeneratedRideScope::VGeneratedRideScope(const VGeneratedRide& ride,
+                                         const std::vector<std::pair<std::wstring, std::wstring>>& detectOptions)
+{
+    VSingleton<VDetectOptions>::SetInitialized();
+    for (const auto& [name, value] : detectOptions)
+        SetDetectOption(name, value);
+    VAprinfo way = ride.Way();
+    way.isLoaded = true;
+    VSingleton<VSituation>::Instance() = VSituation(way);
+    VSingleton<VSituation>::SetInitialized();
+    {
+        std::lock_guard<std::mutex> lock(CoordCorrectionMutex());
+        VCoordCorrection::Instance().Init(way, 18, 30);
+    }
+    InstallDetectTables();
+}
+
+VGeneratedRideScope::~VGeneratedRideScope() = default;
+
+struct VRideSession::Parts {
+    Parts(const VGeneratedRide& ride, const std::wstring& spooler, VRideOutcome& outcome, const bool& keep)
+        : way(ride.Way()),
+          start(MakeProcessRideContext()),
+          waves(VSingleton<VSituation>::Instance()),
+          makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves))),
+          recorder(std::make_shared<FakeRideRecorder>(spooler + L"/recordings")),
+          binder(bindStart, outputs, flags, start.correction)
+    {
+        way.isLoaded = true;
+        start.conditionMakers = FindConditionMakers();
+        VRideProcessorSetup setup;
+        setup.spoolerFolder = spooler;
+        setup.sectionName = L"generated ride";
+        setup.expressDetector = MakeExpressDetector(start);
+        setup.recorder = recorder;
+        setup.switches = VChainSwitches{};
+        setup.clock = RideClock;
+        // The section's own detectors and kilometre stages, the frames into
+        // the kilometre processor noted.
+        setup.sectionStages = [&outcome, &keep](const VSectionStageStart& section, VRideSectionStages& stages) {
+            VRideSectionStages made = MakeSectionStages(*section.context, section.rideFolder, section.rideFileName);
+            stages.geometry = std::move(made.geometry);
+            stages.extra = std::move(made.extra);
+            stages.service = std::move(made.service);
+            stages.railGaps = std::move(made.railGaps);
+            stages.kmAggregator = std::move(made.kmAggregator);
+            stages.kmProcessor = std::make_shared<TappedKmProcessor>(std::move(made.kmProcessor), outcome.chainOut, keep);
+            stages.kmRater = std::move(made.kmRater);
+            stages.report = std::move(made.report);
+        };
+        processor = std::make_unique<VMvRideProcessor>(std::move(setup));
+    }
+
+    VAprinfo way;
+    // The ride's context before its section opens: the express detector's
+    // and the condition makers'.
+    VRideContext start;
+    VSituationWaveQueries waves;
+    VScopedConditionMakers makers;
+    std::shared_ptr<FakeRideRecorder> recorder;
+    std::unique_ptr<VMvRideProcessor> processor;
+    VMeasureCollector collector{true, false};
+    VBindStartOptions bindStart;
+    VBindOutputs outputs;
+    VBindConfirmFlags flags;
+    VMvCoordBinder binder;
+    VMvParameter frame;
+};
+
+VRideSession::VRideSession(const VGeneratedRide& ride, const std::wstring& spooler)
+    : parts_(std::make_unique<Parts>(ride, spooler, outcome_, keep_))
+{
+    Parts& p = *parts_;
+    p.processor->BuildChain(p.way, MakeRideDescr(1, RideClock()), 0);
+    outcome_.rideFolder = p.processor->GetRideFolder();
+    outcome_.rideFileName = p.processor->GetRideFileName(p.processor->GetRecordingNumber());
+    outcome_.recordingFolder = p.recorder->GetLastSegmentFolder();
+    p.binder.SetSection(p.way, 0, p.way.absCoordBase, p.way.absCoordEnd, 1.0, false, false);
+}
+
+VRideSession::~VRideSession() = default;
+
+VMvRideProcessor& VRideSession::Processor()
+{
+    return *parts_->processor;
+}
+
+void VRideSession::Take()
+{
+    VMvRideProcessor& processor = *parts_->processor;
+    deviationCount_ += processor.TakeOversteps().size();
+    kilometreCount_ += processor.TakeKmData().size();
+    railGapCount_ += processor.TakeRailGaps().size();
+    if (keep_) {
+        for (auto& o : processor.TakeOversteps())
+            outcome_.deviations.push_back(o);
+        for (auto& o : processor.TakeExpressOversteps())
+            outcome_.express.push_back(o);
+        for (auto& k : processor.TakeKmData())
+            outcome_.kilometres.push_back(k);
+    }
+    processor.ClearResults();
+}
+
+void VRideSession::Pass(bool ending)
+{
+    Parts& p = *parts_;
+    while (p.collector.GetHeldCount() > 0 && p.collector.Release(ending)) {
+        for (; p.collector.Ready(); p.collector.Pop())
+            p.binder.Process(p.collector.Front());
+        while (p.binder.HasReady()) {
+            p.binder.TakeReady(p.frame);
+            if (keep_)
+                outcome_.processed.push_back(p.frame.frameNumber);
+            p.processor->Put(p.frame);
+            Take();
+        }
+    }
+}
+
+void VRideSession::Feed(const VMvImportedParameter* frames, std::size_t count, const std::vector<std::size_t>& chunks)
+{
+    std::size_t next = 0;
+    for (std::size_t c = 0; next < count; ++c) {
+        const std::size_t chunk = chunks.empty() ? count : std::max<std::size_t>(1, chunks[c % chunks.size()]);
+        const std::size_t end = std::min(count, next + chunk);
+        for (; next < end; ++next)
+            parts_->collector.Put(frames[next]);
+        Pass(false);
+    }
+}
+
+void VRideSession::End()
+{
+    Pass(true);
+    parts_->processor->Finish();
+    Take();
+}
+
+void VRideSession::KeepResults(bool keep)
+{
+    keep_ = keep;
+}
+
+const VRideOutcome& VRideSession::Outcome()
+{
+    outcome_.recorded = parts_->recorder->frames;
+    return outcome_;
+}
+
+std::size_t VRideSession::RecordedCount() const
+{
+    return parts_->recorder->frames.size();
+}
+
+VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,
+                     const std::vector<std::size_t>& chunks, const std::wstring& spooler)
+{
+    VRideOutcome outcome;
+    {
+        VRideSession session(ride, spooler);
+        session.Feed(frames.data(), frames.size(), chunks);
+        session.End();
+        outcome = session.Outcome();
+    }
+    return outcome;
+}
+
+}  // namespace testing_support
