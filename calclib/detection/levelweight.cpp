@@ -5,6 +5,7 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/exception.h"
+#include "calclib/detection/prefixend.h"
 
 double ResolveLevelWeightBase()
 {
@@ -28,16 +29,8 @@ VLevelWeightCalculator::VLevelWeightCalculator(int sign, double weightBase)
 
 std::size_t VLevelWeightCalculator::FindUnweighted() const
 {
-    std::size_t low = 0;
-    std::size_t high = buffer_.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (buffer_[middle]->levelWeighted[slot_])
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return FindPrefixEnd(buffer_, weighted_,
+                         [this](const std::shared_ptr<VMvParameter>& f) { return f->levelWeighted[slot_]; });
 }
 
 void VLevelWeightCalculator::ComputeWeight(std::size_t index)
@@ -64,6 +57,7 @@ void VLevelWeightCalculator::ComputeWeight(std::size_t index)
     }
     d.levelWeights[slot_].Update(static_cast<float>(weight), false);
     d.levelWeighted[slot_] = true;
+    weighted_ = index + 1;
 }
 
 void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
@@ -89,11 +83,8 @@ void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
     // is weighed and let go at once rather than holding every later frame.
     if (!(std::fabs(buffer_.back()->absCoord - d->absCoord) <= half))
         ComputeWeight(index);
-    while (buffer_.front() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half)) {
-        output_.push_back(std::move(buffer_.front()));
-        buffer_.pop_front();
-        counts_.pop_front();
-    }
+    while (buffer_.front() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half))
+        Release();
 }
 
 void VLevelWeightCalculator::Flush()
@@ -102,10 +93,17 @@ void VLevelWeightCalculator::Flush()
         const std::size_t index = FindUnweighted();
         if (index < buffer_.size())
             ComputeWeight(index);
-        output_.push_back(std::move(buffer_.front()));
-        buffer_.pop_front();
-        counts_.pop_front();
+        Release();
     }
+}
+
+void VLevelWeightCalculator::Release()
+{
+    output_.push_back(std::move(buffer_.front()));
+    buffer_.pop_front();
+    counts_.pop_front();
+    if (weighted_ > 0)
+        --weighted_;
 }
 
 void VMvParameterDelay::Put(const std::shared_ptr<VMvParameter>& frame)

@@ -42,6 +42,8 @@ private:
     // all are (the weighted frames are always a prefix).
     std::size_t FindUnweighted() const;
     void ComputeWeight(std::size_t index);
+    // Lets the oldest held frame go.
+    void Release();
 
     int sign_;
     double window_;
@@ -51,6 +53,9 @@ private:
     // included, so the count over any run of held frames is a difference.
     VRecordRing<uint64_t> counts_;
     uint64_t counted_ = 0;
+    // The weighted frames at the front as this stage counts them: the
+    // search's first guess.
+    std::size_t weighted_ = 0;
 };
 
 class VMvParameterDelay

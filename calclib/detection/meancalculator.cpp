@@ -6,6 +6,7 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/exception.h"
+#include "calclib/detection/prefixend.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/oversteps/tracksituation.h"
@@ -151,16 +152,7 @@ void VMeanCalculatorStage::PopSample()
 
 std::size_t VMeanCalculatorStage::FindUndone() const
 {
-    std::size_t low = 0;
-    std::size_t high = buffer_.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (buffer_[middle]->computedFlag)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return FindPrefixEnd(buffer_, done_, [](const std::shared_ptr<VMvParameter>& f) { return f->computedFlag; });
 }
 
 std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h, WindowHint* hint) const
@@ -236,13 +228,13 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
     const double currentCoord = currentFrame->absCoord;
     // A coordinate that is not a number lies within no window: such a frame
     // is computed and let go at once rather than holding every later frame.
-    if (!(std::fabs(buffer_.back()->absCoord - currentCoord) <= half))
+    done_ = current;
+    if (!(std::fabs(buffer_.back()->absCoord - currentCoord) <= half)) {
         Kernel(current);
-    while (buffer_.front().get() != currentFrame && !(std::fabs(Coord(0) - currentCoord) <= half)) {
-        output_.push_back(std::move(buffer_.front()));
-        buffer_.pop_front();
-        PopSample();
+        done_ = current + 1;
     }
+    while (buffer_.front().get() != currentFrame && !(std::fabs(Coord(0) - currentCoord) <= half))
+        Release();
 }
 
 void VMeanCalculatorStage::Flush()
@@ -251,11 +243,17 @@ void VMeanCalculatorStage::Flush()
     // windows would only have shrunk towards the oldest held frame.
     for (std::size_t i = FindUndone(); i < buffer_.size(); ++i)
         Kernel(i);
-    while (!buffer_.empty()) {
-        output_.push_back(std::move(buffer_.front()));
-        buffer_.pop_front();
-        PopSample();
-    }
+    while (!buffer_.empty())
+        Release();
+}
+
+void VMeanCalculatorStage::Release()
+{
+    output_.push_back(std::move(buffer_.front()));
+    buffer_.pop_front();
+    PopSample();
+    if (done_ > 0)
+        --done_;
 }
 
 // ------------------------------------------------------------------ classic

@@ -117,9 +117,14 @@ protected:
     std::size_t rises_ = 0;
     std::size_t falls_ = 0;
     std::size_t unordered_ = 0;
+    // The computed frames at the front as this stage counts them: the
+    // search's first guess.
+    std::size_t done_ = 0;
 
 private:
     std::size_t FindUndone() const;
+    // Lets the oldest held frame go.
+    void Release();
     Sample& PushSample(double coord);
     void PopSample();
     // Counts the pair (a, b) of neighbouring coordinates in or out.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -17,7 +19,6 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
-#include "calclib/oversteps/overstep_order.h"
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/oversteps/tracksituation.h"
 
@@ -86,9 +87,10 @@ public:
     VWorkbookFile& operator=(const VWorkbookFile&) = delete;
     ~VWorkbookFile() { Abandon(); }
 
-    void Text(lxw_row_t row, lxw_col_t col, const std::wstring& text)
+    void Text(lxw_row_t row, lxw_col_t col, const std::wstring& text) { Text(row, col, WStringToUtf8(text).c_str()); }
+    void Text(lxw_row_t row, lxw_col_t col, const char* utf8)
     {
-        Keep(worksheet_write_string(sheet_, row, col, WStringToUtf8(text).c_str(), nullptr), row, col);
+        Keep(worksheet_write_string(sheet_, row, col, utf8, nullptr), row, col);
     }
     void Number(lxw_row_t row, lxw_col_t col, double value)
     {
@@ -153,6 +155,39 @@ private:
     lxw_col_t errorCol_ = 0;
 };
 
+// Appends the text as a cell of a row's texts: UTF-8 ended by a zero (a
+// cell's text ends at its first zero anyway).
+void AddCell(std::string& cells, const std::wstring& text)
+{
+    cells += WStringToUtf8(text);
+    cells += '\0';
+}
+
+// The starts of the cells of a row's texts.
+std::vector<const char*> SplitCells(const std::string& cells)
+{
+    std::vector<const char*> starts;
+    for (size_t at = 0; at < cells.size(); at = cells.find('\0', at) + 1)
+        starts.push_back(cells.c_str() + at);
+    return starts;
+}
+
+// A row is ordered by its place as OverstepPlaceLess orders deviations.
+template <class Row>
+bool RowPlaceLess(const Row& a, const Row& b)
+{
+    return std::is_lt(std::weak_order(a.coord, b.coord));
+}
+
+constexpr size_t kLeadingCells = 11;
+constexpr size_t kCategoryCount = ALL_TRAIN_CATEGORIES.size();
+static_assert(kCategoryCount <= 32, "a bit per category");
+
+VTrainCategory CategoryAt(size_t index)
+{
+    return ALL_TRAIN_CATEGORIES.begin()[index];
+}
+
 void WriteHeaders(VWorkbookFile& file, const std::vector<std::wstring>& headers)
 {
     for (size_t col = 0; col < headers.size(); ++col)
@@ -215,24 +250,72 @@ void VOverstepReportXLSX::Put(const std::shared_ptr<VMVKmData>& kmPtr)
     row.mark = MarkLetter(km.GetMark436());
     row.description = km.GetDescription(AssessedTypes);
 
-    // Picked apart first, so that a kilometre whose query fails leaves nothing.
-    std::deque<OverstepPtr> picked;
+    // Made apart first, so that a kilometre whose query fails leaves nothing.
+    std::deque<VOverstepReportRow> picked;
     std::deque<VControlReportRow> controls;
     for (size_t i = 0; i < km.GetOverstepCount(); ++i) {
         const OverstepPtr& o = km.GetOverstep(i);
         const uint32_t type = o->GetType();
         if (AssessedTypes.contains(type) && (!o->IsExcluded() || IsListedExclusion(o->GetExclusionReason())))
-            picked.push_back(o);
-        if (ControlSectionTypes.contains(type)) {
-            const double begin = o->GetBegin();
-            const double end = o->GetEnd();
-            controls.push_back({o, KmMetreText(situation_.GetRealCoord(std::min(begin, end))),
-                                KmMetreText(situation_.GetRealCoord(std::max(begin, end)))});
-        }
+            picked.push_back(MakeOverstepRow(*o));
+        if (ControlSectionTypes.contains(type))
+            controls.push_back(MakeControlRow(*o));
     }
     kmRows_.push_back(std::move(row));
-    oversteps_.insert(oversteps_.end(), picked.begin(), picked.end());
-    controls_.insert(controls_.end(), controls.begin(), controls.end());
+    std::move(picked.begin(), picked.end(), std::back_inserter(oversteps_));
+    std::move(controls.begin(), controls.end(), std::back_inserter(controls_));
+}
+
+VOverstepReportRow VOverstepReportXLSX::MakeOverstepRow(const VBasicOverstep& o) const
+{
+    VOverstepReportRow row;
+    row.coord = o.GetCoord();
+    for (size_t i = 0; i < kCategoryCount; ++i)
+        if (o.GetPrkSpeeds().HasSpeed(CategoryAt(i)))
+            row.speedCategories |= 1u << i;
+    row.norm = o.GetNorm();
+    row.value = o.GetValue();
+    row.length = o.GetLength();
+    row.penalty = o.GetPenalty();
+    for (const std::wstring& text : {o.GetRoadCodeText(), o.GetDirCode(), o.GetSpareText(), o.GetWayClassText(),
+                                     o.GetPchText(), o.GetTimeText(), carNumber_, o.GetWayName(), o.GetKmText(),
+                                     o.GetMetreText(),
+                                     GetOverstepFlagWords(o.GetFlags()) + GetOverstepShortName(o.GetType()),
+                                     o.GetDegreeText()})
+        AddCell(row.cells, text);
+    for (VTrainCategory category : ALL_TRAIN_CATEGORIES)
+        AddCell(row.cells, o.GetCategorySpeedText(category));
+    for (VTrainCategory category : ALL_TRAIN_CATEGORIES)
+        AddCell(row.cells, o.GetRestrictedCategorySpeedText(category));
+    for (const std::wstring& text :
+         {o.GetPassportRadiusText(), o.GetPassportLevelText(), o.GetOnSwitchText(), o.GetCommentColumnText()})
+        AddCell(row.cells, text);
+    row.cells.shrink_to_fit();
+    return row;
+}
+
+VControlReportRow VOverstepReportXLSX::MakeControlRow(const VBasicOverstep& o) const
+{
+    const double value = o.GetValue();
+    const double norm = o.GetNorm();
+    std::wstring difference;
+    if (!ControlDeviationTypes.contains(o.GetType()))
+        difference = Plain(value - norm);
+    else if (norm == 0)
+        difference = L"-";  // a share of no norm is none
+    else
+        difference = Plain(std::floor(std::fabs(norm - value) * 100 / norm + 0.5)) + L"%";
+    const double begin = o.GetBegin();
+    const double end = o.GetEnd();
+    VControlReportRow row;
+    row.coord = o.GetCoord();
+    for (const std::wstring& text : {KmMetreText(situation_.GetRealCoord(std::min(begin, end))),
+                                     KmMetreText(situation_.GetRealCoord(std::max(begin, end))),
+                                     GetOverstepShortName(o.GetType()), Plain(value) + L"/" + Plain(norm), difference,
+                                     o.GetCommentText()})
+        AddCell(row.cells, text);
+    row.cells.shrink_to_fit();
+    return row;
 }
 
 std::wstring VOverstepReportXLSX::GetWorkbookPath(const wchar_t* pattern) const
@@ -248,50 +331,54 @@ std::wstring VOverstepReportXLSX::GetWorkbookPath(const wchar_t* pattern) const
 
 void VOverstepReportXLSX::WriteOverstepsWorkbook()
 {
-    std::stable_sort(oversteps_.begin(), oversteps_.end(), OverstepPlaceLess());
+    std::stable_sort(oversteps_.begin(), oversteps_.end(), RowPlaceLess<VOverstepReportRow>);
 
-    std::vector<VTrainCategory> shown;
-    for (VTrainCategory category : ALL_TRAIN_CATEGORIES) {
-        if (category == 2 && cdi436_)
+    uint32_t withSpeed = 0;
+    for (const VOverstepReportRow& r : oversteps_)
+        withSpeed |= r.speedCategories;
+    // The categories shown, by their index in ALL_TRAIN_CATEGORIES.
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < kCategoryCount; ++i) {
+        if (CategoryAt(i) == 2 && cdi436_)
             continue;
-        if (std::any_of(oversteps_.begin(), oversteps_.end(),
-                        [&](const OverstepPtr& o) { return o->GetPrkSpeeds().HasSpeed(category); }))
-            shown.push_back(category);
+        if (withSpeed & (1u << i))
+            shown.push_back(i);
     }
 
     std::vector<std::wstring> headers = {L"Код дороги", L"Код направления", L"Специализация линии", L"Класс пути",
                                          L"Дистанция",  L"Дата проверки",   L"№ ПС",                L"№ Пути",
                                          L"Км",         L"м",               L"Тип",                 L"Норма",
                                          L"Величина",   L"Длина",           L"Степень",             L"Балл"};
-    for (VTrainCategory category : shown)
-        headers.push_back(L"Скор. " + GetTrainCategoryName(category));
-    for (VTrainCategory category : shown)
-        headers.push_back(L"Огр. " + GetTrainCategoryName(category));
+    for (size_t i : shown)
+        headers.push_back(L"Скор. " + GetTrainCategoryName(CategoryAt(i)));
+    for (size_t i : shown)
+        headers.push_back(L"Огр. " + GetTrainCategoryName(CategoryAt(i)));
     for (const wchar_t* header : {L"Радиус", L"Уровень", L"Стрелка", L"Комментарий"})
         headers.push_back(header);
 
     VWorkbookFile file(GetWorkbookPath(L"%s_oversteps.xlsx"));
     WriteHeaders(file, headers);
     lxw_row_t row = 1;
-    for (const OverstepPtr& o : oversteps_) {
+    for (const VOverstepReportRow& r : oversteps_) {
+        const std::vector<const char*> cells = SplitCells(r.cells);
+        const size_t degree = kLeadingCells;
+        const size_t speeds = degree + 1;
+        const size_t restricted = speeds + kCategoryCount;
+        const size_t last = restricted + kCategoryCount;
         lxw_col_t col = 0;
-        for (const std::wstring& text : {o->GetRoadCodeText(), o->GetDirCode(), o->GetSpareText(),
-                                         o->GetWayClassText(), o->GetPchText(), o->GetTimeText(), carNumber_,
-                                         o->GetWayName(), o->GetKmText(), o->GetMetreText(),
-                                         GetOverstepFlagWords(o->GetFlags()) + GetOverstepShortName(o->GetType())})
-            file.Text(row, col++, text);
-        file.Number(row, col++, o->GetNorm());
-        file.Number(row, col++, o->GetValue());
-        file.Number(row, col++, o->GetLength());
-        file.Text(row, col++, o->GetDegreeText());
-        file.Number(row, col++, o->GetPenalty());
-        for (VTrainCategory category : shown)
-            file.Text(row, col++, o->GetCategorySpeedText(category));
-        for (VTrainCategory category : shown)
-            file.Text(row, col++, o->GetRestrictedCategorySpeedText(category));
-        for (const std::wstring& text : {o->GetPassportRadiusText(), o->GetPassportLevelText(), o->GetOnSwitchText(),
-                                         o->GetCommentColumnText()})
-            file.Text(row, col++, text);
+        for (size_t i = 0; i < kLeadingCells; ++i)
+            file.Text(row, col++, cells[i]);
+        file.Number(row, col++, r.norm);
+        file.Number(row, col++, r.value);
+        file.Number(row, col++, r.length);
+        file.Text(row, col++, cells[degree]);
+        file.Number(row, col++, r.penalty);
+        for (size_t i : shown)
+            file.Text(row, col++, cells[speeds + i]);
+        for (size_t i : shown)
+            file.Text(row, col++, cells[restricted + i]);
+        for (size_t i = last; i < cells.size(); ++i)
+            file.Text(row, col++, cells[i]);
         ++row;
     }
     file.Close();
@@ -299,32 +386,17 @@ void VOverstepReportXLSX::WriteOverstepsWorkbook()
 
 void VOverstepReportXLSX::WriteControlWorkbook()
 {
-    std::stable_sort(controls_.begin(), controls_.end(), [](const VControlReportRow& a, const VControlReportRow& b) {
-        return OverstepPlaceLess()(a.overstep, b.overstep);
-    });
+    std::stable_sort(controls_.begin(), controls_.end(), RowPlaceLess<VControlReportRow>);
 
     VWorkbookFile file(GetWorkbookPath(L"%s_control.xlsx"));
     WriteHeaders(file, {L"№", L"Начало км;м", L"Конец км;м", L"Параметр", L"Величина факт/пасп", L"Разница",
                         L"Результат контроля"});
     lxw_row_t row = 1;
     for (const VControlReportRow& r : controls_) {
-        const VBasicOverstep& o = *r.overstep;
-        const double value = o.GetValue();
-        const double norm = o.GetNorm();
-        std::wstring difference;
-        if (!ControlDeviationTypes.contains(o.GetType()))
-            difference = Plain(value - norm);
-        else if (norm == 0)
-            difference = L"-";  // a share of no norm is none
-        else
-            difference = Plain(std::floor(std::fabs(norm - value) * 100 / norm + 0.5)) + L"%";
         file.Number(row, 0, static_cast<double>(row));
-        file.Text(row, 1, r.begin);
-        file.Text(row, 2, r.end);
-        file.Text(row, 3, GetOverstepShortName(o.GetType()));
-        file.Text(row, 4, Plain(value) + L"/" + Plain(norm));
-        file.Text(row, 5, difference);
-        file.Text(row, 6, o.GetCommentText());
+        lxw_col_t col = 1;
+        for (const char* cell : SplitCells(r.cells))
+            file.Text(row, col++, cell);
         ++row;
     }
     file.Close();

@@ -23,7 +23,8 @@ class VTrackSituation;
 // has no row. A workbook that cannot be written is logged at level error
 // with its file and the next one is still written; no exception leaves the
 // destructor. Each workbook is written under a temporary name and renamed
-// into place, so a failed one leaves no partial file.
+// into place, so a failed one leaves no partial file. The stage keeps the
+// rows' texts and values, never the kilometres or their deviations.
 //
 // Threads: Put runs on the thread that pumps the chain; the destructor where
 // the last reference goes. One thread at a time; no lock.
@@ -44,12 +45,31 @@ struct VKmReportRow {
     std::wstring description;
 };
 
-// A deviation of the control workbook with the railway coordinates of its
-// smaller and larger end, "km;m", made when it was picked.
+// A deviation of the deviation workbook as its row shows it, made when it
+// was picked, so that the report keeps no deviation until the ride ends.
+struct VOverstepReportRow {
+    // The place the rows are ordered by.
+    double coord = 0;
+    // The train categories whose speed the deviation carries, bit per
+    // category.
+    uint32_t speedCategories = 0;
+    double norm = 0;
+    double value = 0;
+    double length = 0;
+    double penalty = 0;
+    // The texts of the row's text columns in UTF-8, each ended by a zero:
+    // the eleven before the norm, the degree, the speed of every category,
+    // the restricted speed of every category, the four last.
+    std::string cells;
+};
+
+// A deviation of the control workbook as its row shows it, made when it was
+// picked: its coordinates of the smaller and larger end ("km;m"), the kind,
+// "value/norm", the difference and the comment, in UTF-8, each ended by a
+// zero.
 struct VControlReportRow {
-    std::shared_ptr<VBasicOverstep> overstep;
-    std::wstring begin;
-    std::wstring end;
+    double coord = 0;
+    std::string cells;
 };
 
 class VOverstepReportXLSX : public VDataIn<std::shared_ptr<VMVKmData>>, public VOverstepWorkbookWriter {
@@ -79,17 +99,19 @@ public:
     void WriteControlWorkbook() override;
     void WriteKmWorkbook() override;
 
-    const std::deque<OverstepPtr>& GetOversteps() const { return oversteps_; }
+    const std::deque<VOverstepReportRow>& GetOversteps() const { return oversteps_; }
     const std::deque<VControlReportRow>& GetControlRows() const { return controls_; }
     const std::deque<VKmReportRow>& GetKmRows() const { return kmRows_; }
     // The file a workbook of the pattern ("%s_km.xlsx" ...) is written to.
     std::wstring GetWorkbookPath(const wchar_t* pattern) const;
 
 private:
+    VOverstepReportRow MakeOverstepRow(const VBasicOverstep& o) const;
+    VControlReportRow MakeControlRow(const VBasicOverstep& o) const;
     // The length the checked length of a kilometre is weighed against.
     double GetWeightLength(const VMVKmData& km) const;
 
-    std::deque<OverstepPtr> oversteps_;
+    std::deque<VOverstepReportRow> oversteps_;
     std::deque<VControlReportRow> controls_;
     std::deque<VKmReportRow> kmRows_;
     std::wstring folder_;

@@ -240,7 +240,7 @@ void VMvRideProcessor::Put(const VMvParameter& frame)
 
 void VMvRideProcessor::PutFrame(const VMvParameter& frame)
 {
-    mainChain_.Put(std::make_shared<VMvParameter>(frame));
+    mainChain_.Put(framePool_.Make(frame));
     DrainFrames(false);
     Pump(false);
 }
@@ -342,7 +342,9 @@ std::vector<VRideKmPtr>& VMvRideProcessor::TakeKmData()
 
 std::vector<VZazorRecord>& VMvRideProcessor::TakeRailGaps()
 {
-    if (section_.railGaps)
+    // Asked after every frame, most often with nothing new: taking an empty
+    // list would still make (allocate) a queue.
+    if (section_.railGaps && section_.railGaps->GetCount() > 0)
         for (VZazorRecord& record : section_.railGaps->TakeRecords())
             railGapResults_.push_back(std::move(record));
     return railGapResults_;

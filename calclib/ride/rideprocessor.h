@@ -37,6 +37,7 @@
 #include "calclib/detection/overstepaggregator.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/chainplan.h"
+#include "calclib/ride/framepool.h"
 #include "calclib/ride/frameerrors.h"
 #include "calclib/ride/sheetaccess.h"
 
@@ -238,6 +239,9 @@ private:
     bool sectionOpen_ = false;
     std::wstring recordingFolder_;
     std::wstring rideFileName_;
+    // The records of the frames put in: enough blocks kept for a long
+    // kilometre's frames with those in the chains.
+    VFramePool framePool_{8192};
     VDataChain<VRideFramePtr> mainChain_;
     VDataChain<VRideFramePtr> processingChain_;
     VDataChain<VRideFramePtr> expressChain_;

@@ -118,8 +118,11 @@ double VSituation::GetLevelBase(double x, const VZeroLine& line) const
 {
     const Data* const d = &Current();
     // The straight-track norm, unless the line stands against its sign there.
+    // A norm of +0 is +0 whatever the line: the line is not looked up.
     auto norm = [&](double p) {
         const double n = d->aprinfo.GetNormLevelStraight(p);
+        if (n == 0 && !std::signbit(n))
+            return n;
         const double v = line.GetValue(p);
         if (v != 0 && SignOf(v) != (n >= 0 ? 1 : -1))
             return 0.0;

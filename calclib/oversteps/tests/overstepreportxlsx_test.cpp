@@ -323,6 +323,35 @@ TEST_F(OverstepReport, ControlWorkbook)
     EXPECT_EQ(sheet[6][3].text, GetOverstepShortName(10038));
 }
 
+// The stage keeps its rows, not the deviations: those it was handed go with
+// their kilometre, and the workbooks written afterwards still show them.
+TEST_F(OverstepReport, ReleasesTheDeviationsItWasHanded)
+{
+    std::vector<std::weak_ptr<VBasicOverstep>> handed;
+    {
+        VOverstepReportXLSX stage(dir.wpath(), L"ride", Options(L"ЦП-617"), situation, 0);
+        {
+            std::vector<std::shared_ptr<VBasicOverstep>> oversteps = {
+                Make({.word = 1, .coord = 1500, .comment = L"поздняя"}), Make({.word = 1, .coord = 800}),
+                Make({.word = 44, .coord = 900, .value = 2.5, .norm = 2.0, .comment = L"контроль"})};
+            handed.assign(oversteps.begin(), oversteps.end());
+            stage.Put(Km(2, 700, 1799.5, 2, std::move(oversteps)));
+        }
+        for (const auto& o : handed)
+            EXPECT_TRUE(o.expired());
+        EXPECT_EQ(stage.GetOversteps().size(), 2u);
+        EXPECT_EQ(stage.GetControlRows().size(), 1u);
+    }
+    const XlsxSheet oversteps = Read("_oversteps.xlsx");
+    ASSERT_EQ(oversteps.size(), 3u);
+    EXPECT_EQ(oversteps[1][9].text, L"800");
+    EXPECT_EQ(oversteps[2][9].text, L"500");
+    EXPECT_EQ(oversteps[2][23].text, L"поздняя");
+    EXPECT_EQ(RowTexts(Read("_control.xlsx"), 1),
+              (std::vector<std::wstring>{L"1", L"1;900", L"1;900", GetOverstepShortName(44), L"2.5/2", L"25%",
+                                         L"контроль"}));
+}
+
 TEST_F(OverstepReport, EmptyStageWritesHeadersOnly)
 {
     { VOverstepReportXLSX stage(dir.wpath() + L"/", L"ride", Options(L"ЦДИ-436/р"), situation, 0); }

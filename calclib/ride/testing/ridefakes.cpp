@@ -17,7 +17,9 @@ FakeRideRecorder::FakeRideRecorder(std::wstring folder, time64_t firstStart)
 
 void FakeRideRecorder::WriteFrame(const VMvParameter& frame)
 {
-    frames.push_back(frame.frameNumber);
+    ++frameCount;
+    if (keepFrames)
+        frames.push_back(frame.frameNumber);
 }
 
 void FakeRideRecorder::WriteOverstep(const VBasicOverstep& overstep)

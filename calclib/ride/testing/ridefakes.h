@@ -20,8 +20,8 @@ namespace testing_support {
 // A recorder whose recordings are folders "segment<N>" under the given
 // folder (made when the recording starts), each started one second after the
 // one before from `firstStart` (seconds since 1970). It keeps the frame
-// numbers and deviations written, the starts, the identifiers and the
-// finalisations.
+// numbers (or, with keepFrames false, only counts the frames) and deviations
+// written, the starts, the identifiers and the finalisations.
 class FakeRideRecorder : public VRideRecorderControl {
 public:
     explicit FakeRideRecorder(std::wstring folder, time64_t firstStart = 1700000000);
@@ -45,6 +45,8 @@ public:
     };
     std::vector<Segment> segments;
     std::vector<int32_t> frames;
+    std::size_t frameCount = 0;
+    bool keepFrames = true;
     std::vector<const VBasicOverstep*> oversteps;
     int finalizeCalls = 0;
 
@@ -101,6 +103,8 @@ public:
     void Flush() override;
 
     std::vector<int32_t> frames;
+    std::size_t frameCount = 0;
+    bool keepFrames = true;
     std::vector<VOverstepPtr> oversteps;
 
 private:
@@ -116,6 +120,8 @@ class FakeExpressDetector : public VQueuedDataProcessor<VRideFramePtr, VOverstep
 public:
     void Put(const VRideFramePtr& frame) override;
     std::vector<int32_t> frames;
+    std::size_t frameCount = 0;
+    bool keepFrames = true;
 };
 
 // A section maker giving a FakeKmProcessor of `perKm` frames and a

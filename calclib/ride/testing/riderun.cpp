@@ -271,6 +271,7 @@ void VRideSession::End()
 void VRideSession::KeepResults(bool keep)
 {
     keep_ = keep;
+    parts_->recorder->keepFrames = keep;
 }
 
 const VRideOutcome& VRideSession::Outcome()
@@ -281,7 +282,7 @@ const VRideOutcome& VRideSession::Outcome()
 
 std::size_t VRideSession::RecordedCount() const
 {
-    return parts_->recorder->frames.size();
+    return parts_->recorder->frameCount;
 }
 
 VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,

@@ -1,0 +1,98 @@
+#include "calclib/ride/framepool.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "calclib/intake/mvparameter.h"
+
+struct VFramePool::Blocks {
+    explicit Blocks(std::size_t keepCount) : keep(keepCount) { kept.reserve(keep); }
+    ~Blocks()
+    {
+        for (void* block : kept)
+            ::operator delete(block);
+    }
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+
+    std::mutex mutex;
+    std::vector<void*> kept;
+    // The size of a block: that of the first one let go (a pool makes
+    // records of one type only).
+    std::size_t size = 0;
+    const std::size_t keep;
+};
+
+namespace {
+
+// Takes blocks from the pool and gives them back; it travels inside each
+// record's control block, so the blocks outlive the pool while records do.
+template <class T>
+class BlockAllocator {
+public:
+    using value_type = T;
+
+    explicit BlockAllocator(std::shared_ptr<VFramePool::Blocks> blocks) : blocks_(std::move(blocks)) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& other) : blocks_(other.blocks_)
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        {
+            std::lock_guard<std::mutex> lock(blocks_->mutex);
+            if (bytes == blocks_->size && !blocks_->kept.empty()) {
+                void* block = blocks_->kept.back();
+                blocks_->kept.pop_back();
+                return static_cast<T*>(block);
+            }
+        }
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        {
+            std::lock_guard<std::mutex> lock(blocks_->mutex);
+            if (blocks_->size == 0)
+                blocks_->size = bytes;
+            // Reserved for `keep` blocks: no push_back below reallocates.
+            if (bytes == blocks_->size && blocks_->kept.size() < blocks_->keep) {
+                blocks_->kept.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+    template <class U>
+    bool operator==(const BlockAllocator<U>& other) const noexcept
+    {
+        return blocks_ == other.blocks_;
+    }
+
+private:
+    template <class U>
+    friend class BlockAllocator;
+    std::shared_ptr<VFramePool::Blocks> blocks_;
+};
+
+}  // namespace
+
+VFramePool::VFramePool(std::size_t keep) : blocks_(std::make_shared<Blocks>(keep)) {}
+
+VFramePool::~VFramePool() = default;
+
+std::shared_ptr<VMvParameter> VFramePool::Make(const VMvParameter& frame)
+{
+    return std::allocate_shared<VMvParameter>(BlockAllocator<VMvParameter>(blocks_), frame);
+}
+
+std::size_t VFramePool::GetKeptCount() const
+{
+    std::lock_guard<std::mutex> lock(blocks_->mutex);
+    return blocks_->kept.size();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The frame records of the ride's chain, made in blocks the pool keeps. A
+// record is several kilobytes, the ride makes one per frame (tens of
+// thousands a second) and the kilometre in progress holds thousands of them
+// until it closes: from the heap, every kilometre would give thousands of
+// blocks back and ask for them again. The pool keeps the blocks of the
+// records let go, up to a bound, and makes the next records in them.
+//
+// Errors: std::bad_alloc as from operator new.
+// Threads: Make on one thread at a time; a record may be let go on any
+// thread (a lock guards the kept blocks). The blocks live as long as the
+// pool or the last record made from it, whichever goes later.
+
+#include <cstddef>
+#include <memory>
+
+class VMvParameter;
+
+class VFramePool {
+public:
+    // Keeps at most `keep` blocks of records let go.
+    explicit VFramePool(std::size_t keep);
+    ~VFramePool();
+    VFramePool(const VFramePool&) = delete;
+    VFramePool& operator=(const VFramePool&) = delete;
+
+    // A shared record copied from the frame, in a kept block when there is one.
+    std::shared_ptr<VMvParameter> Make(const VMvParameter& frame);
+
+    // The blocks kept now.
+    std::size_t GetKeptCount() const;
+
+    struct Blocks;
+
+private:
+    std::shared_ptr<Blocks> blocks_;
+};
