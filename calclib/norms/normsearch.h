@@ -125,12 +125,17 @@ template <class Row, std::size_t N, class Keys>
 const Row* FindNormRow(const std::array<Row, N>& table, const VDegreeIndex<N>& index, int64_t degree,
                        const VSpeeds& speeds, bool testFreight, const Keys& keys)
 {
+    // A degree without rows (degree 0 of the graders' downward scans, degree
+    // 1 of some tables) finds nothing: no need to go through the speeds.
+    const std::span<const std::uint16_t> ofDegree = index.Of(degree);
+    if (ofDegree.empty())
+        return nullptr;
     const std::span<const Row> rows(table);
     const VSpeed& greatest = speeds.GetMaxSpeed();
     const std::size_t start = FindNormStartRow(rows, greatest);
     if (start == rows.size())
         return nullptr;
-    return ScanNormRows(rows, index.Of(degree), start, greatest, speeds.GetSpeed(1), testFreight, keys);
+    return ScanNormRows(rows, ofDegree, start, greatest, speeds.GetSpeed(1), testFreight, keys);
 }
 
 // The common search without further keys.
