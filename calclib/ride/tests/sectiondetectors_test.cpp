@@ -266,7 +266,11 @@ TEST_F(Section, SwitchedOffFamiliesFindNothingAndTheRideGoesOn)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name) + L" " + c.value));
         SetOptions({{c.name, c.value}});
         ride.track.writes.clear();
+        LogCapture errors(VLOG_ERROR);
         const Taken taken = Run();
+        // A switched-off channel is marked at each new kilometre; the
+        // marks are filed with their kilometres like any deviation.
+        EXPECT_EQ(errors.TextsAtLevel(VLOG_ERROR), std::vector<std::wstring>{});
         EXPECT_EQ(taken.OfKind(VOverstepKind::VWidenOverstep).size(), c.widenings);
         EXPECT_EQ(taken.OfKind(VOverstepKind::VZazorOverstep).size(), c.gaps);
         // The rail-gap list does not depend on the assessment.
