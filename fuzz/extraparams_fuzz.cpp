@@ -11,6 +11,7 @@
 // side track). A switch and a switch point lie near the start. No crash, no
 // endless loop, every record's numbers finite, every profile the calculator
 // lets go finite, the control collection never above its 500 points.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -24,6 +25,17 @@
 #include "calclib/detectors/zazor.h"
 #include "calclib/intake/mvparameter.h"
 #include "detector_fuzz_support.h"
+
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 128 frames of an input only (its options cap
+// the input's length to match) and one stage in three (picked by the
+// input's length): all of them cost some 35 microseconds a frame under the
+// sanitizers, so a few hundred frames are far too slow to find anything; a
+// replay takes every frame and stage.
+constexpr size_t kMaxFrames = 128;
+#else
+constexpr size_t kMaxFrames = 20000;
+#endif
 
 using fuzz_support::Require;
 using fuzz_support::ByteValue;
@@ -41,6 +53,28 @@ void CheckRecord(const VOverstepPtr& o)
     Require(std::isfinite(d.maxValue) && std::isfinite(d.minValue), "measured values finite");
 }
 
+// The ride of each choice of the first byte's four bits, made once: its
+// options cost more than a short input. A switch and a switch point lie
+// near the start.
+struct Ride {
+    VExtraRide ride;
+    VExtraContext context;
+    explicit Ride(uint8_t settings) : ride({.instruction = (settings & 1) ? L"ЦП-617" : L"ЦДИ-436/р"})
+    {
+        if (settings & 2)
+            ride.calcValues = {{L"PROFILE_TYPE", L"по нижней нити"}};
+        ride.tuning.enableControlCanting = (settings & 4) != 0;
+        if (settings & 8)
+            ride.SetOption(L"ENABLE_1291", L"Нет");
+        ride.track.Set(&VTrackSituation::GetCurveRadius, 300.0, 1050);
+        ride.track.Set(&VTrackSituation::GetCurveSide, 1, 1050);
+        ride.track.Set(&VTrackSituation::GetLevelZero, 90.0, 1050);
+        ride.AddObject(FakeObjectKind::Switch, 1000, 1040);
+        ride.AddObject(FakeObjectKind::SwitchPoint, 1010, 1010, -1);
+        context = ride.Context();
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -48,18 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();
-    VExtraRide ride({.instruction = (data[0] & 1) ? L"ЦП-617" : L"ЦДИ-436/р"});
-    if (data[0] & 2)
-        ride.calcValues = {{L"PROFILE_TYPE", L"по нижней нити"}};
-    ride.tuning.enableControlCanting = (data[0] & 4) != 0;
-    if (data[0] & 8)
-        ride.SetOption(L"ENABLE_1291", L"Нет");
-    ride.track.Set(&VTrackSituation::GetCurveRadius, 300.0, 1050);
-    ride.track.Set(&VTrackSituation::GetCurveSide, 1, 1050);
-    ride.track.Set(&VTrackSituation::GetLevelZero, 90.0, 1050);
-    ride.AddObject(FakeObjectKind::Switch, 1000, 1040);
-    ride.AddObject(FakeObjectKind::SwitchPoint, 1010, 1010, -1);
-    const VExtraContext context = ride.Context();
+    Ride& ride = fuzz_support::MadeOnce<Ride, 16>(data[0]);
+    const VExtraContext& context = ride.context;
+    const fuzz_support::ForgetWritesAfterInput forgetWrites(ride.ride.track);
 
     std::vector<std::unique_ptr<Stage>> stages;
     stages.push_back(std::make_unique<VWearOverstepDetector>(context));
@@ -77,6 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stages.push_back(std::move(n));
     }
     stages.push_back(std::make_unique<VProfileOverstepDetector>(context));
+#ifdef MV_FUZZING
+    {
+        std::vector<std::unique_ptr<Stage>> kept;
+        for (size_t i = 0; i < stages.size(); ++i)
+            if (i % 3 == size % 3)
+                kept.push_back(std::move(stages[i]));
+        stages = std::move(kept);
+        std::erase_if(canting, [&](VCantingFamilyDetector* c) {
+            return std::none_of(stages.begin(), stages.end(),
+                                [c](const std::unique_ptr<Stage>& s) { return s.get() == c; });
+        });
+    }
+#endif
     VProfileCalculator calculator(context);
 
     auto drain = [&](Stage& stage, bool all) {
@@ -97,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
 
     double coord = 1000;
-    for (size_t at = 1; at + 12 <= size && at < 1 + 12 * 20000; at += 12) {
+    for (size_t at = 1; at + 12 <= size && at < 1 + 12 * kMaxFrames; at += 12) {
         const uint8_t* r = data + at;
         const uint8_t flags = r[11];
         coord += static_cast<int8_t>(r[0]) / 32.0 + ((flags & 32) ? 1000.0 : 0.0);

@@ -17,11 +17,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "calclib/detection/curvedetection.h"
@@ -32,7 +30,7 @@
 #include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detection/trackregistration.h"
 #include "calclib/situation/pointextractors.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
 
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 24 frames of an input only (its options
@@ -80,18 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VCoordCorrection correction;
     VRideContext& context = ride->context;
     context.correction = {&correction, &ride->mutex};
-    // The fake situation records every write and zero-line fit; made before
-    // the stages, this empties those records after the last stage is gone,
-    // so that no input's records stay into the next (the leak check after
-    // every input that ends with more memory held costs more than the stages).
-    struct ForgetWrites {
-        testing_support::FakeRideSituation& situation;
-        ~ForgetWrites()
-        {
-            std::vector<std::wstring>().swap(situation.writes);
-            std::vector<std::deque<Frame>>().swap(situation.fits);
-        }
-    } const forgetWrites{ride->situation};
+    const fuzz_support::ForgetWritesAfterInput forgetWrites(ride->situation);
 
     const bool experiment = data[0] & 0x80;
     const bool jointCalculator = data[0] & 0x40;

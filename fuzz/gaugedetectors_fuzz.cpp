@@ -10,6 +10,7 @@
 // crash, no endless loop, every record's numbers finite.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -48,6 +49,12 @@ double Gauge(uint8_t byte)
     if (v == -127)
         return -std::numeric_limits<double>::infinity();
     return 1520 + v / 2.0;
+}
+
+template <class Detector>
+std::unique_ptr<VStage> Make(const VGaugeContext& c)
+{
+    return std::make_unique<Detector>(c);
 }
 
 void CheckRecord(const VOverstepPtr& o)
@@ -92,26 +99,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const VGaugeContext& c = found->second.second;
 
+    // The detectors in pairs of the two instruction variants.
+    using Maker = std::unique_ptr<VStage> (*)(const VGaugeContext&);
+    static const Maker makers[] = {
+        &Make<VWidenOverstepDetector>,
+        &Make<VWidenOverstepDetector436>,
+        &Make<VNarrowOverstepDetector>,
+        &Make<VNarrowOverstepDetector436>,
+        &Make<VOtvodWidthOverstepDetector>,
+        &Make<VOtvodWidthOverstepDetector436>,
+        &Make<VTransitionWidthOverstepDetector>,
+        &Make<VDiffWidthOverstepDetector>,
+        [](const VGaugeContext& c) -> std::unique_ptr<VStage> {
+            return std::make_unique<VWidenExpressDetector>(c, MakeWidenExpressCondition(*c.options));
+        },
+        [](const VGaugeContext& c) -> std::unique_ptr<VStage> {
+            return std::make_unique<VNarrowExpressDetector>(c, MakeNarrowExpressCondition(*c.options));
+        },
+    };
     std::vector<std::unique_ptr<VStage>> stages;
-    stages.push_back(std::make_unique<VWidenOverstepDetector>(c));
-    stages.push_back(std::make_unique<VWidenOverstepDetector436>(c));
-    stages.push_back(std::make_unique<VNarrowOverstepDetector>(c));
-    stages.push_back(std::make_unique<VNarrowOverstepDetector436>(c));
-    stages.push_back(std::make_unique<VOtvodWidthOverstepDetector>(c));
-    stages.push_back(std::make_unique<VOtvodWidthOverstepDetector436>(c));
-    stages.push_back(std::make_unique<VTransitionWidthOverstepDetector>(c));
-    stages.push_back(std::make_unique<VDiffWidthOverstepDetector>(c));
-    stages.push_back(std::make_unique<VWidenExpressDetector>(c, MakeWidenExpressCondition(*c.options)));
-    stages.push_back(std::make_unique<VNarrowExpressDetector>(c, MakeNarrowExpressCondition(*c.options)));
 #ifdef MV_FUZZING
-    // A fuzzing run drives one pair of detectors per input, chosen by its
-    // length, so that it runs fast enough to find anything; a replay drives
-    // them all.
-    const size_t pair = size % 5;
-    std::vector<std::unique_ptr<VStage>> chosen;
-    chosen.push_back(std::move(stages[2 * pair]));
-    chosen.push_back(std::move(stages[2 * pair + 1]));
-    stages = std::move(chosen);
+    // A fuzzing run builds and drives one pair of detectors per input,
+    // chosen by its length, so that it runs fast enough to find anything;
+    // a replay drives them all.
+    const size_t pair = size % (std::size(makers) / 2);
+    stages.push_back(makers[2 * pair](c));
+    stages.push_back(makers[2 * pair + 1](c));
+#else
+    for (Maker make : makers)
+        stages.push_back(make(c));
 #endif
 
     static const auto base = GaugeFrames(Constant(1520), 1000, 1000).front();

@@ -24,12 +24,55 @@
 #include "calclib/options/testing/scopedoptions.h"
 #include "detector_fuzz_support.h"
 
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 24 frames of an input only (its options cap
+// the input's length to match): the whole geometry detector costs some 50
+// microseconds a frame under the sanitizers, so a few hundred frames are far
+// too slow to find anything; a replay takes them all.
+constexpr size_t kMaxFrames = 24;
+#else
+constexpr size_t kMaxFrames = 20000;
+#endif
+
 using fuzz_support::Require;
 using fuzz_support::ByteValue;
 using fuzz_support::RequireFiniteRecord;
 using namespace testing_support;
 
 namespace {
+
+// The ride of each choice of the first byte's four bits, made once: a
+// ride's options and way cost more than a short input. Curves of the
+// working lines lie every 300 m.
+struct Ride {
+    VGeometryRide ride;
+    VGeometryContext context;
+    explicit Ride(uint8_t settings) : ride(Spec(settings))
+    {
+        ride.SetSpeeds(VSpeeds(160, 90, 90));
+        ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(160, 90, 90));
+        ride.track.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(160, 90, 90));
+        for (double x = 1100; x < 8000; x += 300) {
+            ride.geometry.SetElement(x, x + 20, 1, 2, 1, 2);
+            ride.geometry.SetElement(x + 20, x + 80, 1, 3, 1, 3);
+            ride.geometry.SetElement(x + 80, x + 100, 1, 2, 1, 2);
+            ride.geometry.planBreakPoints.insert(ride.geometry.planBreakPoints.end(), {x, x + 20, x + 80, x + 100});
+        }
+        context = ride.GeometryContext();
+    }
+    static VOptionsSpec Spec(uint8_t settings)
+    {
+        VOptionsSpec spec;
+        spec.instruction = (settings & 1) ? L"ЦП-617" : L"ЦДИ-436/р";
+        if (settings & 2)
+            spec.values.emplace_back(L"SHOW_PK_CORRUPT", L"Да");
+        if (settings & 4)
+            spec.values.emplace_back(L"USE_LEVEL", L"Нет");
+        if (settings & 8)
+            spec.values.emplace_back(L"USE_RICH_LEFT", L"Нет");
+        return spec;
+    }
+};
 
 }  // namespace
 
@@ -38,33 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;
-    // What the curve runs read of the process: the modes and the conditions.
+    // What the curve runs read of the process: the modes and the conditions
+    // (of a ride that lives as long as the process).
     static const bool once = [] {
         SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
-        VGeometryRide ride;
-        return InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(ride.Context()));
+        Ride& first = fuzz_support::MadeOnce<Ride, 16>(0);
+        return InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(first.ride.Context()));
     }();
     (void)once;
 
-    VOptionsSpec spec;
-    spec.instruction = (data[0] & 1) ? L"ЦП-617" : L"ЦДИ-436/р";
-    if (data[0] & 2)
-        spec.values.emplace_back(L"SHOW_PK_CORRUPT", L"Да");
-    if (data[0] & 4)
-        spec.values.emplace_back(L"USE_LEVEL", L"Нет");
-    if (data[0] & 8)
-        spec.values.emplace_back(L"USE_RICH_LEFT", L"Нет");
-    VGeometryRide ride(spec);
-    ride.SetSpeeds(VSpeeds(160, 90, 90));
-    ride.track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(160, 90, 90));
-    ride.track.Set(&VTrackSituation::GetMinSpeeds, VSpeeds(160, 90, 90));
-    for (double x = 1100; x < 8000; x += 300) {
-        ride.geometry.SetElement(x, x + 20, 1, 2, 1, 2);
-        ride.geometry.SetElement(x + 20, x + 80, 1, 3, 1, 3);
-        ride.geometry.SetElement(x + 80, x + 100, 1, 2, 1, 2);
-        ride.geometry.planBreakPoints.insert(ride.geometry.planBreakPoints.end(), {x, x + 20, x + 80, x + 100});
-    }
-    VGeometryOverstepDetector detector(ride.GeometryContext());
+    Ride& ride = fuzz_support::MadeOnce<Ride, 16>(data[0]);
+    const fuzz_support::ForgetWritesAfterInput forgetWrites(ride.ride.track);
+    VGeometryOverstepDetector detector(ride.context);
 
     std::set<const VBasicOverstep*> released;
     std::size_t frames = 0;
@@ -76,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             detector.Pop();
         }
     };
-    const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
+    static const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
     double coord = 1000;
-    for (size_t at = 1; at + 8 <= size && at < 1 + 8 * 20000; at += 8) {
+    for (size_t at = 1; at + 8 <= size && at < 1 + 8 * kMaxFrames; at += 8) {
         const uint8_t* r = data + at;
         const uint8_t flags = r[7];
         coord += static_cast<int8_t>(r[0]) / 16.0 + ((flags & 32) ? 1000.0 : 0.0);

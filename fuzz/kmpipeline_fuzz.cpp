@@ -14,13 +14,25 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "calclib/detection/testing/fakeridesituation.h"
 #include "calclib/detectors/kmprocessor.h"
 #include "calclib/detectors/topdetectors.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/oversteps/overstep_analysis.h"
-#include "fuzz_support.h"
+#include "detector_fuzz_support.h"
+
+#ifdef MV_FUZZING
+// A fuzzing run takes the first 24 frames of an input only (its options cap
+// the input's length to match) and one of the three detectors beside the
+// kilometre stage (picked by the input's length): all of them cost some 60
+// microseconds a frame under the sanitizers, so a few hundred frames are far
+// too slow to find anything; a replay takes every frame and detector.
+constexpr size_t kMaxFrames = 24;
+#else
+constexpr size_t kMaxFrames = 20000;
+#endif
 
 using fuzz_support::Require;
 using namespace testing_support;
@@ -70,6 +82,23 @@ void Sound(VConstantValueCheck<float>& slot, float value, bool corrupt)
 
 constexpr uint32_t kTypes[] = {1, 2, 5, 6, 9, 11, 13, 14, 92, 10035, 10039, 10041, 10076, 10079, 29};
 
+// The ride of each choice of the first byte's three bits, made once: its
+// options cost more than a short input.
+struct Ride {
+    Situation track;
+    VRideContext context;
+    explicit Ride(uint8_t settings)
+    {
+        track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
+        VOptionsSpec spec;
+        spec.instruction = (settings & 1) ? L"ЦП-617" : L"ЦДИ-436/р";
+        spec.values = {{L"EXPAND_VISIBLE_RANGE", (settings & 2) ? L"Да" : L"Нет"},
+                       {L"USE_CURV", (settings & 4) ? L"Да" : L"Нет"},
+                       {L"WIDTH_SOURCE", L"стандарт"}};
+        context = MakeTestRideContext(track, spec);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,17 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();
-    InstallOverstepFakes();
+    static const bool installed = [] {
+        InstallOverstepFakes();
+        return true;
+    }();
+    (void)installed;
     static const VScopedConditionMakers makers(std::make_shared<FakeConditionMakers>());
 
-    Situation track;
-    track.Set(&VTrackSituation::GetMaxSpeeds, VSpeeds(120, 80));
-    VOptionsSpec spec;
-    spec.instruction = (data[0] & 1) ? L"ЦП-617" : L"ЦДИ-436/р";
-    spec.values = {{L"EXPAND_VISIBLE_RANGE", (data[0] & 2) ? L"Да" : L"Нет"},
-                   {L"USE_CURV", (data[0] & 4) ? L"Да" : L"Нет"},
-                   {L"WIDTH_SOURCE", L"стандарт"}};
-    const VRideContext context = MakeTestRideContext(track, spec);
+    Ride& ride = fuzz_support::MadeOnce<Ride, 8>(data[0]);
+    const Situation& track = ride.track;
+    const VRideContext& context = ride.context;
+    const fuzz_support::ForgetWritesAfterInput forgetWrites(ride.track);
 
     std::size_t put = 0;
     std::size_t placed = 0;
@@ -99,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VExtraOverstepDetector extra(context);
         VServiceOverstepDetector service(context, VDetectionTuning{});
         VMVExpressDetector express(context);
-        VDataProcessor<VFramePtr, VOverstepPtr>* detectors[] = {&extra, &service, &express};
+        std::vector<VDataProcessor<VFramePtr, VOverstepPtr>*> detectors = {&extra, &service, &express};
+#ifdef MV_FUZZING
+        detectors = {detectors[size % detectors.size()]};
+#endif
 
         auto rate = [&](bool all) {
             while (all ? !kms.Empty() : kms.Ready()) {
@@ -126,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         };
 
         double coord = 500;
-        for (size_t at = 1; at + 5 <= size && at < 1 + 5 * 20000; at += 5) {
+        for (size_t at = 1; at + 5 <= size && at < 1 + 5 * kMaxFrames; at += 5) {
             const uint8_t* r = data + at;
             const uint8_t flags = r[3];
             coord += static_cast<int8_t>(r[0]) / 8.0 + ((flags & 8) ? 1000.0 : 0.0);

@@ -29,10 +29,11 @@
 #include "detector_fuzz_support.h"
 
 #ifdef MV_FUZZING
-// A fuzzing run takes the first 96 frames of an input only (its options
-// cap the input's length to match): a few hundred frames cost some 5 ms in all the level detectors, far
-// too slow to find anything; a replay takes them all.
-constexpr size_t kMaxFrames = 96;
+// A fuzzing run takes the first 160 frames of an input only (its options
+// cap the input's length to match) and one part of the detectors (below):
+// a few hundred frames cost some 5 ms in all the level detectors, far too
+// slow to find anything; a replay takes every frame and detector.
+constexpr size_t kMaxFrames = 160;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
@@ -126,14 +127,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VLevel150OverstepDetector level150(contextOther);
     VPassportLevelOverstepDetector passport(contextOther);
     VReverseLevelOverstepDetector reverse(contextOther);
-    VDataProcessor<VFramePtr, VOverstepPtr>* others[] = {&level75, &onStraight, &level150, &passport, &reverse};
+    std::vector<VDataProcessor<VFramePtr, VOverstepPtr>*> others = {&level75, &onStraight, &level150, &passport,
+                                                                    &reverse};
+    bool useAnalyser = true;
+    bool useEpisodes = true;
+#ifdef MV_FUZZING
+    // A fuzzing run drives one part per input, chosen by its length: the
+    // analyser, the episode detector or the other five; a replay drives all.
+    useAnalyser = size % 3 == 0;
+    useEpisodes = size % 3 == 1;
+    if (size % 3 != 2)
+        others.clear();
+#endif
 
     auto flushKm = [&] {
-        analyser.Flush();
-        Drain(analyser, true, true);
-        Require(analyser.GetHeldFrameCount() == 0, "no frame held after a flush");
-        episodes.Flush();
-        Drain(episodes, true, true);
+        if (useAnalyser) {
+            analyser.Flush();
+            Drain(analyser, true, true);
+            Require(analyser.GetHeldFrameCount() == 0, "no frame held after a flush");
+        }
+        if (useEpisodes) {
+            episodes.Flush();
+            Drain(episodes, true, true);
+        }
     };
 
     double coord = 1000;
@@ -156,17 +172,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             km = std::floor(x / 1000);
             flushKm();
         }
-        analyser.Put(frame);
-        Drain(analyser, false, true);
-        episodes.Put(frame);
-        Drain(episodes, false, true);
+        if (useAnalyser) {
+            analyser.Put(frame);
+            Drain(analyser, false, true);
+        }
+        if (useEpisodes) {
+            episodes.Put(frame);
+            Drain(episodes, false, true);
+        }
         for (auto* stage : others) {
             stage->Put(frame);
             Drain(*stage, false, false);
         }
     }
-    analyser.Finish();
-    Drain(analyser, true, true);
+    if (useAnalyser) {
+        analyser.Finish();
+        Drain(analyser, true, true);
+    }
     flushKm();
     for (auto* stage : others) {
         stage->Flush();

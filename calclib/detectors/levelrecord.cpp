@@ -167,7 +167,7 @@ void ApplyLevelRulesOther(VLevelRecordBuilder& r, const std::deque<VPoint>& run,
 }
 
 VOverstepData CalculateLevelData(const std::deque<VPoint>& run, int64_t degree,
-                                 const std::deque<std::wstring>& comments, const VLevelContext& context)
+                                 const std::vector<std::wstring>& comments, const VLevelContext& context)
 {
     VLevelRecordBuilder r(run, 9, context, *context.situation, true);
     for (const std::wstring& c : comments)

@@ -5,6 +5,8 @@
 // record under construction, open to its maker, whose members then move
 // into the record's class.
 
+#include <cstdint>
+
 #include "baselib/point.h"
 #include "calclib/oversteps/overstep.h"
 
@@ -37,9 +39,16 @@ inline void SetEndPoint(VOverstepData& d, const VPoint& p)
     d.endAltitude = p.altitude;
 }
 
+// A record under construction (the wave, level and curve makers share it).
 class VRecordBuilder : public VBasicOverstep {
 public:
+    VRecordBuilder() = default;
     explicit VRecordBuilder(VOverstepData data) : VBasicOverstep(std::move(data)) {}
     VOverstepData& Data() { return data_; }
+    VSpeeds& Restriction() { return data_.restrictedSpeeds; }
+    void SetTypeBits(uint32_t bits) { data_.type |= bits; }
+    void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
+    void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
+    // The data to move into the record class.
     VOverstepData TakeData() { return std::move(data_); }
 };

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "calclib/detection/speedstepdown.h"
+#include "calclib/detectors/recordpoints.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/geometry/wave.h"
 #include "calclib/oversteps/overstep.h"
@@ -26,18 +27,6 @@ inline constexpr uint32_t kFreightRuleBit = 1u << 26;
 
 // The rounded length of a wave: Round(|x1 - x2|), at least 1.
 double GetRoundedWaveLength(const VWave& wave);
-
-// A record under construction, open to its maker.
-class VRecordBuilder : public VBasicOverstep {
-public:
-    VOverstepData& Data() { return data_; }
-    VSpeeds& Restriction() { return data_.restrictedSpeeds; }
-    void SetTypeBits(uint32_t bits) { data_.type |= bits; }
-    void SetCloseToUpper(bool value) { data_.closeToUpper = value; }
-    void SetCloseToUnsafe(bool value) { data_.closeToUnsafe = value; }
-    // The data to move into the record class (in the same expression).
-    VOverstepData&& TakeData() { return std::move(data_); }
-};
 
 // The record of a wave.
 class VWaveRecordBuilder : public VRecordBuilder {

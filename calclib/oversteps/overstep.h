@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/interval.h"
 #include "baselib/speeds.h"
@@ -85,8 +86,8 @@ struct VOverstepData {
     VSpeeds restrictedSpeeds;
     // Marks attached to the deviation ("м", "ис", "з", "?" ...) and texts
     // printed in front of its short name.
-    std::deque<std::wstring> comments;
-    std::deque<std::wstring> prefixes;
+    std::vector<std::wstring> comments;
+    std::vector<std::wstring> prefixes;
     bool excluded = false;
     std::wstring exclusionReason;
     // Texts and facts of the track situation at the rounded coordinate.

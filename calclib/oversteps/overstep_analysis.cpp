@@ -21,9 +21,9 @@ const wchar_t* const kInstructionOption = L"INSTRUCTION";
 
 // Runs of TAB count as one separator; leading and trailing ones leave an
 // empty piece, and an empty text is one empty piece.
-std::deque<std::wstring> SplitAtTabs(const std::wstring& text)
+std::vector<std::wstring> SplitAtTabs(const std::wstring& text)
 {
-    std::deque<std::wstring> pieces;
+    std::vector<std::wstring> pieces;
     boost::split(pieces, text, boost::is_any_of(L"\t"), boost::token_compress_on);
     return pieces;
 }

@@ -60,7 +60,7 @@ bool IsTemperatureMark(const std::wstring& comment)
     return i == n;
 }
 
-std::wstring CommentsWithoutTemperature(const std::deque<std::wstring>& comments)
+std::wstring CommentsWithoutTemperature(const std::vector<std::wstring>& comments)
 {
     std::wstring text;
     for (const std::wstring& comment : comments)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -121,7 +124,7 @@ public:
     {
         static_assert(std::is_base_of_v<C, VTrackSituation>, "ask the query of VTrackSituation");
         const Key<R, A...> key = query;
-        std::vector<Entry>& entries = Entries(std::any(key), SameKey(key));
+        std::vector<Entry>& entries = Entries(IdOf(key));
         for (Entry& e : entries)
             if (e.range.begin == range.begin && e.range.end == range.end &&
                 e.range.beginClosed == range.beginClosed && e.range.endClosed == range.endClosed) {
@@ -342,7 +345,7 @@ public:
     const V* FindAs(R (C::*query)(A...) const, double x) const
     {
         const Key<R, A...> key = query;
-        const std::any* value = Find(SameKey(key), x);
+        const std::any* value = Find(IdOf(key), x);
         if (value == nullptr)
             return nullptr;
         const V* typed = std::any_cast<V>(value);
@@ -357,13 +360,22 @@ private:
     template <class R, class... A>
     using Key = R (VTrackSituation::*)(A...) const;
 
+    // A query's key: the bytes of its member pointer (unequal for unequal
+    // queries) and its type. Lookups compare the bytes first: comparing
+    // types, by name, at every lookup cost more than the detectors asking.
+    struct KeyId {
+        std::array<unsigned char, sizeof(Key<int>)> bytes;
+        const std::type_info* type;
+
+        bool operator==(const KeyId& other) const { return bytes == other.bytes && *type == *other.type; }
+    };
     template <class K>
-    static auto SameKey(const K& key)
+    static KeyId IdOf(const K& key)
     {
-        return [key](const std::any& held) {
-            const K* k = std::any_cast<K>(&held);
-            return k != nullptr && *k == key;
-        };
+        static_assert(sizeof(K) == sizeof(KeyId::bytes), "member pointers of one size");
+        KeyId id{{}, &typeid(K)};
+        std::memcpy(id.bytes.data(), &key, sizeof(K));
+        return id;
     }
 
     struct Entry {
@@ -371,7 +383,7 @@ private:
         std::any value;
     };
     struct Query {
-        std::any key;
+        KeyId key;
         std::vector<Entry> entries;
     };
 
@@ -408,20 +420,18 @@ private:
 
     // kLast as x: the entry set last, whatever its range.
     static constexpr double kLast = std::numeric_limits<double>::quiet_NaN();
-    template <class Same>
-    std::vector<Entry>& Entries(std::any key, Same same)
+    std::vector<Entry>& Entries(const KeyId& key)
     {
         for (Query& q : queries_)
-            if (same(q.key))
+            if (q.key == key)
                 return q.entries;
-        queries_.push_back(Query{std::move(key), {}});
+        queries_.push_back(Query{key, {}});
         return queries_.back().entries;
     }
-    template <class Same>
-    const std::any* Find(Same same, double x) const
+    const std::any* Find(const KeyId& key, double x) const
     {
         for (const Query& q : queries_)
-            if (same(q.key))
+            if (q.key == key)
                 return Pick(q.entries, x);
         return nullptr;
     }

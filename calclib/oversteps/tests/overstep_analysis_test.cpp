@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
@@ -197,7 +197,7 @@ TEST(StoredOverstep, CommentAndPrefixTextsSplitAtRunsOfTab)
 {
     struct Case {
         const wchar_t* text;
-        std::deque<std::wstring> pieces;
+        std::vector<std::wstring> pieces;
     };
     const Case cases[] = {
         {L"a\t\tb", {L"a", L"b"}},

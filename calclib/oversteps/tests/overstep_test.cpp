@@ -4,6 +4,9 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "baselib/encoding.h"
 #include "calclib/oversteps/overstep.h"
@@ -101,6 +104,24 @@ TEST(Overstep, CommentsAndPrefixes)
     const VBasicOverstep none;
     EXPECT_EQ(none.GetCommentText(), L"");
     EXPECT_EQ(none.GetCommentTextTabbed(), L"");
+}
+
+// The detectors make, move and drop thousands of records a ride: a fresh
+// or moved record's data must not go to the heap (a list of texts that
+// allocates even when empty cost four allocations a move), and a vector of
+// records grows by moving only when the move cannot throw.
+TEST(Overstep, DataIsMadeAndMovedWithoutTheHeap)
+{
+    static_assert(std::is_nothrow_default_constructible_v<VOverstepData>);
+    static_assert(std::is_nothrow_move_constructible_v<VOverstepData>);
+    static_assert(std::is_nothrow_move_assignable_v<VOverstepData>);
+
+    VOverstepData d;
+    d.comments = {L"м", L"ис"};
+    d.prefixes = {L"3"};
+    const VOverstepData moved(std::move(d));
+    EXPECT_EQ(moved.comments, (std::vector<std::wstring>{L"м", L"ис"}));
+    EXPECT_EQ(moved.prefixes, (std::vector<std::wstring>{L"3"}));
 }
 
 // A pattern must match a whole comment; plain text must equal one.
