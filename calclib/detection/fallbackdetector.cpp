@@ -26,9 +26,10 @@ void VFallbackOverstepDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     if (!frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
-    const double x = frame->absCoord;
+    const double x = frame->correctedAbsCoord;
     // The kilometre index is the low half of the packed index.
-    const auto km = static_cast<uint32_t>(situation_.GetKmDivisionIndex(x) & 0xFFFFFFFFu);
+    const uint64_t index = situation_.GetKmDivisionIndex(x);
+    const auto km = static_cast<uint32_t>(index & 0xFFFFFFFFu);
     if (!kmTracker_.Push(km))
         return;
     VOverstepData data;
@@ -38,5 +39,8 @@ void VFallbackOverstepDetector::Put(const std::shared_ptr<VMvParameter>& frame)
     data.wayCoord = situation_.GetRealCoord(x);
     data.type = typeCode_;
     data.options = options_;
+    // The mark takes no situation texts, but it is filed with the kilometre
+    // it opens, like any deviation.
+    data.kmDivisionIndex = static_cast<int64_t>(index);
     output_.push_back(std::make_shared<VFallbackOverstep>(std::move(data), category_));
 }

@@ -3,8 +3,9 @@
 // Marks, once per kilometre, that a parameter is not assessed: the stage a
 // top detector puts in place of a switched-off channel's detector. At the
 // first frame of every new kilometre (never at the first frame of the ride)
-// it makes a VFallbackOverstep at the frame's absolute coordinate with its
-// category and type code; the sheets show it only when the ride's option
+// it makes a VFallbackOverstep at the frame's corrected coordinate with its
+// category and type code, carrying that kilometre's index so the kilometre
+// stage files it there; the sheets show it only when the ride's option
 // SHOW_FALLBACK_OVERSTEPS is "Да".
 
 #include <cstdint>

@@ -177,6 +177,9 @@ VOverstepPtr MakeControlCantingOverstep(bool npk, int32_t side, double begin, do
     d.value = Rounded(median) / 100;
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
+    // No situation texts, but the kilometre stage files the record with the
+    // kilometre it lies on.
+    d.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(Rounded(d.coord)));
     TakeRide(d, context.ride);
     if (npk)
         return std::make_shared<VControlNPKOverstep>(std::move(d));

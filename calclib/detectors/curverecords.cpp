@@ -174,6 +174,9 @@ VOverstepPtr MakeSummaryCurveOverstep(std::deque<VOverstepPtr> members, const VG
     d.endAltitude = last.GetAltitude();
     d.coord = main->GetCoord();
     d.wayCoord = context.Situation().GetRealCoord(d.coord);
+    // The summary takes no situation texts, but it counts for the kilometre
+    // its members lie on, so the kilometre stage must file it there.
+    d.kmDivisionIndex = static_cast<int64_t>(context.Situation().GetKmDivisionIndex(d.coord));
     d.length = std::fabs(d.begin - d.end);
     d.type = kSummaryCurveType;
     d.prkSpeeds = context.Situation().GetMinSpeeds(std::min(d.begin, d.end), std::max(d.begin, d.end));

@@ -23,13 +23,13 @@ const VTrackSituation& SituationOf(const VRideContext& context)
 bool SpansFrames(const VMVKmData& km)
 {
     const std::size_t n = km.GetFrameCount();
-    return n > 1 && std::fabs(km.GetFrame(n - 1).absCoord - km.GetFrame(0).absCoord) > 0;
+    return n > 1 && std::fabs(km.GetFrame(n - 1).correctedAbsCoord - km.GetFrame(0).correctedAbsCoord) > 0;
 }
 
 double FramesSpan(const VMVKmData& km)
 {
     const std::size_t n = km.GetFrameCount();
-    return n == 0 ? 0 : std::fabs(km.GetFrame(n - 1).absCoord - km.GetFrame(0).absCoord);
+    return n == 0 ? 0 : std::fabs(km.GetFrame(n - 1).correctedAbsCoord - km.GetFrame(0).correctedAbsCoord);
 }
 
 constexpr int64_t kNoKm = -1;
@@ -66,7 +66,7 @@ VMvParameterCurveDelay::VMvParameterCurveDelay(const VRideContext& context)
 
 void VMvParameterCurveDelay::Put(const VFramePtr& frame)
 {
-    const int curve = useCurv_ ? frame->curveSide : situation_.GetPassportPlanSign(frame->absCoord);
+    const int curve = useCurv_ ? frame->curveSide : situation_.GetPassportPlanSign(frame->correctedAbsCoord);
     if (curve == 0 && held_.empty()) {
         output_.push_back(frame);
         return;
@@ -157,7 +157,7 @@ void VMVKmProcessor::Flush()
 
 void VMVKmProcessor::ProcessFrame(const VFramePtr& frame)
 {
-    const double x = frame->absCoord;
+    const double x = frame->correctedAbsCoord;
     if (!std::isfinite(x))
         return;
     const auto index = static_cast<int64_t>(situation_.GetKmDivisionIndex(x));
@@ -174,7 +174,7 @@ void VMVKmProcessor::ProcessFrame(const VFramePtr& frame)
     if (expand_ && kms_.size() >= 2 && FramesSpan(newest) < 30)
         kms_[kms_.size() - 2]->AddFrame(frame);
     history_.push_back(frame);
-    while (std::fabs(history_.back()->absCoord - history_.front()->absCoord) > 15)
+    while (std::fabs(history_.back()->correctedAbsCoord - history_.front()->correctedAbsCoord) > 15)
         history_.pop_front();
     if (!wasAttachable && !pending_.empty() && SpansFrames(newest))
         AttachPending(index);

@@ -138,6 +138,11 @@ VOverstepData ServiceData(double x, double v, uint32_t type, const VTrackSituati
     d.value = RoundTo(v, 1);
     d.length = 1;
     d.type = type;
+    // These records take no situation texts, but they are filed with the
+    // kilometre they lie on: left without its index the kilometre stage
+    // would find them no kilometre, and they would be missing from the
+    // kilometre's data and the control workbook.
+    d.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(Round(x)));
     return d;
 }
 

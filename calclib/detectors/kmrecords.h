@@ -49,6 +49,10 @@ VOverstepPtr MakeSummaryCantingOverstep(const std::deque<VOverstepPtr>& list, co
 VOverstepPtr MakeSummaryNPKOverstep(const std::deque<VOverstepPtr>& list, const VTrackSituation& situation,
                                     const VDetectOptionsPtr& options);
 
+// The three service records of the ride's end take no situation texts but
+// the kilometre and division index of their rounded coordinate, so the
+// kilometre stage files them with the kilometre they lie on.
+//
 // The odometer's mean error v (m per km) at x: 10038, v to 0.1, "в норме"
 // below 5 in magnitude, else "не в норме".
 VOverstepPtr MakeWheelDiameterOverstep(double x, double v, const VTrackSituation& situation,

@@ -255,6 +255,9 @@ std::shared_ptr<VEquivalentConicityOverstep> MakeEquivalentConicityOverstep(cons
     d.restrictedSpeeds = d.prkSpeeds;
     d.moveDirection = situation.GetMoveDirection();
     d.carOrientation = situation.GetCarOrientation();
+    // No situation texts, but the kilometre stage files the record with the
+    // kilometre it lies on.
+    d.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(x));
     d.norm = VEquivalentConicityCondition(*context.calcOptions).GetThreshold();
     TakeRide(d, context.ride);
     return std::make_shared<VEquivalentConicityOverstep>(std::move(d));

@@ -54,7 +54,7 @@ VWheelDiameterDetector::VWheelDiameterDetector(const VRideContext& context)
 
 void VWheelDiameterDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    last_.Update(frame->absCoord);
+    last_.Update(frame->correctedAbsCoord);
 }
 
 void VWheelDiameterDetector::Finish()
@@ -82,7 +82,7 @@ VWidthZeroDetector::VWidthZeroDetector(const VRideContext& context)
 void VWidthZeroDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     const VMvParameter& f = *frame;
-    last_.Update(f.absCoord);
+    last_.Update(f.correctedAbsCoord);
     if (f.curveSide != 0)
         return;
     const VPoint main = points_.MakeWidthPointBySource(0, f);
@@ -119,7 +119,7 @@ VCorrelationVerificator::VCorrelationVerificator(const VRideContext& context)
 void VCorrelationVerificator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     const VMvParameter& f = *frame;
-    last_ = f.absCoord;
+    last_ = f.correctedAbsCoord;
     const VPoint main = points_.MakeWidthPointBySource(0, f);
     if (main.corrupt)
         return;
@@ -164,7 +164,7 @@ VControlSectionDetector::VControlSectionDetector(const VRideContext& context, co
 void VControlSectionDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     const VMvParameter& f = *frame;
-    const double x = f.absCoord;
+    const double x = f.correctedAbsCoord;
     if (situation_.IsCheckSection(1, x)) {
         for (std::size_t i = 0; i < 5; ++i)
             groups_[i].points.push_back((points_.*groups_[i].extractor)(0, f));

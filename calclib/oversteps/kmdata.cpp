@@ -157,8 +157,8 @@ void VMVKmData::Close(const VTrackSituation& situation)
     // frames (deviations times frames would cost more than the whole ride).
     std::vector<double> sideway;
     for (size_t i = first; i < end; ++i)
-        if (frames_[i]->sideway && !std::isnan(frames_[i]->absCoord))
-            sideway.push_back(frames_[i]->absCoord);
+        if (frames_[i]->sideway && !std::isnan(frames_[i]->correctedAbsCoord))
+            sideway.push_back(frames_[i]->correctedAbsCoord);
     if (!sideway.empty()) {
         std::sort(sideway.begin(), sideway.end());
         for (const OverstepPtr& o : oversteps_) {
@@ -198,8 +198,8 @@ int VMVKmData::GetDirection() const
 {
     if (frames_.empty())
         return 0;
-    const double first = frames_.front()->absCoord;
-    const double last = frames_.back()->absCoord;
+    const double first = frames_.front()->correctedAbsCoord;
+    const double last = frames_.back()->correctedAbsCoord;
     return last > first ? 1 : (last < first ? -1 : 0);
 }
 
@@ -220,8 +220,8 @@ int VMVKmData::GetKmDirection() const
 
 double VMVKmData::GetFramesMinCoord() const
 {
-    const double first = FirstFrame(frames_).absCoord;
-    return std::min(first, frames_.back()->absCoord);
+    const double first = FirstFrame(frames_).correctedAbsCoord;
+    return std::min(first, frames_.back()->correctedAbsCoord);
 }
 
 double VMVKmData::GetCounterSpan() const
@@ -246,7 +246,7 @@ VTime VMVKmData::GetTime(const VTrackSituation& situation) const
 std::optional<VMVKmData::FrameRange> VMVKmData::GetKmFrameRange(const VTrackSituation& situation) const
 {
     auto own = [&](const FramePtr& f) {
-        return static_cast<int64_t>(situation.GetKmDivisionIndex(f->absCoord)) == place_.kmIndex;
+        return static_cast<int64_t>(situation.GetKmDivisionIndex(f->correctedAbsCoord)) == place_.kmIndex;
     };
     const auto first = std::find_if(frames_.begin(), frames_.end(), own);
     if (first == frames_.end())
@@ -273,8 +273,8 @@ std::deque<VInterval> VMVKmData::GetSidewayRanges(const VTrackSituation& situati
         size_t j = i;
         while (j + 1 <= range->second && frames_[j + 1]->sideway)
             ++j;
-        const double a = frames_[i]->absCoord;
-        const double b = frames_[j]->absCoord;
+        const double a = frames_[i]->correctedAbsCoord;
+        const double b = frames_[j]->correctedAbsCoord;
         ranges.emplace_back(std::min(a, b), std::max(a, b), true, true);
         i = j + 1;
     }
@@ -285,7 +285,7 @@ double VMVKmData::GetCheckedLength(const VTrackSituation& situation) const
 {
     double measured = 0;
     if (const auto range = GetKmFrameRange(situation))
-        measured = std::fabs(frames_[range->first]->absCoord - frames_[range->second]->absCoord);
+        measured = std::fabs(frames_[range->first]->correctedAbsCoord - frames_[range->second]->correctedAbsCoord);
     double side = 0;
     for (const VInterval& r : GetSidewayRanges(situation))
         side += r.end - r.begin;

@@ -175,6 +175,9 @@ VPkCorruptOverstep<3>::VPkCorruptOverstep(double begin, double end, double value
     data_.end = end;
     data_.coord = (begin + end) / 2;
     data_.wayCoord = situation.GetRealCoord(GetCoord());
+    // No situation texts, but the kilometre stage files the record with the
+    // kilometre it lies on.
+    data_.kmDivisionIndex = static_cast<int64_t>(situation.GetKmDivisionIndex(GetCoord()));
     data_.value = value;
     data_.length = std::fabs(begin - end);
     data_.type = type;

@@ -15,6 +15,7 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/chainstages.h"
 #include "calclib/ride/ridesection.h"
 #include "calclib/ride/sectiondetectors.h"
@@ -59,8 +60,22 @@ VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
       clock_(std::move(setup.clock))
 {
     if (!expressDetector_)
-        throw MakeNullPointerError(__FILE__, __LINE__);
+        expressDetector_ = MakeOwnExpressDetector();
     Route();
+}
+
+// The express assessment runs whatever the section, so without one from the
+// setup the processor makes its own, with the options published now, over
+// the process-wide situation that each section's start fills in.
+std::shared_ptr<VRideDetector> VMvRideProcessor::MakeOwnExpressDetector()
+{
+    VRideContext context = MakeProcessRideContext();
+    if (context.situation == nullptr) {
+        VSituation& situation = VSingleton<VSituation>::Instance();
+        context.situation = &situation;
+        context.situationWriter = &situation;
+    }
+    return MakeExpressDetector(context);
 }
 
 VRideRecorderControl& VMvRideProcessor::Recorder() const

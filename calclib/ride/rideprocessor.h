@@ -107,7 +107,8 @@ struct VRideProcessorSetup {
     // recording as its source text.
     std::wstring spoolerFolder;
     std::wstring sectionName;
-    // Required; lives as long as the processor.
+    // Lives as long as the processor; null: the processor makes its own
+    // with the options published when it is made.
     std::shared_ptr<VRideDetector> expressDetector;
     // Hears of frames whose processing failed and of side-track crossings;
     // null: the log only.
@@ -215,6 +216,7 @@ private:
     // Where the frames, deviations and kilometres go, made anew whenever the
     // section's stages change rather than at every frame.
     void Route();
+    static std::shared_ptr<VRideDetector> MakeOwnExpressDetector();
 
     VAprinfo aprinfo_;
     std::wstring spoolerFolder_;

@@ -15,10 +15,12 @@ using testing_support::FakeRideSituation;
 using testing_support::MakeTestRideContext;
 using testing_support::TakeReady;
 
-std::shared_ptr<VMvParameter> FrameAt(double x)
+// A frame at the corrected coordinate x, its own coordinate `lag` behind.
+std::shared_ptr<VMvParameter> FrameAt(double x, double lag = 0)
 {
     auto frame = std::make_shared<VMvParameter>();
-    frame->absCoord = x;
+    frame->correctedAbsCoord = x;
+    frame->absCoord = x - lag;
     return frame;
 }
 
@@ -47,6 +49,21 @@ TEST(FallbackOverstepDetector, OneRecordAtTheFirstFrameOfEachNewKilometre)
         EXPECT_EQ(o->GetBegin(), o->GetEnd());
     }
     EXPECT_EQ(out[1]->GetWayCoord(), situation.GetRealCoord(2000.0));
+}
+
+// The corrected coordinate decides where a kilometre begins (the frames'
+// own one lags 30 m behind here), and each mark carries the packed index of
+// its place, so the kilometre stage files it with that kilometre.
+TEST(FallbackOverstepDetector, TheCorrectedCoordinatePlacesTheMark)
+{
+    auto situation = ThreeKilometres();
+    VFallbackOverstepDetector detector(2, 10024, MakeTestRideContext(situation, {.instruction = L"ЦП-617"}));
+    for (double x = 999.0; x <= 2001.0; x += 0.5)
+        detector.Put(FrameAt(x, 30));
+    const auto out = TakeReady(detector);
+    ASSERT_EQ(CoordsOf(out), (std::vector<double>{1000, 2000}));
+    EXPECT_EQ(out[0]->GetKmDivisionIndex(), 8);
+    EXPECT_EQ(out[1]->GetKmDivisionIndex(), 9);
 }
 
 TEST(FallbackOverstepDetector, NoneOnTheFirstFrameOrWithinOneKilometre)

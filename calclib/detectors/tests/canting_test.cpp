@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "calclib/detectors/canting.h"
 #include "calclib/detectors/testing/extratesting.h"
@@ -129,6 +131,19 @@ TEST(ControlCantingRecord, MedianToHundredthsAtTheLargerEnd)
     EXPECT_EQ(MakeControlCantingOverstep(true, -1, 0, 0.2, 4.4, ride.Context())->GetLength(), 1);
     EXPECT_EQ(MakeControlCantingOverstep(true, -1, 0, 0.2, 4.4, ride.Context())->GetType(), 10003u);
     EXPECT_EQ(MakeControlCantingOverstep(false, 1, 0, 0.2, 4.4, ride.Context())->GetType(), 10002u);
+}
+
+// Filed with the kilometre of its rounded coordinate (1 m before the larger
+// end): a post at 2000 m, the record just before and just past it.
+TEST(ControlCantingRecord, CarriesTheKilometreOfItsPlace)
+{
+    VExtraRide ride;
+    ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{1000, 1}, {2000, 2}});
+    for (const auto& [end, index] : {std::pair{2000.4, int64_t{1}}, std::pair{2000.5, int64_t{2}}}) {
+        SCOPED_TRACE(end);
+        for (const bool npk : {false, true})
+            EXPECT_EQ(MakeControlCantingOverstep(npk, -1, 1500, end, 4.6, ride.Context())->GetKmDivisionIndex(), index);
+    }
 }
 
 TEST(CantingRecord, CountsOnePerFourMetres)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <tuple>
 
@@ -145,6 +146,23 @@ TEST(SummaryCurveRecord, OneMemberGivesEverything)
     EXPECT_EQ(three->GetDpp(), 77);
     EXPECT_EQ(three->GetBegin(), 1098);
     EXPECT_EQ(three->GetEnd(), 1202);
+}
+
+// The summary is filed with the kilometre of its main member's rounded
+// coordinate: a post at 2000 m, the main member just before and just past.
+TEST(SummaryCurveRecord, CarriesTheKilometreOfItsPlace)
+{
+    VGeometryRide ride;
+    ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{1000, 1}, {2000, 2}});
+    const struct {
+        double coord;
+        int64_t index;
+    } cases[] = {{1999.4, 1}, {1999.5, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coord);
+        const auto member = MakeOverstep({.coord = c.coord, .halfWidth = 2});
+        EXPECT_EQ(MakeSummaryCurveOverstep({member}, ride.GeometryContext())->GetKmDivisionIndex(), c.index);
+    }
 }
 
 TEST(CurveInfoRecord, PlacedOnTheCommonStretch)

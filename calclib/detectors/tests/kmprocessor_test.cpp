@@ -114,6 +114,30 @@ TEST_F(Kilometres, ReadyBeyondThreeRecordsOver2000m)
     EXPECT_EQ(KmNumbers(DrainAfterFlush(q)), (std::vector<int32_t>{2, 3}));
 }
 
+// After a coordinate correction the frames' own coordinate lags 30 m
+// behind the corrected one: the kilometre post at 1000 m opens kilometre 2
+// at the corrected 1000 m, its frames are its own and its deviation is
+// filed with it.
+TEST_F(Kilometres, TheCorrectedCoordinateOpensTheKilometre)
+{
+    const VRideContext context = MakeTestRideContext(track, Options(L"ЦДИ-436/р", {{L"EXPAND_VISIBLE_RANGE", L"Нет"}}));
+    VMVKmProcessor p(context);
+    for (double x = 990; x <= 1010; x += 0.25) {
+        const Frame f = MakeFrame(x);
+        f->absCoord = x - 30;
+        p.Put(f);
+    }
+    p.Put(Deviation(2, 1005));
+    const auto kms = DrainAfterFlush(p);
+    ASSERT_EQ(KmNumbers(kms), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(kms[0]->GetFrameCount(), 40u);
+    EXPECT_EQ(kms[1]->GetFrameCount(), 41u);
+    EXPECT_EQ(kms[1]->GetCoord(), 1000);
+    EXPECT_EQ(kms[1]->GetOverstepCount(), 1u);
+    EXPECT_EQ(kms[1]->GetCheckedLength(track), 10);
+    EXPECT_EQ(p.GetPendingCount(), 0u);
+}
+
 // The first and the newest record, whatever lies between and wherever the
 // ride starts: two are never enough, three only beyond 2000 m.
 TEST_F(Kilometres, ReadyByTheCountAndTheSpanOfTheRecords)

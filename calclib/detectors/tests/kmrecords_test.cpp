@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
 #include <set>
 
 #include "baselib/exception.h"
@@ -212,6 +213,26 @@ TEST_F(KmRecords, WheelDiameterNormAtFive)
         EXPECT_DOUBLE_EQ(r->GetMaxValue(), c.value);
         EXPECT_EQ(r->GetLength(), 1);
         EXPECT_EQ(r->GetCommentText(), c.comment);
+    }
+}
+
+// The service records take no situation texts, but each is filed with the
+// kilometre its rounded coordinate lies on: a post at 2000 m, the records
+// just before and just past it (the correlation record lies 1 m before its
+// end).
+TEST_F(KmRecords, ServiceRecordsCarryTheKilometreOfTheirCoordinate)
+{
+    track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{1000, 1}, {2000, 2}});
+    const struct {
+        double x;
+        int64_t index;
+    } cases[] = {{1999.4, 1}, {1999.5, 2}, {2000.4, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(MakeWheelDiameterOverstep(c.x, 1, track, cp617)->GetKmDivisionIndex(), c.index);
+        EXPECT_EQ(MakeWidthZeroOverstep(c.x, 3, 10029, track, cp617)->GetKmDivisionIndex(), c.index);
+        EXPECT_EQ(MakeWidthCorrelationOverstep(c.x + 1, c.x + 1, 0.5, 10031, track, cp617)->GetKmDivisionIndex(),
+                  c.index);
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/pkcorrupt.h"
@@ -54,6 +57,26 @@ TEST(PkCorruptDetector, MoreThanAQuarterOfThePicket)
         }
         // The frame on picket 4 is judged at Flush: sound, nothing.
         EXPECT_TRUE(DrainAfterFlush(detector).empty());
+    }
+}
+
+// The record of picket 3 (middle 1249.5 m, rounded 1250 m) is filed with
+// the kilometre of its rounded coordinate: a post just at it and just past.
+TEST(PkCorruptDetector, RecordCarriesTheKilometreOfItsPlace)
+{
+    for (const auto& [post, index] : {std::pair{1250.0, int64_t{2}}, std::pair{1250.5, int64_t{1}}}) {
+        SCOPED_TRACE(post);
+        VGeometryRide ride;
+        ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{0, 1}, {post, 2}});
+        VPkCorruptDetector<VPitExtractor, 3> detector(VPitExtractor{-1}, 24, 25, ride.GeometryContext());
+        std::vector<VOverstepPtr> out;
+        for (const auto& f : PicketFrames(100)) {
+            detector.Put(f);
+            for (auto& o : TakeReady(detector))
+                out.push_back(o);
+        }
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0]->GetKmDivisionIndex(), index);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "calclib/detectors/profile.h"
 #include "calclib/detectors/testing/extratesting.h"
@@ -272,6 +274,20 @@ TEST(EquivalentConicity, ThresholdAndRecord)
     }
     ride.calcValues = {{L"EQUIVALENT_CONICITY_THRESHOLD", L"0.308"}};
     EXPECT_TRUE(VEquivalentConicityCondition(*ride.Context().calcOptions).Check(0.31, 0));
+}
+
+// Filed with the kilometre of its rounded coordinate (the largest point): a
+// post at 2000 m, the largest point just before and just past it.
+TEST(EquivalentConicity, RecordCarriesTheKilometreOfItsPlace)
+{
+    VExtraRide ride;
+    ride.track.SetStretches(&VTrackSituation::GetKmDivisionIndex, std::map<double, uint64_t>{{1000, 1}, {2000, 2}});
+    const VExtraContext context = ride.Context();
+    for (const auto& [at, index] : {std::pair{1999.4, int64_t{1}}, std::pair{1999.5, int64_t{2}}}) {
+        SCOPED_TRACE(at);
+        const VExcess run({P(1998, 0.31), P(at, 0.42), P(2001, 0.35)});
+        EXPECT_EQ(MakeEquivalentConicityOverstep(run, context)->GetKmDivisionIndex(), index);
+    }
 }
 
 TEST(ProfileDetector, LargestRunAcrossAndWithinDegrees)

@@ -317,4 +317,38 @@ TEST_F(ControlAreas, AnAreaOpenAtTheEndClosesAtFinish)
     EXPECT_TRUE(DrainAfterFinish(d).empty());
 }
 
+// After a coordinate correction the frames' own coordinate lags 500 m
+// behind the corrected one: the control area, the last coordinate of the
+// gauge-zero and the correlation records follow the corrected coordinate,
+// as the points and every other detector do.
+TEST_F(ControlAreas, TheCorrectedCoordinateDecides)
+{
+    const VRideContext context = MakeTestRideContext(track, Options());
+    VControlSectionDetector areas(context, VDetectionTuning{});
+    VWidthZeroDetector zero(context);
+    VCorrelationVerificator correlation(context);
+    std::vector<VOverstepPtr> out;
+    for (int i = 0; i <= 10400; ++i) {
+        const double x = 990 + 0.25 * i;
+        // The front channel 5 mm low and uncorrelated with the main gauge.
+        const Frame f = MakeFrame(x, 1520 + (i % 2), 1520, 1515 + (i % 3), 1520);
+        f->absCoord = x - 500;
+        for (VDataProcessor<Frame, VOverstepPtr>* d :
+             std::initializer_list<VDataProcessor<Frame, VOverstepPtr>*>{&areas, &zero, &correlation})
+            d->Put(f);
+        for (auto& r : TakeReady(areas))
+            out.push_back(r);
+    }
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0]->GetType(), 29u);
+    EXPECT_EQ(out[0]->GetData().begin, 1000);
+    EXPECT_EQ(out[0]->GetData().end, 1010);
+    const auto zeros = DrainAfterFinish(zero);
+    ASSERT_EQ(Types(zeros), std::vector<uint32_t>{10029});
+    EXPECT_EQ(zeros[0]->GetExactCoord(), 3590);
+    const auto correlations = DrainAfterFinish(correlation);
+    ASSERT_FALSE(correlations.empty());
+    EXPECT_EQ(correlations[0]->GetExactCoord(), 3589);
+}
+
 }  // namespace servicedetectors_test

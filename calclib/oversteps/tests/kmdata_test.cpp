@@ -58,7 +58,7 @@ FakeTrackSituation MakeSituation()
 std::shared_ptr<VMvParameter> Frame(double coord, float speed = 50, bool sideway = false)
 {
     auto f = std::make_shared<VMvParameter>();
-    f->absCoord = coord;
+    f->absCoord = f->correctedAbsCoord = coord;
     f->speed = speed;
     f->sideway = sideway;
     f->wayPassed = coord * 2;

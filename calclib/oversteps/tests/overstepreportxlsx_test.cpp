@@ -54,7 +54,7 @@ FakeTrackSituation MakeSituation()
 std::shared_ptr<VMvParameter> Frame(double coord)
 {
     auto f = std::make_shared<VMvParameter>();
-    f->absCoord = coord;
+    f->absCoord = f->correctedAbsCoord = coord;
     f->speed = 60;
     return f;
 }

@@ -162,7 +162,6 @@ struct VRideSession::Parts {
         VRideProcessorSetup setup;
         setup.spoolerFolder = spooler;
         setup.sectionName = L"generated ride";
-        setup.expressDetector = MakeExpressDetector(start);
         setup.recorder = recorder;
         setup.switches = VChainSwitches{};
         setup.clock = RideClock;

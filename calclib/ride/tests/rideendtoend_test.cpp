@@ -139,6 +139,9 @@ TEST_F(RideEndToEnd, EveryFrameReachesTheRecorderOnceAndInOrder)
     }
     EXPECT_FALSE(Logged(L"Ошибки отметок времени"));
     EXPECT_FALSE(Logged(L"не построено"));
+    // Every deviation, the service records of the ride's end among them,
+    // found its kilometre.
+    EXPECT_FALSE(Logged(L"Не обработано отступление"));
 }
 
 // One record per kilometre, in order, each with the frames of its

@@ -167,8 +167,8 @@ TEST_F(Section, EachSlotGetsItsStageAndTheChainBuildersAreLeftEmpty)
 // detectors (geometry, extra) and once of the express detector, the front
 // channel's offset once of the service detector at the end; the
 // widening sits in its kilometre's record and in the report's deviation
-// workbook, the gap in the rail-gap list; every kilometre comes out once, in
-// order.
+// workbook, the offset in the last kilometre's record, the gap in the
+// rail-gap list; every kilometre comes out once, in order.
 TEST_F(Section, PlantedDefectsReachEveryOutput)
 {
     LogCapture errors(VLOG_ERROR);
@@ -232,13 +232,15 @@ TEST_F(Section, PlantedDefectsReachEveryOutput)
         }
     }
     EXPECT_EQ(rows, 1u);
-    // The gauge-zero record is placed in no kilometre (it is listed nowhere
-    // but in the ride's deviations), so the kilometre stage names it as
-    // unplaced; nothing else went wrong.
-    const auto texts = errors.TextsAtLevel(VLOG_ERROR);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(texts[0].starts_with(L"Не обработано отступление: ")) << testing::PrintToString(texts[0]);
-    EXPECT_NE(texts[0].find(L"ноль ШК спереди"), std::wstring::npos);
+    // The gauge-zero record, made at the section's end at the last frame,
+    // is filed with the last kilometre, and a normal ride ends without an
+    // error line.
+    const VMVKmData& km3 = *taken.kms.at(2);
+    std::size_t inKm3 = 0;
+    for (std::size_t i = 0; i < km3.GetOverstepCount(); ++i)
+        inKm3 += km3.GetOverstep(i) == zeroOffsets[0];
+    EXPECT_EQ(inKm3, 1u);
+    EXPECT_EQ(errors.TextsAtLevel(VLOG_ERROR), std::vector<std::wstring>{});
 }
 
 // Options that switch a family off: the processor still runs and hands on
@@ -264,7 +266,11 @@ TEST_F(Section, SwitchedOffFamiliesFindNothingAndTheRideGoesOn)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name) + L" " + c.value));
         SetOptions({{c.name, c.value}});
         ride.track.writes.clear();
+        LogCapture errors(VLOG_ERROR);
         const Taken taken = Run();
+        // A switched-off channel is marked at each new kilometre; the
+        // marks are filed with their kilometres like any deviation.
+        EXPECT_EQ(errors.TextsAtLevel(VLOG_ERROR), std::vector<std::wstring>{});
         EXPECT_EQ(taken.OfKind(VOverstepKind::VWidenOverstep).size(), c.widenings);
         EXPECT_EQ(taken.OfKind(VOverstepKind::VZazorOverstep).size(), c.gaps);
         // The rail-gap list does not depend on the assessment.
@@ -314,6 +320,41 @@ TEST(SectionOfTheRide, ReadsTheContextsSituation)
         EXPECT_TRUE(geometry.expired());
     }
     EXPECT_TRUE(std::filesystem::exists(dir.file("ride_km.xlsx")));
+}
+
+// A processor given no express detector makes its own with the options of
+// the process, and it assesses: a 1550 mm gauge plateau, beyond the
+// default threshold of 1548 mm, comes out as an express widening.
+TEST(SectionOfTheRide, TheProcessorsOwnExpressDetectorReportsAWidening)
+{
+    ScopedSituation scoped;
+    TempDir dir;
+    VMvRideProcessor processor{VRideProcessorSetup{}};
+    const VRideContext context = MakeProcessRideContext();
+    VRideSectionStages stages = MakeSectionStages(context, dir.wpath(), L"ride");
+    stages.writer = std::make_shared<VParameterWriter>(nullptr);
+    processor.InstallSection(std::move(stages));
+
+    VFrameStream stream({.startCoord = 800, .frameStep = 0.25});
+    const auto gauge = [](double x) { return x >= 1000 && x <= 1005 ? 1550.0 : 1520.0; };
+    stream.Slot(&VMvImportedParameter::width, gauge);
+    stream.Slot(&VMvImportedParameter::widthFront, gauge);
+    stream.Slot(&VMvImportedParameter::widthBack, gauge);
+    Taken taken;
+    for (const auto& frame : stream.Frames(2000)) {
+        processor.Put(*frame);
+        taken.From(processor);
+    }
+    processor.Finish();
+    taken.From(processor);
+    std::size_t widenings = 0;
+    for (const auto& o : taken.express)
+        if (o->GetKind() == VOverstepKind::VWidenExpress) {
+            EXPECT_GE(o->GetCoord(), 999);
+            EXPECT_LE(o->GetCoord(), 1006);
+            ++widenings;
+        }
+    EXPECT_EQ(widenings, 1u);
 }
 
 }  // namespace sectiondetectors_test
