@@ -132,6 +132,17 @@ double PercentDiffOfMean(double a, double b) { return std::floor(std::fabs((a - 
 
 bool IsNearlyEqual(double a, double b)
 {
+    // Two quick answers before the two library calls, which the per-frame
+    // look-ups would otherwise pay on nearly every call: equal values, and a
+    // finite b further from a than four units in the last place of a (a
+    // finite neighbour lies one unit away, at least the smallest subnormal,
+    // and the difference of neighbours is exact). The largest finite value
+    // has the infinity for a neighbour, so an infinite or NaN b falls
+    // through, and so does an infinite a (the bound is infinite too).
+    if (a == b)
+        return true;
+    if (std::isfinite(b) && std::fabs(a - b) > std::fabs(a) * 0x1p-50 + 0x1p-1000)
+        return false;
     const double inf = std::numeric_limits<double>::infinity();
     return std::nextafter(a, -inf) <= b && b <= std::nextafter(a, inf);
 }

@@ -245,8 +245,10 @@ private:
     }
 
     // Indexed directly: the pumping reaches stages i - 1 and i in constant
-    // time. Mutable because asking an empty chain adds its pass-through stage.
-    mutable std::deque<std::shared_ptr<Stage>> stages_;
+    // time, one load each. A stage that adds stages may move the pointers but
+    // not the stages the pumping refers to. Mutable because asking an empty
+    // chain adds its pass-through stage.
+    mutable std::vector<std::shared_ptr<Stage>> stages_;
 };
 
 // Fan-out: hands each item to several inputs in their order. The targets are

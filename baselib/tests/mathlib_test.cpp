@@ -199,6 +199,35 @@ TEST(Rounding, PercentAndNearlyEqual)
     EXPECT_FALSE(IsNearlyEqual(NaN, NaN));
 }
 
+// The quick answers agree with the definition by neighbours at the edges of
+// the range: one and two units away, around zero and the subnormals, the
+// largest finite value and the infinities, NaN.
+TEST(Rounding, NearlyEqualAtTheEdgesOfTheRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto byNeighbours = [inf](double a, double b) {
+        return std::nextafter(a, -inf) <= b && b <= std::nextafter(a, inf);
+    };
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double values[] = {0.0,    -0.0,    tiny,     -tiny,   2 * tiny, DBL_MIN, -DBL_MIN, 1.0,
+                             -1.0,   1e-300,  123.456,  -7e15,   1e300,    DBL_MAX, -DBL_MAX, inf,
+                             -inf,   NaN,     4503599627370496.0};
+    for (const double a : values) {
+        const double around[] = {a,
+                                 std::nextafter(a, inf),
+                                 std::nextafter(a, -inf),
+                                 std::nextafter(std::nextafter(a, inf), inf),
+                                 std::nextafter(std::nextafter(a, -inf), -inf),
+                                 -a,
+                                 0.0,
+                                 NaN,
+                                 inf,
+                                 DBL_MAX};
+        for (const double b : around)
+            EXPECT_EQ(IsNearlyEqual(a, b), byNeighbours(a, b)) << a << " " << b;
+    }
+}
+
 TEST(Rounding, IntervalCompare)
 {
     struct Case {

@@ -87,8 +87,8 @@ void VCheckDistortion::TestWave(const VWave& wave, std::deque<VOverstepPtr>& fin
     const double value = GetZeroLineWaveValue(wave, VWaveFamily::Distortion, context_);
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double length = GetRoundedWaveLength(wave);
+    const VWaveNormDegrees<VWaveFamily::Distortion> degrees(context_, speeds);
     TestDegrees(
-        wave, 1, findings, split,
-        [&](int64_t degree) { return VDistortionCondition(context_, degree, speeds).Check(value, length); },
+        wave, 1, findings, split, [&](int64_t degree) { return degrees.Holds(degree, value, length); },
         [&](int64_t degree) { return MakeDistortionOverstep(wave, value, length, degree, context_); });
 }

@@ -117,8 +117,8 @@ void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, 
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = context_.RoundValue(wave.GetAmplitude());
     const double length = GetRoundedWaveLength(wave);
+    const VWaveNormDegrees<VWaveFamily::Pit> degrees(context_, speeds);
     TestDegrees(
-        wave, 0, findings, split,
-        [&](int64_t degree) { return VPitCondition(context_, degree, speeds).Check(value, length); },
+        wave, 0, findings, split, [&](int64_t degree) { return degrees.Holds(degree, value, length); },
         [&](int64_t degree) { return MakePitOverstep(wave, value, length, side_, degree, context_); });
 }

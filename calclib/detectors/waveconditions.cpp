@@ -7,6 +7,7 @@
 #include "calclib/detectors/waverecord.h"
 #include "calclib/norms/normtable.h"
 #include "calclib/norms/richnormtable.h"
+#include "calclib/options/detectoptions.h"
 
 namespace {
 
@@ -21,6 +22,16 @@ const VInterval& FindNorm(const VDetectOptions& options, int64_t degree, const V
         return FindDistortionNorm(options, degree, speeds, extent);
 }
 
+// The band test of a degree condition: the value rounded by the ride's rule
+// in the band found for the extent Round(|extent|), at least 1.
+template <class Find>
+bool InDegreeBand(const VWaveContext& context, double value, double extent, const Find& find)
+{
+    const double e = std::max(Round(std::fabs(extent)), 1.0);
+    const double v = context.RoundValue(value);
+    return find(e).Contains(v);
+}
+
 }  // namespace
 
 template <VWaveFamily Family>
@@ -28,9 +39,34 @@ bool VWaveNormCondition<Family>::Check(double value, double extent) const
 {
     if (!speeds_.HasPassOrFreight())
         return false;
-    const double e = std::max(Round(std::fabs(extent)), 1.0);
-    const double v = context_.RoundValue(value);
-    return FindNorm<Family>(*context_.options, degree_, speeds_, e).Contains(v);
+    return InDegreeBand(context_, value, extent, [&](double e) -> const VInterval& {
+        return FindNorm<Family>(*context_.options, degree_, speeds_, e);
+    });
+}
+
+template <VWaveFamily Family>
+VWaveNormDegrees<Family>::VWaveNormDegrees(const VWaveContext& context, const VSpeeds& speeds)
+    : context_(context),
+      speeds_(speeds),
+      passOrFreight_(speeds.HasPassOrFreight()),
+      cp617_(context.options->IsInstructionCP617()),
+      normSpeeds_(speeds)
+{
+}
+
+template <VWaveFamily Family>
+bool VWaveNormDegrees<Family>::Holds(int64_t degree, double value, double extent) const
+{
+    if (!passOrFreight_)
+        return false;
+    return InDegreeBand(context_, value, extent, [&](double e) -> const VInterval& {
+        if constexpr (Family == VWaveFamily::Pit)
+            return FindPitNorm(cp617_, degree, normSpeeds_, e);
+        else if constexpr (Family == VWaveFamily::Distortion)
+            return FindDistortionNorm(cp617_, degree, normSpeeds_, e);
+        else
+            return FindNorm<Family>(*context_.options, degree, speeds_, e);
+    });
 }
 
 template <VWaveFamily Family>
@@ -45,5 +81,8 @@ bool VWaveConditionTestRun<Family>::Check(double value, double) const
 template class VWaveNormCondition<VWaveFamily::Pit>;
 template class VWaveNormCondition<VWaveFamily::Rich>;
 template class VWaveNormCondition<VWaveFamily::Distortion>;
+template class VWaveNormDegrees<VWaveFamily::Pit>;
+template class VWaveNormDegrees<VWaveFamily::Rich>;
+template class VWaveNormDegrees<VWaveFamily::Distortion>;
 template class VWaveConditionTestRun<VWaveFamily::Rich>;
 template class VWaveConditionTestRun<VWaveFamily::Distortion>;

@@ -15,6 +15,7 @@
 #include "baselib/speeds.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/geometry/overstepcondition.h"
+#include "calclib/norms/normsearch.h"
 
 template <VWaveFamily Family>
 class VWaveNormCondition : public VOverstepCondition {
@@ -34,6 +35,25 @@ private:
     const VSpeeds& speeds_;
     double radius_;
     bool prjCurve_;
+};
+
+// The degree conditions of one place tested degree after degree (a wave's
+// grading): Holds(degree, value, extent) answers as
+// VWaveNormCondition(context, degree, speeds).Check(value, extent), with the
+// speeds and the instruction read once. The speeds are referred to, not
+// copied.
+template <VWaveFamily Family>
+class VWaveNormDegrees {
+public:
+    VWaveNormDegrees(const VWaveContext& context, const VSpeeds& speeds);
+    bool Holds(int64_t degree, double value, double extent) const;
+
+private:
+    const VWaveContext& context_;
+    const VSpeeds& speeds_;
+    bool passOrFreight_;
+    bool cp617_;
+    VNormSpeeds normSpeeds_;
 };
 
 using VPitCondition = VWaveNormCondition<VWaveFamily::Pit>;

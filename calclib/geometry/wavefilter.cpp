@@ -126,15 +126,24 @@ void VWaveFilter::SpanIndex::Merge()
 
 void VWaveFilter::SpanIndex::Erase(double begin, double end)
 {
+    const auto markGone = [this](Span& span) {
+        span.second = kGone;
+        ++gone_;
+        // Skip the spans gone at the front.
+        while (first_ < sorted_.size() && sorted_[first_].second == kGone)
+            ++first_;
+    };
+    // On a ride going forward the oldest span is the first live one: no
+    // search for it.
+    if (first_ < sorted_.size() && sorted_[first_].first == begin && sorted_[first_].second == end) {
+        markGone(sorted_[first_]);
+        return;
+    }
     const auto live = sorted_.begin() + static_cast<std::ptrdiff_t>(first_);
     auto it = std::lower_bound(live, sorted_.end(), Span(begin, 0), BeginsBefore);
     for (; it != sorted_.end() && it->first == begin; ++it)
         if (it->second == end) {
-            it->second = kGone;
-            ++gone_;
-            // Skip the spans gone at the front.
-            while (first_ < sorted_.size() && sorted_[first_].second == kGone)
-                ++first_;
+            markGone(*it);
             return;
         }
     for (auto n = newest_.begin(); n != newest_.end(); ++n)

@@ -331,7 +331,19 @@ void VMvCoordBinder::TakeReady(VMvParameter& target)
 {
     target = std::move(ready_.front());
     ready_.pop_front();
-    if (!(lastIssued_ == 0 && target.frameNumber == 0) && target.frameNumber != lastIssued_ + 1)
-        VLogStream(VLOG_WARN) << L"Выдан кадр с номером " << target.frameNumber << L" после " << lastIssued_;
-    lastIssued_ = target.frameNumber;
+    NoteIssued(target.frameNumber);
+}
+
+void VMvCoordBinder::PopReady()
+{
+    const auto number = ready_.front().frameNumber;
+    ready_.pop_front();
+    NoteIssued(number);
+}
+
+void VMvCoordBinder::NoteIssued(int32_t number)
+{
+    if (!(lastIssued_ == 0 && number == 0) && number != lastIssued_ + 1)
+        VLogStream(VLOG_WARN) << L"Выдан кадр с номером " << number << L" после " << lastIssued_;
+    lastIssued_ = number;
 }

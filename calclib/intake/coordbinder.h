@@ -99,6 +99,10 @@ public:
     // Moves the first ready record into the target; a frame number that does
     // not follow the last one handed out is logged.
     void TakeReady(VMvParameter& target);
+    // The first ready record where it lies, and its removal, logged as by
+    // TakeReady: a consumer that copies the record anyway spares the move.
+    const VMvParameter& FrontReady() const { return ready_.front(); }
+    void PopReady();
 
     void SetBindWay(double way) { bindWay_ = way; }
     // Bind at the next frame whatever it is (the ride stops or the replay
@@ -120,6 +124,8 @@ public:
 
 private:
     void Reprocess();
+    // Logs a frame number handed out that does not follow the last one.
+    void NoteIssued(int32_t number);
     // The mark filters over p's marks word; the bits of the marks reported.
     uint16_t FilterMarks(VMvParameter& p);
     uint32_t FilterSleeperTag(uint32_t tag, double way);

@@ -119,24 +119,47 @@ const Row* ScanNormRows(std::span<const Row> table, std::span<const std::uint16_
     return nullptr;
 }
 
-// The common search: the greatest and the freight speed of the set, the start
-// row by halving on the greatest speed, then the scan of the degree's rows.
+// The two speeds of a set that the common search reads: the greatest and the
+// freight speed. Taken once, they serve every search on the same set (the
+// degrees of one wave, say) without walking the set again.
+struct VNormSpeeds {
+    explicit VNormSpeeds(const VSpeeds& speeds) : greatest(speeds.GetMaxSpeed()), freight(speeds.GetSpeed(1)) {}
+    VSpeed greatest;
+    VSpeed freight;
+};
+
+// The common search: the start row by halving on the greatest speed, then
+// the scan of the degree's rows.
+template <class Row, std::size_t N, class Keys>
+const Row* FindNormRow(const std::array<Row, N>& table, const VDegreeIndex<N>& index, int64_t degree,
+                       const VNormSpeeds& speeds, bool testFreight, const Keys& keys)
+{
+    const std::span<const std::uint16_t> ofDegree = index.Of(degree);
+    if (ofDegree.empty())
+        return nullptr;
+    const std::span<const Row> rows(table);
+    const std::size_t start = FindNormStartRow(rows, speeds.greatest);
+    if (start == rows.size())
+        return nullptr;
+    return ScanNormRows(rows, ofDegree, start, speeds.greatest, speeds.freight, testFreight, keys);
+}
+
+// The same on a set of speeds.
 template <class Row, std::size_t N, class Keys>
 const Row* FindNormRow(const std::array<Row, N>& table, const VDegreeIndex<N>& index, int64_t degree,
                        const VSpeeds& speeds, bool testFreight, const Keys& keys)
 {
-    const std::span<const Row> rows(table);
-    const VSpeed& greatest = speeds.GetMaxSpeed();
-    const std::size_t start = FindNormStartRow(rows, greatest);
-    if (start == rows.size())
+    // A degree without rows (degree 0 of the graders' downward scans, degree
+    // 1 of some tables) finds nothing: no need to go through the speeds.
+    if (index.Of(degree).empty())
         return nullptr;
-    return ScanNormRows(rows, index.Of(degree), start, greatest, speeds.GetSpeed(1), testFreight, keys);
+    return FindNormRow(table, index, degree, VNormSpeeds(speeds), testFreight, keys);
 }
 
 // The common search without further keys.
-template <class Row, std::size_t N>
+template <class Row, std::size_t N, class Speeds>
 const Row* FindNormRow(const std::array<Row, N>& table, const VDegreeIndex<N>& index, int64_t degree,
-                       const VSpeeds& speeds)
+                       const Speeds& speeds)
 {
     return FindNormRow(table, index, degree, speeds, true, [](const Row&) { return true; });
 }

@@ -97,8 +97,8 @@ namespace {
 constexpr auto kIndex = IndexByDegree(NormTable);
 constexpr auto kIndexCP617 = IndexByDegree(NormTableCP617);
 
-template <class Band>
-const VInterval& Find(bool cp617, int64_t degree, const VSpeeds& speeds, Band band)
+template <class Speeds, class Band>
+const VInterval& Find(bool cp617, int64_t degree, const Speeds& speeds, Band band)
 {
     const VNormRecord* row = cp617 ? FindNormRow(NormTableCP617, kIndexCP617, degree, speeds)
                                    : FindNormRow(NormTable, kIndex, degree, speeds);
@@ -123,6 +123,20 @@ const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degre
     if (!IsDistortionExtent(extent))
         return EmptyNormInterval;
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Distortion);
+}
+
+const VInterval& FindPitNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent)
+{
+    if (!IsPitExtent(extent))
+        return EmptyNormInterval;
+    return Find(cp617, degree, speeds, &VNormRecord::Pit);
+}
+
+const VInterval& FindDistortionNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent)
+{
+    if (!IsDistortionExtent(extent))
+        return EmptyNormInterval;
+    return Find(cp617, degree, speeds, &VNormRecord::Distortion);
 }
 
 const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds)

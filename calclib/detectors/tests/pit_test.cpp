@@ -7,6 +7,7 @@
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/pit.h"
 #include "calclib/detectors/testing/wavetesting.h"
+#include "calclib/detectors/waveconditions.h"
 #include "calclib/detectors/waverecord.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/norms/closetolimittable.h"
@@ -521,6 +522,43 @@ TEST(PitDetector, FramesWithoutAPlaceAndWavesWithoutAFiniteValue)
         points.emplace_back(x, x == 1003 ? -INFINITY : 0.0);
     check.Put(std::make_shared<VWave>(VPoint(1000, 0), VPoint(1003, -INFINITY), points));
     EXPECT_TRUE(TakeAll(check).empty());
+}
+
+// The grading's conditions read once per wave answer as the condition of
+// each degree, for every family, both instructions, speed sets with and
+// without a passenger or freight speed, degrees beyond the tables, extents
+// outside the pit's and the distortion's ranges, values across the bands.
+TEST(WaveNormDegrees, AnswerAsTheConditionOfEachDegree)
+{
+    const VSpeeds speedSets[] = {VSpeeds(120, 80), VSpeeds(200, VSpeed()), VSpeeds(VSpeed(), 60), VSpeeds(),
+                                 VSpeeds(140, 90, 60, 250)};
+    const double extents[] = {0, 1, 3, 6.4, 6.6, 19, 21, NAN};
+    for (const std::wstring& instruction : {kCdi, kCp}) {
+        VWaveRide ride(Spec(instruction));
+        const VWaveContext context = ride.Context();
+        for (const VSpeeds& speeds : speedSets) {
+            const VWaveNormDegrees<VWaveFamily::Pit> pit(context, speeds);
+            const VWaveNormDegrees<VWaveFamily::Rich> rich(context, speeds);
+            const VWaveNormDegrees<VWaveFamily::Distortion> distortion(context, speeds);
+            for (int64_t degree = 0; degree <= 5; ++degree)
+                for (const double extent : extents)
+                    for (double value = 0; value <= 60; value += 0.5) {
+                        const auto where = [&] {
+                            return testing::Message() << speeds.ToString() << L" degree " << degree << " extent "
+                                                      << extent << " value " << value;
+                        };
+                        EXPECT_EQ(pit.Holds(degree, value, extent),
+                                  VPitCondition(context, degree, speeds).Check(value, extent))
+                            << where();
+                        EXPECT_EQ(rich.Holds(degree, value, extent),
+                                  VRichCondition(context, degree, speeds).Check(value, extent))
+                            << where();
+                        EXPECT_EQ(distortion.Holds(degree, value, extent),
+                                  VDistortionCondition(context, degree, speeds).Check(value, extent))
+                            << where();
+                    }
+        }
+    }
 }
 
 }  // namespace pit_test

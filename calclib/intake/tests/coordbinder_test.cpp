@@ -228,19 +228,32 @@ TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
     EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 2990.0);
 }
 
+// The numbers are checked whether the records are moved out or read where
+// they lie and then removed.
 TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
 {
-    LogCapture log;
-    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
-    binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
-    binder.Process(Frame(0, 5.0, 0, 0, 100.0));
-    binder.Process(Frame(1, 4.0, 0, 0, 101.0));
-    binder.Process(Frame(2, 6.0));
-    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR), (std::vector<std::wstring>{L"Пройденный путь 4.00 меньше предыдущего кадра 5.00 - "
-                                                             L"измерение пропущено (абс.к-та 101.00)"}));
-    const std::vector<VMvParameter> out = TakeAll(binder);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"}));
+    for (const bool inPlace : {false, true}) {
+        LogCapture log;
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+        binder.Process(Frame(0, 5.0, 0, 0, 100.0));
+        binder.Process(Frame(1, 4.0, 0, 0, 101.0));
+        binder.Process(Frame(2, 6.0));
+        EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
+                  (std::vector<std::wstring>{L"Пройденный путь 4.00 меньше предыдущего кадра 5.00 - "
+                                             L"измерение пропущено (абс.к-та 101.00)"}));
+        std::vector<VMvParameter> out;
+        if (inPlace) {
+            for (; binder.HasReady(); binder.PopReady())
+                out.push_back(binder.FrontReady());
+        } else {
+            out = TakeAll(binder);
+        }
+        ASSERT_EQ(out.size(), 2u) << inPlace;
+        EXPECT_EQ(out[0].frameNumber, 0) << inPlace;
+        EXPECT_EQ(out[1].frameNumber, 2) << inPlace;
+        EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"})) << inPlace;
+    }
 }
 
 TEST_F(BinderTest, FramesWithoutAUsableCoordinateOrWayAreDropped)

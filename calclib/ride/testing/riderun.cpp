@@ -194,7 +194,6 @@ struct VRideSession::Parts {
     VBindOutputs outputs;
     VBindConfirmFlags flags;
     VMvCoordBinder binder;
-    VMvParameter frame;
 };
 
 VRideSession::VRideSession(const VGeneratedRide& ride, const std::wstring& spooler)
@@ -238,11 +237,14 @@ void VRideSession::Pass(bool ending)
     while (p.collector.GetHeldCount() > 0 && p.collector.Release(ending)) {
         for (; p.collector.Ready(); p.collector.Pop())
             p.binder.Process(p.collector.Front());
+        // The processor copies each record into its own: it is handed the
+        // binder's, not a moved copy.
         while (p.binder.HasReady()) {
-            p.binder.TakeReady(p.frame);
+            const VMvParameter& frame = p.binder.FrontReady();
             if (keep_)
-                outcome_.processed.push_back(p.frame.frameNumber);
-            p.processor->Put(p.frame);
+                outcome_.processed.push_back(frame.frameNumber);
+            p.processor->Put(frame);
+            p.binder.PopReady();
             Take();
         }
     }
