@@ -14,9 +14,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "calclib/chain/ppranswer.h"
-#include "calclib/options/calcoptions.h"
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
@@ -81,12 +79,6 @@ VDataSourceAsyncPPR::VDataSourceAsyncPPR() : impl_(std::make_unique<Impl>()) {}
 VDataSourceAsyncPPR::~VDataSourceAsyncPPR()
 {
     Close();
-}
-
-void VDataSourceAsyncPPR::Connect()
-{
-    const auto options = VSingleton<VCalcOptions>::Snapshot();
-    Connect(options->GetOption(L"PPR_SERVER_ADDRESS").GetValue(), options->GetOption(L"PPR_SERVER_PORT").GetValue());
 }
 
 void VDataSourceAsyncPPR::Connect(const std::wstring& host, const std::wstring& port)

@@ -23,10 +23,8 @@ public:
     VDataSourceAsyncPPR(const VDataSourceAsyncPPR&) = delete;
     VDataSourceAsyncPPR& operator=(const VDataSourceAsyncPPR&) = delete;
 
-    // Connects to PPR_SERVER_ADDRESS and PPR_SERVER_PORT of the calculation
-    // options, within the time-out. A connection held before is closed.
-    void Connect();
-    // The same with the server given.
+    // Connects to the server within the time-out. A connection held before
+    // is closed.
     void Connect(const std::wstring& host, const std::wstring& port);
 
     bool IsConnected() const;

@@ -8,6 +8,7 @@
 #include "baselib/log.h"
 #include "baselib/speeds.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/options/calcoptions.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ struct SlotArray {
 
 }  // namespace
 
-VParameterSourcePPR::VParameterSourcePPR()
+VParameterSourcePPR::VParameterSourcePPR(const VCalcOptions& options)
+    : host_(options.GetOption(L"PPR_SERVER_ADDRESS").GetValue()),
+      port_(options.GetOption(L"PPR_SERVER_PORT").GetValue())
 {
     TryConnect();
 }
@@ -71,7 +74,7 @@ VParameterSourcePPR::~VParameterSourcePPR()
 void VParameterSourcePPR::TryConnect()
 {
     try {
-        source_.Connect();
+        source_.Connect(host_, port_);
         lastConnectError_.clear();
     } catch (const std::exception& e) {
         std::wstring text = Utf8ToWString(e.what());

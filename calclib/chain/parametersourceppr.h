@@ -28,14 +28,16 @@
 #include "baselib/processing.h"
 #include "calclib/chain/datasourceppr.h"
 
+class VCalcOptions;
 class VMvParameter;
 
 class VParameterSourcePPR
     : public VQueuedDataProcessor<std::shared_ptr<VMvParameter>, std::shared_ptr<VMvParameter>> {
 public:
-    // Connects to the server of the calculation options; a failure is
-    // logged at level error and the stage starts unconnected.
-    VParameterSourcePPR();
+    // Connects to the server of the ride's calculation options, which the
+    // stage keeps for the files after a lost connection; a failure is logged
+    // at level error and the stage starts unconnected.
+    explicit VParameterSourcePPR(const VCalcOptions& options);
     // Frames still held are reported ("VParameterSourcePPR: Необработанные
     // данные...").
     ~VParameterSourcePPR() override;
@@ -53,6 +55,9 @@ private:
     void ReleasePending();
 
     std::deque<std::shared_ptr<VMvParameter>> pending_;
+    // PPR_SERVER_ADDRESS and PPR_SERVER_PORT of the ride.
+    std::wstring host_;
+    std::wstring port_;
     VDataSourceAsyncPPR source_;
     std::optional<int32_t> lastFile_;  // file code of the last frame put
     std::wstring lastConnectError_;    // logged already; empty after a success

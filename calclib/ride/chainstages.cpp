@@ -23,7 +23,7 @@ std::shared_ptr<VRideFrameStage> MakeRideStage(VRideStage tag, const VRideContex
 {
     using S = VRideStage;
     switch (tag) {
-    case S::ParameterSourcePpr: return std::make_shared<VParameterSourcePPR>();
+    case S::ParameterSourcePpr: return std::make_shared<VParameterSourcePPR>(*context.calcOptions);
     case S::JointCalculator: return std::make_shared<VJointCalculator>();
     case S::JointValidator: return std::make_shared<VJointValidator>();
     case S::ZazorCalculatorLeft: return std::make_shared<VZazorCalculatorLeft>();

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/singleton.h"
 #include "baselib/testing/logcapture.h"
 #include "calclib/chain/parametersourceppr.h"
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/testing/fakepprserver.h"
 #include "calclib/geometry/testing/pointstreams.h"
+#include "calclib/options/calcoptions.h"
 
 namespace parametersourceppr_test {
 
@@ -42,6 +44,12 @@ FramePtr PprFrame(int32_t number, int32_t file, int32_t row)
     return PprFrame(number, file, row, 100.0 + number);
 }
 
+// The calculation options the fake server entered its address into.
+const VCalcOptions& ServerOptions()
+{
+    return VSingleton<VCalcOptions>::Instance();
+}
+
 std::vector<FramePtr> Drain(VParameterSourcePPR& stage)
 {
     return testing_support::TakeReady<FramePtr>(stage);
@@ -67,7 +75,7 @@ protected:
 TEST_F(PprSource, HoldsAFileUntilTheNextOneAndFillsItsRows)
 {
     server.SetAnswer(1032, PprWords({7, 4000000000u, 9}));
-    VParameterSourcePPR stage;
+    VParameterSourcePPR stage(ServerOptions());
     const std::vector<FramePtr> fileA = {PprFrame(0, 5, 0, 100), PprFrame(1, 5, 1, 101), PprFrame(2, 5, 2, 102)};
     for (const auto& f : fileA)
         stage.Put(f);
@@ -124,7 +132,7 @@ TEST_F(PprSource, DirectionAndRunChooseTheCodes)
     };
     uint32_t file = 10;
     for (const auto& c : cases) {
-        VParameterSourcePPR stage;
+        VParameterSourcePPR stage(ServerOptions());
         stage.Put(PprFrame(0, file, 0, c.firstCoord, 40));
         stage.Put(PprFrame(1, file, 1, c.lastCoord, c.lastSpeed));
         stage.Flush();
@@ -142,7 +150,7 @@ TEST_F(PprSource, StepsAndGapsOfZeroBecomeMinusOneAndGapsAreRounded)
     const std::vector<float> values = {0.0f, 2.5f, -2.5f, 1.49f, 0.5f, -0.0f};
     for (uint16_t code : {1027, 1028, 1025, 1029, 1026, 1051, 1050})
         server.SetAnswer(code, PprValues(values));
-    VParameterSourcePPR stage;
+    VParameterSourcePPR stage(ServerOptions());
     for (int32_t row = 0; row < 6; ++row)
         stage.Put(PprFrame(row, 1, row));
     stage.Flush();
@@ -167,7 +175,7 @@ TEST_F(PprSource, RowsBeyondAnArrayLeaveTheirSlotsAlone)
 {
     // 6 bytes: one element, the last two bytes ignored.
     server.SetAnswer(1027, PprRaw(6, std::string("\x00\x00\x80\x3f\x01\x02", 6)));
-    VParameterSourcePPR stage;
+    VParameterSourcePPR stage(ServerOptions());
     const FramePtr noRow = PprFrame(0, 1, -1);
     const FramePtr row0 = PprFrame(1, 1, 0);
     const FramePtr row1 = PprFrame(2, 1, 1);
@@ -214,7 +222,9 @@ TEST(PprSourceFailures, AFailedQueryCostsOneFileAndTheNextReconnects)
         server.UseInOptions();
         server.SetAnswer(1028, 1, c.answer);
         LogCapture log;
-        VParameterSourcePPR stage;
+        VParameterSourcePPR stage(ServerOptions());
+        // Options changed after the ride started do not move its server.
+        SetCalcOption(L"PPR_SERVER_PORT", std::to_wstring(GetClosedPort()));
         const FramePtr a0 = PprFrame(0, 1, 0), a1 = PprFrame(1, 1, 1);
         const VPprValues before = a0->ppr;
         stage.Put(a0);
@@ -257,7 +267,7 @@ TEST(PprSourceWithoutServer, FramesPassThroughAndTheFailureIsLoggedOnce)
     SetCalcOption(L"PPR_SERVER_ADDRESS", L"127.0.0.1");
     SetCalcOption(L"PPR_SERVER_PORT", std::to_wstring(GetClosedPort()));
     LogCapture log;
-    VParameterSourcePPR stage;
+    VParameterSourcePPR stage(ServerOptions());
     std::vector<FramePtr> in;
     for (int32_t i = 0; i < 9; ++i) {
         in.push_back(PprFrame(i, i / 3, i % 3));
@@ -279,7 +289,7 @@ TEST(PprSourceWithoutServer, ABadPortIsLogged)
     SetCalcOption(L"PPR_SERVER_ADDRESS", L"127.0.0.1");
     SetCalcOption(L"PPR_SERVER_PORT", L"порт");
     LogCapture log;
-    VParameterSourcePPR stage;
+    VParameterSourcePPR stage(ServerOptions());
     stage.Put(PprFrame(0, 1, 0));
     EXPECT_TRUE(stage.Ready());
     EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 1u);
@@ -290,7 +300,7 @@ TEST_F(PprSource, FramesLeftAtDestructionAreReported)
 {
     LogCapture log;
     {
-        VParameterSourcePPR stage;
+        VParameterSourcePPR stage(ServerOptions());
         stage.Put(PprFrame(0, 1, 0));
     }
     EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR), std::vector<std::wstring>{L"VParameterSourcePPR: Необработанные данные..."});

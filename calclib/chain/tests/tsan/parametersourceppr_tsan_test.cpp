@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "baselib/singleton.h"
 #include "baselib/testing/logcapture.h"
 #include "calclib/chain/parametersourceppr.h"
 #include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/testing/fakepprserver.h"
 #include "calclib/geometry/testing/pointstreams.h"
+#include "calclib/options/calcoptions.h"
 
 namespace parametersourceppr_tsan_test {
 
@@ -27,7 +29,7 @@ TEST(PprSourceThreads, FilesThroughTheFakeServer)
 
     std::vector<std::shared_ptr<VMvParameter>> out;
     {
-        VParameterSourcePPR stage;
+        VParameterSourcePPR stage(VSingleton<VCalcOptions>::Instance());
         for (int32_t i = 0; i < 20; ++i) {
             auto f = MakeFrame(i, 100.0 + i);
             f->pprFileCode.value = i / 5;
