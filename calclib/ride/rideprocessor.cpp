@@ -33,6 +33,12 @@ VChainSwitches ReadChainSwitches(const std::string& debugFilePath)
     return {DETECT_SIDEWAYS(debugFilePath).value, SYMMETRIC_RICH(debugFilePath).value};
 }
 
+VSheetPrinting ReadPublishedSheetPrinting()
+{
+    const std::shared_ptr<const VMvConfig> config = VSingleton<VMvConfig>::Snapshot();
+    return {config->PrintingGeometry, config->PrintingExtra, config->PrintingExtra2330};
+}
+
 VMvRideProcessor::VMvRideProcessor(std::shared_ptr<VRideDetector> expressDetector,
                                    std::shared_ptr<VOperatorNotifier> notifier)
     : VMvRideProcessor([&] {
@@ -57,8 +63,12 @@ VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
       sheetMaker_(std::move(setup.sheets)),
       printQueue_(std::move(setup.printQueue)),
       switches_(setup.switches),
-      clock_(std::move(setup.clock))
+      clock_(std::move(setup.clock)),
+      printing_(std::move(setup.printing)),
+      situation_(std::make_unique<VSituation>())
 {
+    if (!printing_)
+        printing_ = ReadPublishedSheetPrinting;
     if (!expressDetector_)
         expressDetector_ = MakeOwnExpressDetector();
     Route();
@@ -66,16 +76,12 @@ VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
 
 // The express assessment runs whatever the section, so without one from the
 // setup the processor makes its own, with the options published now, over
-// the process-wide situation that each section's start fills in.
+// the processor's situation that each section's start fills in.
 std::shared_ptr<VRideDetector> VMvRideProcessor::MakeOwnExpressDetector()
 {
-    VRideContext context = MakeProcessRideContext();
-    if (context.situation == nullptr) {
-        VSituation& situation = VSingleton<VSituation>::Instance();
-        context.situation = &situation;
-        context.situationWriter = &situation;
-    }
-    return MakeExpressDetector(context);
+    auto context = std::make_shared<const VRideContext>(MakeProcessRideContext(situation_.get()));
+    expressContext_ = context;
+    return MakeExpressDetector(*context);
 }
 
 VRideRecorderControl& VMvRideProcessor::Recorder() const
@@ -83,11 +89,6 @@ VRideRecorderControl& VMvRideProcessor::Recorder() const
     if (!recorder_)
         throw MakeNullPointerError(__FILE__, __LINE__);
     return *recorder_;
-}
-
-std::shared_ptr<const VDetectOptions> VMvRideProcessor::RideOptions() const
-{
-    return context_ ? context_->detectOptions : VSingleton<VDetectOptions>::Snapshot();
 }
 
 VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& descr, std::uint64_t sectionIndex)
@@ -115,12 +116,10 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
     VLog::Instance().Write(VLogRecord(L"Для временных файлов используется папка " + recordingFolder, VLOG_DEBUG));
 
     // The ride's options are taken once; the section's situation is built
-    // aside with them and then installed whole as the process-wide one.
-    auto context = std::make_shared<VRideContext>(MakeProcessRideContext());
-    VSituation& situation = VSingleton<VSituation>::Instance();
+    // aside with them and then takes the place of the previous section's.
+    auto context = std::make_shared<VRideContext>(MakeProcessRideContext(nullptr));
+    VSituation& situation = *situation_;
     situation = MakeSectionSituation(aprinfo_, context->detectOptions, descr.typeOfTrail);
-    if (!VSingleton<VSituation>::IsInitialized())
-        VSingleton<VSituation>::SetInitialized();
     context->situation = &situation;
     context->situationWriter = &situation;
     context_ = context;
@@ -179,7 +178,12 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
 
 std::wstring VMvRideProcessor::GetRideFileName(std::int64_t number) const
 {
-    return MakeRideFileName(aprinfo_, GetRecordingStart(number), *RideOptions());
+    const time64_t start = GetRecordingStart(number);
+    // The name follows the options of the section that made the recording;
+    // before the first section this processor has made none.
+    if (!context_)
+        throw std::out_of_range("invalid vector subscript");
+    return MakeRideFileName(aprinfo_, start, *context_->detectOptions);
 }
 
 time64_t VMvRideProcessor::GetRecordingStart(std::int64_t number) const
@@ -310,13 +314,13 @@ void VMvRideProcessor::Pump(bool flush)
 }
 
 // The operator may switch the printing of a sheet during the ride: the
-// settings published last decide for every kilometre.
+// switches as they stand decide for every kilometre.
 void VMvRideProcessor::SetPrintSwitches()
 {
-    const std::shared_ptr<const VMvConfig> config = VSingleton<VMvConfig>::Snapshot();
-    section_.sheets->SetPrintGeometry(config->PrintingGeometry);
-    section_.sheets->SetPrintExtra(config->PrintingExtra);
-    section_.sheets->SetPrintExtra2230(config->PrintingExtra2330);
+    const VSheetPrinting printing = printing_();
+    section_.sheets->SetPrintGeometry(printing.geometry);
+    section_.sheets->SetPrintExtra(printing.extra);
+    section_.sheets->SetPrintExtra2230(printing.extra2230);
 }
 
 void VMvRideProcessor::MovePages(bool flush)
@@ -394,7 +398,7 @@ void VMvRideProcessor::Finish()
     mainTags_.clear();
     processingTags_.clear();
 
-    if (sectionOpen_ && VSingleton<VSituation>::IsInitialized())
-        WriteSectionEndFiles(VSingleton<VSituation>::Instance(), recordingFolder_, rideFolder_, rideFileName_);
+    if (sectionOpen_)
+        WriteSectionEndFiles(*situation_, recordingFolder_, rideFolder_, rideFileName_);
     sectionOpen_ = false;
 }

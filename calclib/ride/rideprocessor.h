@@ -47,6 +47,7 @@ class VMvRideDescr;
 class VMVKmData;
 class VOperatorNotifier;
 class VRideRecorderControl;
+class VSituation;
 
 using VRideFramePtr = std::shared_ptr<VMvParameter>;
 using VRideKmPtr = std::shared_ptr<VMVKmData>;
@@ -126,6 +127,10 @@ struct VRideProcessorSetup {
     std::optional<VChainSwitches> switches;
     // The local time that names the ride folder; empty: the computer's clock.
     std::function<VTime()> clock;
+    // The printing switches as the operator has set them now, asked at every
+    // kilometre the sheets take (they may change during the ride); empty:
+    // those of the program configuration published last.
+    std::function<VSheetPrinting()> printing;
 };
 
 // The tuning switches of the chain from the ".debug" file of the
@@ -133,6 +138,9 @@ struct VRideProcessorSetup {
 VChainSwitches ReadChainSwitches();
 // The same from a given file, read now.
 VChainSwitches ReadChainSwitches(const std::string& debugFilePath);
+// The printing switches of the program configuration published last (the
+// settings dialog publishes it).
+VSheetPrinting ReadPublishedSheetPrinting();
 
 class VMvRideProcessor {
 public:
@@ -172,6 +180,9 @@ public:
     std::int64_t GetRecordingNumber() const { return recordingNumber_; }
     const std::vector<VRideStage>& GetMainChainTags() const { return mainTags_; }
     const std::vector<VRideStage>& GetProcessingChainTags() const { return processingTags_; }
+    // The track situation the ride's stages read: the processor's own, filled
+    // anew by each section's BuildChain (empty before the first).
+    const VSituation& GetSituation() const { return *situation_; }
 
     // Appends the section's stages to the chains (empty after Finish) and
     // replaces the previous section's writer, aggregator, extractor, report
@@ -212,11 +223,10 @@ private:
     void SetPrintSwitches();
     void MovePages(bool flush);
     VRideRecorderControl& Recorder() const;
-    std::shared_ptr<const VDetectOptions> RideOptions() const;
     // Where the frames, deviations and kilometres go, made anew whenever the
     // section's stages change rather than at every frame.
     void Route();
-    static std::shared_ptr<VRideDetector> MakeOwnExpressDetector();
+    std::shared_ptr<VRideDetector> MakeOwnExpressDetector();
 
     VAprinfo aprinfo_;
     std::wstring spoolerFolder_;
@@ -232,8 +242,15 @@ private:
     std::shared_ptr<VPrintQueueAccess> printQueue_;
     std::optional<VChainSwitches> switches_;
     std::function<VTime()> clock_;
-    // The context of the section opened last.
+    std::function<VSheetPrinting()> printing_;
+    // The ride's situation: one object for the processor's life, so that the
+    // express detector, which outlives the sections, reads each section's
+    // situation through the same address.
+    std::unique_ptr<VSituation> situation_;
+    // The context of the section opened last, and the one the processor's
+    // own express detector was made with (null when it was handed one).
     std::shared_ptr<const VRideContext> context_;
+    std::shared_ptr<const VRideContext> expressContext_;
     std::vector<VRideStage> mainTags_;
     std::vector<VRideStage> processingTags_;
     // Where the section opened last leaves its end files; set when BuildChain

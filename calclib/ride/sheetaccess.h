@@ -36,6 +36,13 @@ public:
     virtual void SetPrintExtra2230(bool print) = 0;
 };
 
+// The operator's three printing switches as they stand at one moment.
+struct VSheetPrinting {
+    bool geometry = false;
+    bool extra = false;
+    bool extra2230 = false;
+};
+
 // The print queue of the ride's sheets.
 using VPrintQueueAccess = VDataIn<VSheetPagePtr>;
 

@@ -25,15 +25,20 @@ const VDetectTables* InstalledPenaltyTables()
 
 VRideContext MakeProcessRideContext()
 {
+    return MakeProcessRideContext(VSingleton<VSituation>::IsInitialized() ? &VSingleton<VSituation>::Instance()
+                                                                          : nullptr);
+}
+
+VRideContext MakeProcessRideContext(VSituation* situation)
+{
     auto detect = VSingleton<VDetectOptions>::Snapshot();
     auto calc = VSingleton<VCalcOptions>::IsInitialized() ? VSingleton<VCalcOptions>::Snapshot()
                                                           : std::make_shared<const VCalcOptions>();
     VRideContext context = MakeRideContext(std::move(detect), std::move(calc));
-    if (VSingleton<VSituation>::IsInitialized()) {
-        VSituation& situation = VSingleton<VSituation>::Instance();
-        situation.SetRideOptions(context.detectOptions);
-        context.situation = &situation;
-        context.situationWriter = &situation;
+    if (situation != nullptr) {
+        situation->SetRideOptions(context.detectOptions);
+        context.situation = situation;
+        context.situationWriter = situation;
     }
     context.correction = ProcessCoordCorrection();
     context.penaltyTables = InstalledPenaltyTables();

@@ -16,3 +16,9 @@
 // situation is handed the ride's decoding modes (VSituation::SetRideOptions),
 // so that its answers follow the ride, not the options published later.
 VRideContext MakeProcessRideContext();
+
+class VSituation;
+
+// The same over the ride's own situation instead of the process-wide one
+// (told the ride's decoding modes likewise); null: the context has none.
+VRideContext MakeProcessRideContext(VSituation* situation);

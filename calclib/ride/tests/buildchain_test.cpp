@@ -269,7 +269,7 @@ TEST_F(BuildChain, TwoSectionsOfOneSecondKeepTheirFilesApart)
     EXPECT_EQ(sections.starts[0].rideFolder, firstFolder);
     EXPECT_EQ(sections.starts[0].rideFileName, firstName);
     ASSERT_NE(sections.starts[0].context, nullptr);
-    EXPECT_EQ(sections.starts[0].context->situation, &VSingleton<VSituation>::Instance());
+    EXPECT_EQ(sections.starts[0].context->situation, &processor.GetSituation());
     // The two start logs.
     EXPECT_TRUE(IsFile(firstFolder + L"/" + firstName + L"_apr_markers.log"));
     EXPECT_TRUE(IsFile(firstFolder + L"/" + firstName + L"_options.log"));
@@ -297,9 +297,13 @@ TEST_F(BuildChain, TwoSectionsOfOneSecondKeepTheirFilesApart)
     EXPECT_NE(secondName, firstName);
     EXPECT_EQ(processor.GetRecordingStart(1), processor.GetRecordingStart(0) + 1);
     EXPECT_TRUE(IsFile(processor.GetRideFolder() + L"/" + secondName + L"_options.log"));
-    // The process-wide situation is the new section's.
-    EXPECT_EQ(VSingleton<VSituation>::Instance().GetSectionKmList().size(), 3u);
-    EXPECT_EQ(VSingleton<VSituation>::Instance().GetRideKind(), 1);
+    // The ride's situation is the new section's, at the same address the
+    // express detector reads; the process-wide one is not the ride's.
+    ASSERT_EQ(sections.starts.size(), 2u);
+    EXPECT_EQ(sections.starts[1].context->situation, &processor.GetSituation());
+    EXPECT_EQ(processor.GetSituation().GetSectionKmList().size(), 3u);
+    EXPECT_EQ(processor.GetSituation().GetRideKind(), 1);
+    EXPECT_NE(&processor.GetSituation(), &VSingleton<VSituation>::Instance());
 
     // The identifiers reach the open recording only.
     VHostInfo ids;
