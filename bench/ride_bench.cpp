@@ -6,7 +6,8 @@
 // (every detector on), the writer recording into a recorder fake. The frames
 // of each kilometre are made and decoded before its timing. Prints frames per
 // second by processor time and by the wall clock, the allocations per frame,
-// the deviations and kilometres that came out, and the peak resident memory
+// the deviations and kilometres that came out with a digest of their
+// descriptions (equal digests, equal results), and the peak resident memory
 // after 10 km and at the end.
 //
 //   build/bench/bench/ride_bench [km]
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     std::printf("%.1f allocations per frame; %zu deviations, %zu kilometres, %zu rail gaps, %zu frames recorded\n",
                 static_cast<double>(allocations) / n, session.DeviationCount(), session.KilometreCount(),
                 session.RailGapCount(), session.RecordedCount());
+    std::printf("result digest %016llx\n", static_cast<unsigned long long>(session.ResultDigest()));
     std::printf("peak memory: %ld kB after 10 km, %ld kB at the end\n", peakAt10, PeakKilobytes());
     return 0;
 }

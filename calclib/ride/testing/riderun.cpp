@@ -214,9 +214,31 @@ VMvRideProcessor& VRideSession::Processor()
     return *parts_->processor;
 }
 
+namespace {
+
+// FNV-1a over the lines' characters, a line end after each.
+void AddLines(uint64_t& digest, const std::vector<std::wstring>& lines)
+{
+    if (digest == 0)
+        digest = 14695981039346656037ull;
+    for (const std::wstring& line : lines) {
+        for (wchar_t c : line)
+            digest = (digest ^ static_cast<uint32_t>(c)) * 1099511628211ull;
+        digest = (digest ^ 10u) * 1099511628211ull;
+    }
+}
+
+}  // namespace
+
 void VRideSession::Take()
 {
     VMvRideProcessor& processor = *parts_->processor;
+    if (!processor.TakeOversteps().empty())
+        AddLines(digests_[0], DescribeDeviations(processor.TakeOversteps()));
+    if (!processor.TakeExpressOversteps().empty())
+        AddLines(digests_[1], DescribeDeviations(processor.TakeExpressOversteps()));
+    if (!processor.TakeKmData().empty())
+        AddLines(digests_[2], DescribeKilometres(processor.TakeKmData()));
     deviationCount_ += processor.TakeOversteps().size();
     kilometreCount_ += processor.TakeKmData().size();
     railGapCount_ += processor.TakeRailGaps().size();
@@ -279,6 +301,14 @@ const VRideOutcome& VRideSession::Outcome()
 {
     outcome_.recorded = parts_->recorder->frames;
     return outcome_;
+}
+
+uint64_t VRideSession::ResultDigest() const
+{
+    uint64_t digest = 14695981039346656037ull;
+    for (uint64_t d : digests_)
+        digest = (digest ^ d) * 1099511628211ull;
+    return digest;
 }
 
 std::size_t VRideSession::RecordedCount() const

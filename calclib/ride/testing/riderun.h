@@ -94,6 +94,10 @@ public:
     std::size_t DeviationCount() const { return deviationCount_; }
     std::size_t KilometreCount() const { return kilometreCount_; }
     std::size_t RailGapCount() const { return railGapCount_; }
+    // A hash of the deviations', express deviations' and kilometres'
+    // descriptions, each list in its own order, kept also when the results
+    // are not: equal digests, equal results.
+    uint64_t ResultDigest() const;
     std::size_t RecordedCount() const;
     VMvRideProcessor& Processor();
 
@@ -108,6 +112,7 @@ private:
     std::size_t deviationCount_ = 0;
     std::size_t kilometreCount_ = 0;
     std::size_t railGapCount_ = 0;
+    uint64_t digests_[3] = {};
 };
 
 // A whole ride: a session fed all frames and ended, its outcome; the report
