@@ -109,10 +109,33 @@ const VSpeed& GetNotSetSpeed()
 
 // ---------------------------------------------------------------------------
 
+void VSpeeds::Refresh()
+{
+    present_ = 0;
+    maxHeld_ = kHeld;
+    const VSpeed* best = nullptr;
+    VTrainCategory bestCategory = 0;
+    for (const auto& [k, v] : speeds_) {
+        if (k < kHeld) {
+            held_[k] = v;
+            present_ = static_cast<uint16_t>(present_ | (1u << k));
+        }
+        // The largest entry: one that is not set beats every other, the
+        // first in category order wins among equals.
+        if (!best || (best->IsSet() && (!v.IsSet() || v.GetValue() > best->GetValue()))) {
+            best = &v;
+            bestCategory = k;
+        }
+    }
+    if (best && bestCategory < kHeld)
+        maxHeld_ = static_cast<uint8_t>(bestCategory);
+}
+
 VSpeeds::VSpeeds(VSpeed v)
 {
     for (VTrainCategory k : ALL_TRAIN_CATEGORIES)
         speeds_[k] = v;
+    Refresh();
 }
 
 VSpeeds::VSpeeds(VSpeed pass, VSpeed freight)
@@ -135,12 +158,31 @@ VSpeeds::VSpeeds(VSpeed pass, VSpeed freight, VSpeed empty, VSpeed highSpeed) : 
     if (highSpeed.IsSet())
         for (VTrainCategory k : HIGH_SPEED_CATEGORIES)
             speeds_[k] = highSpeed;
+    Refresh();
 }
 
-const VSpeed& VSpeeds::GetSpeed(VTrainCategory k) const
+const VSpeed& VSpeeds::FindSpeed(VTrainCategory k) const
 {
+    if (k < kHeld)
+        return kNotSet;  // held when present
     auto it = speeds_.find(k);
     return it == speeds_.end() ? kNotSet : it->second;
+}
+
+const VSpeed& VSpeeds::FindMaxSpeed() const
+{
+    const VSpeed* best = nullptr;
+    for (const auto& [k, v] : speeds_) {
+        if (!best) {
+            best = &v;
+            continue;
+        }
+        if (!best->IsSet())
+            break;  // nothing beats an entry that is not set
+        if (!v.IsSet() || v.GetValue() > best->GetValue())
+            best = &v;
+    }
+    return best ? *best : kNotSet;
 }
 
 bool VSpeeds::HasSpeed(VTrainCategory k) const
@@ -174,22 +216,6 @@ bool VSpeeds::HasFastFreight() const
     return HasSpeed(11) || HasSpeed(12);
 }
 
-const VSpeed& VSpeeds::GetMaxSpeed() const
-{
-    const VSpeed* best = nullptr;
-    for (const auto& [k, v] : speeds_) {
-        if (!best) {
-            best = &v;
-            continue;
-        }
-        if (!best->IsSet())
-            break;  // nothing beats an entry that is not set
-        if (!v.IsSet() || v.GetValue() > best->GetValue())
-            best = &v;
-    }
-    return best ? *best : kNotSet;
-}
-
 const VSpeed& VSpeeds::GetTopSpeed(bool allCategories) const
 {
     return allCategories ? GetMaxSpeed() : GetPassFreightMaxSpeed();
@@ -209,11 +235,15 @@ const VSpeed& VSpeeds::GetPassFreightMaxSpeed() const
 const VSpeed& VSpeeds::GetMinSpeed() const
 {
     const VSpeed* best = nullptr;
+    VTrainCategory category = 0;
     for (const auto& [k, v] : speeds_) {
-        if (!best || (v.IsSet() && (!best->IsSet() || v.GetValue() < best->GetValue())))
+        if (!best || (v.IsSet() && (!best->IsSet() || v.GetValue() < best->GetValue()))) {
             best = &v;
+            category = k;
+        }
     }
-    return best ? *best : kNotSet;
+    // The entry as GetSpeed gives it, the held copy where there is one.
+    return best ? GetSpeed(category) : kNotSet;
 }
 
 bool VSpeeds::IsAnyLess(const VSpeeds& other) const
@@ -243,11 +273,12 @@ void VSpeeds::SetSpeed(VTrainCategory k, VSpeed v)
 {
     if (v.IsSet()) {
         speeds_[k] = v;
-        return;
+    } else {
+        auto it = speeds_.find(k);
+        if (it != speeds_.end() && it->second.IsSet())
+            speeds_.erase(it);
     }
-    auto it = speeds_.find(k);
-    if (it != speeds_.end() && it->second.IsSet())
-        speeds_.erase(it);
+    Refresh();
 }
 
 bool VSpeeds::LimitTo(VSpeed v)
@@ -261,6 +292,7 @@ bool VSpeeds::LimitTo(VSpeed v)
     for (auto& [k, s] : speeds_)
         if (s.IsSet() && s.GetValue() > limit)
             s = limit;
+    Refresh();
     return true;
 }
 
@@ -275,6 +307,7 @@ void VSpeeds::CapBelowMax(int32_t v)
     for (auto& [k, s] : speeds_)
         if (s.IsSet() && s.GetValue() > limit)
             s = limit;
+    Refresh();
 }
 
 bool VSpeeds::LowerSpeed(VTrainCategory k, VSpeed v)
@@ -286,6 +319,7 @@ bool VSpeeds::LowerSpeed(VTrainCategory k, VSpeed v)
         if (!(v.GetValue() < it->second.GetValue()))
             return false;
         it->second = v;
+        Refresh();
     }
     return true;
 }
@@ -296,12 +330,14 @@ void VSpeeds::ReduceSpeed(VTrainCategory k, int32_t v)
     if (it != speeds_.end() && it->second.IsSet()) {
         const int32_t reduced = it->second.GetValue() - v;
         it->second = reduced > 0 ? reduced : 0;
+        Refresh();
     }
     if (k == 1 && HasSpeed(2)) {
         const VSpeed freight = GetSpeed(1);
         if (freight < GetSpeed(2))
             speeds_[2] = freight;
     }
+    Refresh();
 }
 
 int VSpeeds::Pack(VPackedSpeeds& words) const
@@ -333,6 +369,7 @@ int VSpeeds::SetFromPacked(const VPackedSpeeds& words)
         if (speed >= 0)
             speeds_[k] = speed;
     }
+    Refresh();
     return position;
 }
 

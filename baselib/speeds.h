@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "baselib/constset.h"
 #include "baselib/waycoord.h"
@@ -109,6 +110,26 @@ public:
     using Map = std::map<VTrainCategory, VSpeed>;
 
     VSpeeds() = default;
+    VSpeeds(const VSpeeds&) = default;
+    VSpeeds& operator=(const VSpeeds&) = default;
+    // A set moved from is left empty, its held copies too.
+    VSpeeds(VSpeeds&& other) noexcept
+        : speeds_(std::move(other.speeds_)), held_(other.held_), present_(other.present_), maxHeld_(other.maxHeld_)
+    {
+        other.Clear();
+    }
+    VSpeeds& operator=(VSpeeds&& other) noexcept
+    {
+        if (this != &other) {
+            speeds_ = std::move(other.speeds_);
+            held_ = other.held_;
+            present_ = other.present_;
+            maxHeld_ = other.maxHeld_;
+            other.Clear();
+        }
+        return *this;
+    }
+    ~VSpeeds() = default;
     // Every category with speed v, also when v is not set.
     explicit VSpeeds(VSpeed v);
     // Categories 0 and 1; an argument that is not set leaves its category out.
@@ -125,7 +146,10 @@ public:
     std::size_t size() const { return speeds_.size(); }
 
     // The speed of k, or the shared "not set" speed when k is absent.
-    const VSpeed& GetSpeed(VTrainCategory k) const;
+    const VSpeed& GetSpeed(VTrainCategory k) const
+    {
+        return k < kHeld && (present_ >> k & 1u) != 0 ? held_[k] : FindSpeed(k);
+    }
     // k is present with a set speed.
     bool HasSpeed(VTrainCategory k) const;
     bool HasPassOrFreight() const;
@@ -138,7 +162,7 @@ public:
 
     // The largest entry; an entry that is not set counts as larger than any
     // speed; the first in category order wins among equals.
-    const VSpeed& GetMaxSpeed() const;
+    const VSpeed& GetMaxSpeed() const { return maxHeld_ < kHeld ? held_[maxHeld_] : FindMaxSpeed(); }
     // GetMaxSpeed with the flag set, else GetPassFreightMaxSpeed.
     const VSpeed& GetTopSpeed(bool allCategories) const;
     const VSpeed& GetPassFreightMaxSpeed() const;
@@ -182,7 +206,29 @@ public:
     std::wstring ToCompactString() const;
 
 private:
+    static constexpr std::size_t kHeld = 14;
+    // GetSpeed of a category not held below.
+    const VSpeed& FindSpeed(VTrainCategory k) const;
+    // GetMaxSpeed when the largest entry is not held below.
+    const VSpeed& FindMaxSpeed() const;
+    // Takes the held copies from the map again; after every change of it.
+    void Refresh();
+    void Clear()
+    {
+        speeds_.clear();
+        present_ = 0;
+        maxHeld_ = kHeld;
+    }
+
     Map speeds_;
+    // The per-frame readers ask for one category or the largest speed many
+    // times per set, so the speeds of categories 0 ... 13 are also held
+    // in place (present_ has the bit of each one in the map) with the
+    // category of the largest entry (kHeld when there is none or it is
+    // another category): a read walks no tree, and a copy stays plain.
+    std::array<VSpeed, kHeld> held_{};
+    uint16_t present_ = 0;
+    uint8_t maxHeld_ = kHeld;
 };
 
 // Per category: b's speed when it is less than a's (VSpeed::operator<), else a's.

@@ -87,6 +87,7 @@ void VZeroLine::FromCurves(const std::vector<Curve>& curves, bool plan, bool dir
 
 VZeroLine::VZeroLine() : breakPoints_{FIRST_SENTINEL, LAST_SENTINEL}, traits_(std::make_shared<VZeroLineTraits>())
 {
+    UpdateOrder();
 }
 
 VZeroLine::VZeroLine(const VPointList& points) : breakPoints_(points)
@@ -162,22 +163,49 @@ void VZeroLine::UpdateOrder()
 {
     ascending_ = std::is_sorted(breakPoints_.begin(), breakPoints_.end(),
                                 [](const point_t& a, const point_t& b) { return a.x < b.x; });
+    searchable_ = ascending_ && std::none_of(breakPoints_.begin(), breakPoints_.end(),
+                                             [](const point_t& p) { return std::isnan(p.x); });
+    points_.assign(breakPoints_.begin(), breakPoints_.end());
+    segmentEnds_.assign(points_.size(), 0);
+    for (size_t i = 1; i < points_.size(); ++i)
+        segmentEnds_[i] = !NearlyEqualPoints(points_[i - 1], points_[i]);
+    hint_.index.store(0, std::memory_order_relaxed);
+}
+
+bool VZeroLine::IsLowerBound(size_t i, double x) const
+{
+    return points_[i].x >= x && (i == 0 || points_[i - 1].x < x);
 }
 
 size_t VZeroLine::LowerBound(double x) const
 {
-    const auto it = std::partition_point(breakPoints_.begin(), breakPoints_.end(),
+    // The remembered point or the next one answers nearly every query of a
+    // ride; on a line out of order only the halving gives the answer the
+    // line always gave.
+    if (searchable_) {
+        const size_t hint = hint_.index.load(std::memory_order_relaxed);
+        if (hint < points_.size() && IsLowerBound(hint, x))
+            return hint;
+        if (hint + 1 < points_.size() && IsLowerBound(hint + 1, x)) {
+            hint_.index.store(hint + 1, std::memory_order_relaxed);
+            return hint + 1;
+        }
+    }
+    const auto it = std::partition_point(points_.begin(), points_.end(),
                                          [x](const point_t& p) { return x > p.x; });
-    return static_cast<size_t>(it - breakPoints_.begin());
+    const auto index = static_cast<size_t>(it - points_.begin());
+    if (searchable_)
+        hint_.index.store(index, std::memory_order_relaxed);
+    return index;
 }
 
 VZeroLineLocation VZeroLine::Locate(double x) const
 {
     VZeroLineLocation at;
-    if (breakPoints_.empty() || x < breakPoints_.front().x || x > breakPoints_.back().x)
+    if (points_.empty() || x < points_.front().x || x > points_.back().x)
         return at;
     const size_t right = LowerBound(x);
-    if (right == breakPoints_.size())
+    if (right == points_.size())
         return at;  // only on a line out of order
     at.located = true;
     at.right = right;
@@ -187,7 +215,7 @@ VZeroLineLocation VZeroLine::Locate(double x) const
 
 bool VZeroLine::HasSegment(const VZeroLineLocation& at) const
 {
-    return at.located && at.right == at.left + 1 && !NearlyEqualPoints(breakPoints_[at.left], breakPoints_[at.right]);
+    return at.located && at.right == at.left + 1 && segmentEnds_[at.right] != 0;
 }
 
 double VZeroLine::GetValue(double x) const
@@ -195,7 +223,7 @@ double VZeroLine::GetValue(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!HasSegment(at))
         return constant_;
-    return line_t(breakPoints_[at.left], breakPoints_[at.right]).GetY(x);
+    return line_t(points_[at.left], points_[at.right]).GetY(x);
 }
 
 int VZeroLine::GetSign(double x) const
@@ -203,8 +231,8 @@ int VZeroLine::GetSign(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!at.located)
         return 0;
-    const double l = breakPoints_[at.left].y;
-    const double r = breakPoints_[at.right].y;
+    const double l = points_[at.left].y;
+    const double r = points_[at.right].y;
     if (l > 0 || r > 0)
         return 1;
     if (l < 0 || r < 0)
@@ -217,8 +245,8 @@ int VZeroLine::GetElementKind(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!at.located)
         return 0;
-    const double l = breakPoints_[at.left].y;
-    const double r = breakPoints_[at.right].y;
+    const double l = points_[at.left].y;
+    const double r = points_[at.right].y;
     if (l != r)
         return InUnitBand(l) || InUnitBand(r) ? 2 : 4;
     return InUnitBand(l) ? 1 : 3;
@@ -229,7 +257,7 @@ double VZeroLine::GetMaxAbsValue(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!HasSegment(at))
         return constant_;
-    return std::max(std::fabs(breakPoints_[at.left].y), std::fabs(breakPoints_[at.right].y));
+    return std::max(std::fabs(points_[at.left].y), std::fabs(points_[at.right].y));
 }
 
 double VZeroLine::GetMinAbsValue(double x) const
@@ -237,7 +265,7 @@ double VZeroLine::GetMinAbsValue(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!HasSegment(at))
         return constant_;
-    return std::min(std::fabs(breakPoints_[at.left].y), std::fabs(breakPoints_[at.right].y));
+    return std::min(std::fabs(points_[at.left].y), std::fabs(points_[at.right].y));
 }
 
 point_t VZeroLine::GetMaxAbsPoint(double x) const
@@ -245,8 +273,8 @@ point_t VZeroLine::GetMaxAbsPoint(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!HasSegment(at))
         return point_t(x, constant_);
-    const point_t& l = breakPoints_[at.left];
-    const point_t& r = breakPoints_[at.right];
+    const point_t& l = points_[at.left];
+    const point_t& r = points_[at.right];
     return std::fabs(r.y) > std::fabs(l.y) ? r : l;
 }
 
@@ -255,7 +283,7 @@ line_t VZeroLine::GetSegmentLine(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!HasSegment(at))
         return line_t(constant_);
-    return line_t(breakPoints_[at.left], breakPoints_[at.right]);
+    return line_t(points_[at.left], points_[at.right]);
 }
 
 VInterval VZeroLine::GetSegmentRange(double x) const
@@ -263,8 +291,8 @@ VInterval VZeroLine::GetSegmentRange(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!at.located)
         return VInterval(0, 0, false, false);
-    const double l = breakPoints_[at.left].x;
-    const double r = breakPoints_[at.right].x;
+    const double l = points_[at.left].x;
+    const double r = points_[at.right].x;
     return VInterval(std::min(l, r), std::max(l, r), true, true);
 }
 
@@ -273,14 +301,14 @@ double VZeroLine::GetSegmentLength(double x) const
     const VZeroLineLocation at = Locate(x);
     if (!at.located)
         return 0;
-    return std::fabs(breakPoints_[at.right].x - breakPoints_[at.left].x);
+    return std::fabs(points_[at.right].x - points_[at.left].x);
 }
 
 int64_t VZeroLine::CountBreakPoints(const VInterval& interval) const
 {
     int64_t count = 0;
-    for (size_t i = LowerBound(interval.begin); i < breakPoints_.size(); ++i) {
-        const double x = breakPoints_[i].x;
+    for (size_t i = LowerBound(interval.begin); i < points_.size(); ++i) {
+        const double x = points_[i].x;
         // On an ascending line nothing further lies in the interval.
         if (ascending_ && x > interval.end)
             break;
@@ -292,8 +320,8 @@ int64_t VZeroLine::CountBreakPoints(const VInterval& interval) const
 
 bool VZeroLine::HasSignInRange(const VInterval& interval, int sign) const
 {
-    for (size_t i = LowerBound(interval.begin); i < breakPoints_.size(); ++i) {
-        const point_t& p = breakPoints_[i];
+    for (size_t i = LowerBound(interval.begin); i < points_.size(); ++i) {
+        const point_t& p = points_[i];
         if (ascending_ && p.x > interval.end)
             break;
         if (interval.Contains(p.x) && SignOf(p.y) == sign)

@@ -8,10 +8,16 @@
 // hk, 0. The line also keeps two repositories of passport point lists from
 // which a line is fitted for a curve stretch.
 //
-// Queries by coordinate are binary searches that allocate nothing; none
-// changes the line, so several threads may query a line nobody modifies.
+// Queries by coordinate allocate nothing and change none of the line's
+// values, so several threads may query a line nobody modifies. They come in
+// rising coordinate nearly always, so the line remembers the break point the
+// last one found and tries it and the next before halving; the remembered
+// index is one atomic word, only ever a guess that is checked, so threads
+// sharing a line cost each other a search at most and the answers never
+// depend on the order of the queries.
 // Only GetTag with an index past the break points throws (std::out_of_range).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -230,7 +236,22 @@ private:
     bool HasSegment(const VZeroLineLocation& at) const;
     // First break point whose x is not below x.
     size_t LowerBound(double x) const;
+    // Break point i is that first point (a searchable line only).
+    bool IsLowerBound(size_t i, double x) const;
     void UpdateOrder();
+
+    // The break point the last search found. Copies start from the first:
+    // the guess is checked before it is used, so any start is right.
+    struct SearchHint {
+        mutable std::atomic<size_t> index{0};
+        SearchHint() = default;
+        SearchHint(const SearchHint&) {}
+        SearchHint& operator=(const SearchHint&)
+        {
+            index.store(0, std::memory_order_relaxed);
+            return *this;
+        }
+    };
 
     int32_t kind_ = 2;
     std::deque<VPointList> mainRepository_;
@@ -240,4 +261,14 @@ private:
     double constant_ = 0;
     std::shared_ptr<VZeroLineTraits> traits_;
     bool ascending_ = true;  // the interval scans may stop at the interval's end
+    // Ascending and no x is NaN: the first point not below a coordinate is
+    // then one and the same however it is searched, and a remembered one can
+    // be checked against its neighbour.
+    bool searchable_ = true;
+    // The break points again in one block for the queries by coordinate, and
+    // for each one whether it ends a segment (HasSegment: it differs from the
+    // one before it by more than nearly); made again with the order.
+    std::vector<point_t> points_;
+    std::vector<uint8_t> segmentEnds_;
+    SearchHint hint_;
 };

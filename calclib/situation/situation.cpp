@@ -97,6 +97,7 @@ VSituation::VSituation() : data_(std::make_shared<const Data>()), ride_(std::mak
 {
     current_.store(data_.get(), std::memory_order_release);
     ResetFromPicture(data_, ride_->switches, ride_->insJoints, ride_->workingLevelLine, ride_->workingPlanLine);
+    PublishWorkingLines(nullptr, nullptr);
 }
 
 VSituation::VSituation(const VAprinfo& aprinfo) : VSituation()
@@ -133,6 +134,7 @@ VSituation& VSituation::operator=(const VSituation& other)
         std::lock_guard<std::mutex> lock(mutex_);
         InstallPicture(std::move(copy));
         ride_.swap(newRide);
+        PublishWorkingLines(std::move(newRide->workingLevelLine), std::move(newRide->workingPlanLine));
     }
     SetRideOptions(std::move(options));
     return *this;
@@ -155,6 +157,7 @@ VSituation& VSituation::operator=(VSituation&& other)
         std::lock_guard<std::mutex> lock(mutex_);
         InstallPicture(std::move(source));
         ride_.swap(ride);
+        PublishWorkingLines(std::move(ride->workingLevelLine), std::move(ride->workingPlanLine));
     }
     SetRideOptions(std::move(options));
     return *this;
@@ -231,6 +234,7 @@ void VSituation::SetAprinfo(const VAprinfo& a)
     ride_->insJoints.swap(joints);
     ride_->workingLevelLine.swap(level);
     ride_->workingPlanLine.swap(plan);
+    PublishWorkingLines(std::move(level), std::move(plan));
 }
 
 namespace {
@@ -265,6 +269,16 @@ void VSituation::InstallRideSettings(std::shared_ptr<const Settings> settings)
     rideSettingsOwner_ = std::move(settings);
     rideSettings_.store(rideSettingsOwner_.get(), std::memory_order_release);
     Retire(retiredSettings_, std::move(replaced));
+}
+
+void VSituation::PublishWorkingLines(std::shared_ptr<const VZeroLine> oldLevel, std::shared_ptr<const VZeroLine> oldPlan)
+{
+    workingLevel_.store(ride_->workingLevelLine.get(), std::memory_order_release);
+    workingPlan_.store(ride_->workingPlanLine.get(), std::memory_order_release);
+    if (oldLevel != ride_->workingLevelLine)
+        Retire(retiredLines_, std::move(oldLevel));
+    if (oldPlan != ride_->workingPlanLine)
+        Retire(retiredLines_, std::move(oldPlan));
 }
 
 std::shared_ptr<const VSituation::Data> VSituation::Picture() const
@@ -329,6 +343,7 @@ void VSituation::SetWorkingLevelLine(const VZeroLine& line)
     auto copy = std::make_shared<const VZeroLine>(line);
     std::lock_guard<std::mutex> lock(mutex_);
     ride_->workingLevelLine.swap(copy);
+    PublishWorkingLines(std::move(copy), ride_->workingPlanLine);
 }
 
 void VSituation::SetWorkingPlanLine(const VZeroLine& line)
@@ -336,6 +351,7 @@ void VSituation::SetWorkingPlanLine(const VZeroLine& line)
     auto copy = std::make_shared<const VZeroLine>(line);
     std::lock_guard<std::mutex> lock(mutex_);
     ride_->workingPlanLine.swap(copy);
+    PublishWorkingLines(ride_->workingLevelLine, std::move(copy));
 }
 
 // ------------------------------------------------------- the picture's lists

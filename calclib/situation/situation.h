@@ -16,7 +16,9 @@
 // grace period (kGracePeriod, many orders of magnitude longer than a query
 // takes) before a later installation lets it go. What changes
 // during a ride (ride values, switch and joint corrections, working zero
-// lines) is guarded by the same mutex; the remembered positions of the three
+// lines) is guarded by the same mutex; the per-frame queries read the working
+// lines in force through atomic pointers too, and a line replaced stays alive
+// for the grace period like a picture. The remembered positions of the three
 // searched lists have mutexes of their own. The picket speeds are worked out
 // with the picture and read without a lock. No query throws for a coordinate outside the a-priori data.
 //
@@ -397,6 +399,12 @@ private:
     void InstallPicture(std::shared_ptr<const Data> picture);
     // The same for the ride's settings.
     void InstallRideSettings(std::shared_ptr<const Settings> settings);
+    // Points the per-frame queries at the ride's working lines (under
+    // mutex_); the lines replaced are kept for the grace period.
+    void PublishWorkingLines(std::shared_ptr<const VZeroLine> oldLevel, std::shared_ptr<const VZeroLine> oldPlan);
+    // The working lines in force, without a lock or a count.
+    const VZeroLine& WorkingLevelLine() const { return *workingLevel_.load(std::memory_order_acquire); }
+    const VZeroLine& WorkingPlanLine() const { return *workingPlan_.load(std::memory_order_acquire); }
     // Index of the first candidate switch of a scan over the interval.
     static size_t FirstCandidate(const std::vector<VCorrectedSwitch>& switches, double begin, int sideCorrection);
 
@@ -416,4 +424,7 @@ private:
     std::atomic<const Settings*> rideSettings_{nullptr};
     std::deque<Retired<Settings>> retiredSettings_;
     std::unique_ptr<RideState> ride_;
+    std::atomic<const VZeroLine*> workingLevel_{nullptr};
+    std::atomic<const VZeroLine*> workingPlan_{nullptr};
+    std::deque<Retired<VZeroLine>> retiredLines_;
 };

@@ -54,31 +54,31 @@ double AnpNorm(const VSituation& s, double x, Pick pick)
 
 // ------------------------------------------------------- values of the lines
 
-double VSituation::GetPlanZeroLine(double x) const { return GetWorkingPlanLine()->GetValue(x); }
+double VSituation::GetPlanZeroLine(double x) const { return WorkingPlanLine().GetValue(x); }
 double VSituation::GetPlanZeroLineSymmetric(double x) const
 {
-    return AsymmetricToSymmetricVersine(GetWorkingPlanLine()->GetValue(x));
+    return AsymmetricToSymmetricVersine(WorkingPlanLine().GetValue(x));
 }
-int VSituation::GetPlanSign(double x) const { return GetWorkingPlanLine()->GetSign(x); }
-int VSituation::GetPlanElementKind(double x) const { return GetWorkingPlanLine()->GetElementKind(x); }
-line_t VSituation::GetPlanZeroLineSegment(double x) const { return GetWorkingPlanLine()->GetSegmentLine(x); }
-VInterval VSituation::GetPlanSegmentRange(double x) const { return GetWorkingPlanLine()->GetSegmentRange(x); }
+int VSituation::GetPlanSign(double x) const { return WorkingPlanLine().GetSign(x); }
+int VSituation::GetPlanElementKind(double x) const { return WorkingPlanLine().GetElementKind(x); }
+line_t VSituation::GetPlanZeroLineSegment(double x) const { return WorkingPlanLine().GetSegmentLine(x); }
+VInterval VSituation::GetPlanSegmentRange(double x) const { return WorkingPlanLine().GetSegmentRange(x); }
 VInterval VSituation::GetPlanElementRange(double x) const { return GetPlanSegmentRange(x); }
 int64_t VSituation::CountPlanBreakPoints(const VInterval& interval) const
 {
-    return GetWorkingPlanLine()->CountBreakPoints(interval);
+    return WorkingPlanLine().CountBreakPoints(interval);
 }
 
-double VSituation::GetLevelZeroLine(double x) const { return GetWorkingLevelLine()->GetValue(x); }
-int VSituation::GetLevelSign(double x) const { return GetWorkingLevelLine()->GetSign(x); }
-int VSituation::GetLevelElementKind(double x) const { return GetWorkingLevelLine()->GetElementKind(x); }
-line_t VSituation::GetLevelZeroLineSegment(double x) const { return GetWorkingLevelLine()->GetSegmentLine(x); }
-double VSituation::GetLevelSegmentLength(double x) const { return GetWorkingLevelLine()->GetSegmentLength(x); }
+double VSituation::GetLevelZeroLine(double x) const { return WorkingLevelLine().GetValue(x); }
+int VSituation::GetLevelSign(double x) const { return WorkingLevelLine().GetSign(x); }
+int VSituation::GetLevelElementKind(double x) const { return WorkingLevelLine().GetElementKind(x); }
+line_t VSituation::GetLevelZeroLineSegment(double x) const { return WorkingLevelLine().GetSegmentLine(x); }
+double VSituation::GetLevelSegmentLength(double x) const { return WorkingLevelLine().GetSegmentLength(x); }
 int64_t VSituation::CountLevelBreakPoints(const VInterval& interval) const
 {
-    return GetWorkingLevelLine()->CountBreakPoints(interval);
+    return WorkingLevelLine().CountBreakPoints(interval);
 }
-double VSituation::GetRoundedLevel(double x) const { return Rounded(GetWorkingLevelLine()->GetMaxAbsValue(x)); }
+double VSituation::GetRoundedLevel(double x) const { return Rounded(WorkingLevelLine().GetMaxAbsValue(x)); }
 double VSituation::GetZeroLineLevel(double x) const { return GetRoundedLevel(x); }
 
 double VSituation::GetPassportPlanZeroLine(double x) const { return Current().passportPlanLine.GetValue(x); }
@@ -145,7 +145,7 @@ double VSituation::GetLevelBase(double x, const VZeroLine& line) const
     return v;
 }
 
-double VSituation::GetLevelZero(double x) const { return GetLevelBase(x, *GetWorkingLevelLine()); }
+double VSituation::GetLevelZero(double x) const { return GetLevelBase(x, WorkingLevelLine()); }
 
 double VSituation::GetPassportLevelZero(double x) const
 {
@@ -158,7 +158,7 @@ int32_t VSituation::GetCurveSide(double x) const
     const Data* const d = &Current();
     if (!d->aprinfo.IsInDirection(x))
         return 0;
-    const double value = GetWorkingPlanLine()->GetValue(x);
+    const double value = WorkingPlanLine().GetValue(x);
     if (value > 0)
         return -1;
     if (value < 0)
@@ -168,7 +168,7 @@ int32_t VSituation::GetCurveSide(double x) const
 
 bool VSituation::IsInPlanCurve(double x) const
 {
-    return GetWorkingPlanLine()->GetSign(x) != 0;
+    return WorkingPlanLine().GetSign(x) != 0;
 }
 
 double VSituation::GetCurveRadius(double x) const
@@ -183,7 +183,7 @@ double VSituation::GetPassportCurveRadius(double x) const
 
 double VSituation::GetZeroLineRadius(double x) const
 {
-    const double m = GetWorkingPlanLine()->GetMaxAbsPoint(x).y;
+    const double m = WorkingPlanLine().GetMaxAbsPoint(x).y;
     return Rounded(RadiusToVersine(AsymmetricToSymmetricVersine(m)));
 }
 
