@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/speeds.h"
@@ -251,6 +254,84 @@ TEST(Speeds, ReduceSpeed)
     EXPECT_EQ(d, Make({{0, 70}, {2, 80}}));
     d.ReduceSpeed(1, 30);  // freight absent: nothing changes
     EXPECT_EQ(d, Make({{0, 70}, {2, 80}}));
+}
+
+// The speed of each category and the largest and smallest speed read from
+// the set's entries one by one: what the readers must see after any change.
+void ExpectReadsMatchEntries(const VSpeeds& s, const std::string& step)
+{
+    for (VTrainCategory k = 0; k <= 20; ++k) {
+        VSpeed expected;
+        bool present = false;
+        for (const auto& [category, speed] : s) {
+            if (category == k) {
+                expected = speed;
+                present = true;
+            }
+        }
+        EXPECT_EQ(s.GetSpeed(k), expected) << step << " " << k;
+        if (!present) {
+            EXPECT_EQ(&s.GetSpeed(k), &GetNotSetSpeed()) << step << " " << k;
+        }
+    }
+    const VSpeed* max = nullptr;
+    const VSpeed* min = nullptr;
+    for (const auto& [category, speed] : s) {
+        if (!max || (max->IsSet() && (!speed.IsSet() || speed.GetValue() > max->GetValue())))
+            max = &speed;
+        if (!min || (speed.IsSet() && (!min->IsSet() || speed.GetValue() < min->GetValue())))
+            min = &speed;
+    }
+    EXPECT_EQ(s.GetMaxSpeed(), max ? *max : VSpeed()) << step;
+    EXPECT_EQ(s.GetMinSpeed(), min ? *min : VSpeed()) << step;
+    EXPECT_EQ(s.GetTopSpeed(true), s.GetMaxSpeed()) << step;
+}
+
+// Every way a set changes keeps the speeds its readers are given in step
+// with its entries, categories past 13 included; a copy reads the same and
+// a set moved from reads empty.
+TEST(Speeds, ReadsFollowEveryChange)
+{
+    VSpeeds s;
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"empty", [] {}},
+        {"set", [&] { s.SetSpeed(0, 140); s.SetSpeed(1, 90); s.SetSpeed(2, 80); }},
+        {"set beyond 13", [&] { s.SetSpeed(14, 300); }},
+        {"remove beyond 13", [&] { s.SetSpeed(14, VSpeed()); }},
+        {"set 13", [&] { s.SetSpeed(13, 250); }},
+        {"remove", [&] { s.SetSpeed(13, VSpeed()); }},
+        {"limit", [&] { s.LimitTo(100); }},
+        {"cap", [&] { s.CapBelowMax(20); }},
+        {"lower", [&] { s.LowerSpeed(1, 30); }},
+        {"reduce freight below empty", [&] { s.ReduceSpeed(1, 25); }},
+        {"reduce passenger", [&] { s.ReduceSpeed(0, 10); }},
+        {"unpack", [&] {
+             VPackedSpeeds words{};
+             Make({{0, 120}, {1, 80}, {4, 200}, {12, 140}}).Pack(words);
+             s.SetFromPacked(words);
+         }},
+        {"assign", [&] { s = VSpeeds(VSpeed(60), VSpeed(50), VSpeed(40), VSpeed(160)); }},
+        {"assign all not set", [&] { s = VSpeeds(VSpeed()); }},
+        {"set among not set", [&] { s.SetSpeed(1, 70); }},
+        {"beyond 13 only", [&] { s = Make({{20, 90}, {15, 120}}); }},
+    };
+    for (const auto& [name, change] : steps) {
+        change();
+        ExpectReadsMatchEntries(s, name);
+        const VSpeeds copy = s;
+        ExpectReadsMatchEntries(copy, name + " copy");
+        VSpeeds assigned = Make({{3, 10}});
+        assigned = copy;
+        ExpectReadsMatchEntries(assigned, name + " assigned");
+        VSpeeds moved = std::move(assigned);
+        ExpectReadsMatchEntries(moved, name + " moved");
+        ExpectReadsMatchEntries(assigned, name + " moved from");  // NOLINT(bugprone-use-after-move)
+        EXPECT_TRUE(assigned.empty()) << name;  // NOLINT(bugprone-use-after-move)
+        VSpeeds target = Make({{5, 5}});
+        target = std::move(moved);
+        ExpectReadsMatchEntries(target, name + " move-assigned");
+        EXPECT_EQ(target, s) << name;
+    }
 }
 
 TEST(Speeds, CombiningSets)

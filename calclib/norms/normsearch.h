@@ -62,14 +62,24 @@ constexpr std::size_t FindNormStartRow(std::span<const Row> rows, const VSpeed& 
     return p;
 }
 
+// The speeds up to which the start rows of a table are worked out ahead.
+inline constexpr std::size_t kNormStartRowSpeeds = 400;
+
 // The rows of each degree of a table, in stored order, so that a scan for
 // one degree visits its own rows only. Built at compile time beside the
-// table; a row of a degree outside 1 to 4 stops the build.
+// table; a row of a degree outside 1 to 4 stops the build. It also holds
+// what the per-wave searches would otherwise work out on every call: the
+// start row of each speed 0 ... kNormStartRowSpeeds and, for each degree and
+// row, where the degree's scan from that row begins.
 template <std::size_t N>
 struct VDegreeIndex {
     std::array<std::uint16_t, N> rows{};
     // The rows of degree d are rows[first[d]] up to rows[first[d + 1]].
     std::array<std::size_t, 6> first{};
+    // before[d][r]: how many rows of degree d lie above row r.
+    std::array<std::array<std::uint16_t, N + 1>, 6> before{};
+    // FindNormStartRow of each speed 0 ... kNormStartRowSpeeds.
+    std::array<std::uint16_t, kNormStartRowSpeeds + 1> startRows{};
 
     constexpr std::span<const std::uint16_t> Of(int64_t degree) const
     {
@@ -87,14 +97,22 @@ constexpr VDegreeIndex<N> IndexByDegree(const std::array<Row, N>& table)
     std::size_t n = 0;
     for (std::size_t d = 1; d <= 4; ++d) {
         index.first[d] = n;
+        std::uint16_t above = 0;
         for (std::size_t i = 0; i < N; ++i) {
-            if (table[i].Degree == static_cast<int64_t>(d))
+            index.before[d][i] = above;
+            if (table[i].Degree == static_cast<int64_t>(d)) {
                 index.rows[n++] = static_cast<std::uint16_t>(i);
+                ++above;
+            }
         }
+        index.before[d][N] = above;
     }
     index.first[5] = n;
     if (n != N)
         throw "a row of a degree outside 1 to 4";
+    for (std::size_t v = 0; v <= kNormStartRowSpeeds; ++v)
+        index.startRows[v] = static_cast<std::uint16_t>(
+            FindNormStartRow(std::span<const Row>(table), VSpeed(static_cast<int32_t>(v))));
     return index;
 }
 
@@ -106,17 +124,26 @@ constexpr VDegreeIndex<N> IndexByDegree(const std::array<Row, N>& table)
 // alone, so their order changes no answer: the further keys (a gauge norm,
 // mostly) go before the speeds because they reject more rows for less.
 template <class Row, class Keys>
-const Row* ScanNormRows(std::span<const Row> table, std::span<const std::uint16_t> ofDegree, std::size_t from,
-                        const VSpeed& greatest, const VSpeed& freight, bool testFreight, const Keys& keys)
+const Row* ScanNormRowsFrom(std::span<const Row> table, std::span<const std::uint16_t> candidates,
+                            const VSpeed& greatest, const VSpeed& freight, bool testFreight, const Keys& keys)
 {
-    for (auto k = std::lower_bound(ofDegree.begin(), ofDegree.end(), from); k != ofDegree.end(); ++k) {
-        const Row& row = table[*k];
+    for (const std::uint16_t k : candidates) {
+        const Row& row = table[k];
         if (!keys(row))
             continue;
         if (row.Speeds.Contains(greatest) || (testFreight && row.FreightSpeeds.Contains(freight)))
             return &row;
     }
     return nullptr;
+}
+
+template <class Row, class Keys>
+const Row* ScanNormRows(std::span<const Row> table, std::span<const std::uint16_t> ofDegree, std::size_t from,
+                        const VSpeed& greatest, const VSpeed& freight, bool testFreight, const Keys& keys)
+{
+    const auto k = std::lower_bound(ofDegree.begin(), ofDegree.end(), from);
+    return ScanNormRowsFrom(table, ofDegree.subspan(static_cast<std::size_t>(k - ofDegree.begin())), greatest, freight,
+                            testFreight, keys);
 }
 
 // The two speeds of a set that the common search reads: the greatest and the
@@ -138,10 +165,16 @@ const Row* FindNormRow(const std::array<Row, N>& table, const VDegreeIndex<N>& i
     if (ofDegree.empty())
         return nullptr;
     const std::span<const Row> rows(table);
-    const std::size_t start = FindNormStartRow(rows, speeds.greatest);
+    const VSpeed& greatest = speeds.greatest;
+    const std::size_t start =
+        greatest.GetValue() >= 0 && static_cast<std::size_t>(greatest.GetValue()) <= kNormStartRowSpeeds
+            ? index.startRows[static_cast<std::size_t>(greatest.GetValue())]
+            : FindNormStartRow(rows, greatest);
     if (start == rows.size())
         return nullptr;
-    return ScanNormRows(rows, ofDegree, start, speeds.greatest, speeds.freight, testFreight, keys);
+    const auto d = static_cast<std::size_t>(degree);
+    return ScanNormRowsFrom(rows, ofDegree.subspan(index.before[d][start]), greatest, speeds.freight, testFreight,
+                            keys);
 }
 
 // The same on a set of speeds.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <functional>
+#include <limits>
+#include <string>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -280,6 +284,101 @@ TEST(ZeroLine, IntervalScans)
     const VZeroLine unordered(VPointList{{0, 0}, {10, 5}, {30, 5}, {20, 0}, {40, -5}});
     EXPECT_EQ(unordered.CountBreakPoints(VInterval(5, 25, true, true)), 2);
     EXPECT_TRUE(unordered.HasSignInRange(VInterval(15, 25, true, true), 0));
+}
+
+// Where the halving over the break points puts x: the answer every query had
+// before the line remembered where the last one ended.
+VZeroLineLocation HalvingLocation(const VPointList& points, double x)
+{
+    VZeroLineLocation at;
+    if (points.empty() || x < points.front().x || x > points.back().x)
+        return at;
+    const auto it = std::partition_point(points.begin(), points.end(), [x](const point_t& p) { return x > p.x; });
+    if (it == points.end())
+        return at;
+    at.located = true;
+    at.right = static_cast<size_t>(it - points.begin());
+    at.left = at.right == 0 ? 0 : at.right - 1;
+    return at;
+}
+
+// The same line answers the same whatever came before: queries rising,
+// falling, jumping between the ends and repeated, on the break points and
+// the doubles next to them, between them and outside the line, on lines in
+// order, with a vertical step, nearly equal neighbours, without sentinels,
+// out of order and with a NaN coordinate.
+TEST(ZeroLine, AnswersDoNotDependOnTheOrderOfQueries)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, VZeroLine>> lines = {
+        {"curve", SentinelLine({{100, 0}, {150, 60}, {400, 60}, {450, 0}})},
+        {"step", SentinelLine({{0, 0}, {10, 5}, {10, 8}, {std::nextafter(20.0, 30.0), 8}, {20.5, 8}, {30, 0}})},
+        {"no sentinels", VZeroLine(VPointList{{100, 0}, {150, 60}, {400, 60}, {450, 0}})},
+        {"out of order", VZeroLine(VPointList{{0, 0}, {50, 10}, {20, 5}, {80, 0}, {60, -5}})},
+        {"nan", VZeroLine(VPointList{{0, 0}, {nan, 5}, {20, 5}, {30, 0}, {40, 0}, {50, 0}, {60, 0}})},
+        {"one point", VZeroLine(VPointList{{5, 1}})},
+        {"empty", VZeroLine(VPointList{})},
+    };
+    for (const auto& [name, prototype] : lines) {
+        std::vector<double> xs = {-1e300, 1e300, -inf, inf, -DBL_MAX, DBL_MAX, 0.0, -0.0};
+        const VPointList& points = prototype.GetBreakPoints();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const double x = points[i].x;
+            if (std::isnan(x) || std::isinf(x))
+                continue;
+            for (const double y : {x, std::nextafter(x, inf), std::nextafter(x, -inf), x - 7, x + 7})
+                xs.push_back(y);
+            if (i + 1 < points.size() && std::isfinite(points[i + 1].x))
+                xs.push_back((x + points[i + 1].x) / 2);
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<double> falling(xs.rbegin(), xs.rend());
+        std::vector<double> jumping;
+        for (size_t i = 0, j = xs.size(); i < j; ++i) {
+            jumping.push_back(xs[i]);
+            if (i != --j)
+                jumping.push_back(xs[j]);
+        }
+        std::vector<double> repeated;
+        for (const double x : xs)
+            repeated.insert(repeated.end(), {x, x, std::nextafter(x, -inf)});
+        xs.push_back(nan);
+        const std::vector<std::pair<std::string, std::vector<double>>> orders = {
+            {"rising", xs}, {"falling", falling}, {"jumping", jumping}, {"repeated", repeated}};
+        for (const auto& [order, queries] : orders) {
+            const VZeroLine line = prototype;
+            for (const double x : queries) {
+                const VZeroLineLocation expected = HalvingLocation(points, x);
+                const VZeroLineLocation at = line.Locate(x);
+                ASSERT_EQ(at.located, expected.located) << name << " " << order << " " << x;
+                ASSERT_EQ(at.left, expected.left) << name << " " << order << " " << x;
+                ASSERT_EQ(at.right, expected.right) << name << " " << order << " " << x;
+                // Each answer of the line the answer of a copy that has seen
+                // no query before.
+                const VZeroLine fresh = prototype;
+                const double value = fresh.GetValue(x);
+                EXPECT_TRUE(line.GetValue(x) == value || (std::isnan(value) && std::isnan(line.GetValue(x))))
+                    << name << " " << order << " " << x;
+                EXPECT_EQ(line.GetSign(x), VZeroLine(prototype).GetSign(x)) << name << " " << order << " " << x;
+                EXPECT_EQ(line.GetElementKind(x), VZeroLine(prototype).GetElementKind(x)) << name << " " << x;
+            }
+        }
+    }
+}
+
+// Changing the break points forgets the remembered place: the answers follow
+// the new points at once.
+TEST(ZeroLine, NewBreakPointsAnswerAtOnce)
+{
+    VZeroLine line = SentinelLine({{100, 0}, {150, 60}, {400, 60}, {450, 0}});
+    EXPECT_EQ(line.GetValue(300), 60);
+    line.SetBreakPoints({{0, 0}, {300, 30}});
+    EXPECT_FALSE(line.Locate(350).located);
+    EXPECT_DOUBLE_EQ(line.GetValue(150), 15);
+    line.MergeBreakPoints({{500, 0}, {510, -10}, {520, -10}, {530, 0}});
+    EXPECT_EQ(line.GetValue(515), -10);
+    EXPECT_EQ(line.GetValue(-1e300), 0);
 }
 
 TEST(ZeroLine, SplitIntoCurves)

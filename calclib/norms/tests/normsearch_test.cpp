@@ -77,6 +77,51 @@ TEST(NormSearch, ScanOrder)
     EXPECT_EQ(find(2, VSpeeds(100, 70), true, [&](const Row& r) { return &r != &rows[1]; }), 3);
 }
 
+// The search index's start rows and scan starts give what the halving and a
+// walk of the degree's rows from the start row give: on tables with lower
+// ends on both sides of the last speed worked out ahead, for speeds just
+// inside and outside it, not set and negative, every degree and freight speed.
+TEST(NormSearch, IndexAgreesWithHalvingAndWalk)
+{
+    std::mt19937 random(59);
+    constexpr int limit = static_cast<int>(kNormStartRowSpeeds);
+    const std::vector<int> speeds = {-5, -1, 0, 1, 59, 60, 61, limit - 1, limit, limit + 1, limit + 2, 1000};
+    for (int table = 0; table < 200; ++table) {
+        std::array<Row, 12> rows{};
+        std::vector<int> lowers;
+        for (size_t i = 0; i < rows.size(); ++i)
+            lowers.push_back(static_cast<int>(random() % 9) * 60 - (random() % 2));
+        std::sort(lowers.rbegin(), lowers.rend());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].Speeds = SpeedBand(lowers[i], lowers[i] + 59);
+            rows[i].FreightSpeeds = random() % 3 == 0 ? SpeedBand(40, 90) : NoSpeedBand;
+            rows[i].Degree = static_cast<int64_t>(random() % 4) + 1;
+        }
+        const VDegreeIndex<12> index = IndexByDegree(rows);
+        for (const int greatest : speeds) {
+            for (const int freight : {-1, 50, 100}) {
+                VSpeeds set;
+                set.SetSpeed(0, VSpeed(greatest));
+                set.SetSpeed(1, VSpeed(freight));
+                const VNormSpeeds normSpeeds(set);
+                size_t start = 0;
+                while (start < rows.size() && rows[start].Speeds.Lower > normSpeeds.greatest)
+                    ++start;
+                for (int64_t degree = 0; degree <= 5; ++degree) {
+                    const Row* expected = nullptr;
+                    for (size_t i = start; i < rows.size() && !expected; ++i) {
+                        if (rows[i].Degree == degree && (rows[i].Speeds.Contains(normSpeeds.greatest) ||
+                                                         rows[i].FreightSpeeds.Contains(normSpeeds.freight)))
+                            expected = &rows[i];
+                    }
+                    EXPECT_EQ(FindNormRow(rows, index, degree, normSpeeds), expected)
+                        << table << " " << greatest << " " << freight << " " << degree;
+                }
+            }
+        }
+    }
+}
+
 // The bounds of IsNearlyEqual for a fixed value, taken once.
 TEST(NormSearch, NearlyEqualToAgreesWithIsNearlyEqual)
 {

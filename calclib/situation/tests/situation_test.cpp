@@ -195,6 +195,46 @@ TEST_F(SituationTest, CopySharesZeroLineTraitsAndCopiesCorrections)
     EXPECT_NE(nullptr, dynamic_cast<const VZeroLineTraitsLevel*>(copy.GetWorkingLevelLine()->GetTraits().get()));
 }
 
+// The per-frame queries read the working lines in force, whichever way they
+// came: set by a refit, copied or moved in with another situation, or reset
+// to the picture's by new a-priori data; the situation they came from keeps
+// its own.
+TEST_F(SituationTest, LineQueriesFollowTheWorkingLinesInForce)
+{
+    const VZeroLine plan(VPointList{{1000, 0}, {1050, -20}, {1150, -20}, {1200, 0}});
+    const VZeroLine level(VPointList{{1000, 0}, {1050, 60}, {1150, 60}, {1200, 0}});
+    auto expectLines = [](const VSituation& s, double planValue, double levelValue, const char* step) {
+        EXPECT_EQ(planValue, s.GetPlanZeroLine(1100)) << step;
+        EXPECT_EQ(levelValue, s.GetLevelZeroLine(1100)) << step;
+        EXPECT_EQ(planValue < 0 ? 1 : planValue > 0 ? -1 : s.GetCurveSide(3000), s.GetCurveSide(1100)) << step;
+        EXPECT_EQ(levelValue != 0 ? 1 : 0, s.GetLevelSign(1100)) << step;
+        EXPECT_EQ(planValue, s.GetWorkingPlanLine()->GetValue(1100)) << step;
+        EXPECT_EQ(levelValue, s.GetWorkingLevelLine()->GetValue(1100)) << step;
+    };
+    VSituation source(MakeAprinfo());
+    expectLines(source, 0, 0, "built");
+    source.SetWorkingPlanLine(plan);
+    source.SetWorkingLevelLine(level);
+    expectLines(source, -20, 60, "set");
+
+    VSituation copy;
+    copy = source;
+    expectLines(copy, -20, 60, "copied");
+    copy.SetWorkingPlanLine(VZeroLine());
+    expectLines(copy, 0, 60, "copy refitted");
+    expectLines(source, -20, 60, "source after the copy's refit");
+
+    VSituation moved;
+    moved = std::move(copy);
+    expectLines(moved, 0, 60, "moved");
+    const VSituation constructed(source);
+    expectLines(constructed, -20, 60, "copy constructed");
+
+    source.SetAprinfo(MakeAprinfo());
+    expectLines(source, 0, 0, "new a-priori data");
+    expectLines(constructed, -20, 60, "copy after the source's new data");
+}
+
 TEST_F(SituationTest, SetAprinfoKeepsJointEventsAndRideValues)
 {
     VSituation s(MakeAprinfo());

@@ -81,6 +81,53 @@ TEST(SituationThreads, InstallWhileQuerying)
     EXPECT_GE(queries.load(), 50);
 }
 
+// The ride refits its working lines curve by curve while the window's thread
+// asks the per-frame line queries, which read the lines without a lock: no
+// data race, and every answer comes from one line whole.
+TEST(SituationThreads, RefitsWhileQueryingTheLines)
+{
+    ResetOptions();
+    VSituation situation(MakeAprinfo());
+    const VZeroLine planA(VPointList{{1000, 0}, {1050, -20}, {1150, -20}, {1200, 0}});
+    const VZeroLine planB(VPointList{{1000, 0}, {1050, 30}, {1150, 30}, {1200, 0}});
+    const VZeroLine levelA(VPointList{{1000, 0}, {1050, 60}, {1150, 60}, {1200, 0}});
+    const VZeroLine levelB(VPointList{{1000, 0}, {1100, 90}, {1200, 0}});
+    situation.SetWorkingPlanLine(planA);
+    situation.SetWorkingLevelLine(levelA);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0};
+    std::atomic<long> queries{0};
+    std::thread window([&] {
+        while (!stop.load()) {
+            for (const double x : {1025.0, 1180.0, 1100.0, 1010.0, 1150.0}) {
+                const double plan = situation.GetPlanZeroLine(x);
+                if (plan != planA.GetValue(x) && plan != planB.GetValue(x))
+                    ++mixed;
+                const double level = situation.GetLevelZeroLine(x);
+                if (level != levelA.GetValue(x) && level != levelB.GetValue(x))
+                    ++mixed;
+                const int32_t side = situation.GetCurveSide(x);
+                if (side != 1 && side != -1)
+                    ++mixed;
+                situation.GetLevelZero(x);
+                situation.GetLevelZeroLineSegment(x);
+            }
+            ++queries;
+        }
+    });
+    for (int i = 0; i < 300 || queries.load() < 50; ++i) {
+        situation.SetWorkingPlanLine(i % 2 ? planA : planB);
+        situation.SetWorkingLevelLine(i % 3 ? levelA : levelB);
+        if (i > 100000)
+            break;
+    }
+    stop = true;
+    window.join();
+    EXPECT_EQ(0, mixed.load());
+    EXPECT_GE(queries.load(), 50);
+}
+
 // The ride hands the situation its options (and takes them back) while the
 // window's thread asks what depends on them: no data race, and every answer
 // follows one set of options whole.
