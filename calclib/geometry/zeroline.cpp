@@ -172,50 +172,14 @@ void VZeroLine::UpdateOrder()
     hint_.index.store(0, std::memory_order_relaxed);
 }
 
-bool VZeroLine::IsLowerBound(size_t i, double x) const
+size_t VZeroLine::SearchLowerBound(double x) const
 {
-    return points_[i].x >= x && (i == 0 || points_[i - 1].x < x);
-}
-
-size_t VZeroLine::LowerBound(double x) const
-{
-    // The remembered point or the next one answers nearly every query of a
-    // ride; on a line out of order only the halving gives the answer the
-    // line always gave.
-    if (searchable_) {
-        const size_t hint = hint_.index.load(std::memory_order_relaxed);
-        if (hint < points_.size() && IsLowerBound(hint, x))
-            return hint;
-        if (hint + 1 < points_.size() && IsLowerBound(hint + 1, x)) {
-            hint_.index.store(hint + 1, std::memory_order_relaxed);
-            return hint + 1;
-        }
-    }
     const auto it = std::partition_point(points_.begin(), points_.end(),
                                          [x](const point_t& p) { return x > p.x; });
     const auto index = static_cast<size_t>(it - points_.begin());
     if (searchable_)
         hint_.index.store(index, std::memory_order_relaxed);
     return index;
-}
-
-VZeroLineLocation VZeroLine::Locate(double x) const
-{
-    VZeroLineLocation at;
-    if (points_.empty() || x < points_.front().x || x > points_.back().x)
-        return at;
-    const size_t right = LowerBound(x);
-    if (right == points_.size())
-        return at;  // only on a line out of order
-    at.located = true;
-    at.right = right;
-    at.left = right == 0 ? 0 : right - 1;
-    return at;
-}
-
-bool VZeroLine::HasSegment(const VZeroLineLocation& at) const
-{
-    return at.located && at.right == at.left + 1 && segmentEnds_[at.right] != 0;
 }
 
 double VZeroLine::GetValue(double x) const

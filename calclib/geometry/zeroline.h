@@ -234,10 +234,13 @@ private:
     const VZeroLineTraits& Traits() const;
     // The neighbours are adjacent and not nearly equal.
     bool HasSegment(const VZeroLineLocation& at) const;
-    // First break point whose x is not below x.
+    // First break point whose x is not below x: the remembered one or the
+    // next where they are that point, else SearchLowerBound.
     size_t LowerBound(double x) const;
     // Break point i is that first point (a searchable line only).
     bool IsLowerBound(size_t i, double x) const;
+    // The halving over the break points; remembers what it found.
+    size_t SearchLowerBound(double x) const;
     void UpdateOrder();
 
     // The break point the last search found. Copies start from the first:
@@ -272,3 +275,47 @@ private:
     std::vector<uint8_t> segmentEnds_;
     SearchHint hint_;
 };
+
+// The steps of every query by coordinate, here so that each query inlines
+// them.
+
+inline bool VZeroLine::IsLowerBound(size_t i, double x) const
+{
+    return points_[i].x >= x && (i == 0 || points_[i - 1].x < x);
+}
+
+inline size_t VZeroLine::LowerBound(double x) const
+{
+    // The remembered point or the next one answers nearly every query of a
+    // ride; on a line out of order only the halving gives the answer the
+    // line always gave.
+    if (searchable_) {
+        const size_t hint = hint_.index.load(std::memory_order_relaxed);
+        if (hint < points_.size() && IsLowerBound(hint, x))
+            return hint;
+        if (hint + 1 < points_.size() && IsLowerBound(hint + 1, x)) {
+            hint_.index.store(hint + 1, std::memory_order_relaxed);
+            return hint + 1;
+        }
+    }
+    return SearchLowerBound(x);
+}
+
+inline VZeroLineLocation VZeroLine::Locate(double x) const
+{
+    VZeroLineLocation at;
+    if (points_.empty() || x < points_.front().x || x > points_.back().x)
+        return at;
+    const size_t right = LowerBound(x);
+    if (right == points_.size())
+        return at;  // only on a line out of order
+    at.located = true;
+    at.right = right;
+    at.left = right == 0 ? 0 : right - 1;
+    return at;
+}
+
+inline bool VZeroLine::HasSegment(const VZeroLineLocation& at) const
+{
+    return at.located && at.right == at.left + 1 && segmentEnds_[at.right] != 0;
+}

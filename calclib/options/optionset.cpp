@@ -1,5 +1,6 @@
 #include "calclib/options/optionset.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -74,10 +75,52 @@ void VOptionSet::AddPage(const std::wstring& name)
     pages_.push_back(name);
 }
 
+namespace {
+
+size_t SlotOf(uint64_t hash, size_t slots)
+{
+    return static_cast<size_t>(hash ^ (hash >> 32)) & (slots - 1);
+}
+
+}  // namespace
+
 void VOptionSet::AddOption(const VOption& option)
 {
-    index_[option.GetNameHash()] = options_.size();
     options_.push_back(option);
+    if (2 * options_.size() > index_.size()) {
+        // Twice the slots, every option entered again in order, so that the
+        // last of a name keeps the slot.
+        index_.assign(std::max<size_t>(16, 2 * index_.size()), IndexSlot{});
+        for (size_t i = 0; i < options_.size(); ++i)
+            IndexOption(options_[i].GetNameHash(), i);
+    } else {
+        IndexOption(option.GetNameHash(), options_.size() - 1);
+    }
+}
+
+void VOptionSet::IndexOption(uint64_t nameHash, size_t position)
+{
+    for (size_t slot = SlotOf(nameHash, index_.size());; slot = (slot + 1) & (index_.size() - 1)) {
+        IndexSlot& entry = index_[slot];
+        if (entry.position == IndexSlot::kEmpty || entry.hash == nameHash) {
+            entry.hash = nameHash;
+            entry.position = position;
+            return;
+        }
+    }
+}
+
+size_t VOptionSet::FindPosition(uint64_t nameHash) const
+{
+    if (index_.empty())
+        return options_.size();
+    for (size_t slot = SlotOf(nameHash, index_.size());; slot = (slot + 1) & (index_.size() - 1)) {
+        const IndexSlot& entry = index_[slot];
+        if (entry.position == IndexSlot::kEmpty)
+            return options_.size();
+        if (entry.hash == nameHash)
+            return entry.position;
+    }
 }
 
 VOption& VOptionSet::GetOptionAt(size_t position)
@@ -97,12 +140,12 @@ VOption& VOptionSet::GetOption(const std::wstring& name)
 
 const VOption& VOptionSet::GetOption(const std::wstring& name) const
 {
-    auto it = index_.find(HashName(name));
-    if (it == index_.end() || it->second >= options_.size())
+    const size_t position = FindPosition(HashName(name));
+    if (position >= options_.size())
         throw MakeRuntimeError(
             WStringToUtf8((boost::wformat(L"Переменная %1% отсутствует в списке.") % name).str()), __FILE__,
             __LINE__);
-    return options_[it->second];
+    return options_[position];
 }
 
 VOption& VOptionSet::GetOptionByHash(uint64_t nameHash)
@@ -112,10 +155,10 @@ VOption& VOptionSet::GetOptionByHash(uint64_t nameHash)
 
 const VOption& VOptionSet::GetOptionByHash(uint64_t nameHash) const
 {
-    auto it = index_.find(nameHash);
-    if (it == index_.end() || it->second >= options_.size())
+    const size_t position = FindPosition(nameHash);
+    if (position >= options_.size())
         throw MakeRuntimeError("Переменная отсутствует в списке.", __FILE__, __LINE__);
-    return options_[it->second];
+    return options_[position];
 }
 
 void VOptionSet::ResetToDefaults()
@@ -175,9 +218,9 @@ bool VOptionSet::ApplyLine(const std::string& line)
     } catch (const std::exception&) {
         return false;
     }
-    auto it = index_.find(HashName(name));
-    if (it != index_.end() && it->second < options_.size())
-        options_[it->second].SetValue(value);
+    const size_t position = FindPosition(HashName(name));
+    if (position < options_.size())
+        options_[position].SetValue(value);
     return true;
 }
 

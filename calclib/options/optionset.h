@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "calclib/options/option.h"
@@ -90,10 +89,25 @@ private:
     void ReadText(std::string bytes, const std::wstring& source);
     // False for a line that is neither empty, a comment nor "NAME=value".
     bool ApplyLine(const std::string& line);
+    // The position of the option whose name has the hash; the option count
+    // when there is none.
+    size_t FindPosition(uint64_t nameHash) const;
+    // Enters the option at the position under its hash, taking over the slot
+    // of an earlier option of the same name.
+    void IndexOption(uint64_t nameHash, size_t position);
 
     std::wstring path_;
     std::vector<VOption> options_;
-    std::unordered_map<uint64_t, size_t> index_;
+    // The positions by name hash, open addressed: a table of a power of two
+    // slots, at most half of them used, each hash looked for from the slot of
+    // its low bits onwards up to the first empty one. Every option query of a
+    // ride goes through here, so it costs a few compares and no division.
+    struct IndexSlot {
+        static constexpr size_t kEmpty = static_cast<size_t>(-1);
+        uint64_t hash = 0;
+        size_t position = kEmpty;
+    };
+    std::vector<IndexSlot> index_;
     std::vector<std::wstring> pages_;
     std::wstring loadStatus_;
     // Not copied: a copy never writes back.

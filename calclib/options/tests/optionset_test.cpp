@@ -195,6 +195,48 @@ TEST(VOptionSet, SameNameTwiceBothWrittenLastLookedUp)
     EXPECT_NE(Text(set).find("// Прочее : Вторая\r\nCOMMAND=read\r\n"), std::string::npos);
 }
 
+// The look-up by name hash finds every option however many there are, across
+// each growth of its table (the 8th option fills the first table half, the
+// 9th grows it), the last of a name also when it arrives with a growth, in
+// copies too; a name never added is not found.
+TEST(VOptionSet, LookupAcrossGrowth)
+{
+    VOptionSet set;
+    auto name = [](size_t i) { return L"OPTION_" + std::to_wstring(i); };
+    auto expectAll = [&](const VOptionSet& s, size_t count, const std::string& step) {
+        ASSERT_EQ(s.GetOptionCount(), count) << step;
+        for (size_t i = 0; i < count; ++i) {
+            const VOption& option = s.GetOptionAt(i);
+            const VOption& found = s.GetOptionByHash(option.GetNameHash());
+            // Only the last option of a name is found by it.
+            bool last = true;
+            for (size_t j = i + 1; j < count; ++j)
+                last = last && s.GetOptionAt(j).GetName() != option.GetName();
+            EXPECT_EQ(&found == &option, last) << step << " " << i;
+            EXPECT_EQ(&s.GetOption(option.GetName()), &found) << step << " " << i;
+        }
+        for (const wchar_t* absent : {L"OPTION_", L"ABSENT", L""})
+            EXPECT_THROW(s.GetOption(absent), std::runtime_error) << step;
+    };
+    for (size_t i = 0; i < 8; ++i)
+        set.AddOption(VOption(VOption::Text, name(i), L"", L"", L""));
+    expectAll(set, 8, "half full");
+    set.AddOption(VOption(VOption::Text, name(3), L"again", L"", L""));
+    expectAll(set, 9, "grown by a name again");
+    EXPECT_EQ(set.GetOption(name(3)).GetValue(), L"again");
+    for (size_t i = 9; i < 300; ++i)
+        set.AddOption(VOption(VOption::Text, name(i), std::to_wstring(i), L"", L""));
+    expectAll(set, 300, "300");
+    const VOptionSet copy = set;
+    expectAll(copy, 300, "copy");
+    std::istringstream in("OPTION_250=read\r\nOPTION_3=read too\r\n");
+    set.ReadStream(in);
+    EXPECT_EQ(set.GetOption(name(250)).GetValue(), L"read");
+    EXPECT_EQ(set.GetOptionAt(8).GetValue(), L"read too");
+    EXPECT_EQ(set.GetOptionAt(3).GetValue(), L"");
+    EXPECT_THROW(VOptionSet().GetOptionByHash(HashName(L"ANY")), std::runtime_error);
+}
+
 TEST(VOptionSet, FilesCp1251ReadAndWrittenBackAsUtf8)
 {
     TempDir dir;
