@@ -67,6 +67,11 @@ VCantingPlace PlaceRun(const VExcess& run, int32_t side, const VExtraContext& co
 
 }  // namespace
 
+bool VCantingCondition::DependsOnPlace(double value)
+{
+    return value >= kLowerOn && value < kLowerOff;
+}
+
 bool VCantingCondition::Check(double value, double) const
 {
     const double lower = crossLevel_ > 85 && !curveSide_ ? kLowerOff : kLowerOn;
@@ -90,9 +95,12 @@ void VCantingFamilyDetector::Put(const VFramePtr& frame)
     const double x = point.coord;
     if (!IsUsablePointCoord(x))
         return;
+    // Most values are well inside or well outside tolerance: the two
+    // look-ups are made only for those the place decides.
     const VTrackSituation& situation = *context_.situation;
-    const bool curveSide = situation.GetCurveSide(x) == side_;
-    finder_.Put(MarkNonFinite(point), VCantingCondition(situation.GetLevelZero(x), curveSide));
+    const bool placed = VCantingCondition::DependsOnPlace(point.value);
+    const bool curveSide = placed && situation.GetCurveSide(x) == side_;
+    finder_.Put(MarkNonFinite(point), VCantingCondition(placed ? situation.GetLevelZero(x) : 0.0, curveSide));
     Core();
 }
 
