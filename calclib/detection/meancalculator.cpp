@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 #include "baselib/debugoption.h"
 #include "baselib/exception.h"
@@ -374,26 +375,33 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
         const std::pair<std::size_t, std::size_t> entering[] = {{a, std::min(b, pa)}, {std::max(a, pb), b}};
         const std::pair<std::size_t, std::size_t> leaving[] = {{pa, std::min(pb, a)}, {std::max(pa, b), pb}};
         const bool shrunk = acceleration && h < h0 / 2.0;
-        for (const MeanChannel& c : channels) {
+        // One pass over the samples for all the kind's channels; each
+        // channel's difference is still summed in sample order.
+        constexpr std::size_t count = std::extent_v<std::remove_reference_t<decltype(channels)>>;
+        std::array<double, count> t{};
+        std::array<int32_t, count> corrupt{};
+        const Sample* held = Samples();
+        const auto take = [&](std::size_t from, std::size_t to, bool enters) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Sample& s = held[i];
+                for (std::size_t k = 0; k < count; ++k) {
+                    const double v = s.value[channels[k].sample];
+                    const int32_t bad = (s.corrupt & Bit(channels[k].sample)) != 0 ? 1 : 0;
+                    t[k] = enters ? t[k] + v : t[k] - v;
+                    corrupt[k] += enters ? bad : -bad;
+                }
+            }
+        };
+        for (const auto& [from, to] : entering)
+            take(from, to, true);
+        for (const auto& [from, to] : leaving)
+            take(from, to, false);
+        for (std::size_t k = 0; k < count; ++k) {
             Accumulator& acc = accumulators_[accumulator++];
-            double t = 0.0;
-            const uint32_t bit = Bit(c.sample);
-            const Sample* held = Samples();
-            for (const auto& [from, to] : entering)
-                for (std::size_t i = from; i < to; ++i) {
-                    const Sample& s = held[i];
-                    t += s.value[c.sample];
-                    acc.corrupt += (s.corrupt & bit) != 0 ? 1 : 0;
-                }
-            for (const auto& [from, to] : leaving)
-                for (std::size_t i = from; i < to; ++i) {
-                    const Sample& s = held[i];
-                    t -= s.value[c.sample];
-                    acc.corrupt -= (s.corrupt & bit) != 0 ? 1 : 0;
-                }
-            acc.sum.Add(t);
+            acc.corrupt += corrupt[k];
+            acc.sum.Add(t[k]);
             const double mean = acc.sum.GetTotal() / static_cast<double>(b - a);
-            current.computed[c.target].Update(static_cast<float>(mean), acc.corrupt > 0 || shrunk);
+            current.computed[channels[k].target].Update(static_cast<float>(mean), acc.corrupt > 0 || shrunk);
         }
         previousHalfWidth_[kindIndex] = h;
     };
