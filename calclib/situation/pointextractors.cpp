@@ -468,7 +468,7 @@ VPointExtractors::VPointExtractors(const VRideContext& context)
         const Settings& s = *settings_;                                                     \
         [[maybe_unused]] const int sd = side.side;                                          \
         const Raw raw = (expr);                                                             \
-        return VPointValue{frame.correctedAbsCoord, raw.value, raw.corrupt};                \
+        return VPointValue{frame.correctedAbsCoord, raw.value, raw.corrupt, frame.sideway}; \
     }                                                                                       \
     VPoint VPointExtractors::name(VSideSelector side, const VMvParameter& frame) const      \
     {                                                                                       \
@@ -482,7 +482,7 @@ MV_EXTRACTOR(MakeRichOverstepPoint, Sided(s, RichOverstep, sd, frame))
 MV_VALUE_EXTRACTOR(MakeCantingPoint, MakeCantingValue, Sided(s, Canting, sd, frame))
 MV_VALUE_EXTRACTOR(MakeNpkPoint, MakeNpkValue, Sided(s, Npk, sd, frame))
 MV_VALUE_EXTRACTOR(MakeLevelPoint, MakeLevelValue, Single(s, Level, frame))
-MV_EXTRACTOR(MakeLevelOverstepPoint, Single(s, LevelOverstep, frame))
+MV_VALUE_EXTRACTOR(MakeLevelOverstepPoint, MakeLevelOverstepValue, Single(s, LevelOverstep, frame))
 MV_EXTRACTOR(MakeLevelPointAnp, Single(s, LevelAnp, frame))
 MV_EXTRACTOR(MakeLevelPointAnpMax, Single(s, LevelAnpMax, frame))
 MV_EXTRACTOR(MakeCurvaturePoint, Single(s, Curvature, frame))

@@ -302,6 +302,7 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
         {&VPointExtractors::MakePitPoint, &VPointExtractors::MakePitValue},
         {&VPointExtractors::MakeRichPoint, &VPointExtractors::MakeRichValue},
         {&VPointExtractors::MakeLevelPoint, &VPointExtractors::MakeLevelValue},
+        {&VPointExtractors::MakeLevelOverstepPoint, &VPointExtractors::MakeLevelOverstepValue},
         {&VPointExtractors::MakeWidthPoint, &VPointExtractors::MakeWidthValue},
         {&VPointExtractors::MakeWidthFrontPoint, &VPointExtractors::MakeWidthFrontValue},
         {&VPointExtractors::MakeWidthBackPoint, &VPointExtractors::MakeWidthBackValue},
@@ -328,6 +329,7 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
             EXPECT_EQ(p.coord, v.coord);
             EXPECT_EQ(p.value, v.value);
             EXPECT_EQ(p.corrupt, v.corrupt);
+            EXPECT_EQ(p.sideTrack, v.sideTrack);
         }
         EXPECT_NEAR(c.value, p.value, 1e-4);
         EXPECT_EQ(c.corrupt, p.corrupt);
