@@ -117,6 +117,11 @@ void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, 
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = context_.RoundValue(wave.GetAmplitude());
     const double length = GetRoundedWaveLength(wave);
+    // Most waves are far too shallow or too long for any degree: they need
+    // no look-up by degree.
+    if (!MayHoldAtExtent<VWaveFamily::Pit>(context_, speeds, length) ||
+        !MayHoldValue<VWaveFamily::Pit>(context_, value))
+        return;
     const VWaveNormDegrees<VWaveFamily::Pit> degrees(context_, speeds);
     TestDegrees(
         wave, 0, findings, split, [&](int64_t degree) { return degrees.Holds(degree, value, length); },

@@ -56,6 +56,17 @@ private:
     VNormSpeeds normSpeeds_;
 };
 
+// The quick tests of a pit or distortion wave before its grading degree by
+// degree (alignment corrects its value per degree and has none): when one is
+// false, VWaveNormDegrees::Holds is false at every degree. At the extent: the
+// speeds hold a passenger or freight speed and the family's norms take the
+// extent Round(|extent|), at least 1. The value: rounded by the ride's rule,
+// it is not below every band of the family (of either instruction's table).
+template <VWaveFamily Family>
+bool MayHoldAtExtent(const VWaveContext& context, const VSpeeds& speeds, double extent);
+template <VWaveFamily Family>
+bool MayHoldValue(const VWaveContext& context, double value);
+
 using VPitCondition = VWaveNormCondition<VWaveFamily::Pit>;
 using VRichCondition = VWaveNormCondition<VWaveFamily::Rich>;
 using VDistortionCondition = VWaveNormCondition<VWaveFamily::Distortion>;

@@ -218,9 +218,12 @@ double GetZeroLineWaveValue(const VWave& wave, VWaveFamily family, const VWaveCo
     };
     auto segment = [&](double x) { return plan ? waves.GetPlanZeroLineSegment(x) : waves.GetLevelZeroLineSegment(x); };
     const VInterval range = wave.GetRange();
-    const int64_t breaks = count(range);
     const double expand = plan ? context.wave.richRangeExpand : context.wave.distortionRangeExpand;
     const VInterval widened(range.begin - expand, range.end + expand, true, true);
-    return GetZeroLineWaveValue(wave, segment(wave.GetFirst().coord), segment(wave.GetSecond().coord), breaks,
-                                count(widened), context);
+    // Break points are rare: with none in the widened range there is none in
+    // the range either, and one count does.
+    const int64_t near = count(widened);
+    const int64_t breaks = near == 0 && expand >= 0 ? 0 : count(range);
+    return GetZeroLineWaveValue(wave, segment(wave.GetFirst().coord), segment(wave.GetSecond().coord), breaks, near,
+                                context);
 }

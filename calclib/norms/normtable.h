@@ -42,3 +42,11 @@ const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, co
 struct VNormSpeeds;
 const VInterval& FindPitNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent);
 const VInterval& FindDistortionNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent);
+// The quick tests of a grader before its look-ups by degree: whether the pit
+// (distortion) look-up takes the extent at all, and the least value a pit
+// (distortion) band of either table holds: no band of any degree, at any
+// speeds, under any instruction, holds a smaller value.
+bool IsPitNormExtent(double extent);
+bool IsDistortionNormExtent(double extent);
+double GetLeastPitNorm();
+double GetLeastDistortionNorm();

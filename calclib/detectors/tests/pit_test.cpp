@@ -561,4 +561,68 @@ TEST(WaveNormDegrees, AnswerAsTheConditionOfEachDegree)
     }
 }
 
+// The quick tests before a pit's or a distortion's grading never hide a
+// degree: when one is false, no degree holds, over the same grid as above;
+// and their edges, just inside and just outside.
+TEST(WaveNormDegrees, QuickTestsNeverHideADegree)
+{
+    const VSpeeds speedSets[] = {VSpeeds(120, 80), VSpeeds(200, VSpeed()), VSpeeds(VSpeed(), 60), VSpeeds(),
+                                 VSpeeds(250, VSpeed()), VSpeeds(10, 10)};
+    const double extents[] = {0, 1, 3, 6.4, 6.6, 19, 20.4, 20.6, 21, NAN};
+    for (const std::wstring& instruction : {kCdi, kCp}) {
+        VWaveRide ride(Spec(instruction));
+        const VWaveContext context = ride.Context();
+        for (const VSpeeds& speeds : speedSets) {
+            const VWaveNormDegrees<VWaveFamily::Pit> pit(context, speeds);
+            const VWaveNormDegrees<VWaveFamily::Distortion> distortion(context, speeds);
+            for (const double extent : extents)
+                for (double value = 0; value <= 60; value += 0.25) {
+                    const bool pitMay = MayHoldAtExtent<VWaveFamily::Pit>(context, speeds, extent) &&
+                                        MayHoldValue<VWaveFamily::Pit>(context, value);
+                    const bool distortionMay = MayHoldAtExtent<VWaveFamily::Distortion>(context, speeds, extent) &&
+                                               MayHoldValue<VWaveFamily::Distortion>(context, value);
+                    for (int64_t degree = 0; degree <= 5; ++degree) {
+                        const auto where = [&] {
+                            return testing::Message() << speeds.ToString() << L" degree " << degree << " extent "
+                                                      << extent << " value " << value;
+                        };
+                        if (!pitMay) {
+                            EXPECT_FALSE(pit.Holds(degree, value, extent)) << where();
+                        }
+                        if (!distortionMay) {
+                            EXPECT_FALSE(distortion.Holds(degree, value, extent)) << where();
+                        }
+                    }
+                }
+        }
+    }
+
+    VWaveRide ride;
+    const VWaveContext context = ride.Context();
+    const VSpeeds speeds(120, 80);
+    struct Case {
+        double extent;
+        bool pit;
+        bool distortion;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{6.4, true, true}, Case{6.6, false, true}, Case{20.4, false, true},
+                          Case{20.6, false, false}, Case{NAN, false, false}}) {
+        EXPECT_EQ(MayHoldAtExtent<VWaveFamily::Pit>(context, speeds, c.extent), c.pit) << c.extent;
+        EXPECT_EQ(MayHoldAtExtent<VWaveFamily::Distortion>(context, speeds, c.extent), c.distortion) << c.extent;
+    }
+    EXPECT_FALSE(MayHoldAtExtent<VWaveFamily::Pit>(context, VSpeeds(), 3));
+    EXPECT_FALSE(MayHoldAtExtent<VWaveFamily::Distortion>(context, VSpeeds(), 3));
+    EXPECT_TRUE(MayHoldAtExtent<VWaveFamily::Pit>(context, VSpeeds(VSpeed(), 60), 3));
+    struct ValueCase {
+        double value;
+        bool pit;
+        bool distortion;
+    };
+    for (const ValueCase& c : {ValueCase{8, true, true}, ValueCase{7, false, true}, ValueCase{6, false, false},
+                               ValueCase{NAN, true, true}}) {
+        EXPECT_EQ(MayHoldValue<VWaveFamily::Pit>(context, c.value), c.pit) << c.value;
+        EXPECT_EQ(MayHoldValue<VWaveFamily::Distortion>(context, c.value), c.distortion) << c.value;
+    }
+}
+
 }  // namespace pit_test
