@@ -117,10 +117,10 @@ void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, 
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = context_.RoundValue(wave.GetAmplitude());
     const double length = GetRoundedWaveLength(wave);
-    // Most waves are far too shallow or too long for any degree: they need
+    // Most waves are far too shallow (or too long) for any degree: they need
     // no look-up by degree.
-    if (!MayHoldAtExtent<VWaveFamily::Pit>(context_, speeds, length) ||
-        !MayHoldValue<VWaveFamily::Pit>(context_, value))
+    if (!MayHoldValue<VWaveFamily::Pit>(context_, value) ||
+        !MayHoldAtExtent<VWaveFamily::Pit>(context_, speeds, length))
         return;
     const VWaveNormDegrees<VWaveFamily::Pit> degrees(context_, speeds);
     TestDegrees(
