@@ -86,7 +86,7 @@ void VCheckDistortion::TestWave(const VWave& wave, std::deque<VOverstepPtr>& fin
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double length = GetRoundedWaveLength(wave);
     // Where no degree holds at this length, the zero line need not be read.
-    if (!MayHoldAtExtent<VWaveFamily::Distortion>(context_, speeds, length))
+    if (!MayHoldAtExtent<VWaveFamily::Distortion>(speeds, length))
         return;
     // No number over two or more break points: no degree holds.
     const double value = GetZeroLineWaveValue(wave, VWaveFamily::Distortion, context_);

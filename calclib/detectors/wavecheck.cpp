@@ -36,5 +36,7 @@ void VWaveCheckBase::GradeUpTo(const VWave& wave, double longLimit, double short
     if (length > (cdi436 ? longLimit : shortLimit))
         return;
     const bool split = length > splitLength && cdi436 && wave.LiesWithinPoints() && (!splitValidOnly || wave.IsValid());
+    if (split && !MayFindInEnds(wave))
+        return;
     Grade(wave, split ? splitLength : 0.0);
 }

@@ -22,19 +22,12 @@ const VInterval& FindNorm(const VDetectOptions& options, int64_t degree, const V
         return FindDistortionNorm(options, degree, speeds, extent);
 }
 
-// The extent a degree condition looks its band up by: Round(|extent|), at
-// least 1.
-double DegreeExtent(double extent)
-{
-    return std::max(Round(std::fabs(extent)), 1.0);
-}
-
 // The band test of a degree condition: the value rounded by the ride's rule
 // in the band found for the degree's extent.
 template <class Find>
 bool InDegreeBand(const VWaveContext& context, double value, double extent, const Find& find)
 {
-    return find(DegreeExtent(extent)).Contains(context.RoundValue(value));
+    return find(GetDegreeExtent(extent)).Contains(context.RoundValue(value));
 }
 
 }  // namespace
@@ -75,25 +68,6 @@ bool VWaveNormDegrees<Family>::Holds(int64_t degree, double value, double extent
 }
 
 template <VWaveFamily Family>
-bool MayHoldAtExtent(const VWaveContext& context, const VSpeeds& speeds, double extent)
-{
-    static_assert(Family != VWaveFamily::Rich);
-    if (!speeds.HasPassOrFreight())
-        return false;
-    const double e = DegreeExtent(extent);
-    return Family == VWaveFamily::Pit ? IsPitNormExtent(e) : IsDistortionNormExtent(e);
-}
-
-template <VWaveFamily Family>
-bool MayHoldValue(const VWaveContext& context, double value)
-{
-    static_assert(Family != VWaveFamily::Rich);
-    const double least = Family == VWaveFamily::Pit ? GetLeastPitNorm() : GetLeastDistortionNorm();
-    // NaN passes: the look-ups answer it.
-    return !(context.RoundValue(value) < least);
-}
-
-template <VWaveFamily Family>
 bool VWaveConditionTestRun<Family>::Check(double value, double) const
 {
     if constexpr (Family == VWaveFamily::Rich)
@@ -108,9 +82,5 @@ template class VWaveNormCondition<VWaveFamily::Distortion>;
 template class VWaveNormDegrees<VWaveFamily::Pit>;
 template class VWaveNormDegrees<VWaveFamily::Rich>;
 template class VWaveNormDegrees<VWaveFamily::Distortion>;
-template bool MayHoldAtExtent<VWaveFamily::Pit>(const VWaveContext&, const VSpeeds&, double);
-template bool MayHoldAtExtent<VWaveFamily::Distortion>(const VWaveContext&, const VSpeeds&, double);
-template bool MayHoldValue<VWaveFamily::Pit>(const VWaveContext&, double);
-template bool MayHoldValue<VWaveFamily::Distortion>(const VWaveContext&, double);
 template class VWaveConditionTestRun<VWaveFamily::Rich>;
 template class VWaveConditionTestRun<VWaveFamily::Distortion>;

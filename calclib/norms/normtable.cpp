@@ -112,29 +112,10 @@ const VInterval& Find(bool cp617, int64_t degree, const Speeds& speeds, Band ban
 static_assert(IsWellFormed(NormTable));
 static_assert(IsWellFormed(NormTableCP617));
 
-bool IsPitNormExtent(double extent)
-{
-    return extent >= 0 && extent <= 6;
-}
-
-bool IsDistortionNormExtent(double extent)
-{
-    return extent > 0 && extent <= 20;
-}
-
-double GetLeastPitNorm()
-{
-    static constexpr double kLeast =
-        std::min(LeastBegin(NormTable, &VNormRecord::Pit), LeastBegin(NormTableCP617, &VNormRecord::Pit));
-    return kLeast;
-}
-
-double GetLeastDistortionNorm()
-{
-    static constexpr double kLeast = std::min(LeastBegin(NormTable, &VNormRecord::Distortion),
-                                              LeastBegin(NormTableCP617, &VNormRecord::Distortion));
-    return kLeast;
-}
+constexpr double LeastPitNorm =
+    std::min(LeastBegin(NormTable, &VNormRecord::Pit), LeastBegin(NormTableCP617, &VNormRecord::Pit));
+constexpr double LeastDistortionNorm =
+    std::min(LeastBegin(NormTable, &VNormRecord::Distortion), LeastBegin(NormTableCP617, &VNormRecord::Distortion));
 
 const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds, double extent)
 {

@@ -46,7 +46,13 @@ const VInterval& FindDistortionNorm(bool cp617, int64_t degree, const VNormSpeed
 // (distortion) look-up takes the extent at all, and the least value a pit
 // (distortion) band of either table holds: no band of any degree, at any
 // speeds, under any instruction, holds a smaller value.
-bool IsPitNormExtent(double extent);
-bool IsDistortionNormExtent(double extent);
-double GetLeastPitNorm();
-double GetLeastDistortionNorm();
+inline bool IsPitNormExtent(double extent)
+{
+    return extent >= 0 && extent <= 6;
+}
+inline bool IsDistortionNormExtent(double extent)
+{
+    return extent > 0 && extent <= 20;
+}
+extern const double LeastPitNorm;
+extern const double LeastDistortionNorm;

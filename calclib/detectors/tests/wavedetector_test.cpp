@@ -10,7 +10,10 @@
 #include "calclib/detectors/pit.h"
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/detectors/wavedetector.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/geometry/zeroline.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/situation/situation.h"
 
 namespace wavedetector_test {
 
@@ -115,6 +118,33 @@ TEST(WaveDetector, AWaveTheCheckThrowsOnIsNotDeliveredAgain)
     EXPECT_EQ(distinct.size(), seen->size());
     ASSERT_FALSE(found.empty());
     EXPECT_NEAR(found.back()->GetExactCoord(), 1151.5, 0.25);
+}
+
+// The two segments read at once are those read one by one, on a working
+// line with break points: between them, on them, beyond the ends, and with
+// the places in either order.
+TEST(WaveSituation, SegmentsReadAtOnceAreThoseReadOneByOne)
+{
+    VSituation situation;
+    situation.SetWorkingLevelLine(VZeroLine(VPointList{{1000, 0}, {1010, 20}, {1030, 20}, {1040, 0}}));
+    situation.SetWorkingPlanLine(VZeroLine(VPointList{{2000, 0}, {2020, 30}, {2050, 30}}));
+    const VSituationWaveQueries waves(situation);
+    const auto same = [](const line_t& a, const line_t& b) {
+        return a.GetA() == b.GetA() && a.GetB() == b.GetB() && a.GetC() == b.GetC();
+    };
+    const std::pair<double, double> places[] = {{1002, 1008}, {1005, 1020}, {1010, 1030}, {1035, 1001},
+                                                {990, 1005},  {1039, 1050}, {2010, 2030}, {2020, 2060}};
+    for (const auto& [a, b] : places) {
+        const auto [levelA, levelB] = waves.GetLevelZeroLineSegments(a, b);
+        EXPECT_TRUE(same(levelA, waves.GetLevelZeroLineSegment(a))) << a << " " << b;
+        EXPECT_TRUE(same(levelB, waves.GetLevelZeroLineSegment(b))) << a << " " << b;
+        const auto [planA, planB] = waves.GetPlanZeroLineSegments(a, b);
+        EXPECT_TRUE(same(planA, waves.GetPlanZeroLineSegment(a))) << a << " " << b;
+        EXPECT_TRUE(same(planB, waves.GetPlanZeroLineSegment(b))) << a << " " << b;
+    }
+    // The segments differ across a break point, so a swap would show.
+    const auto [first, second] = waves.GetLevelZeroLineSegments(1005, 1020);
+    EXPECT_FALSE(same(first, second));
 }
 
 }  // namespace wavedetector_test

@@ -234,7 +234,7 @@ TEST(NormTable, LeastValuesOfThePitAndDistortionBands)
     } cases[] = {{Pit, 8}, {Distortion, 7}};
     const int freights[] = {N, 0, 15, 16, 40, 41, 60, 61, 80, 81, 90, 91};
     for (const auto& c : cases) {
-        const double least = c.param == Pit ? GetLeastPitNorm() : GetLeastDistortionNorm();
+        const double least = c.param == Pit ? LeastPitNorm : LeastDistortionNorm;
         EXPECT_EQ(least, c.least) << c.param;
         const double below = std::nextafter(least, -kTop);
         bool heldAtLeast = false;
