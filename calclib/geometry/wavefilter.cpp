@@ -58,7 +58,7 @@ void VWaveFilter::Finish()
 
 void VWaveFilter::AddToHistory(const VWave& w, const VInterval& span)
 {
-    HistoryEntry entry{w.GetMiddle(), nullptr, span.begin, span.end};
+    HistoryEntry entry{w.GetMiddle(), nullptr};
     const bool significant = w.GetLength() >= minLength_ || w.GetAmplitude() >= minAmplitude_;
     // A wave with a NaN end lies inside nothing and would break the order.
     if (significant && !std::isnan(span.begin) && !std::isnan(span.end)) {
@@ -76,107 +76,101 @@ bool VWaveFilter::IsUncontradicted(const VWave& wave) const
     return !opposite.HasInside(span.begin, span.end);
 }
 
-namespace {
-
-// The larger end of a span that has left the index: no span ends below it.
-constexpr double kGone = std::numeric_limits<double>::infinity();
-// Unsorted spans that wait for a merge: few enough to look at one by one.
-constexpr std::size_t kNewest = 32;
-
-bool BeginsBefore(const std::pair<double, double>& a, const std::pair<double, double>& b)
-{
-    return a.first < b.first;
-}
-
-}  // namespace
-
 void VWaveFilter::SpanIndex::Insert(double begin, double end)
 {
-    newest_.emplace_back(begin, end);
-    if (newest_.size() >= kNewest)
-        Merge();
+    if (Size() != 0) {
+        if (end < spans_.back().second)
+            lastEndFall_ = inserted_;
+        if (begin > spans_.back().first)
+            lastBeginRise_ = inserted_;
+    }
+    spans_.emplace_back(begin, end);
+    ++inserted_;
+    bound_ = Bound::None;
 }
 
-void VWaveFilter::SpanIndex::Merge()
+void VWaveFilter::SpanIndex::EraseOldest()
 {
-    // The new spans start near the end of the sorted ones, so they are merged
-    // in from the back and only the spans after the first new one move.
-    std::sort(newest_.begin(), newest_.end(), BeginsBefore);
-    const std::size_t old = sorted_.size();
-    sorted_.resize(old + newest_.size());
-    std::size_t i = old;
-    std::size_t j = newest_.size();
-    std::size_t w = sorted_.size();
-    while (j > 0) {
-        if (i > first_ && BeginsBefore(newest_[j - 1], sorted_[i - 1]))
-            sorted_[--w] = sorted_[--i];
-        else
-            sorted_[--w] = newest_[--j];
-    }
-    newest_.clear();
-    // Drop the spans that left once they are half of all (on a ride going
-    // forward they gather at the front, going back at the end).
-    if (2 * gone_ > sorted_.size()) {
-        sorted_.erase(std::remove_if(sorted_.begin(), sorted_.end(), [](const Span& g) { return g.second == kGone; }),
-                      sorted_.end());
+    ++first_;
+    bound_ = Bound::None;
+    // The spans gone at the front are dropped once they are half of all.
+    if (first_ == spans_.size()) {
+        spans_.clear();
         first_ = 0;
-        gone_ = 0;
+    } else if (first_ >= 64 && 2 * first_ >= spans_.size()) {
+        spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
     }
 }
 
-void VWaveFilter::SpanIndex::Erase(double begin, double end)
+double VWaveFilter::SpanIndex::LargestBeginBelow(double end) const
 {
-    const auto markGone = [this](Span& span) {
-        span.second = kGone;
-        ++gone_;
-        // Skip the spans gone at the front.
-        while (first_ < sorted_.size() && sorted_[first_].second == kGone)
-            ++first_;
-    };
-    // On a ride going forward the oldest span is the first live one: no
-    // search for it.
-    if (first_ < sorted_.size() && sorted_[first_].first == begin && sorted_[first_].second == end) {
-        markGone(sorted_[first_]);
-        return;
+    double largest = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = spans_.size(); i-- > first_;) {
+        const Span& s = spans_[i];
+        if (!(s.second < end))
+            continue;
+        // The older spans end at or below this one's larger end, and so
+        // start there too: none starts above the bound.
+        if (s.second <= largest)
+            break;
+        largest = std::max(largest, s.first);
     }
-    const auto live = sorted_.begin() + static_cast<std::ptrdiff_t>(first_);
-    auto it = std::lower_bound(live, sorted_.end(), Span(begin, 0), BeginsBefore);
-    for (; it != sorted_.end() && it->first == begin; ++it)
-        if (it->second == end) {
-            markGone(*it);
-            return;
-        }
-    for (auto n = newest_.begin(); n != newest_.end(); ++n)
-        if (n->first == begin && n->second == end) {
-            *n = newest_.back();
-            newest_.pop_back();
-            return;
-        }
+    return largest;
+}
+
+double VWaveFilter::SpanIndex::SmallestEndAbove(double begin) const
+{
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = spans_.size(); i-- > first_;) {
+        const Span& s = spans_[i];
+        if (!(s.first > begin))
+            continue;
+        // The older spans start at or above this one's smaller end, and so
+        // end there too: none ends below the bound.
+        if (s.first >= smallest)
+            break;
+        smallest = std::min(smallest, s.second);
+    }
+    return smallest;
 }
 
 bool VWaveFilter::SpanIndex::HasInside(double begin, double end) const
 {
-    auto it = std::upper_bound(sorted_.begin() + static_cast<std::ptrdiff_t>(first_), sorted_.end(),
-                               Span(begin, 0), BeginsBefore);
-    for (; it != sorted_.end() && it->first < end; ++it)
-        if (it->second < end)
-            return true;
-    for (const Span& n : newest_)
-        if (n.first > begin && n.first < end && n.second < end)
-            return true;
-    return false;
+    if (Size() == 0)
+        return false;
+    // A step lies among the live spans when its earlier span does.
+    const uint64_t oldest = inserted_ - Size();
+    if (lastEndFall_ <= oldest) {
+        if (bound_ != Bound::LargestBegin || key_ != end) {
+            value_ = LargestBeginBelow(end);
+            key_ = end;
+            bound_ = Bound::LargestBegin;
+        }
+        return begin < value_;
+    }
+    if (lastBeginRise_ <= oldest) {
+        if (bound_ != Bound::SmallestEnd || key_ != begin) {
+            value_ = SmallestEndAbove(begin);
+            key_ = begin;
+            bound_ = Bound::SmallestEnd;
+        }
+        return value_ < end;
+    }
+    return std::any_of(spans_.begin() + static_cast<std::ptrdiff_t>(first_), spans_.end(),
+                       [&](const Span& s) { return s.first > begin && s.second < end; });
 }
 
 void VWaveFilter::FlushPending()
 {
-    for (const Pending& p : pending_)
+    // The waves that pass move on; the pending ones hold nothing after.
+    for (Pending& p : pending_)
         if (IsUncontradicted(*p.wave))
-            output_.push_back(p.wave);
+            output_.push_back(std::move(p.wave));
     pending_.clear();
     while (!history_.empty() && std::fabs(history_.front().middle - history_.back().middle) > 100) {
-        const HistoryEntry& gone = history_.front();
-        if (gone.index)
-            gone.index->Erase(gone.begin, gone.end);
+        if (history_.front().index)
+            history_.front().index->EraseOldest();
         history_.pop_front();
     }
 }

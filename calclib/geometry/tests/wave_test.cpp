@@ -489,6 +489,90 @@ TEST(WaveFilter, AgreesWithTheRulesOnNoisySignals)
     }
 }
 
+namespace {
+
+// The waves from each new extreme back to the six before it, as the wave
+// finder makes them, the extremes going 'step' a time on a 0.5 m grid.
+std::vector<VWavePtr> Clusters(std::mt19937& rng, double start, double step, int count)
+{
+    std::uniform_int_distribution<int> gap(1, 4);
+    std::uniform_real_distribution<double> value(0, 8);
+    std::vector<VPoint> extremes;
+    std::vector<VWavePtr> waves;
+    double x = start;
+    for (int i = 0; i < count; ++i) {
+        x += step * 0.5 * gap(rng);
+        extremes.emplace_back(x, value(rng));
+        const std::size_t from = extremes.size() > 7 ? extremes.size() - 7 : 0;
+        for (std::size_t k = extremes.size(); k-- > from;)
+            waves.push_back(Wave(extremes[k].coord, extremes[k].value, x, extremes.back().value));
+    }
+    return waves;
+}
+
+std::vector<VWavePtr> Scattered(std::mt19937& rng, int count)
+{
+    std::uniform_int_distribution<int> at(0, 120);
+    std::uniform_int_distribution<int> length(-20, 20);
+    std::uniform_real_distribution<double> value(0, 8);
+    std::vector<VWavePtr> waves;
+    for (int i = 0; i < count; ++i) {
+        const double x = 0.5 * at(rng);
+        waves.push_back(Wave(x, value(rng), x + 0.5 * length(rng), value(rng)));
+    }
+    return waves;
+}
+
+}  // namespace
+
+// The filter answers a cluster at once when the history's spans came in the
+// order of a ride going forward (larger ends never falling) or back (smaller
+// ends never rising), and looks at each span otherwise. Each order, on a
+// 0.5 m grid so that ends coincide, must let through what the rules do.
+TEST(WaveFilter, AgreesWithTheRulesInEveryOrderOfSpans)
+{
+    struct Case {
+        const char* name;
+        std::vector<VWavePtr> (*make)(std::mt19937&);
+    };
+    const Case cases[] = {
+        {"forward", [](std::mt19937& rng) { return Clusters(rng, 0, 1, 300); }},
+        {"back", [](std::mt19937& rng) { return Clusters(rng, 0, -1, 300); }},
+        {"turning back",
+         [](std::mt19937& rng) {
+             auto waves = Clusters(rng, 0, 1, 60);
+             const auto back = Clusters(rng, waves.back()->GetSecond().coord, -1, 60);
+             waves.insert(waves.end(), back.begin(), back.end());
+             return waves;
+         }},
+        {"no order", [](std::mt19937& rng) { return Scattered(rng, 1500); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        const std::vector<VWavePtr> waves = c.make(rng);
+        VWaveFilter filter(true, 3, 5);
+        ReferenceFilter reference(3, 5);
+        std::vector<VWavePtr> got, expected;
+        for (const VWavePtr& w : waves) {
+            filter.Put(w);
+            reference.Put(w, expected);
+            for (; filter.Ready(); filter.Pop())
+                got.push_back(filter.Front());
+        }
+        filter.Finish();
+        reference.Flush(expected);
+        for (; filter.Ready(); filter.Pop())
+            got.push_back(filter.Front());
+        // Some waves are dropped and most pass, so both answers are tried.
+        ASSERT_LT(expected.size(), waves.size());
+        ASSERT_GT(expected.size(), waves.size() / 4);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].get(), expected[i].get()) << "wave " << i << " " << *got[i];
+    }
+}
+
 TEST(WaveChain, SineGivesEachAdjacentPairAsAWave)
 {
     VConstantFilter constant(30, true);
