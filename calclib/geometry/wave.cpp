@@ -88,21 +88,6 @@ std::span<const VPoint> VWave::GetPoints() const
     return p.subspan(begin, end > begin ? end - begin : 0);
 }
 
-double VWave::GetLength() const
-{
-    return std::fabs(first_.coord - second_.coord);
-}
-
-double VWave::GetAmplitude() const
-{
-    return std::fabs(first_.value - second_.value);
-}
-
-double VWave::GetMiddle() const
-{
-    return (first_.coord + second_.coord) / 2;
-}
-
 const VPoint& VWave::Nearest(double x) const
 {
     const std::span<const VPoint> p = GetPoints();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -40,13 +41,15 @@ private:
     //
     // A released cluster is, on a ride going forward, the waves from one new
     // extreme back to the older ones: they share their larger end, and the
-    // spans came with larger ends that never fall. Whether a span lies inside
-    // (b, e) is then whether the largest smaller end among the spans that end
-    // below e is above b, and that bound, found by walking back from the
-    // newest span, serves the whole cluster. Going back, the cluster shares
-    // its smaller end and the spans' smaller ends never rise: the mirror
-    // bound serves. Spans in no such order (a turn of the ride) are looked at
-    // one by one.
+    // spans came with larger ends that never fall. A span lies inside (b, e)
+    // when the largest smaller end among the spans that end below e is above
+    // b; those spans are the oldest ones up to a point, and as the ride goes
+    // on that point only moves on, so the bound grows by the spans that came
+    // since the last question. Going back, the mirror holds: the cluster
+    // shares its smaller end, the spans came with smaller ends that never
+    // rise, and the smallest larger end among the spans that start above b
+    // answers. Spans in no such order (a turn of the ride) are looked at one
+    // by one.
     class SpanIndex {
     public:
         // The newest span; no end is NaN.
@@ -57,15 +60,30 @@ private:
 
     private:
         using Span = std::pair<double, double>;
-        enum class Bound { None, LargestBegin, SmallestEnd };
+        enum class Order { None, EndsRise, BeginsFall };
+        struct ByEnd;
+        struct ByBegin;
+        // The bound of the last question: the spans numbered from the
+        // oldest live one up to reach lie below the limit, and the greatest
+        // value among them is that of the span numbered witness (none when
+        // there is no such span).
+        struct Bound {
+            Order order = Order::None;
+            double limit = 0;
+            double value = 0;
+            uint64_t reach = 0;
+            uint64_t witness = 0;
+        };
 
         std::size_t Size() const { return spans_.size() - first_; }
-        // The largest smaller end of the spans that end below end, -inf
-        // when none does; needs larger ends that never fall.
-        double LargestBeginBelow(double end) const;
-        // The smallest larger end of the spans that start above begin, +inf
-        // when none does; needs smaller ends that never rise.
-        double SmallestEndAbove(double begin) const;
+        // The span numbered n (counting every span inserted).
+        const Span& At(uint64_t n) const { return spans_[static_cast<std::size_t>(n - (inserted_ - spans_.size()))]; }
+        // x is below the greatest value of the spans whose key is below the
+        // limit, in the order whose keys never fall.
+        template <class Key>
+        bool Below(double limit, double x) const;
+        template <class Key>
+        void FindBound(double limit) const;
 
         // The live spans are those from first_ on.
         std::vector<Span> spans_;
@@ -76,10 +94,7 @@ private:
         uint64_t inserted_ = 0;
         uint64_t lastEndFall_ = 0;
         uint64_t lastBeginRise_ = 0;
-        // The last bound found, for its key, until the spans change.
-        mutable Bound bound_ = Bound::None;
-        mutable double key_ = 0;
-        mutable double value_ = 0;
+        mutable Bound bound_;
     };
     // A recent wave: its middle, by which it leaves the history, and the
     // index that holds its span.
@@ -91,17 +106,24 @@ private:
     struct Pending {
         VWavePtr wave;
         VInterval span;
+        int sign;  // of the slope
     };
 
     void FlushPending();
-    void AddToHistory(const VWave& wave, const VInterval& span);
+    void AddToHistory(const VWave& wave, const VInterval& span, int sign);
+    bool IsUncontradicted(const VInterval& span, int sign) const;
 
     bool filtering_;
     double minAmplitude_;
     double minLength_;
     // A vector keeps its capacity from cluster to cluster.
     std::vector<Pending> pending_;
-    std::deque<HistoryEntry, VRecyclingAllocator<HistoryEntry>> history_;
+    // The least smaller and the greatest larger end of the cluster's spans.
+    double hullBegin_ = std::numeric_limits<double>::infinity();
+    double hullEnd_ = -std::numeric_limits<double>::infinity();
+    // The recent waves are those from historyFirst_ on.
+    std::vector<HistoryEntry> history_;
+    std::size_t historyFirst_ = 0;
     SpanIndex rising_;   // sign +1
     SpanIndex falling_;  // sign -1
 };

@@ -383,6 +383,26 @@ TEST(WaveFilter, HistoryReachesBackOneHundredMetres)
     }
 }
 
+TEST(WaveFilter, AWaveThatLeftTheHistoryNoLongerBoundsTheLaterOnes)
+{
+    // Falling waves at 50..51 m and 45..155 m; the rising wave over 40..56 m
+    // holds the first and is dropped. Once a wave at 150..160 m has pushed
+    // the first out of the history, the rising wave over 47..195 m holds
+    // only the second, which starts below it: it passes. The points at 30
+    // and 190 m release the clusters in between.
+    const VWavePtr inner = Wave(50, 10, 51, 0);
+    const VWavePtr longer = Wave(45, 10, 155, 0);
+    const VWavePtr first = Wave(40, 0, 56, 10);
+    const VWavePtr last = Wave(47, 0, 195, 10);
+    const std::vector<VWavePtr> waves{inner,   longer, first, Wave(30, 0, 30, 0), Wave(150, 0, 160, 10),
+                                      Wave(190, 0, 190, 0), last};
+    VWaveFilter filter(true, 3, 5);
+    const auto out = Filter(filter, waves);
+    EXPECT_EQ(std::find(out.begin(), out.end(), first), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), last), out.end());
+    EXPECT_EQ(out.size(), waves.size() - 1);
+}
+
 TEST(WaveFilter, OffPassesEverything)
 {
     VWaveFilter filter(false, 5, 2);
