@@ -151,6 +151,67 @@ TEST(Wave, Queries)
     EXPECT_TRUE(gap.IsFlatAtMiddle(2, 1e-9));
 }
 
+namespace {
+
+// The spread of the values near the middle the plain way: every sample the
+// wave shows, tested for its distance.
+double SpreadNearMiddle(const VWave& w, double length)
+{
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    for (const VPoint& q : w.GetPoints()) {
+        if (!(std::fabs(q.coord - w.GetMiddle()) <= length / 2))
+            continue;
+        if (!any) {
+            low = high = q.value;
+            any = true;
+        } else if (q.value < low) {
+            low = q.value;
+        } else if (q.value > high) {
+            high = q.value;
+        }
+    }
+    return high - low;
+}
+
+}  // namespace
+
+// On a run in either order the samples near the middle are found by halving;
+// a sample exactly half the length from the middle counts, the 1 m margins
+// beyond the ends still bound the samples, and a NaN value first near the
+// middle leaves nothing flat. The values rise along the run, so that the
+// outermost samples taken make the spread; each answer must be the plain
+// one, just at and just above the spread.
+TEST(Wave, FlatAtMiddleAgreesWithLookingAtEverySample)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> level(0, 9);
+    std::vector<VPoint> rising;
+    for (int i = 0; i <= 160; ++i)
+        rising.emplace_back(0.25 * i, i == 70 ? std::nan("") : i + 0.1 * level(rng));
+    std::vector<VPoint> falling(rising.rbegin(), rising.rend());
+    std::vector<VPoint> shuffled = rising;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    const std::vector<VPoint>* runs[] = {&rising, &falling, &shuffled};
+    const double lengths[] = {0, 0.5, 1.5, 2.5, 8, 13, 60, std::nan("")};
+    for (const auto* run : runs) {
+        const auto store = std::make_shared<const std::vector<VPoint>>(*run);
+        for (const double x1 : {4.0, 17.5, 17.75, 35.0}) {
+            for (const double x2 : {5.0, 12.25, 20.0, 39.0}) {
+                const VWave w(VPoint(x1, 0), VPoint(x2, 0), store);
+                for (const double length : lengths) {
+                    SCOPED_TRACE(::testing::Message() << x1 << " - " << x2 << " length " << length);
+                    const double spread = SpreadNearMiddle(w, length);
+                    EXPECT_EQ(w.IsFlatAtMiddle(length, spread), false);
+                    const double above = std::nextafter(spread, 1e9);
+                    EXPECT_EQ(w.IsFlatAtMiddle(length, above), above > spread);
+                }
+            }
+        }
+    }
+}
+
 TEST(Wave, SplitInBothDirections)
 {
     const VWave up(VPoint(0, 0), VPoint(30, 30), Ramp(0, 30));
@@ -245,6 +306,18 @@ TEST(FindWave, WithholdingAtItsBounds)
         {"check bit clear", 30, 0, 0, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
         {"only another bit set", 30, 0, 2, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
         {"the check bit among others", 30, 0, 3, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+        {"a value that is no number between keeps the greatest",
+         30,
+         0,
+         1,
+         {{100, 10, 1}, {100.25, std::nan(""), 1}, {100.5, 12, 1}, {101, -3, -1}},
+         true},
+        {"a value that is no number between keeps the least",
+         30,
+         0,
+         1,
+         {{100, -3, -1}, {100.25, std::nan(""), -1}, {100.5, -5, -1}, {101, 10, 1}},
+         true},
     };
     for (const Case& c : cases) {
         VFindWave finder(c.maxLength, c.minAmplitude, c.flags);
