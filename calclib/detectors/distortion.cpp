@@ -83,10 +83,15 @@ std::shared_ptr<VDistortionOverstep> MakeDistortionOverstep(const VWave& wave, d
 
 void VCheckDistortion::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
 {
-    // No number over two or more break points: no degree holds.
-    const double value = GetZeroLineWaveValue(wave, VWaveFamily::Distortion, context_);
     const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double length = GetRoundedWaveLength(wave);
+    // Where no degree holds at this length, the zero line need not be read.
+    if (!MayHoldAtExtent<VWaveFamily::Distortion>(speeds, length))
+        return;
+    // No number over two or more break points: no degree holds.
+    const double value = GetZeroLineWaveValue(wave, VWaveFamily::Distortion, context_);
+    if (!MayHoldValue<VWaveFamily::Distortion>(context_, value))
+        return;
     const VWaveNormDegrees<VWaveFamily::Distortion> degrees(context_, speeds);
     TestDegrees(
         wave, 1, findings, split, [&](int64_t degree) { return degrees.Holds(degree, value, length); },

@@ -1,5 +1,6 @@
 #include "calclib/detectors/pit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/mathlib.h"
@@ -112,11 +113,36 @@ std::shared_ptr<VPitOverstep> MakePitOverstep(const VWave& wave, double value, d
     return std::make_shared<VPitOverstep>(r.TakeData(), wave.GetSlope());
 }
 
+bool VCheckPit::MayFindInEnds(const VWave& wave) const
+{
+    // An end's value is the distance of one of the samples from one extreme:
+    // when no sample lies as far as the least pit band from either extreme,
+    // no end can make a pit.
+    const double y1 = wave.GetFirst().value;
+    const double y2 = wave.GetSecond().value;
+    double farthest = 0;
+    for (const VPoint& q : wave.GetPoints()) {
+        const double d1 = std::fabs(q.value - y1);
+        const double d2 = std::fabs(q.value - y2);
+        // A value that is no number bounds nothing.
+        if (std::isnan(d1) || std::isnan(d2))
+            return true;
+        farthest = std::max({farthest, d1, d2});
+    }
+    return MayHoldValue<VWaveFamily::Pit>(context_, farthest);
+}
+
 void VCheckPit::TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const
 {
-    const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double value = context_.RoundValue(wave.GetAmplitude());
+    // Most waves are far too shallow (or too long) for any degree: they need
+    // no look-up by degree.
+    if (!MayHoldValue<VWaveFamily::Pit>(context_, value))
+        return;
+    const VSpeeds& speeds = context_.situation->GetSpeeds(wave.GetMiddle());
     const double length = GetRoundedWaveLength(wave);
+    if (!MayHoldAtExtent<VWaveFamily::Pit>(speeds, length))
+        return;
     const VWaveNormDegrees<VWaveFamily::Pit> degrees(context_, speeds);
     TestDegrees(
         wave, 0, findings, split, [&](int64_t degree) { return degrees.Holds(degree, value, length); },

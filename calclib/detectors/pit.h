@@ -54,6 +54,9 @@ public:
     void Put(const VWavePtr& wave) override { GradeUpTo(*wave, 10, 6, 6); }
     void TestWave(const VWave& wave, std::deque<VOverstepPtr>& findings, bool split) const override;
 
+protected:
+    bool MayFindInEnds(const VWave& wave) const override;
+
 private:
     int32_t side_;
 };

@@ -6,7 +6,10 @@
 
 void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
 {
-    findings_.clear();
+    // Most waves find nothing: the findings are touched only when they hold
+    // some (left over only when a test threw).
+    if (!findings_.empty())
+        findings_.clear();
     if (splitLength > 0) {
         const auto [head, tail] = wave.Split(splitLength);
         TestWave(*head, findings_, true);
@@ -14,12 +17,14 @@ void VWaveCheckBase::Grade(const VWave& wave, double splitLength)
     } else {
         TestWave(wave, findings_, false);
     }
+    if (findings_.empty())
+        return;
     // A wave of values that are no finite numbers is measured by nothing,
     // though one of its ends may be.
-    if (!std::isfinite(wave.GetAmplitude()))
-        findings_.clear();
-    if (VOverstepPtr worst = PickWorstFinding(findings_, *context_.options))
-        output_.push_back(std::move(worst));
+    if (std::isfinite(wave.GetAmplitude())) {
+        if (VOverstepPtr worst = PickWorstFinding(findings_, *context_.options))
+            output_.push_back(std::move(worst));
+    }
     findings_.clear();
 }
 
@@ -31,5 +36,7 @@ void VWaveCheckBase::GradeUpTo(const VWave& wave, double longLimit, double short
     if (length > (cdi436 ? longLimit : shortLimit))
         return;
     const bool split = length > splitLength && cdi436 && wave.LiesWithinPoints() && (!splitValidOnly || wave.IsValid());
+    if (split && !MayFindInEnds(wave))
+        return;
     Grade(wave, split ? splitLength : 0.0);
 }

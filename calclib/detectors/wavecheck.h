@@ -24,13 +24,16 @@ public:
     const VWaveContext& GetContext() const { return context_; }
 
 protected:
+    // False when neither end of the wave, were it split, can make a
+    // deviation: the wave is then not cut. By default both may.
+    virtual bool MayFindInEnds(const VWave& wave) const { return true; }
     // splitLength 0: tested whole.
     void Grade(const VWave& wave, double splitLength);
     // Grades a wave no longer (rounded length) than the family's limit,
     // longLimit under "ЦДИ-436/р", shortLimit elsewhere; under "ЦДИ-436/р" a
     // wave longer than the split length whose extremes lie within its
     // samples (and, with splitValidOnly, none of them corrupt) is tested as
-    // its two ends.
+    // its two ends (unless MayFindInEnds rules them out).
     void GradeUpTo(const VWave& wave, double longLimit, double shortLimit, double splitLength,
                    bool splitValidOnly = false);
     // The degrees from 4 down to `lowest`: the first whose holds(degree) is

@@ -23,13 +23,11 @@ const VInterval& FindNorm(const VDetectOptions& options, int64_t degree, const V
 }
 
 // The band test of a degree condition: the value rounded by the ride's rule
-// in the band found for the extent Round(|extent|), at least 1.
+// in the band found for the degree's extent.
 template <class Find>
 bool InDegreeBand(const VWaveContext& context, double value, double extent, const Find& find)
 {
-    const double e = std::max(Round(std::fabs(extent)), 1.0);
-    const double v = context.RoundValue(value);
-    return find(e).Contains(v);
+    return find(GetDegreeExtent(extent)).Contains(context.RoundValue(value));
 }
 
 }  // namespace

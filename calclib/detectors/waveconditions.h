@@ -10,12 +10,23 @@
 // radius and the project-curve rule are kept but play no part in the test.
 // The speeds are referred to, not copied: they must outlive the condition.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "baselib/mathlib.h"
 #include "baselib/speeds.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/geometry/overstepcondition.h"
 #include "calclib/norms/normsearch.h"
+#include "calclib/norms/normtable.h"
+
+// The extent a degree condition looks its band up by: Round(|extent|), at
+// least 1.
+inline double GetDegreeExtent(double extent)
+{
+    return std::max(Round(std::fabs(extent)), 1.0);
+}
 
 template <VWaveFamily Family>
 class VWaveNormCondition : public VOverstepCondition {
@@ -55,6 +66,31 @@ private:
     bool cp617_;
     VNormSpeeds normSpeeds_;
 };
+
+// The quick tests of a pit or distortion wave before its grading degree by
+// degree (alignment corrects its value per degree and has none): when one is
+// false, VWaveNormDegrees::Holds is false at every degree. At the extent: the
+// speeds hold a passenger or freight speed and the family's norms take the
+// extent Round(|extent|), at least 1. The value: rounded by the ride's rule,
+// it is not below every band of the family (of either instruction's table).
+template <VWaveFamily Family>
+inline bool MayHoldAtExtent(const VSpeeds& speeds, double extent)
+{
+    static_assert(Family != VWaveFamily::Rich);
+    if (!speeds.HasPassOrFreight())
+        return false;
+    const double e = GetDegreeExtent(extent);
+    return Family == VWaveFamily::Pit ? IsPitNormExtent(e) : IsDistortionNormExtent(e);
+}
+
+template <VWaveFamily Family>
+inline bool MayHoldValue(const VWaveContext& context, double value)
+{
+    static_assert(Family != VWaveFamily::Rich);
+    const double least = Family == VWaveFamily::Pit ? LeastPitNorm : LeastDistortionNorm;
+    // NaN passes: the look-ups answer it.
+    return !(context.RoundValue(value) < least);
+}
 
 using VPitCondition = VWaveNormCondition<VWaveFamily::Pit>;
 using VRichCondition = VWaveNormCondition<VWaveFamily::Rich>;

@@ -6,6 +6,27 @@
 
 #include "calclib/intake/mvparameter.h"
 
+namespace {
+
+// MoveReady on the members' own types: the compiler knows each stage, so the
+// calls of every frame go straight to it. An item leaves the source also when
+// the target throws, as with MoveReady.
+template <class Source, class Target>
+void PassReady(Source& source, Target& target)
+{
+    while (source.Ready()) {
+        try {
+            target.Put(source.Front());
+        } catch (...) {
+            source.Pop();
+            throw;
+        }
+        source.Pop();
+    }
+}
+
+}  // namespace
+
 VWaveChainParameters GetWaveChainParameters(VWaveFamily family, const VWaveContext& context)
 {
     switch (family) {
@@ -83,11 +104,11 @@ void VWaveOverstepDetector::Put(const VFramePtr& frame)
     selector_.SetDirection(difference >= 0 ? 1 : -1);
 
     constantFilter_.Put(point);
-    MoveReady<VPoint>(constantFilter_, extremumFinder_);
-    MoveReady<VExtremumPtr>(extremumFinder_, waveFinder_);
-    MoveReady<VWavePtr>(waveFinder_, waveFilter_);
-    MoveReady<VWavePtr>(waveFilter_, *check_);
-    MoveReady<VOverstepPtr>(*check_, selector_);
+    PassReady(constantFilter_, extremumFinder_);
+    PassReady(extremumFinder_, waveFinder_);
+    PassReady(waveFinder_, waveFilter_);
+    PassReady(waveFilter_, *check_);
+    PassReady(*check_, selector_);
     while (selector_.Ready()) {
         output_.push_back(selector_.Front());
         selector_.Pop();

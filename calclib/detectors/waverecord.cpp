@@ -216,11 +216,15 @@ double GetZeroLineWaveValue(const VWave& wave, VWaveFamily family, const VWaveCo
     auto count = [&](const VInterval& interval) {
         return plan ? waves.CountPlanBreakPoints(interval) : waves.CountLevelBreakPoints(interval);
     };
-    auto segment = [&](double x) { return plan ? waves.GetPlanZeroLineSegment(x) : waves.GetLevelZeroLineSegment(x); };
     const VInterval range = wave.GetRange();
-    const int64_t breaks = count(range);
     const double expand = plan ? context.wave.richRangeExpand : context.wave.distortionRangeExpand;
     const VInterval widened(range.begin - expand, range.end + expand, true, true);
-    return GetZeroLineWaveValue(wave, segment(wave.GetFirst().coord), segment(wave.GetSecond().coord), breaks,
-                                count(widened), context);
+    // Break points are rare: with none in the widened range there is none in
+    // the range either, and one count does.
+    const int64_t near = count(widened);
+    const int64_t breaks = near == 0 && expand >= 0 ? 0 : count(range);
+    const double x1 = wave.GetFirst().coord;
+    const double x2 = wave.GetSecond().coord;
+    const auto [first, second] = plan ? waves.GetPlanZeroLineSegments(x1, x2) : waves.GetLevelZeroLineSegments(x1, x2);
+    return GetZeroLineWaveValue(wave, first, second, breaks, near, context);
 }

@@ -1,5 +1,6 @@
 #include "calclib/detectors/wavesituation.h"
 
+#include "calclib/geometry/zeroline.h"
 #include "calclib/situation/situation.h"
 
 line_t VSituationWaveQueries::GetPlanZeroLineSegment(double x) const
@@ -20,6 +21,18 @@ line_t VSituationWaveQueries::GetLevelZeroLineSegment(double x) const
 int64_t VSituationWaveQueries::CountLevelBreakPoints(const VInterval& interval) const
 {
     return situation_.CountLevelBreakPoints(interval);
+}
+
+std::pair<line_t, line_t> VSituationWaveQueries::GetPlanZeroLineSegments(double a, double b) const
+{
+    const std::shared_ptr<const VZeroLine> line = situation_.GetWorkingPlanLine();
+    return {line->GetSegmentLine(a), line->GetSegmentLine(b)};
+}
+
+std::pair<line_t, line_t> VSituationWaveQueries::GetLevelZeroLineSegments(double a, double b) const
+{
+    const std::shared_ptr<const VZeroLine> line = situation_.GetWorkingLevelLine();
+    return {line->GetSegmentLine(a), line->GetSegmentLine(b)};
 }
 
 bool VSituationWaveQueries::HasSwitchFrontInRange(const VInterval& interval) const

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "baselib/interval.h"
 #include "baselib/mathlib.h"
@@ -28,6 +29,16 @@ public:
     virtual int64_t CountPlanBreakPoints(const VInterval& interval) const = 0;
     virtual line_t GetLevelZeroLineSegment(double x) const = 0;
     virtual int64_t CountLevelBreakPoints(const VInterval& interval) const = 0;
+    // The segments at a and at b, as the look-ups one by one give them, read
+    // of the same line.
+    virtual std::pair<line_t, line_t> GetPlanZeroLineSegments(double a, double b) const
+    {
+        return {GetPlanZeroLineSegment(a), GetPlanZeroLineSegment(b)};
+    }
+    virtual std::pair<line_t, line_t> GetLevelZeroLineSegments(double a, double b) const
+    {
+        return {GetLevelZeroLineSegment(a), GetLevelZeroLineSegment(b)};
+    }
     // A switch's front (its first point) in the interval; a switch's rear
     // (the frog end) of the side in the interval; a switch point of the side
     // in the interval.
@@ -51,6 +62,9 @@ public:
     int64_t CountPlanBreakPoints(const VInterval& interval) const override;
     line_t GetLevelZeroLineSegment(double x) const override;
     int64_t CountLevelBreakPoints(const VInterval& interval) const override;
+    // The working line taken once for both.
+    std::pair<line_t, line_t> GetPlanZeroLineSegments(double a, double b) const override;
+    std::pair<line_t, line_t> GetLevelZeroLineSegments(double a, double b) const override;
     bool HasSwitchFrontInRange(const VInterval& interval) const override;
     bool HasSwitchRearInRange(const VInterval& interval, int side) const override;
     bool HasSwitchPointInRange(const VInterval& interval, int side) const override;

@@ -1,5 +1,7 @@
 #include "calclib/norms/normtable.h"
 
+#include <algorithm>
+
 #include "calclib/norms/normlines.h"
 #include "calclib/norms/normsearch.h"
 #include "calclib/options/detectoptions.h"
@@ -77,14 +79,14 @@ constexpr bool IsWellFormed(const std::array<VNormRecord, N>& rows)
            DegreeBandsJoin(rows, [](const VNormRecord& r) -> const VInterval& { return r.Level; }, SameBand);
 }
 
-constexpr bool IsPitExtent(double extent)
+// The lowest lower end of a parameter's bands over the rows.
+template <std::size_t N>
+constexpr double LeastBegin(const std::array<VNormRecord, N>& rows, VInterval VNormRecord::*band)
 {
-    return extent >= 0 && extent <= 6;
-}
-
-constexpr bool IsDistortionExtent(double extent)
-{
-    return extent > 0 && extent <= 20;
+    double least = (rows[0].*band).begin;
+    for (const VNormRecord& row : rows)
+        least = std::min(least, (row.*band).begin);
+    return least;
 }
 
 }  // namespace
@@ -110,9 +112,14 @@ const VInterval& Find(bool cp617, int64_t degree, const Speeds& speeds, Band ban
 static_assert(IsWellFormed(NormTable));
 static_assert(IsWellFormed(NormTableCP617));
 
+constexpr double LeastPitNorm =
+    std::min(LeastBegin(NormTable, &VNormRecord::Pit), LeastBegin(NormTableCP617, &VNormRecord::Pit));
+constexpr double LeastDistortionNorm =
+    std::min(LeastBegin(NormTable, &VNormRecord::Distortion), LeastBegin(NormTableCP617, &VNormRecord::Distortion));
+
 const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds, double extent)
 {
-    if (!IsPitExtent(extent))
+    if (!IsPitNormExtent(extent))
         return EmptyNormInterval;
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Pit);
 }
@@ -120,21 +127,21 @@ const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, cons
 const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                     double extent)
 {
-    if (!IsDistortionExtent(extent))
+    if (!IsDistortionNormExtent(extent))
         return EmptyNormInterval;
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Distortion);
 }
 
 const VInterval& FindPitNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent)
 {
-    if (!IsPitExtent(extent))
+    if (!IsPitNormExtent(extent))
         return EmptyNormInterval;
     return Find(cp617, degree, speeds, &VNormRecord::Pit);
 }
 
 const VInterval& FindDistortionNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent)
 {
-    if (!IsDistortionExtent(extent))
+    if (!IsDistortionNormExtent(extent))
         return EmptyNormInterval;
     return Find(cp617, degree, speeds, &VNormRecord::Distortion);
 }

@@ -42,3 +42,17 @@ const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, co
 struct VNormSpeeds;
 const VInterval& FindPitNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent);
 const VInterval& FindDistortionNorm(bool cp617, int64_t degree, const VNormSpeeds& speeds, double extent);
+// The quick tests of a grader before its look-ups by degree: whether the pit
+// (distortion) look-up takes the extent at all, and the least value a pit
+// (distortion) band of either table holds: no band of any degree, at any
+// speeds, under any instruction, holds a smaller value.
+inline bool IsPitNormExtent(double extent)
+{
+    return extent >= 0 && extent <= 6;
+}
+inline bool IsDistortionNormExtent(double extent)
+{
+    return extent > 0 && extent <= 20;
+}
+extern const double LeastPitNorm;
+extern const double LeastDistortionNorm;

@@ -72,6 +72,15 @@ TEST(DistortionCheck, BreakPointsOfTheLevelLine)
         EXPECT_EQ(out.front()->GetType(), 11u);
         EXPECT_EQ(out.front()->GetSide(), 0);
     }
+    // A negative widening narrows the range: a break point inside the wave
+    // but outside the narrowed range still counts as inside.
+    ride.waveTuning.distortionRangeExpand = -1;
+    ride.waves.levelBreakPoints = {1000.5};
+    VCheckDistortion check(ride.Context());
+    check.Put(wave);
+    const auto out = TakeAll(check);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetValue(), 15);
 }
 
 TEST(DistortionCheck, LengthRules)

@@ -137,6 +137,33 @@ TEST(PitCheck, SplitWaveTestsBothEnds)
     EXPECT_TRUE(TakeAll(check).empty());
 }
 
+// An 8 m wave between two extremes at 0 whose samples lie at 0 but for a
+// notch of the given depth at 1006: its first end (1000 to the sample at
+// 1006) has the depth as its value, its second end nothing.
+VWavePtr NotchedWave(double depth)
+{
+    std::vector<VPoint> points;
+    for (double x = 999; x <= 1009; x += 0.25)
+        points.emplace_back(x, std::fabs(x - 1006) < 0.2 ? -depth : 0.0);
+    return std::make_shared<VWave>(VPoint(1000, 0), VPoint(1008, 0), points);
+}
+
+TEST(PitCheck, SplitEndsOfAFlatWaveWithADeepSample)
+{
+    // The wave's own amplitude is 0, yet its first end is graded by the
+    // notch; at 250 km/h degree 1 holds 8 alone, the least value of any
+    // pit band, just reached by 7.5 rounded.
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(250, VSpeed()));
+    VCheckPit check(-1, ride.Context());
+    struct Case {
+        double depth;
+        int64_t degree;
+    };
+    for (const Case& c : {Case{7.4, -1}, Case{7.5, 1}, Case{8, 1}, Case{9, 2}, Case{20, 4}})
+        EXPECT_EQ(GradeOf(check, NotchedWave(c.depth)), c.degree) << c.depth;
+}
+
 TEST(PitCheck, CorruptPointOrNoSpeedsGiveNothing)
 {
     VWaveRide ride;
@@ -558,6 +585,70 @@ TEST(WaveNormDegrees, AnswerAsTheConditionOfEachDegree)
                             << where();
                     }
         }
+    }
+}
+
+// The quick tests before a pit's or a distortion's grading never hide a
+// degree: when one is false, no degree holds, over the same grid as above;
+// and their edges, just inside and just outside.
+TEST(WaveNormDegrees, QuickTestsNeverHideADegree)
+{
+    const VSpeeds speedSets[] = {VSpeeds(120, 80), VSpeeds(200, VSpeed()), VSpeeds(VSpeed(), 60), VSpeeds(),
+                                 VSpeeds(250, VSpeed()), VSpeeds(10, 10)};
+    const double extents[] = {0, 1, 3, 6.4, 6.6, 19, 20.4, 20.6, 21, NAN};
+    for (const std::wstring& instruction : {kCdi, kCp}) {
+        VWaveRide ride(Spec(instruction));
+        const VWaveContext context = ride.Context();
+        for (const VSpeeds& speeds : speedSets) {
+            const VWaveNormDegrees<VWaveFamily::Pit> pit(context, speeds);
+            const VWaveNormDegrees<VWaveFamily::Distortion> distortion(context, speeds);
+            for (const double extent : extents)
+                for (double value = 0; value <= 60; value += 0.25) {
+                    const bool pitMay = MayHoldAtExtent<VWaveFamily::Pit>(speeds, extent) &&
+                                        MayHoldValue<VWaveFamily::Pit>(context, value);
+                    const bool distortionMay = MayHoldAtExtent<VWaveFamily::Distortion>(speeds, extent) &&
+                                               MayHoldValue<VWaveFamily::Distortion>(context, value);
+                    for (int64_t degree = 0; degree <= 5; ++degree) {
+                        const auto where = [&] {
+                            return testing::Message() << speeds.ToString() << L" degree " << degree << " extent "
+                                                      << extent << " value " << value;
+                        };
+                        if (!pitMay) {
+                            EXPECT_FALSE(pit.Holds(degree, value, extent)) << where();
+                        }
+                        if (!distortionMay) {
+                            EXPECT_FALSE(distortion.Holds(degree, value, extent)) << where();
+                        }
+                    }
+                }
+        }
+    }
+
+    VWaveRide ride;
+    const VWaveContext context = ride.Context();
+    const VSpeeds speeds(120, 80);
+    struct Case {
+        double extent;
+        bool pit;
+        bool distortion;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{6.4, true, true}, Case{6.6, false, true}, Case{20.4, false, true},
+                          Case{20.6, false, false}, Case{NAN, false, false}}) {
+        EXPECT_EQ(MayHoldAtExtent<VWaveFamily::Pit>(speeds, c.extent), c.pit) << c.extent;
+        EXPECT_EQ(MayHoldAtExtent<VWaveFamily::Distortion>(speeds, c.extent), c.distortion) << c.extent;
+    }
+    EXPECT_FALSE(MayHoldAtExtent<VWaveFamily::Pit>(VSpeeds(), 3));
+    EXPECT_FALSE(MayHoldAtExtent<VWaveFamily::Distortion>(VSpeeds(), 3));
+    EXPECT_TRUE(MayHoldAtExtent<VWaveFamily::Pit>(VSpeeds(VSpeed(), 60), 3));
+    struct ValueCase {
+        double value;
+        bool pit;
+        bool distortion;
+    };
+    for (const ValueCase& c : {ValueCase{8, true, true}, ValueCase{7, false, true}, ValueCase{6, false, false},
+                               ValueCase{NAN, true, true}}) {
+        EXPECT_EQ(MayHoldValue<VWaveFamily::Pit>(context, c.value), c.pit) << c.value;
+        EXPECT_EQ(MayHoldValue<VWaveFamily::Distortion>(context, c.value), c.distortion) << c.value;
     }
 }
 

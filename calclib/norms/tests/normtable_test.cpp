@@ -223,4 +223,33 @@ TEST(NormTable, InstructionIsAskedOnEveryCall)
     }
 }
 
+// The least values of the pit and distortion bands: a value at the least is
+// held by some band, one just below it by none, at any speeds, degree or
+// instruction (the graders skip their look-ups below it).
+TEST(NormTable, LeastValuesOfThePitAndDistortionBands)
+{
+    const struct {
+        Param param;
+        double least;
+    } cases[] = {{Pit, 8}, {Distortion, 7}};
+    const int freights[] = {N, 0, 15, 16, 40, 41, 60, 61, 80, 81, 90, 91};
+    for (const auto& c : cases) {
+        const double least = c.param == Pit ? LeastPitNorm : LeastDistortionNorm;
+        EXPECT_EQ(least, c.least) << c.param;
+        const double below = std::nextafter(least, -kTop);
+        bool heldAtLeast = false;
+        for (const wchar_t* instruction : {L"ЦДИ-436/р", L"ЦП-617"}) {
+            const VDetectOptions options = Options(instruction);
+            for (int greatest = 0; greatest <= 260; ++greatest)
+                for (const int freight : freights)
+                    for (int64_t degree = 1; degree <= 4; ++degree) {
+                        const VInterval& band = Find(options, c.param, degree, VSpeeds(greatest, freight));
+                        EXPECT_FALSE(band.Contains(below)) << c.param << " " << greatest << "/" << freight;
+                        heldAtLeast = heldAtLeast || band.Contains(least);
+                    }
+        }
+        EXPECT_TRUE(heldAtLeast) << c.param;
+    }
+}
+
 }  // namespace normtable_test
