@@ -1,6 +1,24 @@
 #pragma once
 
+#include <cmath>
 #include <deque>
+
+namespace compensated_detail {
+
+// Neumaier's step: the low-order part that the addition loses goes into the
+// compensation. When either magnitude is not a number the second branch is
+// taken. Inline: running means take this step for every frame.
+inline void AddCompensated(double& sum, double& compensation, double x)
+{
+    const double t = sum + x;
+    if (std::fabs(sum) >= std::fabs(x))
+        compensation += (sum - t) + x;
+    else
+        compensation += (x - t) + sum;
+    sum = t;
+}
+
+}  // namespace compensated_detail
 
 // Running sums kept by Neumaier's compensated summation, so that a sum
 // updated over hundreds of thousands of additions stays as accurate as one
@@ -11,7 +29,11 @@
 class VCompensatedSum {
 public:
     // Adds x and returns the compensated total after the addition.
-    double Add(double x);
+    double Add(double x)
+    {
+        compensated_detail::AddCompensated(sum, compensation, x);
+        return GetTotal();
+    }
 
     // sum + compensation
     double GetTotal() const { return sum + compensation; }

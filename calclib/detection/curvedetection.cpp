@@ -104,7 +104,7 @@ VCurveDetector::~VCurveDetector()
 
 bool VCurveDetector::InPlanRange(const VMvParameter& frame) const
 {
-    const double plan = judge_.points.MakeCurveRichPoint(0, frame).value;
+    const double plan = judge_.points.MakeCurveRichValue(0, frame).value;
     const double x = judge_.GetThreshold();
     return sign_ < 0 ? plan < -x : plan > x;
 }
@@ -205,7 +205,7 @@ void VZeroLineCreator::Put(const std::shared_ptr<VMvParameter>& frame)
         else
             ProcessPlan(sign);
         if (useLevel_) {
-            const double v = judge_.points.MakeLevelPoint(sign, f).value;
+            const double v = judge_.points.MakeLevelValue(sign, f).value;
             if (sign < 0 ? v < -kLevelThreshold : v > kLevelThreshold)
                 level_[Index(sign)].push_back(frame);
             else

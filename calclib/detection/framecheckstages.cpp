@@ -78,16 +78,16 @@ std::wstring Printf(const wchar_t* format, double value)
 VTrashFilter::VTrashFilter(const VRideContext& context) : extractors_(context)
 {
     const VDetectOptions& options = *Options(context);
-    const auto add = [&](bool enabled, VPointExtractors::Extractor extractor, int32_t side) {
+    const auto add = [&](bool enabled, VPointExtractors::ValueExtractor extractor, int32_t side) {
         if (enabled)
             checks_[checkCount_++] = {extractor, side};
     };
-    add(options.UsePitLeft(), &VPointExtractors::MakePitPoint, -1);
-    add(options.UsePitRight(), &VPointExtractors::MakePitPoint, 1);
-    add(options.UseWidth(), &VPointExtractors::MakeWidthPointBySource, 0);
-    add(options.UseRichLeft(), &VPointExtractors::MakeRichPoint, -1);
-    add(options.UseRichRight(), &VPointExtractors::MakeRichPoint, 1);
-    add(options.UseLevel(), &VPointExtractors::MakeLevelPoint, 0);
+    add(options.UsePitLeft(), &VPointExtractors::MakePitValue, -1);
+    add(options.UsePitRight(), &VPointExtractors::MakePitValue, 1);
+    add(options.UseWidth(), &VPointExtractors::MakeWidthValueBySource, 0);
+    add(options.UseRichLeft(), &VPointExtractors::MakeRichValue, -1);
+    add(options.UseRichRight(), &VPointExtractors::MakeRichValue, 1);
+    add(options.UseLevel(), &VPointExtractors::MakeLevelValue, 0);
 }
 
 void VTrashFilter::Put(const VFramePtr& frame)
@@ -396,7 +396,7 @@ void VCorrectionVerificator::Put(const VFramePtr& frame)
     const VMvParameter& f = *frame;
     const double x = f.absCoord;
     const double noise = 0.1 * NextNormal();
-    const double measured = extractors_.MakeCurveRichPoint(0, f).value;
+    const double measured = extractors_.MakeCurveRichValue(0, f).value;
     const double passport = AsymmetricToSymmetricVersine(situation_.GetPassportPlanZeroLine(x));
     correlation_.Add(measured, passport + noise);
 

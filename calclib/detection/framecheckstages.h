@@ -56,7 +56,7 @@ public:
     void Put(const VFramePtr& frame) override;
 
 private:
-    using Check = std::pair<VPointExtractors::Extractor, int32_t>;
+    using Check = std::pair<VPointExtractors::ValueExtractor, int32_t>;
     VPointExtractors extractors_;
     std::array<Check, 6> checks_{};
     std::size_t checkCount_ = 0;

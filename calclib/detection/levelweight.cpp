@@ -78,12 +78,14 @@ void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
     if (index == buffer_.size())
         return;
     const double half = window_ / 2.0;
-    const std::shared_ptr<VMvParameter> d = buffer_[index];
+    // The buffer holds the frame until the loop below lets go of frames
+    // before it only.
+    const VMvParameter* d = buffer_[index].get();
     // A coordinate that is not a number lies within no window: such a frame
     // is weighed and let go at once rather than holding every later frame.
     if (!(std::fabs(buffer_.back()->absCoord - d->absCoord) <= half))
         ComputeWeight(index);
-    while (buffer_.front() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half))
+    while (buffer_.front().get() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half))
         Release();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 #include "baselib/debugoption.h"
 #include "baselib/exception.h"
@@ -68,23 +69,31 @@ constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), Frame::kMidWearLeft, kNoS
                                  {MV_SOURCE(ppr.iznLeft), Frame::kMidPprWearLeft, kNoSample},
                                  {MV_SOURCE(ppr.iznRight), Frame::kMidPprWearRight, kNoSample}};
 
+// Calls act(slot, channel) with the frame's source slot of each channel. The
+// channels are a template argument so that each slot's accessor is a known
+// function, inlined rather than called through a pointer.
+template <const auto& Channels, class Act>
+void ForEachSource(Frame& f, Act act)
+{
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (act(Channels[I].source(f), Channels[I]), ...);
+    }(std::make_index_sequence<std::size(Channels)>());
+}
+
 // The sample of a frame as it enters.
 template <class Sample>
-void TakeSample(const Frame& f, Sample& s)
+void TakeSample(Frame& f, Sample& s)
 {
     s.coord = f.absCoord;
     s.corrupt = 0;
-    const auto take = [&](const MeanChannel& c) {
-        const VFloatSlot& slot = c.source(const_cast<Frame&>(f));
+    const auto take = [&](const VFloatSlot& slot, const MeanChannel& c) {
         s.value[c.sample] = slot.value;
         if (slot.corrupt)
             s.corrupt |= uint32_t{1} << c.sample;
     };
-    for (const MeanChannel& c : kBase)
-        take(c);
-    take(kProfileMean[0]);
-    for (const MeanChannel& c : kWidth)
-        take(c);
+    ForEachSource<kBase>(f, take);
+    ForEachSource<kProfileMean>(f, take);
+    ForEachSource<kWidth>(f, take);
     s.richLeftCorruptIn = f.richLeft.corruptIn;
     s.richRightCorruptIn = f.richRight.corruptIn;
 }
@@ -101,11 +110,10 @@ void CopySlot(const VFloatSlot& from, VFloatSlot& to)
     to.corrupt = from.corrupt;
 }
 
-template <std::size_t N>
-void CopyAll(const MeanChannel (&channels)[N], Frame& f)
+template <const auto& Channels>
+void CopyAll(Frame& f)
 {
-    for (const MeanChannel& c : channels)
-        CopySlot(c.source(f), f.computed[c.target]);
+    ForEachSource<Channels>(f, [&](const VFloatSlot& slot, const MeanChannel& c) { CopySlot(slot, f.computed[c.target]); });
 }
 
 }  // namespace
@@ -157,50 +165,55 @@ std::size_t VMeanCalculatorStage::FindUndone() const
 
 std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h, WindowHint* hint) const
 {
+    // Local copies: the searches below then read only the coordinates.
     const std::size_t n = buffer_.size();
+    const Sample* held = Samples();
+    const std::size_t released = released_;
+    const double low = x - h;
+    const double high = x + h;
     // The first index in [0, n) where the test turns true (tests monotone
     // along the buffer).
     const auto bisect = [&](auto test) {
-        std::size_t low = 0;
-        std::size_t high = n;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (test(Coord(middle)))
-                high = middle;
+        std::size_t from = 0;
+        std::size_t to = n;
+        while (from < to) {
+            const std::size_t middle = from + (to - from) / 2;
+            if (test(held[middle].coord))
+                to = middle;
             else
-                low = middle + 1;
+                from = middle + 1;
         }
-        return low;
+        return from;
     };
     // With the coordinates in order the tests are partitioned, and stepping
     // from the hint finds the one place where each turns.
     const auto step = [&](std::size_t from, auto test) {
-        std::size_t i = from > released_ ? std::min(from - released_, n) : 0;
-        while (i < n && !test(Coord(i)))
+        std::size_t i = from > released ? std::min(from - released, n) : 0;
+        while (i < n && !test(held[i].coord))
             ++i;
-        while (i > 0 && test(Coord(i - 1)))
+        while (i > 0 && test(held[i - 1].coord))
             --i;
         return i;
     };
-    const bool decreasing = n > 1 && Coord(0) > Coord(n - 1);
+    const bool decreasing = n > 1 && held[0].coord > held[n - 1].coord;
     std::size_t first = 0;
     std::size_t last = 0;
     if (hint != nullptr && unordered_ == 0 && (rises_ == 0 || falls_ == 0)) {
         if (decreasing) {
-            first = step(hint->first, [&](double c) { return c <= x + h; });
-            last = step(hint->last, [&](double c) { return c < x - h; });
+            first = step(hint->first, [high](double c) { return c <= high; });
+            last = step(hint->last, [low](double c) { return c < low; });
         } else {
-            first = step(hint->first, [&](double c) { return c >= x - h; });
-            last = step(hint->last, [&](double c) { return c > x + h; });
+            first = step(hint->first, [low](double c) { return c >= low; });
+            last = step(hint->last, [high](double c) { return c > high; });
         }
-        hint->first = first + released_;
-        hint->last = last + released_;
+        hint->first = first + released;
+        hint->last = last + released;
     } else if (decreasing) {
-        first = bisect([&](double c) { return c <= x + h; });
-        last = bisect([&](double c) { return c < x - h; });
+        first = bisect([high](double c) { return c <= high; });
+        last = bisect([low](double c) { return c < low; });
     } else {
-        first = bisect([&](double c) { return c >= x - h; });
-        last = bisect([&](double c) { return c > x + h; });
+        first = bisect([low](double c) { return c >= low; });
+        last = bisect([high](double c) { return c > high; });
     }
     return {first, std::max(first, last)};
 }
@@ -211,12 +224,12 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
     Frame& f = *frame;
     f.computedFlag = false;
-    CopyAll(kBase, f);
-    CopyAll(kWidth, f);
-    CopyAll(kProfileMean, f);
-    CopyAll(kAnp, f);
-    CopyAll(kAnpMax, f);
-    CopyAll(kWear, f);
+    CopyAll<kBase>(f);
+    CopyAll<kWidth>(f);
+    CopyAll<kProfileMean>(f);
+    CopyAll<kAnp>(f);
+    CopyAll<kAnpMax>(f);
+    CopyAll<kWear>(f);
     buffer_.push_back(frame);
     TakeSample(f, PushSample(f.absCoord));
 
@@ -374,26 +387,33 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
         const std::pair<std::size_t, std::size_t> entering[] = {{a, std::min(b, pa)}, {std::max(a, pb), b}};
         const std::pair<std::size_t, std::size_t> leaving[] = {{pa, std::min(pb, a)}, {std::max(pa, b), pb}};
         const bool shrunk = acceleration && h < h0 / 2.0;
-        for (const MeanChannel& c : channels) {
+        // One pass over the samples for all the kind's channels; each
+        // channel's difference is still summed in sample order.
+        constexpr std::size_t count = std::extent_v<std::remove_reference_t<decltype(channels)>>;
+        std::array<double, count> t{};
+        std::array<int32_t, count> corrupt{};
+        const Sample* held = Samples();
+        const auto take = [&](std::size_t from, std::size_t to, bool enters) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Sample& s = held[i];
+                for (std::size_t k = 0; k < count; ++k) {
+                    const double v = s.value[channels[k].sample];
+                    const int32_t bad = (s.corrupt & Bit(channels[k].sample)) != 0 ? 1 : 0;
+                    t[k] = enters ? t[k] + v : t[k] - v;
+                    corrupt[k] += enters ? bad : -bad;
+                }
+            }
+        };
+        for (const auto& [from, to] : entering)
+            take(from, to, true);
+        for (const auto& [from, to] : leaving)
+            take(from, to, false);
+        for (std::size_t k = 0; k < count; ++k) {
             Accumulator& acc = accumulators_[accumulator++];
-            double t = 0.0;
-            const uint32_t bit = Bit(c.sample);
-            const Sample* held = Samples();
-            for (const auto& [from, to] : entering)
-                for (std::size_t i = from; i < to; ++i) {
-                    const Sample& s = held[i];
-                    t += s.value[c.sample];
-                    acc.corrupt += (s.corrupt & bit) != 0 ? 1 : 0;
-                }
-            for (const auto& [from, to] : leaving)
-                for (std::size_t i = from; i < to; ++i) {
-                    const Sample& s = held[i];
-                    t -= s.value[c.sample];
-                    acc.corrupt -= (s.corrupt & bit) != 0 ? 1 : 0;
-                }
-            acc.sum.Add(t);
+            acc.corrupt += corrupt[k];
+            acc.sum.Add(t[k]);
             const double mean = acc.sum.GetTotal() / static_cast<double>(b - a);
-            current.computed[c.target].Update(static_cast<float>(mean), acc.corrupt > 0 || shrunk);
+            current.computed[channels[k].target].Update(static_cast<float>(mean), acc.corrupt > 0 || shrunk);
         }
         previousHalfWidth_[kindIndex] = h;
     };

@@ -67,6 +67,11 @@ VCantingPlace PlaceRun(const VExcess& run, int32_t side, const VExtraContext& co
 
 }  // namespace
 
+bool VCantingCondition::DependsOnPlace(double value)
+{
+    return value >= kLowerOn && value < kLowerOff;
+}
+
 bool VCantingCondition::Check(double value, double) const
 {
     const double lower = crossLevel_ > 85 && !curveSide_ ? kLowerOff : kLowerOn;
@@ -86,13 +91,24 @@ VCantingFamilyDetector::~VCantingFamilyDetector()
 void VCantingFamilyDetector::Put(const VFramePtr& frame)
 {
     const VPointExtractors& points = *context_.points;
-    const VPoint point = npk_ ? points.MakeNpkPoint(side_, *frame) : points.MakeCantingPoint(side_, *frame);
-    const double x = point.coord;
+    const VPointValue v = npk_ ? points.MakeNpkValue(side_, *frame) : points.MakeCantingValue(side_, *frame);
+    const double x = v.coord;
     if (!IsUsablePointCoord(x))
         return;
+    // Most values are well inside or well outside tolerance: the two
+    // look-ups are made only for those the place decides.
     const VTrackSituation& situation = *context_.situation;
-    const bool curveSide = situation.GetCurveSide(x) == side_;
-    finder_.Put(MarkNonFinite(point), VCantingCondition(situation.GetLevelZero(x), curveSide));
+    const bool placed = VCantingCondition::DependsOnPlace(v.value);
+    const bool curveSide = placed && situation.GetCurveSide(x) == side_;
+    const VCantingCondition condition(placed ? situation.GetLevelZero(x) : 0.0, curveSide);
+    // A value in tolerance only closes the run, as the finder does with a
+    // point it rejects; the whole point is made for the values it keeps.
+    if (condition.Check(v.value, 0)) {
+        const VPoint point = npk_ ? points.MakeNpkPoint(side_, *frame) : points.MakeCantingPoint(side_, *frame);
+        finder_.Put(MarkNonFinite(point), condition);
+    } else {
+        finder_.Flush();
+    }
     Core();
 }
 

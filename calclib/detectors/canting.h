@@ -40,6 +40,10 @@ class VCantingCondition : public VOverstepCondition {
 public:
     VCantingCondition(double crossLevel, bool curveSide) : crossLevel_(crossLevel), curveSide_(curveSide) {}
     bool Check(double value, double extent) const override;
+    // Only a value between the two lower limits gets a verdict that the
+    // cross level and the curve side decide; any other value gets the same
+    // verdict everywhere, so its place need not be looked up.
+    static bool DependsOnPlace(double value);
 
 private:
     double crossLevel_;

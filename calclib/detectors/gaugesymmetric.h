@@ -10,15 +10,17 @@
 // the data get no answer; Flush and Finish do nothing. A point is answered
 // once, however far the stream jumps.
 //
-// The windows and the output are rings that keep their storage: a long ride
-// holds no more than its longest windows and costs no allocation per point.
+// The points behind and ahead of the centre lie in one contiguous run that
+// keeps its storage (the points let go are dropped in one move once they
+// are half of it): a long ride holds no more than its longest windows, costs
+// no allocation per point, and the policies walk plain memory.
 //
 // Errors: none. Threads: one stage belongs to one thread.
 
 #include <algorithm>
-#include <deque>
-
-#include <boost/circular_buffer.hpp>
+#include <cstddef>
+#include <iterator>
+#include <vector>
 
 #include "baselib/point.h"
 #include "calclib/detection/stagequeue.h"
@@ -32,37 +34,38 @@ public:
 
     void Put(const In& point) override
     {
-        Append(forward_, point);
+        Append(point);
         const double window = std::max(base_, base2_);
-        while (GetPointDistance(forward_.front(), forward_.back()) > window) {
-            Append(backward_, forward_.front());
-            if (GetPointDistance(backward_.front(), backward_.back()) > window) {
-                Calc::Calculate(base_, forward_.begin(), forward_.end(), backward_.rbegin(), backward_.rend(),
-                                answer_);
-                for (const Out& out : answer_)
-                    this->output_.push_back(out);
-                answer_.clear();
-                while (GetPointDistance(backward_.front(), backward_.back()) > window)
-                    backward_.pop_front();
+        // The window ahead is [centre_, end), the one behind [first_, centre_]
+        // once the centre has joined it.
+        while (GetPointDistance(points_[centre_], points_.back()) > window) {
+            if (GetPointDistance(points_[first_], points_[centre_]) > window) {
+                const In* data = points_.data();
+                using Back = std::reverse_iterator<const In*>;
+                Calc::Calculate(base_, data + centre_, data + points_.size(), Back(data + centre_ + 1),
+                                Back(data + first_), this->output_);
+                while (GetPointDistance(points_[first_], points_[centre_]) > window)
+                    ++first_;
             }
-            forward_.pop_front();
+            ++centre_;
         }
     }
 
 private:
-    using Window = boost::circular_buffer<In>;
-
-    static void Append(Window& window, const In& point)
+    void Append(const In& point)
     {
-        if (window.full())
-            window.set_capacity(std::max<std::size_t>(16, 2 * window.capacity()));
-        window.push_back(point);
+        if (points_.size() == points_.capacity() && first_ > 0 && first_ * 2 >= points_.size()) {
+            points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(first_));
+            centre_ -= first_;
+            first_ = 0;
+        }
+        points_.push_back(point);
     }
 
     double base_;
     double base2_;
-    Window forward_;
-    Window backward_;
-    // The policy's answer before it joins the output.
-    std::deque<Out> answer_;
+    // The points from the oldest one behind the centre on.
+    std::vector<In> points_;
+    std::size_t first_ = 0;
+    std::size_t centre_ = 0;
 };

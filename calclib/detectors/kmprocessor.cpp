@@ -169,14 +169,19 @@ void VMVKmProcessor::ProcessFrame(const VFramePtr& frame)
         kms_.push_back(std::move(km));
     }
     VMVKmData& newest = *kms_.back();
-    const bool wasAttachable = SpansFrames(newest);
+    // Only deviations that wait look for the record that comes to span frames.
+    const bool waiting = !pending_.empty();
+    const bool wasAttachable = waiting && SpansFrames(newest);
     newest.AddFrame(frame);
-    if (expand_ && kms_.size() >= 2 && FramesSpan(newest) < 30)
-        kms_[kms_.size() - 2]->AddFrame(frame);
-    history_.push_back(frame);
-    while (std::fabs(history_.back()->correctedAbsCoord - history_.front()->correctedAbsCoord) > 15)
-        history_.pop_front();
-    if (!wasAttachable && !pending_.empty() && SpansFrames(newest))
+    if (expand_) {
+        if (kms_.size() >= 2 && FramesSpan(newest) < 30)
+            kms_[kms_.size() - 2]->AddFrame(frame);
+        // The frames a new record starts with.
+        history_.push_back(frame);
+        while (std::fabs(history_.back()->correctedAbsCoord - history_.front()->correctedAbsCoord) > 15)
+            history_.pop_front();
+    }
+    if (waiting && !wasAttachable && SpansFrames(newest))
         AttachPending(index);
 }
 

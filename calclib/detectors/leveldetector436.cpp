@@ -23,23 +23,26 @@ VLevelOverstepDetector436::~VLevelOverstepDetector436()
 
 void VLevelOverstepDetector436::Put(const VFramePtr& frame)
 {
-    VPoint p = extractors_.MakeLevelOverstepPoint(VSideSelector(0), *frame);
-    if (!p.IsValid() || !std::isfinite(p.coord)) {
+    // Most frames lie outside every episode: their whole point is not made.
+    const VPointValue v = extractors_.MakeLevelOverstepValue(VSideSelector(0), *frame);
+    if (!v.IsValid() || !std::isfinite(v.coord)) {
         Flush();
         return;
     }
     const VTrackSituation& situation = *context_.situation;
-    const VSpeeds& speeds = situation.GetSpeeds(p.coord);
-    p.value -= situation.GetLevelZero(p.coord);
+    const VSpeeds& speeds = situation.GetSpeeds(v.coord);
+    const double level = v.value - situation.GetLevelZero(v.coord);
     // The episode lasts while the level lies above the degree-1 band's lower
     // bound, whatever that bound's own flag.
     constexpr double kMax = std::numeric_limits<double>::max();
     const VInterval& lowest = FindLevelNorm(*context_.options, 1, speeds);
     const VRangeCondition episode(VInterval(lowest.begin, kMax, false, true), VInterval(0, kMax, true, true));
-    if (!episode.Check(std::fabs(p.value), 1)) {
+    if (!episode.Check(std::fabs(level), 1)) {
         Flush();
         return;
     }
+    VPoint p = extractors_.MakeLevelOverstepPoint(VSideSelector(0), *frame);
+    p.value = level;
     for (int k = 4; k >= 1; --k)
         finders_[k - 1].Put(p, VLevelCondition(context_, k, speeds));
 }

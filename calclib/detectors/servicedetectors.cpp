@@ -22,9 +22,9 @@ const VTrackSituation& SituationOf(const VRideContext& context)
     return *context.situation;
 }
 
-constexpr VPointExtractors::Extractor kChannels[kWidthChannels] = {
-    &VPointExtractors::MakeWidthPoint, &VPointExtractors::MakeWidthPprPoint, &VPointExtractors::MakeWidthFrontPoint,
-    &VPointExtractors::MakeWidthBackPoint};
+constexpr VPointExtractors::ValueExtractor kChannels[kWidthChannels] = {
+    &VPointExtractors::MakeWidthValue, &VPointExtractors::MakeWidthPprValue, &VPointExtractors::MakeWidthFrontValue,
+    &VPointExtractors::MakeWidthBackValue};
 constexpr const wchar_t* kChannelOptions[kWidthChannels] = {L"USE_WIDTH", L"USE_WIDTH_PPR", L"USE_WIDTH_FRONT",
                                                             L"USE_WIDTH_BACK"};
 constexpr uint32_t kZeroTypes[kWidthChannels] = {10027, 10028, 10029, 10030};
@@ -85,13 +85,13 @@ void VWidthZeroDetector::Put(const std::shared_ptr<VMvParameter>& frame)
     last_.Update(f.correctedAbsCoord);
     if (f.curveSide != 0)
         return;
-    const VPoint main = points_.MakeWidthPointBySource(0, f);
+    const VPointValue main = points_.MakeWidthValueBySource(0, f);
     if (main.corrupt)
         return;
     for (std::size_t i = 0; i < kWidthChannels; ++i) {
         if (!used_[i])
             continue;
-        const VPoint channel = (points_.*kChannels[i])(0, f);
+        const VPointValue channel = (points_.*kChannels[i])(0, f);
         if (!channel.corrupt)
             stats_[i].Add(main.value - channel.value);
     }
@@ -120,11 +120,11 @@ void VCorrelationVerificator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     const VMvParameter& f = *frame;
     last_ = f.correctedAbsCoord;
-    const VPoint main = points_.MakeWidthPointBySource(0, f);
+    const VPointValue main = points_.MakeWidthValueBySource(0, f);
     if (main.corrupt)
         return;
     for (std::size_t i = 0; i < kWidthChannels; ++i) {
-        const VPoint channel = (points_.*kChannels[i])(0, f);
+        const VPointValue channel = (points_.*kChannels[i])(0, f);
         if (!channel.corrupt)
             correlations_[i].Add(main.value, channel.value);
     }

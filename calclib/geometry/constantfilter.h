@@ -10,6 +10,7 @@
 // Errors: none. Threads: one filter belongs to one thread.
 
 #include <deque>
+#include <vector>
 
 #include "baselib/point.h"
 #include "baselib/processing.h"
@@ -17,7 +18,7 @@
 
 class VConstantFilter : public VQueuedDataProcessor<VPoint, VPoint, std::deque<VPoint, VRecyclingAllocator<VPoint>>> {
 public:
-    VConstantFilter(double length, bool checking) : length_(length), checking_(checking) {}
+    VConstantFilter(double length, bool checking) : length_(length), checking_(checking) { run_.reserve(16); }
 
     void Put(const VPoint& point) override;
     // Releases the held run as its point nearest the middle.
@@ -26,5 +27,6 @@ public:
 private:
     double length_;
     bool checking_;
-    std::deque<VPoint, VRecyclingAllocator<VPoint>> run_;
+    // Mostly a single point: a vector that keeps its storage costs least.
+    std::vector<VPoint> run_;
 };

@@ -15,7 +15,8 @@
 // rather than an infinite or NaN value.
 //
 // Ranges are pairs of iterators over points, so the stage may hand a queue
-// forwards and another one reversed. Errors: none. Threads: no state.
+// forwards and another one reversed; the output is any queue of points with
+// push_back. Errors: none. Threads: no state.
 
 #include <cmath>
 #include <deque>
@@ -85,9 +86,9 @@ VPoint CentreOf(Fwd forward, Fwd forwardEnd, Back backward, Back backwardEnd)
 
 // The value of smallest magnitude near the centre.
 struct VAbsMinCalculator {
-    template <class Fwd, class Back>
+    template <class Fwd, class Back, class Output>
     static void Calculate(double length, Fwd forward, Fwd forwardEnd, Back backward, Back backwardEnd,
-                          std::deque<VPoint>& output)
+                          Output& output)
     {
         using namespace symmetric_detail;
         VPoint out = CentreOf(forward, forwardEnd, backward, backwardEnd);
@@ -113,9 +114,9 @@ struct VAbsMinCalculator {
 
 // The slope across the centre, from the backward to the forward reach point.
 struct VOtvodCalculator {
-    template <class Fwd, class Back>
+    template <class Fwd, class Back, class Output>
     static void Calculate(double length, Fwd forward, Fwd forwardEnd, Back backward, Back backwardEnd,
-                          std::deque<VPoint>& output)
+                          Output& output)
     {
         using namespace symmetric_detail;
         VPoint out = CentreOf(forward, forwardEnd, backward, backwardEnd);

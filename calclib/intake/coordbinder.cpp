@@ -26,6 +26,15 @@ constexpr std::array<uint16_t, 16> kFilterMasks = {0x1,  0x2,  0x100, 0x200, 0x8
 // 0x1, 0x2, 0x100, 0x200, 0x800, 0x400, 0x8000, 0x1000.
 constexpr std::array<size_t, 14> kFilterOrder = {8, 9, 10, 11, 13, 12, 0, 1, 2, 3, 4, 5, 6, 7};
 
+// The bits of the filters applied.
+constexpr uint16_t FilteredBits()
+{
+    uint16_t bits = 0;
+    for (size_t i : kFilterOrder)
+        bits = static_cast<uint16_t>(bits | kFilterMasks[i]);
+    return bits;
+}
+
 }  // namespace
 
 VMvCoordBinder::VMvCoordBinder(const VBindStartOptions& options, VBindOutputs& outputs, VBindConfirmFlags& flags,
@@ -75,23 +84,28 @@ void VMvCoordBinder::SetSectionByComputer(const VAprinfo& aprinfo, uint64_t sect
 
 void VMvCoordBinder::Reprocess()
 {
-    std::vector<VMvParameter> frames;
+    std::vector<std::shared_ptr<VMvParameter>> frames;
     frames.reserve(ready_.size() + pending_.size());
     for (; !ready_.empty(); ready_.pop_front())
         frames.push_back(std::move(ready_.front()));
     for (; !pending_.empty(); pending_.pop_front())
         frames.push_back(std::move(pending_.front()));
-    for (const VMvParameter& p : frames)
-        Process(p);
+    for (const std::shared_ptr<VMvParameter>& p : frames)
+        Process(*p);
 }
 
-uint16_t VMvCoordBinder::FilterMarks(VMvParameter& p)
+uint16_t VMvCoordBinder::FilterMarks(uint16_t& buttons, double way)
 {
-    const double position = p.wayPassed;
+    // Most frames carry no mark: with no filter active either, the filters
+    // would change nothing.
+    if ((buttons & FilteredBits()) == 0 && activeFilters_ == 0)
+        return 0;
+    const double position = way;
     uint16_t reported = 0;
+    activeFilters_ = 0;
     for (size_t i : kFilterOrder) {
         VMarkFilter& filter = markFilters_[i];
-        if ((p.buttons & filter.mask) == filter.mask) {
+        if ((buttons & filter.mask) == filter.mask) {
             if (!filter.active) {
                 filter.active = true;
                 filter.lastWay = position;
@@ -100,11 +114,13 @@ uint16_t VMvCoordBinder::FilterMarks(VMvParameter& p)
                 filter.lastWay = position;
                 reported |= filter.mask;
             } else {
-                p.buttons = static_cast<uint16_t>(p.buttons - filter.mask);
+                buttons = static_cast<uint16_t>(buttons - filter.mask);
             }
         } else if (std::fabs(filter.lastWay - position) >= filter.minDistance) {
             filter.active = false;
         }
+        if (filter.active)
+            ++activeFilters_;
     }
     return reported;
 }
@@ -173,13 +189,11 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
     lastWay_ = way;
     ++count_;
 
-    // The chain record is made in its place in the queue it joins.
-    VMvParameter& p = (waiting_ ? pending_ : ready_).emplace_back(frame);
-    if (clearMarks)
-        p.buttons = 0;
-    const uint16_t reported = FilterMarks(p);
-    // A repeated mark has lost its bits: its flag goes with them.
-    p.UnpackMarks();
+    // A repeated mark loses its bits, and its flag goes with them: the
+    // record is made with the marks word the filters leave.
+    uint16_t marks = clearMarks ? 0 : frame.buttons;
+    const uint16_t reported = FilterMarks(marks, way);
+    VMvParameter& p = *(waiting_ ? pending_ : ready_).emplace_back(pool_.Make(frame, marks));
     p.rfidTag = FilterSleeperTag(p.rfid, p.wayPassed);
 
     if (!waiting_) {
@@ -188,7 +202,7 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
     }
 
     const VMvParameter& last = p;
-    const double span = last.wayPassed - pending_.front().wayPassed;
+    const double span = last.wayPassed - pending_.front()->wayPassed;
     const double length = std::fabs(end_ - start_);
     const bool kmPost = (reported & kKmPostBit) && options_.atKmPost;
     const bool station = (reported & kStationBit) && options_.atStation;
@@ -275,7 +289,7 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
 
     bindWay_ = wayPassed;
     for (; !pending_.empty(); pending_.pop_front()) {
-        Position(pending_.front());
+        Position(*pending_.front());
         ready_.push_back(std::move(pending_.front()));
     }
     waiting_ = false;
@@ -329,16 +343,24 @@ void VMvCoordBinder::Position(VMvParameter& p)
 
 void VMvCoordBinder::TakeReady(VMvParameter& target)
 {
-    target = std::move(ready_.front());
+    target = std::move(*ready_.front());
     ready_.pop_front();
     NoteIssued(target.frameNumber);
 }
 
 void VMvCoordBinder::PopReady()
 {
-    const auto number = ready_.front().frameNumber;
+    const auto number = ready_.front()->frameNumber;
     ready_.pop_front();
     NoteIssued(number);
+}
+
+std::shared_ptr<VMvParameter> VMvCoordBinder::TakeReadyRecord()
+{
+    std::shared_ptr<VMvParameter> record = std::move(ready_.front());
+    ready_.pop_front();
+    NoteIssued(record->frameNumber);
+    return record;
 }
 
 void VMvCoordBinder::NoteIssued(int32_t number)

@@ -25,6 +25,7 @@
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/intake/coordcorrection.h"
+#include "calclib/intake/framepool.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/recordring.h"
 
@@ -101,8 +102,12 @@ public:
     void TakeReady(VMvParameter& target);
     // The first ready record where it lies, and its removal, logged as by
     // TakeReady: a consumer that copies the record anyway spares the move.
-    const VMvParameter& FrontReady() const { return ready_.front(); }
+    const VMvParameter& FrontReady() const { return *ready_.front(); }
     void PopReady();
+    // The first ready record itself, removed and logged as by TakeReady: the
+    // binder keeps no reference to it, so a consumer that shares records
+    // takes it over without a copy.
+    std::shared_ptr<VMvParameter> TakeReadyRecord();
 
     void SetBindWay(double way) { bindWay_ = way; }
     // Bind at the next frame whatever it is (the ride stops or the replay
@@ -126,8 +131,9 @@ private:
     void Reprocess();
     // Logs a frame number handed out that does not follow the last one.
     void NoteIssued(int32_t number);
-    // The mark filters over p's marks word; the bits of the marks reported.
-    uint16_t FilterMarks(VMvParameter& p);
+    // The mark filters over a frame's marks word at the way passed: the
+    // repeated marks lose their bits; the bits of the marks reported.
+    uint16_t FilterMarks(uint16_t& buttons, double way);
     uint32_t FilterSleeperTag(uint32_t tag, double way);
 
     VBindStartOptions options_;
@@ -135,10 +141,13 @@ private:
     VBindConfirmFlags& flags_;
     VCoordCorrectionAccess coordCorrection_;
 
-    // Records are built in their slots and reused, never moved on the way
-    // from the frame to TakeReady (except pending ones when a point is fixed).
-    VRecordRing<VMvParameter> pending_;
-    VRecordRing<VMvParameter> ready_;
+    // Records are built once, in blocks the pool keeps, and never copied on
+    // the way from the frame to TakeReadyRecord: the queues hold pointers.
+    // The pool keeps enough blocks for a long kilometre's frames with those
+    // in a ride's chains.
+    VFramePool pool_{8192};
+    VRecordRing<std::shared_ptr<VMvParameter>> pending_;
+    VRecordRing<std::shared_ptr<VMvParameter>> ready_;
     bool byComputer_ = false;
     bool waiting_ = true;
     double bindWay_ = 0.0;
@@ -158,6 +167,8 @@ private:
     int32_t statKm_ = 1;
     double firstAbs_ = 0.0;
     std::array<VMarkFilter, 16> markFilters_{};
+    // How many of the filters are active.
+    int activeFilters_ = 0;
     VMarkFilter tagFilter_{};
     bool forced_ = false;
     int32_t speedSign_ = 1;

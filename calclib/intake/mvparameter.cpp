@@ -26,6 +26,103 @@ const VMvParameter& InitialRecord()
     return initial;
 }
 
+// Calls f with the same value slot of each record, for every slot of a
+// received-frame record. A slot added to the record must be added here: the
+// size check below is a reminder.
+template <class F, class... R>
+void ForEachSlot(F&& f, R&... r)
+{
+    static_assert(sizeof(VMvImportedParameter) == 2248, "a slot of the record may be missing from ForEachSlot");
+    f(r.pitLeft...);
+    f(r.pitRight...);
+    f(r.richLeft...);
+    f(r.richRight...);
+    f(r.width...);
+    f(r.uniWear...);
+    f(r.widthFront...);
+    f(r.widthBack...);
+    f(r.wearLeft...);
+    f(r.wearRight...);
+    f(r.tempLeft...);
+    f(r.tempRight...);
+    f(r.spare1...);
+    f(r.spare2...);
+    f(r.level...);
+    f(r.gradient...);
+    f(r.uskVert...);
+    f(r.uskHor...);
+    f(r.uskLinear...);
+    f(r.latitude...);
+    f(r.longitude...);
+    f(r.curv...);
+    f(r.kurs...);
+    f(r.kren...);
+    f(r.tangage...);
+    f(r.gpsTime...);
+    f(r.gpsLatitude...);
+    f(r.gpsLongitude...);
+    f(r.gpsAltitude...);
+    f(r.zazorLeft...);
+    f(r.zazorRight...);
+    f(r.spare3...);
+    f(r.spare4...);
+    f(r.magZazorLeft...);
+    f(r.magZazorRight...);
+    f(r.shnl02...);
+    f(r.shnr02...);
+    f(r.shnl07...);
+    f(r.shnr07...);
+    f(r.shnl15...);
+    f(r.shnr15...);
+    f(r.railLenLeft...);
+    f(r.railLenRight...);
+    f(r.pprIznVertRight...);
+    f(r.pprIznVertLeft...);
+    f(r.pprDpp...);
+    f(r.pprFileCode...);
+    f(r.pprKadrCode...);
+    f(r.ppr.width...);
+    f(r.ppr.iznLeft...);
+    f(r.ppr.iznRight...);
+    f(r.ppr.podLeft...);
+    f(r.ppr.podRight...);
+    f(r.ppr.nakLeft...);
+    f(r.ppr.nakRight...);
+    f(r.ppr.iznIntLeft...);
+    f(r.ppr.iznIntRight...);
+    f(r.ppr.iznExtLeft...);
+    f(r.ppr.iznExtRight...);
+    f(r.ppr.impulseLeft...);
+    f(r.ppr.impulseRight...);
+    f(r.ppr.stepVertLeft...);
+    f(r.ppr.stepVertRight...);
+    f(r.ppr.stepHorLeft...);
+    f(r.ppr.stepHorRight...);
+    f(r.ppr.intALeft...);
+    f(r.ppr.intARight...);
+    f(r.ppr.intBLeft...);
+    f(r.ppr.intBRight...);
+    f(r.ppr.ballastArmLeft...);
+    f(r.ppr.ballastArmRight...);
+    f(r.ppr.sleeperBoxLeft...);
+    f(r.ppr.sleeperBoxRight...);
+    f(r.ppr.zazorLeft...);
+    f(r.ppr.zazorRight...);
+    f(r.ppr.tempLeft...);
+    f(r.ppr.tempRight...);
+    f(r.ppr.equivCon...);
+    f(r.uskBuksXLeft...);
+    f(r.uskBuksYLeft...);
+    f(r.uskBuksZLeft...);
+    f(r.uskBuksXRight...);
+    f(r.uskBuksYRight...);
+    f(r.uskBuksZRight...);
+    f(r.rkvLeft...);
+    f(r.rkvRight...);
+    f(r.bkLeft...);
+    f(r.bkRight...);
+}
+
 }  // namespace
 
 VMvParameter::VMvParameter()
@@ -38,15 +135,20 @@ VMvParameter::VMvParameter()
         SetGapStart(*slot);
 }
 
-VMvParameter::VMvParameter(const VMvImportedParameter& frame) : VMvParameter(InitialRecord())
+VMvParameter::VMvParameter(const VMvImportedParameter& frame) : VMvParameter(frame, frame.buttons) {}
+
+VMvParameter::VMvParameter(const VMvImportedParameter& frame, std::uint16_t marksWord) : VMvImportedParameter(frame)
 {
-    // The spare slots belong to the stages of the chain, not to the frame.
-    const VFloatSlot keep[4] = {spare1, spare2, spare3, spare4};
-    static_cast<VMvImportedParameter&>(*this) = frame;
-    spare1 = keep[0];
-    spare2 = keep[1];
-    spare3 = keep[2];
-    spare4 = keep[3];
+    // The frame is taken over whole, which is much cheaper than slot by slot
+    // assignment over a copy of the initial record; then the slots get back
+    // the chain record's codes and the spare slots its own state.
+    const VMvParameter& initial = InitialRecord();
+    ForEachSlot([](auto& slot, const auto& own) { slot.code = own.code; }, *this, initial);
+    spare1 = initial.spare1;
+    spare2 = initial.spare2;
+    spare3 = initial.spare3;
+    spare4 = initial.spare4;
+    buttons = marksWord;
     UnpackMarks();
 }
 

@@ -111,6 +111,9 @@ public:
     // word unpacked into the mark flags) and slot values; this record's codes
     // stay, and the four spare slots are not taken over.
     explicit VMvParameter(const VMvImportedParameter& frame);
+    // The same with the marks word given in place of the frame's (the one
+    // the binding's mark filters have left).
+    VMvParameter(const VMvImportedParameter& frame, std::uint16_t marksWord);
 
     VMvParameter(const VMvParameter&) = default;
     VMvParameter(VMvParameter&&) = default;

@@ -7,7 +7,8 @@
 // in later, so a steady stream costs no allocation, and a record is built
 // directly in its slot. It grows (doubling) when it is full and never
 // shrinks: its size follows the longest the queue has been, not the length
-// of the ride.
+// of the ride. The number of slots is a power of two, so that a position
+// wraps by a mask rather than by a comparison.
 //
 // Records are copied and destroyed as in a std::deque: a record put in is
 // copy-, move- or otherwise constructed in its slot, a record taken out is
@@ -49,7 +50,7 @@ public:
     void pop_front()
     {
         slots_[head_].reset();
-        head_ = Slot(1);
+        head_ = (head_ + 1) & mask_;
         --count_;
     }
     void pop_back()
@@ -72,11 +73,7 @@ public:
     }
 
 private:
-    std::size_t Slot(std::size_t i) const
-    {
-        const std::size_t slot = head_ + i;
-        return slot < slots_.size() ? slot : slot - slots_.size();
-    }
+    std::size_t Slot(std::size_t i) const { return (head_ + i) & mask_; }
 
     // Doubles the slots; the records keep their order from slot 0 on.
     void Grow()
@@ -85,10 +82,13 @@ private:
         for (std::size_t i = 0; i < count_; ++i)
             grown[i] = std::move(slots_[Slot(i)]);
         slots_ = std::move(grown);
+        mask_ = slots_.size() - 1;
         head_ = 0;
     }
 
     std::vector<std::optional<T>> slots_;
+    // The number of slots less one (0 before the first grows them).
+    std::size_t mask_ = 0;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
 };

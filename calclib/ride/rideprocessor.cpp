@@ -243,23 +243,49 @@ void VMvRideProcessor::Route()
     kilometres_ = std::make_unique<VMultipleIn<VRideKmPtr>>(std::move(kmTargets));
 }
 
-void VMvRideProcessor::Put(const VMvParameter& frame)
+namespace {
+
+// Runs one frame's step; nothing escapes, a failure is reported.
+template <class Step>
+void ReportFailure(VFrameErrorReporter& errors, Step&& step)
 {
-    ClearResults();
     try {
-        PutFrame(frame);
+        step();
     } catch (const VException& e) {
-        errors_.Report(e.Format());
+        errors.Report(e.Format());
     } catch (const std::exception& e) {
-        errors_.Report(StringToWString(e.what()));
+        errors.Report(StringToWString(e.what()));
     } catch (...) {
-        errors_.Report(L"Неизвестная ошибка при обработке кадра");
+        errors.Report(L"Неизвестная ошибка при обработке кадра");
     }
 }
 
-void VMvRideProcessor::PutFrame(const VMvParameter& frame)
+}  // namespace
+
+void VMvRideProcessor::Put(const VMvParameter& frame)
 {
-    mainChain_.Put(framePool_.Make(frame));
+    ClearResults();
+    ReportFailure(errors_, [&] { PutFrame(framePool_.Make(frame)); });
+}
+
+void VMvRideProcessor::Put(VRideFramePtr frame)
+{
+    ClearResults();
+    ReportFailure(errors_, [&] {
+        if (!frame)
+            throw MakeNullPointerError(__FILE__, __LINE__);
+        // The chain's stages write into the record: one that someone else
+        // holds must not change under them.
+        if (frame.use_count() != 1)
+            frame = framePool_.Make(*frame);
+        PutFrame(std::move(frame));
+    });
+}
+
+void VMvRideProcessor::PutFrame(VRideFramePtr frame)
+{
+    mainChain_.Put(frame);
+    frame.reset();
     DrainFrames(false);
     Pump(false);
 }

@@ -37,7 +37,7 @@
 #include "calclib/detection/overstepaggregator.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/chainplan.h"
-#include "calclib/ride/framepool.h"
+#include "calclib/intake/framepool.h"
 #include "calclib/ride/frameerrors.h"
 #include "calclib/ride/sheetaccess.h"
 
@@ -193,6 +193,9 @@ public:
     // frame are dropped first. Nothing escapes: a failure is reported and the
     // frame dropped; the next frame goes on from where that one stopped.
     void Put(const VMvParameter& frame);
+    // The same with a record handed over: one that nobody else holds goes
+    // through the network as it is, without a copy; a shared one is copied.
+    void Put(VRideFramePtr frame);
 
     // Move the waiting items to the end of the result and return it.
     std::vector<VOverstepPtr>& TakeOversteps();
@@ -217,7 +220,7 @@ public:
     std::size_t GetProcessingStageCount() const { return processingChain_.GetStageCount(); }
 
 private:
-    void PutFrame(const VMvParameter& frame);
+    void PutFrame(VRideFramePtr frame);
     void DrainFrames(bool flush);
     void Pump(bool flush);
     void SetPrintSwitches();

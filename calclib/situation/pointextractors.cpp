@@ -460,31 +460,47 @@ VPointExtractors::VPointExtractors(const VRideContext& context)
         return Wrap(s, frame, (expr));                             \
     }
 
-MV_EXTRACTOR(MakePitPoint, Sided(s, Pit, sd, frame))
-MV_EXTRACTOR(MakeRichPoint, RichRaw(s, sd, frame))
+// An extractor whose value is also asked for alone: the value function
+// holds the rule, the point wraps its answer.
+#define MV_VALUE_EXTRACTOR(name, valueName, expr)                                           \
+    VPointValue VPointExtractors::valueName(VSideSelector side, const VMvParameter& frame) const \
+    {                                                                                       \
+        const Settings& s = *settings_;                                                     \
+        [[maybe_unused]] const int sd = side.side;                                          \
+        const Raw raw = (expr);                                                             \
+        return VPointValue{frame.correctedAbsCoord, raw.value, raw.corrupt, frame.sideway}; \
+    }                                                                                       \
+    VPoint VPointExtractors::name(VSideSelector side, const VMvParameter& frame) const      \
+    {                                                                                       \
+        const VPointValue v = valueName(side, frame);                                       \
+        return Wrap(*settings_, frame, Raw{v.value, v.corrupt});                            \
+    }
+
+MV_VALUE_EXTRACTOR(MakePitPoint, MakePitValue, Sided(s, Pit, sd, frame))
+MV_VALUE_EXTRACTOR(MakeRichPoint, MakeRichValue, RichRaw(s, sd, frame))
 MV_EXTRACTOR(MakeRichOverstepPoint, Sided(s, RichOverstep, sd, frame))
-MV_EXTRACTOR(MakeCantingPoint, Sided(s, Canting, sd, frame))
-MV_EXTRACTOR(MakeNpkPoint, Sided(s, Npk, sd, frame))
-MV_EXTRACTOR(MakeLevelPoint, Single(s, Level, frame))
-MV_EXTRACTOR(MakeLevelOverstepPoint, Single(s, LevelOverstep, frame))
+MV_VALUE_EXTRACTOR(MakeCantingPoint, MakeCantingValue, Sided(s, Canting, sd, frame))
+MV_VALUE_EXTRACTOR(MakeNpkPoint, MakeNpkValue, Sided(s, Npk, sd, frame))
+MV_VALUE_EXTRACTOR(MakeLevelPoint, MakeLevelValue, Single(s, Level, frame))
+MV_VALUE_EXTRACTOR(MakeLevelOverstepPoint, MakeLevelOverstepValue, Single(s, LevelOverstep, frame))
 MV_EXTRACTOR(MakeLevelPointAnp, Single(s, LevelAnp, frame))
 MV_EXTRACTOR(MakeLevelPointAnpMax, Single(s, LevelAnpMax, frame))
 MV_EXTRACTOR(MakeCurvaturePoint, Single(s, Curvature, frame))
 MV_EXTRACTOR(MakeCoursePoint, Single(s, Course, frame))
-MV_EXTRACTOR(MakeWidthPoint, Single(s, Width, frame))
-MV_EXTRACTOR(MakeWidthFrontPoint, Single(s, WidthFront, frame))
-MV_EXTRACTOR(MakeWidthBackPoint, Single(s, WidthBack, frame))
-MV_EXTRACTOR(MakeWidthPprPoint, Single(s, WidthPpr, frame))
+MV_VALUE_EXTRACTOR(MakeWidthPoint, MakeWidthValue, Single(s, Width, frame))
+MV_VALUE_EXTRACTOR(MakeWidthFrontPoint, MakeWidthFrontValue, Single(s, WidthFront, frame))
+MV_VALUE_EXTRACTOR(MakeWidthBackPoint, MakeWidthBackValue, Single(s, WidthBack, frame))
+MV_VALUE_EXTRACTOR(MakeWidthPprPoint, MakeWidthPprValue, Single(s, WidthPpr, frame))
 MV_EXTRACTOR(MakeAccelerationPoint, Single(s, Acceleration, frame))
 MV_EXTRACTOR(MakeHorizontalAccelerationExtraPoint, Single(s, HorizontalAccelerationExtra, frame))
 MV_EXTRACTOR(MakeVerticalAccelerationPoint, Single(s, VerticalAcceleration, frame))
 MV_EXTRACTOR(MakeVerticalAccelerationExtraPoint, Single(s, VerticalAccelerationExtra, frame))
 MV_EXTRACTOR(MakeCurvatureFromRichPoint, Plan(s, CurvatureFromRich, frame))
-MV_EXTRACTOR(MakeCurveRichPoint, Plan(s, CurveRich, frame))
+MV_VALUE_EXTRACTOR(MakeCurveRichPoint, MakeCurveRichValue, Plan(s, CurveRich, frame))
 MV_EXTRACTOR(MakeCurveRichPointAnp, Plan(s, CurveRichAnp, frame))
 MV_EXTRACTOR(MakeCurveRichPointAnpMax, Plan(s, CurveRichAnpMax, frame))
 MV_EXTRACTOR(MakeCurvatureAsRichPoint, Plan(s, CurvatureAsRich, frame))
-MV_EXTRACTOR(MakeWidthPointBySource, WidthBySource(s, frame))
+MV_VALUE_EXTRACTOR(MakeWidthPointBySource, MakeWidthValueBySource, WidthBySource(s, frame))
 MV_EXTRACTOR(MakeMinWidthPoint, MinWidth(s, frame))
 MV_EXTRACTOR(MakeWearPoint, Wear(s, sd, frame, s.wear))
 MV_EXTRACTOR(MakeWearAboveBasePoint, Wear(s, sd, frame, WearSource::Ppr))
@@ -493,6 +509,7 @@ MV_EXTRACTOR(MakeTemperaturePoint, RailValue(s, RailSourcePair(s.temperature, Te
 MV_EXTRACTOR(MakeLevelWeightPoint, (Raw{LevelWeight(sd, frame), false}))
 
 #undef MV_EXTRACTOR
+#undef MV_VALUE_EXTRACTOR
 
 VPoint VPointExtractors::MakeRichFromZeroPoint(VSideSelector side, const VMvParameter& frame) const
 {

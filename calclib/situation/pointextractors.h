@@ -35,6 +35,17 @@ struct VSideSelector {
 struct VRideContext;
 class VTrackSituation;
 
+// The coordinate, value and flags of a point alone.
+struct VPointValue {
+    double coord = 0;
+    double value = 0;
+    bool corrupt = true;
+    bool sideTrack = false;
+
+    // Neither flag set, as for the point.
+    bool IsValid() const { return !corrupt && !sideTrack; }
+};
+
 class VPointExtractors {
 public:
     // The ride's settings and situation of the context; the context's
@@ -84,6 +95,23 @@ public:
     VPoint MakeCurvatureAsRichPoint(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeRichPointWithFallback(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeGeometryCorruptPoint(VSideSelector side, const VMvParameter& frame) const;
+
+    // The coordinate, value and flags of the point of the extractor named
+    // alike, for the callers that read nothing else: the frame's
+    // marks, position and time are not gathered.
+    using ValueExtractor = VPointValue (VPointExtractors::*)(VSideSelector, const VMvParameter&) const;
+    VPointValue MakePitValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeRichValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeLevelValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeLevelOverstepValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeWidthValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeWidthFrontValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeWidthBackValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeWidthPprValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeWidthValueBySource(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeCurveRichValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeCantingValue(VSideSelector side, const VMvParameter& frame) const;
+    VPointValue MakeNpkValue(VSideSelector side, const VMvParameter& frame) const;
 
     // The measured curve side with the curvature channel on, else the
     // passport plan line's sign at the frame.

@@ -32,6 +32,34 @@ TEST(CantingCondition, LimitsByCrossLevelAndCurveSide)
             << c.value << " " << c.level << " " << c.curveSide;
 }
 
+// The detector looks the place up only for the values DependsOnPlace
+// names: every other value must get one verdict at every place, and each
+// value it names must get two.
+TEST(CantingCondition, PlaceDecidesOnlyBetweenTheLowerLimits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        bool depends;
+    };
+    const Case cases[] = {
+        {100.0 / 61, true},  {1.6393, false}, {1.6394, true}, {3.0, true},   {3.2258, true},
+        {100.0 / 31, false}, {3.2259, false}, {5.0, false},   {9.1, false},  {100.0 / 11, false},
+        {0.0, false},        {-1.0, false},   {nan, false},   {inf, false},  {-inf, false},
+    };
+    const std::pair<double, bool> places[] = {{0, false}, {0, true}, {85, false}, {85.5, false},
+                                              {90, true},  {90, false}, {nan, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VCantingCondition::DependsOnPlace(c.value), c.depends) << c.value;
+        bool differs = false;
+        for (const auto& [level, curveSide] : places)
+            differs = differs || VCantingCondition(level, curveSide).Check(c.value, 0) !=
+                                     VCantingCondition(0, false).Check(c.value, 0);
+        EXPECT_EQ(differs, c.depends) << c.value;
+    }
+}
+
 TEST(ControlConditions, MeanAndSpread)
 {
     EXPECT_FALSE(VControlCantingMOCondition(5).Check(6, 0));

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "calclib/detection/testing/detectiontesting.h"
@@ -68,6 +74,89 @@ TEST(SymmetricBaseCalculator, EachPointAnsweredOnceAcrossAJump)
     ASSERT_FALSE(out.empty());
     for (size_t i = 1; i < out.size(); ++i)
         EXPECT_LT(out[i - 1].coord, out[i].coord);
+}
+
+// The stage as plainly written: two queues, the centre moved from the one
+// ahead to the one behind.
+template <class Calc>
+std::vector<VPoint> PlainCalculate(const std::vector<VPoint>& points, double base, double base2)
+{
+    std::deque<VPoint> forward;
+    std::deque<VPoint> backward;
+    std::vector<VPoint> out;
+    const double window = std::max(base, base2);
+    for (const VPoint& p : points) {
+        forward.push_back(p);
+        while (GetPointDistance(forward.front(), forward.back()) > window) {
+            backward.push_back(forward.front());
+            if (GetPointDistance(backward.front(), backward.back()) > window) {
+                std::deque<VPoint> answer;
+                Calc::Calculate(base, forward.begin(), forward.end(), backward.rbegin(), backward.rend(), answer);
+                out.insert(out.end(), answer.begin(), answer.end());
+                while (GetPointDistance(backward.front(), backward.back()) > window)
+                    backward.pop_front();
+            }
+            forward.pop_front();
+        }
+    }
+    return out;
+}
+
+// Long streams let the stage drop its old points many times over; stops,
+// jumps and reversals move the window ends unevenly.
+TEST(SymmetricBaseCalculator, LongStreamsGiveThePlainAnswers)
+{
+    struct Case {
+        std::string name;
+        std::vector<VPoint> points;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<VPoint> steady;
+        for (int i = 0; i < 5000; ++i)
+            steady.emplace_back(i * 0.25, std::sin(i * 0.1) * 3 + (i % 7 == 0 ? -4 : 0));
+        cases.push_back({"steady", steady});
+    }
+    {
+        std::vector<VPoint> uneven;
+        double x = 0;
+        for (int i = 0; i < 3000; ++i) {
+            // Stands for a while, then moves in steps of 0.1 to 0.6 m,
+            // with a jump of 40 m now and then.
+            x += i % 97 < 10 ? 0.0 : (i % 500 == 499 ? 40.0 : 0.1 * (1 + i % 6));
+            VPoint p(x, std::cos(i * 0.05) * 5);
+            p.corrupt = i % 53 == 0;
+            p.sideTrack = i % 71 == 0;
+            uneven.push_back(p);
+        }
+        cases.push_back({"uneven", uneven});
+    }
+    {
+        std::vector<VPoint> reversing;
+        for (int i = 0; i < 2000; ++i)
+            reversing.emplace_back(i < 1000 ? i * 0.25 : (2000 - i) * 0.25, (i % 13) - 6.0);
+        cases.push_back({"reversing", reversing});
+    }
+    const auto same = [](const std::vector<VPoint>& a, const std::vector<VPoint>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].coord != b[i].coord || a[i].value != b[i].value || a[i].corrupt != b[i].corrupt ||
+                a[i].sideTrack != b[i].sideTrack)
+                return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        for (const auto& [base, base2] : {std::pair{2.0, 2.0}, std::pair{2.0, 5.0}, std::pair{0.0, 0.0}}) {
+            const auto otvod = Calculate<VOtvodCalculator>(c.points, base, base2);
+            EXPECT_FALSE(otvod.empty()) << c.name;
+            EXPECT_TRUE(same(otvod, PlainCalculate<VOtvodCalculator>(c.points, base, base2)))
+                << c.name << " " << base << " " << base2;
+            EXPECT_TRUE(same(Calculate<VAbsMinCalculator>(c.points, base, base2),
+                             PlainCalculate<VAbsMinCalculator>(c.points, base, base2)))
+                << c.name << " " << base << " " << base2;
+        }
+    }
 }
 
 }  // namespace gaugesymmetric_test

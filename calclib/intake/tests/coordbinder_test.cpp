@@ -132,6 +132,54 @@ TEST_F(BinderTest, MarkFlagsFollowTheFilteredMarksWord)
     }
 }
 
+// Frames without marks between the repeats of a mark do not end its
+// passage: only frames minDistance (3 m) of way after the mark reported do.
+TEST_F(BinderTest, UnmarkedFramesWithinTheDistanceKeepTheMarkFiltered)
+{
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+    binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+    const struct {
+        double way;
+        uint16_t word;
+        uint16_t left;
+    } frames[] = {
+        {10.0, 0x8000, 0x8000}, {11.0, 0, 0}, {12.0, 0, 0},
+        {12.9, 0x8000, 0},       // 2.9 m after the reported one: a repeat
+        {13.0, 0, 0},            // 3 m: the passage ends
+        {13.1, 0x8000, 0x8000},  // a new passage
+        {16.2, 0, 0},           {16.2, 0x8000, 0x8000},
+    };
+    int number = 0;
+    for (const auto& f : frames)
+        binder.Process(Frame(number++, f.way, f.word));
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), std::size(frames));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].buttons, frames[i].left) << i;
+        EXPECT_EQ(out[i].marks[VMvParameter::kButtStrapLeftFlag], frames[i].left != 0) << i;
+    }
+}
+
+// The records handed over are the binder's own, in order, and it keeps no
+// reference to them; the plain taking sees the same records.
+TEST_F(BinderTest, ReadyRecordsAreHandedOverWhole)
+{
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+    binder.SetSection(way_, 0, 1000.0, 9000.0, 1.0, false, false);
+    for (int i = 0; i < 3; ++i)
+        binder.Process(Frame(i, 5.0 + i));
+    EXPECT_EQ(binder.FrontReady().frameNumber, 0);
+    std::shared_ptr<VMvParameter> first = binder.TakeReadyRecord();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.use_count(), 1);
+    EXPECT_EQ(first->frameNumber, 0);
+    EXPECT_DOUBLE_EQ(first->boundAbsCoord, 1005.0);
+    const std::vector<VMvParameter> rest = TakeAll(binder);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[1].frameNumber, 2);
+    EXPECT_DOUBLE_EQ(rest[1].boundAbsCoord, 1007.0);
+}
+
 TEST_F(BinderTest, SleeperTagPassedOncePerPassage)
 {
     VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());

@@ -160,6 +160,45 @@ TEST(FrameRecordTest, ChainRecordFromReceivedFrame)
     EXPECT_EQ(p.normWidth, 1520.0f);
 }
 
+// Whatever codes the frame's slots carry, the chain record keeps its own,
+// for slots of every kind and block, and takes everything else.
+TEST(FrameRecordTest, ChainRecordKeepsItsCodesWhateverTheFrameCarries)
+{
+    VMvImportedParameter source = Decoded();
+    const VMvParameter own;
+    source.level.code = 9001;
+    source.zazorLeft.code = 9002;
+    source.gpsTime.code = 9003;
+    source.pprKadrCode.code = 9004;
+    source.ppr.equivCon.code = 9005;
+    source.bkRight.code = 9006;
+    source.spare2.code = 9007;
+    source.level.Update(3.0f, false, -1);
+    source.bkRight.Update(7.0f, false, -1);
+    source.buttons = 0x40;
+    const VMvParameter p(source);
+    EXPECT_EQ(p.level.code, own.level.code);
+    EXPECT_EQ(p.zazorLeft.code, 0);
+    EXPECT_EQ(p.gpsTime.code, own.gpsTime.code);
+    EXPECT_EQ(p.pprKadrCode.code, own.pprKadrCode.code);
+    EXPECT_EQ(p.ppr.equivCon.code, own.ppr.equivCon.code);
+    EXPECT_EQ(p.bkRight.code, own.bkRight.code);
+    EXPECT_TRUE(Initial(p.spare2, 0, 0.0f));
+    EXPECT_EQ(p.level.value, 3.0f);
+    EXPECT_EQ(p.level.previous, 12.0f);
+    EXPECT_EQ(p.level.repeats, source.level.repeats);
+    EXPECT_FALSE(p.level.corrupt);
+    EXPECT_EQ(p.bkRight.value, 7.0f);
+    EXPECT_EQ(p.buttons, 0x40);
+    EXPECT_TRUE(p.marks[6]);
+
+    // The marks word given in place of the frame's.
+    const VMvParameter filtered(source, 0);
+    EXPECT_EQ(filtered.buttons, 0);
+    EXPECT_FALSE(filtered.marks[6]);
+    EXPECT_EQ(filtered.level.value, 3.0f);
+}
+
 TEST(FrameRecordTest, MarkFlagsAndEvents)
 {
     VMvParameter p;

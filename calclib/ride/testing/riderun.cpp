@@ -259,14 +259,13 @@ void VRideSession::Pass(bool ending)
     while (p.collector.GetHeldCount() > 0 && p.collector.Release(ending)) {
         for (; p.collector.Ready(); p.collector.Pop())
             p.binder.Process(p.collector.Front());
-        // The processor copies each record into its own: it is handed the
-        // binder's, not a moved copy.
+        // The binder hands its records over: the processor takes each one
+        // as it is, without a copy.
         while (p.binder.HasReady()) {
-            const VMvParameter& frame = p.binder.FrontReady();
+            std::shared_ptr<VMvParameter> frame = p.binder.TakeReadyRecord();
             if (keep_)
-                outcome_.processed.push_back(frame.frameNumber);
-            p.processor->Put(frame);
-            p.binder.PopReady();
+                outcome_.processed.push_back(frame->frameNumber);
+            p.processor->Put(std::move(frame));
             Take();
         }
     }

@@ -174,6 +174,50 @@ TEST_F(RideProcessor, AFailingFrameIsReportedAndTheRideGoesOn)
     EXPECT_EQ(recorder.frames, all);
 }
 
+// Notes the address and the level of every frame and passes it on.
+class NotingStage : public VQueuedDataProcessor<VRideFramePtr, VRideFramePtr> {
+public:
+    void Put(const VRideFramePtr& frame) override
+    {
+        seen.emplace_back(frame.get(), frame->level.value);
+        output_.push_back(frame);
+    }
+
+    std::vector<std::pair<const VMvParameter*, float>> seen;
+};
+
+// A record nobody else holds goes through as it is; one the caller still
+// holds is copied, so that the caller's later changes do not reach the
+// chain (nor the chain's the caller); a null one is reported and dropped.
+TEST_F(RideProcessor, AHandedOverRecordGoesThroughWholeAndASharedOneIsCopied)
+{
+    VMvRideProcessor own{std::make_shared<FakeDetector>("express", events), notifier};
+    VRideSectionStages stages = MakeStages();
+    auto noting = std::make_shared<NotingStage>();
+    stages.mainChain.insert(stages.mainChain.begin(), noting);
+    own.InstallSection(std::move(stages));
+    LogCapture log;
+
+    VRideFramePtr alone = MakeFrame(1, 101.0);
+    alone->level.value = 1.0f;
+    const VMvParameter* aloneAddress = alone.get();
+    own.Put(std::move(alone));
+    VRideFramePtr shared = MakeFrame(2, 102.0);
+    shared->level.value = 2.0f;
+    own.Put(shared);
+    shared->level.value = 20.0f;
+    own.Put(VRideFramePtr());
+    own.Put(Frame(3));
+
+    ASSERT_EQ(noting->seen.size(), 3u);
+    EXPECT_EQ(noting->seen[0].first, aloneAddress);
+    EXPECT_NE(noting->seen[1].first, shared.get());
+    EXPECT_EQ(noting->seen[1].second, 2.0f);
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Null pointer"), 1u);
+    own.Finish();
+    EXPECT_EQ(recorder.frames, std::vector<int32_t>({1, 2, 3}));
+}
+
 TEST_F(RideProcessor, FinishFlushesEverythingThroughInItsOrder)
 {
     for (int32_t n = 1; n <= 25; ++n)

@@ -162,6 +162,8 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
          [](auto& f) { Set(f.ppr.podLeft, 20); }, 0, true},
         {"canting right", &VPointExtractors::MakeCantingPoint, 1, {}, [](auto& f) { Set(f.ppr.podRight, 20); }, 20, false},
         {"npk side 0", &VPointExtractors::MakeNpkPoint, 0, {}, [](auto&) {}, 0, false},
+        {"npk left", &VPointExtractors::MakeNpkPoint, -1, {}, [](auto& f) { Set(f.ppr.nakLeft, 21); }, 21, false},
+        {"npk right corrupt", &VPointExtractors::MakeNpkPoint, 1, {}, [](auto& f) { Set(f.ppr.nakRight, 22, true); }, 22, true},
         // Alignment with one or both sides corrupt.
         {"rich both", &VPointExtractors::MakeRichPoint, 0, {}, [](auto& f) { Set(f.richLeft, 2); Set(f.richRight, 4); }, 3, false},
         {"rich left corrupt", &VPointExtractors::MakeRichPoint, 0, {},
@@ -224,6 +226,14 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
         {"width other source: the least", &VPointExtractors::MakeWidthPointBySource, 0, {{L"WIDTH_SOURCE", L"другой"}},
          [](auto& f) { Set(f.width, 1521); Set(f.widthFront, 1519); Set(f.widthBack, 1517, true);
                        Set(f.ppr.width, 1522); }, 1519, false},
+        // The gauge channels one by one.
+        {"width channel", &VPointExtractors::MakeWidthPoint, 0, {}, [](auto& f) { Set(f.width, 1524); }, 1524, false},
+        {"width front off", &VPointExtractors::MakeWidthFrontPoint, 0, {{L"USE_WIDTH_FRONT", L"Нет"}},
+         [](auto& f) { Set(f.widthFront, 1521); }, 0, true},
+        {"width back corrupt", &VPointExtractors::MakeWidthBackPoint, 0, {}, [](auto& f) { Set(f.widthBack, 1523, true); },
+         1523, true},
+        {"width ppr channel", &VPointExtractors::MakeWidthPprPoint, 0, {}, [](auto& f) { Set(f.ppr.width, 1525); }, 1525,
+         false},
         // Gauge differences and minimum.
         {"min width", &VPointExtractors::MakeMinWidthPoint, 0, {{L"USE_WIDTH_BACK", L"Нет"}, {L"USE_WIDTH_PPR", L"Нет"}},
          [](auto& f) { Set(f.width, 1521); Set(f.widthFront, 1519); Set(f.widthBack, 1500); }, 1519, false},
@@ -285,6 +295,24 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
          true},
         {"geometry level off", &VPointExtractors::MakeGeometryCorruptPoint, 0, {{L"USE_LEVEL", L"Нет"}}, [](auto&) {}, 0, true},
     };
+    // The extractors that also give their value alone, and that value's
+    // extractor: it must agree with the point in every case.
+    using ValueExtractor = VPointExtractors::ValueExtractor;
+    const std::pair<Extractor, ValueExtractor> twins[] = {
+        {&VPointExtractors::MakePitPoint, &VPointExtractors::MakePitValue},
+        {&VPointExtractors::MakeRichPoint, &VPointExtractors::MakeRichValue},
+        {&VPointExtractors::MakeLevelPoint, &VPointExtractors::MakeLevelValue},
+        {&VPointExtractors::MakeLevelOverstepPoint, &VPointExtractors::MakeLevelOverstepValue},
+        {&VPointExtractors::MakeWidthPoint, &VPointExtractors::MakeWidthValue},
+        {&VPointExtractors::MakeWidthFrontPoint, &VPointExtractors::MakeWidthFrontValue},
+        {&VPointExtractors::MakeWidthBackPoint, &VPointExtractors::MakeWidthBackValue},
+        {&VPointExtractors::MakeWidthPprPoint, &VPointExtractors::MakeWidthPprValue},
+        {&VPointExtractors::MakeWidthPointBySource, &VPointExtractors::MakeWidthValueBySource},
+        {&VPointExtractors::MakeCurveRichPoint, &VPointExtractors::MakeCurveRichValue},
+        {&VPointExtractors::MakeCantingPoint, &VPointExtractors::MakeCantingValue},
+        {&VPointExtractors::MakeNpkPoint, &VPointExtractors::MakeNpkValue},
+    };
+    std::vector<int> met(std::size(twins), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetOptions();
@@ -292,6 +320,17 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
         VMvParameter f = SoundFrame();
         c.frame(f);
         const VPoint p = (Ride().*c.make)(VSideSelector(c.side), f);
+        for (std::size_t i = 0; i < std::size(twins); ++i) {
+            const auto& [make, value] = twins[i];
+            if (make != c.make)
+                continue;
+            ++met[i];
+            const VPointValue v = (Ride().*value)(VSideSelector(c.side), f);
+            EXPECT_EQ(p.coord, v.coord);
+            EXPECT_EQ(p.value, v.value);
+            EXPECT_EQ(p.corrupt, v.corrupt);
+            EXPECT_EQ(p.sideTrack, v.sideTrack);
+        }
         EXPECT_NEAR(c.value, p.value, 1e-4);
         EXPECT_EQ(c.corrupt, p.corrupt);
         // The frame's own fields travel along.
@@ -304,6 +343,9 @@ TEST_F(PointExtractors, ExtractorsByOptionsAndFrameValues)
         EXPECT_EQ(150, p.altitude);
         EXPECT_EQ(1700000000.0, p.time);
     }
+    // Every value extractor met a case or more.
+    for (std::size_t i = 0; i < met.size(); ++i)
+        EXPECT_GT(met[i], 0) << i;
 }
 
 TEST_F(PointExtractors, DiffWidthTakesTheRailProfileGaugeOnlyWhenAsked)

@@ -1,4 +1,4 @@
-#include "calclib/ride/framepool.h"
+#include "calclib/intake/framepool.h"
 
 #include <mutex>
 #include <new>
@@ -89,6 +89,11 @@ VFramePool::~VFramePool() = default;
 std::shared_ptr<VMvParameter> VFramePool::Make(const VMvParameter& frame)
 {
     return std::allocate_shared<VMvParameter>(BlockAllocator<VMvParameter>(blocks_), frame);
+}
+
+std::shared_ptr<VMvParameter> VFramePool::Make(const VMvImportedParameter& frame, std::uint16_t marksWord)
+{
+    return std::allocate_shared<VMvParameter>(BlockAllocator<VMvParameter>(blocks_), frame, marksWord);
 }
 
 std::size_t VFramePool::GetKeptCount() const

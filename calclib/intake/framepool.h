@@ -13,8 +13,10 @@
 // pool or the last record made from it, whichever goes later.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
+class VMvImportedParameter;
 class VMvParameter;
 
 class VFramePool {
@@ -27,6 +29,9 @@ public:
 
     // A shared record copied from the frame, in a kept block when there is one.
     std::shared_ptr<VMvParameter> Make(const VMvParameter& frame);
+    // The same, a chain record built from a received frame with the marks
+    // word given (VMvParameter's constructor).
+    std::shared_ptr<VMvParameter> Make(const VMvImportedParameter& frame, std::uint16_t marksWord);
 
     // The blocks kept now.
     std::size_t GetKeptCount() const;

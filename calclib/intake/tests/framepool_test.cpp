@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calclib/intake/mvparameter.h"
-#include "calclib/ride/framepool.h"
+#include "calclib/intake/framepool.h"
 
 namespace framepool_test {
 
