@@ -152,6 +152,20 @@ void VFindExtremum::TestNextPoint()
     }
     untested_ = t + 1;
 
+    // A point with a lower and a higher neighbour is neither a minimum nor
+    // a maximum, whatever else lies around it: on a slope the two nearest
+    // points tell, and the sides need not be found.
+    const double v = tested.value;
+    if (t > 0 && t + 1 < count) {
+        const VPoint& before = At(t - 1);
+        const VPoint& after = At(t + 1);
+        // The same tests that put the nearest points into the sides below.
+        if (std::fabs(before.coord - tested.coord) <= neighbourhood_ &&
+            std::fabs(after.coord - tested.coord) < neighbourhood_ &&
+            ((before.value < v && v < after.value) || (before.value > v && v > after.value)))
+            return;
+    }
+
     // Left: back over older points up to the first at least a neighbourhood
     // away, which counts only when exactly at the neighbourhood.
     std::size_t leftBegin = t;

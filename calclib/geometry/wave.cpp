@@ -5,9 +5,13 @@
 
 #include "baselib/recycling.h"
 
-VWave::VWave(const VExtremum& first, const VExtremum& second) : first_(first.GetPoint()), second_(second.GetPoint())
+VWave::VWave(const VExtremum& first, const VExtremum& second)
+    : first_(first.GetPoint()), second_(second.GetPoint()), store_(second.GetStore()), points_(second.GetPoints()),
+      order_(second.GetOrder())
 {
-    CutFrom(second.GetStore(), second.GetPoints(), second.GetOrder());
+    // An ordered window is cut only when asked for.
+    if (order_ == 0)
+        CutFrom(store_, points_, 0);
 }
 
 VWave::VWave(const VPoint& first, const VPoint& second, std::span<const VPoint> points)
@@ -88,21 +92,6 @@ std::span<const VPoint> VWave::GetPoints() const
     return p.subspan(begin, end > begin ? end - begin : 0);
 }
 
-double VWave::GetLength() const
-{
-    return std::fabs(first_.coord - second_.coord);
-}
-
-double VWave::GetAmplitude() const
-{
-    return std::fabs(first_.value - second_.value);
-}
-
-double VWave::GetMiddle() const
-{
-    return (first_.coord + second_.coord) / 2;
-}
-
 const VPoint& VWave::Nearest(double x) const
 {
     const std::span<const VPoint> p = GetPoints();
@@ -167,10 +156,40 @@ bool VWave::LiesWithinPoints() const
 
 bool VWave::IsFlatAtMiddle(double length, double limit) const
 {
-    const std::span<const VPoint> p = GetPoints();
-    if (p.empty())
-        return false;
     const double middle = GetMiddle();
+    const double half = length / 2;
+    // The samples near the middle: on an ordered run one stretch of it,
+    // found by halving with the very tests of the samples and of the
+    // distance (a difference from the middle never falls as the coordinate
+    // rises); else those of the kept samples that pass the distance test.
+    std::span<const VPoint> p;
+    if (order_ != 0) {
+        const double low = std::min(first_.coord, second_.coord) - 1.0;
+        const double high = std::max(first_.coord, second_.coord) + 1.0;
+        const auto b = points_.begin();
+        const auto e = points_.end();
+        std::span<const VPoint>::iterator first;
+        std::span<const VPoint>::iterator last;
+        if (order_ > 0) {
+            first = std::partition_point(
+                b, e, [&](const VPoint& q) { return q.coord < low || q.coord - middle < -half; });
+            last = std::partition_point(
+                first, e, [&](const VPoint& q) { return q.coord <= high && q.coord - middle <= half; });
+        } else {
+            first = std::partition_point(
+                b, e, [&](const VPoint& q) { return q.coord > high || q.coord - middle > half; });
+            last = std::partition_point(
+                first, e, [&](const VPoint& q) { return q.coord >= low && q.coord - middle >= -half; });
+        }
+        p = std::span<const VPoint>(first, last);
+        // A wave with no samples at all is not flat.
+        if (p.empty() && GetPoints().empty())
+            return false;
+    } else {
+        if (points_.empty())
+            return false;
+        p = points_;
+    }
     // The span of the values near the middle, 0 when none is; the first
     // value sets both bounds, and a value that is no number moves neither
     // (so a first value that is none leaves the span none).
@@ -178,7 +197,7 @@ bool VWave::IsFlatAtMiddle(double length, double limit) const
     double low = 0;
     double high = 0;
     for (const VPoint& q : p) {
-        if (!(std::fabs(q.coord - middle) <= length / 2))
+        if (order_ == 0 && !(std::fabs(q.coord - middle) <= half))
             continue;
         if (!any) {
             low = high = q.value;

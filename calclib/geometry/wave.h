@@ -9,6 +9,7 @@
 // x1, y1 below are the coordinate and value of the first extreme, x2, y2 of
 // the second.
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <utility>
@@ -43,9 +44,9 @@ public:
     // The samples, oldest first.
     std::span<const VPoint> GetPoints() const;
 
-    double GetLength() const;
-    double GetAmplitude() const;
-    double GetMiddle() const;
+    double GetLength() const { return std::fabs(first_.coord - second_.coord); }
+    double GetAmplitude() const { return std::fabs(first_.value - second_.value); }
+    double GetMiddle() const { return (first_.coord + second_.coord) / 2; }
     // Nearest to GetMiddle, the earliest of equally near; needs samples.
     const VPoint& GetMiddlePoint() const;
     // From min(x1, x2) to max(x1, x2), both ends closed.

@@ -43,12 +43,22 @@ void VWaveFilter::Put(const VWavePtr& wave)
         return;
     }
     const VInterval span = OpenSpan(*wave);
-    const bool joins =
-        std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) { return span.Intersects(p.span); });
+    // A span that starts at or after the end of the cluster's hull, or ends
+    // at or before its start, meets none of the cluster: the new extreme's
+    // own wave of one coordinate, going forward, is told at once.
+    const bool nearHull = span.begin < hullEnd_ && span.end > hullBegin_;
+    const bool joins = nearHull && std::any_of(pending_.begin(), pending_.end(),
+                                               [&](const Pending& p) { return span.Intersects(p.span); });
     if (!joins)
         FlushPending();
-    pending_.push_back({wave, span});
-    AddToHistory(*wave, span);
+    const int sign = SlopeSign(*wave);
+    pending_.push_back({wave, span, sign});
+    // A NaN end moves neither bound: such a span meets nothing.
+    if (span.begin < hullBegin_)
+        hullBegin_ = span.begin;
+    if (span.end > hullEnd_)
+        hullEnd_ = span.end;
+    AddToHistory(*wave, span, sign);
 }
 
 void VWaveFilter::Finish()
@@ -56,13 +66,13 @@ void VWaveFilter::Finish()
     FlushPending();
 }
 
-void VWaveFilter::AddToHistory(const VWave& w, const VInterval& span)
+void VWaveFilter::AddToHistory(const VWave& w, const VInterval& span, int sign)
 {
-    HistoryEntry entry{w.GetMiddle(), nullptr, span.begin, span.end};
+    HistoryEntry entry{w.GetMiddle(), nullptr};
     const bool significant = w.GetLength() >= minLength_ || w.GetAmplitude() >= minAmplitude_;
     // A wave with a NaN end lies inside nothing and would break the order.
     if (significant && !std::isnan(span.begin) && !std::isnan(span.end)) {
-        entry.index = SlopeSign(w) > 0 ? &rising_ : &falling_;
+        entry.index = sign > 0 ? &rising_ : &falling_;
         entry.index->Insert(span.begin, span.end);
     }
     history_.push_back(entry);
@@ -70,113 +80,159 @@ void VWaveFilter::AddToHistory(const VWave& w, const VInterval& span)
 
 bool VWaveFilter::IsUncontradicted(const VWave& wave) const
 {
-    const VInterval span = OpenSpan(wave);
-    const SpanIndex& opposite = SlopeSign(wave) > 0 ? falling_ : rising_;
+    return IsUncontradicted(OpenSpan(wave), SlopeSign(wave));
+}
+
+bool VWaveFilter::IsUncontradicted(const VInterval& span, int sign) const
+{
+    const SpanIndex& opposite = sign > 0 ? falling_ : rising_;
     // Inside: the smaller end above the wave's, the larger below the wave's.
     return !opposite.HasInside(span.begin, span.end);
 }
 
 namespace {
 
-// The larger end of a span that has left the index: no span ends below it.
-constexpr double kGone = std::numeric_limits<double>::infinity();
-// Unsorted spans that wait for a merge: few enough to look at one by one.
-constexpr std::size_t kNewest = 32;
-
-bool BeginsBefore(const std::pair<double, double>& a, const std::pair<double, double>& b)
-{
-    return a.first < b.first;
-}
+constexpr uint64_t kNoWitness = std::numeric_limits<uint64_t>::max();
 
 }  // namespace
 
+// Going forward: spans ordered by the larger end, and the greatest smaller
+// end is the bound.
+struct VWaveFilter::SpanIndex::ByEnd {
+    static constexpr Order kOrder = Order::EndsRise;
+    static double Key(const Span& s) { return s.second; }
+    static double Value(const Span& s) { return s.first; }
+};
+
+// Going back, the mirror image: negated, the smaller end orders the spans
+// and the smallest larger end is the bound (exactly, as negation rounds
+// nothing).
+struct VWaveFilter::SpanIndex::ByBegin {
+    static constexpr Order kOrder = Order::BeginsFall;
+    static double Key(const Span& s) { return -s.first; }
+    static double Value(const Span& s) { return -s.second; }
+};
+
 void VWaveFilter::SpanIndex::Insert(double begin, double end)
 {
-    newest_.emplace_back(begin, end);
-    if (newest_.size() >= kNewest)
-        Merge();
+    if (Size() != 0) {
+        // A step against an order leaves the bound found in that order
+        // behind for good.
+        if (end < spans_.back().second) {
+            lastEndFall_ = inserted_;
+            if (bound_.order == Order::EndsRise)
+                bound_.order = Order::None;
+        }
+        if (begin > spans_.back().first) {
+            lastBeginRise_ = inserted_;
+            if (bound_.order == Order::BeginsFall)
+                bound_.order = Order::None;
+        }
+    }
+    spans_.emplace_back(begin, end);
+    ++inserted_;
 }
 
-void VWaveFilter::SpanIndex::Merge()
+void VWaveFilter::SpanIndex::EraseOldest()
 {
-    // The new spans start near the end of the sorted ones, so they are merged
-    // in from the back and only the spans after the first new one move.
-    std::sort(newest_.begin(), newest_.end(), BeginsBefore);
-    const std::size_t old = sorted_.size();
-    sorted_.resize(old + newest_.size());
-    std::size_t i = old;
-    std::size_t j = newest_.size();
-    std::size_t w = sorted_.size();
-    while (j > 0) {
-        if (i > first_ && BeginsBefore(newest_[j - 1], sorted_[i - 1]))
-            sorted_[--w] = sorted_[--i];
-        else
-            sorted_[--w] = newest_[--j];
-    }
-    newest_.clear();
-    // Drop the spans that left once they are half of all (on a ride going
-    // forward they gather at the front, going back at the end).
-    if (2 * gone_ > sorted_.size()) {
-        sorted_.erase(std::remove_if(sorted_.begin(), sorted_.end(), [](const Span& g) { return g.second == kGone; }),
-                      sorted_.end());
+    ++first_;
+    // The spans gone at the front are dropped once they are half of all.
+    if (first_ == spans_.size()) {
+        spans_.clear();
         first_ = 0;
-        gone_ = 0;
+    } else if (first_ >= 64 && 2 * first_ >= spans_.size()) {
+        spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
     }
 }
 
-void VWaveFilter::SpanIndex::Erase(double begin, double end)
+template <class Key>
+void VWaveFilter::SpanIndex::FindBound(double limit) const
 {
-    const auto markGone = [this](Span& span) {
-        span.second = kGone;
-        ++gone_;
-        // Skip the spans gone at the front.
-        while (first_ < sorted_.size() && sorted_[first_].second == kGone)
-            ++first_;
-    };
-    // On a ride going forward the oldest span is the first live one: no
-    // search for it.
-    if (first_ < sorted_.size() && sorted_[first_].first == begin && sorted_[first_].second == end) {
-        markGone(sorted_[first_]);
-        return;
+    // From the newest span back: past those whose key is not below the
+    // limit, the first whose key is at or below the greatest value so far
+    // ends the search, as every older key, and so every older value (a
+    // value never exceeds its key), is no greater.
+    const uint64_t oldest = inserted_ - Size();
+    Bound b{Key::kOrder, limit, -std::numeric_limits<double>::infinity(), oldest, kNoWitness};
+    bool below = false;
+    for (uint64_t n = inserted_; n-- > oldest;) {
+        const Span& s = At(n);
+        if (!(Key::Key(s) < limit))
+            continue;
+        if (!below) {
+            b.reach = n + 1;
+            below = true;
+        }
+        if (Key::Key(s) <= b.value)
+            break;
+        if (Key::Value(s) > b.value) {
+            b.value = Key::Value(s);
+            b.witness = n;
+        }
     }
-    const auto live = sorted_.begin() + static_cast<std::ptrdiff_t>(first_);
-    auto it = std::lower_bound(live, sorted_.end(), Span(begin, 0), BeginsBefore);
-    for (; it != sorted_.end() && it->first == begin; ++it)
-        if (it->second == end) {
-            markGone(*it);
-            return;
+    bound_ = b;
+}
+
+template <class Key>
+bool VWaveFilter::SpanIndex::Below(double limit, double x) const
+{
+    const uint64_t oldest = inserted_ - Size();
+    Bound& b = bound_;
+    // The last bound serves a limit no lower when its witness is still
+    // there: the spans gone held no greater value.
+    if (b.order != Key::kOrder || !(limit >= b.limit) || (b.witness != kNoWitness && b.witness < oldest)) {
+        FindBound<Key>(limit);
+    } else {
+        b.reach = std::max(b.reach, oldest);
+        for (; b.reach < inserted_; ++b.reach) {
+            const Span& s = At(b.reach);
+            if (!(Key::Key(s) < limit))
+                break;
+            if (Key::Value(s) > b.value) {
+                b.value = Key::Value(s);
+                b.witness = b.reach;
+            }
         }
-    for (auto n = newest_.begin(); n != newest_.end(); ++n)
-        if (n->first == begin && n->second == end) {
-            *n = newest_.back();
-            newest_.pop_back();
-            return;
-        }
+        b.limit = limit;
+    }
+    return x < b.value;
 }
 
 bool VWaveFilter::SpanIndex::HasInside(double begin, double end) const
 {
-    auto it = std::upper_bound(sorted_.begin() + static_cast<std::ptrdiff_t>(first_), sorted_.end(),
-                               Span(begin, 0), BeginsBefore);
-    for (; it != sorted_.end() && it->first < end; ++it)
-        if (it->second < end)
-            return true;
-    for (const Span& n : newest_)
-        if (n.first > begin && n.first < end && n.second < end)
-            return true;
-    return false;
+    if (Size() == 0)
+        return false;
+    // A step lies among the live spans when its earlier span does.
+    const uint64_t oldest = inserted_ - Size();
+    if (lastEndFall_ <= oldest)
+        return Below<ByEnd>(end, begin);
+    if (lastBeginRise_ <= oldest)
+        return Below<ByBegin>(-begin, -end);
+    return std::any_of(spans_.begin() + static_cast<std::ptrdiff_t>(first_), spans_.end(),
+                       [&](const Span& s) { return s.first > begin && s.second < end; });
 }
 
 void VWaveFilter::FlushPending()
 {
-    for (const Pending& p : pending_)
-        if (IsUncontradicted(*p.wave))
-            output_.push_back(p.wave);
+    // The waves that pass move on; the pending ones hold nothing after.
+    for (Pending& p : pending_)
+        if (IsUncontradicted(p.span, p.sign))
+            output_.push_back(std::move(p.wave));
     pending_.clear();
-    while (!history_.empty() && std::fabs(history_.front().middle - history_.back().middle) > 100) {
-        const HistoryEntry& gone = history_.front();
-        if (gone.index)
-            gone.index->Erase(gone.begin, gone.end);
-        history_.pop_front();
+    hullBegin_ = std::numeric_limits<double>::infinity();
+    hullEnd_ = -std::numeric_limits<double>::infinity();
+    if (history_.size() == historyFirst_)
+        return;
+    const double newest = history_.back().middle;
+    while (historyFirst_ < history_.size() && std::fabs(history_[historyFirst_].middle - newest) > 100) {
+        if (history_[historyFirst_].index)
+            history_[historyFirst_].index->EraseOldest();
+        ++historyFirst_;
+    }
+    // The waves gone at the front are dropped once they are half of all.
+    if (historyFirst_ >= 64 && 2 * historyFirst_ >= history_.size()) {
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(historyFirst_));
+        historyFirst_ = 0;
     }
 }

@@ -10,7 +10,9 @@
 //
 // Errors: none. Threads: one filter belongs to one thread.
 
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -34,53 +36,94 @@ public:
 
 private:
     // The spans (smaller end, larger end) of the significant waves of the
-    // history of one slope sign, so that the contradiction test looks only
-    // at the spans that start inside the tested one. Most spans lie sorted
-    // by their smaller end; the newest few wait unsorted until there are
-    // enough of them to merge in one pass. A span that leaves is marked, and
-    // the marked ones are dropped once they are half of all.
-    // Spans of equal ends are interchangeable.
+    // history of one slope sign, in the order they came; they leave in the
+    // same order.
+    //
+    // A released cluster is, on a ride going forward, the waves from one new
+    // extreme back to the older ones: they share their larger end, and the
+    // spans came with larger ends that never fall. A span lies inside (b, e)
+    // when the largest smaller end among the spans that end below e is above
+    // b; those spans are the oldest ones up to a point, and as the ride goes
+    // on that point only moves on, so the bound grows by the spans that came
+    // since the last question. Going back, the mirror holds: the cluster
+    // shares its smaller end, the spans came with smaller ends that never
+    // rise, and the smallest larger end among the spans that start above b
+    // answers. Spans in no such order (a turn of the ride) are looked at one
+    // by one.
     class SpanIndex {
     public:
+        // The newest span; no end is NaN.
         void Insert(double begin, double end);
-        // Removes one span with these ends; it must be there.
-        void Erase(double begin, double end);
+        void EraseOldest();
         // A span starts above begin and ends below end.
         bool HasInside(double begin, double end) const;
 
     private:
         using Span = std::pair<double, double>;
-        void Merge();
+        enum class Order { None, EndsRise, BeginsFall };
+        struct ByEnd;
+        struct ByBegin;
+        // The bound of the last question: the spans numbered from the
+        // oldest live one up to reach lie below the limit, and the greatest
+        // value among them is that of the span numbered witness (none when
+        // there is no such span).
+        struct Bound {
+            Order order = Order::None;
+            double limit = 0;
+            double value = 0;
+            uint64_t reach = 0;
+            uint64_t witness = 0;
+        };
 
-        // Sorted by the smaller end; those before first_ have left, and
-        // gone_ of them all.
-        std::vector<Span> sorted_;
+        std::size_t Size() const { return spans_.size() - first_; }
+        // The span numbered n (counting every span inserted).
+        const Span& At(uint64_t n) const { return spans_[static_cast<std::size_t>(n - (inserted_ - spans_.size()))]; }
+        // x is below the greatest value of the spans whose key is below the
+        // limit, in the order whose keys never fall.
+        template <class Key>
+        bool Below(double limit, double x) const;
+        template <class Key>
+        void FindBound(double limit) const;
+
+        // The live spans are those from first_ on.
+        std::vector<Span> spans_;
         std::size_t first_ = 0;
-        std::size_t gone_ = 0;
-        std::vector<Span> newest_;
+        // Spans inserted so far, and the count at the later span of the
+        // last step where the larger end fell and of the last where the
+        // smaller end rose: the order of the live spans without looking.
+        uint64_t inserted_ = 0;
+        uint64_t lastEndFall_ = 0;
+        uint64_t lastBeginRise_ = 0;
+        mutable Bound bound_;
     };
     // A recent wave: its middle, by which it leaves the history, and the
     // index that holds its span.
     struct HistoryEntry {
         double middle = 0;
         SpanIndex* index = nullptr;  // null when the wave is not indexed
-        double begin = 0;
-        double end = 0;
     };
     // A wave of the cluster with its open span.
     struct Pending {
         VWavePtr wave;
         VInterval span;
+        int sign;  // of the slope
     };
 
     void FlushPending();
-    void AddToHistory(const VWave& wave, const VInterval& span);
+    void AddToHistory(const VWave& wave, const VInterval& span, int sign);
+    bool IsUncontradicted(const VInterval& span, int sign) const;
 
     bool filtering_;
     double minAmplitude_;
     double minLength_;
-    std::deque<Pending, VRecyclingAllocator<Pending>> pending_;
-    std::deque<HistoryEntry, VRecyclingAllocator<HistoryEntry>> history_;
+    // A vector keeps its capacity from cluster to cluster.
+    std::vector<Pending> pending_;
+    // The least smaller and the greatest larger end of the cluster's spans.
+    double hullBegin_ = std::numeric_limits<double>::infinity();
+    double hullEnd_ = -std::numeric_limits<double>::infinity();
+    // The recent waves are those from historyFirst_ on.
+    std::vector<HistoryEntry> history_;
+    std::size_t historyFirst_ = 0;
     SpanIndex rising_;   // sign +1
     SpanIndex falling_;  // sign -1
 };

@@ -4,9 +4,24 @@
 
 #include "calclib/geometry/stagerecords.h"
 
+namespace {
+
+// The lesser and the greater of two values, a NaN giving way to a number.
+double Least(double a, double b)
+{
+    return b < a || std::isnan(a) ? b : a;
+}
+
+double Greatest(double a, double b)
+{
+    return b > a || std::isnan(a) ? b : a;
+}
+
+}  // namespace
+
 VFindWave::~VFindWave()
 {
-    if (!held_.empty())
+    if (first_ != held_.size())
         WriteInputNotEmpty(L"VFindWave");
     if (!output_.empty())
         WriteOutputNotEmpty(L"VFindWave");
@@ -16,13 +31,20 @@ void VFindWave::Put(const VExtremumPtr& extremum)
 {
     held_.push_back(extremum);
     PairNewest();
-    while (std::fabs(held_.front()->GetCoord() - held_.back()->GetCoord()) > maxLength_)
-        held_.pop_front();
+    const double newest = held_.back()->GetCoord();
+    while (first_ < held_.size() && std::fabs(held_[first_]->GetCoord() - newest) > maxLength_)
+        held_[first_++].reset();
+    // The extrema gone at the front are dropped once they are half of all.
+    if (first_ >= 32 && 2 * first_ >= held_.size()) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
+    }
 }
 
 void VFindWave::Finish()
 {
     held_.clear();
+    first_ = 0;
 }
 
 void VFindWave::PairNewest()
@@ -33,7 +55,7 @@ void VFindWave::PairNewest()
     // and including the newest, gathered while walking back.
     double low = ev;
     double high = ev;
-    for (std::size_t i = held_.size(); i-- > 0;) {
+    for (std::size_t i = held_.size(); i-- > first_;) {
         const VExtremum& k = *held_[i];
         const double kv = k.GetValue();
         // Opposite kinds, K beyond E in the direction of K's kind: a maximum
@@ -41,10 +63,10 @@ void VFindWave::PairNewest()
         const bool ordered = k.GetKind() == -e.GetKind() && (kv - ev) * k.GetKind() > 0;
         const bool withheld = ordered && std::fabs(k.GetCoord() - e.GetCoord()) <= maxLength_ &&
                               std::fabs(kv - ev) >= minAmplitude_ && (flags_ & 1u) != 0 &&
-                              (low < std::fmin(kv, ev) || high > std::fmax(kv, ev));
+                              (low < Least(kv, ev) || high > Greatest(kv, ev));
         if (!withheld)
             output_.push_back(MakeWave(k, e));
-        low = std::fmin(low, kv);
-        high = std::fmax(high, kv);
+        low = Least(low, kv);
+        high = Greatest(high, kv);
     }
 }

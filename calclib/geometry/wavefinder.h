@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "baselib/recycling.h"
 #include "calclib/geometry/extremumfinder.h"
@@ -36,5 +37,8 @@ private:
     double maxLength_;
     double minAmplitude_;
     uint32_t flags_;
-    std::deque<VExtremumPtr, VRecyclingAllocator<VExtremumPtr>> held_;
+    // The held extrema are those from first_ on; a vector is indexed at
+    // once when the pairing walks back over them.
+    std::vector<VExtremumPtr> held_;
+    std::size_t first_ = 0;
 };

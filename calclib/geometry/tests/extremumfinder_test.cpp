@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "calclib/geometry/testing/pointstreams.h"
@@ -127,6 +129,57 @@ TEST(FindExtremum, PointAtNeighbourhoodCountsOnTheLeftOnly)
     // Mirrored: the right point at 1.0 does not count, one is left.
     const auto right = Extremes(1, 2, MakePoints({-3, -2, -0.75, -0.5, 0, 0.5, 1, 2, 3, 4}, values));
     EXPECT_TRUE(right.empty());
+}
+
+// Most points have a lower and a higher nearest neighbour and are settled by
+// those two alone; the rest by their whole sides. On values of a few levels
+// (ties everywhere), with corrupt points and with uneven steps that put
+// neighbours exactly at the neighbourhood, the finder must give what
+// classifying every point against its sides gives.
+TEST(FindExtremum, AgreesWithClassifyingEveryPoint)
+{
+    struct Case {
+        const char* name;
+        int levels;
+        double corruptShare;
+    };
+    const Case cases[] = {{"ties", 3, 0}, {"many levels", 50, 0}, {"corrupt", 6, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> level(0, c.levels - 1);
+        std::uniform_int_distribution<int> step(1, 3);
+        std::bernoulli_distribution corrupt(c.corruptShare);
+        std::vector<VPoint> points;
+        double x = 0;
+        for (int i = 0; i < 4000; ++i) {
+            x += 0.25 * step(rng);
+            points.emplace_back(x, level(rng), corrupt(rng));
+        }
+        const double neighbourhood = 1;
+        std::vector<std::pair<double, int>> expected;
+        for (std::size_t t = 0; t < points.size(); ++t) {
+            const double at = points[t].coord;
+            if (!(points.back().coord - at > neighbourhood))
+                continue;
+            std::size_t leftBegin = t;
+            while (leftBegin > 0 && at - points[leftBegin - 1].coord <= neighbourhood)
+                --leftBegin;
+            std::size_t rightEnd = t + 1;
+            while (rightEnd < points.size() && points[rightEnd].coord - at < neighbourhood)
+                ++rightEnd;
+            const std::span<const VPoint> all(points);
+            const int32_t kind = VFindExtremum::Classify(points[t], all.subspan(leftBegin, t - leftBegin),
+                                                         all.subspan(t + 1, rightEnd - t - 1));
+            if (kind != 0)
+                expected.emplace_back(at, kind);
+        }
+        std::vector<std::pair<double, int>> got;
+        for (const VExtremumPtr& e : Extremes(neighbourhood, 10, points))
+            got.emplace_back(e->GetCoord(), e->GetKind());
+        ASSERT_GT(expected.size(), 100u);
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST(FindExtremum, TestingTrailsByTheWindowAndFinishUsesTheNeighbourhood)

@@ -151,6 +151,67 @@ TEST(Wave, Queries)
     EXPECT_TRUE(gap.IsFlatAtMiddle(2, 1e-9));
 }
 
+namespace {
+
+// The spread of the values near the middle the plain way: every sample the
+// wave shows, tested for its distance.
+double SpreadNearMiddle(const VWave& w, double length)
+{
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    for (const VPoint& q : w.GetPoints()) {
+        if (!(std::fabs(q.coord - w.GetMiddle()) <= length / 2))
+            continue;
+        if (!any) {
+            low = high = q.value;
+            any = true;
+        } else if (q.value < low) {
+            low = q.value;
+        } else if (q.value > high) {
+            high = q.value;
+        }
+    }
+    return high - low;
+}
+
+}  // namespace
+
+// On a run in either order the samples near the middle are found by halving;
+// a sample exactly half the length from the middle counts, the 1 m margins
+// beyond the ends still bound the samples, and a NaN value first near the
+// middle leaves nothing flat. The values rise along the run, so that the
+// outermost samples taken make the spread; each answer must be the plain
+// one, just at and just above the spread.
+TEST(Wave, FlatAtMiddleAgreesWithLookingAtEverySample)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> level(0, 9);
+    std::vector<VPoint> rising;
+    for (int i = 0; i <= 160; ++i)
+        rising.emplace_back(0.25 * i, i == 70 ? std::nan("") : i + 0.1 * level(rng));
+    std::vector<VPoint> falling(rising.rbegin(), rising.rend());
+    std::vector<VPoint> shuffled = rising;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    const std::vector<VPoint>* runs[] = {&rising, &falling, &shuffled};
+    const double lengths[] = {0, 0.5, 1.5, 2.5, 8, 13, 60, std::nan("")};
+    for (const auto* run : runs) {
+        const auto store = std::make_shared<const std::vector<VPoint>>(*run);
+        for (const double x1 : {4.0, 17.5, 17.75, 35.0}) {
+            for (const double x2 : {5.0, 12.25, 20.0, 39.0}) {
+                const VWave w(VPoint(x1, 0), VPoint(x2, 0), store);
+                for (const double length : lengths) {
+                    SCOPED_TRACE(::testing::Message() << x1 << " - " << x2 << " length " << length);
+                    const double spread = SpreadNearMiddle(w, length);
+                    EXPECT_EQ(w.IsFlatAtMiddle(length, spread), false);
+                    const double above = std::nextafter(spread, 1e9);
+                    EXPECT_EQ(w.IsFlatAtMiddle(length, above), above > spread);
+                }
+            }
+        }
+    }
+}
+
 TEST(Wave, SplitInBothDirections)
 {
     const VWave up(VPoint(0, 0), VPoint(30, 30), Ramp(0, 30));
@@ -245,6 +306,18 @@ TEST(FindWave, WithholdingAtItsBounds)
         {"check bit clear", 30, 0, 0, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
         {"only another bit set", 30, 0, 2, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, false},
         {"the check bit among others", 30, 0, 3, {{100, 10, 1}, {100.5, 12, 1}, {101, -3, -1}}, true},
+        {"a value that is no number between keeps the greatest",
+         30,
+         0,
+         1,
+         {{100, 10, 1}, {100.25, std::nan(""), 1}, {100.5, 12, 1}, {101, -3, -1}},
+         true},
+        {"a value that is no number between keeps the least",
+         30,
+         0,
+         1,
+         {{100, -3, -1}, {100.25, std::nan(""), -1}, {100.5, -5, -1}, {101, 10, 1}},
+         true},
     };
     for (const Case& c : cases) {
         VFindWave finder(c.maxLength, c.minAmplitude, c.flags);
@@ -383,6 +456,26 @@ TEST(WaveFilter, HistoryReachesBackOneHundredMetres)
     }
 }
 
+TEST(WaveFilter, AWaveThatLeftTheHistoryNoLongerBoundsTheLaterOnes)
+{
+    // Falling waves at 50..51 m and 45..155 m; the rising wave over 40..56 m
+    // holds the first and is dropped. Once a wave at 150..160 m has pushed
+    // the first out of the history, the rising wave over 47..195 m holds
+    // only the second, which starts below it: it passes. The points at 30
+    // and 190 m release the clusters in between.
+    const VWavePtr inner = Wave(50, 10, 51, 0);
+    const VWavePtr longer = Wave(45, 10, 155, 0);
+    const VWavePtr first = Wave(40, 0, 56, 10);
+    const VWavePtr last = Wave(47, 0, 195, 10);
+    const std::vector<VWavePtr> waves{inner,   longer, first, Wave(30, 0, 30, 0), Wave(150, 0, 160, 10),
+                                      Wave(190, 0, 190, 0), last};
+    VWaveFilter filter(true, 3, 5);
+    const auto out = Filter(filter, waves);
+    EXPECT_EQ(std::find(out.begin(), out.end(), first), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), last), out.end());
+    EXPECT_EQ(out.size(), waves.size() - 1);
+}
+
 TEST(WaveFilter, OffPassesEverything)
 {
     VWaveFilter filter(false, 5, 2);
@@ -486,6 +579,90 @@ TEST(WaveFilter, AgreesWithTheRulesOnNoisySignals)
         ASSERT_EQ(got.size(), expected.size()) << direction;
         for (std::size_t i = 0; i < got.size(); ++i)
             ASSERT_EQ(got[i].get(), expected[i].get()) << direction << " wave " << i;
+    }
+}
+
+namespace {
+
+// The waves from each new extreme back to the six before it, as the wave
+// finder makes them, the extremes going 'step' a time on a 0.5 m grid.
+std::vector<VWavePtr> Clusters(std::mt19937& rng, double start, double step, int count)
+{
+    std::uniform_int_distribution<int> gap(1, 4);
+    std::uniform_real_distribution<double> value(0, 8);
+    std::vector<VPoint> extremes;
+    std::vector<VWavePtr> waves;
+    double x = start;
+    for (int i = 0; i < count; ++i) {
+        x += step * 0.5 * gap(rng);
+        extremes.emplace_back(x, value(rng));
+        const std::size_t from = extremes.size() > 7 ? extremes.size() - 7 : 0;
+        for (std::size_t k = extremes.size(); k-- > from;)
+            waves.push_back(Wave(extremes[k].coord, extremes[k].value, x, extremes.back().value));
+    }
+    return waves;
+}
+
+std::vector<VWavePtr> Scattered(std::mt19937& rng, int count)
+{
+    std::uniform_int_distribution<int> at(0, 120);
+    std::uniform_int_distribution<int> length(-20, 20);
+    std::uniform_real_distribution<double> value(0, 8);
+    std::vector<VWavePtr> waves;
+    for (int i = 0; i < count; ++i) {
+        const double x = 0.5 * at(rng);
+        waves.push_back(Wave(x, value(rng), x + 0.5 * length(rng), value(rng)));
+    }
+    return waves;
+}
+
+}  // namespace
+
+// The filter answers a cluster at once when the history's spans came in the
+// order of a ride going forward (larger ends never falling) or back (smaller
+// ends never rising), and looks at each span otherwise. Each order, on a
+// 0.5 m grid so that ends coincide, must let through what the rules do.
+TEST(WaveFilter, AgreesWithTheRulesInEveryOrderOfSpans)
+{
+    struct Case {
+        const char* name;
+        std::vector<VWavePtr> (*make)(std::mt19937&);
+    };
+    const Case cases[] = {
+        {"forward", [](std::mt19937& rng) { return Clusters(rng, 0, 1, 300); }},
+        {"back", [](std::mt19937& rng) { return Clusters(rng, 0, -1, 300); }},
+        {"turning back",
+         [](std::mt19937& rng) {
+             auto waves = Clusters(rng, 0, 1, 60);
+             const auto back = Clusters(rng, waves.back()->GetSecond().coord, -1, 60);
+             waves.insert(waves.end(), back.begin(), back.end());
+             return waves;
+         }},
+        {"no order", [](std::mt19937& rng) { return Scattered(rng, 1500); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        const std::vector<VWavePtr> waves = c.make(rng);
+        VWaveFilter filter(true, 3, 5);
+        ReferenceFilter reference(3, 5);
+        std::vector<VWavePtr> got, expected;
+        for (const VWavePtr& w : waves) {
+            filter.Put(w);
+            reference.Put(w, expected);
+            for (; filter.Ready(); filter.Pop())
+                got.push_back(filter.Front());
+        }
+        filter.Finish();
+        reference.Flush(expected);
+        for (; filter.Ready(); filter.Pop())
+            got.push_back(filter.Front());
+        // Some waves are dropped and most pass, so both answers are tried.
+        ASSERT_LT(expected.size(), waves.size());
+        ASSERT_GT(expected.size(), waves.size() / 4);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].get(), expected[i].get()) << "wave " << i << " " << *got[i];
     }
 }
 
