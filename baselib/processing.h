@@ -130,8 +130,10 @@ namespace processing_detail {
 // Moves the first item of a source into a target. The item leaves the source
 // even when the target throws: it is then lost unless the target kept it,
 // but never delivered twice.
-template <class T>
-inline void MoveFront(VDataOut<T>& source, VDataIn<T>& target)
+// Generic over the two sides so that a holder of final stages calls them
+// directly (see PassReady).
+template <class Source, class Target>
+inline void MoveFront(Source& source, Target& target)
 {
     try {
         target.Put(source.Front());
@@ -152,6 +154,15 @@ VDataIn<T>& MoveReady(VDataOut<T>& source, std::type_identity_t<VDataIn<T>>& tar
     while (source.Ready())
         processing_detail::MoveFront(source, target);
     return target;
+}
+
+// MoveReady on the stages' own types, for a holder that knows them: calls of
+// final classes then go straight to them instead of through the interfaces.
+template <class Source, class Target>
+void PassReady(Source& source, Target& target)
+{
+    while (source.Ready())
+        processing_detail::MoveFront(source, target);
 }
 
 // At the end of the data: Flushes the source, then, while it is not Empty,
@@ -210,7 +221,7 @@ public:
             Stage& source = *stages_[i - 1];
             Stage& target = *stages_[i];
             while (source.Ready())
-                processing_detail::MoveFront<T>(source, target);
+                processing_detail::MoveFront(source, target);
         }
     }
 
@@ -229,7 +240,7 @@ public:
             Stage& target = *stages_[i];
             source.Flush();
             while (!source.Empty())
-                processing_detail::MoveFront<T>(source, target);
+                processing_detail::MoveFront(source, target);
         }
         stages_.back()->Flush();
     }

@@ -6,27 +6,6 @@
 
 #include "calclib/intake/mvparameter.h"
 
-namespace {
-
-// MoveReady on the members' own types: the compiler knows each stage, so the
-// calls of every frame go straight to it. An item leaves the source also when
-// the target throws, as with MoveReady.
-template <class Source, class Target>
-void PassReady(Source& source, Target& target)
-{
-    while (source.Ready()) {
-        try {
-            target.Put(source.Front());
-        } catch (...) {
-            source.Pop();
-            throw;
-        }
-        source.Pop();
-    }
-}
-
-}  // namespace
-
 VWaveChainParameters GetWaveChainParameters(VWaveFamily family, const VWaveContext& context)
 {
     switch (family) {
