@@ -24,6 +24,8 @@ VRideSettings ResolveRideSettings(const VDetectOptions& detect, const VCalcOptio
     s.switchSideCorrection = sideCorrection.IsYes() ? 1 : sideCorrection.IsValue(L"Нет") ? 0 : -1;
     s.speedChangeAlgorithm = SPEED_CHANGE_ALGORITHM::Instance().value;
     s.wearRestrictionByMaxValue = WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value;
+    s.detectSideways = DETECT_SIDEWAYS::Instance().value;
+    s.symmetricRich = SYMMETRIC_RICH::Instance().value;
     return s;
 }
 

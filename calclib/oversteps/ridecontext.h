@@ -13,6 +13,7 @@
 // keeps alive for the ride's length; a neighbour the ride has not got is
 // null.
 
+#include <functional>
 #include <memory>
 
 #include "calclib/intake/coordcorrection.h"
@@ -47,10 +48,20 @@ struct VRideSettings {
     // Tuning values of the ".debug" file.
     int speedChangeAlgorithm = 1;            // SPEED_CHANGE_ALGORITHM
     bool wearRestrictionByMaxValue = false;  // WEAR_RESTRICTION_BY_MAX_VALUE
+    bool detectSideways = false;             // DETECT_SIDEWAYS
+    bool symmetricRich = false;              // SYMMETRIC_RICH
 };
 
 // The settings of two option sets and the tuning file.
 VRideSettings ResolveRideSettings(const VDetectOptions& detect, const VCalcOptions& calc);
+
+// The operator's three printing switches of the kilometre sheets as they
+// stand at one moment.
+struct VSheetPrinting {
+    bool geometry = false;
+    bool extra = false;
+    bool extra2230 = false;
+};
 
 struct VRideContext {
     // The option sets as they were when the ride started; never null in a
@@ -70,6 +81,10 @@ struct VRideContext {
     // The norms the deviation records and detectors judge by.
     const VDetectTables* penaltyTables = nullptr;
     const VConditionMakers* conditionMakers = nullptr;
+    // The printing switches: the operator may change them during the ride,
+    // so they are asked at every kilometre the sheets take instead of being
+    // taken at the start; empty: nothing is printed.
+    std::function<VSheetPrinting()> sheetPrinting;
 };
 
 // A context of copies of the two option sets, its settings resolved from

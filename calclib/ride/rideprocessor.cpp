@@ -6,9 +6,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "baselib/speeds.h"
-#include "calclib/acquisition/mvconfig.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/aprinfo/ridefilename.h"
 #include "calclib/chain/riderecordercontrol.h"
@@ -23,20 +21,9 @@
 #include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
 
-VChainSwitches ReadChainSwitches()
-{
-    return {DETECT_SIDEWAYS::Instance().value, SYMMETRIC_RICH::Instance().value};
-}
-
 VChainSwitches ReadChainSwitches(const std::string& debugFilePath)
 {
     return {DETECT_SIDEWAYS(debugFilePath).value, SYMMETRIC_RICH(debugFilePath).value};
-}
-
-VSheetPrinting ReadPublishedSheetPrinting()
-{
-    const std::shared_ptr<const VMvConfig> config = VSingleton<VMvConfig>::Snapshot();
-    return {config->PrintingGeometry, config->PrintingExtra, config->PrintingExtra2330};
 }
 
 VMvRideProcessor::VMvRideProcessor(std::shared_ptr<VRideDetector> expressDetector,
@@ -64,11 +51,8 @@ VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
       printQueue_(std::move(setup.printQueue)),
       switches_(setup.switches),
       clock_(std::move(setup.clock)),
-      printing_(std::move(setup.printing)),
       situation_(std::make_unique<VSituation>())
 {
-    if (!printing_)
-        printing_ = ReadPublishedSheetPrinting;
     if (!expressDetector_)
         expressDetector_ = MakeOwnExpressDetector();
     Route();
@@ -161,7 +145,8 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
 
     WriteSectionStartLogs(situation, options, rideFolder_, rideFileName);
 
-    const VChainSwitches switches = switches_ ? *switches_ : ReadChainSwitches();
+    const VChainSwitches switches =
+        switches_ ? *switches_ : VChainSwitches{context->settings.detectSideways, context->settings.symmetricRich};
     const auto mainChain = MakeRideStages(PlanMainChain(options), *context, stages.writer, notifier_);
     const auto processingChain =
         MakeRideStages(PlanProcessingChain(options, switches), *context, stages.writer, notifier_);
@@ -343,7 +328,7 @@ void VMvRideProcessor::Pump(bool flush)
 // switches as they stand decide for every kilometre.
 void VMvRideProcessor::SetPrintSwitches()
 {
-    const VSheetPrinting printing = printing_();
+    const VSheetPrinting printing = context_ && context_->sheetPrinting ? context_->sheetPrinting() : VSheetPrinting{};
     section_.sheets->SetPrintGeometry(printing.geometry);
     section_.sheets->SetPrintExtra(printing.extra);
     section_.sheets->SetPrintExtra2230(printing.extra2230);

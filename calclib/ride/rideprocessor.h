@@ -16,7 +16,7 @@
 //   sheets -> print queue
 //
 // BuildChain opens a route section: its ride folder and recording, the
-// process-wide track situation of its a-priori data, the ride context every
+// section's track situation of its a-priori data, the ride context every
 // stage is made with, the stages the decoding modes ask for, and two logs.
 // Finish closes it and leaves the section's end files.
 //
@@ -123,24 +123,14 @@ struct VRideProcessorSetup {
     VSheetMaker sheets;
     std::shared_ptr<VPrintQueueAccess> printQueue;
     // The tuning switches DETECT_SIDEWAYS and SYMMETRIC_RICH; unset: those
-    // of the ".debug" file, read once per process.
+    // of the ride context (the ".debug" file, read once per process).
     std::optional<VChainSwitches> switches;
     // The local time that names the ride folder; empty: the computer's clock.
     std::function<VTime()> clock;
-    // The printing switches as the operator has set them now, asked at every
-    // kilometre the sheets take (they may change during the ride); empty:
-    // those of the program configuration published last.
-    std::function<VSheetPrinting()> printing;
 };
 
-// The tuning switches of the chain from the ".debug" file of the
-// configuration folder, each read once per process at its first use.
-VChainSwitches ReadChainSwitches();
-// The same from a given file, read now.
+// The tuning switches of the chain from a given ".debug" file, read now.
 VChainSwitches ReadChainSwitches(const std::string& debugFilePath);
-// The printing switches of the program configuration published last (the
-// settings dialog publishes it).
-VSheetPrinting ReadPublishedSheetPrinting();
 
 class VMvRideProcessor {
 public:
@@ -245,7 +235,6 @@ private:
     std::shared_ptr<VPrintQueueAccess> printQueue_;
     std::optional<VChainSwitches> switches_;
     std::function<VTime()> clock_;
-    std::function<VSheetPrinting()> printing_;
     // The ride's situation: one object for the processor's life, so that the
     // express detector, which outlives the sections, reads each section's
     // situation through the same address.

@@ -14,6 +14,7 @@
 
 #include "baselib/processing.h"
 #include "baselib/vtime.h"
+#include "calclib/oversteps/ridecontext.h"
 
 class VMVKmData;
 
@@ -34,13 +35,6 @@ public:
     virtual void SetPrintGeometry(bool print) = 0;
     virtual void SetPrintExtra(bool print) = 0;
     virtual void SetPrintExtra2230(bool print) = 0;
-};
-
-// The operator's three printing switches as they stand at one moment.
-struct VSheetPrinting {
-    bool geometry = false;
-    bool extra = false;
-    bool extra2230 = false;
 };
 
 // The print queue of the ride's sheets.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "baselib/singleton.h"
+#include "calclib/acquisition/mvconfig.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/norms/detecttables.h"
@@ -43,5 +44,12 @@ VRideContext MakeProcessRideContext(VSituation* situation)
     context.correction = ProcessCoordCorrection();
     context.penaltyTables = InstalledPenaltyTables();
     context.conditionMakers = FindConditionMakers();
+    context.sheetPrinting = ReadPublishedSheetPrinting;
     return context;
+}
+
+VSheetPrinting ReadPublishedSheetPrinting()
+{
+    const std::shared_ptr<const VMvConfig> config = VSingleton<VMvConfig>::Snapshot();
+    return {config->PrintingGeometry, config->PrintingExtra, config->PrintingExtra2330};
 }

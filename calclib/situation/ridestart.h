@@ -12,7 +12,8 @@
 // before they are loaded), the process-wide track situation as its reading
 // and writing roles (null before one is installed), the process-wide
 // coordinate correction, and the penalty tables, condition makers and
-// kilometre assessment installed now (null or empty when none are). The
+// kilometre assessment installed now (null or empty when none are), and
+// the published program configuration's printing switches. The
 // situation is handed the ride's decoding modes (VSituation::SetRideOptions),
 // so that its answers follow the ride, not the options published later.
 VRideContext MakeProcessRideContext();
@@ -22,3 +23,7 @@ class VSituation;
 // The same over the ride's own situation instead of the process-wide one
 // (told the ride's decoding modes likewise); null: the context has none.
 VRideContext MakeProcessRideContext(VSituation* situation);
+
+// The printing switches of the program configuration published last (the
+// settings dialog publishes it); the process ride context's sheetPrinting.
+VSheetPrinting ReadPublishedSheetPrinting();
