@@ -21,7 +21,9 @@
 
 namespace fuzz_support {
 
-inline float ByteValue(uint8_t byte)
+// A byte as a channel value: -128 NaN, 127 and -127 the infinities, any
+// other byte its signed value in steps of `step`.
+inline float ByteValue(uint8_t byte, float step = 0.5f)
 {
     const auto v = static_cast<int8_t>(byte);
     if (v == -128)
@@ -30,7 +32,7 @@ inline float ByteValue(uint8_t byte)
         return std::numeric_limits<float>::infinity();
     if (v == -127)
         return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v) / 2;
+    return static_cast<float>(v) * step;
 }
 
 inline void RequireFiniteRecord(const VOverstepPtr& o)

@@ -41,14 +41,7 @@ using VStage = VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr>;
 
 double Gauge(uint8_t byte)
 {
-    const auto v = static_cast<int8_t>(byte);
-    if (v == -128)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (v == 127)
-        return std::numeric_limits<double>::infinity();
-    if (v == -127)
-        return -std::numeric_limits<double>::infinity();
-    return 1520 + v / 2.0;
+    return 1520.0 + fuzz_support::ByteValue(byte);
 }
 
 template <class Detector>

@@ -64,14 +64,7 @@ public:
 
 float Value(uint8_t byte, float base)
 {
-    const auto v = static_cast<int8_t>(byte);
-    if (v == -128)
-        return std::numeric_limits<float>::quiet_NaN();
-    if (v == 127)
-        return std::numeric_limits<float>::infinity();
-    if (v == -127)
-        return -std::numeric_limits<float>::infinity();
-    return base + static_cast<float>(v) / 4;
+    return base + fuzz_support::ByteValue(byte, 0.25f);
 }
 
 void Sound(VConstantValueCheck<float>& slot, float value, bool corrupt)

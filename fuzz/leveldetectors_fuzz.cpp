@@ -46,17 +46,11 @@ namespace {
 float Value(uint8_t byte)
 {
     const auto v = static_cast<int8_t>(byte);
-    if (v == -128)
-        return std::numeric_limits<float>::quiet_NaN();
-    if (v == 127)
-        return std::numeric_limits<float>::infinity();
-    if (v == -127)
-        return -std::numeric_limits<float>::infinity();
     if (v == 126)
         return 152;
     if (v == 125)
         return 80;
-    return static_cast<float>(v) / 2;
+    return fuzz_support::ByteValue(byte);
 }
 
 void CheckRecord(const VOverstepPtr& o, bool graded)
