@@ -112,7 +112,6 @@ const VSpeed& GetNotSetSpeed()
 void VSpeeds::Refresh()
 {
     present_ = 0;
-    maxHeld_ = kHeld;
     const VSpeed* best = nullptr;
     VTrainCategory bestCategory = 0;
     for (const auto& [k, v] : speeds_) {
@@ -127,8 +126,7 @@ void VSpeeds::Refresh()
             bestCategory = k;
         }
     }
-    if (best && bestCategory < kHeld)
-        maxHeld_ = static_cast<uint8_t>(bestCategory);
+    maxCategory_ = best ? bestCategory : static_cast<VTrainCategory>(kHeld);
 }
 
 VSpeeds::VSpeeds(VSpeed v)
@@ -167,22 +165,6 @@ const VSpeed& VSpeeds::FindSpeed(VTrainCategory k) const
         return kNotSet;  // held when present
     auto it = speeds_.find(k);
     return it == speeds_.end() ? kNotSet : it->second;
-}
-
-const VSpeed& VSpeeds::FindMaxSpeed() const
-{
-    const VSpeed* best = nullptr;
-    for (const auto& [k, v] : speeds_) {
-        if (!best) {
-            best = &v;
-            continue;
-        }
-        if (!best->IsSet())
-            break;  // nothing beats an entry that is not set
-        if (!v.IsSet() || v.GetValue() > best->GetValue())
-            best = &v;
-    }
-    return best ? *best : kNotSet;
 }
 
 bool VSpeeds::HasSpeed(VTrainCategory k) const

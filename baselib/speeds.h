@@ -114,7 +114,7 @@ public:
     VSpeeds& operator=(const VSpeeds&) = default;
     // A set moved from is left empty, its held copies too.
     VSpeeds(VSpeeds&& other) noexcept
-        : speeds_(std::move(other.speeds_)), held_(other.held_), present_(other.present_), maxHeld_(other.maxHeld_)
+        : speeds_(std::move(other.speeds_)), held_(other.held_), present_(other.present_), maxCategory_(other.maxCategory_)
     {
         other.Clear();
     }
@@ -124,7 +124,7 @@ public:
             speeds_ = std::move(other.speeds_);
             held_ = other.held_;
             present_ = other.present_;
-            maxHeld_ = other.maxHeld_;
+            maxCategory_ = other.maxCategory_;
             other.Clear();
         }
         return *this;
@@ -162,7 +162,10 @@ public:
 
     // The largest entry; an entry that is not set counts as larger than any
     // speed; the first in category order wins among equals.
-    const VSpeed& GetMaxSpeed() const { return maxHeld_ < kHeld ? held_[maxHeld_] : FindMaxSpeed(); }
+    const VSpeed& GetMaxSpeed() const
+    {
+        return maxCategory_ < kHeld ? held_[maxCategory_] : FindSpeed(maxCategory_);
+    }
     // GetMaxSpeed with the flag set, else GetPassFreightMaxSpeed.
     const VSpeed& GetTopSpeed(bool allCategories) const;
     const VSpeed& GetPassFreightMaxSpeed() const;
@@ -209,26 +212,25 @@ private:
     static constexpr std::size_t kHeld = 14;
     // GetSpeed of a category not held below.
     const VSpeed& FindSpeed(VTrainCategory k) const;
-    // GetMaxSpeed when the largest entry is not held below.
-    const VSpeed& FindMaxSpeed() const;
     // Takes the held copies from the map again; after every change of it.
     void Refresh();
     void Clear()
     {
         speeds_.clear();
         present_ = 0;
-        maxHeld_ = kHeld;
+        maxCategory_ = kHeld;
     }
 
     Map speeds_;
     // The per-frame readers ask for one category or the largest speed many
     // times per set, so the speeds of categories 0 ... 13 are also held
     // in place (present_ has the bit of each one in the map) with the
-    // category of the largest entry (kHeld when there is none or it is
-    // another category): a read walks no tree, and a copy stays plain.
+    // category of the largest entry (kHeld when there is none, which the
+    // map then answers as not set): a read walks no tree, and a copy stays
+    // plain.
     std::array<VSpeed, kHeld> held_{};
     uint16_t present_ = 0;
-    uint8_t maxHeld_ = kHeld;
+    VTrainCategory maxCategory_ = kHeld;
 };
 
 // Per category: b's speed when it is less than a's (VSpeed::operator<), else a's.
