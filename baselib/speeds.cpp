@@ -316,10 +316,11 @@ void VSpeeds::ReduceSpeed(VTrainCategory k, int32_t v)
     }
     if (k == 1 && HasSpeed(2)) {
         const VSpeed freight = GetSpeed(1);
-        if (freight < GetSpeed(2))
+        if (freight < GetSpeed(2)) {
             speeds_[2] = freight;
+            Refresh();
+        }
     }
-    Refresh();
 }
 
 int VSpeeds::Pack(VPackedSpeeds& words) const
