@@ -125,6 +125,22 @@ protected:
     Queue output_;
 };
 
+// A vector used as a queue whose live items are those from `first` on: the
+// taken ones before it are dropped once none is live, or once they are at
+// least `least` and half of all; `first` then starts at 0 again. The vector
+// keeps its storage, where a deque would free and take its blocks again.
+template <class T, class A>
+void DropTakenFront(std::vector<T, A>& items, std::size_t& first, std::size_t least)
+{
+    if (first == items.size()) {
+        items.clear();
+        first = 0;
+    } else if (first >= least && 2 * first >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(first));
+        first = 0;
+    }
+}
+
 namespace processing_detail {
 
 // Moves the first item of a source into a target. The item leaves the source

@@ -178,14 +178,8 @@ void VFindExcess::Pop()
     // Let go at once, so that the excess is free for a later run.
     output_[head_].reset();
     ++head_;
-    if (head_ == output_.size()) {
-        output_.clear();
-        head_ = 0;
-    } else if (head_ >= 64 && 2 * head_ >= output_.size()) {
-        // A holder that never drains the queue still keeps it short.
-        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
+    // A holder that never drains the queue still keeps it short.
+    DropTakenFront(output_, head_, 64);
 }
 
 bool VFindExcess::OnlyMine(const VExcessPtr& excess) const

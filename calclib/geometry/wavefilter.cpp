@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "baselib/processing.h"
 #include "calclib/geometry/stagerecords.h"
 
 namespace {
@@ -136,14 +137,7 @@ void VWaveFilter::SpanIndex::Insert(double begin, double end)
 void VWaveFilter::SpanIndex::EraseOldest()
 {
     ++first_;
-    // The spans gone at the front are dropped once they are half of all.
-    if (first_ == spans_.size()) {
-        spans_.clear();
-        first_ = 0;
-    } else if (first_ >= 64 && 2 * first_ >= spans_.size()) {
-        spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(first_));
-        first_ = 0;
-    }
+    DropTakenFront(spans_, first_, 64);
 }
 
 template <class Key>
@@ -230,9 +224,5 @@ void VWaveFilter::FlushPending()
             history_[historyFirst_].index->EraseOldest();
         ++historyFirst_;
     }
-    // The waves gone at the front are dropped once they are half of all.
-    if (historyFirst_ >= 64 && 2 * historyFirst_ >= history_.size()) {
-        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(historyFirst_));
-        historyFirst_ = 0;
-    }
+    DropTakenFront(history_, historyFirst_, 64);
 }

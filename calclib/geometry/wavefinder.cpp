@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "baselib/processing.h"
 #include "calclib/geometry/stagerecords.h"
 
 namespace {
@@ -34,11 +35,7 @@ void VFindWave::Put(const VExtremumPtr& extremum)
     const double newest = held_.back()->GetCoord();
     while (first_ < held_.size() && std::fabs(held_[first_]->GetCoord() - newest) > maxLength_)
         held_[first_++].reset();
-    // The extrema gone at the front are dropped once they are half of all.
-    if (first_ >= 32 && 2 * first_ >= held_.size()) {
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(first_));
-        first_ = 0;
-    }
+    DropTakenFront(held_, first_, 32);
 }
 
 void VFindWave::Finish()
