@@ -162,16 +162,6 @@ inline void MoveFront(Source& source, Target& target)
 
 }  // namespace processing_detail
 
-// During the data: while the source is Ready, puts its Front into the target
-// and Pops it. Returns the target.
-template <class T>
-VDataIn<T>& MoveReady(VDataOut<T>& source, std::type_identity_t<VDataIn<T>>& target)
-{
-    while (source.Ready())
-        processing_detail::MoveFront(source, target);
-    return target;
-}
-
 // MoveReady on the stages' own types, for a holder that knows them: calls of
 // final classes then go straight to them instead of through the interfaces.
 template <class Source, class Target>
@@ -179,6 +169,15 @@ void PassReady(Source& source, Target& target)
 {
     while (source.Ready())
         processing_detail::MoveFront(source, target);
+}
+
+// During the data: while the source is Ready, puts its Front into the target
+// and Pops it. Returns the target.
+template <class T>
+VDataIn<T>& MoveReady(VDataOut<T>& source, std::type_identity_t<VDataIn<T>>& target)
+{
+    PassReady(source, target);
+    return target;
 }
 
 // At the end of the data: Flushes the source, then, while it is not Empty,
@@ -233,12 +232,8 @@ public:
         EnsureStage();
         stages_.front()->Put(item);
         // The count is read again on every pass: a stage may add stages.
-        for (std::size_t i = 1; i < stages_.size(); ++i) {
-            Stage& source = *stages_[i - 1];
-            Stage& target = *stages_[i];
-            while (source.Ready())
-                processing_detail::MoveFront(source, target);
-        }
+        for (std::size_t i = 1; i < stages_.size(); ++i)
+            PassReady(*stages_[i - 1], *stages_[i]);
     }
 
     bool Ready() const override { return Last().Ready(); }
