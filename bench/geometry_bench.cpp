@@ -13,7 +13,6 @@
 //
 //   build/bench/bench/geometry_bench [km]
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
