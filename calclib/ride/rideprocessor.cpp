@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "baselib/debugoption.h"
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
@@ -20,11 +19,6 @@
 #include "calclib/ride/sectionfiles.h"
 #include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
-
-VChainSwitches ReadChainSwitches(const std::string& debugFilePath)
-{
-    return {DETECT_SIDEWAYS(debugFilePath).value, SYMMETRIC_RICH(debugFilePath).value};
-}
 
 VMvRideProcessor::VMvRideProcessor(std::shared_ptr<VRideDetector> expressDetector,
                                    std::shared_ptr<VOperatorNotifier> notifier)

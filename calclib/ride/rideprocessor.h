@@ -129,9 +129,6 @@ struct VRideProcessorSetup {
     std::function<VTime()> clock;
 };
 
-// The tuning switches of the chain from a given ".debug" file, read now.
-VChainSwitches ReadChainSwitches(const std::string& debugFilePath);
-
 class VMvRideProcessor {
 public:
     // The express detector lives as long as the processor; the notifier
