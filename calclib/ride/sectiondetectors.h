@@ -38,8 +38,6 @@ public:
     void Flush() override;
     void Finish() override;
 
-    const VMVKmProcessor& Get() const { return *km_; }
-
 private:
     std::unique_ptr<VMVKmProcessor> km_;
 };
