@@ -106,7 +106,6 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
 
     VRideSectionStages stages;
     stages.writer = std::make_shared<VParameterWriter>(recorder_.get());
-    stages.kmAggregator = std::make_shared<VKmDataAggregator>();
     if (sheetMaker_) {
         VSheetStart sheets;
         sheets.rideFolder = rideFolder_;
@@ -122,19 +121,13 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
         stages.sheets = sheetMaker_(sheets);
     }
     stages.context = context;
-    stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
+    const VSectionStageStart sectionStart{context.get(), rideFolder_, rideFileName};
     if (sectionStageMaker_) {
-        sectionStageMaker_(VSectionStageStart{context.get(), rideFolder_, rideFileName}, stages);
+        stages.kmAggregator = std::make_shared<VKmDataAggregator>();
+        stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
+        sectionStageMaker_(sectionStart, stages);
     } else {
-        VRideSectionStages made = MakeSectionStages(*context, rideFolder_, rideFileName);
-        stages.geometry = std::move(made.geometry);
-        stages.extra = std::move(made.extra);
-        stages.service = std::move(made.service);
-        stages.railGaps = std::move(made.railGaps);
-        stages.kmAggregator = std::move(made.kmAggregator);
-        stages.kmProcessor = std::move(made.kmProcessor);
-        stages.kmRater = std::move(made.kmRater);
-        stages.report = std::move(made.report);
+        FillSectionStages(sectionStart, stages);
     }
 
     WriteSectionStartLogs(situation, options, rideFolder_, rideFileName);

@@ -117,7 +117,7 @@ struct VRideProcessorSetup {
     // Required by BuildChain and the recording members.
     std::shared_ptr<VRideRecorderControl> recorder;
     // Empty: the section's real detectors and kilometre stages
-    // (MakeSectionStages).
+    // (FillSectionStages).
     VSectionStageMaker sectionStages;
     // Empty: the ride draws no sheets. Null queue: drawn pages are dropped.
     VSheetMaker sheets;

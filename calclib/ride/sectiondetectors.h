@@ -57,6 +57,12 @@ VRideSectionStages MakeSectionStages(const VRideContext& context, const std::wst
 VRideSectionStages MakeSectionStages(const VGeometryContext& context, const std::wstring& rideFolder,
                                      const std::wstring& rideFileName);
 
+// The section stage maker the ride processor uses when given none: the
+// stages MakeSectionStages makes for the start's context, folder and file
+// name put into their slots (the writer, the sheets and the chains are left
+// as they are).
+void FillSectionStages(const VSectionStageStart& start, VRideSectionStages& stages);
+
 // The ride's express detector, for the ride processor's constructor: the
 // members the ride's options call for.
 std::shared_ptr<VRideDetector> MakeExpressDetector(const VRideContext& context);
