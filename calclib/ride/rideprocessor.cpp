@@ -232,6 +232,17 @@ void ReportFailure(VFrameErrorReporter& errors, Step&& step)
     }
 }
 
+// During the data the items ready in the source go on to the target; at the
+// end (`flush`) the source is flushed and emptied into it.
+template <class T>
+void PassOn(VDataOut<T>& source, std::type_identity_t<VDataIn<T>>& target, bool flush)
+{
+    if (flush)
+        FlushInto<T>(source, target);
+    else
+        MoveReady<T>(source, target);
+}
+
 }  // namespace
 
 void VMvRideProcessor::Put(const VMvParameter& frame)
@@ -268,46 +279,25 @@ void VMvRideProcessor::PutFrame(VRideFramePtr frame)
 // and empties it.
 void VMvRideProcessor::DrainFrames(bool flush)
 {
-    auto move = [flush](VDataOut<VRideFramePtr>& source, VDataIn<VRideFramePtr>& target) {
-        if (flush)
-            FlushInto(source, target);
-        else
-            MoveReady(source, target);
-    };
-    move(mainChain_, *afterMain_);
-    move(processingChain_, *afterProcessing_);
-
-    move(expressChain_, *expressDetector_);
+    PassOn<VRideFramePtr>(mainChain_, *afterMain_, flush);
+    PassOn<VRideFramePtr>(processingChain_, *afterProcessing_, flush);
+    PassOn<VRideFramePtr>(expressChain_, *expressDetector_, flush);
 }
 
 void VMvRideProcessor::Pump(bool flush)
 {
     // The express detector lives across sections, so its Flush (not Finish)
     // ends the section: what it holds back reaches this section's results.
-    if (flush)
-        FlushInto<VOverstepPtr>(*expressDetector_, expressOversteps_);
-    else
-        MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
-
-    for (VRideDetector* detector : detectors_) {
-        if (flush)
-            FlushInto<VOverstepPtr>(*detector, *deviations_);
-        else
-            MoveReady<VOverstepPtr>(*detector, *deviations_);
-    }
-    VMultipleIn<VRideKmPtr>& kilometres = *kilometres_;
+    PassOn<VOverstepPtr>(*expressDetector_, expressOversteps_, flush);
+    for (VRideDetector* detector : detectors_)
+        PassOn<VOverstepPtr>(*detector, *deviations_, flush);
 
     VRideKmProcessor& km = *section_.kmProcessor;
     VRideKmStage& rater = *section_.kmRater;
     if (section_.sheets && (flush || km.Ready()))
         SetPrintSwitches();
-    if (flush) {
-        FlushInto<VRideKmPtr>(km, rater);
-        FlushInto<VRideKmPtr>(rater, kilometres);
-    } else {
-        MoveReady<VRideKmPtr>(km, rater);
-        MoveReady<VRideKmPtr>(rater, kilometres);
-    }
+    PassOn<VRideKmPtr>(km, rater, flush);
+    PassOn<VRideKmPtr>(rater, *kilometres_, flush);
     MovePages(flush);
 }
 
