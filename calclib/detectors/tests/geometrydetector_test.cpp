@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 #include <tuple>
+#include <utility>
 
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
@@ -296,28 +297,38 @@ struct Seen {
     bool split;
 };
 
-std::vector<Seen> RidePits(const std::wstring& instruction, std::vector<double>& coords)
+// The deviations the geometry detector finds over the 3 km of the ride: the
+// pits above on the left rail's slight trend, the other rail and the
+// alignments on the same trend, the gauge and the cross level as given and
+// the mean cross level following meanLevel.
+std::vector<VOverstepPtr> RideWithPits(const std::wstring& instruction, VShape width, VShape level,
+                                       VShape meanLevel)
 {
     VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
     VGeometryOverstepDetector detector(ride.GeometryContext());
     VFrameStream stream({.startCoord = 0, .frameStep = 0.25});
-    std::vector<VShape> shapes = {Trend(0.001)};
+    std::vector<VShape> pits = {Trend(0.001)};
     for (const RidePit& p : kRidePits)
-        shapes.push_back(Dip(p.start, p.length, p.depth));
-    stream.Slot(&VMvImportedParameter::pitLeft, Sum(shapes));
-    // Flat: the cross level and its mean 0, the other rail and the
-    // alignments on the same slight trend.
-    // The gauge at its norm of 1520 mm throughout.
-    stream.Slot(&VMvImportedParameter::width, Constant(1520));
-    stream.Slot(&VMvImportedParameter::level, Constant(0))
+        pits.push_back(Dip(p.start, p.length, p.depth));
+    stream.Slot(&VMvImportedParameter::pitLeft, Sum(pits))
+        .Slot(&VMvImportedParameter::width, std::move(width))
+        .Slot(&VMvImportedParameter::level, std::move(level))
         .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
         .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
         .Slot(&VMvImportedParameter::richRight, Trend(0.001));
-    stream.Tweak([](std::size_t, VMvParameter& f) {
-        f.computed[VMvParameter::kMidLevel].value = 0;
-        f.computed[VMvParameter::kMidLevel].corrupt = f.computed[VMvParameter::kMidLevel].corruptIn = false;
+    stream.Tweak([meanLevel = std::move(meanLevel)](std::size_t, VMvParameter& f) {
+        VFloatSlot& mean = f.computed[VMvParameter::kMidLevel];
+        mean.value = static_cast<float>(meanLevel(f.correctedAbsCoord));
+        mean.corrupt = mean.corruptIn = false;
     });
-    const auto out = FeedFrames(detector, stream.Frames(12001));
+    return FeedFrames(detector, stream.Frames(12001));
+}
+
+std::vector<Seen> RidePits(const std::wstring& instruction, std::vector<double>& coords)
+{
+    // Flat: the cross level and its mean 0; the gauge at its norm of 1520 mm
+    // throughout.
+    const auto out = RideWithPits(instruction, Constant(1520), Constant(0), Constant(0));
     std::vector<Seen> seen;
     for (const auto& o : out) {
         coords.push_back(o->GetCoord());
@@ -440,25 +451,9 @@ double GaugeRise(double x)
 // mean does not see, and the gauge rise above.
 std::vector<VOverstepPtr> MilestoneRide(const std::wstring& instruction)
 {
-    VGeometryRide ride(Options(instruction, {{L"WIDTH_SOURCE", L"стандарт"}}));
-    VGeometryOverstepDetector detector(ride.GeometryContext());
-    VFrameStream stream({.startCoord = 0, .frameStep = 0.25});
-    std::vector<VShape> pits = {Trend(0.001)};
-    for (const RidePit& p : kRidePits)
-        pits.push_back(Dip(p.start, p.length, p.depth));
     const VShape levelPlateau = Plateau(1600, 1630, 22, 40);
-    stream.Slot(&VMvImportedParameter::pitLeft, Sum(pits))
-        .Slot(&VMvImportedParameter::width, Sum({Constant(1520), Plateau(1400, 1405, 30), GaugeRise}))
-        .Slot(&VMvImportedParameter::level, Sum({levelPlateau, Dip(2200, 5, 17), Dip(2720, 5, 16)}))
-        .Slot(&VMvImportedParameter::pitRight, Trend(0.001))
-        .Slot(&VMvImportedParameter::richLeft, Trend(0.001))
-        .Slot(&VMvImportedParameter::richRight, Trend(0.001));
-    stream.Tweak([levelPlateau](std::size_t, VMvParameter& f) {
-        VFloatSlot& mean = f.computed[VMvParameter::kMidLevel];
-        mean.value = static_cast<float>(levelPlateau(f.correctedAbsCoord));
-        mean.corrupt = mean.corruptIn = false;
-    });
-    return FeedFrames(detector, stream.Frames(12001));
+    return RideWithPits(instruction, Sum({Constant(1520), Plateau(1400, 1405, 30), GaugeRise}),
+                        Sum({levelPlateau, Dip(2200, 5, 17), Dip(2720, 5, 16)}), levelPlateau);
 }
 
 // What the milestone assertion compares of a deviation.
