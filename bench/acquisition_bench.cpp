@@ -6,7 +6,6 @@
 // longest the queue grew and the peak memory; the best of three runs.
 
 #include <pthread.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/resourceusage.h"
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
 #include "calclib/intake/testing/framefile.h"
@@ -28,13 +28,6 @@ namespace {
 
 constexpr size_t kFrames = 400000;
 constexpr size_t kPool = 4096;
-
-long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 double Seconds(clockid_t id)
 {
@@ -162,6 +155,6 @@ int main()
     Print("replay (fast, no pacing)", replay);
     std::filesystem::remove(file);
     std::printf("peak memory %ld MB; frame record %zu bytes; the car sends about 222 frames/s at 200 km/h\n",
-                PeakMemoryKb() / 1024, sizeof(VMvImportedParameter));
+                PeakKilobytes() / 1024, sizeof(VMvImportedParameter));
     return 0;
 }

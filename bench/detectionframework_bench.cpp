@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/detectionframework_bench [frames]
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,6 @@
 //
 //   build/bench/bench/extraparams_bench [km]
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>

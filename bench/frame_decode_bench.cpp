@@ -16,9 +16,8 @@
 #include <new>
 #include <vector>
 
-#include <time.h>
-
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/intake/framedecoder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/ridemaker.h"
@@ -44,15 +43,6 @@ std::vector<VMeasurementFrame> MakePool()
     return maker.Frames(kPool);
 }
 
-// Processor time of this thread, which a loaded machine distorts less than
-// the wall clock.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 constexpr int kRuns = 5;
 
 // The best of kRuns runs of the body, by wall clock and by processor time
@@ -67,9 +57,9 @@ void Measure(const char* what, Body body)
     for (int run = 0; run < kRuns; ++run) {
         const uint64_t allocationsBefore = AllocationCount();
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = CpuSeconds();
+        const double cpuStart = ThreadProcessorSeconds();
         check = body();
-        const double cpu = CpuSeconds() - cpuStart;
+        const double cpu = ThreadProcessorSeconds() - cpuStart;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         allocations = AllocationCount() - allocationsBefore;
         if (run == 0 || wall < bestWall)

@@ -13,7 +13,6 @@
 //
 //   build/bench/bench/framestages_bench [km]
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -15,8 +15,6 @@
 //
 //   build/bench/bench/gaugedetectors_bench [km]
 
-#include <time.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,15 +111,6 @@ private:
     VSpeeds speeds_ = VSpeeds(120, 80);
 };
 
-// The processor time of this thread, which a loaded machine distorts less
-// than the wall clock.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Totals {
     double seconds = 0;
     double cpuSeconds = 0;
@@ -140,7 +129,7 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::vec
     std::size_t e = 0;
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ThreadProcessorSeconds();
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = 1000 + 0.25 * static_cast<double>(i);
         while (e < events.size() && events[e].at + events[e].length + 2 * events[e].ramp < x)
@@ -178,7 +167,7 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::vec
         }
     }
     totals.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    totals.cpuSeconds = CpuSeconds() - cpuStart;
+    totals.cpuSeconds = ThreadProcessorSeconds() - cpuStart;
     totals.allocations = AllocationCount() - before;
     return totals;
 }

@@ -13,12 +13,10 @@
 //
 //   build/bench/bench/geometry_bench [km]
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <numbers>
 #include <vector>

@@ -8,8 +8,6 @@
 // allocations of the intake counted exactly (in all and per frame), and the
 // peak memory after 10 km and at the end of the ride.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +18,7 @@
 
 #include "baselib/singleton.h"
 #include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/measurecollector.h"
@@ -38,13 +37,6 @@ constexpr size_t kPool = 4096;
 constexpr size_t kBurst = 64;  // frames the receiver queues between two drains
 // The measured way is 0.3 % long against the railway.
 constexpr double kWheelError = 1.003;
-
-long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 }  // namespace
 
@@ -114,7 +106,7 @@ int main()
             VCoordCorrection::Instance().BindMarkers(measured, options);
             ++nextKm;
             if (nextKm == 11)
-                memoryAt10Km = PeakMemoryKb();
+                memoryAt10Km = PeakKilobytes();
         }
 
         const uint64_t allocationsBefore = AllocationCount();
@@ -153,6 +145,6 @@ int main()
         std::printf("correction: %zu lines, mean error %.3f m/km, last frame corrected to %.1f m (railway %.1f m)\n",
                     c.GetLineCount(), c.GetMeanError(), lastCoord, kStart + kRideLength - kFrameStep);
     }
-    std::printf("peak memory: %ld kB after 10 km, %ld kB after 100 km\n", memoryAt10Km, PeakMemoryKb());
+    std::printf("peak memory: %ld kB after 10 km, %ld kB after 100 km\n", memoryAt10Km, PeakKilobytes());
     return received == total ? 0 : 1;
 }

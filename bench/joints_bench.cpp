@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "baselib/singleton.h"
+#include "bench/resourceusage.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/joints/jointdataset.h"
 #include "calclib/options/detectoptions.h"
@@ -137,13 +137,6 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Processor time of the process, which a machine busy with other work does
-// not stretch as it stretches the wall clock.
-double CpuSeconds()
-{
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 } // namespace
 
 int main()
@@ -153,11 +146,11 @@ int main()
     VComplexJointList list;
     list.SetDetectionRange(6.0);
 
-    const double c0 = CpuSeconds();
+    const double c0 = ProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const bool assessed = list.Assess(ride);
     const auto t1 = std::chrono::steady_clock::now();
-    const double c1 = CpuSeconds();
+    const double c1 = ProcessorSeconds();
     if (!assessed) {
         std::printf("assessment failed\n");
         return 1;
@@ -188,11 +181,11 @@ int main()
     }
     VComplexJointList paired;
     paired.SetDetectionRange(6.0);
-    const double c2 = CpuSeconds();
+    const double c2 = ProcessorSeconds();
     const auto t2 = std::chrono::steady_clock::now();
     paired.Pair(left, right);
     const auto t3 = std::chrono::steady_clock::now();
-    const double c3 = CpuSeconds();
+    const double c3 = ProcessorSeconds();
 
     const int queries = 100000;
     size_t near = 0, welded = 0;
@@ -203,7 +196,7 @@ int main()
         welded += list.HasWeldedJointNear(at, q % 2 ? 1 : -1);
     }
     const auto t4 = std::chrono::steady_clock::now();
-    const double c4 = CpuSeconds();
+    const double c4 = ProcessorSeconds();
 
     std::printf("ride: %llu points, %zu recorded deviations\n",
                 static_cast<unsigned long long>(ride.GetAbsCoord().GetCount()), ride.GetRecordedOversteps().size());

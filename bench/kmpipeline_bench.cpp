@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,7 +168,7 @@ Totals Run(std::size_t frames, Pipeline& p)
     Totals t;
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
-    const std::clock_t cpuStart = std::clock();
+    const double cpuStart = ProcessorSeconds();
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = 0.25 * static_cast<double>(i);
         const VFramePtr& f = pool[i % kPool];
@@ -197,7 +196,7 @@ Totals Run(std::size_t frames, Pipeline& p)
         t.kilometres += MoveKilometres(p, true);
     }
     t.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    t.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    t.cpuSeconds = ProcessorSeconds() - cpuStart;
     t.allocations = AllocationCount() - before;
     return t;
 }

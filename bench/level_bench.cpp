@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/level_bench [km]
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -12,8 +12,6 @@
 //
 //   build/bench/bench/pointstage_bench [points per family]
 
-#include <time.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -83,15 +81,6 @@ constexpr Family kFamilies[] = {
 
 using Clock = std::chrono::steady_clock;
 
-// Processor time of this thread, which a loaded machine distorts less than
-// the wall clock.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Result {
     double nsPerPoint = 0;
     double cpuNsPerPoint = 0;
@@ -137,7 +126,7 @@ Result Run(const Family& f, std::size_t total)
     const uint64_t allocationsBefore = AllocationCount();
     uint64_t allocationsAtWarmUp = allocationsBefore;
     const auto start = Clock::now();
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ThreadProcessorSeconds();
     for (std::size_t i = 0; i < total; ++i) {
         if (i == warmUp)
             allocationsAtWarmUp = AllocationCount();
@@ -155,7 +144,7 @@ Result Run(const Family& f, std::size_t total)
     filter.Finish();
     drainWaves();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpuSeconds = CpuSeconds() - cpuStart;
+    const double cpuSeconds = ThreadProcessorSeconds() - cpuStart;
     const uint64_t allocationsAfter = AllocationCount();
     const double n = static_cast<double>(total);
     r.nsPerPoint = seconds * 1e9 / n;

@@ -12,7 +12,6 @@
 //
 //   build/bench/bench/wavedetectors_bench [km]
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>

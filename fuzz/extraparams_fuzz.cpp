@@ -47,9 +47,8 @@ using Stage = VDataProcessor<VFramePtr, VOverstepPtr>;
 
 void CheckRecord(const VOverstepPtr& o)
 {
+    fuzz_support::RequireFiniteRecord(o);
     const VOverstepData& d = o->GetData();
-    Require(std::isfinite(d.value) && std::isfinite(d.length), "value and length finite");
-    Require(std::isfinite(d.begin) && std::isfinite(d.end) && std::isfinite(d.coord), "coordinates finite");
     Require(std::isfinite(d.maxValue) && std::isfinite(d.minValue), "measured values finite");
 }
 

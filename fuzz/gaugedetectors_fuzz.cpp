@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,25 +56,18 @@ void CheckRecord(const VOverstepPtr& o)
     Require(std::isfinite(d.maxValue) && std::isfinite(d.minValue), "extremes finite");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 1)
-        return 0;
-    fuzz_support::KeepLogSmall();
-    // One ride per choice of the first byte, made once: the option sets
-    // cost more than a short input.
-    static std::map<int, std::pair<std::unique_ptr<VGaugeRide>, VGaugeContext>> rides;
-    const int choice = data[0] & 31;
-    auto found = rides.find(choice);
-    if (found == rides.end()) {
-        auto ride = std::make_unique<VGaugeRide>(choice & 1 ? L"ЦП-617" : L"ЦДИ-436/р");
-        FakeTrackSituation& t = ride->track;
+// The ride of each choice of the first byte's five bits, made once: its
+// option sets cost more than a short input.
+struct Ride {
+    VGaugeRide ride;
+    VGaugeContext context;
+    explicit Ride(uint8_t choice) : ride(choice & 1 ? L"ЦП-617" : L"ЦДИ-436/р")
+    {
+        FakeTrackSituation& t = ride.track;
         t.Set(&VTrackSituation::GetSpeeds, VSpeeds(140, 90));
-        ride->tuning.roundToLess = (choice & 2) != 0;
-        ride->tuning.wearExperimental = (choice & 4) != 0;
-        ride->tuning.showExcludedWidens = (choice & 8) == 0;
+        ride.tuning.roundToLess = (choice & 2) != 0;
+        ride.tuning.wearExperimental = (choice & 4) != 0;
+        ride.tuning.showExcludedWidens = (choice & 8) == 0;
         if (choice & 16) {
             t.Set(&VTrackSituation::GetCurveRadius, 600.0, 1010);
             t.Set(&VTrackSituation::GetZeroLineRadius, -600.0, 1010);
@@ -84,13 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t.Set(&VTrackSituation::GetMinNormWidth, 1524.0, 1010);
             t.Set(&VTrackSituation::GetNormWidthElementKind, 4, 1010);
             t.Set(&VTrackSituation::IsGauge1520OnSpala, true, 1010);
-            ride->Add(FakeObjectKind::FrogZone, 1020, 1025);
+            ride.Add(FakeObjectKind::FrogZone, 1020, 1025);
             t.objects.push_back(FakeSwitch(VInterval(1030, 1040, true, true)));
         }
-        const VGaugeContext context = ride->Context();
-        found = rides.emplace(choice, std::make_pair(std::move(ride), context)).first;
+        context = ride.Context();
     }
-    const VGaugeContext& c = found->second.second;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    fuzz_support::KeepLogSmall();
+    const VGaugeContext& c = fuzz_support::MadeOnce<Ride, 32>(data[0]).context;
 
     // The detectors in pairs of the two instruction variants.
     using Maker = std::unique_ptr<VStage> (*)(const VGaugeContext&);

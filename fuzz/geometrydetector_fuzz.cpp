@@ -10,7 +10,6 @@
 // Curves of the working lines lie every 300 m. Then Finish, Flush and the
 // drain. No crash; every record released once, its numbers finite; the
 // arranger never holds more than the frames could have made.
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>

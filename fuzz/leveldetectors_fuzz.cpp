@@ -11,7 +11,6 @@
 // are flushed at every change of kilometre. No crash, no endless loop,
 // every record's numbers finite, the graded records at least 1 m long, and
 // the analyser holds no frame after a flush.
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -103,14 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return spec;
         }
     };
-    static std::array<std::unique_ptr<Rides>, 4> made;
-    std::unique_ptr<Rides>& rides = made[data[0] & 3];
-    if (!rides)
-        rides = std::make_unique<Rides>(data[0]);
-    VLevelRide& rideOther = rides->other;
+    Rides& rides = fuzz_support::MadeOnce<Rides, 4>(data[0]);
+    VLevelRide& rideOther = rides.other;
     rideOther.levels.switches.clear();
-    const VLevelContext& contextOther = rides->contextOther;
-    const VLevelContext& context436 = rides->context436;
+    const VLevelContext& contextOther = rides.contextOther;
+    const VLevelContext& context436 = rides.context436;
     static const bool installed = InstallConditionMakers(std::make_shared<VDetectorConditionMakers>(contextOther));
     (void)installed;
 

@@ -8,7 +8,6 @@
 // crash, no endless loop, every record's numbers finite. A fuzzing run
 // drives one of the five first-stage detectors per input (picked by the
 // input's length) for speed; a replay drives all five.
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>

@@ -2,17 +2,16 @@
 
 #include <stdexcept>
 
-#include "baselib/debugoption.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 
-VExtraTuning ResolveExtraTuning()
+VExtraTuning ResolveExtraTuning(const VRideSettings& settings)
 {
     VExtraTuning t;
-    t.displayWearRange = DISPLAY_WEAR_RANGE::Instance().value;
-    t.switchXTolerance = SWITCH_X_TOLERANCE::Instance().value;
-    t.enableControlCanting = ENABLE_CONTROL_CANTING::Instance().value;
+    t.displayWearRange = settings.displayWearRange;
+    t.switchXTolerance = settings.switchXTolerance;
+    t.enableControlCanting = settings.enableControlCanting;
     return t;
 }
 
@@ -37,5 +36,5 @@ VExtraContext MakeExtraContext(const VRideContext& ride, const VExtraTuning& tun
 
 VExtraContext MakeExtraContext(const VRideContext& ride)
 {
-    return MakeExtraContext(ride, ResolveExtraTuning());
+    return MakeExtraContext(ride, ResolveExtraTuning(ride.settings));
 }

@@ -28,8 +28,8 @@ struct VExtraTuning {
     bool enableControlCanting = false;       // ENABLE_CONTROL_CANTING
 };
 
-// The values of the tuning file (each read once per process, on first use).
-VExtraTuning ResolveExtraTuning();
+// The tuning file's values as the ride context resolved them.
+VExtraTuning ResolveExtraTuning(const VRideSettings& settings);
 
 struct VExtraContext {
     VRideContext ride;

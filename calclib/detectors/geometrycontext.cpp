@@ -2,13 +2,12 @@
 
 #include <stdexcept>
 
-#include "baselib/debugoption.h"
 
-VDynamicsTuning ResolveDynamicsTuning()
+VDynamicsTuning ResolveDynamicsTuning(const VRideSettings& settings)
 {
     VDynamicsTuning t;
-    t.verticalAccelerations = ENABLE_ACCELERATIONS_VERTICAL_DETECTOR::Instance().value;
-    t.accelerationLength = ACCELERATION_LENGTH::Instance().value;
+    t.verticalAccelerations = settings.verticalAccelerations;
+    t.accelerationLength = settings.accelerationLength;
     return t;
 }
 
@@ -29,5 +28,5 @@ VGeometryContext MakeGeometryContext(const VRideContext& ride, const VWaveSituat
                                      const VLevelSituation* levels, const VGeometrySituation* geometry)
 {
     return MakeGeometryContext(MakeLevelContext(MakeWaveContext(ride, waves), levels), geometry,
-                               ResolveDynamicsTuning());
+                               ResolveDynamicsTuning(ride.settings));
 }

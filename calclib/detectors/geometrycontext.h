@@ -20,8 +20,8 @@ struct VDynamicsTuning {
     double accelerationLength = 10.0;    // ACCELERATION_LENGTH, m
 };
 
-// The values of the tuning file (each read once per process, on first use).
-VDynamicsTuning ResolveDynamicsTuning();
+// The tuning file's values as the ride context resolved them.
+VDynamicsTuning ResolveDynamicsTuning(const VRideSettings& settings);
 
 struct VGeometryContext {
     VWaveContext wave;

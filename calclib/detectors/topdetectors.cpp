@@ -115,7 +115,8 @@ VExtraOverstepDetector::VExtraOverstepDetector(const VRideContext& context) : VO
     if (cdi436 && yes(L"USE_GRADIENT"))
         deviations.AddStage(std::make_shared<VProfileOverstepDetector>(extra));
     if (cdi436 && yes(L"APPLY_PLAN_PROFILE_OVERSTEPS"))
-        deviations.AddStage(std::make_shared<VAccelerationOverstepDetector>(context, ResolveDynamicsTuning()));
+        deviations.AddStage(
+            std::make_shared<VAccelerationOverstepDetector>(context, ResolveDynamicsTuning(context.settings)));
 }
 
 // ------------------------------------------------------------------ service

@@ -26,6 +26,11 @@ VRideSettings ResolveRideSettings(const VDetectOptions& detect, const VCalcOptio
     s.wearRestrictionByMaxValue = WEAR_RESTRICTION_BY_MAX_VALUE::Instance().value;
     s.detectSideways = DETECT_SIDEWAYS::Instance().value;
     s.symmetricRich = SYMMETRIC_RICH::Instance().value;
+    s.displayWearRange = DISPLAY_WEAR_RANGE::Instance().value;
+    s.switchXTolerance = SWITCH_X_TOLERANCE::Instance().value;
+    s.enableControlCanting = ENABLE_CONTROL_CANTING::Instance().value;
+    s.verticalAccelerations = ENABLE_ACCELERATIONS_VERTICAL_DETECTOR::Instance().value;
+    s.accelerationLength = ACCELERATION_LENGTH::Instance().value;
     return s;
 }
 

@@ -50,6 +50,11 @@ struct VRideSettings {
     bool wearRestrictionByMaxValue = false;  // WEAR_RESTRICTION_BY_MAX_VALUE
     bool detectSideways = false;             // DETECT_SIDEWAYS
     bool symmetricRich = false;              // SYMMETRIC_RICH
+    double displayWearRange = 15.0;          // DISPLAY_WEAR_RANGE
+    double switchXTolerance = 5.0;           // SWITCH_X_TOLERANCE
+    bool enableControlCanting = false;       // ENABLE_CONTROL_CANTING
+    bool verticalAccelerations = false;      // ENABLE_ACCELERATIONS_VERTICAL_DETECTOR
+    double accelerationLength = 10.0;        // ACCELERATION_LENGTH, m
 };
 
 // The settings of two option sets and the tuning file.

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "baselib/debugoption.h"
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
@@ -20,11 +19,6 @@
 #include "calclib/ride/sectionfiles.h"
 #include "calclib/situation/ridestart.h"
 #include "calclib/situation/situation.h"
-
-VChainSwitches ReadChainSwitches(const std::string& debugFilePath)
-{
-    return {DETECT_SIDEWAYS(debugFilePath).value, SYMMETRIC_RICH(debugFilePath).value};
-}
 
 VMvRideProcessor::VMvRideProcessor(std::shared_ptr<VRideDetector> expressDetector,
                                    std::shared_ptr<VOperatorNotifier> notifier)
@@ -112,7 +106,6 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
 
     VRideSectionStages stages;
     stages.writer = std::make_shared<VParameterWriter>(recorder_.get());
-    stages.kmAggregator = std::make_shared<VKmDataAggregator>();
     if (sheetMaker_) {
         VSheetStart sheets;
         sheets.rideFolder = rideFolder_;
@@ -128,19 +121,13 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
         stages.sheets = sheetMaker_(sheets);
     }
     stages.context = context;
-    stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
+    const VSectionStageStart sectionStart{context.get(), rideFolder_, rideFileName};
     if (sectionStageMaker_) {
-        sectionStageMaker_(VSectionStageStart{context.get(), rideFolder_, rideFileName}, stages);
+        stages.kmAggregator = std::make_shared<VKmDataAggregator>();
+        stages.railGaps = std::make_shared<VMvZazorExtractor>(*context);
+        sectionStageMaker_(sectionStart, stages);
     } else {
-        VRideSectionStages made = MakeSectionStages(*context, rideFolder_, rideFileName);
-        stages.geometry = std::move(made.geometry);
-        stages.extra = std::move(made.extra);
-        stages.service = std::move(made.service);
-        stages.railGaps = std::move(made.railGaps);
-        stages.kmAggregator = std::move(made.kmAggregator);
-        stages.kmProcessor = std::move(made.kmProcessor);
-        stages.kmRater = std::move(made.kmRater);
-        stages.report = std::move(made.report);
+        FillSectionStages(sectionStart, stages);
     }
 
     WriteSectionStartLogs(situation, options, rideFolder_, rideFileName);
@@ -245,6 +232,17 @@ void ReportFailure(VFrameErrorReporter& errors, Step&& step)
     }
 }
 
+// During the data the items ready in the source go on to the target; at the
+// end (`flush`) the source is flushed and emptied into it.
+template <class T>
+void PassOn(VDataOut<T>& source, std::type_identity_t<VDataIn<T>>& target, bool flush)
+{
+    if (flush)
+        FlushInto<T>(source, target);
+    else
+        MoveReady<T>(source, target);
+}
+
 }  // namespace
 
 void VMvRideProcessor::Put(const VMvParameter& frame)
@@ -281,46 +279,25 @@ void VMvRideProcessor::PutFrame(VRideFramePtr frame)
 // and empties it.
 void VMvRideProcessor::DrainFrames(bool flush)
 {
-    auto move = [flush](VDataOut<VRideFramePtr>& source, VDataIn<VRideFramePtr>& target) {
-        if (flush)
-            FlushInto(source, target);
-        else
-            MoveReady(source, target);
-    };
-    move(mainChain_, *afterMain_);
-    move(processingChain_, *afterProcessing_);
-
-    move(expressChain_, *expressDetector_);
+    PassOn<VRideFramePtr>(mainChain_, *afterMain_, flush);
+    PassOn<VRideFramePtr>(processingChain_, *afterProcessing_, flush);
+    PassOn<VRideFramePtr>(expressChain_, *expressDetector_, flush);
 }
 
 void VMvRideProcessor::Pump(bool flush)
 {
     // The express detector lives across sections, so its Flush (not Finish)
     // ends the section: what it holds back reaches this section's results.
-    if (flush)
-        FlushInto<VOverstepPtr>(*expressDetector_, expressOversteps_);
-    else
-        MoveReady<VOverstepPtr>(*expressDetector_, expressOversteps_);
-
-    for (VRideDetector* detector : detectors_) {
-        if (flush)
-            FlushInto<VOverstepPtr>(*detector, *deviations_);
-        else
-            MoveReady<VOverstepPtr>(*detector, *deviations_);
-    }
-    VMultipleIn<VRideKmPtr>& kilometres = *kilometres_;
+    PassOn<VOverstepPtr>(*expressDetector_, expressOversteps_, flush);
+    for (VRideDetector* detector : detectors_)
+        PassOn<VOverstepPtr>(*detector, *deviations_, flush);
 
     VRideKmProcessor& km = *section_.kmProcessor;
     VRideKmStage& rater = *section_.kmRater;
     if (section_.sheets && (flush || km.Ready()))
         SetPrintSwitches();
-    if (flush) {
-        FlushInto<VRideKmPtr>(km, rater);
-        FlushInto<VRideKmPtr>(rater, kilometres);
-    } else {
-        MoveReady<VRideKmPtr>(km, rater);
-        MoveReady<VRideKmPtr>(rater, kilometres);
-    }
+    PassOn<VRideKmPtr>(km, rater, flush);
+    PassOn<VRideKmPtr>(rater, *kilometres_, flush);
     MovePages(flush);
 }
 

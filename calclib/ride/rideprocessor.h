@@ -117,7 +117,7 @@ struct VRideProcessorSetup {
     // Required by BuildChain and the recording members.
     std::shared_ptr<VRideRecorderControl> recorder;
     // Empty: the section's real detectors and kilometre stages
-    // (MakeSectionStages).
+    // (FillSectionStages).
     VSectionStageMaker sectionStages;
     // Empty: the ride draws no sheets. Null queue: drawn pages are dropped.
     VSheetMaker sheets;
@@ -128,9 +128,6 @@ struct VRideProcessorSetup {
     // The local time that names the ride folder; empty: the computer's clock.
     std::function<VTime()> clock;
 };
-
-// The tuning switches of the chain from a given ".debug" file, read now.
-VChainSwitches ReadChainSwitches(const std::string& debugFilePath);
 
 class VMvRideProcessor {
 public:

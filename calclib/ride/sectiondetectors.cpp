@@ -95,6 +95,21 @@ VRideSectionStages MakeSectionStages(const VGeometryContext& context, const std:
     return stages;
 }
 
+void FillSectionStages(const VSectionStageStart& start, VRideSectionStages& stages)
+{
+    if (!start.context)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    VRideSectionStages made = MakeSectionStages(*start.context, start.rideFolder, start.rideFileName);
+    stages.geometry = std::move(made.geometry);
+    stages.extra = std::move(made.extra);
+    stages.service = std::move(made.service);
+    stages.railGaps = std::move(made.railGaps);
+    stages.kmAggregator = std::move(made.kmAggregator);
+    stages.kmProcessor = std::move(made.kmProcessor);
+    stages.kmRater = std::move(made.kmRater);
+    stages.report = std::move(made.report);
+}
+
 std::shared_ptr<VRideDetector> MakeExpressDetector(const VRideContext& context)
 {
     return std::make_shared<VMVExpressDetector>(context);

@@ -38,8 +38,6 @@ public:
     void Flush() override;
     void Finish() override;
 
-    const VMVKmProcessor& Get() const { return *km_; }
-
 private:
     std::unique_ptr<VMVKmProcessor> km_;
 };
@@ -58,6 +56,12 @@ VRideSectionStages MakeSectionStages(const VRideContext& context, const std::wst
 // the one it holds.
 VRideSectionStages MakeSectionStages(const VGeometryContext& context, const std::wstring& rideFolder,
                                      const std::wstring& rideFileName);
+
+// The section stage maker the ride processor uses when given none: the
+// stages MakeSectionStages makes for the start's context, folder and file
+// name put into their slots (the writer, the sheets and the chains are left
+// as they are).
+void FillSectionStages(const VSectionStageStart& start, VRideSectionStages& stages);
 
 // The ride's express detector, for the ride processor's constructor: the
 // members the ride's options call for.

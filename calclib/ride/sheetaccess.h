@@ -14,7 +14,6 @@
 
 #include "baselib/processing.h"
 #include "baselib/vtime.h"
-#include "calclib/oversteps/ridecontext.h"
 
 class VMVKmData;
 

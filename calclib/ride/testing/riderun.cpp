@@ -168,15 +168,9 @@ struct VRideSession::Parts {
         // The section's own detectors and kilometre stages, the frames into
         // the kilometre processor noted.
         setup.sectionStages = [&outcome, &keep](const VSectionStageStart& section, VRideSectionStages& stages) {
-            VRideSectionStages made = MakeSectionStages(*section.context, section.rideFolder, section.rideFileName);
-            stages.geometry = std::move(made.geometry);
-            stages.extra = std::move(made.extra);
-            stages.service = std::move(made.service);
-            stages.railGaps = std::move(made.railGaps);
-            stages.kmAggregator = std::move(made.kmAggregator);
-            stages.kmProcessor = std::make_shared<TappedKmProcessor>(std::move(made.kmProcessor), outcome.chainOut, keep);
-            stages.kmRater = std::move(made.kmRater);
-            stages.report = std::move(made.report);
+            FillSectionStages(section, stages);
+            stages.kmProcessor =
+                std::make_shared<TappedKmProcessor>(std::move(stages.kmProcessor), outcome.chainOut, keep);
         };
         processor = std::make_unique<VMvRideProcessor>(std::move(setup));
     }

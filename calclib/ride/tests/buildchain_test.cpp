@@ -158,21 +158,8 @@ TEST_F(BuildChain, TheChainsWriterRecordsEveryFrame)
     }
 }
 
-TEST_F(BuildChain, TheTuningSwitchesAreReadAndAddTheirStages)
+TEST_F(BuildChain, TheTuningSwitchesAddTheirStages)
 {
-    // From the file: a key line "KEY = 1" sets the switch; a missing file
-    // or key leaves it off.
-    testing_support::WriteBytes(temp.file(".debug"), "DETECT_SIDEWAYS = 1\r\nSYMMETRIC_RICH=1\r\n");
-    VChainSwitches read = ReadChainSwitches(temp.file(".debug"));
-    EXPECT_TRUE(read.detectSideways);
-    EXPECT_TRUE(read.symmetricRich);
-    testing_support::WriteBytes(temp.file(".debug"), "DETECT_SIDEWAYS = 0\nSYMMETRIC_RICH_X = 1\n");
-    read = ReadChainSwitches(temp.file(".debug"));
-    EXPECT_FALSE(read.detectSideways);
-    EXPECT_FALSE(read.symmetricRich);
-    read = ReadChainSwitches(temp.file("missing"));
-    EXPECT_FALSE(read.detectSideways || read.symmetricRich);
-
     VRideProcessorSetup setup = MakeSetup();
     setup.switches = VChainSwitches{true, true};
     VMvRideProcessor processor(std::move(setup));
