@@ -348,13 +348,6 @@ void VMvCoordBinder::TakeReady(VMvParameter& target)
     NoteIssued(target.frameNumber);
 }
 
-void VMvCoordBinder::PopReady()
-{
-    const auto number = ready_.front()->frameNumber;
-    ready_.pop_front();
-    NoteIssued(number);
-}
-
 std::shared_ptr<VMvParameter> VMvCoordBinder::TakeReadyRecord()
 {
     std::shared_ptr<VMvParameter> record = std::move(ready_.front());

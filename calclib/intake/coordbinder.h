@@ -100,10 +100,6 @@ public:
     // Moves the first ready record into the target; a frame number that does
     // not follow the last one handed out is logged.
     void TakeReady(VMvParameter& target);
-    // The first ready record where it lies, and its removal, logged as by
-    // TakeReady: a consumer that copies the record anyway spares the move.
-    const VMvParameter& FrontReady() const { return *ready_.front(); }
-    void PopReady();
     // The first ready record itself, removed and logged as by TakeReady: the
     // binder keeps no reference to it, so a consumer that shares records
     // takes it over without a copy.

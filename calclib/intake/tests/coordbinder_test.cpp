@@ -168,7 +168,6 @@ TEST_F(BinderTest, ReadyRecordsAreHandedOverWhole)
     binder.SetSection(way_, 0, 1000.0, 9000.0, 1.0, false, false);
     for (int i = 0; i < 3; ++i)
         binder.Process(Frame(i, 5.0 + i));
-    EXPECT_EQ(binder.FrontReady().frameNumber, 0);
     std::shared_ptr<VMvParameter> first = binder.TakeReadyRecord();
     ASSERT_TRUE(first);
     EXPECT_EQ(first.use_count(), 1);
@@ -276,11 +275,11 @@ TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
     EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 2990.0);
 }
 
-// The numbers are checked whether the records are moved out or read where
-// they lie and then removed.
+// The numbers are checked whether the records are moved out or taken over
+// whole.
 TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
 {
-    for (const bool inPlace : {false, true}) {
+    for (const bool whole : {false, true}) {
         LogCapture log;
         VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
         binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
@@ -291,16 +290,16 @@ TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
                   (std::vector<std::wstring>{L"Пройденный путь 4.00 меньше предыдущего кадра 5.00 - "
                                              L"измерение пропущено (абс.к-та 101.00)"}));
         std::vector<VMvParameter> out;
-        if (inPlace) {
-            for (; binder.HasReady(); binder.PopReady())
-                out.push_back(binder.FrontReady());
+        if (whole) {
+            while (binder.HasReady())
+                out.push_back(*binder.TakeReadyRecord());
         } else {
             out = TakeAll(binder);
         }
-        ASSERT_EQ(out.size(), 2u) << inPlace;
-        EXPECT_EQ(out[0].frameNumber, 0) << inPlace;
-        EXPECT_EQ(out[1].frameNumber, 2) << inPlace;
-        EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"})) << inPlace;
+        ASSERT_EQ(out.size(), 2u) << whole;
+        EXPECT_EQ(out[0].frameNumber, 0) << whole;
+        EXPECT_EQ(out[1].frameNumber, 2) << whole;
+        EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{L"Выдан кадр с номером 2 после 0"})) << whole;
     }
 }
 
