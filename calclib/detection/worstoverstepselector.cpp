@@ -57,10 +57,7 @@ void VWorstOverstepSelector::Pop()
     // The newest selected deviation is held back, so the queue seldom runs
     // empty: the taken front is cut off once it is half of the queue, which
     // keeps the storage bounded without a new allocation.
-    if (head_ == output_.size() || (head_ >= 16 && 2 * head_ >= output_.size())) {
-        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
+    DropTakenFront(output_, head_, 16);
 }
 
 VInterval VWorstOverstepSelector::GetCoordRange() const
