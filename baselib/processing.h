@@ -164,8 +164,10 @@ inline void MoveFront(Source& source, Target& target)
 
 // MoveReady on the stages' own types, for a holder that knows them: calls of
 // final classes then go straight to them instead of through the interfaces.
+// Always inlined: it runs between every two stages of a frame, and left as a
+// call of its own it costs the wave detectors about 2 % of the ride's work.
 template <class Source, class Target>
-void PassReady(Source& source, Target& target)
+[[gnu::always_inline]] inline void PassReady(Source& source, Target& target)
 {
     while (source.Ready())
         processing_detail::MoveFront(source, target);
