@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "calclib/detection/testing/framestream.h"
+#include "calclib/detectors/combinations.h"
 #include "calclib/detectors/geometrydetector.h"
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/intake/mvparameter.h"
@@ -100,6 +102,44 @@ TEST(AssembledGroups, DistortionsReleasedApartStillFormTheirGroup)
     EXPECT_EQ(groups[0]->GetRange().end, 1326);
     // Three members above 16 mm.
     ExpectRestrictedTo60(*groups[0]);
+}
+
+// An alignment of the right rail (in a right-hand curve, so type 13) and a
+// distortion 5 m from it. A weak alignment 100 m on lets the first leave
+// its selector early; a pit 150 m on, let out by a weak pit after it, comes
+// next; the distortion leaves last, 300 m on. The pair must still be made.
+TEST(AssembledCombinations, APitReleasedBetweenTheMembersKeepsThePair)
+{
+    VGeometryRide ride(Cp515());
+    ride.track.Set(&VTrackSituation::GetCurveSide, 1, 0);
+    VGeometryOverstepDetector detector(ride.GeometryContext());
+    Channels c;
+    c.richRight.push_back(STurn(1300, 8, 20));
+    c.richRight.push_back(STurn(1400, 8, 6));
+    c.level.push_back(Dip(1301, 4, 18));
+    c.pitRight.push_back(Dip(1450, 1.5, 20));
+    c.pitRight.push_back(Dip(1480, 1.5, 10));
+    const auto out = FeedFrames(detector, MakeStream(1000, c).Frames(3000));
+    ASSERT_EQ(OfType(out, 6).size(), 2u);
+    ASSERT_EQ(OfType(out, 11).size(), 1u);
+    const auto pairs = OfType(out, 18);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_TRUE(pairs[0]->GetRange().Contains(1303));
+    EXPECT_TRUE(pairs[0]->GetRange().Contains(1308));
+    // Alignment 45 mm, distortion 18 mm: 60 km/h.
+    ExpectRestrictedTo60(*pairs[0]);
+}
+
+// The quick search of the combination history passes over what lies at
+// its bound or beyond: no speed may give a longer pairing distance.
+TEST(AssembledCombinations, NoPairingDistanceReachesTheSearchBound)
+{
+    const double bound = VRichAndPitCombinationDetector::kLongestPairingDistance;
+    EXPECT_EQ(bound, VRichAndDistortionCombinationDetector::kLongestPairingDistance);
+    double longest = CombinationDistanceForSpeed(VSpeed());
+    for (int32_t speed = 0; speed <= 1000; ++speed)
+        longest = std::max(longest, CombinationDistanceForSpeed(VSpeed(speed)));
+    EXPECT_EQ(longest, bound);
 }
 
 }  // namespace seams_test
