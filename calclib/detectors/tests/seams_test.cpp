@@ -142,4 +142,48 @@ TEST(AssembledCombinations, NoPairingDistanceReachesTheSearchBound)
     EXPECT_EQ(longest, bound);
 }
 
+// A degree-2 level run over [1000, 1100] m through a degree-2 distortion
+// at [1046, 1050] m (the zero level follows the dip, so the level run goes
+// on through it); the kilometre edge at 2000 m assesses the stretch. One
+// frame stepping back half a metre, as the odometer does at a stop, must
+// not turn the direction of travel and drop the distortion. One stepping
+// back into the distortion just after the car left it lies in it: it ends
+// the run there, and the 0.5 m behind it are too short for a record.
+TEST(AssembledLevel, AFrameSteppingBackKeepsTheDistortionSplit)
+{
+    struct Case {
+        double from;
+        double to;
+        double secondBegins;
+    };
+    for (const Case step : {Case{1020, 1020, 1050}, Case{1020, 1019.5, 1050}, Case{1051, 1049.5, 1051}}) {
+        SCOPED_TRACE(step.to);
+        VGeometryRide ride(Cp515());
+        const VShape dip = Dip(1046, 4, 13);
+        ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
+        for (double x = 1045; x <= 1055; x += 0.25)
+            ride.track.Set(&VTrackSituation::GetLevelZero, dip(x) - 15, x);
+        ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
+        VGeometryOverstepDetector detector(ride.GeometryContext());
+        Channels c;
+        c.level.push_back(dip);
+        c.level.push_back(Dip(1200, 4, 9.4));
+        VFrameStream stream = MakeStream(700, c);
+        stream.Tweak([step](std::size_t, VMvParameter& f) {
+            if (f.correctedAbsCoord == step.from)
+                f.absCoord = f.correctedAbsCoord = step.to;
+        });
+        const auto out = FeedFrames(detector, stream.Frames(5600));
+        const auto distortions = OfType(out, 11);
+        ASSERT_EQ(distortions.size(), 2u);
+        EXPECT_EQ(distortions[0]->GetDegree(), 2);
+        const auto levels = OfType(out, 9);
+        ASSERT_EQ(levels.size(), 2u);
+        EXPECT_EQ(levels[0]->GetRange().begin, 1000);
+        EXPECT_EQ(levels[0]->GetRange().end, 1046);
+        EXPECT_EQ(levels[1]->GetRange().begin, step.secondBegins);
+        EXPECT_EQ(levels[1]->GetRange().end, 1100);
+    }
+}
+
 }  // namespace seams_test
