@@ -15,6 +15,7 @@
 #include "calclib/detectors/testing/gaugetesting.h"
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/detectors/waveconditions.h"
+#include "calclib/detectors/waverecord.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/norms/normtable.h"
 #include "calclib/norms/richnormtable.h"
@@ -236,6 +237,125 @@ TEST(DistortionGroupPin, ExcludedOrOtherTypeIsNotCollected)
     }
 }
 
+// Under the instructions other than "ЦП-617" a pit group limits every speed
+// to 60 when three members lie above 15 mm (a distortion group: 16 mm), and
+// else lowers only the empty-train speed, with "прж"; a member at the floor
+// itself does not count.
+TEST(GroupRecordPin, MemberValueFloorOfTheCount)
+{
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(120, 80, 90));
+    const struct {
+        uint32_t type;
+        double floor;
+    } kinds[] = {{5, 15}, {11, 16}};
+    for (const auto& k : kinds) {
+        for (const double first : {k.floor, k.floor + 1}) {
+            const std::deque<VOverstepPtr> members{Dev(k.type, 1000, first, 2, 5), Dev(k.type, 1010, 20, 2, 5),
+                                                   Dev(k.type, 1020, 20, 2, 5)};
+            const auto group = k.type == 5 ? std::static_pointer_cast<VBasicOverstep>(
+                                                 MakePitGroupOverstep(members, ride.Context()))
+                                           : std::static_pointer_cast<VBasicOverstep>(
+                                                 MakeDistortionGroupOverstep(members, ride.Context()));
+            SCOPED_TRACE(testing::Message() << k.type << " " << first);
+            const bool counts = first > k.floor;
+            EXPECT_EQ(group->GetRestrictedSpeeds(), counts ? VSpeeds(60, 60, 60) : VSpeeds(120, 80, 60));
+            EXPECT_EQ(group->HasComment(L"прж", false), !counts);
+        }
+    }
+}
+
+// Under "ЦП-617" the group's search re-tests its members from degree 3:
+// pits of 22 mm (degree 3 at 120/80 km/h, not 4) keep it going, down to the
+// speeds where 22 mm is no longer degree 3 or 4.
+TEST(GroupRecordPin, SearchFromDegreeThree)
+{
+    VWaveRide ride(Spec(kCp));
+    const VWaveContext context = ride.Context();
+    const VSpeeds speeds(120, 80);
+    ASSERT_TRUE(VPitCondition(context, 3, speeds).Check(22, 2));
+    ASSERT_FALSE(VPitCondition(context, 4, speeds).Check(22, 2));
+    const std::deque<VOverstepPtr> members{Dev(5, 1000, 22, 3), Dev(5, 1010, 22, 3), Dev(5, 1020, 22, 3)};
+    const auto group = MakePitGroupOverstep(members, context);
+    const VSpeeds& r = group->GetRestrictedSpeeds();
+    EXPECT_TRUE(group->RestrictsSpeed());
+    EXPECT_FALSE(VPitCondition(context, 3, r).Check(22, 2) || VPitCondition(context, 4, r).Check(22, 2));
+    EXPECT_EQ(r, VSpeeds(60, 60));
+}
+
+// "3РП": the step-down goes on only while three members still count at the
+// restriction; with two of three counting it does not start.
+TEST(RichOrDistortionGroupPin, ThreeMembersMustCount)
+{
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(200, 80));
+    VScopedConditionMakers makers(std::make_shared<VDetectorConditionMakers>(ride.Context()));
+    const VSpeeds speeds(200, 80);
+    const std::deque<VOverstepPtr> two{Dev(13, 1000, 40, 4, 20, speeds), Dev(13, 1050, 40, 4, 20, speeds),
+                                       Dev(13, 1100, 5, 4, 20, speeds)};
+    const auto group = MakeRichOrDistortionGroupOverstep(two, ride.Context());
+    EXPECT_EQ(group->CountHighDegrees(ride.track), 2);
+    EXPECT_FALSE(group->RestrictsSpeed());
+    EXPECT_EQ(group->GetRestrictedSpeeds(), speeds);
+}
+
+// The pit group's coordinate side closes the windows more than 50 m past
+// the newest pit of the left window (else of the right one); the distortion
+// group's more than 100 m past its newest.
+TEST(GroupDetectorPin, CoordinateSideDistances)
+{
+    for (const double past : {50.0, 51.0}) {
+        VWaveRide ride;
+        VPitGroupDetector pits(ride.Context());
+        for (int i = 0; i < 3; ++i) {
+            pits.Put(Dev(5, 1000 + 10 * i, 20, 2));
+            pits.Put(Dev(6, 1000 + 10 * i, 20, 2));
+        }
+        pits.Put(1020 + past);
+        EXPECT_EQ(TakeAll(pits).size(), past > 50 ? 1u : 0u) << past;
+        VPitGroupDetector right(ride.Context());
+        right.Put(Dev(6, 1000, 20, 2));
+        right.Put(1000 + past);
+        right.Put(Dev(6, 1010, 20, 2));
+        right.Put(Dev(6, 1020, 20, 2));
+        for (int i = 0; i < 3; ++i)
+            right.Put(Dev(5, 1000 + 10 * i, 20, 2));
+        right.Flush();
+        // Closed after the first right pit, the right window holds two.
+        EXPECT_EQ(TakeAll(right).size(), past > 50 ? 0u : 1u) << past;
+    }
+    for (const double past : {100.0, 101.0}) {
+        VWaveRide ride;
+        ride.SetSpeeds(VSpeeds(120, 80, 90));
+        VDistortionGroupDetector twists(ride.Context());
+        twists.Put(Dev(11, 1000, 20, 2, 5));
+        twists.Put(Dev(11, 1010, 20, 2, 5));
+        twists.Put(1010 + past);
+        EXPECT_EQ(TakeAll(twists).size(), past > 100 ? 1u : 0u) << past;
+    }
+}
+
+// The distortion group keeps a distortion less than 30 m (end to end) from
+// the newest, and closes the window at 30 m.
+TEST(DistortionGroupPin, ThirtyMetresBetweenMembers)
+{
+    for (const double step : {24.0, 25.0}) {
+        VWaveRide ride(Spec(kCp));
+        ride.SetSpeeds(VSpeeds(120, 80, 90));
+        VDistortionGroupDetector detector(ride.Context());
+        // Ranges x - 2.5 to x + 2.5: 29 m and 30 m end to end.
+        for (int i = 0; i < 3; ++i)
+            detector.Put(Dev(11, 1000 + step * i, 20, 2, 5));
+        detector.Flush();
+        EXPECT_EQ(TakeAll(detector).size(), step == 24 ? 1u : 0u) << step;
+    }
+    VWaveRide ride;
+    EXPECT_TRUE(VDistortionGroupCondition().Accepts(*Dev(11, 1000, 20, 2, 5), ride.Context(), 0));
+    EXPECT_FALSE(VDistortionGroupCondition().Accepts(*Dev(11, 1000, 20, 1, 5), ride.Context(), 0));
+    EXPECT_FALSE(VDistortionGroupCondition().Accepts(*Dev(11, 1000, 20, 2, 5, VSpeeds(120, 80), 0, true),
+                                                     ride.Context(), 0));
+}
+
 // -------------------------------------------------------------- combinations
 
 // Under "ЦП-617" the pair's search re-tests its members from degree 3: a
@@ -280,6 +400,50 @@ TEST(CombinationPin, SearchFromDegreeThree)
         EXPECT_FALSE(VRichCondition(context, 3, r).Check(m[0]->GetValue(), m[0]->GetLength()) ||
                      VPitCondition(context, 3, r).Check(m[1]->GetValue(), m[1]->GetLength()));
     }
+}
+
+// The table of the pairs away from "ЦП-617", row by row: a pair just above
+// both values of a row is limited to that row's speed, one at either value
+// of the row only to the row before (or not at all before the first).
+TEST(CombinationPin, TableRowsAtTheirEdges)
+{
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(140, 90));
+    const struct {
+        uint32_t type;
+        double extent;
+        double rows[4][3];  // B above, A above, limit
+    } pairs[] = {{5, 2, {{15, 15, 120}, {20, 25, 60}, {25, 35, 40}, {30, 40, 15}}},
+                 {11, 5, {{12, 15, 120}, {16, 25, 60}, {20, 35, 40}, {25, 40, 15}}}};
+    for (const auto& p : pairs) {
+        for (int i = 0; i < 4; ++i) {
+            const double b = p.rows[i][0];
+            const double a = p.rows[i][1];
+            const int32_t limit = static_cast<int32_t>(p.rows[i][2]);
+            const VSpeeds before =
+                i == 0 ? VSpeeds(140, 90)
+                       : VSpeeds(std::min(140, static_cast<int32_t>(p.rows[i - 1][2])),
+                                 std::min(90, static_cast<int32_t>(p.rows[i - 1][2])));
+            auto make = [&](double av, double bv) {
+                const VOverstepPtr rich = Dev(13, 1000, av, 2, 10, VSpeeds(140, 90));
+                const VOverstepPtr other = Dev(p.type, 1004, bv, 2, p.extent, VSpeeds(140, 90));
+                return p.type == 5 ? std::static_pointer_cast<VBasicOverstep>(
+                                         MakeRichAndPitCombination(rich, other, ride.Context()))
+                                   : std::static_pointer_cast<VBasicOverstep>(
+                                         MakeRichAndDistortionCombination(rich, other, ride.Context()));
+            };
+            SCOPED_TRACE(testing::Message() << p.type << " row " << i);
+            EXPECT_EQ(make(a + 1, b + 1)->GetRestrictedSpeeds(),
+                      VSpeeds(std::min(140, limit), std::min(90, limit)));
+            EXPECT_EQ(make(a, b + 1)->GetRestrictedSpeeds(), before);
+            EXPECT_EQ(make(a + 1, b)->GetRestrictedSpeeds(), before);
+        }
+    }
+    // The distortion pair stores no extent, the pit pair the distance
+    // between the two when they lie apart.
+    const VOverstepPtr rich = Dev(13, 1000, 30, 2, 10);
+    EXPECT_EQ(MakeRichAndDistortionCombination(rich, Dev(11, 1010, 18, 2, 5), ride.Context())->GetLength(), 0);
+    EXPECT_EQ(MakeRichAndPitCombination(rich, Dev(5, 1010, 18, 2, 2), ride.Context())->GetLength(), 10);
 }
 
 // ------------------------------------------------------------------- pits
@@ -332,6 +496,42 @@ TEST(PitRecordPin, CurveRuleOfEmptyTrainsUnderCp617)
         EXPECT_EQ(pit->HasComment(L"прж", false), c.lowered);
         EXPECT_EQ(pit->GetRestrictedSpeeds(), VSpeeds(120, 80, c.lowered ? 60 : c.empty));
     }
+}
+
+// A pit within 6 m of an insulated joint, on the joint rows (120/80 km/h:
+// degree 3 [11, 20], degree 4 above 20). In the degree-3 row it is marked
+// "ис", doubtful ("?") but not excluded from the assessment, and only a
+// pit found at degree 0 or 1 is raised to 2. Above it, it is marked "ис",
+// stays sure, and its restriction steps down until the degree-4 joint row no
+// longer holds (at 41-60 km/h that row begins above 25).
+TEST(PitRecordPin, InsulatedJointRows)
+{
+    VWaveRide ride;
+    ride.AddPointObject(1004);
+    for (const int64_t degree : {0, 1, 2, 3, 4}) {
+        const auto pit = MakePit(ride, 15, degree);
+        SCOPED_TRACE(degree);
+        EXPECT_EQ(pit->GetDegree(), degree <= 1 ? 2 : degree);
+        EXPECT_TRUE(pit->HasComment(L"ис", false));
+        EXPECT_TRUE(pit->HasComment(L"?", false));
+        EXPECT_TRUE(pit->IsCloseToUnsafe());
+        EXPECT_FALSE(pit->IsExcluded());
+        EXPECT_NE(pit->GetFlags() & kInsulatedJointBit, 0u);
+    }
+    const auto high = MakePit(ride, 23, 3);
+    EXPECT_TRUE(high->HasComment(L"ис", false));
+    EXPECT_FALSE(high->HasComment(L"?", false));
+    EXPECT_FALSE(high->IsCloseToUnsafe());
+    EXPECT_FALSE(high->IsExcluded());
+    EXPECT_NE(high->GetFlags() & kInsulatedJointBit, 0u);
+    const VSpeed top = high->GetRestrictedSpeeds().GetMaxSpeed();
+    EXPECT_TRUE(top.GetValue() > 40 && top.GetValue() <= 60) << top.GetValue();
+    EXPECT_TRUE(high->RestrictsSpeed());
+    // Below the degree-3 row nothing of the joint.
+    const auto low = MakePit(ride, 10, 1);
+    EXPECT_FALSE(low->HasComment(L"ис", false));
+    EXPECT_EQ(low->GetDegree(), 1);
+    EXPECT_EQ(low->GetFlags() & kInsulatedJointBit, 0u);
 }
 
 // ------------------------------------------------------------------- gauge
