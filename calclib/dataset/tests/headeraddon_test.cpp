@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "baselib/testing/tempdir.h"
@@ -33,8 +36,24 @@ std::string Field16(const std::u16string& text)
     return b + std::string(reinterpret_cast<const char*>(text.data()), 2 * text.size());
 }
 
+// MV_WRITE_FUZZ_SEEDS=<folder>: the blocks of these tests become the seeds
+// of the header add-on's fuzz target (flags, u32 record count, payload).
+void Seed(const std::string& name, int type, uint64_t records, const std::string& payload)
+{
+    const char* folder = std::getenv("MV_WRITE_FUZZ_SEEDS");
+    if (!folder)
+        return;
+    const uint32_t count = static_cast<uint32_t>(records);
+    std::string input(1, type == kHeaderAddonBlockType ? '\1' : '\0');
+    input.append(reinterpret_cast<const char*>(&count), 4);
+    std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << input + payload;
+}
+
 void MakeBlock(VDataBlock& block, int type, uint64_t records, const std::string& payload)
 {
+    Seed(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(std::hash<std::string>()(payload) % 1000),
+         type, records, payload);
     ASSERT_TRUE(block.Allocate(type, VDataElementType::Untyped, payload.size(), records, 0, 0, true, false));
     uint64_t at = 0;
     ASSERT_TRUE(block.Write(payload.data(), payload.size(), at));
@@ -49,6 +68,8 @@ TEST(HeaderAddon, TwoEntriesGiveTheGoldenPayload)
     addon.SetChief(L"Иванов");
     VDataBlock block;
     ASSERT_TRUE(addon.StoreToBlock(block, kHeaderAddonBlockType));
+    Seed("written", kHeaderAddonBlockType, block.GetRecordCount(),
+         std::string(reinterpret_cast<const char*>(block.GetPayload()), block.GetSize()));
     // Key order: "CHIEF" before "VPS".
     const std::string golden = Field("CHIEF") + Field("Иванов") + Field("VPS") + Field("1234");
     ASSERT_EQ(block.GetSize(), golden.size());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "baselib/datatree.h"
@@ -20,6 +23,19 @@ VRaRailgap Gap(int64_t index, double width, const std::wstring& kind)
     gap.values.SetDouble(L"width", width);
     gap.values.SetString(L"kind", kind);
     return gap;
+}
+
+// MV_WRITE_FUZZ_SEEDS=<folder>: the block becomes a seed of the rail-gap
+// list's fuzz target (u32 record count, u32 value, payload).
+void Seed(const std::string& name, const VDataBlock& block)
+{
+    const char* folder = std::getenv("MV_WRITE_FUZZ_SEEDS");
+    if (!folder)
+        return;
+    const uint32_t head[2] = {static_cast<uint32_t>(block.GetRecordCount()), static_cast<uint32_t>(block.GetValue())};
+    std::ofstream(std::filesystem::path(folder) / name, std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(head), 8)
+        << std::string(reinterpret_cast<const char*>(block.GetPayload()), block.GetSize());
 }
 
 }  // namespace
@@ -61,6 +77,9 @@ TEST(RailgapList, TreeItemsIndicesAndDamage)
     tree.SetDouble(L"0.width", 5);
     tree.SetInt64(L"1.index", 77);
     tree.SetDouble(L"1.width", 6);
+    VDataBlock block;
+    ASSERT_TRUE(StoreDataTreeToBlock(tree, block, kRailgapBlockType));
+    Seed("item_without_index", block);
     VRaRailgapList list;
     ASSERT_TRUE(list.ReadTree(tree));
     ASSERT_EQ(list.GetCount(), 2u);
@@ -92,6 +111,7 @@ TEST(RailgapList, DamagedBlockGivesTheGapsBeforeTheDamage)
     list.WriteTree(tree);
     VDataBlock block;
     ASSERT_TRUE(StoreDataTreeToBlock(tree, block, kRailgapBlockType));
+    Seed("two_gaps", block);
     testing_support::TempDir dir;
     VMainFile f;
     f.Open(dir.wfile(L"ride.vzt"), VBaseDataFile::Create);
@@ -102,6 +122,7 @@ TEST(RailgapList, DamagedBlockGivesTheGapsBeforeTheDamage)
     uint64_t at = 0;
     ASSERT_TRUE(cut.Write(block.GetPayload(), block.GetSize() - 2, at));
     cut.SetValue(block.GetValue());
+    Seed("cut_short", cut);
     ASSERT_TRUE(WriteDataBlock(cut, f));
     VRaRailgapList back;
     EXPECT_FALSE(back.Load(f));
