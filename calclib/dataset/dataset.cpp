@@ -141,6 +141,12 @@ VDataSet::VDataSet()
         floats_[static_cast<size_t>(code)] = p.get();
         genericFloats_.emplace(code, std::move(p));
     }
+    dpp_ = ulongs_.at(DPP).get();
+    pprFrameCode_ = ulongs_.at(PPR_KADR_CODE).get();
+    pprFileCode_ = ulongs_.at(PPR_FILE_CODE).get();
+    gpsLatitude_ = &doubles_.at(GPS_LATITUDE);
+    gpsLongitude_ = &doubles_.at(GPS_LONGITUDE);
+    gpsAltitude_ = &doubles_.at(GPS_ALTITUDE);
 }
 
 VDataSet::~VDataSet()
@@ -304,6 +310,8 @@ bool VDataSet::HasBlock(int32_t code) const
 
 bool VDataSet::IsLoaded(int32_t code) const
 {
+    if (code >= 0 && code < kAllParameterCodes)
+        return loadedBits_.test(static_cast<size_t>(code));
     return loaded_.count(code) != 0;
 }
 
@@ -316,6 +324,8 @@ void VDataSet::MarkChanged(int32_t code)
 {
     changed_.insert(code);
     loaded_[code] = 1;
+    if (code >= 0 && code < kAllParameterCodes)
+        loadedBits_.set(static_cast<size_t>(code));
 }
 
 void VDataSet::AddHistoryRecord(const std::wstring& text)
@@ -368,16 +378,17 @@ VPoint VDataSet::GetPoint(int32_t code, uint64_t index)
     VParameter& parameter = GetParameter(code);
     if (!IsLoaded(code))
         throw VSimpleException(L"Параметр " + Key(code) + L" не загружен", L"");
-    const auto ulongAt = [&](int32_t c) -> int32_t {
-        return IsLoaded(c) ? static_cast<int32_t>(ulongs_.find(c)->second->GetItem(index)) : 0;
+    const auto ulongAt = [&](int32_t c, const VTemplateParameter<unsigned int>& p) -> int32_t {
+        return IsLoaded(c) ? static_cast<int32_t>(p.GetItem(index)) : 0;
     };
-    const auto doubleAt = [&](int32_t c) -> double {
-        return IsLoaded(c) ? doubles_.find(c)->second.GetItem(index) : 0.0;
+    const auto doubleAt = [&](int32_t c, const VTemplateParameter<double>& p) -> double {
+        return IsLoaded(c) ? p.GetItem(index) : 0.0;
     };
     const VParameter& time = *floats_[TIMESTAMP];
     return VPoint(absCoord_.GetItem(index), parameter.GetItem(index), parameter.GetCorrupt(index), false,
-                  ulongAt(DPP), ulongAt(PPR_KADR_CODE), ulongAt(PPR_FILE_CODE), doubleAt(GPS_LATITUDE),
-                  doubleAt(GPS_LONGITUDE), doubleAt(GPS_ALTITUDE), IsLoaded(TIMESTAMP) ? time.GetItem(index) : 0.0);
+                  ulongAt(DPP, *dpp_), ulongAt(PPR_KADR_CODE, *pprFrameCode_), ulongAt(PPR_FILE_CODE, *pprFileCode_),
+                  doubleAt(GPS_LATITUDE, *gpsLatitude_), doubleAt(GPS_LONGITUDE, *gpsLongitude_),
+                  doubleAt(GPS_ALTITUDE, *gpsAltitude_), IsLoaded(TIMESTAMP) ? time.GetItem(index) : 0.0);
 }
 
 double VDataSet::GetStartLongitude() const

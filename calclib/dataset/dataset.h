@@ -11,6 +11,7 @@
 // nothing.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -223,6 +224,13 @@ private:
     VTemplateParameter<unsigned short> gpsStatus_;
     std::map<int32_t, std::unique_ptr<VTemplateParameter<unsigned int>>> ulongs_;
     std::map<int32_t, VTemplateParameter<unsigned int>> corruptBlocks_;
+    // What GetPoint reads besides the parameter.
+    const VTemplateParameter<unsigned int>* dpp_ = nullptr;
+    const VTemplateParameter<unsigned int>* pprFrameCode_ = nullptr;
+    const VTemplateParameter<unsigned int>* pprFileCode_ = nullptr;
+    const VTemplateParameter<double>* gpsLatitude_ = nullptr;
+    const VTemplateParameter<double>* gpsLongitude_ = nullptr;
+    const VTemplateParameter<double>* gpsAltitude_ = nullptr;
 
     VOpMarkList opMarks_;
     VMagZazorList magZazor_;
@@ -260,6 +268,8 @@ private:
     std::wstring repairEstimationStatus_;
 
     std::map<int32_t, uint32_t> loaded_;
+    // The keys of loaded_ again, for the per-point queries.
+    std::bitset<kAllParameterCodes> loadedBits_;
     std::set<int32_t> changed_;
     std::wstring lastMessage_;
 
