@@ -6,6 +6,7 @@
 #include <boost/asio.hpp>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace testing_support {
 
@@ -47,6 +48,17 @@ std::string CoordRequest2(uint32_t dpp, float offset, int32_t selector)
     Append(r, selector);
     r.append(44, '\x55');
     return r;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 size_t CoordAnswerSizeFor(const std::string& request)

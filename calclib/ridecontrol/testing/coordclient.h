@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ std::string CoordRequestJ(uint32_t dpp, float offset);
 std::string CoordRequest2(uint32_t dpp, float offset, int32_t selector);
 // The size of the answer to a request: 1024 for the new form, else 313.
 size_t CoordAnswerSizeFor(const std::string& request);
+
+// Looks at the condition every millisecond until it holds or the time is up;
+// true when it held.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 class VFakeCoordClient {
 public:

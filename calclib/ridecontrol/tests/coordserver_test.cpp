@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "baselib/testing/logcapture.h"
-#include "calclib/acquisition/testing/fakesensor.h"
 #include "calclib/ridecontrol/coordserver.h"
 #include "calclib/ridecontrol/testing/coordclient.h"
 #include "calclib/ridecontrol/testing/coordpublisher.h"
@@ -21,7 +20,7 @@ using testing_support::CoordRequestI;
 using testing_support::CoordRequestJ;
 using testing_support::LogCapture;
 using testing_support::VFakeCoordClient;
-using testing_support::WaitFor;
+using testing_support::WaitUntil;
 
 constexpr const wchar_t* kPrefix = L"Сообщение Сервера Координат: ";
 
@@ -112,7 +111,7 @@ TEST_F(Served, AnUnknownSignatureClosesThatConnectionOnly)
     VFakeCoordClient bad(server.GetPort());
     ASSERT_TRUE(bad.Send("CXQUESTX" + std::string(4, '\0')));
     EXPECT_TRUE(bad.WaitForClose());
-    EXPECT_TRUE(WaitFor([&] { return log.Contains(VLOG_ERROR, L"Некорректная сигнатура: "); }));
+    EXPECT_TRUE(WaitUntil([&] { return log.Contains(VLOG_ERROR, L"Некорректная сигнатура: "); }));
     VFakeCoordClient next(server.GetPort());
     EXPECT_TRUE(next.Ask(CoordRequestI(5)).has_value());
     EXPECT_TRUE(idle.Ask(CoordRequestI(6)).has_value());
@@ -127,7 +126,7 @@ TEST_F(Served, AClientThatLeavesLeavesOnlyADebugLine)
         ASSERT_TRUE(client.Ask(CoordRequestI(5)).has_value());
     }
     const std::wstring closed = std::wstring(kPrefix) + L"Ошибка чтения сигнатуры: соединение закрыто";
-    EXPECT_TRUE(WaitFor([&] { return log.Has(closed); }));
+    EXPECT_TRUE(WaitUntil([&] { return log.Has(closed); }));
     EXPECT_EQ(log.Count(VLOG_DEBUG, closed), 1u);
     EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
     EXPECT_TRUE(log.Has(std::wstring(kPrefix) + L"входящее соединение 127.0.0.1"));
@@ -168,7 +167,7 @@ TEST(CoordServer, StopSummarisesRequestsAndClients)
     ASSERT_TRUE(idle.Send("CXQU"));
 
     // The count follows the answer's write, which the client may see first.
-    EXPECT_TRUE(WaitFor([&] { return server.GetRequestCount() == 5; }));
+    EXPECT_TRUE(WaitUntil([&] { return server.GetRequestCount() == 5; }));
     log.Restart();
     const auto start = std::chrono::steady_clock::now();
     server.Stop();
