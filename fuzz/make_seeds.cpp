@@ -46,6 +46,7 @@
 #include "vztlib/history.h"
 #include "vztlib/paramio.h"
 #include "vztlib/parameters.h"
+#include "calclib/ridecontrol/testing/coordclient.h"
 
 namespace fs = std::filesystem;
 
@@ -859,6 +860,22 @@ void WaveDetectors()
     }
     Put("wavedetectors", "nan_inf", odd);
 }
+// Request streams of the coordinate service as the fake client writes them.
+void CoordRequest()
+{
+    using namespace testing_support;
+    Put("coordrequest", "one_of_each", CoordRequestI(1000) + CoordRequestJ(0, 10.0f) + CoordRequest2(5, 0.0f, 1));
+    Put("coordrequest", "current", CoordRequestI(0) + CoordRequestJ(0, 0.0f) + CoordRequest2(0, 0.0f, 0));
+    std::string pipelined;
+    for (uint32_t i = 0; i < 12; ++i)
+        pipelined += i % 3 == 0 ? CoordRequestI(i * 400) : i % 3 == 1 ? CoordRequestJ(i, -3.5f) : CoordRequest2(i, 2.0f, -1);
+    Put("coordrequest", "pipelined", pipelined);
+    Put("coordrequest", "odd_offsets", CoordRequestJ(7, std::numeric_limits<float>::quiet_NaN()) +
+                                           CoordRequestJ(0, std::numeric_limits<float>::infinity()) +
+                                           CoordRequest2(0xFFFFFFFFu, -1e30f, 1));
+    Put("coordrequest", "bad_signature", CoordRequestI(1) + "CXQUESTX" + std::string(4, '\0') + CoordRequestI(2));
+    Put("coordrequest", "cut_body", CoordRequestJ(3, 1.0f) + CoordRequest2(4, 0.0f, 1).substr(0, 30));
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -892,6 +909,7 @@ int main(int argc, char** argv)
     OverstepRecord();
     CorruptFlags();
     WaveDetectors();
+    CoordRequest();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

@@ -8,6 +8,8 @@ namespace platform {
 
 long ProcessId() { return static_cast<long>(getpid()); }
 
+long ThreadId() { return static_cast<long>(gettid()); }
+
 std::string ExecutablePath()
 {
     std::vector<char> buf(4096);

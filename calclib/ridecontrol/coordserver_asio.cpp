@@ -1,0 +1,224 @@
+// The coordinate server's thread on Boost.Asio. Everything here runs on the
+// server thread: the exchanger lives on its stack while the loop runs, and
+// every handler carries the iterator of its connection in the list, which
+// stays valid while other connections come and go.
+
+// Boost 1.74 uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <list>
+#include <optional>
+#include <string>
+
+#include "baselib/encoding.h"
+#include "baselib/log.h"
+#include "calclib/ridecontrol/coordprocessor.h"
+#include "calclib/ridecontrol/coordrequest.h"
+#include "calclib/ridecontrol/coordserver.h"
+#include "calclib/ridecontrol/coordserverloop.h"
+#include "platform/process.h"
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr const wchar_t* kPrefix = L"Сообщение Сервера Координат: ";
+// The pause after a failed accept before the next, so that a lasting
+// failure (no descriptors left) does not spin the thread.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+// A reset, an abort and the end of the stream are how clients leave: a
+// debug line. Anything else is an error with the system's text.
+void ReportConnectionError(const std::wstring& prefix, const boost::system::error_code& ec)
+{
+    if (ec == asio::error::connection_reset || ec == asio::error::connection_aborted || ec == asio::error::eof)
+        VLogStream(VLOG_DEBUG) << prefix << L": соединение закрыто";
+    else
+        VLogStream(VLOG_ERROR) << prefix << L": " << ec.message();
+}
+
+}  // namespace
+
+class VCoordExchanger {
+public:
+    VCoordExchanger(asio::io_context& io, VMvCoordServer& server)
+        : io_(io),
+          acceptor_(io),
+          server_(&server),
+          retry_(io),
+          processor_(server.published_, server.settings_.verbose)
+    {
+        const tcp::endpoint endpoint(asio::ip::make_address_v4(server.settings_.address), server.settings_.port);
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(tcp::acceptor::reuse_address(true));
+        acceptor_.bind(endpoint);
+        acceptor_.listen();
+        server.port_ = acceptor_.local_endpoint().port();
+    }
+
+    void StartAccept()
+    {
+        connections_.emplace_back(io_);
+        const auto it = std::prev(connections_.end());
+        VLogStream(VLOG_DEBUG) << kPrefix << L"Добавлен обработчик входящего соединения, всего "
+                               << connections_.size();
+        acceptor_.async_accept(it->socket, [this, it](const boost::system::error_code& ec) { OnAccept(it, ec); });
+    }
+
+private:
+    struct Connection {
+        explicit Connection(asio::io_context& io) : socket(io) { buffer.prepare(128); }
+
+        tcp::socket socket;
+        asio::streambuf buffer;
+        std::wstring address;
+        CoordAnswer old{};
+        CoordAnswerEx ex{};
+    };
+    using Iterator = std::list<Connection>::iterator;
+
+    void OnAccept(Iterator it, const boost::system::error_code& ec)
+    {
+        if (ec) {
+            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка входящего соединения", ec);
+            Remove(it);
+            if (ec == asio::error::operation_aborted)
+                return;
+            retry_.expires_after(kAcceptPause);
+            retry_.async_wait([this](const boost::system::error_code& error) {
+                if (!error)
+                    StartAccept();
+            });
+            return;
+        }
+        boost::system::error_code addressError;
+        const tcp::endpoint peer = it->socket.remote_endpoint(addressError);
+        if (!addressError && peer.address().is_v4()) {
+            const asio::ip::address_v4::bytes_type bytes = peer.address().to_v4().to_bytes();
+            uint32_t address = 0;
+            std::memcpy(&address, bytes.data(), 4);
+            it->address = FormatClientAddress(address);
+            server_->clients_.insert(address);
+        } else if (!addressError) {
+            it->address = StringToWString(peer.address().to_string());
+        } else {
+            // Served all the same, only without its address.
+            VLogStream(VLOG_DEBUG) << kPrefix << L"адрес клиента не прочитан: " << addressError.message();
+        }
+        VLogStream(VLOG_DEBUG) << kPrefix << L"входящее соединение " << it->address;
+        ReadSignature(it);
+        StartAccept();
+    }
+
+    void ReadSignature(Iterator it)
+    {
+        asio::async_read(it->socket, it->buffer, asio::transfer_exactly(kCoordSignatureSize),
+                         [this, it](const boost::system::error_code& ec, size_t) { OnSignature(it, ec); });
+    }
+
+    void OnSignature(Iterator it, const boost::system::error_code& ec)
+    {
+        if (ec) {
+            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка чтения сигнатуры", ec);
+            Remove(it);
+            return;
+        }
+        uint8_t signature[kCoordSignatureSize];
+        asio::buffer_copy(asio::buffer(signature), it->buffer.data(), kCoordSignatureSize);
+        it->buffer.consume(kCoordSignatureSize);
+        const std::optional<VCoordRequestKind> kind = MatchCoordSignature(signature);
+        if (!kind) {
+            ReportConnectionError(L"Некорректная сигнатура", ec);
+            Remove(it);
+            return;
+        }
+        const VCoordRequestKind k = *kind;
+        asio::async_read(it->socket, it->buffer, asio::transfer_exactly(CoordRequestBodySize(k)),
+                         [this, it, k](const boost::system::error_code& error, size_t) { OnRequest(it, k, error); });
+    }
+
+    void OnRequest(Iterator it, VCoordRequestKind kind, const boost::system::error_code& ec)
+    {
+        if (ec) {
+            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка чтения запроса", ec);
+            Remove(it);
+            return;
+        }
+        const size_t size = CoordRequestBodySize(kind);
+        uint8_t body[64];
+        asio::buffer_copy(asio::buffer(body, size), it->buffer.data(), size);
+        it->buffer.consume(size);
+        // The body has exactly the size of its kind, so it always parses.
+        const VCoordRequest request = ParseCoordRequestBody(kind, body, size).value_or(VCoordRequest{kind});
+        const bool newForm = processor_.ProcessRequest(request, it->old, it->ex, it->address);
+        processor_.LogAnswer(request.dpp, newForm, it->old, it->ex);
+        const asio::const_buffer answer =
+            newForm ? asio::buffer(it->ex.data(), it->ex.size()) : asio::buffer(it->old.data(), it->old.size());
+        asio::async_write(it->socket, answer,
+                          [this, it](const boost::system::error_code& error, size_t) { OnWrite(it, error); });
+    }
+
+    void OnWrite(Iterator it, const boost::system::error_code& ec)
+    {
+        if (ec) {
+            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка отправки ответа", ec);
+            Remove(it);
+            return;
+        }
+        ++answered_;
+        server_->requests_.fetch_add(1, std::memory_order_relaxed);
+        ReadSignature(it);
+    }
+
+    void Remove(Iterator it)
+    {
+        boost::system::error_code ignored;
+        it->socket.close(ignored);
+        connections_.erase(it);
+    }
+
+    asio::io_context& io_;
+    tcp::acceptor acceptor_;
+    VMvCoordServer* server_;
+    asio::steady_timer retry_;
+    std::list<Connection> connections_;
+    uint64_t answered_ = 0;
+    VCoordRequestProcessor processor_;
+};
+
+void VMvCoordServer::ThreadFunctionASIO(threads::basic_thread* self)
+{
+    VMvCoordServer& server = *static_cast<VMvCoordServer*>(self);
+    server.threadId_ = platform::ThreadId();
+    VLogStream(VLOG_DEBUG) << kPrefix << L"запущен с TID=" << server.threadId_;
+    VLogStream(VLOG_DEBUG) << kPrefix << L"COORDSRV_VERBOSE=" << server.settings_.verbose;
+    asio::io_context& io = server.loop_->io;
+    std::optional<VCoordExchanger> exchanger;
+    try {
+        exchanger.emplace(io, server);
+        exchanger->StartAccept();
+    } catch (const std::exception& e) {
+        // A port in use, an address that is none: the start fails, the
+        // process goes on.
+        VLogStream(VLOG_ERROR) << kPrefix << e.what();
+        server.failed_flag.set();
+        return;
+    }
+    server.started_flag.set();
+    while (!server.stop_flag.get()) {
+        try {
+            io.run_for(std::chrono::milliseconds(100));
+        } catch (const std::exception& e) {
+            // A handler that failed loses its own work only; the loop goes on.
+            VLogStream(VLOG_ERROR) << kPrefix << e.what();
+        }
+        if (io.stopped() && !server.stop_flag.get())
+            io.restart();
+    }
+    VLog::Instance().Write(VLogRecord(L"Сервер координат завершил цикл", VLOG_INFO));
+}
