@@ -1,5 +1,7 @@
 #include "grlib/cairocontext.h"
 
+#include <cmath>
+
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 
@@ -36,6 +38,12 @@ void PrepareContext(cairo_t* context)
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
     cairo_set_font_options(context, options);
     cairo_font_options_destroy(options);
+}
+
+int RoundPageSize(double size)
+{
+    const double r = std::round(size);
+    return r >= 0 && r <= 1e9 ? static_cast<int>(r) : -1;
 }
 
 bool CheckCairoStatus(cairo_t* context)

@@ -16,6 +16,11 @@ void SetDash(cairo_t* context, double on, double off);
 // context of a document, a recording or an image render is prepared so.
 void PrepareContext(cairo_t* context);
 
+// A page size in whole pixels or points for PNG and SVG, halves away from
+// zero. A size beyond what cairo takes, or not a number, becomes -1, which
+// cairo refuses with its invalid-size status.
+int RoundPageSize(double size);
+
 // True when cairo reports success.
 bool CheckCairoStatus(cairo_t* context);
 bool CheckCairoStatus(cairo_surface_t* surface);
