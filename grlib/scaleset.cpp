@@ -1,6 +1,7 @@
 #include "grlib/scaleset.h"
 
 #include <algorithm>
+#include <cmath>
 
 VScaleSet::VScaleSet()
 {
@@ -20,6 +21,10 @@ VScaleSet::VScaleSet()
 
 void VScaleSet::Select(double value)
 {
+    // A scale that is not a number (a damaged description) would break the
+    // order of the list for good; it is not taken.
+    if (std::isnan(value))
+        return;
     auto it = std::lower_bound(values_.begin(), values_.end(), value);
     if (it == values_.end() || *it != value)
         it = values_.insert(it, value);

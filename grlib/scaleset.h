@@ -21,7 +21,8 @@ public:
     double GetValue(size_t i) const { return i < values_.size() ? values_[i] : DefaultScale; }
     // DefaultScale when the set is empty.
     double GetCurrent() const { return current_ < values_.size() ? values_[current_] : DefaultScale; }
-    // Inserts the value when new, then makes it current.
+    // Inserts the value when new, then makes it current; a value that is not
+    // a number changes nothing.
     void Select(double value);
     // Makes the i-th value current (FitScaleX and FitScaleY walk the list).
     void SelectIndex(size_t i) { current_ = i; }

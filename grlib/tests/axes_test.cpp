@@ -47,6 +47,9 @@ TEST(VScaleSet, HoldsTheSixtyThreeSumsOfTheFiveRuns)
     s.Select(12);
     EXPECT_EQ(s.GetCount(), 64u);
     EXPECT_EQ(s.GetCurrent(), 12);
+    s.Select(std::nan(""));
+    EXPECT_EQ(s.GetCount(), 64u);
+    EXPECT_EQ(s.GetCurrent(), 12);
 }
 
 TEST(VAxes, NeedsAnAreaAndADevice)
