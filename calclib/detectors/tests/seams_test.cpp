@@ -107,27 +107,32 @@ TEST(AssembledGroups, DistortionsReleasedApartStillFormTheirGroup)
 // An alignment of the right rail (in a right-hand curve, so type 13) and a
 // distortion 5 m from it. A weak alignment 100 m on lets the first leave
 // its selector early; a pit 150 m on, let out by a weak pit after it, comes
-// next; the distortion leaves last, 300 m on. The pair must still be made.
+// next; the distortion leaves last, 300 m on. The pair must still be made,
+// also when a kilometre edge (at 2000 m) lies between the alignment's
+// release and the distortion's.
 TEST(AssembledCombinations, APitReleasedBetweenTheMembersKeepsThePair)
 {
-    VGeometryRide ride(Cp515());
-    ride.track.Set(&VTrackSituation::GetCurveSide, 1, 0);
-    VGeometryOverstepDetector detector(ride.GeometryContext());
-    Channels c;
-    c.richRight.push_back(STurn(1300, 8, 20));
-    c.richRight.push_back(STurn(1400, 8, 6));
-    c.level.push_back(Dip(1301, 4, 18));
-    c.pitRight.push_back(Dip(1450, 1.5, 20));
-    c.pitRight.push_back(Dip(1480, 1.5, 10));
-    const auto out = FeedFrames(detector, MakeStream(1000, c).Frames(3000));
-    ASSERT_EQ(OfType(out, 6).size(), 2u);
-    ASSERT_EQ(OfType(out, 11).size(), 1u);
-    const auto pairs = OfType(out, 18);
-    ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_TRUE(pairs[0]->GetRange().Contains(1303));
-    EXPECT_TRUE(pairs[0]->GetRange().Contains(1308));
-    // Alignment 45 mm, distortion 18 mm: 60 km/h.
-    ExpectRestrictedTo60(*pairs[0]);
+    for (double at : {1300.0, 1980.0}) {
+        SCOPED_TRACE(at);
+        VGeometryRide ride(Cp515());
+        ride.track.Set(&VTrackSituation::GetCurveSide, 1, 0);
+        VGeometryOverstepDetector detector(ride.GeometryContext());
+        Channels c;
+        c.richRight.push_back(STurn(at, 8, 20));
+        c.richRight.push_back(STurn(at + 100, 8, 6));
+        c.level.push_back(Dip(at + 1, 4, 18));
+        c.pitRight.push_back(Dip(at + 150, 1.5, 20));
+        c.pitRight.push_back(Dip(at + 180, 1.5, 10));
+        const auto out = FeedFrames(detector, MakeStream(at - 300, c).Frames(3000));
+        ASSERT_EQ(OfType(out, 6).size(), 2u);
+        ASSERT_EQ(OfType(out, 11).size(), 1u);
+        const auto pairs = OfType(out, 18);
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_TRUE(pairs[0]->GetRange().Contains(at + 3));
+        EXPECT_TRUE(pairs[0]->GetRange().Contains(at + 8));
+        // Alignment 45 mm, distortion 18 mm: 60 km/h.
+        ExpectRestrictedTo60(*pairs[0]);
+    }
 }
 
 // The quick search of the combination history passes over what lies at
