@@ -6,6 +6,7 @@
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/combinations.h"
 #include "calclib/detectors/geometrydetector.h"
+#include "calclib/detectors/leveldetector.h"
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/intake/mvparameter.h"
 
@@ -147,6 +148,23 @@ TEST(AssembledCombinations, NoPairingDistanceReachesTheSearchBound)
     EXPECT_EQ(longest, bound);
 }
 
+// The level family's stream: the zero level 15 mm below the level over
+// [1000, 1100] m, a 13 mm dip of both at 1046 m that the distortion detector
+// sees and the level run does not, a shallow one at 1200 m that lets the
+// first leave its selector; from 700 m.
+VFrameStream LevelThroughDistortion(VGeometryRide& ride)
+{
+    const VShape dip = Dip(1046, 4, 13);
+    ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
+    for (double x = 1045; x <= 1055; x += 0.25)
+        ride.track.Set(&VTrackSituation::GetLevelZero, dip(x) - 15, x);
+    ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
+    Channels c;
+    c.level.push_back(dip);
+    c.level.push_back(Dip(1200, 4, 9.4));
+    return MakeStream(700, c);
+}
+
 // A degree-2 level run over [1000, 1100] m through a degree-2 distortion
 // at [1046, 1050] m (the zero level follows the dip, so the level run goes
 // on through it); the kilometre edge at 2000 m assesses the stretch. One
@@ -164,16 +182,8 @@ TEST(AssembledLevel, AFrameSteppingBackKeepsTheDistortionSplit)
     for (const Case step : {Case{1020, 1020, 1050}, Case{1020, 1019.5, 1050}, Case{1051, 1049.5, 1051}}) {
         SCOPED_TRACE(step.to);
         VGeometryRide ride(Cp515());
-        const VShape dip = Dip(1046, 4, 13);
-        ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
-        for (double x = 1045; x <= 1055; x += 0.25)
-            ride.track.Set(&VTrackSituation::GetLevelZero, dip(x) - 15, x);
-        ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
+        VFrameStream stream = LevelThroughDistortion(ride);
         VGeometryOverstepDetector detector(ride.GeometryContext());
-        Channels c;
-        c.level.push_back(dip);
-        c.level.push_back(Dip(1200, 4, 9.4));
-        VFrameStream stream = MakeStream(700, c);
         stream.Tweak([step](std::size_t, VMvParameter& f) {
             if (f.correctedAbsCoord == step.from)
                 f.absCoord = f.correctedAbsCoord = step.to;
@@ -189,6 +199,20 @@ TEST(AssembledLevel, AFrameSteppingBackKeepsTheDistortionSplit)
         EXPECT_EQ(levels[1]->GetRange().begin, step.secondBegins);
         EXPECT_EQ(levels[1]->GetRange().end, 1100);
     }
+}
+
+// Until the direction of travel is known (the analyser is flushed by a
+// frame outside the way's direction before the car has moved) no kept
+// distortion is dropped: either way could be the one ahead.
+TEST(LevelAnalyserSeam, NothingDroppedBeforeTheDirectionIsKnown)
+{
+    VGeometryRide ride(Cp515());
+    VFrameStream stream = LevelThroughDistortion(ride);
+    ride.track.Set(&VTrackSituation::GetMoveDirection, 0);
+    VLevelAnalyser analyser(ride.LevelContext());
+    const auto out = FeedFrames(analyser, stream.Frames(4000), false);
+    EXPECT_EQ(OfType(out, 9).size(), 0u);
+    EXPECT_EQ(OfType(DrainAfterFlush(analyser), 9).size(), 2u);
 }
 
 }  // namespace seams_test
