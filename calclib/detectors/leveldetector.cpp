@@ -101,12 +101,11 @@ bool VLevelAnalyser::IsInDistortion(double x) const
     return false;
 }
 
-void VLevelAnalyser::DropPassedDistortions(double x)
+void VLevelAnalyser::DropPassedDistortions(double x, int32_t direction)
 {
     // Far enough that a frame stepping back is still cut by what it steps
     // back into.
     constexpr double kPassedBy = 100.0;
-    const int32_t direction = context_.situation->GetMoveDirection();
     if (!std::isfinite(x) || direction == 0)
         return;
     std::erase_if(kept_, [&](const VOverstepPtr& d) {
@@ -117,10 +116,12 @@ void VLevelAnalyser::DropPassedDistortions(double x)
 
 void VLevelAnalyser::AssessReleased(bool atFlush)
 {
+    // Once for the burst: the situation answers under a lock.
+    const int32_t direction = context_.situation->GetMoveDirection();
     while (!delay_.Empty()) {
         const VFramePtr frame = delay_.TakeFront();
         const double x = frame->correctedAbsCoord;
-        DropPassedDistortions(x);
+        DropPassedDistortions(x, direction);
         if (IsInDistortion(x)) {
             if (atFlush)
                 levels_->Flush();

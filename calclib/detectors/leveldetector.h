@@ -33,6 +33,7 @@
 // distortion was dropped.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -89,7 +90,8 @@ private:
     // Assesses what the delay has released; atFlush: a frame in a
     // distortion ends the runs, else it is skipped.
     void AssessReleased(bool atFlush);
-    void DropPassedDistortions(double x);
+    // direction: the ride's direction of travel, 0 while unknown.
+    void DropPassedDistortions(double x, int32_t direction);
     void MoveLevelRecords();
 
     VLevelContext context_;

@@ -6,6 +6,7 @@
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/combinations.h"
 #include "calclib/detectors/geometrydetector.h"
+#include "calclib/detectors/leveldetector.h"
 #include "calclib/detectors/testing/geometrytesting.h"
 #include "calclib/intake/mvparameter.h"
 
@@ -107,27 +108,32 @@ TEST(AssembledGroups, DistortionsReleasedApartStillFormTheirGroup)
 // An alignment of the right rail (in a right-hand curve, so type 13) and a
 // distortion 5 m from it. A weak alignment 100 m on lets the first leave
 // its selector early; a pit 150 m on, let out by a weak pit after it, comes
-// next; the distortion leaves last, 300 m on. The pair must still be made.
+// next; the distortion leaves last, 300 m on. The pair must still be made,
+// also when a kilometre edge (at 2000 m) lies between the alignment's
+// release and the distortion's.
 TEST(AssembledCombinations, APitReleasedBetweenTheMembersKeepsThePair)
 {
-    VGeometryRide ride(Cp515());
-    ride.track.Set(&VTrackSituation::GetCurveSide, 1, 0);
-    VGeometryOverstepDetector detector(ride.GeometryContext());
-    Channels c;
-    c.richRight.push_back(STurn(1300, 8, 20));
-    c.richRight.push_back(STurn(1400, 8, 6));
-    c.level.push_back(Dip(1301, 4, 18));
-    c.pitRight.push_back(Dip(1450, 1.5, 20));
-    c.pitRight.push_back(Dip(1480, 1.5, 10));
-    const auto out = FeedFrames(detector, MakeStream(1000, c).Frames(3000));
-    ASSERT_EQ(OfType(out, 6).size(), 2u);
-    ASSERT_EQ(OfType(out, 11).size(), 1u);
-    const auto pairs = OfType(out, 18);
-    ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_TRUE(pairs[0]->GetRange().Contains(1303));
-    EXPECT_TRUE(pairs[0]->GetRange().Contains(1308));
-    // Alignment 45 mm, distortion 18 mm: 60 km/h.
-    ExpectRestrictedTo60(*pairs[0]);
+    for (double at : {1300.0, 1980.0}) {
+        SCOPED_TRACE(at);
+        VGeometryRide ride(Cp515());
+        ride.track.Set(&VTrackSituation::GetCurveSide, 1, 0);
+        VGeometryOverstepDetector detector(ride.GeometryContext());
+        Channels c;
+        c.richRight.push_back(STurn(at, 8, 20));
+        c.richRight.push_back(STurn(at + 100, 8, 6));
+        c.level.push_back(Dip(at + 1, 4, 18));
+        c.pitRight.push_back(Dip(at + 150, 1.5, 20));
+        c.pitRight.push_back(Dip(at + 180, 1.5, 10));
+        const auto out = FeedFrames(detector, MakeStream(at - 300, c).Frames(3000));
+        ASSERT_EQ(OfType(out, 6).size(), 2u);
+        ASSERT_EQ(OfType(out, 11).size(), 1u);
+        const auto pairs = OfType(out, 18);
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_TRUE(pairs[0]->GetRange().Contains(at + 3));
+        EXPECT_TRUE(pairs[0]->GetRange().Contains(at + 8));
+        // Alignment 45 mm, distortion 18 mm: 60 km/h.
+        ExpectRestrictedTo60(*pairs[0]);
+    }
 }
 
 // The quick search of the combination history passes over what lies at
@@ -140,6 +146,23 @@ TEST(AssembledCombinations, NoPairingDistanceReachesTheSearchBound)
     for (int32_t speed = 0; speed <= 1000; ++speed)
         longest = std::max(longest, CombinationDistanceForSpeed(VSpeed(speed)));
     EXPECT_EQ(longest, bound);
+}
+
+// The level family's stream: the zero level 15 mm below the level over
+// [1000, 1100] m, a 13 mm dip of both at 1046 m that the distortion detector
+// sees and the level run does not, a shallow one at 1200 m that lets the
+// first leave its selector; from 700 m.
+VFrameStream LevelThroughDistortion(VGeometryRide& ride)
+{
+    const VShape dip = Dip(1046, 4, 13);
+    ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
+    for (double x = 1045; x <= 1055; x += 0.25)
+        ride.track.Set(&VTrackSituation::GetLevelZero, dip(x) - 15, x);
+    ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
+    Channels c;
+    c.level.push_back(dip);
+    c.level.push_back(Dip(1200, 4, 9.4));
+    return MakeStream(700, c);
 }
 
 // A degree-2 level run over [1000, 1100] m through a degree-2 distortion
@@ -159,16 +182,8 @@ TEST(AssembledLevel, AFrameSteppingBackKeepsTheDistortionSplit)
     for (const Case step : {Case{1020, 1020, 1050}, Case{1020, 1019.5, 1050}, Case{1051, 1049.5, 1051}}) {
         SCOPED_TRACE(step.to);
         VGeometryRide ride(Cp515());
-        const VShape dip = Dip(1046, 4, 13);
-        ride.track.Set(&VTrackSituation::GetLevelZero, -15, 1000);
-        for (double x = 1045; x <= 1055; x += 0.25)
-            ride.track.Set(&VTrackSituation::GetLevelZero, dip(x) - 15, x);
-        ride.track.Set(&VTrackSituation::GetLevelZero, 0, 1100.1);
+        VFrameStream stream = LevelThroughDistortion(ride);
         VGeometryOverstepDetector detector(ride.GeometryContext());
-        Channels c;
-        c.level.push_back(dip);
-        c.level.push_back(Dip(1200, 4, 9.4));
-        VFrameStream stream = MakeStream(700, c);
         stream.Tweak([step](std::size_t, VMvParameter& f) {
             if (f.correctedAbsCoord == step.from)
                 f.absCoord = f.correctedAbsCoord = step.to;
@@ -184,6 +199,20 @@ TEST(AssembledLevel, AFrameSteppingBackKeepsTheDistortionSplit)
         EXPECT_EQ(levels[1]->GetRange().begin, step.secondBegins);
         EXPECT_EQ(levels[1]->GetRange().end, 1100);
     }
+}
+
+// Until the direction of travel is known (the analyser is flushed by a
+// frame outside the way's direction before the car has moved) no kept
+// distortion is dropped: either way could be the one ahead.
+TEST(LevelAnalyserSeam, NothingDroppedBeforeTheDirectionIsKnown)
+{
+    VGeometryRide ride(Cp515());
+    VFrameStream stream = LevelThroughDistortion(ride);
+    ride.track.Set(&VTrackSituation::GetMoveDirection, 0);
+    VLevelAnalyser analyser(ride.LevelContext());
+    const auto out = FeedFrames(analyser, stream.Frames(4000), false);
+    EXPECT_EQ(OfType(out, 9).size(), 0u);
+    EXPECT_EQ(OfType(DrainAfterFlush(analyser), 9).size(), 2u);
 }
 
 }  // namespace seams_test
