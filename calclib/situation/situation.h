@@ -145,6 +145,7 @@ public:
     std::vector<VAprinfoChamJointRecord> GetChamJoints() const;
     std::vector<VAprinfoGNSSLabel> GetGnssLabels() const;
     std::deque<VMarkerList> GetMarkerLists() const override;
+    double GetWayLength() const override;
     std::vector<VCorrectedSwitch> GetCorrectedSwitches() const;
     std::vector<VAprinfoBasicLabel> GetInsulatedJoints() const;
     // The zero lines; each pointer keeps its line alive across installations.
