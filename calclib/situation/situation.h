@@ -428,4 +428,7 @@ private:
     std::atomic<const VZeroLine*> workingLevel_{nullptr};
     std::atomic<const VZeroLine*> workingPlan_{nullptr};
     std::deque<Retired<VZeroLine>> retiredLines_;
+    // An unusable GPS-based frame time was logged since the ride's options
+    // were set.
+    mutable std::atomic<bool> frameTimeReported_{false};
 };
