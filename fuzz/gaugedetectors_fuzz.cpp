@@ -6,8 +6,10 @@
 // byte / 32 m; flag bit 5 jumps 1000 m, bit 6 makes it no number), the gauge
 // (1520 + a signed byte / 2 mm; -128 no number, 127 and -127 infinities),
 // the front gauge's difference (a signed byte / 4 mm) and the flag byte
-// (bit 0 corrupt gauge, bit 1 side track, bit 2 corrupt front gauge). No
-// crash, no endless loop, every record's numbers finite.
+// (bit 0 corrupt gauge, bit 1 side track, bit 2 corrupt front gauge, bit 7
+// a ride time at the end of the 32-bit seconds with a GPS time 100 s after
+// the start's, so the GPS-based time lies beyond them). No crash, no endless
+// loop, every record's numbers finite.
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -135,6 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame->width.value = static_cast<float>(gauge);
         frame->width.corrupt = frame->width.corruptIn = (flags & 1) != 0;
         frame->sideway = (flags & 2) != 0;
+        if (flags & 128) {
+            frame->rideTime = 4294967295u;
+            frame->gpsStat = -1;
+            frame->gpsTime.value = 100;
+        }
         for (size_t slot : {VMvParameter::kMidWidth, VMvParameter::kMidWidthFront, VMvParameter::kMidWidthBack}) {
             const double off = slot == VMvParameter::kMidWidthFront ? static_cast<int8_t>(r[2]) / 4.0 : 0;
             frame->computed[slot].value = static_cast<float>(gauge + off);

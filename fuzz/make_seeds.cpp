@@ -574,6 +574,16 @@ void Intake()
     Put("intake", "wild_frame_behind_start", ride(0, 80, 60, -1e6, 59.5));
     Put("intake", "nan_way", ride(0, 80, 20, 1019.5, nan));
     Put("intake", "coordinate_beyond_64_bits", ride(2, 80, 0, 9.3e18, 0.0));
+    // A wild first frame ahead of the ride, with a kilometre-post mark, cost
+    // the good frames after it as rollbacks.
+    for (const auto& [name, ahead] : {std::pair{"wild_first_frame_ahead", 48.73},
+                                      std::pair{"wild_first_frame_far_ahead", 1000.0}}) {
+        std::string bytes(1, '\0');
+        bytes += IntakeFrame(1000.0 + ahead, 0.0, 0x40);
+        for (size_t i = 0; i < 200; ++i)
+            bytes += IntakeFrame(1000.0 + 0.25 * static_cast<double>(i), 0.25 * static_cast<double>(i));
+        Put("intake", name, bytes);
+    }
 }
 
 // One record of the markers target.
@@ -610,6 +620,10 @@ void Markers()
         onePlace += MarkerRecord(true, false, MARKER_KM, k, 7000.0);
     }
     Put("markers", "posts_at_one_place", onePlace);
+    // A post measured on a wild coordinate bound the ride some 3.7e10 m off.
+    std::string wild = list(1, 2000.0, MARKER_KM);
+    wild.replace(3 + 25 * 24 + 8, 8, F64(-3.7e10));
+    Put("markers", "post_far_off_the_way", wild);
 }
 
 void JointAssess()

@@ -1,8 +1,10 @@
 // The coordinate correction binding any list of measured markers against
-// any a-priori markers. Whatever the coordinates (NaN, infinities, markers
-// at one place), an a-priori marker binds at most once, the window holds no
-// more points than markers bound, and the correction in force keeps every
-// usable coordinate a number.
+// any a-priori markers on a way of 100 km. Whatever the coordinates (NaN,
+// infinities, markers at one place, markers far off the way), an a-priori
+// marker binds at most once, the window holds no more points than markers
+// bound, no point of the window moves the ride by more than the way's
+// length, and the correction in force keeps every usable coordinate a
+// number.
 //
 // Input: one byte of options (bit 0 NO_CORRECTION_DELAY, bit 1
 // NO_ALL_MARKERS), the minimum and the maximum of the window (a byte each;
@@ -52,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t minimum = data[1];
     const uint64_t maximum = data[2] == 0 ? VCoordCorrection::kNoLimit : data[2];
 
+    constexpr double kWayLength = 100000.0;
     VAprinfo aprinfo(1);
+    aprinfo.absCoordEnd = kWayLength;
     std::vector<VMarker> measured;
     size_t apriori = 0;
     for (size_t at = 3; at + kRecordBytes <= size; at += kRecordBytes) {
@@ -82,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++offered;
         Require(correction.GetWindow().size() <= offered, "no more window points than markers offered");
         Require(correction.GetMessageCount() <= apriori, "an a-priori marker binds at most once");
+        for (const auto& point : correction.GetWindow())
+            Require(std::fabs(point.y) <= kWayLength, "no binding moves the ride by more than the way's length");
         if (correction.HasBindings() && IsUsableCoordinate(m.abscoord))
             Require(std::isfinite(correction.Correct(m.abscoord)), "a corrected coordinate is a number");
     }

@@ -46,8 +46,37 @@ void VInmDump::AddLine(const VMeasurementFrame& frame)
                                    << L"; следующие строки не записываются";
         return;
     }
-    pending_ += ToTextMode(WStringToUtf8(FormatInmCsvLine(frame, 0)));
+    AppendTextMode(FormatInmCsvLine(frame, 0));
     ++pendingLines_;
+}
+
+void VInmDump::AppendTextMode(const std::wstring& line)
+{
+    // The line is Latin digits and letters but for what the locale writes
+    // (a separator beyond ASCII): such a line goes the long way. Otherwise
+    // each piece up to a line feed is copied narrowed, in loops the compiler
+    // turns into vector code.
+    wchar_t beyond = 0;
+    for (const wchar_t c : line)
+        beyond |= c & ~wchar_t{0x7F};
+    if (beyond != 0) {
+        pending_ += ToTextMode(WStringToUtf8(line));
+        return;
+    }
+    size_t from = 0;
+    while (from < line.size()) {
+        const size_t feed = line.find(L'\n', from);
+        const size_t to = feed == std::wstring::npos ? line.size() : feed;
+        const size_t at = pending_.size();
+        pending_.resize(at + (to - from));
+        char* out = pending_.data() + at;
+        for (size_t i = from; i < to; ++i)
+            out[i - from] = static_cast<char>(line[i]);
+        if (feed == std::wstring::npos)
+            break;
+        pending_ += "\r\n";
+        from = feed + 1;
+    }
 }
 
 void VInmDump::FlushLines(int version)

@@ -40,6 +40,8 @@ public:
 
 private:
     bool OpenIfFolder(std::ofstream& stream, const wchar_t* name, bool& reported);
+    // The line in UTF-8 with CR LF, added to the lines waiting.
+    void AppendTextMode(const std::wstring& line);
 
     int level_;
     size_t lineMark_;

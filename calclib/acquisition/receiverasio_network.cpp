@@ -100,6 +100,9 @@ private:
             return;
         }
         stream_.Commit(n, [this](const VMeasurementFrame& frame) { Take(frame); });
+        // The text lines of the frames of this read, in one write.
+        if (dump_.WritesText())
+            dump_.FlushLines(lastVersion_);
         Read();
     }
 
@@ -110,7 +113,7 @@ private:
         rx_.origin_.set(record.versionFlag ? kStreamOriginal : kStreamDuplicate);
         if (dump_.WritesText()) {
             dump_.AddLine(frame);
-            dump_.FlushLines(frame.GetVersion());
+            lastVersion_ = frame.GetVersion();
         }
         dump_.WriteRaw(frame);
 
@@ -174,6 +177,9 @@ private:
     int failures_ = 0;
     int pauseMs_;
     uint64_t dropped_ = 0;
+    // The version of the last frame taken: the header of a text dump opened
+    // after a read is that version's.
+    int lastVersion_ = 0;
 };
 
 void VMvReceiverASIO::ThreadFunctionNetwork(threads::basic_thread* self)

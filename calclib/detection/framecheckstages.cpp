@@ -275,8 +275,9 @@ VCoordCorrector::VCoordCorrector(const VRideContext& context, const VFrameCheckT
     : options_(Options(context)), correction_(Correction(context)), maxUnboundSpan_(tuning.maxUnboundSpan)
 {
     std::deque<VMarkerList> lists = Situation(context).GetMarkerLists();
+    const double wayLength = Situation(context).GetWayLength();
     std::lock_guard<std::mutex> lock(*correction_.mutex);
-    correction_.correction->Init(std::move(lists), tuning.minMarkerCount, tuning.maxMarkerCount);
+    correction_.correction->Init(std::move(lists), tuning.minMarkerCount, tuning.maxMarkerCount, wayLength);
 }
 
 VCoordCorrector::~VCoordCorrector()

@@ -64,6 +64,7 @@ void VCoordCorrection::Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t 
     minimum_ = minimum;
     maximum_ = maximum;
     Clear();
+    SetWayLength(aprinfo.absCoordEnd - aprinfo.absCoordBase);
     apriori_.push_back(aprinfo.markers_passport);
     apriori_.push_back(aprinfo.markers);
     // A marker whose coordinate is not a number would, once used, equal
@@ -80,16 +81,24 @@ void VCoordCorrection::Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t 
     }
 }
 
-void VCoordCorrection::Init(std::deque<VMarkerList> lists, uint64_t minimum, uint64_t maximum)
+void VCoordCorrection::Init(std::deque<VMarkerList> lists, uint64_t minimum, uint64_t maximum, double wayLength)
 {
     minimum_ = minimum;
     maximum_ = maximum;
     Clear();
+    SetWayLength(wayLength);
     apriori_ = std::move(lists);
+}
+
+void VCoordCorrection::SetWayLength(double length)
+{
+    // No a-priori way (length 0) limits nothing.
+    wayLength_ = std::isfinite(length) && length > 0.0 ? length : std::numeric_limits<double>::infinity();
 }
 
 void VCoordCorrection::Clear()
 {
+    wayLength_ = std::numeric_limits<double>::infinity();
     apriori_.clear();
     used_.clear();
     window_.clear();
@@ -131,6 +140,15 @@ void VCoordCorrection::BindMarkers(const VMarker& measured, const VDetectOptions
     }
 
     const double h = x0 - apriori.abscoord;
+    // A measured marker that far from its a-priori place comes from a
+    // corrupt coordinate, not from a ride on this way: bound, it would move
+    // every later frame off the way.
+    if (!(std::fabs(h) <= wayLength_)) {
+        VLogStream(VLOG_ERROR) << L"Привязка: [" << measured.GetText() << L"] к [" << apriori.GetText()
+                               << L"]. Поправка " << Fixed2(h) << L" м больше длины пути " << Fixed2(wayLength_)
+                               << L" м, привязка отклонена";
+        return;
+    }
     window_.emplace_back(x0, h);
     if (options.GetOption(L"NO_ALL_MARKERS").IsYes() && window_.size() > maximum_)
         window_.pop_front();

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -48,8 +49,10 @@ public:
     // copies of the passport markers and of the database markers of the
     // a-priori data, searched in that order. The step stays.
     void Init(const VAprinfo& aprinfo, uint64_t minimum, uint64_t maximum);
-    // The same with the a-priori lists given, searched in their order.
-    void Init(std::deque<VMarkerList> lists, uint64_t minimum, uint64_t maximum);
+    // The same with the a-priori lists given, searched in their order, on a
+    // way of the length given (none: of any length).
+    void Init(std::deque<VMarkerList> lists, uint64_t minimum, uint64_t maximum,
+              double wayLength = std::numeric_limits<double>::infinity());
     // Empties every sequence and the used set (the a-priori lists too); the
     // limits and the step stay.
     void Clear();
@@ -57,7 +60,9 @@ public:
     // Binds one measured marker: finds the a-priori marker it matches (its
     // coordinate first corrected by the correction in force), adds the pair
     // to the window and, by the options NO_ALL_MARKERS and
-    // NO_CORRECTION_DELAY (the ride's), a new correction line.
+    // NO_CORRECTION_DELAY (the ride's), a new correction line. A pair whose
+    // correction is larger than the way's length (Init with the a-priori
+    // data) is refused with a log line.
     void BindMarkers(const VMarker& measured, const VDetectOptions& options);
 
     // At least one correction line exists.
@@ -92,6 +97,8 @@ private:
         bool operator()(const VMarker& a, const VMarker& b) const { return a.abscoord < b.abscoord; }
     };
 
+    // The way's length, when it is a positive number.
+    void SetWayLength(double length);
     // The first a-priori marker that matches, list by list; null when none.
     const VMarker* FindMatch(const VMarker& measured) const;
 
@@ -104,6 +111,9 @@ private:
     std::deque<std::pair<double, std::wstring>> messages_;
     double step_ = 0.0;
     double stepCoord_ = 0.0;
+    // The length of the way of the a-priori data (infinite when not known):
+    // a binding that would move the ride by more is refused.
+    double wayLength_ = std::numeric_limits<double>::infinity();
 };
 
 // A coordinate correction and the mutex that every access to it holds: the

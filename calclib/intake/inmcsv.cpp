@@ -1,11 +1,14 @@
 #include "calclib/intake/inmcsv.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "baselib/vtime.h"
 #include "calclib/intake/csvlinewriter.h"
@@ -210,11 +213,32 @@ std::int32_t TruncateToInt32(double value)
     return static_cast<std::int32_t>(value);
 }
 
+// The fields of a time (never negative) as "%0Ni" of printf writes them,
+// one after the other with the separators given ("-- ::" gives
+// "2024-03-05 07:08:09"). Written digit by digit: a line is built for every
+// frame received, and a format object per field cost more than the rest of
+// the line.
+std::wstring TimeText(std::initializer_list<std::pair<int, int>> fields, const wchar_t* separators)
+{
+    std::wstring text;
+    for (const auto& [value, width] : fields) {
+        if (!text.empty())
+            text += *separators++;
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        for (auto n = end - digits; n < width; ++n)
+            text += L'0';
+        text.append(digits, end);
+    }
+    return text;
+}
+
 // Local date and time of a count of seconds since 1970; a count that cannot
 // be converted gives the all-zero record, "0000-00-00 00:00:00".
 std::wstring DateTimeText(time64_t seconds)
 {
-    return FormatTimeIsoW(VTime(seconds), 2);
+    const VTime t(seconds);
+    return TimeText({{t.year, 4}, {t.month, 2}, {t.day, 2}, {t.hour, 2}, {t.minute, 2}, {t.second, 2}}, L"-- ::");
 }
 
 std::wstring TimeOfDayText(double seconds)
@@ -224,7 +248,7 @@ std::wstring TimeOfDayText(double seconds)
     const double whole = std::trunc(seconds);
     // Beyond the range of VTime a count gives the all-zero record.
     const VTime t = std::isfinite(whole) && std::fabs(whole) < 1e15 ? VTime(static_cast<time64_t>(whole)) : VTime::Zero();
-    return FormatTimeOfDayW(t);
+    return TimeText({{t.hour, 2}, {t.minute, 2}, {t.second, 2}}, L"::");
 }
 
 std::uint32_t RideTimeOf(const VMeasurementFrame& frame)
@@ -318,5 +342,5 @@ std::wstring FormatInmCsvLine(const VMeasurementFrame& frame, std::uint32_t fram
         }
     }
     line.EndLine();
-    return line.GetText();
+    return line.TakeText();
 }

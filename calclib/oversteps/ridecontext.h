@@ -13,6 +13,7 @@
 // keeps alive for the ride's length; a neighbour the ride has not got is
 // null.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -68,6 +69,12 @@ struct VSheetPrinting {
     bool extra2230 = false;
 };
 
+// Faults of outside data that a ride logs once, however many of its stages
+// meet them; shared by the copies of one ride's context.
+struct VRideOnceLog {
+    std::atomic<bool> unusableGpsFrameTime{false};
+};
+
 struct VRideContext {
     // The option sets as they were when the ride started; never null in a
     // context made by MakeRideContext.
@@ -90,6 +97,8 @@ struct VRideContext {
     // so they are asked at every kilometre the sheets take instead of being
     // taken at the start; empty: nothing is printed.
     std::function<VSheetPrinting()> sheetPrinting;
+
+    std::shared_ptr<VRideOnceLog> onceLog = std::make_shared<VRideOnceLog>();
 };
 
 // A context of copies of the two option sets, its settings resolved from

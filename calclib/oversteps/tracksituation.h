@@ -252,6 +252,9 @@ public:
     // The a-priori marker lists (passport, then database) the coordinate
     // correction binds measured marks to.
     virtual std::deque<VMarkerList> GetMarkerLists() const = 0;
+    // The length of the way of the a-priori data (its end less its base),
+    // m; 0 without a-priori data.
+    virtual double GetWayLength() const = 0;
     // The passport plan zero line at x (versines of the asymmetric chord, mm).
     virtual double GetPassportPlanZeroLine(double coord) const = 0;
 };

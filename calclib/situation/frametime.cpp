@@ -1,5 +1,6 @@
 #include "calclib/situation/frametime.h"
 
+#include "baselib/log.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 
@@ -17,8 +18,17 @@ VFrameTimeSource GetFrameTimeSource(const VDetectOptions& options)
     return VFrameTimeSource::RideStart;
 }
 
+void LogUnusableGpsFrameTime(const VMvImportedParameter& frame, double seconds)
+{
+    VLogStream(VLOG_WARN) << L"Время кадра по GPS " << seconds << L" с (время начала проезда " << frame.rideTime
+                          << L", время GPS " << frame.gpsTime.value
+                          << L") вне диапазона времени, взято время начала проезда";
+}
+
 uint32_t SelectFrameTime(const VMvImportedParameter& frame, const VDetectOptions& options,
                          std::optional<double> startGpsTime, uint32_t now)
 {
-    return SelectFrameTimeFrom(frame, GetFrameTimeSource(options), [&] { return startGpsTime; }, now);
+    return SelectFrameTimeFrom(
+        frame, GetFrameTimeSource(options), [&] { return startGpsTime; }, now,
+        [&](double seconds) { LogUnusableGpsFrameTime(frame, seconds); });
 }

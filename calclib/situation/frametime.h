@@ -29,15 +29,24 @@ VFrameTimeSource GetFrameTimeSource(const VDetectOptions& options);
 // The GPS-based time is the ride's start plus the seconds of the GPS week
 // from the start GPS time to the frame's GPS time, truncated. startGpsTime()
 // gives std::optional<double>, empty when no track situation is installed;
-// it is asked only when the GPS-based time is wanted. now is the computer's
-// clock. Allocates nothing.
-template <class StartGpsTime>
+// it is asked only when the GPS-based time is wanted. A GPS-based time that
+// is not a finite number of seconds within 0 ... 2^32 - 1 (a GPS time that is
+// no number, a ride time near the end of the 32-bit range) cannot be a time
+// of the frame: the choice goes on as when no start GPS time is known, and
+// unusable(seconds) is called so the caller can log it. now is the
+// computer's clock. Allocates nothing.
+template <class StartGpsTime, class Unusable>
 uint32_t SelectFrameTimeFrom(const VMvImportedParameter& frame, VFrameTimeSource source, StartGpsTime startGpsTime,
-                             uint32_t now)
+                             uint32_t now, Unusable unusable)
 {
-    auto gpsBased = [&](double start) {
-        const double seconds = frame.rideTime + WeekTimeDiff(start, frame.gpsTime.value);
-        return static_cast<uint32_t>(std::trunc(seconds));
+    auto gpsBased = [&](double start) -> std::optional<uint32_t> {
+        const double seconds = std::trunc(frame.rideTime + WeekTimeDiff(start, frame.gpsTime.value));
+        // Compared so that a NaN fails too.
+        if (!(seconds >= 0.0 && seconds <= 4294967295.0)) {
+            unusable(seconds);
+            return std::nullopt;
+        }
+        return static_cast<uint32_t>(seconds);
     };
     auto between = [&](uint32_t stamp) { return frame.rideTime <= stamp && stamp <= now; };
 
@@ -47,7 +56,8 @@ uint32_t SelectFrameTimeFrom(const VMvImportedParameter& frame, VFrameTimeSource
             return frame.zalvirTime;
         if (frame.gpsStat == -1)
             if (const std::optional<double> start = startGpsTime())
-                return gpsBased(*start);
+                if (const std::optional<uint32_t> gps = gpsBased(*start))
+                    return *gps;
         const auto imported = static_cast<uint32_t>(frame.importTime);
         if (between(imported))
             return imported;
@@ -55,7 +65,8 @@ uint32_t SelectFrameTimeFrom(const VMvImportedParameter& frame, VFrameTimeSource
     }
     case VFrameTimeSource::Gps: {
         const std::optional<double> start = startGpsTime();
-        return start ? gpsBased(*start) : frame.rideTime;
+        const std::optional<uint32_t> gps = start ? gpsBased(*start) : std::nullopt;
+        return gps ? *gps : frame.rideTime;
     }
     case VFrameTimeSource::Pevm1:
         return frame.zalvirTime;
@@ -66,6 +77,11 @@ uint32_t SelectFrameTimeFrom(const VMvImportedParameter& frame, VFrameTimeSource
     }
 }
 
-// The same with the source of the options.
+// The log line of a GPS-based time that cannot be a frame's time; the
+// callers write it once per ride.
+void LogUnusableGpsFrameTime(const VMvImportedParameter& frame, double seconds);
+
+// The same with the source of the options; an unusable GPS-based time is
+// logged at every call.
 uint32_t SelectFrameTime(const VMvImportedParameter& frame, const VDetectOptions& options,
                          std::optional<double> startGpsTime, uint32_t now);

@@ -95,6 +95,8 @@ struct VPointExtractors::Settings {
     RailSource zazor = RailSource::Other;
     RailSource temperature = RailSource::Other;
     VFrameTimeSource time = VFrameTimeSource::RideStart;
+    // The ride's flags of what it logs once.
+    std::shared_ptr<VRideOnceLog> onceLog;
 
     bool On(Switch s) const { return on[s]; }
 };
@@ -339,7 +341,11 @@ uint32_t FrameTime(const Settings& s, const VMvParameter& f)
             return std::nullopt;
         return s.situation->GetStartGpsTime();
     };
-    return SelectFrameTimeFrom(f, s.time, startGpsTime, static_cast<uint32_t>(std::time(nullptr)));
+    return SelectFrameTimeFrom(f, s.time, startGpsTime, static_cast<uint32_t>(std::time(nullptr)), [&](double seconds) {
+        std::atomic<bool>* reported = s.onceLog ? &s.onceLog->unusableGpsFrameTime : nullptr;
+        if (reported == nullptr || (!reported->load(std::memory_order_relaxed) && !reported->exchange(true)))
+            LogUnusableGpsFrameTime(f, seconds);
+    });
 }
 
 VPoint Wrap(const Settings& s, const VMvParameter& f, Raw raw)
@@ -449,6 +455,7 @@ VPointExtractors::VPointExtractors(const VRideContext& context)
     settings->diffWidthUsePpr = context.settings.diffWidthUsePpr;
     settings->useCourse = context.settings.useCourse;
     settings->situation = context.situation;
+    settings->onceLog = context.onceLog;
     settings_ = std::move(settings);
 }
 

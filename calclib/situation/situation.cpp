@@ -386,6 +386,12 @@ std::deque<VMarkerList> VSituation::GetMarkerLists() const
     return Picture()->markerLists;
 }
 
+double VSituation::GetWayLength() const
+{
+    const VAprinfo& a = Picture()->aprinfo;
+    return a.absCoordEnd - a.absCoordBase;
+}
+
 namespace {
 
 std::shared_ptr<const VZeroLine> LineOf(const std::shared_ptr<const VSituation::Data>& data, const VZeroLine& line)

@@ -145,6 +145,7 @@ public:
     std::vector<VAprinfoChamJointRecord> GetChamJoints() const;
     std::vector<VAprinfoGNSSLabel> GetGnssLabels() const;
     std::deque<VMarkerList> GetMarkerLists() const override;
+    double GetWayLength() const override;
     std::vector<VCorrectedSwitch> GetCorrectedSwitches() const;
     std::vector<VAprinfoBasicLabel> GetInsulatedJoints() const;
     // The zero lines; each pointer keeps its line alive across installations.
@@ -427,4 +428,7 @@ private:
     std::atomic<const VZeroLine*> workingLevel_{nullptr};
     std::atomic<const VZeroLine*> workingPlan_{nullptr};
     std::deque<Retired<VZeroLine>> retiredLines_;
+    // An unusable GPS-based frame time was logged since the ride's options
+    // were set.
+    mutable std::atomic<bool> frameTimeReported_{false};
 };

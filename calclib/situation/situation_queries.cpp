@@ -551,5 +551,8 @@ uint32_t VSituation::GetFrameTime(const VMvImportedParameter& frame) const
             ? GetFrameTimeSource(defaults)
             : CurrentSettings().time;
     const double start = GetStartGpsTime();
-    return SelectFrameTimeFrom(frame, source, [start] { return std::optional<double>(start); }, now);
+    return SelectFrameTimeFrom(frame, source, [start] { return std::optional<double>(start); }, now, [&](double seconds) {
+        if (!frameTimeReported_.load(std::memory_order_relaxed) && !frameTimeReported_.exchange(true))
+            LogUnusableGpsFrameTime(frame, seconds);
+    });
 }

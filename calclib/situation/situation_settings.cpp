@@ -65,4 +65,5 @@ void VSituation::SetRideOptions(std::shared_ptr<const VDetectOptions> options)
     std::lock_guard<std::mutex> lock(mutex_);
     rideOptions_ = std::move(options);
     InstallRideSettings(std::move(settings));
+    frameTimeReported_.store(false);
 }

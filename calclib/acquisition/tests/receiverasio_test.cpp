@@ -211,17 +211,32 @@ TEST(NetworkReceiver, NothingListeningAndNoSuchHost)
     }
 }
 
+// A receiver with a queue mark of its own, connected to a fake sensor, and
+// the log of its life.
+struct MarkedReceiver {
+    explicit MarkedReceiver(size_t mark) : rx(WithMark(sensor.Port(), mark)) {}
+    bool Connect() { return rx.Start(kNetworkRide, L"127.0.0.1") && sensor.Accept(); }
+    static VReceiverSettings WithMark(uint16_t port, size_t mark)
+    {
+        VReceiverSettings s = Settings(port);
+        s.queueMark = mark;
+        return s;
+    }
+
+    VFakeSensor sensor;
+    LogCapture log;
+    VMvReceiverASIO rx;
+};
+
 // A ride thread that does not drain: the queue stops at its mark, one error
 // line for the episode, and a line when it has room again.
 TEST(NetworkReceiver, QueueStopsAtItsMark)
 {
-    VFakeSensor sensor;
-    LogCapture log;
-    VReceiverSettings s = Settings(sensor.Port());
-    s.queueMark = 10;
-    VMvReceiverASIO rx(s);
-    ASSERT_TRUE(rx.Start(kNetworkRide, L"127.0.0.1"));
-    ASSERT_TRUE(sensor.Accept());
+    MarkedReceiver r(10);
+    ASSERT_TRUE(r.Connect());
+    VFakeSensor& sensor = r.sensor;
+    LogCapture& log = r.log;
+    VMvReceiverASIO& rx = r.rx;
     const testing_support::VRideMaker maker;
     const std::string bytes = Bytes(maker.Frames(40));
     ASSERT_TRUE(sensor.Send(bytes.data(), 25 * 512));
@@ -244,13 +259,11 @@ TEST(NetworkReceiver, QueueStopsAtItsMark)
 // with its count, never as freed.
 TEST(NetworkReceiver, EpisodeOpenAtStopIsReportedOpen)
 {
-    VFakeSensor sensor;
-    LogCapture log;
-    VReceiverSettings s = Settings(sensor.Port());
-    s.queueMark = 10;
-    VMvReceiverASIO rx(s);
-    ASSERT_TRUE(rx.Start(kNetworkRide, L"127.0.0.1"));
-    ASSERT_TRUE(sensor.Accept());
+    MarkedReceiver r(10);
+    ASSERT_TRUE(r.Connect());
+    VFakeSensor& sensor = r.sensor;
+    LogCapture& log = r.log;
+    VMvReceiverASIO& rx = r.rx;
     const testing_support::VRideMaker maker;
     const std::string bytes = Bytes(maker.Frames(25));
     ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
@@ -268,13 +281,11 @@ TEST(NetworkReceiver, EpisodeOpenAtStopIsReportedOpen)
 // With a mark of one frame an episode still ends once the queue is empty.
 TEST(NetworkReceiver, EpisodeEndsWithAMarkOfOne)
 {
-    VFakeSensor sensor;
-    LogCapture log;
-    VReceiverSettings s = Settings(sensor.Port());
-    s.queueMark = 1;
-    VMvReceiverASIO rx(s);
-    ASSERT_TRUE(rx.Start(kNetworkRide, L"127.0.0.1"));
-    ASSERT_TRUE(sensor.Accept());
+    MarkedReceiver r(1);
+    ASSERT_TRUE(r.Connect());
+    VFakeSensor& sensor = r.sensor;
+    LogCapture& log = r.log;
+    VMvReceiverASIO& rx = r.rx;
     const testing_support::VRideMaker maker;
     const std::string bytes = Bytes(maker.Frames(4));
     ASSERT_TRUE(sensor.Send(bytes.data(), 3 * 512));

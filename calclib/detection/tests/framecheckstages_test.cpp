@@ -366,6 +366,36 @@ TEST(CoordCorrector, HoldsEverythingUntilTheFirstBindingThenCorrectsAll)
     EXPECT_NEAR(out[0]->absCoord, 2090.0, 1e-9);
 }
 
+// A post measured where no ride on the way can be (a wild coordinate) does
+// not bind: the correction would move every later frame by more than the
+// way's length (the situation's way of 5000 m here). A correction of the
+// way's length still binds.
+TEST(CoordCorrector, BindingFartherThanTheWaysLengthIsRefused)
+{
+    struct Case {
+        double measured;
+        bool binds;
+    };
+    for (const Case& c : {Case{-3.7e10, false}, Case{7000.01, false}, Case{7000.0, true}, Case{-3000.0, true}}) {
+        SCOPED_TRACE(c.measured);
+        CorrectorRide ride;
+        ride.situation.Set(&VTrackSituation::GetWayLength, 5000.0);
+        LogCapture log;
+        VCoordCorrector corrector(ride.Corrector());
+        auto post = FrameAt(c.measured);
+        post->markers[MARKER_KM] = 8;
+        corrector.Put(post);
+        EXPECT_EQ(ride.correction.HasBindings(), c.binds);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"больше длины пути 5000.00 м, привязка отклонена"), c.binds ? 0u : 1u);
+        // The later frames keep their place.
+        corrector.Put(FrameAt(2100));
+        const auto out = testing_support::DrainAfterFlush(corrector);
+        if (!c.binds) {
+            EXPECT_EQ(out.back()->absCoord, 2100.0);
+        }
+    }
+}
+
 TEST(CoordCorrector, FlushReleasesUnboundFramesUnchanged)
 {
     CorrectorRide ride;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "baselib/testing/logcapture.h"
 #include "calclib/detectors/gaugedetectors.h"
 #include "calclib/detectors/gaugeexpress.h"
 #include "calclib/detectors/gaugerunoff.h"
@@ -452,6 +453,31 @@ TEST(ExpressDetectors, ThresholdsFlagsAndTheEndOfTheData)
     EXPECT_EQ(RunFrames(open, GaugeFrames(GaugeStep(1000, 1100, 1550), 995, 1005)).size(), 1u);
     VNarrowExpressDetector finish(c, narrow);
     EXPECT_EQ(RunFrames(finish, GaugeFrames(GaugeStep(1000, 1100, 1500), 995, 1005), true).size(), 1u);
+}
+
+// Frames whose GPS-based time lies beyond the 32-bit seconds (a ride time at
+// the end of the range) reach the time conversion through the express
+// detector's points: the ride's start is taken, the ride logs it once, and
+// the record is made.
+TEST(ExpressDetectors, FrameTimeBeyondThirtyTwoBits)
+{
+    LogCapture log;
+    VGaugeRide ride;
+    const VGaugeContext c = ride.Context();
+    VFrameStream stream({.startCoord = 995, .frameStep = 0.25});
+    stream.Slot(&VMvImportedParameter::width, GaugeStep(1000, 1003, 1550));
+    stream.Tweak([](std::size_t, VMvParameter& f) {
+        f.rideTime = 4294967295u;
+        f.zalvirTime = 0;
+        f.gpsStat = -1;
+        f.gpsTime.value = 100;  // 100 s after the start GPS time
+    });
+    VWidenExpressDetector w(c, MakeWidenExpressCondition(*c.options));
+    EXPECT_EQ(RunFrames(w, stream.Frames(41)).size(), 1u);
+    size_t lines = 0;
+    for (const std::wstring& t : log.TextsAtLevel(VLOG_WARN))
+        lines += t.find(L"Время кадра по GPS") != std::wstring::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 }  // namespace gaugedetectors_test

@@ -97,6 +97,36 @@ TEST(CoordCorrectionTest, MarkerWithoutAUsableCoordinateNeverBinds)
     EXPECT_DOUBLE_EQ(c.Correct(10000.0), 9993.0);
 }
 
+// A binding that would move the ride by more than the way's length (from
+// the a-priori data's base and end) is refused with a log line; a way of no
+// known length limits nothing.
+TEST(CoordCorrectionTest, BindingFartherThanTheWayIsRefused)
+{
+    struct Case {
+        double end;  // of the way starting at 0; 0: no known length
+        double measured;
+        bool binds;
+    };
+    const Case cases[] = {{60000.0, 63000.0, true},       {60000.0, 63000.01, false}, {60000.0, -57000.0, true},
+                          {60000.0, -57000.01, false},    {60000.0, -3.7e10, false},  {0.0, -3.7e10, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.measured);
+        VAprinfo a = Posts();
+        a.absCoordEnd = k.end;
+        VCoordCorrection c;
+        c.Init(a, 18, 30);
+        LogCapture log;
+        c.BindMarkers(Measured(MARKER_KM, 3, k.measured), Options(L"Да"));
+        EXPECT_EQ(c.HasBindings(), k.binds);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"привязка отклонена"), k.binds ? 0u : 1u);
+        // The post stays free for a binding from a sound coordinate.
+        if (!k.binds) {
+            c.BindMarkers(Measured(MARKER_KM, 3, 3004.0), Options(L"Да"));
+            EXPECT_DOUBLE_EQ(c.GetCorrection(0.0), 4.0);
+        }
+    }
+}
+
 TEST(CoordCorrectionTest, CurveMarkerWaitsForTheMinimum)
 {
     VCoordCorrection c;

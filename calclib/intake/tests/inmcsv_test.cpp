@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <locale>
+#include <iomanip>
+#include <limits>
 #include <optional>
+#include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -204,6 +210,91 @@ TEST(CsvLineWriterTest, MissingLocaleWritesClassic)
     EXPECT_EQ(line->GetText(), L"1520.500000; 1234567; x; ");
     // The dump itself goes on too.
     EXPECT_NO_THROW(FormatInmCsvLine(VFrameBuilder().Frame(), 0));
+}
+
+// A locale's way of writing numbers: its decimal point, thousands separator
+// and grouping rule.
+class TestPunct : public std::numpunct<wchar_t> {
+public:
+    TestPunct(wchar_t point, wchar_t separator, std::string grouping)
+        : point_(point), separator_(separator), grouping_(std::move(grouping))
+    {
+    }
+
+protected:
+    wchar_t do_decimal_point() const override { return point_; }
+    wchar_t do_thousands_sep() const override { return separator_; }
+    std::string do_grouping() const override { return grouping_; }
+
+private:
+    wchar_t point_;
+    wchar_t separator_;
+    std::string grouping_;
+};
+
+// The process's global locale for the time of the object.
+class ScopedGlobalLocale {
+public:
+    explicit ScopedGlobalLocale(const std::locale& locale) : saved_(std::locale::global(locale)) {}
+    ~ScopedGlobalLocale() { std::locale::global(saved_); }
+    ScopedGlobalLocale(const ScopedGlobalLocale&) = delete;
+    ScopedGlobalLocale& operator=(const ScopedGlobalLocale&) = delete;
+
+private:
+    std::locale saved_;
+};
+
+// The writer builds its numbers without a stream; each must read as a wide
+// stream in the same locale writes it: decimal point, separator and every
+// grouping rule (sizes that repeat, change, stop at 0 or CHAR_MAX).
+TEST(CsvLineWriterTest, NumbersAsAStreamWritesThem)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Ties of the sixth decimal (0.0078125) round to the even digit, as
+    // printf does; the numbers from 2^31 on, the tiny and the ones that are
+    // none take the general conversion.
+    std::vector<double> reals = {0.0,        -0.0,          0.5,          1520.5,      -1520.25,    999.9999995,
+                                 1000.0,     123456.789,    -98765.4321,  0.0078125,   -0.0234375,  2147483647.9999995,
+                                 2147483648.0, -2147483648.5, 1e20,       -1e20,       1e300,       -1e-7,
+                                 2.5e-7,     4e-300,        4294967295.0, nan,         -nan,        inf,
+                                 -inf,       1.7976931348623157e308};
+    std::mt19937_64 random(4711);
+    for (int i = 0; i < 200; ++i) {
+        const uint64_t bits = random();
+        reals.push_back(std::bit_cast<double>(bits));
+        reals.push_back(std::bit_cast<float>(static_cast<uint32_t>(bits)));
+        reals.push_back(static_cast<double>(static_cast<int64_t>(bits % 4000000000u) - 2000000000) / 1024.0);
+    }
+    const int64_t integers[] = {0, 7, -7, 999, 1000, -1000, 1234567, -1234567, INT64_MIN, INT64_MAX};
+    const uint32_t unsigneds[] = {0, 12, 65535, 65536, 4294967295u};
+    const std::string rules[] = {"",         "\3",          "\3\2", std::string("\1\0", 2), std::string("\1\2\0\3", 4),
+                                 "\2\x7f\1", "\2\xff",      std::string(1, '\0'), "\4\3\2\1"};
+    for (const std::string& rule : rules) {
+        for (wchar_t separator : {L'.', L'\u202f'}) {
+            const std::locale locale(std::locale::classic(), new TestPunct(L',', separator, rule));
+            ScopedGlobalLocale global(locale);
+            VCsvLineWriter line(L"");
+            std::wostringstream stream;
+            stream.imbue(locale);
+            for (double v : reals) {
+                line.WriteFixed(v);
+                stream << std::fixed << std::setprecision(6) << v;
+            }
+            for (int64_t v : integers) {
+                line.WriteDecimal(v);
+                line.WriteDecimal(static_cast<int32_t>(v));
+                stream << std::dec << v << static_cast<int32_t>(v);
+            }
+            for (uint32_t v : unsigneds) {
+                line.WriteDecimal(v);
+                line.WriteHex(v);
+                line.WriteHex(static_cast<int32_t>(v));
+                stream << v << L"0x" << std::hex << v << L"0x" << static_cast<int32_t>(v) << std::dec;
+            }
+            EXPECT_EQ(line.GetText(), stream.str()) << static_cast<int>(separator) << " rule of " << rule.size();
+        }
+    }
 }
 
 TEST(CsvLineWriterTest, EmptySeparatorKeepsTheGlobalLocale)

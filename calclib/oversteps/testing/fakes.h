@@ -300,6 +300,7 @@ public:
     {
         return Fact(&VTrackSituation::GetMarkerLists, std::deque<VMarkerList>());
     }
+    double GetWayLength() const override { return Fact(&VTrackSituation::GetWayLength, 0.0); }
     double GetPassportPlanZeroLine(double x) const override
     {
         return Fact(&VTrackSituation::GetPassportPlanZeroLine, x, 0.0);

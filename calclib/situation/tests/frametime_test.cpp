@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
+#include "baselib/testing/logcapture.h"
 #include "calclib/intake/importedparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/frametime.h"
 
 namespace frametime_test {
+
+using testing_support::LogCapture;
 
 namespace {
 
@@ -56,6 +61,49 @@ TEST(FrameTime, AutomaticChoiceTakesNoStampFromTheFuture)
     EXPECT_EQ(Select(f, L"авто", 10.0, 1200), 1200u);
     // ...else the ride's start.
     EXPECT_EQ(Select(f, L"авто", 10.0, 1099), 1000u);
+}
+
+// A GPS-based time that is not a number of seconds within 32 bits gives the
+// ride's start, with a log line at every call of the plain selection; the
+// ride's frames once stopped the program here.
+TEST(FrameTime, GpsBasedTimeOutsideTheSecondsRangeGivesTheRideStart)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        uint32_t rideTime;
+        double gpsTime;  // the start GPS time is 10 s into the week
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {4294967285u, 20.0, 4294967295u},   // the last second of the range
+        {4294967285u, 20.5, 4294967295u},   // truncated into it
+        {4294967285u, 21.0, 4294967285u},   // one second beyond
+        {4294967200u, 604809.0, 4294967200u},  // a week ahead
+        {1000, nan, 1000},
+        {1000, inf, 1000},
+        {1000, -inf, 1000},
+        {1000, -1e300, 1000},
+        {1000, -605790.0, 0},  // 1000 s before the ride's start: second 0
+        {1000, -605791.0, 1000},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        VMvImportedParameter f = StampedFrame();
+        f.rideTime = c.rideTime;
+        f.gpsTime.value = c.gpsTime;
+        EXPECT_EQ(Select(f, L"время GPS", 10.0, 5000), c.expected) << c.rideTime << " " << c.gpsTime;
+        EXPECT_EQ(Select(f, L"авто", 10.0, 0), c.expected) << c.rideTime << " " << c.gpsTime;
+        const bool fallback = c.expected == c.rideTime;
+        EXPECT_EQ(log.TextsAtLevel(VLOG_WARN).size(), fallback ? 2u : 0u) << c.rideTime << " " << c.gpsTime;
+    }
+    // A start GPS time that is no number.
+    VMvImportedParameter f = StampedFrame();
+    EXPECT_EQ(Select(f, L"время GPS", nan, 5000), 1000u);
+    // "авто" goes on to the import stamp, as without a start GPS time.
+    f.zalvirTime = 900;
+    EXPECT_EQ(Select(f, L"авто", nan, 5000), 1200u);
+    EXPECT_EQ(Select(f, L"авто", std::nullopt, 5000), 1200u);
 }
 
 }  // namespace frametime_test

@@ -11,6 +11,7 @@
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
 #include "baselib/testing/allocationcounter.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
@@ -384,6 +385,49 @@ TEST_F(PointExtractors, SituationLevelAndPlanZero)
     EXPECT_EQ(1, Ride().GetPointCurveSide(f));
     SetDetect({{L"USE_CURV", L"Нет"}});
     EXPECT_EQ(-1, Ride().GetPointCurveSide(f));
+}
+
+// A GPS-based time beyond the 32-bit seconds: every stage of the ride takes
+// the ride's start and the ride logs it once; the next ride logs it again.
+TEST_F(PointExtractors, UnusableGpsFrameTimeLoggedOncePerRide)
+{
+    testing_support::LogCapture log;
+    VMvParameter f = SoundFrame();
+    f.rideTime = 4294967285u;
+    f.gpsStat = -1;
+    VSituation& situation = VSingleton<VSituation>::Instance();
+    situation.SetStartGpsTime(1000);
+    f.gpsTime.value = 1030;
+    SetDetect({{L"DATE_TIME_SOURCE", L"время GPS"}});
+    auto lines = [&log] {
+        size_t n = 0;
+        for (const std::wstring& t : log.TextsAtLevel(VLOG_WARN))
+            n += t.find(L"Время кадра по GPS") != std::wstring::npos;
+        return n;
+    };
+
+    const VRideContext ride = MakeProcessRideContext();
+    const VPointExtractors a(ride);
+    const VPointExtractors b(ride);
+    EXPECT_EQ(a.SelectFrameTime(f), 4294967285u);
+    EXPECT_EQ(b.MakeLevelPoint({}, f).time, 4294967285.0);
+    EXPECT_EQ(lines(), 1u);
+    const VPointExtractors next(MakeProcessRideContext());
+    EXPECT_EQ(next.SelectFrameTime(f), 4294967285u);
+    EXPECT_EQ(lines(), 2u);
+    // Just inside the range: no line.
+    f.gpsTime.value = 1010;
+    EXPECT_EQ(VPointExtractors(MakeProcessRideContext()).SelectFrameTime(f), 4294967295u);
+    EXPECT_EQ(lines(), 2u);
+
+    // The situation's own frame time: once until the next ride's options.
+    f.gpsTime.value = 1030;
+    EXPECT_EQ(situation.GetFrameTime(f), 4294967285u);
+    EXPECT_EQ(situation.GetFrameTime(f), 4294967285u);
+    EXPECT_EQ(lines(), 3u);
+    MakeProcessRideContext();  // the next ride
+    EXPECT_EQ(situation.GetFrameTime(f), 4294967285u);
+    EXPECT_EQ(lines(), 4u);
 }
 
 TEST_F(PointExtractors, FrameTimeBySource)
