@@ -430,7 +430,9 @@ void VBaseDataFile::DropUnsyncedDamage()
 {
     const uint64_t size = file_.GetSize();
     // The chain is followed from the synced length, or, should that not be
-    // where a block starts, from the block before it.
+    // where a block starts, from the block before it. A length inside the
+    // file header is no writer's: the blocks start behind it.
+    syncedEnd_ = std::max(syncedEnd_, kDataFileHeaderSize);
     uint64_t pos = syncedEnd_;
     if (pos < size) {
         bool starts = false;
