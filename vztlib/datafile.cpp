@@ -844,12 +844,16 @@ void VBaseDataFile::DeleteBlock(uint64_t index)
         // Nothing behind it: cutting the file there is one step, and leaves
         // no marked block behind. The block may be the newer version of one
         // whose mark is not on the disk yet: once the cut is, only that mark
-        // keeps the older version from coming back, so it goes first. The
-        // synced length goes down to the cut, on the disk before it, since a
-        // cut may reach the disk in part (the page at the new end zeroed,
-        // the length not): the block then counts as unsynced and is
-        // checked at the next open.
-        if (!RecordSyncedEnd(offset) || !SyncNow(false) || !file_.SetSize(offset)) {
+        // keeps the older version from coming back, so it goes first. A
+        // synced length beyond the cut goes down to it, on the disk before
+        // it, since a cut may reach the disk in part (the page at the new
+        // end zeroed, the length not): the block then counts as unsynced
+        // and is checked at the next open. (Every byte before such a length
+        // is synced; unsynced blocks lie behind it, so none lies before the
+        // cut then.)
+        const bool lower = syncedEnd_ > offset;
+        if ((lower && !RecordSyncedEnd(offset)) || ((lower || marksUnsynced_) && !SyncNow(false)) ||
+            !file_.SetSize(offset)) {
             Resynchronise();
             throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
         }
