@@ -367,6 +367,9 @@ bool VBaseDataFile::InitBlockList()
         add(pos, header);
         const uint32_t headerSize = LoadU32(header + block_header::HeaderSize);
         const uint32_t stored = LoadU32(header + block_header::StoredSize);
+        // Nothing but the mark: a header whose mark reached the disk and
+        // whose start did not (they lie across a page edge).
+        const bool startMissing = std::all_of(header, header + block_header::Mark, [](unsigned char c) { return c == 0; });
         const uint64_t available = size - pos - kBlockHeaderSize;
         const bool runsPastEnd = stored > available;
         wholeEnd_ = pos + kBlockHeaderSize + std::min<uint64_t>(stored, available);
@@ -398,11 +401,8 @@ bool VBaseDataFile::InitBlockList()
                 dropLast(pos);
                 wholeEnd_ = pos;
             } else if (headerSize != kBlockHeaderSize) {
-                // A header whose mark reached the disk and whose start did
-                // not (they lie across a page edge) was being appended;
-                // anything else is damage, and stays as it is.
-                const bool startMissing =
-                    std::all_of(header, header + block_header::Mark, [](unsigned char c) { return c == 0; });
+                // Such a header was being appended; anything else is
+                // damage, and stays as it is.
                 if (startMissing) {
                     dropLast(pos);
                     wholeEnd_ = pos;
