@@ -367,6 +367,9 @@ bool VBaseDataFile::InitBlockList()
         add(pos, header);
         const uint32_t headerSize = LoadU32(header + block_header::HeaderSize);
         const uint32_t stored = LoadU32(header + block_header::StoredSize);
+        // Nothing but the mark: a header whose mark reached the disk and
+        // whose start did not (they lie across a page edge).
+        const bool startMissing = std::all_of(header, header + block_header::Mark, [](unsigned char c) { return c == 0; });
         const uint64_t available = size - pos - kBlockHeaderSize;
         const bool runsPastEnd = stored > available;
         wholeEnd_ = pos + kBlockHeaderSize + std::min<uint64_t>(stored, available);
@@ -398,11 +401,8 @@ bool VBaseDataFile::InitBlockList()
                 dropLast(pos);
                 wholeEnd_ = pos;
             } else if (headerSize != kBlockHeaderSize) {
-                // A header whose mark reached the disk and whose start did
-                // not (they lie across a page edge) was being appended;
-                // anything else is damage, and stays as it is.
-                const bool startMissing =
-                    std::all_of(header, header + block_header::Mark, [](unsigned char c) { return c == 0; });
+                // Such a header was being appended; anything else is
+                // damage, and stays as it is.
                 if (startMissing) {
                     dropLast(pos);
                     wholeEnd_ = pos;
@@ -430,7 +430,9 @@ void VBaseDataFile::DropUnsyncedDamage()
 {
     const uint64_t size = file_.GetSize();
     // The chain is followed from the synced length, or, should that not be
-    // where a block starts, from the block before it.
+    // where a block starts, from the block before it. A length inside the
+    // file header is no writer's: the blocks start behind it.
+    syncedEnd_ = std::max(syncedEnd_, kDataFileHeaderSize);
     uint64_t pos = syncedEnd_;
     if (pos < size) {
         bool starts = false;
@@ -842,12 +844,16 @@ void VBaseDataFile::DeleteBlock(uint64_t index)
         // Nothing behind it: cutting the file there is one step, and leaves
         // no marked block behind. The block may be the newer version of one
         // whose mark is not on the disk yet: once the cut is, only that mark
-        // keeps the older version from coming back, so it goes first. The
-        // synced length goes down to the cut, on the disk before it, since a
-        // cut may reach the disk in part (the page at the new end zeroed,
-        // the length not): the block then counts as unsynced and is
-        // checked at the next open.
-        if (!RecordSyncedEnd(offset) || !SyncNow(false) || !file_.SetSize(offset)) {
+        // keeps the older version from coming back, so it goes first. A
+        // synced length beyond the cut goes down to it, on the disk before
+        // it, since a cut may reach the disk in part (the page at the new
+        // end zeroed, the length not): the block then counts as unsynced
+        // and is checked at the next open. (Every byte before such a length
+        // is synced; unsynced blocks lie behind it, so none lies before the
+        // cut then.)
+        const bool lower = syncedEnd_ > offset;
+        if ((lower && !RecordSyncedEnd(offset)) || ((lower || marksUnsynced_) && !SyncNow(false)) ||
+            !file_.SetSize(offset)) {
             Resynchronise();
             throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
         }

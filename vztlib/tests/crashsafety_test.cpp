@@ -392,12 +392,21 @@ TEST(CrashSafety, UnsyncedBlocksEndAtTheFirstThatFails)
         ExpectPlainLayout(closed);
         EXPECT_EQ(closed.substr(1088), open.substr(1088, offsets[1] - 1088));
     }
+    // A length inside the file header counts as the header's end.
+    std::string inside = open;
+    vzt_bytes::StoreU64(inside.data() + kDataFileSyncedEndOffset, 20);
+    WriteBytes(dir.file("i.vzt"), inside);
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"i.vzt"), VBaseDataFile::ReadWrite);
+    EXPECT_EQ(f.GetBlockCount(), 3u);
+    f.Close();
+    ExpectPlainLayout(ReadBytes(dir.file("i.vzt")));
+
     // Before the synced length the blocks count as whole: they were synced.
     std::string synced = open;
     vzt_bytes::StoreU64(synced.data() + kDataFileSyncedEndOffset, offsets[2]);
     synced[offsets[1] + 128 + 5] ^= 1;
     WriteBytes(dir.file("s.vzt"), synced);
-    VBaseDataFile f;
     f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::ReadOnly);
     EXPECT_EQ(f.GetBlockCount(), 3u);
     f.Close();

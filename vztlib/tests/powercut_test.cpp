@@ -324,6 +324,8 @@ TEST(PowerCut, ScriptedSequencesSurviveEveryCut)
         {"replace, delete the last block, replace again", {W(1, 250), W(2, 300), W(1, 400), D(1), W(2, 350), W(1, 200)}},
         // Blocks appended without a sync between them land in any order.
         {"appends in any order", {W(1, 250), W(2, 700), W(3, 90), W(4, 600, true), W(2, 100)}},
+        // The last block deleted while the blocks before it are not synced.
+        {"delete the last block behind unsynced ones", {W(1, 250), W(2, 700), W(3, 300), D(3), W(4, 100), W(2, 90)}},
         // A middle block deleted, the last one replaced, after a reopen.
         {"delete in the middle after a reopen",
          {W(1, 300), W(2, 300), W(3, 300), Step{Step::Reopen}, D(2), W(3, 500), W(2, 60)}},
