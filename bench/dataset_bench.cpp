@@ -2,10 +2,12 @@
 // (400 000 points every 0.25 m) with 30 and with 300 marked curves: one
 // rising pass over every point of the curve list's FindByPlan, FindByLevel,
 // GetModelLevel and GetSideAt, and of the data set's GetPoint on a float
-// parameter. Prints look-ups per second on one core (the best of five
-// passes), the allocations per look-up, and the time per point with 300
-// curves against 30 (the searches keep the stretch on which their answer
-// holds, so a rising pass should not depend on the number of curves).
+// parameter. Prints look-ups per second on one core (the best of 15 passes,
+// those of the two rides taken in turn, so that the load of a shared machine
+// weighs on both alike), the allocations per look-up, and the time per
+// point with 300 curves against 30 (the searches keep the stretch on which
+// their answer holds, so a rising pass should not depend on the number of
+// curves).
 
 #include <chrono>
 #include <cstdint>
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int kPasses = 5;
+constexpr int kPasses = 15;
 
 struct Figure {
     double seconds = 1e300;  // best pass
@@ -32,28 +34,24 @@ struct Figure {
 
 volatile double g_sink = 0;
 
-// The best of kPasses rising passes over the points.
-Figure Measure(uint64_t points, const std::function<double(uint64_t)>& lookup)
+// One rising pass over the points, into the figure when it is the best.
+void Pass(Figure& f, uint64_t points, const std::function<double(uint64_t)>& lookup)
 {
-    Figure f;
     f.lookups = points;
-    for (int pass = 0; pass < kPasses; ++pass) {
-        double sum = 0;
-        const uint64_t before = AllocationCount();
-        const auto start = std::chrono::steady_clock::now();
-        for (uint64_t i = 0; i < points; ++i)
-            sum += lookup(i);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        f.allocations += AllocationCount() - before;
-        if (seconds < f.seconds)
-            f.seconds = seconds;
-        g_sink = g_sink + sum;
-    }
-    return f;
+    double sum = 0;
+    const uint64_t before = AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < points; ++i)
+        sum += lookup(i);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.allocations += AllocationCount() - before;
+    if (seconds < f.seconds)
+        f.seconds = seconds;
+    g_sink = g_sink + sum;
 }
 
 struct Row {
-    const char* name;
+    const char* name = "";
     Figure few;
     Figure many;
 };
@@ -70,27 +68,36 @@ int main()
                 static_cast<unsigned long long>(few->GetCurveList(CURVE_MARKS).GetCount()),
                 static_cast<unsigned long long>(many->GetCurveList(CURVE_MARKS).GetCount()));
 
-    const auto run = [&](const char* name, const std::function<double(VDataSet&, uint64_t)>& lookup) {
-        Row row{name, {}, {}};
-        row.few = Measure(points, [&](uint64_t i) { return lookup(*few, i); });
-        row.many = Measure(points, [&](uint64_t i) { return lookup(*many, i); });
-        return row;
+    using Lookup = std::function<double(VDataSet&, uint64_t)>;
+    struct Kind {
+        const char* name;
+        Lookup lookup;
     };
-    const Row rows[] = {
-        run("FindByPlan", [](VDataSet& ds, uint64_t i) {
-            return static_cast<double>(ds.GetCurveList(CURVE_MARKS).FindByPlan(i));
-        }),
-        run("FindByLevel", [](VDataSet& ds, uint64_t i) {
-            return static_cast<double>(ds.GetCurveList(CURVE_MARKS).FindByLevel(i));
-        }),
-        run("GetModelLevel", [](VDataSet& ds, uint64_t i) {
-            return ds.GetCurveList(CURVE_MARKS).GetModelLevel(i, ds.GetAbsCoord());
-        }),
-        run("GetSideAt", [](VDataSet& ds, uint64_t i) {
-            return static_cast<double>(ds.GetCurveList(CURVE_MARKS).GetSideAt(i));
-        }),
-        run("GetPoint(WIDTH)", [](VDataSet& ds, uint64_t i) { return ds.GetPoint(WIDTH, i).value; }),
+    const Kind kinds[] = {
+        {"FindByPlan",
+         [](VDataSet& ds, uint64_t i) { return static_cast<double>(ds.GetCurveList(CURVE_MARKS).FindByPlan(i)); }},
+        {"FindByLevel",
+         [](VDataSet& ds, uint64_t i) { return static_cast<double>(ds.GetCurveList(CURVE_MARKS).FindByLevel(i)); }},
+        {"GetModelLevel",
+         [](VDataSet& ds, uint64_t i) { return ds.GetCurveList(CURVE_MARKS).GetModelLevel(i, ds.GetAbsCoord()); }},
+        {"GetSideAt",
+         [](VDataSet& ds, uint64_t i) { return static_cast<double>(ds.GetCurveList(CURVE_MARKS).GetSideAt(i)); }},
+        {"GetPoint(WIDTH)", [](VDataSet& ds, uint64_t i) { return ds.GetPoint(WIDTH, i).value; }},
     };
+    constexpr size_t kKinds = sizeof(kinds) / sizeof(kinds[0]);
+    Row rows[kKinds];
+    // Three rounds over all kinds, each pass of the two rides in turn: a
+    // stretch of heavy load on the machine then spoils one round of one
+    // kind, not the figure.
+    for (int round = 0; round < 3; ++round) {
+        for (size_t k = 0; k < kKinds; ++k) {
+            rows[k].name = kinds[k].name;
+            for (int pass = 0; pass < kPasses / 3; ++pass) {
+                Pass(rows[k].few, points, [&](uint64_t i) { return kinds[k].lookup(*few, i); });
+                Pass(rows[k].many, points, [&](uint64_t i) { return kinds[k].lookup(*many, i); });
+            }
+        }
+    }
 
     std::printf("%-16s %14s %14s %12s %12s %10s\n", "look-up", "30 curves /s", "300 curves /s", "allocs/look",
                 "ns/point 300", "300 : 30");

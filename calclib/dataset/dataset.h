@@ -25,6 +25,7 @@
 #include "baselib/point.h"
 #include "baselib/speeds.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/markerlist.h"
 #include "calclib/dataset/description.h"
 #include "calclib/dataset/headeraddon.h"
 #include "calclib/dataset/mainfile.h"
@@ -33,18 +34,18 @@
 #include "calclib/geometry/plan.h"
 #include "calclib/geometry/planelements.h"
 #include "calclib/geometry/zeroline.h"
+#include "calclib/intake/coordcorrection.h"
 #include "calclib/joints/complexjoint.h"
 #include "calclib/joints/jointdataset.h"
 #include "calclib/oversteps/corruptflags.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/oversteplist.h"
 #include "calclib/situation/situation.h"
 #include "vztlib/history.h"
 #include "vztlib/indexlist.h"
 #include "vztlib/paramio.h"
 #include "vztlib/parameters.h"
-
-class VDetectOptions;
 
 // The first code past the registry: stands for every code where an
 // operation takes it.
@@ -112,6 +113,11 @@ public:
     VComplexJointList& GetComplexJoints() { return complexJoints_; }
     VJointDefectList& GetJointDefectList() { return jointDefects_; }
     VTextParameter& GetComment() { return comment_; }
+    // The option text of the ride (OPTIONS) and the decoding modes read from it.
+    VTextParameter& GetOptionsText() { return optionsText_; }
+    VDetectOptions& GetRideOptions() { return rideOptions_; }
+    VMarkerList& GetWayMarkers() { return wayMarkers_; }
+    VCoordCorrection& GetCoordCorrection() { return coordCorrection_; }
     VSpalaMarkerList& GetRfidMarks() { return rfid_; }
     // The derived deviation list of the code; VSimpleException for another code.
     VDerivedOverstepList& GetDerivedOversteps(int32_t code);
@@ -253,6 +259,9 @@ private:
     VCorruptFlags corruptFlags_;
     VTextParameter comment_;
     VTextParameter optionsText_;
+    VDetectOptions rideOptions_;
+    VMarkerList wayMarkers_;
+    VCoordCorrection coordCorrection_;
     VOverstepList recordedOversteps_;
     VHistory history_;
     VPlan plan_;

@@ -133,6 +133,27 @@ TEST_F(Access, StartCoordinatesFromGpsElseTheGyro)
     EXPECT_EQ(d.GetDouble(VDescriptionField::StartLatitude), 0.9);  // 500th from the end
 }
 
+TEST_F(Access, StartScanLooksAtTheFirstThousandValuesOnly)
+{
+    const uint64_t n = 1200;
+    SetCoordinates(n);
+    Floats(LATITUDE, n, 0.25f);
+    Floats(LONGITUDE, n, 0.25f);
+    const struct {
+        uint64_t at;
+        bool forward;
+        const wchar_t* source;
+    } cases[] = {{999, true, L"GPS"}, {1000, true, L"гироскоп"}, {200, false, L"GPS"}, {199, false, L"гироскоп"}};
+    for (const auto& c : cases) {
+        Doubles(GPS_LATITUDE, n, 0.0).GetItem(c.at) = 0.5;
+        Doubles(GPS_LONGITUDE, n, 0.0).GetItem(c.at) = 0.5;
+        ds_.SetCoordinateDirection(c.forward ? 1 : 0);
+        std::wstring message;
+        ASSERT_TRUE(ds_.SetStartGeoCoordinates(message));
+        EXPECT_EQ(message.find(std::wstring(L"широта - ") + c.source + L" ("), 51u) << c.at << " " << message;
+    }
+}
+
 TEST_F(Access, MissingStartCoordinatesLeaveTheDescription)
 {
     const uint64_t n = 10;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -116,6 +117,14 @@ TEST(MainFile, SecondBlockOfATypeIsRefusedButReplacementWorks)
     f.InsertBlock(header.data(), payload.data(), 0);
     EXPECT_EQ(f.GetBlockCount(), 1u);
     EXPECT_EQ(f.GetFileSize(), size);
+
+    // A type that differs from the one there only in its high byte is another type.
+    std::string other = header;
+    const uint32_t high = 0x01000000u + 11u;
+    std::memcpy(other.data() + 8, &high, 4);
+    f.AppendBlock(other.data(), payload.data());
+    EXPECT_EQ(f.GetBlockCount(), 2u);
+    f.DeleteBlock(1);
 
     // A new type is added; the writer replaces the block of a type.
     VHeaderAddon addon;
