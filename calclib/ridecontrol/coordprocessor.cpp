@@ -74,8 +74,11 @@ void VCoordRequestProcessor::PickUpChanges()
         VLogStream(VLOG_INFO) << kPrefix << L"время поездки " << FormatTimeIsoW(VTime(context_.rideTime), 2);
     if (values_.direction.get_if_changed(context_.direction) && log)
         VLogStream(VLOG_INFO) << kPrefix << L"направление поездки " << context_.direction;
-    VHostInfo host;
-    if (values_.host.get_if_changed(host)) {
+    // Not through a VHostInfo of its own: constructing one reads the
+    // network adapters, far too much for every request.
+    if (values_.host.changed()) {
+        values_.host.clear_changed();
+        const VHostInfo host = values_.host.get();
         context_.hostId = host.hostId;
         context_.fragment = host.fragment;
         if (log)

@@ -96,6 +96,12 @@ private:
             });
             return;
         }
+        // Each answer goes out at once: without this, an answer written
+        // while the client has not yet acknowledged the last one waits for
+        // its delayed acknowledgement (some 40 ms), which pipelining clients
+        // meet on every request but the first.
+        boost::system::error_code optionError;
+        it->socket.set_option(tcp::no_delay(true), optionError);
         boost::system::error_code addressError;
         const tcp::endpoint peer = it->socket.remote_endpoint(addressError);
         if (!addressError && peer.address().is_v4()) {

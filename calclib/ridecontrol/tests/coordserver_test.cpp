@@ -104,6 +104,19 @@ TEST_F(Served, PipelinedRequestsOfTwoClientsStayApartAndInOrder)
     EXPECT_EQ(DppOf(more[1]), 32u);
 }
 
+// Answers written back to back go out at once: held back for the client's
+// delayed acknowledgement, every batch after the first would wait some
+// 40 ms, 50 batches at least 2 s.
+TEST_F(Served, PipelinedAnswersAreNotHeldBack)
+{
+    VFakeCoordClient client(server.GetPort());
+    ASSERT_TRUE(client.Connected());
+    const auto start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < 50; ++batch)
+        ASSERT_EQ(client.AskPipelined({CoordRequestI(1), CoordRequestJ(2, 0.0f), CoordRequestI(3)}).size(), 3u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+}
+
 TEST_F(Served, AnUnknownSignatureClosesThatConnectionOnly)
 {
     LogCapture log;
