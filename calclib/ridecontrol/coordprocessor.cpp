@@ -119,10 +119,10 @@ bool VCoordRequestProcessor::ProcessRequest(VCoordRequestKind kind, uint32_t dpp
     if (!requested) {
         if (newForm) {
             ex = values_.currentEx.get();
-            WriteCoordText(ex.data() + FindCoordField(CoordAnswerExLayout(), VCoordField::CarName).offset, 32,
-                           context_.carName);
-            WriteCoordText(ex.data() + FindCoordField(CoordAnswerExLayout(), VCoordField::CarCode).offset, 32,
-                           context_.carCode);
+            static const VCoordFieldSpec& name = FindCoordField(CoordAnswerExLayout(), VCoordField::CarName);
+            static const VCoordFieldSpec& code = FindCoordField(CoordAnswerExLayout(), VCoordField::CarCode);
+            WriteCoordText(ex.data() + name.offset, name.size, context_.carName);
+            WriteCoordText(ex.data() + code.offset, code.size, context_.carCode);
         } else {
             old = values_.current.get();
         }
