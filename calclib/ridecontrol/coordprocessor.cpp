@@ -74,8 +74,11 @@ void VCoordRequestProcessor::PickUpChanges()
         VLogStream(VLOG_INFO) << kPrefix << L"время поездки " << FormatTimeIsoW(VTime(context_.rideTime), 2);
     if (values_.direction.get_if_changed(context_.direction) && log)
         VLogStream(VLOG_INFO) << kPrefix << L"направление поездки " << context_.direction;
-    VHostInfo host;
-    if (values_.host.get_if_changed(host)) {
+    // Not through a VHostInfo of its own: constructing one reads the
+    // network adapters, far too much for every request.
+    if (values_.host.changed()) {
+        values_.host.clear_changed();
+        const VHostInfo host = values_.host.get();
         context_.hostId = host.hostId;
         context_.fragment = host.fragment;
         if (log)
@@ -116,10 +119,10 @@ bool VCoordRequestProcessor::ProcessRequest(VCoordRequestKind kind, uint32_t dpp
     if (!requested) {
         if (newForm) {
             ex = values_.currentEx.get();
-            WriteCoordText(ex.data() + FindCoordField(CoordAnswerExLayout(), VCoordField::CarName).offset, 32,
-                           context_.carName);
-            WriteCoordText(ex.data() + FindCoordField(CoordAnswerExLayout(), VCoordField::CarCode).offset, 32,
-                           context_.carCode);
+            static const VCoordFieldSpec& name = FindCoordField(CoordAnswerExLayout(), VCoordField::CarName);
+            static const VCoordFieldSpec& code = FindCoordField(CoordAnswerExLayout(), VCoordField::CarCode);
+            WriteCoordText(ex.data() + name.offset, name.size, context_.carName);
+            WriteCoordText(ex.data() + code.offset, code.size, context_.carCode);
         } else {
             old = values_.current.get();
         }

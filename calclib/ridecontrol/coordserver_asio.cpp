@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "calclib/ridecontrol/coordclientaddress.h"
 #include "calclib/ridecontrol/coordprocessor.h"
 #include "calclib/ridecontrol/coordrequest.h"
 #include "calclib/ridecontrol/coordserver.h"
@@ -96,19 +96,20 @@ private:
             });
             return;
         }
-        boost::system::error_code addressError;
-        const tcp::endpoint peer = it->socket.remote_endpoint(addressError);
-        if (!addressError && peer.address().is_v4()) {
-            const asio::ip::address_v4::bytes_type bytes = peer.address().to_v4().to_bytes();
-            uint32_t address = 0;
-            std::memcpy(&address, bytes.data(), 4);
-            it->address = FormatClientAddress(address);
-            server_->clients_.insert(address);
-        } else if (!addressError) {
-            it->address = StringToWString(peer.address().to_string());
+        // Each answer goes out at once: without this, an answer written
+        // while the client has not yet acknowledged the last one waits for
+        // its delayed acknowledgement (some 40 ms), which pipelining clients
+        // meet on every request but the first.
+        boost::system::error_code optionError;
+        it->socket.set_option(tcp::no_delay(true), optionError);
+        const VCoordClientAddress client = ReadCoordClientAddress(it->socket);
+        if (client.known) {
+            it->address = client.text;
+            if (client.isV4)
+                server_->clients_.insert(client.address);
         } else {
             // Served all the same, only without its address.
-            VLogStream(VLOG_DEBUG) << kPrefix << L"адрес клиента не прочитан: " << addressError.message();
+            VLogStream(VLOG_DEBUG) << kPrefix << L"адрес клиента не прочитан: " << client.error;
         }
         VLogStream(VLOG_DEBUG) << kPrefix << L"входящее соединение " << it->address;
         ReadSignature(it);

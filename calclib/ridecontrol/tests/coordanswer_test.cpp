@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -167,6 +168,70 @@ TEST(CoordAnswer, TextFieldsAreCutToTheirSizeLessOne)
         const CoordAnswerEx ex = BuildCoordAnswerEx(1, 10.0, Context(), way);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(ex.data() + 125), 8), c.bytes);
     }
+}
+
+// Every text field of both forms takes a long text up to its own size less
+// one byte, with the version's ASCII alike; numbers take exactly their
+// width.
+TEST(CoordAnswer, EveryTextFieldIsCutAtItsOwnSize)
+{
+    struct Field {
+        size_t offset;
+        size_t size;
+    };
+    const Field oldTexts[] = {{33, 8}, {41, 80}, {121, 80}, {205, 60}, {269, 16}, {297, 16}};
+    const Field newTexts[] = {{29, 16},  {45, 80},  {125, 8},  {133, 80}, {213, 16}, {229, 60}, {337, 16},
+                              {353, 80}, {445, 32}, {477, 32}, {509, 32}, {541, 32}, {581, 32}, {613, 32}};
+    const std::wstring longText(100, L'Ж');  // 0xC6 in CP1251
+    VCoordAnswerValues v;
+    for (std::wstring* text : {&v.dirCodeText, &v.wayName, &v.dirName, &v.stationText, &v.pchName, &v.pchText,
+                               &v.roadCode, &v.roadName, &v.carName, &v.carCode, &v.ekasuiRoadCode, &v.hostId,
+                               &v.fragment})
+        *text = longText;
+    v.version = std::string(100, '\xC6');
+    struct Form {
+        std::span<const VCoordFieldSpec> layout;
+        std::vector<Field> texts;
+        size_t size;
+    };
+    const Form forms[] = {{CoordAnswerLayout(), {std::begin(oldTexts), std::end(oldTexts)}, 313},
+                          {CoordAnswerExLayout(), {std::begin(newTexts), std::end(newTexts)}, 1024}};
+    for (const Form& form : forms) {
+        std::vector<uint8_t> answer(form.size, 0xAA);
+        WriteCoordAnswer(answer, form.layout, "CXANSWER", v);
+        size_t texts = 0;
+        for (const Field& f : form.texts) {
+            for (size_t i = 0; i + 1 < f.size; ++i)
+                ASSERT_EQ(answer[f.offset + i], 0xC6) << f.offset << "+" << i;
+            EXPECT_EQ(answer[f.offset + f.size - 1], 0) << f.offset;
+            texts += f.size - 1;
+        }
+        // No other byte carries the text.
+        EXPECT_EQ(static_cast<size_t>(std::count(answer.begin(), answer.end(), 0xC6)), texts);
+    }
+    for (std::span<const VCoordFieldSpec> layout : {CoordAnswerLayout(), CoordAnswerExLayout()}) {
+        for (const VCoordFieldSpec& spec : layout) {
+            switch (spec.type) {
+            case VCoordFieldType::U8:
+                EXPECT_EQ(spec.size, 1u);
+                break;
+            case VCoordFieldType::U32:
+            case VCoordFieldType::I32:
+            case VCoordFieldType::F32:
+                EXPECT_EQ(spec.size, 4u) << spec.offset;
+                break;
+            case VCoordFieldType::I64:
+            case VCoordFieldType::F64:
+            case VCoordFieldType::Chars:
+                EXPECT_EQ(spec.size, 8u) << spec.offset;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(FindCoordField(CoordAnswerExLayout(), VCoordField::RideValues).size, 32u);
+    EXPECT_EQ(FindCoordField(CoordAnswerExLayout(), VCoordField::RideInts).size, 8u);
 }
 
 TEST(CoordAnswer, NoDataAnswersGoldenBytes)

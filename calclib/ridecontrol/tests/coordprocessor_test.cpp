@@ -127,12 +127,13 @@ TEST_F(Processor, CurrentPositionIsTheLastPublishedAnswer)
     CoordAnswerEx published = ride.currentEx;
     std::memset(published.data() + 445, 0, 64);
     values.currentEx.set(published);
-    values.car.set(VMvCarPair{L"ВПС-9", L"99"});
+    values.car.set(VMvCarPair{L"ВПС-9 с очень длинным названием вагона", std::wstring(40, L'7')});
     const std::string a = Answer(VCoordRequest{J, 0, -0.0f, 0});
     const auto* b = reinterpret_cast<const uint8_t*>(a.data());
     EXPECT_EQ(At<uint32_t>(b, 8), 1200u);
-    EXPECT_EQ(TextAt(b, 445), WStringToCp1251(L"ВПС-9"));
-    EXPECT_EQ(TextAt(b, 477), "99");
+    // Cut to the fields' size less one byte.
+    EXPECT_EQ(TextAt(b, 445), WStringToCp1251(L"ВПС-9 с очень длинным названием"));
+    EXPECT_EQ(TextAt(b, 477), std::string(31, '7'));
     EXPECT_EQ(a.substr(509), std::string(reinterpret_cast<const char*>(published.data()) + 509, 1024 - 509));
     EXPECT_EQ(a.substr(0, 445), std::string(reinterpret_cast<const char*>(published.data()), 445));
     EXPECT_EQ(At<uint32_t>(reinterpret_cast<const uint8_t*>(Answer(VCoordRequest{I, 0, 0.0f, 0}).data()), 8), 1200u);
@@ -173,6 +174,9 @@ TEST_F(Processor, NoDataAnswersByWhatIsMissing)
         {{1000.0, 10.0, 1000.0, 10.0}, true, "NO DPP"},
         {{0.0, 0.0, 0.0, 0.0}, false, "NO DPP|NO APRINFO"},
         {{nan, 0.0, 2000.0, 500.0}, true, "NO DPP"},
+        {{0.0, nan, 2000.0, 500.0}, true, "NO DPP"},
+        {{0.0, 0.0, std::numeric_limits<double>::infinity(), 500.0}, true, "NO DPP"},
+        {{0.0, 0.0, 2000.0, -nan}, true, "NO DPP"},
         {{0.0, 0.0, 2000.0, 500.0}, false, "NO APRINFO"},
         {{0.0, 0.0, 2000.0, 500.0}, true, nullptr},
         {{0.0, 7.0, 2000.0, 7.0}, true, nullptr},  // level: abs1 everywhere
@@ -237,6 +241,13 @@ TEST_F(Processor, RequestAndAnswerLinesAtVerboseTwo)
     EXPECT_TRUE(log.Has(L"Сообщение Сервера Координат: нулевой DPP"));
     EXPECT_TRUE(log.Has(L"Сообщение Сервера Координат: отсутствует Априорная информаци"));
     EXPECT_TRUE(log.Has(L"Сообщение Сервера Координат: DPP=7; координата 0km0m (0); новый формат ответа"));
+
+    // Verbose 1 logs only what it picks up.
+    VCoordRequestProcessor quiet(values, 1);
+    log.Restart();
+    quiet.ProcessRequest(VCoordRequest{J, 7, 1.5f, 0}, old, ex, L"127.0.0.2");
+    quiet.LogAnswer(7, true, old, ex);
+    EXPECT_TRUE(log.Records().empty());
 
     testing_support::PublishRide(values, ride);
     log.Restart();

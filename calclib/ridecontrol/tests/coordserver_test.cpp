@@ -4,9 +4,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/testing/logcapture.h"
+#include "calclib/ridecontrol/coordclientaddress.h"
 #include "calclib/ridecontrol/coordserver.h"
 #include "calclib/ridecontrol/testing/coordclient.h"
 #include "calclib/ridecontrol/testing/coordpublisher.h"
@@ -102,6 +104,19 @@ TEST_F(Served, PipelinedRequestsOfTwoClientsStayApartAndInOrder)
     const std::vector<std::string> more = a.AskPipelined({CoordRequestI(31), CoordRequestI(32)});
     ASSERT_EQ(more.size(), 2u);
     EXPECT_EQ(DppOf(more[1]), 32u);
+}
+
+// Answers written back to back go out at once: held back for the client's
+// delayed acknowledgement, every batch after the first would wait some
+// 40 ms, 50 batches at least 2 s.
+TEST_F(Served, PipelinedAnswersAreNotHeldBack)
+{
+    VFakeCoordClient client(server.GetPort());
+    ASSERT_TRUE(client.Connected());
+    const auto start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < 50; ++batch)
+        ASSERT_EQ(client.AskPipelined({CoordRequestI(1), CoordRequestJ(2, 0.0f), CoordRequestI(3)}).size(), 3u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
 TEST_F(Served, AnUnknownSignatureClosesThatConnectionOnly)
@@ -236,6 +251,43 @@ TEST(CoordServer, AListenerThatCannotBeSetUpIsAFailedStart)
     }
     VFakeCoordClient client(holder.GetPort());
     EXPECT_TRUE(client.Ask(CoordRequestI(1)).has_value());
+}
+
+// The address of an accepted client: read from a live connection; not
+// known, without an exception, once the client has reset its connection
+// before the server came to it, or for a socket that never connected.
+TEST(CoordServer, ClientAddressesThatCannotBeReadAreLeftOut)
+{
+    namespace asio = boost::asio;
+    using asio::ip::tcp;
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+
+    tcp::socket live(io, tcp::v4());
+    live.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.2"), 0));
+    live.connect(acceptor.local_endpoint());
+    tcp::socket served(io);
+    acceptor.accept(served);
+    const VCoordClientAddress known = ReadCoordClientAddress(served);
+    EXPECT_TRUE(known.known && known.isV4);
+    EXPECT_EQ(known.text, L"127.0.0.2");
+    EXPECT_EQ(FormatClientAddress(known.address), L"127.0.0.2");
+
+    tcp::socket gone(io);
+    gone.connect(acceptor.local_endpoint());
+    gone.set_option(asio::socket_base::linger(true, 0));
+    gone.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tcp::socket reset(io);
+    acceptor.accept(reset);
+    const VCoordClientAddress lost = ReadCoordClientAddress(reset);
+    EXPECT_FALSE(lost.known);
+    EXPECT_TRUE(lost.text.empty());
+    EXPECT_FALSE(lost.error.empty());
+
+    tcp::socket never(io);
+    never.open(tcp::v4());
+    EXPECT_FALSE(ReadCoordClientAddress(never).known);
 }
 
 TEST(CoordServer, DefaultsAndAddressTexts)
