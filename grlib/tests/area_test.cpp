@@ -13,7 +13,7 @@ TEST(VArea, SizesAreRoundedHalvesUpward)
     EXPECT_FALSE(a.IsActive());
     const struct {
         double in, out;
-    } cases[] = {{10.5, 11}, {10.49, 10}, {-0.5, 0}, {-1.5, -1}, {0, 0}};
+    } cases[] = {{10.5, 11}, {10.497, 10}, {10.49, 10}, {-0.5, 0}, {-1.5, -1}, {0, 0}};
     for (const auto& c : cases) {
         a.SetSize(c.in, c.in);
         EXPECT_EQ(a.GetWidth(), c.out) << c.in;

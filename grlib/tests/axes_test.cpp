@@ -111,6 +111,66 @@ TEST(VAxes, ReversedDirectionsMirrorTheMapping)
     EXPECT_GT(a.GetMaxY(), a.GetMinY());
 }
 
+// A device of 100 pixels per centimetre, so that values land on whole pixels.
+std::shared_ptr<VDrawingDevice> Device100()
+{
+    auto d = std::make_shared<VDrawingDevice>();
+    d->xResolution = d->yResolution = 100;
+    return d;
+}
+
+TEST(VAxes, OriginPositionsPlaceTheOriginInBothDirections)
+{
+    VAxes a(Area(1000, 1000), Device100());
+    a.SetScaleX(1);
+    a.SetScaleY(1);
+    a.FitScaleX(-1, 1);  // origin position 50 %
+    a.SetScaleX(2);
+    a.SetOriginY(3);
+    a.SetOriginPosY(20);
+    const struct {
+        bool reversedX, reversedY;
+        double x1, y4, valueAtX100, valueAtY100, minY, maxY;
+    } cases[] = {
+        {false, false, 550, 100, -8, 4, -5, 5},
+        {true, true, 450, 300, 8, 2, 1, 11},
+    };
+    for (const auto& c : cases) {
+        a.SetReversedX(c.reversedX);
+        a.SetReversedY(c.reversedY);
+        EXPECT_EQ(a.ValueToX(0), 500);
+        EXPECT_EQ(a.ValueToX(1), c.x1);
+        EXPECT_EQ(a.ValueToY(3), 200);
+        EXPECT_EQ(a.ValueToY(4), c.y4);
+        EXPECT_DOUBLE_EQ(a.XToValue(500), 0);
+        EXPECT_DOUBLE_EQ(a.XToValue(100), c.valueAtX100);
+        EXPECT_DOUBLE_EQ(a.YToValue(100), c.valueAtY100);
+        EXPECT_DOUBLE_EQ(a.GetMinX(), -10);
+        EXPECT_DOUBLE_EQ(a.GetMaxX(), 10);
+        EXPECT_DOUBLE_EQ(a.GetMinY(), c.minY);
+        EXPECT_DOUBLE_EQ(a.GetMaxY(), c.maxY);
+    }
+}
+
+TEST(VAxes, ARangeLandingExactlyOnTheEdgesFits)
+{
+    // At scale 2 the values -2 and 2 land on pixels 0 and 200.
+    VAxes a(Area(200, 200), Device100());
+    a.FitScaleX(-2, 2);
+    EXPECT_EQ(a.GetScaleX(), 2);
+    EXPECT_EQ(a.ValueToX(-2), 0);
+    EXPECT_EQ(a.ValueToX(2), 200);
+    a.FitScaleY(-2, 2);
+    EXPECT_EQ(a.GetScaleY(), 2);
+    EXPECT_EQ(a.ValueToY(2), 0);
+    EXPECT_EQ(a.ValueToY(-2), 200);
+    // A pixel beyond the edges: the next scale.
+    a.FitScaleX(-2.02, 2.02);
+    EXPECT_EQ(a.GetScaleX(), 3);
+    a.FitScaleY(-2.02, 2.02);
+    EXPECT_EQ(a.GetScaleY(), 3);
+}
+
 TEST(VAxes, FitScaleYTakesTheSmallestScaleThatShowsTheRange)
 {
     VAxes a(Area(300, 100), std::make_shared<VDrawingDevice>());

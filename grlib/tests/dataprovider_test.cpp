@@ -93,6 +93,10 @@ TEST(VDataProvider, DefaultsSelectionAndVisibleRange)
     Range r;
     p.GetVisibleRange(r, 12, 0, 18, 0);  // all points, whatever is visible
     EXPECT_EQ(r, (Range{0, 4}));
+    VDequeData one;
+    one.AddPoint(5, 1, 0);
+    one.GetVisibleRange(r, 12, 0, 18, 0);
+    EXPECT_EQ(r, (Range{0, 0}));
     EXPECT_TRUE(p.IsActive());
     EXPECT_EQ(p.GetSelected(), kNone);
     p.SetSelected(2);
