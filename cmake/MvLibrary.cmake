@@ -3,24 +3,30 @@
 # makes one GoogleTest executable <name>_tests, one CTest test; every
 # *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
 # ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
-# Test code is most of the compile time, and nearly all of that is code
-# generation, not parsing (a precompiled GoogleTest header cost more to build
-# than it saved once the test files were compiled together). Tests carry line
-# tables only (-g1), enough for the sanitizers' back traces. The checks of
-# undefined behaviour, which double the time a test file takes to compile,
-# stay on the libraries under test: the test programs and their support
-# libraries run under AddressSanitizer alone.
+# Test code is most of the compile time, and most of that is code generation,
+# not parsing: a precompiled header of GoogleTest and the standard headers
+# (some 100 MB) took as long to load in every unit as the headers took to
+# parse, so there is none. Test code is compiled without optimisation (-O0;
+# the libraries under test keep -Og), which takes a third off the time of a
+# test unit, with line tables only (-g1), enough for the sanitizers' back
+# traces. The checks of undefined behaviour, which double the time a test
+# file takes to compile, stay on the libraries under test: the test programs
+# and their support libraries run under AddressSanitizer alone.
 function(mv_test_code_options target)
-  target_compile_options(${target} PRIVATE -g1)
+  target_compile_options(${target} PRIVATE -O0 -g1)
   if(MV_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
 # The test files of one program are compiled eight at a time as one unit (a
-# unity build), which halves their compile time. So that the helpers of two
-# test files never meet in one unit, each test file holds its helpers and
-# tests in a namespace named after the file (kmdata_test.cpp: kmdata_test).
+# unity build), which halves their compile time: the headers are parsed, and
+# the templates they share are compiled, once per unit instead of once per
+# file. Larger units gain no more: sixteen files to a unit took a third
+# longer for baselib's tests, as the time of one unit grows faster than its
+# size. So that the helpers of two test files never meet in one unit, each
+# test file holds its helpers and tests in a namespace named after the file
+# (kmdata_test.cpp: kmdata_test).
 # A program that is not position independent leaves the loader no
 # relocations to apply, which halves its start under the sanitizers.
 function(mv_test_build_options target)

@@ -27,6 +27,13 @@ int32_t TunedDefaultKmLength()
 
 }  // namespace
 
+VAprinfoCurveSet::VAprinfoCurveSet() = default;
+VAprinfoCurveSet::VAprinfoCurveSet(const VAprinfoCurveSet&) = default;
+VAprinfoCurveSet::VAprinfoCurveSet(VAprinfoCurveSet&&) noexcept = default;
+VAprinfoCurveSet& VAprinfoCurveSet::operator=(const VAprinfoCurveSet&) = default;
+VAprinfoCurveSet& VAprinfoCurveSet::operator=(VAprinfoCurveSet&&) noexcept = default;
+VAprinfoCurveSet::~VAprinfoCurveSet() = default;
+
 void VAprinfoCurveSet::Clear()
 {
     curvePlanList.records.clear();
@@ -50,6 +57,10 @@ VAprinfo::VAprinfo(int code)
     SetDefaultCheckSectionTypes();
     CreateCheckSectionLists();
 }
+
+VAprinfo::VAprinfo(const VAprinfo&) = default;
+VAprinfo& VAprinfo::operator=(const VAprinfo&) = default;
+VAprinfo::~VAprinfo() = default;
 
 void VAprinfo::SetDefaultCheckSectionTypes()
 {

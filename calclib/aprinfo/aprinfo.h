@@ -44,7 +44,14 @@ public:
     VAprinfoParameter<VAprinfoIndexRecord> threadList;
     std::wstring dataSource;
 
-    VAprinfoCurveSet() = default;
+    // Defined in aprinfo.cpp: inline, the copies and the destruction of the
+    // seven lists would be compiled again in every unit that holds a set.
+    VAprinfoCurveSet();
+    VAprinfoCurveSet(const VAprinfoCurveSet&);
+    VAprinfoCurveSet(VAprinfoCurveSet&&) noexcept;
+    VAprinfoCurveSet& operator=(const VAprinfoCurveSet&);
+    VAprinfoCurveSet& operator=(VAprinfoCurveSet&&) noexcept;
+    ~VAprinfoCurveSet();
 
     // Removes the records of the seven lists; their flags and the source stay.
     void Clear();
@@ -156,9 +163,11 @@ public:
 
     // paramCode: the registry code the data are stored under (1 or 2).
     explicit VAprinfo(int paramCode);
-    VAprinfo(const VAprinfo&) = default;
-    VAprinfo& operator=(const VAprinfo&) = default;
-    ~VAprinfo() = default;
+    // Defined in aprinfo.cpp: inline, the copies and the destruction of some
+    // forty lists would be compiled again in every unit that holds a data set.
+    VAprinfo(const VAprinfo&);
+    VAprinfo& operator=(const VAprinfo&);
+    ~VAprinfo();
 
     // ------------------------------------------------------ stored forms
     // (aprinfo_tree.cpp, aprinfo_storage.cpp)

@@ -93,6 +93,30 @@ uint32_t VOldFormatCursor::Count(int32_t count, uint64_t itemSize)
     return static_cast<uint32_t>(count);
 }
 
+bool ReadSubBlockRecords(void* list, SubBlockRecordRead readRecord, uint32_t typeCode, uint32_t count,
+                         uint32_t size, const VDataBlock& block, uint64_t& position)
+{
+    const uint64_t start = position;
+    // Every record takes at least its 4-byte type code, so the loop ends at
+    // the payload's end whatever the count says.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = position;
+        if (!readRecord(list, block, position)) {
+            VLogStream(VLOG_ERROR) << L"Не удалось чтение записи номер " << std::to_wstring(i)
+                                   << L" блока данных типа " << Hex(typeCode) << L" на позиции "
+                                   << std::to_wstring(at);
+            return false;
+        }
+    }
+    const uint64_t consumed = position - start;
+    if (consumed != size) {
+        VLogStream(VLOG_ERROR) << L"Сбой при чтении параметра с кодом " << Hex(typeCode) << L": размер данных "
+                               << std::to_wstring(consumed) << L" против ожидаемых " << std::to_wstring(size);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace old_aprinfo
 
 int CharToDigit(unsigned char c)

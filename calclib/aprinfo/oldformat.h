@@ -149,33 +149,33 @@ int CharToDigit(unsigned char c);
 // nothing read, when fewer than 36 bytes are left.
 bool ReadPackedSpeeds(const VDataBlock& block, VSpeeds& speeds, uint64_t& position);
 
+namespace old_aprinfo {
+
+// Reads one record of a list at the position and appends it to the list.
+using SubBlockRecordRead = bool (*)(void* list, const VDataBlock& block, uint64_t& position);
+
+// The loop, the checks and the log lines of every list's LoadSubBlock: count
+// records through readRecord, then the bytes read against size. Kept out of
+// the template so that each of the some forty lists instantiates only the
+// read of its own record.
+bool ReadSubBlockRecords(void* list, SubBlockRecordRead readRecord, uint32_t typeCode, uint32_t count,
+                         uint32_t size, const VDataBlock& block, uint64_t& position);
+
+}  // namespace old_aprinfo
+
 template <class T>
 bool VAprinfoParameter<T>::LoadSubBlock(uint32_t typeCode, uint32_t count, uint32_t size, const VDataBlock& block,
                                          uint64_t& position)
 {
-    const uint64_t start = position;
     records.clear();
-    // Every record takes at least its 4-byte type code, so the loop ends at
-    // the payload's end whatever the count says.
-    for (uint32_t i = 0; i < count; ++i) {
+    const auto readRecord = [](void* list, const VDataBlock& b, uint64_t& at) {
         T record;
         if constexpr (std::is_same_v<T, VAprinfoSpalaRecord>)
             record.value_original = 2;
-        const uint64_t at = position;
-        if (!record.Load(block, position)) {
-            VLogStream(VLOG_ERROR) << L"Не удалось чтение записи номер " << std::to_wstring(i)
-                                   << L" блока данных типа " << old_aprinfo::Hex(typeCode) << L" на позиции "
-                                   << std::to_wstring(at);
+        if (!record.Load(b, at))
             return false;
-        }
-        Add(record);
-    }
-    const uint64_t consumed = position - start;
-    if (consumed != size) {
-        VLogStream(VLOG_ERROR) << L"Сбой при чтении параметра с кодом " << old_aprinfo::Hex(typeCode)
-                               << L": размер данных " << std::to_wstring(consumed) << L" против ожидаемых "
-                               << std::to_wstring(size);
-        return false;
-    }
-    return true;
+        static_cast<VAprinfoParameter<T>*>(list)->Add(record);
+        return true;
+    };
+    return old_aprinfo::ReadSubBlockRecords(this, readRecord, typeCode, count, size, block, position);
 }
