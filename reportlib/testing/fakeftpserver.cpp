@@ -17,7 +17,10 @@ std::string Upper(std::string text)
 
 }  // namespace
 
-FakeFtpServer::FakeFtpServer() : thread_([this] { Serve(); }) {}
+FakeFtpServer::FakeFtpServer()
+    : thread_([this] { ServeConnections(listener_, stop_, connections_, [this](TimedSocket& s) { Handle(s); }); })
+{
+}
 
 FakeFtpServer::~FakeFtpServer()
 {
@@ -65,17 +68,6 @@ std::vector<FtpUploadRecord> FakeFtpServer::Uploads() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return uploads_;
-}
-
-void FakeFtpServer::Serve()
-{
-    while (!stop_) {
-        std::unique_ptr<TimedSocket> socket = listener_.Accept(kSlice);
-        if (!socket)
-            continue;
-        ++connections_;
-        Handle(*socket);
-    }
 }
 
 void FakeFtpServer::Handle(TimedSocket& control)

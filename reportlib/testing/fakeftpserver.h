@@ -50,7 +50,6 @@ public:
     int Connections() const { return connections_.load(); }
 
 private:
-    void Serve();
     void Handle(TimedSocket& control);
 
     TimedListener listener_;

@@ -24,7 +24,10 @@ std::string Trim(const std::string& text)
 
 }  // namespace
 
-FakeHttpServer::FakeHttpServer() : thread_([this] { Serve(); }) {}
+FakeHttpServer::FakeHttpServer()
+    : thread_([this] { ServeConnections(listener_, stop_, connections_, [this](TimedSocket& s) { Handle(s); }); })
+{
+}
 
 FakeHttpServer::~FakeHttpServer()
 {
@@ -43,17 +46,6 @@ std::vector<HttpRequestRecord> FakeHttpServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
-}
-
-void FakeHttpServer::Serve()
-{
-    while (!stop_) {
-        std::unique_ptr<TimedSocket> socket = listener_.Accept(kSlice);
-        if (!socket)
-            continue;
-        ++connections_;
-        Handle(*socket);
-    }
 }
 
 void FakeHttpServer::Handle(TimedSocket& socket)

@@ -45,7 +45,6 @@ public:
     int Connections() const { return connections_.load(); }
 
 private:
-    void Serve();
     void Handle(TimedSocket& socket);
 
     TimedListener listener_;

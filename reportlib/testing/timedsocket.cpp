@@ -169,4 +169,16 @@ std::unique_ptr<TimedSocket> TimedListener::Accept(int timeoutMs)
     }
 }
 
+void ServeConnections(TimedListener& listener, const std::atomic<bool>& stop, std::atomic<int>& connections,
+                      const std::function<void(TimedSocket&)>& handle)
+{
+    while (!stop) {
+        std::unique_ptr<TimedSocket> socket = listener.Accept(20);
+        if (!socket)
+            continue;
+        ++connections;
+        handle(*socket);
+    }
+}
+
 }  // namespace testing_support

@@ -3,8 +3,10 @@
 // A TCP connection on which every step has a time-out, for the loopback
 // servers of the export tests and the socket transport that talks to them.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,5 +53,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The loop of a loopback server's thread: takes one connection at a time
+// and hands it over, until the stop flag is set; counts the connections.
+void ServeConnections(TimedListener& listener, const std::atomic<bool>& stop, std::atomic<int>& connections,
+                      const std::function<void(TimedSocket&)>& handle);
 
 }  // namespace testing_support
