@@ -174,6 +174,8 @@ public:
     double GetExactCoord() const { return data_.coord; }
     const VWayCoord& GetWayCoord() const { return data_.wayCoord; }
     double GetValue() const { return data_.value; }
+    // The size of the value whatever its sign.
+    double GetAbsValue() const { return data_.value < 0 ? -data_.value : data_.value; }
     double GetLength() const { return data_.length; }
     double GetNorm() const { return data_.norm; }
     void SetDegree(int64_t degree) { data_.degree = degree; }
