@@ -213,4 +213,26 @@ TEST_F(RideEndToEnd, ReplayIsDeterministic)
     EXPECT_EQ(first.recorded, AllFrames());
 }
 
+// A wild first frame 1000 m ahead of the ride, marked as a kilometre post,
+// as the program takes it: it once made the good frames after it rollbacks
+// and its mark bound the coordinate correction. It is dropped with its mark,
+// and the ride comes out as without it.
+TEST_F(RideEndToEnd, WildFirstFrameWithAPostCostsOnlyItself)
+{
+    std::vector<VMvImportedParameter> frames = *frames_;
+    VMvImportedParameter wild = frames.front();
+    wild.absCoord += 1000.0;
+    wild.buttons |= 0x40;  // the operator's kilometre-post button
+    frames.insert(frames.begin(), wild);
+    LogCapture log;
+    VGeneratedRideScope scope(*ride_);
+    const VRideOutcome out = RunRide(*ride_, frames, {100}, dir_->wpath() + L"/spooler-wild");
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Абс.координата первого кадра"), 1u);
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат"), 0u);
+    EXPECT_EQ(out.processed, AllFrames());
+    EXPECT_EQ(out.chainOut, AllFrames());
+    EXPECT_EQ(DescribeDeviations(out.deviations), DescribeDeviations(outcome_->deviations));
+    EXPECT_EQ(DescribeKilometres(out.kilometres), DescribeKilometres(outcome_->kilometres));
+}
+
 }  // namespace rideendtoend_test
