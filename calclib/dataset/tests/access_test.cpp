@@ -121,6 +121,7 @@ TEST_F(Access, StartCoordinatesFromGpsElseTheGyro)
                        L"GPS (34.377)");
     const VDataSetDescription& d = ds_.GetDescription();
     EXPECT_EQ(d.GetDouble(VDescriptionField::StartLatitude), static_cast<double>(0.5f));
+    EXPECT_EQ(d.GetFloat(VDescriptionField::StartLatitudeFloat), 0.5f);
     EXPECT_EQ(d.GetFloat(VDescriptionField::StartLongitudeFloat), 0.6f);
     EXPECT_EQ(d.GetDouble(VDescriptionField::StartLongitude), 0.6);
     EXPECT_EQ(ds_.GetStartLongitude(), 0.6);

@@ -116,16 +116,17 @@ TEST(Description, TextsAreCutToWholeCharactersAndAZero)
     EXPECT_EQ(CutUtf8ToField(L"ab€", 6), "ab€");  // three bytes, just fits
     EXPECT_EQ(CutUtf8ToField(L"ab€", 5), "ab");
     EXPECT_EQ(CutUtf8ToField(L"x", 0), "");
+    EXPECT_EQ(CutUtf8ToField(L"€x", 3), "");  // not two bytes of the three
 
-    // Each length of sequence at its first and last lead byte: "a" and the
-    // character fit a field of exactly their bytes and a zero, one byte less
-    // leaves "a" alone.
+    // Each length of sequence at its first and last lead byte: of "a", the
+    // character and "z", "a" and the character fit a field of exactly their
+    // bytes and a zero, one byte less leaves "a" alone.
     const struct {
         wchar_t c;
         size_t bytes;
     } edges[] = {{0x7F, 1}, {0x80, 2}, {0x7FF, 2}, {0x800, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}};
     for (const auto& e : edges) {
-        const std::wstring text = std::wstring(L"a") + e.c;
+        const std::wstring text = std::wstring(L"a") + e.c + L"z";
         EXPECT_EQ(CutUtf8ToField(text, 2 + e.bytes).size(), 1 + e.bytes) << std::hex << int(e.c);
         EXPECT_EQ(CutUtf8ToField(text, 1 + e.bytes), "a") << std::hex << int(e.c);
     }
