@@ -1,8 +1,13 @@
 #include "baselib/iniconfig.h"
 
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include <charconv>
+#include <sstream>
 #include <vector>
 
+#include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/log.h"
 #include "baselib/strlib.h"
@@ -49,15 +54,48 @@ bool IsStorableName(const std::wstring& name)
     return true;
 }
 
+// The settings of the text written with an empty value ("Foo="), which the
+// import leaves out, as empty texts: a configuration keeps every line it was
+// given, and a text setting written empty reads as set to the empty text.
+// Read by the same INI reader as the import, so the names are the import's.
+void KeepEmptyValues(VDataTree& tree, const std::wstring& text)
+{
+    namespace pt = boost::property_tree;
+    std::string bytes = WStringToUtf8(text);
+    RemoveUtf8Bom(bytes);
+    std::istringstream in(std::move(bytes));
+    pt::ptree root;
+    try {
+        pt::read_ini(in, root);
+    } catch (const pt::ptree_error&) {
+        return;
+    }
+    auto keep = [&tree](const std::string& name) {
+        const std::wstring wide = Utf8ToWString(name);
+        if (!tree.HasChild(wide))
+            tree.SetString(wide, std::wstring());
+    };
+    for (const auto& [name, node] : root) {
+        if (node.empty() && node.data().empty())
+            keep(name);
+        for (const auto& [key, value] : node)
+            if (value.empty() && value.data().empty())
+                keep(name + "/" + key);
+    }
+}
+
 }  // namespace
 
 VIniConfig::VIniConfig(const std::wstring& path) : path_(path)
 {
     VLog::Instance().Write(VLogRecord(L"Импорт конфигурации из файла " + path_, VLOG_DEBUG));
-    if (!ImportIni(ReadTextFileUtf8(path_))) {
+    const std::wstring text = ReadTextFileUtf8(path_);
+    if (!ImportIni(text)) {
         VLog::Instance().Write(
             VLogRecord(L"Ошибка импорта файла " + path_ + L": " + GetStringRef(kErrorMessage), VLOG_ERROR));
+        return;
     }
+    KeepEmptyValues(*this, text);
 }
 
 VIniConfig::VIniConfig(const VFileName& file) : VIniConfig(file.GetPath()) {}

@@ -13,8 +13,9 @@ class VFileName;
 class VIniConfig : public VDataTree {
 public:
     // Reads and imports the file; a missing or empty file gives a record that
-    // holds only "<formatImported>". A file that fails to import is logged
-    // and its settings are not found.
+    // holds only "<formatImported>". A line with an empty value ("Foo=") is
+    // kept as an empty text, so a save writes it back. A file that fails to
+    // import is logged and its settings are not found.
     explicit VIniConfig(const std::wstring& path);
     explicit VIniConfig(const VFileName& file);
 

@@ -1,18 +1,21 @@
-// The curve-list block reader on any header and payload, in the tree form
-// and the older binary form: it must never crash, read past the payload or
-// allocate from a stored count; a list it reads must hold only consistent
-// older curves, and a list read from a tree must come back equal through our
-// own writer.
+// The curve list's read from a ride's data set, on any block of the curve
+// types in the data set's file, in the tree form and the older binary form:
+// it must never crash, read past the payload or allocate from a stored
+// count; a list it reads must hold only consistent older curves, and a list
+// read from a tree must come back equal through the list's own save and load.
 //
 // Input: type selector (1 byte: odd for MODEL_CURVES, else CURVE_MARKS),
-// has-value (1 byte, bit 0), value (4 bytes), record count (8 bytes), then
-// the payload. The ride has 1000 frames every 0.25 m.
+// has-value (1 byte, bit 0), value (4 bytes), record count (8 bytes, stored
+// as the block header's 32 bits), then the payload. The ride has 1000 frames
+// every 0.25 m; its data file lives in the scratch folder.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/encoding.h"
 #include "baselib/singleton.h"
+#include "calclib/dataset/dataset.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/curvelistio.h"
 #include "calclib/options/detectoptions.h"
@@ -22,16 +25,20 @@
 
 namespace {
 
-const VAbsCoordData& Ride()
+// The ride's data set with its file created, made once.
+VDataSet& Ride()
 {
-    static const VAbsCoordData abs = [] {
-        VAbsCoordData a;
+    static VDataSet* const ride = [] {
+        auto* ds = new VDataSet();
+        VAbsCoordData& a = ds->GetAbsCoord();
         a.Create(1000, 0, 0.0);
         for (uint64_t i = 0; i < 1000; ++i)
             a.GetItem(i) = 0.25 * static_cast<double>(i);
-        return a;
+        if (!ds->CreateFile(VFileName(Utf8ToWString(fuzz_support::ScratchPath("curves.vzt")))))
+            fuzz_support::Fail("no scratch data file");
+        return ds;
     }();
-    return abs;
+    return *ride;
 }
 
 // Bit for bit, so that a stored NaN equals itself.
@@ -81,9 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     block.Write(payload, payloadSize, position);
     block.SetValue(value);
 
+    VDataSet& ride = Ride();
+    if (!WriteDataBlock(block, ride.GetFile()))
+        return 0;
+    const uint64_t stored = static_cast<uint32_t>(count);
     VCurveList list;
-    if (!ReadCurveListBlock(block, Ride(), list)) {
-        if (list.IsLoaded() || list.GetCount() != 0)
+    if (!list.Load(ride, type)) {
+        if (list.IsLoaded() || list.GetCount() != 0 || list.GetStatus().empty())
             std::abort();
         return 0;
     }
@@ -91,18 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const bool tree = hasValue && payloadSize >= 4 && std::memcmp(payload, "\x13\xAE\xEC\xAB", 4) == 0;
     if (!tree) {
-        if (list.GetCount() > count)
+        if (list.GetCount() > stored)
             std::abort();
         for (uint64_t i = 0; i < list.GetCount(); ++i)
             if (!list.GetItem(i).IsLevelConsistent(true))
                 std::abort();
         return 0;
     }
-    VDataBlock again;
-    if (!StoreCurveListToBlock(list, again, type))
+    if (list.GetCount() == 0)
         return 0;  // an empty list is not stored
+    if (!list.Save(ride, type, ride.GetAbsCoord()))
+        std::abort();
     VCurveList back;
-    if (!ReadCurveListBlock(again, Ride(), back) || back.GetCount() != list.GetCount())
+    if (!back.Load(ride, type) || back.GetCount() != list.GetCount())
         std::abort();
     for (uint64_t i = 0; i < list.GetCount(); ++i)
         if (!Same(list.GetItem(i), back.GetItem(i)))

@@ -458,6 +458,9 @@ void Mirval()
     Put("mirval", "duplicate_key", "CompactMode=1\nCompactMode=0\n");
     Put("mirval", "no_equals", "\xEF\xBB\xBF" "CompactMode=1\nbroken\n");
     Put("mirval", "section_and_numbers", "[Main]\nWindowHeight=x\nPacketFormat=-7\ncompactmode=1\n");
+    // Values that are no numbers, and empty values, which were once lost.
+    Put("mirval", "empty_values_and_words",
+        "Maximized=ja\nWindowWidth=breit\nFoo=\nSensor=\nWindowHeight=\n[Net]\nEmpty=\nPort=2424\n");
 }
 
 void Encoding()
@@ -728,6 +731,12 @@ void OverstepRecord()
         std::memcpy(old.data() + 1760, &version, 8);
         std::memset(old.data() + 1864, 0, 4);
         Put("overstep_record", "version" + std::to_string(version) + "_by_type_name", old);
+        // Speeds beyond the packed form, which once came back as others.
+        for (size_t at : {size_t{1176}, size_t{1784}}) {
+            const int64_t speed = at == 1176 ? 65596 : 32768;
+            std::memcpy(old.data() + at, &speed, 8);
+        }
+        Put("overstep_record", "version" + std::to_string(version) + "_speed_beyond_packed", old);
     }
 }
 

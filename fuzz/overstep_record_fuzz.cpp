@@ -1,7 +1,8 @@
 // The 2048-byte deviation record on any bytes (cut or zero-padded to its
 // size): reading never fails or reads outside the record; writing what was
-// read gives a record whose unused bytes are zero, and from the second pass
-// on reading and writing give the same bytes again.
+// read gives a record whose unused bytes are zero and whose speeds read back
+// as those read (an old speed too large for the packed form is left out), and
+// from the second pass on reading and writing give the same bytes again.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,11 @@ VOverstepRecord Pass(const VOverstepRecord& in)
     Require(o.GetHash() == HashName(o.GetDebugString()), "the hash is that of the one-line text");
     VOverstepRecord out;
     o.ToRecord(out);
+    VOverstepAnalysis back;
+    back.FromRecord(out.bytes.data());
+    Require(back.GetPrkSpeeds() == o.GetPrkSpeeds() && back.GetRestrictedSpeeds() == o.GetRestrictedSpeeds() &&
+                back.GetTempSpeeds() == o.GetTempSpeeds(),
+            "a speed read is written and read back as itself");
     return out;
 }
 

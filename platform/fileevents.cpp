@@ -17,7 +17,13 @@ FileEventRecorder::FileEventRecorder(bool performSyncs) : performSyncs_(performS
 
 FileEventRecorder::~FileEventRecorder()
 {
-    current.store(nullptr);
+    Detach();
+}
+
+void FileEventRecorder::Detach()
+{
+    FileEventRecorder* self = this;
+    current.compare_exchange_strong(self, nullptr);
 }
 
 std::vector<FileEventRecord> FileEventRecorder::Events() const
@@ -61,6 +67,13 @@ bool Note(FileEvent event, int fd, uint64_t offset, uint64_t length)
         return true;
     recorder->Add(FileEventRecord{event, fd, offset, length});
     return recorder->PerformsSyncs();
+}
+
+void NoteNamed(FileEvent event, int fd, uint64_t offset, const std::string& path, const std::string& target)
+{
+    FileEventRecorder* recorder = Current();
+    if (recorder)
+        recorder->Add(FileEventRecord{event, fd, offset, 0, path, target});
 }
 
 }  // namespace file_events

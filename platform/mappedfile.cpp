@@ -73,12 +73,14 @@ int OpenMappedFile(const std::string& path, FileAccess access, int& error)
         ::close(fd);
         return -1;
     }
+    file_events::NoteNamed(FileEvent::Open, fd, access == FileAccess::CreateOwn ? 1 : 0, path);
     error = 0;
     return fd;
 }
 
 bool CloseMappedFile(int fd, int& error)
 {
+    file_events::Note(FileEvent::Close, fd);
     if (::close(fd) != 0) {
         error = errno;
         return false;
@@ -233,6 +235,7 @@ bool CopyFileBytes(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset,
     std::string buffer;
     while (length > 0) {
         if (kernelCopy) {
+            file_events::Note(FileEvent::Write, toFd, toOffset, length);
             auto in = static_cast<off_t>(fromOffset);
             auto out = static_cast<off_t>(toOffset);
             ssize_t n = ::copy_file_range(fromFd, &in, toFd, &out, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)), 0);
@@ -312,6 +315,7 @@ bool ReplaceFile(const std::string& from, const std::string& to, int& error)
         error = errno;
         return false;
     }
+    file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
     // The rename is done; a folder that cannot be synced only leaves the new
     // name less durable against a power cut, so it is not a failure.
     int ignored = 0;

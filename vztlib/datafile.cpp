@@ -134,6 +134,10 @@ bool VBaseDataFile::CheckFileType() { return true; }
 void VBaseDataFile::Open(const std::wstring& path, Mode mode)
 {
     Close();
+    unsynced_ = false;
+    marksUnsynced_ = false;
+    cutUnsynced_ = false;
+    syncedEnd_ = 0;
     if (!file_.Open(path, mode))
         V_THROW(L"Не удалось открыть файл", path);
     // Whatever goes wrong from here leaves the object closed and the file
@@ -155,6 +159,10 @@ void VBaseDataFile::Open(const std::wstring& path, Mode mode)
         StoreU32(headerFields_ + 8, 1);
         StoreU32(headerFields_ + 12, 1);
         StoreU32(headerFields_ + 24, static_cast<uint32_t>(kDataFileDescriptionSize));
+        // Every block appended from here on is checked after a power cut
+        // until a sync puts it on the disk.
+        StoreU64(static_cast<unsigned char*>(headerView_) + kDataFileSyncedEndOffset, kDataFileHeaderSize);
+        syncedEnd_ = kDataFileHeaderSize;
         // Blocks appended later and synced must not be found behind a header
         // or a name that the disk does not have.
         if (!file_.Sync() || !file_.SyncFolder())
@@ -184,7 +192,6 @@ void VBaseDataFile::Open(const std::wstring& path, Mode mode)
     if (Writable())
         VMappedFile::RemoveFile(path + kRewriteSuffix);
     open_ = true;
-    unsynced_ = false;
     mode_ = mode;
     fileName_ = path;
 }
@@ -208,10 +215,16 @@ void VBaseDataFile::Close()
             }
         }
         // A file written anew was synced before its rename; any other is
-        // synced here, so that a closed ride file is on the disk.
-        if (!rewritten && !file_.Sync())
-            WriteDataLog(1, L"Не удалось записать файл данных на диск " + file_.GetPath() + L": " +
-                                file_.GetLastErrorText());
+        // synced here, so that a closed ride file is on the disk. Only then
+        // may the synced length go: should that write be lost, the next
+        // open checks blocks that are whole.
+        if (!rewritten) {
+            if (!file_.Sync())
+                WriteDataLog(1, L"Не удалось записать файл данных на диск " + file_.GetPath() + L": " +
+                                    file_.GetLastErrorText());
+            else if (syncedEnd_ != 0)
+                RecordSyncedEnd(0);
+        }
     }
     UnmapHeaders();
     UnmapBlockViews();
@@ -283,6 +296,7 @@ bool VBaseDataFile::InitBlockList()
     hiddenBytes_ = 0;
     const uint64_t size = file_.GetSize();
     wholeEnd_ = std::min(size, kDataFileHeaderSize);
+    syncedEnd_ = headerView_ ? LoadU64(static_cast<const unsigned char*>(headerView_) + kDataFileSyncedEndOffset) : 0;
     if (size <= kDataFileHeaderSize)
         return true;
     VScanWindow window(file_);
@@ -384,18 +398,85 @@ bool VBaseDataFile::InitBlockList()
                 dropLast(pos);
                 wholeEnd_ = pos;
             } else if (headerSize != kBlockHeaderSize) {
-                wholeEnd_ = size;  // damaged, not torn: it stays as it is
+                // A header whose mark reached the disk and whose start did
+                // not (they lie across a page edge) was being appended;
+                // anything else is damage, and stays as it is.
+                const bool startMissing =
+                    std::all_of(header, header + block_header::Mark, [](unsigned char c) { return c == 0; });
+                if (startMissing) {
+                    dropLast(pos);
+                    wholeEnd_ = pos;
+                } else {
+                    wholeEnd_ = size;
+                }
             }
             break;
         }
         pos = found;
     }
-    if (!LastBlockIsWhole()) {
+    if (syncedEnd_ != 0) {
+        DropUnsyncedDamage();
+    } else if (!LastBlockIsWhole()) {
+        // A file closed normally, or written without a synced length: only
+        // a block cut short by a killed writer can be at its end.
         wholeEnd_ = blocks_.back().offset;
         blocks_.pop_back();
     }
     ResolveReplacements();
     return true;
+}
+
+void VBaseDataFile::DropUnsyncedDamage()
+{
+    const uint64_t size = file_.GetSize();
+    // The chain is followed from the synced length, or, should that not be
+    // where a block starts, from the block before it.
+    uint64_t pos = syncedEnd_;
+    if (pos < size) {
+        bool starts = false;
+        uint64_t before = 0;
+        auto consider = [&](uint64_t offset) {
+            starts = starts || offset == syncedEnd_;
+            if (offset < syncedEnd_)
+                before = std::max(before, offset);
+        };
+        for (const auto& e : blocks_)
+            consider(e.offset);
+        for (const auto& h : hidden_)
+            consider(h.offset);
+        if (!starts && before != 0)
+            pos = before;
+    }
+    while (pos < size) {
+        unsigned char header[kBlockHeaderSize];
+        if (size - pos < kBlockHeaderSize || !file_.Read(pos, header, kBlockHeaderSize))
+            break;
+        const uint64_t stored = LoadU32(header + block_header::StoredSize);
+        if (std::memcmp(header + block_header::Mark, kBlockMark.data(), kBlockMark.size()) != 0 ||
+            LoadU32(header + block_header::HeaderSize) != kBlockHeaderSize || stored > size - pos - kBlockHeaderSize)
+            break;
+        const uint64_t start = file_.GetViewStart(pos);
+        auto* view = static_cast<const unsigned char*>(file_.MapView(start, pos + kBlockHeaderSize + stored - start, true));
+        if (!view)
+            return;  // whether the rest is whole is for its readers to find out
+        const unsigned char* mapped = view + (pos - start);
+        const bool whole = StoredPayloadMatchesChecksum(mapped, mapped + kBlockHeaderSize);
+        file_.UnmapView(const_cast<unsigned char*>(view));
+        if (!whole)
+            break;
+        pos += kBlockHeaderSize + stored;
+    }
+    if (pos >= size)
+        return;
+    // Pages of blocks that were never synced, landed in any order: the file
+    // ends here.
+    while (!blocks_.empty() && blocks_.back().offset >= pos)
+        blocks_.pop_back();
+    while (!hidden_.empty() && hidden_.back().offset >= pos) {
+        hiddenBytes_ -= hidden_.back().extent;
+        hidden_.pop_back();
+    }
+    wholeEnd_ = std::min(wholeEnd_, pos);
 }
 
 bool VBaseDataFile::LastBlockIsWhole()
@@ -457,10 +538,13 @@ void VBaseDataFile::MendAfterCrash()
         WriteDataLog(1, (boost::wformat(L"Файл данных %1%: отрезан неполный блок в конце файла, %2% байт по смещению %3%") %
                          file_.GetPath() % (size - wholeEnd_) % wholeEnd_)
                             .str());
-        if (!file_.SetSize(wholeEnd_))
+        // The synced length goes down to the cut first (see DeleteBlock).
+        if ((syncedEnd_ > wholeEnd_ && (!RecordSyncedEnd(wholeEnd_) || !SyncNow(false))) || !file_.SetSize(wholeEnd_))
             V_THROW(L"Не удалось прочитать блоки данных", file_.GetPath());
-        // The next block is appended where the torn one was cut.
+        // The next block is appended where the torn one was cut: the cut
+        // goes to the disk first.
         unsynced_ = true;
+        cutUnsynced_ = true;
     }
     // A dead writer may have left the blocks that replace others in the page
     // cache only: they go to the disk before the marks (MarkStale syncs).
@@ -486,6 +570,7 @@ bool VBaseDataFile::MarkStale()
             break;
         }
         if (file_.Write(h.offset + block_header::TypeCode, deleted, sizeof(deleted))) {
+            marksUnsynced_ = true;
             WriteDataLog(2, (boost::wformat(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%") %
                              file_.GetPath() % h.offset)
                                 .str());
@@ -651,6 +736,8 @@ void VBaseDataFile::ReplaceBlock(const void* header, const void* payload, uint64
         Resynchronise();
         throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     }
+    if (!PrepareAppend())
+        throw VSimpleException(L"Не удалось добавить блок данных", L"", __FILE__, __LINE__);
     // Written, not mapped: a full disk is an error of the write, and a
     // failed write leaves the file as long as it was.
     if (!file_.Append(headerCopy.data(), kBlockHeaderSize, p, stored))
@@ -672,12 +759,44 @@ void VBaseDataFile::ReplaceBlock(const void* header, const void* payload, uint64
 
 bool VBaseDataFile::SyncAppended()
 {
-    if (!unsynced_)
-        return true;
+    return !unsynced_ || SyncNow();
+}
+
+bool VBaseDataFile::SyncNow(bool raise)
+{
     if (!file_.SyncData())
         return false;
     unsynced_ = false;
+    marksUnsynced_ = false;
+    cutUnsynced_ = false;
+    // Raised once the bytes are on the disk; should the write be lost, the
+    // length on the disk is only smaller, and the next open checks more.
+    if (raise && syncedEnd_ != 0)
+        RecordSyncedEnd(file_.GetSize());
     return true;
+}
+
+bool VBaseDataFile::RecordSyncedEnd(uint64_t end)
+{
+    if (end == syncedEnd_)
+        return true;
+    unsigned char bytes[8];
+    StoreU64(bytes, end);
+    if (!file_.Write(kDataFileSyncedEndOffset, bytes, sizeof(bytes)))
+        return false;
+    syncedEnd_ = end;
+    return true;
+}
+
+bool VBaseDataFile::PrepareAppend()
+{
+    // A file without a synced length (closed normally, or written anew)
+    // gets one, on the disk before any block whose pages may land out of
+    // order; the sync also puts a cut on the disk before its space is
+    // written again.
+    if (syncedEnd_ == 0)
+        return RecordSyncedEnd(file_.GetSize()) && SyncNow();
+    return !cutUnsynced_ || SyncNow();
 }
 
 bool VBaseDataFile::MarkDeleted(uint64_t index)
@@ -689,6 +808,7 @@ bool VBaseDataFile::MarkDeleted(uint64_t index)
     // reaches the disk first.
     if (!SyncAppended() || !file_.Write(e.offset + block_header::TypeCode, deleted, sizeof(deleted)))
         return false;
+    marksUnsynced_ = true;
     Hide(index, false);
     return true;
 }
@@ -720,11 +840,19 @@ void VBaseDataFile::DeleteBlock(uint64_t index)
     const bool last = index + 1 == blocks_.size() && (hidden_.empty() || hidden_.back().offset < offset);
     if (last) {
         // Nothing behind it: cutting the file there is one step, and leaves
-        // no marked block behind.
-        if (!file_.SetSize(offset)) {
+        // no marked block behind. The block may be the newer version of one
+        // whose mark is not on the disk yet: once the cut is, only that mark
+        // keeps the older version from coming back, so it goes first. The
+        // synced length goes down to the cut, on the disk before it, since a
+        // cut may reach the disk in part (the page at the new end zeroed,
+        // the length not): the block then counts as unsynced and is
+        // checked at the next open.
+        if (!RecordSyncedEnd(offset) || !SyncNow(false) || !file_.SetSize(offset)) {
             Resynchronise();
             throw VSimpleException(L"Не удалось удалить блок данных (delete part)", L"", __FILE__, __LINE__);
         }
+        cutUnsynced_ = true;
+        unsynced_ = true;
         blocks_.pop_back();
         wholeEnd_ = offset;
         return;
@@ -800,6 +928,8 @@ bool VBaseDataFile::Rewrite(uint64_t insertAt, const unsigned char* header, cons
     // The replacement offsets are of no use in the new file, which holds no
     // replaced block.
     const unsigned char zeros[8] = {};
+    if (!fresh.Write(kDataFileSyncedEndOffset, zeros, sizeof(zeros)))
+        return fail();
     for (uint64_t i = 0; i < blocks_.size(); ++i) {
         if (blocks_[i].GetReplaces() != 0 && !fresh.Write(offsets[i] + block_header::Replaces, zeros, sizeof(zeros)))
             return fail();
@@ -828,6 +958,9 @@ bool VBaseDataFile::Rewrite(uint64_t insertAt, const unsigned char* header, cons
     hiddenBytes_ = 0;
     wholeEnd_ = file_.GetSize();
     unsynced_ = false;
+    marksUnsynced_ = false;
+    cutUnsynced_ = false;
+    syncedEnd_ = 0;
     if (!MapHeaders())
         WriteDataLog(1, L"Не удалось прочитать заголовок файла " + path);
     return true;

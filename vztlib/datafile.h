@@ -23,6 +23,11 @@ constexpr uint64_t kDataFileHeaderSize = 1088;
 constexpr uint64_t kDataFileDescriptionOffset = 68;
 constexpr uint64_t kDataFileDescriptionSize = 1020;
 constexpr uint32_t kBlockHeaderSize = 128;
+// u64 in the file header that the layout leaves zero: while the file is open
+// for writing, a length up to which its blocks were on the disk at a sync
+// (never more than they were), so that an open after a power cut knows which
+// blocks to check; zero in a closed file.
+constexpr uint64_t kDataFileSyncedEndOffset = 20;
 
 // Byte offsets of the block header's fields.
 namespace block_header {
@@ -101,11 +106,21 @@ struct VDataFileBlockEntry {
 //   plain layout.
 //
 // A power cut, unlike a killed process, loses what is still in the page
-// cache, in any order. So the appended bytes are synced to the disk before
-// any write that marks or deletes what they replace (one sync per
-// replacement, however many blocks were appended before it), a new file and
-// its folder are synced once its header is written, and Close syncs the file
-// (or writes it anew, synced, and renames it into place).
+// cache, any page of it, in any order. So:
+// - the appended bytes are synced to the disk before any write that marks
+//   or deletes what they replace (one sync per replacement, however many
+//   blocks were appended before it);
+// - a mark is synced before the file is cut where the newer version that
+//   the mark stands for ends it, and a cut is synced before its space is
+//   written again;
+// - the file header records a length up to which the blocks were synced;
+//   the blocks behind it are checked (mark, header, checksum) at every open
+//   and the file ends, for the reader, at the first that fails (an open for
+//   writing cuts it there), so that pages of unsynced blocks that landed out
+//   of order are never taken for blocks;
+// - a new file and its folder are synced once its header is written, and
+//   Close syncs the file (or writes it anew, synced, and renames it into
+//   place).
 //
 // Pointers into a loaded block are valid until UnloadBlock, UnloadAllBlocks,
 // Close, or any insertion or deletion.
@@ -183,6 +198,16 @@ private:
     // Whether the last block is whole (its checksum holds); an unreadable
     // one counts as whole.
     bool LastBlockIsWhole();
+    // Checks the chain of blocks from the synced length on and drops from
+    // the lists what lies behind the first block that fails.
+    void DropUnsyncedDamage();
+    // Writes the synced length into the file header; false when it cannot.
+    bool RecordSyncedEnd(uint64_t end);
+    // Syncs the file's data, then (with raise) records its length as synced.
+    bool SyncNow(bool raise = true);
+    // Before bytes are appended: the synced length is recorded and a cut is
+    // on the disk. False when a sync fails.
+    bool PrepareAppend();
     // Cuts the torn end and marks the replaced blocks the scan found.
     void MendAfterCrash();
     // Marks the hidden blocks that are replaced but not yet marked; false
@@ -228,8 +253,15 @@ private:
     unsigned char* headerFields_ = nullptr;
     unsigned char* description_ = nullptr;
     bool open_ = false;
-    // Bytes were appended or cut since the last sync.
+    // Bytes were appended or cut since the last sync (a mark must wait).
     bool unsynced_ = false;
+    // A mark was written since the last sync (a cut must wait).
+    bool marksUnsynced_ = false;
+    // The file was cut since the last sync (an append must wait).
+    bool cutUnsynced_ = false;
+    // The synced length as the file header holds it; 0: none recorded, every
+    // block counts as synced.
+    uint64_t syncedEnd_ = 0;
     Mode mode_ = ReadOnly;
     std::wstring fileName_;
 };

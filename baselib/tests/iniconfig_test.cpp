@@ -26,18 +26,21 @@ TEST(IniConfig, ReadsSectionsAndWritesSortedFlatLines)
     VIniConfig config(Utf8ToWString(path));
     EXPECT_EQ(config.GetStringRef(L"Main/CompactMode"), L"1");
     EXPECT_EQ(config.GetStringRef(L"Main/Title"), L"Мирвал");
-    EXPECT_FALSE(config.HasChild(L"Net/Empty"));
+    // A line with an empty value is kept as an empty text.
+    EXPECT_TRUE(config.HasString(L"Net/Empty"));
+    EXPECT_EQ(config.GetStringRef(L"Net/Empty"), L"");
     EXPECT_EQ(config.GetPath(), Utf8ToWString(path));
 
     ASSERT_TRUE(config.Save());
     EXPECT_EQ(ReadBytes(path),
               "\xEF\xBB\xBF"
-              "Main/CompactMode=1\r\nMain/Title=Мирвал\r\nNet/Port=2424\r\n");
+              "Main/CompactMode=1\r\nMain/Title=Мирвал\r\nNet/Empty=\r\nNet/Port=2424\r\n");
 
     // The flat file reads back under the same names.
     VIniConfig again(VFileName(Utf8ToWString(path)));
     EXPECT_EQ(again.GetStringRef(L"Main/CompactMode"), L"1");
     EXPECT_EQ(again.GetStringRef(L"Net/Port"), L"2424");
+    EXPECT_TRUE(again.HasString(L"Net/Empty"));
     EXPECT_EQ(again.GetCount(), config.GetCount());
 }
 
@@ -79,7 +82,10 @@ TEST(IniConfig, NumbersAndSwitchesSurviveTheNextStart)
     EXPECT_TRUE(compact);
     EXPECT_FALSE(dark);
     EXPECT_EQ(config.GetStringRef(L"Graph/Scale"), L"0.1");
-    EXPECT_FALSE(config.HasChild(L"Main/Started"));
+    // A value of another type was written with an empty right side, which
+    // reads back as an empty text and is written back as it was.
+    EXPECT_TRUE(config.HasString(L"Main/Started"));
+    EXPECT_EQ(config.GetStringRef(L"Main/Started"), L"");
 }
 
 // A zero character in a value (an imported "\u0000") ended the file there at

@@ -43,11 +43,16 @@ VConfigItem<T>::VConfigItem(std::wstring key_, T defaultValue, std::shared_ptr<V
         return;
     const T def = value;
     loaded = ReadItem(*file, key, def, value);
+    // The file has the setting, but not as a number: it counts as loaded
+    // (so nothing takes it for a setting the file lacks) and keeps its
+    // default.
     if (!loaded && file->HasString(key)) {
         VLog::Instance().Write(VLogRecord(L"Настройка " + key + L" в файле " + file->GetPath() + L": значение \"" +
                                               file->GetStringRef(key) + L"\" не является числом, взято " +
                                               ItemText(def),
                                           VLOG_WARN));
+        value = def;
+        loaded = true;
     }
 }
 

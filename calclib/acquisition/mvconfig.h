@@ -32,11 +32,12 @@ public:
     std::wstring key;                   // empty: tied to no key, never read or stored
     std::shared_ptr<VIniConfig> file;   // may be null
     T value{};
-    bool loaded = false;                // the file held the key as a text
+    bool loaded = false;                // the file held the key as a text (also one that is no number)
 
     VConfigItem() = default;
     // The default, then the file's text of the key when there is one. A
-    // number that cannot be read is logged and the default stays.
+    // number that cannot be read is logged, the default stays and the item
+    // counts as loaded.
     VConfigItem(std::wstring key, T defaultValue, std::shared_ptr<VIniConfig> file);
 
     // Sets the value as the key's text in the file's tree ("0"/"1" for a

@@ -88,6 +88,15 @@ uint64_t ComputeReplayPacing(const VMeasurementFrame* frames, size_t count)
     return ms;
 }
 
+uint64_t LimitReplayPacing(uint64_t ms)
+{
+    if (ms <= VMvReceiverASIO::kMaxPacing)
+        return ms;
+    VLogStream(VLOG_WARN) << L"Имитация поездки: коррекция таймера ожидания " << ms << L" -> "
+                          << VMvReceiverASIO::kMaxPacing;
+    return VMvReceiverASIO::kMaxPacing;
+}
+
 namespace {
 
 // Looks at the pause toggle, then at the stop request. False when the
@@ -145,12 +154,7 @@ void VMvReceiverASIO::ThreadFunctionFile(threads::basic_thread* self)
             break;
         uint64_t pacing = 0;
         if (rx.dataSource_ == kDataSourceInmRide && got > 0) {
-            pacing = ComputeReplayPacing(frames.data(), got);
-            if (pacing > kMaxPacing) {
-                VLogStream(VLOG_WARN) << L"Имитация поездки: коррекция таймера ожидания " << pacing << L" -> "
-                                      << kMaxPacing;
-                pacing = kMaxPacing;
-            }
+            pacing = LimitReplayPacing(ComputeReplayPacing(frames.data(), got));
         }
         // Decoded before the queue is locked, so that the ride thread drains
         // while the next block is decoded; queued in one piece.

@@ -148,3 +148,6 @@ private:
 // when it falls; 0 for no frame or values that are no numbers. Not yet
 // limited to kMaxPacing. Logs the step, the speed and the pause (debug).
 uint64_t ComputeReplayPacing(const VMeasurementFrame* frames, size_t count);
+// The pause limited to kMaxPacing; a longer one is logged (warning) with
+// the figure it replaces.
+uint64_t LimitReplayPacing(uint64_t ms);

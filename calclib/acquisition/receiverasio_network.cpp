@@ -40,10 +40,13 @@ public:
     {
     }
 
+    // An episode still open when the receiver stops has not ended: it is
+    // reported as open, with the frames dropped so far.
     ~VReceiverWork()
     {
         if (dropped_ > 0)
-            ReportDropEnd();
+            VLogStream(VLOG_ERROR) << L"NetworkReceiver: приём остановлен при заполненной очереди кадров, отброшено кадров: "
+                                   << dropped_;
     }
 
     void Connect()
@@ -125,7 +128,7 @@ private:
             if (dropped_++ == 0)
                 VLogStream(VLOG_ERROR) << L"NetworkReceiver: очередь кадров заполнена (" << held
                                        << L"), новые кадры отбрасываются";
-        } else if (dropped_ > 0 && held < rx_.settings_.queueMark / 2) {
+        } else if (dropped_ > 0 && held < std::max<size_t>(1, rx_.settings_.queueMark / 2)) {
             ReportDropEnd();
         }
     }

@@ -10,16 +10,22 @@
 // restricts speed is output and its held partner leaves the history; one
 // that does not is dropped and the deviation is held like any other.
 //
-// The history keeps only what can still pair: a held deviation farther from
-// the newest one than the largest pairing distance plus twice the longest
-// extent seen can neither lie within the pairing distance nor overlap a later
-// one, so the pairs are those of an untrimmed history and the memory stays
-// flat over a ride.
+// The history keeps every deviation it took for the whole ride. Deviations
+// arrive in the order the first stage releases them, not in coordinate
+// order: each family's selector holds its newest deviation until a later one
+// is selected or the car is 300 m past it, and it holds a chain of close
+// deviations for as long as the chain goes on, so an alignment and a
+// distortion beside it can arrive with a pit hundreds of metres away between
+// them. No distance behind the newest deviation is therefore safe to forget
+// for every order the first stage can produce. What keeps the search cheap
+// instead: no pairing reaches 40 m (the longest pairing distance; under
+// "ЦП-617" the two must overlap, which makes their distance 0), so held
+// deviations that far away are passed over before the pairing condition and
+// its speed look-up.
 //
 // Destroyed with records in the output, it writes "VOverstepCombinationDetector:
 // Необработанные данные..." to the log.
 
-#include <cmath>
 #include <deque>
 #include <memory>
 
@@ -70,9 +76,8 @@ public:
         if (d->IsExcluded() || !(d->GetPrkSpeeds().GetMaxSpeed() > 60) ||
             !(IsPitOverstep(*d) || IsDistortionOverstep(*d) || IsRichOverstep(*d)) || d->GetDegree() <= 1)
             return;
-        Trim(*d);
         for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
-            if (!condition_.Check(d, *it))
+            if (!(d->GetDistance(**it) < kLongestPairingDistance) || !condition_.Check(d, *it))
                 continue;
             auto record = VCombinationRecordMaker<Record>::Make(*it, d, context_);
             if (record->RestrictsSpeed()) {
@@ -87,23 +92,13 @@ public:
 
     const std::deque<VOverstepPtr>& GetHistory() const { return history_; }
 
+    // The largest of CombinationDistanceForSpeed.
+    static constexpr double kLongestPairingDistance = 40.0;
+
 private:
-    // The pairing distance is at most 40 m.
-    static constexpr double kLargestPairingDistance = 40.0;
-
-    void Trim(const VBasicOverstep& d)
-    {
-        if (std::isfinite(d.GetLength()))
-            longest_ = std::max(longest_, std::fabs(d.GetLength()));
-        const double reach = kLargestPairingDistance + 2 * longest_;
-        while (!history_.empty() && std::fabs(history_.front()->GetCoord() - d.GetCoord()) > reach)
-            history_.pop_front();
-    }
-
     VWaveContext context_;
     Condition condition_;
     std::deque<VOverstepPtr> history_;
-    double longest_ = 0;
 };
 
 using VRichAndPitCombinationDetector = VOverstepCombinationDetector<VRichAndPitCombination, VRichAndPitCondition>;

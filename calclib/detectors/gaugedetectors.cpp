@@ -115,9 +115,11 @@ void VWidenOverstepDetector::Put(const VGaugeFramePtr& frame)
     }
     const VTrackSituation& s = *context_.situation;
     const double norm = s.GetMaxNormWidth(p.coord);
-    // No widening band reaches down to the norm (every band lies above 0 mm
-    // of widening): a gauge within the norm closes the runs as the
-    // conditions would.
+    // No widening band reaches down to the norm (every band of both tables
+    // lies above 0 mm of widening, a compile-time check of the tables; the
+    // instructions' adjustments keep the lower ends above 0, which a test
+    // asks of the conditions at the norm for every row): a gauge within the
+    // norm closes the runs as the conditions would.
     if (p.value <= norm && p.value <= 1548) {
         Flush();
         return;

@@ -1,7 +1,5 @@
 #include "calclib/detectors/geometrydetector.h"
 
-#include <type_traits>
-
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "baselib/speeds.h"
@@ -70,11 +68,12 @@ void VGeometryOverstepDetector::AddDeviation(const std::wstring& name, std::shar
     deviationNames_.push_back(name);
 }
 
+// The pit and distortion group detectors can also close their windows on
+// the car's position; here they are not given it, so their windows close by
+// their own distance rules and at the end of the data (see orderedflow.h).
 template <class Stage>
 void VGeometryOverstepDetector::AddGroup(const wchar_t* name, std::shared_ptr<Stage> stage)
 {
-    if constexpr (std::is_base_of_v<VDataIn<double>, Stage>)
-        AddCoordinateInput(*stage);
     groups_.AddStage(std::move(stage));
     groupNames_.emplace_back(name);
 }

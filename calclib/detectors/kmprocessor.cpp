@@ -182,7 +182,7 @@ void VMVKmProcessor::ProcessFrame(const VFramePtr& frame)
             history_.pop_front();
     }
     if (waiting && !wasAttachable && SpansFrames(newest))
-        AttachPending(index);
+        AttachOversteps(index);
 }
 
 VMVKmData* VMVKmProcessor::FindAttachable(int64_t index) const
@@ -193,7 +193,7 @@ VMVKmData* VMVKmProcessor::FindAttachable(int64_t index) const
     return nullptr;
 }
 
-void VMVKmProcessor::AttachPending(int64_t index)
+void VMVKmProcessor::AttachOversteps(int64_t index)
 {
     VMVKmData* km = FindAttachable(index);
     if (km == nullptr)

@@ -77,7 +77,7 @@ private:
     // The queued record that takes deviations of the index now; null when
     // none does.
     VMVKmData* FindAttachable(int64_t index) const;
-    void AttachPending(int64_t index);
+    void AttachOversteps(int64_t index);
     void Report(const VOverstepPtr& overstep);
 
     const VTrackSituation& situation_;

@@ -103,17 +103,15 @@ bool VLevelAnalyser::IsInDistortion(double x) const
 
 void VLevelAnalyser::DropPassedDistortions(double x)
 {
-    if (!std::isfinite(x))
-        return;
-    if (assessed_ && x != lastAssessed_)
-        direction_ = x > lastAssessed_ ? 1 : -1;
-    lastAssessed_ = x;
-    assessed_ = true;
-    if (direction_ == 0)
+    // Far enough that a frame stepping back is still cut by what it steps
+    // back into.
+    constexpr double kPassedBy = 100.0;
+    const int32_t direction = context_.situation->GetMoveDirection();
+    if (!std::isfinite(x) || direction == 0)
         return;
     std::erase_if(kept_, [&](const VOverstepPtr& d) {
         const VInterval range = d->GetRange();
-        return direction_ > 0 ? x > range.end : x < range.begin;
+        return direction > 0 ? x > range.end + kPassedBy : x < range.begin - kPassedBy;
     });
 }
 

@@ -23,10 +23,14 @@
 // a frame inside a distortion is skipped without ending a run, and open
 // runs stay open.
 //
-// A kept distortion is dropped once the assessed frames have passed its far
-// end in the direction of travel, so the list stays short and a return over
-// the same place later in the ride is not cut by the first pass's
-// distortions.
+// A kept distortion is dropped once an assessed frame lies more than 100 m
+// past its far end in the ride's direction of travel (the situation's, fixed
+// when the car first moved; none is dropped before it is known), so the list
+// stays short and a return over the same place later in the ride is not cut
+// by the first pass's distortions. One frame whose coordinate steps back
+// (odometer jitter at a stop, a correction of the coordinate) neither turns
+// the direction nor, within those 100 m, brings back a place whose
+// distortion was dropped.
 
 #include <cstddef>
 #include <deque>
@@ -93,8 +97,4 @@ private:
     std::shared_ptr<VDistortionOverstepDetector> distortions_;
     std::shared_ptr<VLevelOverstepDetector> levels_;
     VMvParameterDelay delay_;
-    // The last assessed coordinate and the direction of travel (0 unknown).
-    double lastAssessed_ = 0;
-    bool assessed_ = false;
-    int direction_ = 0;
 };

@@ -58,8 +58,6 @@ void VOrderedOverstepFlow::Put(const std::shared_ptr<VMvParameter>& frame)
         return;
     if (arranger_) {
         arranger_->Put(x);
-        for (VDataIn<double>* input : coordinateInputs_)
-            input->Put(x);
         for (const Source& s : sources_)
             Release(s, false);
         if (follower_)

@@ -14,9 +14,15 @@
 // first frame at a coordinate other than its predecessor's fixes the
 // direction of travel: the arranger of that order is made and OnDirection
 // told, nothing moves in that call. From the next moving frame on, x goes
-// to the arranger and then to the coordinate inputs, and what each frame
-// stage has ready moves to the arranger (and, for a stage that feeds the
-// follower, then to the follower); last what the follower has ready.
+// to the arranger, and what each frame stage has ready moves to the
+// arranger (and, for a stage that feeds the follower, then to the
+// follower); last what the follower has ready.
+//
+// Only the arranger learns where the car is. The follower's members judge
+// deviations by the deviations themselves: a frame stage can hold one back
+// long after the car has passed it (a wave selector keeps its newest
+// deviation for 300 m and more), so a window closed on the car's position
+// would close before its last member arrives.
 //
 // Flush moves everything the stages hold into the arranger in the same
 // order (nothing before the direction is known); the arranger keeps what it
@@ -73,7 +79,6 @@ protected:
     // added with `feedsFollower`.
     void AddFrameStage(VTopMemberStage& stage, bool feedsFollower = false) { sources_.push_back({&stage, feedsFollower}); }
     void SetFollower(VOverstepStage& follower) { follower_ = &follower; }
-    void AddCoordinateInput(VDataIn<double>& input) { coordinateInputs_.push_back(&input); }
     const VTrackSituation& GetSituation() const { return situation_; }
     // Moves everything the frame stages and the follower hold, without
     // flushing them, into the arranger; nothing without one.
@@ -100,7 +105,6 @@ private:
     const VTrackSituation& situation_;
     std::vector<Source> sources_;
     VOverstepStage* follower_ = nullptr;
-    std::vector<VDataIn<double>*> coordinateInputs_;
     VCoordHistory history_;
     VIndexChangeTracker kmTracker_;
     VIndexChangeTracker divisionTracker_;

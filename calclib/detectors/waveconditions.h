@@ -73,6 +73,11 @@ private:
 // speeds hold a passenger or freight speed and the family's norms take the
 // extent Round(|extent|), at least 1. The value: rounded by the ride's rule,
 // it is not below every band of the family (of either instruction's table).
+// Both rest on the tables: the least lower end is worked out from every row
+// of both tables when they are built, so it follows a change of a row; a band
+// holds nothing below its lower end, which a test asks of every band at
+// every speed and degree; and the extents outside the look-ups' range find
+// no row in them whatever the rows say.
 template <VWaveFamily Family>
 inline bool MayHoldAtExtent(const VSpeeds& speeds, double extent)
 {

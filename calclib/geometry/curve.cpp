@@ -427,6 +427,7 @@ void VCurveList::Clear()
 {
     Reset();
     active_ = -1;
+    ForgetSearches();
 }
 
 void VCurveList::SetLoaded(const std::wstring& status)

@@ -209,6 +209,12 @@ private:
 
 // The curves of one list of a ride (code 22 or 23). The status is the load
 // message: a reader adds one line for each curve it dropped.
+//
+// The searches by frame (FindByLevel, FindByPlan and what is built on them)
+// keep what they found for the stretch of frames on which the answer cannot
+// change, so that a pass over the frames costs the same with 30 curves as
+// with 300. Every way of changing the curves (the operations here, Add, and
+// the writable GetItem and GetItems) forgets it.
 class VCurveList : public VIndexList<VCurve> {
 public:
     // The curve being edited; -1 when none.
@@ -221,6 +227,82 @@ public:
     void SetLoaded(const std::wstring& status);
     void SetStatus(const std::wstring& status) { status_ = status; }
 
+    // Reads the list's block (15 CURVE_MARKS, 154 MODEL_CURVES) from the data
+    // set's file once: true at once when loaded; false with "Необходимый
+    // параметр не загружен" without the coordinates, "Файл данных не
+    // загружен" without a file, the block reader's text for a missing or
+    // damaged block. An older curve marked badly is skipped with its line.
+    bool Load(VDataSetAccess& dataSet, int32_t blockType);
+    // Writes the list as the block of the type (an empty list deletes it).
+    // A selected curve that fails the consistency check is never dropped:
+    // the save is refused, false with a status naming it, and the file and
+    // the list stay as they were.
+    bool Save(VDataSetAccess& dataSet, int32_t blockType, const VAbsCoordData& abs);
+    // Empties the list and reads the curves of a tree; loaded.
+    bool LoadFromTree(const VDataTree& tree);
+    // The curves of source with their marks moved from the frames of
+    // sourceAbs to those of targetAbs; a curve with a mark that has no place
+    // there is dropped. Loaded, no selection.
+    bool CopyFrom(const VCurveList& source, const VAbsCoordData& sourceAbs, const VAbsCoordData& targetAbs);
+
+    // The first curve whose level (plan) marks span the frame, ends
+    // included; a curve without marks of the kind spans every frame. -1 when none.
+    int64_t FindByLevel(uint64_t index) const;
+    int64_t FindByPlan(uint64_t index) const;
+    // The level (plan) model of the curve found at the frame; 0 when none.
+    double GetModelLevel(uint64_t index, const VAbsCoordData& abs) const;
+    double GetModelPlan(uint64_t index, const VAbsCoordData& abs) const;
+    // The side the curve spanning the frame by its plan turns to: the sign
+    // of its plan values' sum; 0 without one.
+    int GetSideAt(uint64_t index) const;
+    // The frame lies inside the plan marks of a curve other than the
+    // selected one (the curves in track order).
+    bool IsInOtherPlanSpan(uint64_t index) const;
+
+    // Removes the curve; the selection follows the curve it named (none when
+    // that one goes).
+    void Erase(uint64_t index);
+    // Clears a selection that points past the end or at a curve whose plan or
+    // level marks are not well formed; keeps a valid one.
+    void ValidateSelection();
+    void Backup() { backup_ = items_; }
+    void RestoreBackup();
+
+    // Writable access forgets the searches' stretches.
+    VCurve& GetItem(uint64_t position) override
+    {
+        ForgetSearches();
+        return VIndexList<VCurve>::GetItem(position);
+    }
+    const VCurve& GetItem(uint64_t position) const override { return VIndexList<VCurve>::GetItem(position); }
+    std::vector<VCurve>& GetItems()
+    {
+        ForgetSearches();
+        return items_;
+    }
+    const std::vector<VCurve>& GetItems() const { return items_; }
+    void Add(const VCurve& curve)
+    {
+        ForgetSearches();
+        VIndexList<VCurve>::Add(curve);
+    }
+
 private:
+    // One search's answer and the frames [from, to] on which it holds.
+    struct SearchCache {
+        int64_t found = -1;
+        uint64_t from = 1;
+        uint64_t to = 0;
+    };
+    int64_t Find(uint64_t index, bool plan, SearchCache& cache) const;
+    void ForgetSearches() const
+    {
+        levelCache_ = SearchCache();
+        planCache_ = SearchCache();
+    }
+
     int64_t active_ = -1;
+    std::vector<VCurve> backup_;
+    mutable SearchCache levelCache_;
+    mutable SearchCache planCache_;
 };

@@ -108,6 +108,7 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
     if (startAbs_ == kUnset) {
         startAbs_ = abs;
     } else {
+        DropWildFirst(abs);
         if (IsRollback(abs, lastAbs_) && !DropWildLast(abs)) {
             ++rollbacks_;
             return;
@@ -121,7 +122,7 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
         return;
     }
     ReportDuplicates();
-    const Accepted before{lastAbs_, lastWay_, lastDpp_, dppShift_, corrected_};
+    const Accepted before{lastAbs_, lastWay_, lastDpp_, dppShift_, corrected_, lastReceivedDpp_};
 
     // The counter as it continues the numbering handed on so far.
     uint32_t dpp = Continuous(dpp24);
@@ -157,6 +158,7 @@ void VMeasureCollector::Put(const VMvImportedParameter& frame)
     if (replaced || dppShift_ != 0)
         copy.dpp = dpp;
     lastDpp_ = dpp;
+    lastReceivedDpp_ = frame.dpp;
     copy.frameNumber = static_cast<int32_t>(accepted_);
     ++accepted_;
     lastAbs_ = abs;
@@ -184,8 +186,34 @@ bool VMeasureCollector::DropWildLast(double abs)
     lastDpp_ = beforeLast_.dpp;
     dppShift_ = beforeLast_.dppShift;
     corrected_ = beforeLast_.corrected;
+    lastReceivedDpp_ = beforeLast_.receivedDpp;
     lastJumped_ = false;
     return true;
+}
+
+void VMeasureCollector::DropWildFirst(double abs)
+{
+    // Only the first two frames accepted, both still held, the second more
+    // than 10 m from the first; the frame at abs agrees with the second and
+    // is more than 10 m from the first too.
+    if (accepted_ != 2 || GetHeldCount() != 2 || !lastJumped_ || std::fabs(abs - lastAbs_) > kNearMetres ||
+        std::fabs(abs - startAbs_) <= kNearMetres)
+        return;
+    VLogStream(VLOG_ERROR) << L"Абс.координата первого кадра " << Num(startAbs_) << L" далеко от следующих кадров "
+                           << Num(lastAbs_) << L" и " << Num(abs) << L" - измерение пропущено";
+    frames_.pop_front();
+    // The second frame is the ride's first now: what was checked and
+    // numbered against the dropped one is undone.
+    VMvImportedParameter& first = frames_.front();
+    first.frameNumber = 0;
+    first.dpp = lastReceivedDpp_;
+    accepted_ = 1;
+    startAbs_ = lastAbs_;
+    firstWay_ = lastWay_;
+    dppShift_ = 0;
+    corrected_ = 0;
+    lastDpp_ = lastReceivedDpp_ & kDppMask;
+    lastJumped_ = false;
 }
 
 bool VMeasureCollector::Release(bool stop)

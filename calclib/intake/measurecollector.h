@@ -7,7 +7,8 @@
 // optionally drops frames out of order, and hands frames on in batches once
 // it has seen enough way. At the end of the ride it logs a summary. A frame
 // whose coordinate or way passed is not a finite number in range is dropped,
-// and so is one frame far ahead of the frames on either side of it.
+// and so is one frame far ahead of the frames on either side of it, and a
+// first frame far from the frames that follow it.
 //
 // Errors: nothing throws on data; bad frames are dropped or repaired and
 // reported in the log.
@@ -108,6 +109,15 @@ private:
     // removed, still held, with a log line, and true returned; otherwise
     // false. Left in place, it would make every later frame a rollback.
     bool DropWildLast(double abs);
+    // A frame at abs after the first two accepted: when the second stepped
+    // more than 10 m from the first, and the frame at abs agrees with the
+    // second (within 10 m) and is more than 10 m from the first too, the
+    // first was wild (a corrupt coordinate at the start). It is removed,
+    // still held, with its marks and a log line, and the second becomes the
+    // start. Left in place, every later frame stepping towards it from
+    // beyond 10 m would be a rollback. A ride that starts moving backwards
+    // steps less than 10 m from its first frame and keeps it.
+    void DropWildFirst(double abs);
     // The order check of the held frames: removes each frame that steps
     // against the running direction where its neighbours do not.
     void DropFramesOutOfOrder();
@@ -124,6 +134,8 @@ private:
     uint64_t accepted_ = 0;
     uint64_t corrected_ = 0;
     uint32_t lastDpp_ = 0;
+    // The full counter of the last frame accepted as it was received.
+    uint32_t lastReceivedDpp_ = 0;
     double lastAbs_ = kUnset;
     // What the last frame accepted changed, as it was before that frame.
     struct Accepted {
@@ -132,6 +144,7 @@ private:
         uint32_t dpp = 0;
         uint32_t dppShift = 0;
         uint64_t corrected = 0;
+        uint32_t receivedDpp = 0;
     };
     Accepted beforeLast_;
     // The last frame accepted, still the last held, stepped more than 10 m

@@ -44,7 +44,12 @@ private:
 // The start row of the common search over rows sorted by Speeds.Lower,
 // descending: the first row whose Speeds.Lower is not greater
 // (VSpeed::operator>) than s, found by halving; rows.size() when there is
-// none (every lower end is greater than a speed that is not set).
+// none (every lower end is greater than a speed that is not set). The
+// halving, and the start rows worked out from it (VDegreeIndex), are sound
+// only on a table whose rows all have Speeds.Lower set, each no greater than
+// the one before: each table searched with FindNormRow checks that of every
+// row at compile time (IsSortedBySpeedsLowerDescending); the tables that are
+// not in that order are scanned from their first row instead.
 template <class Row>
 constexpr std::size_t FindNormStartRow(std::span<const Row> rows, const VSpeed& s)
 {

@@ -133,6 +133,25 @@ const VInterval& Find(bool cp617, int64_t degree, const VSpeeds& speeds, double 
 static_assert(IsWellFormed(WidenNormTable));
 static_assert(IsWellFormed(WidenNormTableCP617));
 
+namespace {
+
+// Every band lies above a widening of 0 mm: the widening detector closes
+// its runs on a gauge within the norm without asking the conditions.
+template <std::size_t N>
+constexpr bool BandsLieAboveZero(const std::array<VWidenNormRecord, N>& rows)
+{
+    for (const VWidenNormRecord& r : rows) {
+        if (r.Widen.begin < 0 || (r.Widen.begin == 0 && r.Widen.beginClosed))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+static_assert(BandsLieAboveZero(WidenNormTable));
+static_assert(BandsLieAboveZero(WidenNormTableCP617));
+
 const VInterval& FindWidenNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                double normWidth, double radius)
 {

@@ -5,7 +5,8 @@
 // every instruction but "ЦП-617", WidenNormTableCP617 under "ЦП-617" (no
 // degree 1, nothing above 140 km/h). Rows are sorted by Speeds.Lower,
 // descending. A radius of exactly 3000 m takes its degree from the
-// [3000, DBL_MAX] rows.
+// [3000, DBL_MAX] rows. Every band lies above 0 mm (checked where the tables
+// are built): a gauge within its norm is no widening of any degree.
 
 #include <array>
 #include <cstdint>

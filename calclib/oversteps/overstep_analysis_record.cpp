@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "baselib/encoding.h"
+#include "baselib/log.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_types.h"
 #include "calclib/options/detectoptions.h"
@@ -66,13 +67,21 @@ VSpeeds LoadSpeeds(const unsigned char* b, size_t at)
     return speeds;
 }
 
-// A speed of the older versions: a negative number, or one beyond int32,
-// is no speed.
+// A speed of the older versions: a negative number is no speed. One above
+// what the packed form of the later versions holds (a signed 16-bit word) is
+// no speed either, with a log line: kept, it would be saved packed and come
+// back as another speed (65596 km/h as 60), a restriction turned into
+// another.
 VSpeed LoadOldSpeed(const unsigned char* b, size_t at)
 {
     const int64_t v = LoadI64(b, at);
-    if (v < 0 || v > std::numeric_limits<int32_t>::max())
+    if (v < 0)
         return VSpeed();
+    if (v > std::numeric_limits<int16_t>::max()) {
+        VLogStream(VLOG_WARN) << L"Запись отступления: скорость " << v << L" км/ч (смещение " << at
+                              << L") вне допустимого диапазона, не взята";
+        return VSpeed();
+    }
     return VSpeed(static_cast<int32_t>(v));
 }
 

@@ -39,62 +39,12 @@ using testing_support::WriteBytes;
 
 namespace {
 
-// The bytes of version `version` of a block: a function of the two numbers,
-// so that a checker can make them again from a log line.
-std::string Content(uint32_t type, uint32_t version, uint32_t size, bool compressible)
-{
-    std::mt19937 rng(type * 1000003u + version);
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; i += 4) {
-        uint32_t w = rng();
-        if (compressible)
-            w &= 0x03030303u;
-        std::memcpy(s.data() + i, &w, std::min<size_t>(4, size - i));
-    }
-    return s;
-}
-
-bool Write(VBaseDataFile& f, uint32_t type, const std::string& bytes, bool compressed)
-{
-    VDataBlock b;
-    if (!b.Allocate(static_cast<int>(type), VDataElementType::Untyped, bytes.size(), 0, 0, 0, false, compressed))
-        return false;
-    // Fixed times, so that files written apart can be compared byte for byte.
-    b.SetCreated(VTime::Zero());
-    b.SetChanged(VTime::Zero());
-    uint64_t pos = 0;
-    return b.Write(bytes.data(), bytes.size(), pos) && WriteDataBlock(b, f);
-}
-
 std::string Load(VBaseDataFile& f, uint32_t type)
 {
     VDataBlock b;
     if (!b.Load(f, static_cast<int>(type), true))
         return "<missing>";
     return std::string(reinterpret_cast<const char*>(b.GetPayload()), b.GetSize());
-}
-
-// The plain layout: the header, then blocks one right behind the other up
-// to the end of the file, none marked, none carrying a replacement offset,
-// at most one per type.
-void ExpectPlainLayout(const std::string& bytes)
-{
-    ASSERT_GE(bytes.size(), kDataFileHeaderSize);
-    EXPECT_EQ(bytes.substr(0, 32), FileHeader().substr(0, 32));
-    std::set<uint32_t> types;
-    uint64_t pos = kDataFileHeaderSize;
-    while (pos < bytes.size()) {
-        ASSERT_LE(pos + kBlockHeaderSize, bytes.size()) << pos;
-        const std::string h = bytes.substr(pos, kBlockHeaderSize);
-        ASSERT_EQ(h.substr(120), std::string("DATABLK\0", 8)) << pos;
-        ASSERT_EQ(GetU32(h, 0), 128u) << pos;
-        const uint32_t type = GetU32(h, 8);
-        EXPECT_NE(type, kDeletedBlockType) << pos;
-        EXPECT_EQ(h.substr(110, 10), std::string(10, '\0')) << pos;
-        EXPECT_TRUE(types.insert(type).second) << "type " << type << " twice";
-        pos += kBlockHeaderSize + GetU32(h, 4);
-    }
-    EXPECT_EQ(pos, bytes.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -162,7 +112,7 @@ uint32_t RandomSize(std::mt19937& rng)
                 const bool compressed = rng() % 5 < 2;
                 const std::string bytes = Content(type, version, size, compressed);
                 note(kBeginWrite, type, version, size, compressed);
-                if (!Write(f, type, bytes, compressed))
+                if (!WriteBlock(f, type, bytes, compressed))
                     _exit(3);
                 note(kWritten, type, version, size, compressed);
                 ++version;
@@ -264,7 +214,7 @@ TEST(CrashSafety, KilledWriterLosesNothing)
         f.Open(path, VBaseDataFile::Create);
         for (uint32_t type = 1; type <= kTypes; ++type) {
             const Version v{true, version++, RandomSize(rng), rng() % 2 == 0};
-            ASSERT_TRUE(Write(f, type, model.Bytes(type, v), v.compressed));
+            ASSERT_TRUE(WriteBlock(f, type, model.Bytes(type, v), v.compressed));
             model.Set(type, v);
         }
     }
@@ -318,7 +268,7 @@ TEST(CrashSafety, KilledWriterLosesNothing)
             for (int k = 0; k < 2; ++k) {
                 const uint32_t type = 1 + rng() % kTypes;
                 const Version v{true, version++, RandomSize(rng), rng() % 3 == 0};
-                ASSERT_TRUE(Write(f, type, model.Bytes(type, v), v.compressed));
+                ASSERT_TRUE(WriteBlock(f, type, model.Bytes(type, v), v.compressed));
                 model.Set(type, v);
             }
             model.Check(f, std::nullopt, "after writing on");
@@ -350,8 +300,8 @@ TEST(CrashSafety, TornLastBlockIsIgnoredAndCutOff)
         {
             VBaseDataFile f;
             f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::Create);
-            ASSERT_TRUE(Write(f, 1, "first", false));
-            ASSERT_TRUE(Write(f, 2, compressed ? packable : plain, compressed));
+            ASSERT_TRUE(WriteBlock(f, 1, "first", false));
+            ASSERT_TRUE(WriteBlock(f, 2, compressed ? packable : plain, compressed));
         }
         const std::string whole = ReadBytes(dir.file("t.vzt"));
         const size_t last = 1088 + 128 + 5;
@@ -382,8 +332,8 @@ TEST(CrashSafety, TornLastBlockIsIgnoredAndCutOff)
     {
         VBaseDataFile f;
         f.Open(dir.wfile(L"z.vzt"), VBaseDataFile::Create);
-        ASSERT_TRUE(Write(f, 1, "first", false));
-        ASSERT_TRUE(Write(f, 2, plain, false));
+        ASSERT_TRUE(WriteBlock(f, 1, "first", false));
+        ASSERT_TRUE(WriteBlock(f, 2, plain, false));
     }
     std::string zeroed = ReadBytes(dir.file("z.vzt"));
     std::fill(zeroed.end() - 300, zeroed.end(), '\0');
@@ -395,6 +345,78 @@ TEST(CrashSafety, TornLastBlockIsIgnoredAndCutOff)
     EXPECT_EQ(ReadBytes(dir.file("z.vzt")).size(), 1088u + 128 + 5);
 }
 
+// A power cut keeps the pages of unsynced blocks in any order: behind the
+// synced length the file header records, a block whose header or checksum
+// fails ends the file, for a reader and for the next writer, which cuts it
+// there; the blocks before it stay.
+TEST(CrashSafety, UnsyncedBlocksEndAtTheFirstThatFails)
+{
+    TempDir dir;
+    std::string open;  // as a writer leaves it open: three blocks appended, none synced
+    std::vector<uint64_t> offsets;
+    {
+        VBaseDataFile f;
+        f.Open(dir.wfile(L"u.vzt"), VBaseDataFile::Create);
+        std::mt19937 rng(3);
+        for (uint32_t type = 1; type <= 3; ++type)
+            ASSERT_TRUE(WriteBlock(f, type, RandomBytes(rng, 700), false));
+        for (uint64_t i = 0; i < 3; ++i)
+            offsets.push_back(f.GetBlockEntry(i).offset);
+        open = ReadBytes(dir.file("u.vzt"));
+    }
+    ASSERT_EQ(vzt_bytes::LoadU64(open.data() + kDataFileSyncedEndOffset), 1088u);
+    struct Case {
+        const char* name;
+        size_t from, length;  // the bytes of the second block zeroed (not landed)
+    };
+    const Case cases[] = {
+        {"a page of the payload missing", 128 + 100, 300},
+        {"the header missing (a zero gap)", 0, 128},
+        {"the header torn across a page (its mark landed)", 0, 120},
+        {"the last byte missing", 128 + 699, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = open;
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offsets[1] + c.from), c.length, '\0');
+        WriteBytes(dir.file("d.vzt"), bytes);
+        VBaseDataFile f;
+        f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadOnly);
+        ASSERT_EQ(f.GetBlockCount(), 1u);
+        EXPECT_EQ(f.GetBlockEntry(0).GetTypeCode(), 1u);
+        f.Close();
+        f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadWrite);
+        EXPECT_EQ(f.GetFileSize(), offsets[1]);
+        f.Close();
+        const std::string closed = ReadBytes(dir.file("d.vzt"));
+        ExpectPlainLayout(closed);
+        EXPECT_EQ(closed.substr(1088), open.substr(1088, offsets[1] - 1088));
+    }
+    // Before the synced length the blocks count as whole: they were synced.
+    std::string synced = open;
+    vzt_bytes::StoreU64(synced.data() + kDataFileSyncedEndOffset, offsets[2]);
+    synced[offsets[1] + 128 + 5] ^= 1;
+    WriteBytes(dir.file("s.vzt"), synced);
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::ReadOnly);
+    EXPECT_EQ(f.GetBlockCount(), 3u);
+    f.Close();
+
+    // A file without a synced length (closed normally) whose last header
+    // lost its start the same way: a torn end too.
+    std::string closedFile = open;
+    vzt_bytes::StoreU64(closedFile.data() + kDataFileSyncedEndOffset, 0);
+    std::string torn = RawHeader(4, 10);
+    std::fill_n(torn.begin(), 120, '\0');
+    WriteBytes(dir.file("t.vzt"), closedFile + torn + "0123");
+    f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::ReadOnly);
+    EXPECT_EQ(f.GetBlockCount(), 3u);
+    f.Close();
+    f.Open(dir.wfile(L"t.vzt"), VBaseDataFile::ReadWrite);
+    f.Close();
+    EXPECT_EQ(ReadBytes(dir.file("t.vzt")), closedFile);
+}
+
 // A writer that died between the two steps of a replacement leaves both
 // versions; the newer names the older, so every open finds the newer one,
 // and an open for writing finishes the job.
@@ -404,15 +426,15 @@ TEST(CrashSafety, InterruptedReplacementIsFinished)
     {
         VBaseDataFile f;
         f.Open(dir.wfile(L"r.vzt"), VBaseDataFile::Create);
-        ASSERT_TRUE(Write(f, 1, "old one", false));
-        ASSERT_TRUE(Write(f, 2, "other", false));
+        ASSERT_TRUE(WriteBlock(f, 1, "old one", false));
+        ASSERT_TRUE(WriteBlock(f, 2, "other", false));
     }
     const std::string before = ReadBytes(dir.file("r.vzt"));
     // The new version as the first step of a replacement appends it.
     {
         VBaseDataFile f;
         f.Open(dir.wfile(L"n.vzt"), VBaseDataFile::Create);
-        ASSERT_TRUE(Write(f, 1, "new one", true));
+        ASSERT_TRUE(WriteBlock(f, 1, "new one", true));
     }
     std::string added = ReadBytes(dir.file("n.vzt")).substr(1088);
     std::string offset(8, '\0');
@@ -443,8 +465,8 @@ TEST(CrashSafety, InterruptedReplacementIsFinished)
     {
         VBaseDataFile g;
         g.Open(dir.wfile(L"plain.vzt"), VBaseDataFile::Create);
-        ASSERT_TRUE(Write(g, 2, "other", false));
-        ASSERT_TRUE(Write(g, 1, "new one", true));
+        ASSERT_TRUE(WriteBlock(g, 2, "other", false));
+        ASSERT_TRUE(WriteBlock(g, 1, "new one", true));
     }
     EXPECT_EQ(closed, ReadBytes(dir.file("plain.vzt")));
 
@@ -467,19 +489,22 @@ TEST(CrashSafety, ChangesTouchOnlyTheirBlock)
     f.Open(dir.wfile(L"a.vzt"), VBaseDataFile::Create);
     std::mt19937 rng(5);
     for (uint32_t type = 1; type <= 5; ++type)
-        ASSERT_TRUE(Write(f, type, RandomBytes(rng, 1000 * type), false));
+        ASSERT_TRUE(WriteBlock(f, type, RandomBytes(rng, 1000 * type), false));
     const std::string before = ReadBytes(dir.file("a.vzt"));
     std::vector<uint64_t> offsets;
     for (uint64_t i = 0; i < f.GetBlockCount(); ++i)
         offsets.push_back(f.GetBlockEntry(i).offset);
 
-    ASSERT_TRUE(Write(f, 1, "first again", false));
+    ASSERT_TRUE(WriteBlock(f, 1, "first again", false));
     f.DeleteBlock(f.FindBlock(3, 0));
     const std::string during = ReadBytes(dir.file("a.vzt"));
     ASSERT_EQ(during.size(), before.size() + 128 + 11);
-    // Only the type codes of the two old blocks changed (to the mark).
+    // Only the type codes of the two old blocks changed (to the mark), and
+    // the synced length in the file header.
+    EXPECT_EQ(vzt_bytes::LoadU64(during.data() + kDataFileSyncedEndOffset), before.size() + 128 + 11);
     for (size_t i = 0; i < before.size(); ++i) {
-        const bool marked = (i >= offsets[0] + 8 && i < offsets[0] + 12) || (i >= offsets[2] + 8 && i < offsets[2] + 12);
+        const bool marked = (i >= offsets[0] + 8 && i < offsets[0] + 12) || (i >= offsets[2] + 8 && i < offsets[2] + 12) ||
+                            (i >= kDataFileSyncedEndOffset && i < kDataFileSyncedEndOffset + 8);
         if (!marked) {
             ASSERT_EQ(during[i], before[i]) << i;
         }
@@ -523,7 +548,7 @@ TEST(CrashSafety, ClosedFileEqualsOneWrittenPlainly)
                     f.DeleteBlock(index);
             } else {
                 std::string bytes = RandomBytes(rng, 1 + rng() % 5000);
-                ASSERT_TRUE(Write(f, type, bytes, false));
+                ASSERT_TRUE(WriteBlock(f, type, bytes, false));
                 order.emplace_back(type, bytes);
             }
             if (step % 50 == 49) {
@@ -536,7 +561,7 @@ TEST(CrashSafety, ClosedFileEqualsOneWrittenPlainly)
         VBaseDataFile f;
         f.Open(dir.wfile(L"plain.vzt"), VBaseDataFile::Create);
         for (const auto& [type, bytes] : order)
-            ASSERT_TRUE(Write(f, type, bytes, false));
+            ASSERT_TRUE(WriteBlock(f, type, bytes, false));
     }
     const std::string busy = ReadBytes(dir.file("busy.vzt"));
     ExpectPlainLayout(busy);
@@ -553,11 +578,11 @@ TEST(CrashSafety, WasteIsDroppedWhileOpen)
     f.Open(dir.wfile(L"w.vzt"), VBaseDataFile::Create);
     std::mt19937 rng(23);
     const std::string small = RandomBytes(rng, 1000);
-    ASSERT_TRUE(Write(f, 2, small, false));
+    ASSERT_TRUE(WriteBlock(f, 2, small, false));
     std::string big;
     for (int k = 0; k < 8; ++k) {
         big = RandomBytes(rng, 12u << 20);
-        ASSERT_TRUE(Write(f, 1, big, false));
+        ASSERT_TRUE(WriteBlock(f, 1, big, false));
         EXPECT_LE(f.GetFileSize(), 1088u + 2 * 128 + 1000 + 4 * (12u << 20));
     }
     EXPECT_TRUE(Load(f, 1) == big);
@@ -571,9 +596,9 @@ TEST(CrashSafety, RewriteOnAFullDiskKeepsTheFile)
     TempDir dir;
     VBaseDataFile f;
     f.Open(dir.wfile(L"f.vzt"), VBaseDataFile::Create);
-    ASSERT_TRUE(Write(f, 1, std::string(20000, 'a'), false));
-    ASSERT_TRUE(Write(f, 2, std::string(20000, 'b'), false));
-    ASSERT_TRUE(Write(f, 1, std::string(20000, 'c'), false));
+    ASSERT_TRUE(WriteBlock(f, 1, std::string(20000, 'a'), false));
+    ASSERT_TRUE(WriteBlock(f, 2, std::string(20000, 'b'), false));
+    ASSERT_TRUE(WriteBlock(f, 1, std::string(20000, 'c'), false));
     const uint64_t size = f.GetFileSize();
 
     testing_support::LogCapture logged(VLOG_INFO);
@@ -617,7 +642,7 @@ TEST(CrashSafety, DamagedFilesNeverCrashTheReader)
         std::mt19937 rng(31);
         for (int step = 0; step < 30; ++step) {
             const uint32_t type = 1 + rng() % 6;
-            ASSERT_TRUE(Write(f, type, RandomBytes(rng, 1 + rng() % 3000), rng() % 3 == 0));
+            ASSERT_TRUE(WriteBlock(f, type, RandomBytes(rng, 1 + rng() % 3000), rng() % 3 == 0));
             if (step % 7 == 6)
                 f.DeleteBlock(f.FindBlock(static_cast<int>(1 + rng() % 6), 0));
         }

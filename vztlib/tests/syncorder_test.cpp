@@ -159,7 +159,10 @@ TEST(SyncOrder, CloseSyncsTheFile)
         size_t lastWrite = 0, lastSync = 0;
         bool synced = false;
         for (size_t i = 0; i < events.size(); ++i) {
-            if (events[i].event == FileEvent::Write || events[i].event == FileEvent::Append)
+            // The synced length is cleared after the sync: should that be
+            // lost, the next open only checks blocks that are whole.
+            const bool clearsSyncedEnd = events[i].offset == kDataFileSyncedEndOffset && events[i].length == 8;
+            if ((events[i].event == FileEvent::Write && !clearsSyncedEnd) || events[i].event == FileEvent::Append)
                 lastWrite = i;
             if (events[i].event == FileEvent::Sync) {
                 lastSync = i;
@@ -170,6 +173,49 @@ TEST(SyncOrder, CloseSyncsTheFile)
         EXPECT_GE(lastSync, lastWrite);
         EXPECT_EQ(recorder.Count(FileEvent::SyncFolder), c.replace ? 1u : 0u);
     }
+}
+
+TEST(SyncOrder, MarkAndLengthBeforeACutAndTheCutBeforeItsSpaceIsWrittenAgain)
+{
+    // The newest version of type 1 is the last block: deleting it cuts the
+    // file. The mark on the version before must be on the disk first (else
+    // that version is current again), and the synced length is lowered to
+    // the cut, on the disk, before the cut; the next block, appended where
+    // the cut was, waits for the cut.
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"ride.vzt"), VBaseDataFile::Create);
+    ASSERT_TRUE(Write(f, 1, "one"));
+    ASSERT_TRUE(Write(f, 2, "two"));
+    ASSERT_TRUE(Write(f, 1, "one again"));
+    const uint64_t cutAt = f.GetBlockEntry(f.FindBlock(1, 0)).offset;
+    platform::FileEventRecorder recorder;
+    f.DeleteBlock(f.FindBlock(1, 0));
+    ASSERT_TRUE(Write(f, 3, "three"));
+    const auto events = recorder.Events();
+    size_t cut = events.size(), lowered = events.size(), append = events.size();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const auto& e = events[i];
+        if (e.event == FileEvent::Resize)
+            cut = i;
+        if (e.event == FileEvent::Write && e.offset == kDataFileSyncedEndOffset && cut == events.size())
+            lowered = i;
+        if (e.event == FileEvent::Append)
+            append = i;
+    }
+    ASSERT_LT(cut, events.size());
+    EXPECT_EQ(events[cut].offset, cutAt);
+    ASSERT_LT(lowered, cut);
+    ASSERT_LT(append, events.size());
+    auto syncBetween = [&](size_t from, size_t to) {
+        for (size_t i = from + 1; i < to; ++i)
+            if (IsSync(events[i]))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(syncBetween(lowered, cut));
+    EXPECT_TRUE(syncBetween(cut, append));
+    EXPECT_EQ(f.GetBlockCount(), 2u);
 }
 
 TEST(SyncOrder, OpenAfterACrashSyncsBeforeFinishingAReplacement)

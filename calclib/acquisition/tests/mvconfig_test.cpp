@@ -139,14 +139,64 @@ TEST(MvConfig, TextsAndNumbersOfEachType)
     EXPECT_EQ(config.Sensor.value, L"10.0.0.5");
     EXPECT_EQ(config.PacketFormat.value, 7);
     EXPECT_EQ(config.INMFilePath.value, L"/data/ride 1.inm");
-    // A number that cannot be read keeps the default and says so.
+    // A number that cannot be read keeps the default, counts as loaded and
+    // says so.
     EXPECT_EQ(config.IndicateOvrs.value, 0);
-    EXPECT_FALSE(config.IndicateOvrs.loaded);
+    EXPECT_TRUE(config.IndicateOvrs.loaded);
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"IndicateOvrs"));
     EXPECT_EQ(config.GetReceivers(), (std::vector<std::wstring>{L"a", L"b"}));
     config.Recv2 = std::wstring();
     config.Recv1 = std::wstring(L"c");
     EXPECT_EQ(config.GetReceivers(), (std::vector<std::wstring>{L"c", L"b"}));
+}
+
+// A value that is no number for a number or a yes/no setting: loaded, the
+// default kept, one warning; an empty value: an unknown key is written back
+// as it was, a text setting reads empty and loaded, a number keeps its
+// default and counts as loaded.
+TEST(MvConfig, ValuesThatAreNoNumberAndEmptyValues)
+{
+    TempDir dir;
+    const std::string path = dir.file(".mirval");
+    WriteBytes(path, "Maximized=ja\nWindowWidth=breit\nTypeOfTrail=7\nCompactMode=1x\nFoo=\nSensor=\n"
+                     "WindowHeight=\nRecv1=  \n");
+    LogCapture log;
+    {
+        VMvConfig config(Open(path));
+        struct Case {
+            const VConfigItem<bool>* item;
+            bool value;
+        };
+        // Maximized keeps its default of yes; "1x" reads its leading number.
+        for (const Case& c : {Case{&config.Maximized, true}, Case{&config.CompactMode, true}}) {
+            EXPECT_TRUE(c.item->loaded) << c.item->key;
+            EXPECT_EQ(c.item->value, c.value) << c.item->key;
+        }
+        EXPECT_TRUE(config.WindowWidth.loaded);
+        EXPECT_EQ(config.WindowWidth.value, -1);
+        EXPECT_TRUE(config.WindowHeight.loaded);
+        EXPECT_EQ(config.WindowHeight.value, -1);
+        EXPECT_TRUE(config.TypeOfTrail.loaded);
+        EXPECT_EQ(config.TypeOfTrail.value, 7);
+        EXPECT_TRUE(config.Sensor.loaded);
+        EXPECT_TRUE(config.Sensor.value.empty());
+        EXPECT_TRUE(config.Recv1.loaded);
+        EXPECT_TRUE(config.Recv1.value.empty());
+        EXPECT_FALSE(config.Recv2.loaded);
+        size_t warnings = 0;
+        for (const std::wstring& t : log.TextsAtLevel(VLOG_WARN))
+            warnings += t.find(L"не является числом") != std::wstring::npos;
+        EXPECT_EQ(warnings, 3u);  // Maximized, WindowWidth, WindowHeight
+        EXPECT_TRUE(log.Contains(VLOG_WARN, L"Maximized"));
+        EXPECT_TRUE(config.Save());
+    }
+    const std::string bytes = ReadBytes(path);
+    EXPECT_NE(bytes.find("\r\nFoo=\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nSensor=\r\n"), std::string::npos);
+    const VMvConfig again(Open(path));
+    EXPECT_TRUE(again.Sensor.loaded);
+    EXPECT_TRUE(again.file->HasString(L"Foo"));
+    EXPECT_TRUE(again.Maximized.value);
 }
 
 // A damaged file (a duplicate key here, a line without "=" below) is

@@ -240,6 +240,55 @@ TEST(NetworkReceiver, QueueStopsAtItsMark)
     EXPECT_EQ(full, 1u);
 }
 
+// A queue still full when the receiver stops: the episode is reported open
+// with its count, never as freed.
+TEST(NetworkReceiver, EpisodeOpenAtStopIsReportedOpen)
+{
+    VFakeSensor sensor;
+    LogCapture log;
+    VReceiverSettings s = Settings(sensor.Port());
+    s.queueMark = 10;
+    VMvReceiverASIO rx(s);
+    ASSERT_TRUE(rx.Start(kNetworkRide, L"127.0.0.1"));
+    ASSERT_TRUE(sensor.Accept());
+    const testing_support::VRideMaker maker;
+    const std::string bytes = Bytes(maker.Frames(25));
+    ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(VLOG_ERROR, L"очередь кадров заполнена"); }));
+    SleepMs(100);  // the rest of the frames, dropped
+    EXPECT_EQ(rx.GetQueue().Size(), 10u);
+    rx.Stop();
+    size_t open = 0;
+    for (const std::wstring& t : log.TextsAtLevel(VLOG_ERROR))
+        open += t.find(L"остановлен при заполненной очереди кадров, отброшено кадров: 15") != std::wstring::npos;
+    EXPECT_EQ(open, 1u);
+    EXPECT_FALSE(log.Contains(L"освободилась"));
+}
+
+// With a mark of one frame an episode still ends once the queue is empty.
+TEST(NetworkReceiver, EpisodeEndsWithAMarkOfOne)
+{
+    VFakeSensor sensor;
+    LogCapture log;
+    VReceiverSettings s = Settings(sensor.Port());
+    s.queueMark = 1;
+    VMvReceiverASIO rx(s);
+    ASSERT_TRUE(rx.Start(kNetworkRide, L"127.0.0.1"));
+    ASSERT_TRUE(sensor.Accept());
+    const testing_support::VRideMaker maker;
+    const std::string bytes = Bytes(maker.Frames(4));
+    ASSERT_TRUE(sensor.Send(bytes.data(), 3 * 512));
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(VLOG_ERROR, L"очередь кадров заполнена"); }));
+    SleepMs(50);
+    EXPECT_EQ(Take(rx).front().absCoord, maker.Coord(0));
+    ASSERT_TRUE(sensor.Send(bytes.data() + 3 * 512, 512));
+    ASSERT_TRUE(WaitFor([&] { return rx.GetQueue().Size() == 1; }));
+    // Ended while the receiver runs, not only at its stop.
+    EXPECT_TRUE(WaitFor([&] { return log.Contains(VLOG_ERROR, L"очередь кадров освободилась, отброшено кадров: 2"); }));
+    rx.Stop();
+    EXPECT_FALSE(log.Contains(L"остановлен при заполненной"));
+}
+
 // Stopped and started again, the receiver connects anew; the settings of
 // the process give the debug line of DUMP_INM.
 TEST(NetworkReceiver, StartsAgainAfterStop)

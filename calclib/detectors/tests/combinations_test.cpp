@@ -125,17 +125,18 @@ TEST(RichAndDistortionCombination, TableRowsInOrder)
     EXPECT_EQ(reversed->GetData().begin, 1005);
 }
 
-TEST(CombinationHistory, KeepsOnlyWhatCanStillPair)
+TEST(CombinationHistory, KeepsWhatArrivesOutOfCoordinateOrder)
 {
     VWaveRide ride;
     VRichAndPitCombinationDetector detector(ride.Context());
-    // Deviations every 100 m along 100 km: the history stays short.
-    std::size_t longest = 0;
-    for (int i = 0; i < 1000; ++i) {
+    // An alignment, deviations every 100 m along 100 km, then a pit beside
+    // the alignment, released late by its selector: the pair is made.
+    detector.Put(Dev(13, 1000, 30, 2, 10));
+    for (int i = 1; i < 1000; ++i)
         detector.Put(Dev(i % 2 ? 13 : 5, 1000 + 100.0 * i, 12, 2, 10));
-        longest = std::max(longest, detector.GetHistory().size());
-    }
-    EXPECT_LE(longest, 2u);
+    EXPECT_TRUE(detector.Empty());
+    detector.Put(Dev(5, 1005, 30, 2, 2));
+    EXPECT_EQ(TakeAll(detector).size(), 1u);
     // A long alignment still pairs with a pit at its far end.
     VRichAndPitCombinationDetector far(ride.Context());
     far.Put(Dev(13, 1000, 30, 2, 60));
@@ -144,8 +145,8 @@ TEST(CombinationHistory, KeepsOnlyWhatCanStillPair)
     EXPECT_EQ(far.GetHistory().size(), 2u);
 }
 
-// The detector's rule without any trimming of the history, as the model
-// the trimmed history must agree with.
+// The detector's rule searched in full, as the model its quick search
+// must agree with.
 template <class Record, class Condition>
 std::vector<std::pair<VOverstepPtr, VOverstepPtr>> PairsUntrimmed(const std::vector<VOverstepPtr>& input,
                                                                   const VWaveContext& context)
@@ -175,7 +176,7 @@ std::vector<std::pair<VOverstepPtr, VOverstepPtr>> PairsUntrimmed(const std::vec
     return pairs;
 }
 
-TEST(CombinationHistory, SamePairsAsAnUntrimmedHistory)
+TEST(CombinationHistory, SamePairsAsAFullSearch)
 {
     for (const std::wstring instruction : {L"ЦДИ-436/р", L"ЦП-617"}) {
         VOptionsSpec spec;
@@ -191,7 +192,8 @@ TEST(CombinationHistory, SamePairsAsAnUntrimmedHistory)
         // Alignments, pits and distortions along 20 km, mostly far apart,
         // sometimes close, of many extents (some far longer than a wave, so
         // that overlapping reaches further than the pairing distance), values
-        // and degrees.
+        // and degrees, and not quite in coordinate order: some arrive up to
+        // 20 deviations late, as the selectors release them.
         std::vector<VOverstepPtr> input;
         double x = 1000;
         const uint32_t types[] = {13, 14, 5, 6, 11};
@@ -201,11 +203,13 @@ TEST(CombinationHistory, SamePairsAsAnUntrimmedHistory)
             const double length = type == 5 || type == 6 ? 1 + next() % 6 : 2 + next() % 150;
             input.push_back(Dev(type, x, 10 + next() % 35, 1 + next() % 4, length, VSpeeds(160, 90)));
         }
+        for (std::size_t i = 20; i < input.size(); ++i)
+            if (next() % 8 == 0)
+                std::swap(input[i], input[i - 1 - next() % 20]);
         VRichAndPitCombinationDetector pits(context);
         VRichAndDistortionCombinationDetector twists(context);
         std::vector<std::pair<VOverstepPtr, VOverstepPtr>> pitPairs;
         std::vector<std::pair<VOverstepPtr, VOverstepPtr>> twistPairs;
-        std::size_t longest = 0;
         for (const VOverstepPtr& d : input) {
             pits.Put(d);
             twists.Put(d);
@@ -217,14 +221,12 @@ TEST(CombinationHistory, SamePairsAsAnUntrimmedHistory)
                 const auto& m = std::static_pointer_cast<VRichAndDistortionCombination>(o)->GetMembers();
                 twistPairs.emplace_back(m[0] == d ? m[1] : m[0], d);
             }
-            longest = std::max({longest, pits.GetHistory().size(), twists.GetHistory().size()});
         }
         SCOPED_TRACE(testing::Message() << pitPairs.size() << " " << twistPairs.size());
         EXPECT_EQ(pitPairs, (PairsUntrimmed<VRichAndPitCombination, VRichAndPitCondition>(input, context)));
         EXPECT_EQ(twistPairs,
                   (PairsUntrimmed<VRichAndDistortionCombination, VRichAndDistortionCondition>(input, context)));
         EXPECT_FALSE(pitPairs.empty());
-        EXPECT_LT(longest, 100u);
     }
 }
 

@@ -178,6 +178,8 @@ TEST(LevelAnalyser, DistortionsOfDegree2AndMoreSplitLevelRuns)
     for (const Case& c : {Case{13, false, 2}, Case{9.4, false, 1}, Case{13, true, 2}}) {
         VLevelRide ride(Spec(L"ЦП-515"));
         PrepareLevelThroughDistortion(ride, c.depth);
+        // The ride's direction of travel, as the geometry detector sets it.
+        ride.track.Set(&VTrackSituation::GetMoveDirection, c.backward ? -1 : 1);
         VLevelAnalyser analyser(ride.LevelContext());
         auto frames = LevelThroughDistortionFrames(c.depth);
         if (c.backward)

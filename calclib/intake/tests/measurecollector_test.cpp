@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,15 +40,28 @@ TEST(MeasureCollectorTest, RollbackWithinAndBeyondTenMetresOfTheStart)
     }
     LogCapture log;
     {
+        // A ride that started at 0 m and came to 100 m: the step back at
+        // 101.5 is beyond 10 m of the start.
         VMeasureCollector c(false, true);
-        EXPECT_EQ(Offer(c, {0, 100, 101, 102, 101.5, 103}), (std::vector<double>{0, 100, 101, 102, 103}));
+        EXPECT_EQ(Offer(c, {0, 5, 10, 100, 101, 102, 101.5, 103}), (std::vector<double>{0, 5, 10, 100, 101, 102, 103}));
         EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
                   (std::vector<std::wstring>{L"Откат в точке 102: пропущено 1 измерений с обратным шагом координаты"}));
+    }
+    // A first frame at 0 m with the frames after it from 100 m on, which
+    // agree with each other: the first is wild and dropped, the start is
+    // 100 m, and 101.5 is within 10 m of it.
+    {
+        LogCapture first;
+        VMeasureCollector c(false, true);
+        EXPECT_EQ(Offer(c, {0, 100, 101, 102, 101.5, 103}), (std::vector<double>{100, 101, 102, 101.5, 103}));
+        EXPECT_EQ(first.TextsAtLevel(VLOG_ERROR),
+                  (std::vector<std::wstring>{L"Абс.координата первого кадра 0 далеко от следующих кадров 100 и 101 - "
+                                             L"измерение пропущено"}));
     }
     // A rollback still pending when the ride ends is reported by the destructor.
     {
         VMeasureCollector c(false, true);
-        Offer(c, {0, 100, 99, 98});
+        Offer(c, {0, 5, 10, 100, 99, 98});
     }
     EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат в точке 100: пропущено 2 измерений"), 1u);
 }
@@ -283,6 +297,122 @@ TEST(MeasureCollectorTest, OneWildFrameAheadCostsOnlyItself)
             }
         }
     }
+}
+
+// One wild first frame cost many good frames: every later frame more than
+// 10 m from it stepping towards it was a rollback (48.73 m ahead cost 153 of
+// 400 frames, 1000 m ahead 398). It is dropped with one line, the next
+// frame is the start, and the frames after it keep their numbers in order.
+// A first frame 10 m or less from the frames after it is no wild frame (nor
+// does it cost any); a ride that starts moving backwards keeps its frames.
+TEST(MeasureCollectorTest, OneWildFirstFrameCostsOnlyItself)
+{
+    struct Case {
+        const char* name;
+        double first;  // the first frame's distance ahead of the next, m
+        bool wild;
+    };
+    for (const Case& c : {Case{"48.73 m ahead", 48.73, true}, Case{"1000 m ahead", 1000.0, true},
+                          Case{"1e9 m behind", -1e9, true}, Case{"10.26 m ahead, the third frame 10.01 m", 10.26, true},
+                          Case{"10.25 m ahead, the third frame 10 m", 10.25, false}, Case{"10 m ahead", 10.0, false},
+                          Case{"0.25 m behind", -0.25, false}}) {
+        for (double direction : {1.0, -1.0}) {
+            for (bool ignore : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (direction > 0 ? ", rising" : ", falling") +
+                             (ignore ? "" : ", order check"));
+                LogCapture log;
+                std::vector<double> good;
+                for (int i = 0; i < 400; ++i)
+                    good.push_back(1000.0 + direction * i * 0.25);
+                std::vector<double> offered{good[0] + direction * c.first};
+                offered.insert(offered.end(), good.begin(), good.end());
+                std::vector<double> out;
+                std::vector<int32_t> numbers;
+                {
+                    VMeasureCollector collector(false, ignore);
+                    for (double x : offered) {
+                        collector.Put(MakeReceived(x, x, 0));
+                        while (collector.Release(false))
+                            for (; collector.Ready(); collector.Pop()) {
+                                out.push_back(collector.Front().absCoord);
+                                numbers.push_back(collector.Front().frameNumber);
+                            }
+                    }
+                    while (collector.Release(true))
+                        for (; collector.Ready(); collector.Pop()) {
+                            out.push_back(collector.Front().absCoord);
+                            numbers.push_back(collector.Front().frameNumber);
+                        }
+                }
+                EXPECT_EQ(log.Count(VLOG_ERROR, L"первого кадра"), c.wild ? 1u : 0u);
+                EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат"), 0u);
+                // A kept first frame ahead of the ride is the order check's
+                // to drop.
+                if (c.wild || (!ignore && c.first > 0)) {
+                    EXPECT_EQ(out, good);
+                } else {
+                    EXPECT_EQ(out, offered);
+                }
+                for (size_t i = 0; i < numbers.size(); ++i)
+                    EXPECT_EQ(numbers[i], static_cast<int32_t>(i + (out.size() < offered.size() && !c.wild ? 1 : 0)));
+            }
+        }
+    }
+}
+
+// A ride that starts by moving backwards, 8 m or 12 m, and then forwards
+// keeps every frame: its first steps are short.
+TEST(MeasureCollectorTest, RideStartingBackwardsKeepsItsFrames)
+{
+    for (double back : {8.0, 12.0}) {
+        SCOPED_TRACE(back);
+        LogCapture log;
+        std::vector<double> offered;
+        for (double x = 1000.0; x >= 1000.0 - back; x -= 0.25)
+            offered.push_back(x);
+        const size_t backwards = offered.size();
+        for (double x = 1000.0 - back + 0.125; x < 1200.0; x += 0.25)
+            offered.push_back(x);
+        std::vector<double> out;
+        {
+            VMeasureCollector collector(false, true);
+            double way = 0.0;
+            for (double x : offered) {
+                collector.Put(MakeReceived(x, way, 0));
+                way += 0.25;
+            }
+            out = ReleaseAll(collector);
+        }
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"первого кадра"), 0u);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.front(), 1000.0);
+        EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(backwards)),
+                  std::vector<double>(offered.begin(), offered.begin() + static_cast<std::ptrdiff_t>(backwards)));
+        // Within 10 m of the start every frame stays; from 12 m back the
+        // way forwards towards the start is a rollback, as it always was.
+        if (back < 10.0) {
+            EXPECT_EQ(out, offered);
+        }
+    }
+}
+
+// The counter of the second frame was checked against the wild first; once
+// that is dropped the second is the first and keeps its own counter.
+TEST(MeasureCollectorTest, WildFirstFrameLeavesNoCounterRepair)
+{
+    LogCapture log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(5000, 0, 900000));
+    c.Put(MakeReceived(100, 100, 3000));  // 897000 pulses back over 4900 m: a jump
+    c.Put(MakeReceived(100.25, 100.25, 3005));
+    c.Put(MakeReceived(100.5, 100.5, 3010));
+    EXPECT_EQ(c.GetCorrected(), 0u);
+    ASSERT_TRUE(c.Release(true));
+    std::vector<uint32_t> counters;
+    for (; c.Ready(); c.Pop())
+        counters.push_back(c.Front().dpp);
+    EXPECT_EQ(counters, (std::vector<uint32_t>{3000, 3005, 3010}));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"первого кадра 5000"), 1u);
 }
 
 TEST(MeasureCollectorTest, FramesWithoutAUsableCoordinateOrWayAreDropped)

@@ -9,6 +9,7 @@
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "calclib/oversteps/overstep_analysis.h"
@@ -20,6 +21,7 @@
 namespace overstep_analysis_test {
 
 using testing_support::FullStoredDeviation;
+using testing_support::LogCapture;
 using testing_support::InstructionOptions;
 using testing_support::SetOptionValue;
 using testing_support::StoredDeviation;
@@ -329,14 +331,14 @@ TEST(OverstepRecord, ReadsTheSpeedsOfEveryVersion)
         StoreI64(old, 1160, freight);
         StoreI64(old, 1168, 80);
         StoreI64(old, 1176, 60);
-        StoreI64(old, 1184, 2147483647);
+        StoreI64(old, 1184, 32767);
         StoreI64(old, 1192, -5);
         StoreI64(old, 1760, 0);
         const VOverstepAnalysis v0 = FromBytes(old);
         EXPECT_EQ(v0.GetPrkSpeeds().GetSpeed(0).GetValue(), 140);
         EXPECT_EQ(v0.GetPrkSpeeds().HasSpeed(1), freight == 90) << freight;
         EXPECT_EQ(v0.GetPrkSpeeds().GetSpeed(2).GetValue(), 80);
-        EXPECT_EQ(v0.GetRestrictedSpeeds().GetSpeed(1).GetValue(), 2147483647);
+        EXPECT_EQ(v0.GetRestrictedSpeeds().GetSpeed(1).GetValue(), 32767);
         EXPECT_FALSE(v0.GetRestrictedSpeeds().HasSpeed(2));
         EXPECT_FALSE(v0.GetPrkSpeeds().HasSpeed(4));
     }
@@ -352,6 +354,53 @@ TEST(OverstepRecord, ReadsTheSpeedsOfEveryVersion)
     EXPECT_EQ(v1.GetRestrictedSpeeds().GetSpeed(4).GetValue(), 160);
     EXPECT_FALSE(v1.GetRestrictedSpeeds().HasSpeed(7));
     EXPECT_TRUE(v1.GetTempSpeeds().empty());
+}
+
+// An old speed above what the packed form holds is left out with a log
+// line, so that saving the deviation again never turns it into another
+// speed (65596 km/h packed is 60).
+TEST(OverstepRecord, OldSpeedsBeyondThePackedFormAreLeftOut)
+{
+    struct Case {
+        int64_t version;
+        size_t at;       // the field of the speed
+        bool restricted; // of the restricted set, else the permitted
+        VTrainCategory category;
+        int64_t speed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, 1152, false, 0, 32767, true},       {0, 1152, false, 0, 32768, false},
+        {0, 1176, true, 0, 65596, false},       {0, 1184, true, 1, 32768, false},
+        {0, 1192, true, 2, 4294967296, false},  {1, 1768, false, 4, 32767, true},
+        {1, 1776, false, 7, 32768, false},      {1, 1784, true, 4, 65596, false},
+        {1, 1792, true, 7, 32767, true},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        VOverstepRecord old{};
+        for (size_t at = 1152; at < 1200; at += 8)
+            StoreI64(old, at, 50);
+        for (size_t at = 1768; at < 1800; at += 8)
+            StoreI64(old, at, 50);
+        StoreI64(old, 1760, c.version);
+        StoreI64(old, c.at, c.speed);
+        const VOverstepAnalysis read = FromBytes(old);
+        const VSpeeds& speeds = c.restricted ? read.GetRestrictedSpeeds() : read.GetPrkSpeeds();
+        EXPECT_EQ(speeds.HasSpeed(c.category), c.kept) << c.at << " " << c.speed;
+        if (c.kept) {
+            EXPECT_EQ(speeds.GetSpeed(c.category).GetValue(), c.speed);
+        }
+        const std::wstring line = L"скорость " + std::to_wstring(c.speed) + L" км/ч";
+        EXPECT_EQ(log.Contains(VLOG_WARN, line), !c.kept) << c.at << " " << c.speed;
+
+        // Saved and read again, the set is the same.
+        VOverstepRecord again;
+        read.ToRecord(again);
+        const VOverstepAnalysis back = FromBytes(again);
+        EXPECT_TRUE(back.GetPrkSpeeds() == read.GetPrkSpeeds()) << c.at << " " << c.speed;
+        EXPECT_TRUE(back.GetRestrictedSpeeds() == read.GetRestrictedSpeeds()) << c.at << " " << c.speed;
+    }
 }
 
 TEST(OverstepRecord, TypeWordZeroIsFoundByTheShortName)

@@ -1,0 +1,656 @@
+#include "calclib/dataset/dataset.h"
+
+#include <cmath>
+#include <sstream>
+#include <iomanip>
+
+#include "baselib/debugoption.h"
+#include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "baselib/version.h"
+#include "calclib/aprinfo/ridefilename.h"
+#include "calclib/geometry/datasources.h"
+#include "calclib/geometry/jaggyplan.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/hashname.h"
+#include "vztlib/paramtypes.h"
+
+namespace {
+
+// The float parameters kept in the shared map, in the order they are made.
+constexpr std::array<int32_t, 84> kGenericFloatCodes{
+    26,  27,  28,  29,  185, 186, 31,  32,  33,  34,  35,  30,  36,  37,  38,  39,  40,  41,  46,  47,  48,
+    49,  50,  51,  52,  53,  65,  66,  67,  68,  69,  70,  71,  74,  75,  72,  73,  76,  77,  253, 254, 258,
+    259, 159, 160, 161, 162, 163, 164, 191, 192, 193, 194, 195, 196, 209, 210, 211, 212, 213, 214, 215, 216,
+    217, 218, 228, 229, 230, 231, 232, 233, 234, 235, 243, 246, 247, 248, 249, 250, 251, 252, 61,  62,  63};
+
+// The float parameters that are members of their own (besides ANP_REAL and
+// PSI_REAL, which are kept per train category).
+constexpr std::array<int32_t, 54> kMemberFloatCodes{
+    7,   78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  94,  96,  100, 101, 102,
+    103, 109, 111, 112, 113, 114, 115, 116, 239, 117, 118, 119, 120, 121, 122, 123, 124, 130,
+    131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 145, 178, 179, 180, 182, 183, 197, 198};
+
+constexpr std::array<int32_t, 4> kDoubleCodes{57, 58, 59, 60};
+constexpr std::array<int32_t, 3> kPulseCodes{10, 240, 169};
+constexpr std::array<int32_t, 8> kUlongCodes{167, 168, 219, 220, 221, 222, 244, 245};
+constexpr std::array<int32_t, 4> kCorruptBlockCodes{155, 156, 157, 158};
+constexpr std::array<int32_t, 5> kUgonCodes{16, 17, 236, 237, 238};
+constexpr std::array<int32_t, 10> kZazorCodes{42, 43, 44, 45, 241, 242, 256, 257, 171, 172};
+constexpr std::array<int32_t, 4> kPictureCodes{165, 260, 166, 208};
+constexpr std::array<int32_t, 4> kZeroLineCodes{223, 224, 225, 226};
+
+// Derived deviation lists: code, side, base.
+struct DerivedRow {
+    int32_t code;
+    int32_t side;
+    double base;
+};
+constexpr DerivedRow kDerivedRows[] = {
+    {125, 0, 0},  {126, 0, 0},  {127, 0, 0},  {128, 0, 0},   {129, 0, 0},  {141, -1, 0}, {142, 1, 0},
+    {143, 0, 0},  {149, -1, 0}, {150, 1, 0},  {151, -1, 0},  {152, 1, 0},  {153, 0, 0},  {154, 0, 0},
+    {181, 0, 0},  {184, 0, 0},  {199, -1, 2}, {200, 1, 2},   {201, -1, 7}, {202, 1, 7},  {203, -1, 10},
+    {204, 1, 10}, {205, -1, 15}, {206, 1, 15}, {207, 0, 0},
+};
+
+std::wstring Key(int32_t code)
+{
+    return GetParameterKey(code);
+}
+
+// "Параметр <key> не может быть возвращен как <type>", no details.
+[[noreturn]] void ThrowWrongKind(int32_t code, const wchar_t* type)
+{
+    throw VSimpleException(L"Параметр " + Key(code) + L" не может быть возвращен как " + type, L"");
+}
+
+#define V_THROW_BAD_CODE(code) V_THROW(L"Некорректный код параметра", L"(" + std::to_wstring(code) + L")")
+
+std::shared_ptr<const VDetectOptions> DetectOptions()
+{
+    return VSingleton<VDetectOptions>::Snapshot();
+}
+
+}  // namespace
+
+VDataSet::VDataSet()
+{
+    for (const int32_t code : kMemberFloatCodes) {
+        std::unique_ptr<VParameter> p;
+        switch (code) {
+        case COURSE:
+            p = std::make_unique<VCourse>();
+            break;
+        case COURSE_LEFT:
+        case COURSE_RIGHT:
+            p = std::make_unique<VCourseRich>();
+            break;
+        case IDEAL_COURSE:
+            p = std::make_unique<VIdealCourse>(1);
+            break;
+        case PLAN_OFFSET: {
+            auto offset = std::make_unique<VPlanOffsetReal>();
+            planOffset_ = offset.get();
+            p = std::move(offset);
+            break;
+        }
+        case MODEL_PLAN_OFFSET: {
+            auto offset = std::make_unique<VPlanOffsetModel>();
+            modelPlanOffset_ = offset.get();
+            p = std::move(offset);
+            break;
+        }
+        case JAGGY_PLAN:
+            p = std::make_unique<VJaggyPlan>();
+            break;
+        case JAGGY_ACCELERATION_HORIZONTAL:
+            p = std::make_unique<VAccelerationHorizontal>();
+            break;
+        default:
+            // Their calculators come with the derived parameters.
+            p = std::make_unique<VParameter>();
+            break;
+        }
+        floats_[static_cast<size_t>(code)] = p.get();
+        memberFloats_.emplace(code, std::move(p));
+    }
+    for (const int32_t code : kDoubleCodes)
+        doubles_[code];
+    for (const int32_t code : kPulseCodes)
+        ulongs_.emplace(code, std::make_unique<VDPPData>());
+    for (const int32_t code : kUlongCodes)
+        ulongs_.emplace(code, std::make_unique<VTemplateParameter<unsigned int>>());
+    for (const int32_t code : kCorruptBlockCodes)
+        corruptBlocks_[code];
+    for (const int32_t code : kUgonCodes)
+        ugonLists_[code];
+    for (const int32_t code : kZazorCodes)
+        zazorLists_[code];
+    for (const int32_t code : kPictureCodes)
+        pictureLists_[code];
+    for (const int32_t code : kZeroLineCodes)
+        zeroLines_[code];
+    for (const DerivedRow& row : kDerivedRows) {
+        VDerivedOverstepList& list = derivedOversteps_[row.code];
+        list.side = row.side;
+        list.base = row.base;
+    }
+    for (const int32_t code : kGenericFloatCodes) {
+        auto p = std::make_shared<VParameter>();
+        floats_[static_cast<size_t>(code)] = p.get();
+        genericFloats_.emplace(code, std::move(p));
+    }
+    dpp_ = ulongs_.at(DPP).get();
+    pprFrameCode_ = ulongs_.at(PPR_KADR_CODE).get();
+    pprFileCode_ = ulongs_.at(PPR_FILE_CODE).get();
+    gpsLatitude_ = &doubles_.at(GPS_LATITUDE);
+    gpsLongitude_ = &doubles_.at(GPS_LONGITUDE);
+    gpsAltitude_ = &doubles_.at(GPS_ALTITUDE);
+}
+
+VDataSet::~VDataSet()
+{
+    try {
+        if (file_.IsOpen())
+            file_.Close();
+    } catch (const std::exception& e) {
+        VLog::Instance().Write(VLogRecord(std::string("Файл данных не закрыт: ") + e.what(), VLOG_ERROR));
+    }
+}
+
+// ------------------------------------------------------------ typed getters
+
+VParameter& VDataSet::GetParameter(int32_t code, VTrainCategory category)
+{
+    if (code == ANP_REAL || code == PSI_REAL) {
+        auto& map = code == ANP_REAL ? anpReal_ : psiReal_;
+        const auto found = map.find(category);
+        if (found == map.end()) {
+            const wchar_t* form = code == ANP_REAL ? L"Фактическое Анп для скорости " : L"Скорость нарастания Анп для скорости ";
+            V_THROW(L"Некорректный код параметра", form + GetTrainCategoryName(category));
+        }
+        return *found->second;
+    }
+    if (code > 0 && code < kAllParameterCodes && floats_[static_cast<size_t>(code)])
+        return *floats_[static_cast<size_t>(code)];
+    ThrowWrongKind(code, L"VParameter");
+}
+
+VTemplateParameter<double>& VDataSet::GetDoubleParameter(int32_t code)
+{
+    const auto found = doubles_.find(code);
+    if (found == doubles_.end())
+        ThrowWrongKind(code, L"VDoubleParameter");
+    return found->second;
+}
+
+VTemplateParameter<unsigned int>& VDataSet::GetUlongParameter(int32_t code)
+{
+    const auto found = ulongs_.find(code);
+    if (found == ulongs_.end())
+        ThrowWrongKind(code, L"VUlongParameter");
+    return *found->second;
+}
+
+VZeroLine& VDataSet::GetZeroLine(int32_t code)
+{
+    const auto found = zeroLines_.find(code);
+    if (found == zeroLines_.end())
+        ThrowWrongKind(code, L"VZeroLine");
+    return found->second;
+}
+
+VPictureList& VDataSet::GetPictureList(int32_t code)
+{
+    const auto found = pictureLists_.find(code);
+    if (found == pictureLists_.end())
+        throw MakeNotPictureListError(code);
+    return found->second;
+}
+
+VCurveList& VDataSet::GetCurveList(int32_t code)
+{
+    if (code == CURVE_MARKS)
+        return curveMarks_;
+    if (code == MODEL_CURVES)
+        return modelCurves_;
+    V_THROW_BAD_CODE(code);
+}
+
+VPlanElemList& VDataSet::GetPlanElemList(int32_t code)
+{
+    if (code == PLAN_ELEM_LIST)
+        return planElems_;
+    if (code == MODEL_PLAN_ELEM_LIST)
+        return modelPlanElems_;
+    V_THROW_BAD_CODE(code);
+}
+
+VPlanElemList& VDataSet::GetAltPlanElemList(int32_t code)
+{
+    if (code == PLAN_ELEM_LIST)
+        return altPlanElems_;
+    if (code == MODEL_PLAN_ELEM_LIST)
+        return altModelPlanElems_;
+    V_THROW_BAD_CODE(code);
+}
+
+VIdealPlan& VDataSet::GetIdealPlan(int32_t code)
+{
+    if (code == IDEAL_PLAN)
+        return idealPlan_;
+    if (code == MODEL_IDEAL_PLAN)
+        return modelIdealPlan_;
+    V_THROW_BAD_CODE(code);
+}
+
+VIdealPlan& VDataSet::GetAltIdealPlan(int32_t code)
+{
+    if (code == IDEAL_PLAN)
+        return altIdealPlan_;
+    if (code == MODEL_IDEAL_PLAN)
+        return altModelIdealPlan_;
+    V_THROW_BAD_CODE(code);
+}
+
+VPlanOffset& VDataSet::GetPlanOffset(int32_t code)
+{
+    if (code == PLAN_OFFSET)
+        return *planOffset_;
+    if (code == MODEL_PLAN_OFFSET)
+        return *modelPlanOffset_;
+    V_THROW_BAD_CODE(code);
+}
+
+VZazorList& VDataSet::GetZazorList(int32_t code)
+{
+    if (code == JOINTS_LEFT || code == JOINTS_RIGHT)
+        code = ::GetZazorSourceCode(code == JOINTS_LEFT ? -1 : 1, *DetectOptions());
+    const auto found = zazorLists_.find(code);
+    if (found == zazorLists_.end())
+        ThrowWrongKind(code, L"VZazorList");
+    return found->second;
+}
+
+VZazorList& VDataSet::GetLeftZazorList()
+{
+    return GetZazorList(JOINTS_LEFT);
+}
+
+VZazorList& VDataSet::GetRightZazorList()
+{
+    return GetZazorList(JOINTS_RIGHT);
+}
+
+VDerivedOverstepList& VDataSet::GetDerivedOversteps(int32_t code)
+{
+    const auto found = derivedOversteps_.find(code);
+    if (found == derivedOversteps_.end())
+        V_THROW_BAD_CODE(code);
+    return found->second;
+}
+
+// ------------------------------------------------------------ state
+
+uint64_t VDataSet::GetPointCount()
+{
+    if (!IsLoaded(ABS_COORD))
+        Load(ABS_COORD);
+    return absCoord_.GetCount();
+}
+
+bool VDataSet::HasBlock(int32_t code) const
+{
+    if (!file_.IsOpen())
+        return false;
+    const int type = GetParameterBlockType(code);
+    return type != 0 && file_.HasBlockOfType(type);
+}
+
+bool VDataSet::IsLoaded(int32_t code) const
+{
+    if (code >= 0 && code < kAllParameterCodes)
+        return loadedBits_.test(static_cast<size_t>(code));
+    return loaded_.count(code) != 0;
+}
+
+bool VDataSet::IsChanged(int32_t code) const
+{
+    return changed_.count(code) != 0;
+}
+
+void VDataSet::MarkChanged(int32_t code)
+{
+    changed_.insert(code);
+    loaded_[code] = 1;
+    if (code >= 0 && code < kAllParameterCodes)
+        loadedBits_.set(static_cast<size_t>(code));
+}
+
+void VDataSet::AddHistoryRecord(const std::wstring& text)
+{
+    history_.Add(text);
+    MarkChanged(HISTORY);
+}
+
+void VDataSet::AddHistoryRecord(int32_t kind, const std::wstring& record)
+{
+    history_.Add(kind, record);
+    MarkChanged(HISTORY);
+}
+
+bool VDataSet::CreateFile(const VFileName& name)
+{
+    const std::wstring path = name.GetPath();
+    try {
+        file_.Open(path, VBaseDataFile::Create);
+    } catch (const VException& e) {
+        VLog::Instance().Write(VLogRecord(e.FormatFull(), VLOG_ERROR));
+    } catch (const std::exception& e) {
+        VLog::Instance().Write(VLogRecord(std::string(e.what()), VLOG_ERROR));
+    }
+    if (!file_.IsOpen()) {
+        lastMessage_ = L"Не удалось создать файл (" + path + L")";
+        return false;
+    }
+    fileName_ = name;
+    description_.SetTime(VDescriptionField::CreationTime, VTime());
+    openMode_ = Created;
+    lastMessage_.clear();
+    return true;
+}
+
+std::wstring VDataSet::MakeNotLoadedMessage(int32_t code, const std::wstring& reason)
+{
+    std::wstring text = L"Не загружен параметр: " + std::wstring(GetParameterName(code));
+    if (!reason.empty())
+        text += L" (" + reason + L")";
+    return text;
+}
+
+// ------------------------------------------------------------ access
+
+VPoint VDataSet::GetPoint(int32_t code, uint64_t index)
+{
+    if (!IsLoaded(ABS_COORD))
+        throw VSimpleException(L"Координта не загружена", L"");
+    VParameter& parameter = GetParameter(code);
+    if (!IsLoaded(code))
+        throw VSimpleException(L"Параметр " + Key(code) + L" не загружен", L"");
+    const auto ulongAt = [&](int32_t c, const VTemplateParameter<unsigned int>& p) -> int32_t {
+        return IsLoaded(c) ? static_cast<int32_t>(p.GetItem(index)) : 0;
+    };
+    const auto doubleAt = [&](int32_t c, const VTemplateParameter<double>& p) -> double {
+        return IsLoaded(c) ? p.GetItem(index) : 0.0;
+    };
+    const VParameter& time = *floats_[TIMESTAMP];
+    return VPoint(absCoord_.GetItem(index), parameter.GetItem(index), parameter.GetCorrupt(index), false,
+                  ulongAt(DPP, *dpp_), ulongAt(PPR_KADR_CODE, *pprFrameCode_), ulongAt(PPR_FILE_CODE, *pprFileCode_),
+                  doubleAt(GPS_LATITUDE, *gpsLatitude_), doubleAt(GPS_LONGITUDE, *gpsLongitude_),
+                  doubleAt(GPS_ALTITUDE, *gpsAltitude_), IsLoaded(TIMESTAMP) ? time.GetItem(index) : 0.0);
+}
+
+double VDataSet::GetStartLongitude() const
+{
+    const double value = description_.GetDouble(VDescriptionField::StartLongitude);
+    if (value != 0)
+        return value;
+    return description_.GetFloat(VDescriptionField::StartLongitudeFloat);
+}
+
+std::wstring VDataSet::GetVendor() const
+{
+    const std::wstring& vendor = headerAddon_.GetVpsVendor();
+    if (!vendor.empty())
+        return vendor;
+    return DetectOptions()->GetOption(L"VPS_VENDOR").GetValue();
+}
+
+int32_t VDataSet::GetWidthSourceCode() const
+{
+    const VOption& source = DetectOptions()->GetOptionByHash(HashName(L"WIDTH_SOURCE"));
+    if (source.IsValue(L"ППР"))
+        return PPR_WIDTH;
+    if (source.IsValue(L"спереди"))
+        return WIDTH_FRONT;
+    if (source.IsValue(L"сзади"))
+        return WIDTH_BACK;
+    if (source.IsValue(L"стандарт"))
+        return WIDTH;
+    if (movementDirection_ > 0)
+        return WIDTH_BACK;
+    if (movementDirection_ < 0)
+        return WIDTH_FRONT;
+    return WIDTH;
+}
+
+int32_t VDataSet::FindStoredWidthCode() const
+{
+    for (const int32_t code : {PPR_WIDTH, WIDTH_FRONT, WIDTH_BACK, WIDTH})
+        if (HasBlock(code))
+            return code;
+    return 0;
+}
+
+// ------------------------------------------------------------ setters
+
+void VDataSet::SetDataSourceText(const std::wstring& text)
+{
+    description_.SetText(VDescriptionField::DataSource, text);
+}
+
+void VDataSet::SetCarNumberText(const std::wstring& text)
+{
+    description_.SetText(VDescriptionField::CarNumber, text);
+}
+
+void VDataSet::SetRoadCode(const std::wstring& text)
+{
+    description_.SetU32(VDescriptionField::RoadNumericCode, 0);
+    description_.SetText(VDescriptionField::RoadCode, text);
+}
+
+void VDataSet::SetDirectionType(uint8_t type)
+{
+    description_.SetByte(VDescriptionField::DirectionTypeFlag, 1);
+    description_.SetByte(VDescriptionField::DirectionType, type);
+}
+
+void VDataSet::SetTrailType(uint8_t type)
+{
+    description_.SetByte(VDescriptionField::TrailType, type);
+}
+
+void VDataSet::SetCoordinateDirection(int direction)
+{
+    description_.SetI8(VDescriptionField::SignFactor, static_cast<int8_t>(direction));
+}
+
+void VDataSet::SetRideSection(const VRideSection& section)
+{
+    description_.SetRideSection(section);
+}
+
+bool VDataSet::SetWayIdentification(const std::wstring& directionCode, const std::wstring& trackCode,
+                                    const std::wstring& directionName, const std::wstring& sectionText)
+{
+    if (directionCode.empty() || trackCode.empty())
+        return false;
+    description_.SetU32(VDescriptionField::WayNumericCode, 0);
+    description_.SetU32(VDescriptionField::StationNumericCode, 0);
+    description_.Clear(VDescriptionField::StationCode);
+    description_.SetText(VDescriptionField::WayCode, directionCode);
+    description_.SetText(VDescriptionField::ShortTrack, trackCode);
+    description_.SetText(VDescriptionField::TrackNumber, trackCode);
+    if (!directionName.empty())
+        description_.SetText(VDescriptionField::DirectionName, directionName);
+    if (!sectionText.empty())
+        description_.SetText(VDescriptionField::SectionText, sectionText);
+    return true;
+}
+
+void VDataSet::SetDfxPath(const std::wstring& text)
+{
+    headerAddon_.SetDfxPath(text);
+}
+
+void VDataSet::SetRideIds(const std::wstring& machine, const std::wstring& guid, const std::wstring& fragment)
+{
+    headerAddon_.SetMachineId(machine);
+    headerAddon_.SetSessionId(guid);
+    headerAddon_.SetRideId(fragment);
+}
+
+void VDataSet::SetProgramVersion()
+{
+    headerAddon_.SetProgVersion(GetFullVersion());
+    MarkChanged(HEADER_ADDON);
+}
+
+void VDataSet::SetCarDescription(const std::wstring& vps, const std::wstring& vpsNumber, const std::wstring& vpsEkasui,
+                                 const std::wstring& vpsVendor, const std::wstring& vpsModel, const std::wstring& chief,
+                                 const std::wstring& accompanied)
+{
+    headerAddon_.SetVps(vps);
+    headerAddon_.SetVpsNumber(vpsNumber);
+    headerAddon_.SetVpsEkasui(vpsEkasui);
+    headerAddon_.SetChief(chief);
+    headerAddon_.SetAccompanied(accompanied);
+    headerAddon_.SetVpsVendor(vpsVendor);
+    headerAddon_.SetVpsModel(vpsModel);
+    MarkChanged(HEADER_ADDON);
+}
+
+namespace {
+
+// The first finite value other than 0 among the first 1000 in scan order.
+template <class Array>
+bool FindStartValue(const Array& values, bool forward, double& found)
+{
+    const uint64_t count = values.GetCount();
+    const uint64_t n = std::min<uint64_t>(count, 1000);
+    for (uint64_t k = 0; k < n; ++k) {
+        const double v = static_cast<double>(values.GetItem(forward ? k : count - 1 - k));
+        if (std::isfinite(v) && v != 0) {
+            found = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring Degrees(double radians)
+{
+    std::wostringstream out;
+    out << std::fixed << std::setprecision(3) << radians * 180.0 / M_PI;
+    return out.str();
+}
+
+}  // namespace
+
+bool VDataSet::SetStartGeoCoordinates(std::wstring& message)
+{
+    const bool forward = description_.GetI8(VDescriptionField::SignFactor) >= 1;
+    double latitude = 0, longitude = 0;
+    std::wstring latitudeSource, longitudeSource;
+    if (FindStartValue(doubles_.at(GPS_LATITUDE), forward, latitude))
+        latitudeSource = L"GPS";
+    else if (FindStartValue(*floats_[LATITUDE], forward, latitude))
+        latitudeSource = L"гироскоп";
+    if (FindStartValue(doubles_.at(GPS_LONGITUDE), forward, longitude))
+        longitudeSource = L"GPS";
+    else if (FindStartValue(*floats_[LONGITUDE], forward, longitude))
+        longitudeSource = L"гироскоп";
+    if (!latitudeSource.empty() && !longitudeSource.empty()) {
+        description_.SetDouble(VDescriptionField::StartLatitude, latitude);
+        description_.SetFloat(VDescriptionField::StartLatitudeFloat, static_cast<float>(latitude));
+        description_.SetDouble(VDescriptionField::StartLongitude, longitude);
+        description_.SetFloat(VDescriptionField::StartLongitudeFloat, static_cast<float>(longitude));
+        message = L"Источник данных географических к-т начала поездки: широта - " + latitudeSource + L" (" +
+                  Degrees(latitude) + L"); долгота - " + longitudeSource + L" (" + Degrees(longitude) + L")";
+        return true;
+    }
+    if (!latitudeSource.empty())
+        message = L"В файле отсутствуют измерения долготы";
+    else if (!longitudeSource.empty())
+        message = L"В файле отсутствуют измерения широты";
+    else
+        message = L"В файле отсутствуют измерения широты и долготы";
+    return false;
+}
+
+// ------------------------------------------------------------ the geometry's and the joints' view
+
+bool VDataSet::Load(int32_t code)
+{
+    return IsLoaded(code);
+}
+
+bool VDataSet::CanPlace(uint64_t index, int32_t listCode, bool plan)
+{
+    // A mark may not stand inside the marks of another curve of the list.
+    const VCurveList& list = GetCurveList(listCode);
+    const int64_t active = list.GetActiveIndex();
+    for (uint64_t i = 0; i < list.GetCount(); ++i) {
+        if (static_cast<int64_t>(i) == active)
+            continue;
+        const VCurveMarks& marks = plan ? list.GetItem(i).GetPlanMarks() : list.GetItem(i).GetLevelMarks();
+        if (!marks.empty() && marks.front().index <= index && index <= marks.back().index)
+            return false;
+    }
+    return true;
+}
+
+bool VDataSet::CanPlacePlanMark(uint64_t index, int32_t listCode)
+{
+    return CanPlace(index, listCode, true);
+}
+
+bool VDataSet::CanPlaceLevelMark(uint64_t index, int32_t listCode)
+{
+    return CanPlace(index, listCode, false);
+}
+
+bool VDataSet::BuildDetailedPlanElemList(int32_t, VPlanElemList&)
+{
+    return false;
+}
+
+const std::vector<VRfidEntry>& VDataSet::GetRfidList()
+{
+    rfidEntries_.clear();
+    for (const VSpalaMarker& mark : rfid_.GetItems())
+        rfidEntries_.push_back(VRfidEntry{mark.index, static_cast<uint32_t>(mark.value)});
+    return rfidEntries_;
+}
+
+const std::vector<VOverstepAnalysis>& VDataSet::GetRecordedOversteps()
+{
+    recordedCopy_.clear();
+    for (const VOverstepAnalysisPtr& overstep : recordedOversteps_.GetOversteps())
+        if (overstep)
+            recordedCopy_.push_back(*overstep);
+    return recordedCopy_;
+}
+
+// ------------------------------------------------------------ free functions
+
+VFileName MakeDataFileName(const std::wstring& folder, const VAprinfo& aprinfo, time64_t startTime,
+                           const VDetectOptions& options)
+{
+    VFileName name;
+    name.SetFolder(folder);
+    name.SetName(MakeRideFileName(aprinfo, startTime, options) + L".vzt");
+    return name;
+}
+
+double GetCurveDetectionRange()
+{
+    return CURVE_DETECTION_RANGE::Instance().value;
+}
+
+double GetMeanParameterBase()
+{
+    return MEAN_PARAMETER_BASE::Instance().value;
+}

@@ -1,0 +1,288 @@
+#pragma once
+
+// The data of one recorded ride held in memory together with its data file:
+// one member per parameter code, the description record of the file header,
+// the header add-on, which codes are loaded and which were changed since the
+// last save, and typed getters that hand out a member by its code.
+//
+// A data set belongs to one thread at a time and has no lock. The getters
+// never load: a caller loads a code, then fetches its container; a getter
+// asked for a code it does not serve throws VSimpleException and changes
+// nothing.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "baselib/datatree.h"
+#include "baselib/filename.h"
+#include "baselib/point.h"
+#include "baselib/speeds.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/dataset/description.h"
+#include "calclib/dataset/headeraddon.h"
+#include "calclib/dataset/mainfile.h"
+#include "calclib/dataset/railgaplist.h"
+#include "calclib/geometry/curve.h"
+#include "calclib/geometry/plan.h"
+#include "calclib/geometry/planelements.h"
+#include "calclib/geometry/zeroline.h"
+#include "calclib/joints/complexjoint.h"
+#include "calclib/joints/jointdataset.h"
+#include "calclib/oversteps/corruptflags.h"
+#include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/oversteplist.h"
+#include "calclib/situation/situation.h"
+#include "vztlib/history.h"
+#include "vztlib/indexlist.h"
+#include "vztlib/paramio.h"
+#include "vztlib/parameters.h"
+
+class VDetectOptions;
+
+// The first code past the registry: stands for every code where an
+// operation takes it.
+inline constexpr int32_t kAllParameterCodes = 266;
+
+// Deviations derived from loaded parameters the first time their code is
+// loaded; never stored.
+struct VDerivedOverstepList {
+    bool loaded = false;
+    std::deque<std::shared_ptr<VBasicOverstep>> oversteps;
+    int32_t side = 0;  // -1 left, 1 right, 0 none
+    double base = 0;   // metres, where the list has one
+};
+
+class VDataSet : public VJointDataSetAccess {
+public:
+    // Open modes.
+    static constexpr uint32_t NotOpen = 0;
+    static constexpr uint32_t OpenedForReading = 1;
+    static constexpr uint32_t OpenedForWriting = 2;
+    static constexpr uint32_t Created = 3;
+
+    VDataSet();
+    ~VDataSet() override;
+    VDataSet(const VDataSet&) = delete;
+    VDataSet& operator=(const VDataSet&) = delete;
+
+    VMainFile& GetFile() { return file_; }
+    uint32_t GetOpenMode() const { return openMode_; }
+    const VFileName& GetFileName() const { return fileName_; }
+    VDataSetDescription& GetDescription() { return description_; }
+    const VDataSetDescription& GetDescription() const { return description_; }
+    VHeaderAddon& GetHeaderAddon() { return headerAddon_; }
+
+    // ------------------------------------------------------------ typed getters
+    // The float parameter of the code; for ANP_REAL and PSI_REAL the entry of
+    // the train category.
+    VParameter& GetParameter(int32_t code, VTrainCategory category);
+    VParameter& GetParameter(int32_t code) override { return GetParameter(code, 0); }
+    VTemplateParameter<double>& GetDoubleParameter(int32_t code) override;
+    VTemplateParameter<unsigned int>& GetUlongParameter(int32_t code) override;
+    VZeroLine& GetZeroLine(int32_t code);
+    // PICTURES, PPR_GRAPH, RA_PICTURES and TRACKMEASURE.
+    VPictureList& GetPictureList(int32_t code) override;
+    VCurveList& GetCurveList(int32_t code) override;
+    VPlanElemList& GetPlanElemList(int32_t code) override;
+    VPlanElemList& GetAltPlanElemList(int32_t code);
+    VIdealPlan& GetIdealPlan(int32_t code) override;
+    VIdealPlan& GetAltIdealPlan(int32_t code);
+    VPlanOffset& GetPlanOffset(int32_t code);
+    // The gap lists; JOINTS_LEFT and JOINTS_RIGHT give the list ZAZOR_SOURCE
+    // selects for that rail.
+    VZazorList& GetZazorList(int32_t code) override;
+    VZazorList& GetLeftZazorList();
+    VZazorList& GetRightZazorList();
+
+    // Members without a getter of their own in the code tables.
+    VAbsCoordData& GetAbsCoord() override { return absCoord_; }
+    VAprinfo& GetAprinfo() override { return aprinfo_; }
+    VHistory& GetHistory() { return history_; }
+    VRaRailgapList& GetRailgapList() { return railgaps_; }
+    VOverstepList& GetOverstepList() { return recordedOversteps_; }
+    VSituation& GetSituation() { return situation_; }
+    VCorruptFlags& GetCorruptFlags() { return corruptFlags_; }
+    VComplexJointList& GetComplexJoints() { return complexJoints_; }
+    VJointDefectList& GetJointDefectList() { return jointDefects_; }
+    VTextParameter& GetComment() { return comment_; }
+    VSpalaMarkerList& GetRfidMarks() { return rfid_; }
+    // The derived deviation list of the code; VSimpleException for another code.
+    VDerivedOverstepList& GetDerivedOversteps(int32_t code);
+
+    // ------------------------------------------------------------ state
+    // Loads ABS_COORD first when it is not loaded; 0 when it cannot be.
+    uint64_t GetPointCount();
+    // The file is open and holds a block of the code's type.
+    bool HasBlock(int32_t code) const;
+    bool IsLoaded(int32_t code) const;
+    bool IsChanged(int32_t code) const;
+    // Enters the code as changed and loaded.
+    void MarkChanged(int32_t code);
+    void AddHistoryRecord(const std::wstring& text);
+    void AddHistoryRecord(int32_t kind, const std::wstring& record);
+    // Creates the data file; false, with the last message, when it cannot
+    // (a failure of the file layer is logged, never thrown).
+    bool CreateFile(const VFileName& name);
+    // "Не загружен параметр: " + the code's name [+ " (" + reason + ")"].
+    static std::wstring MakeNotLoadedMessage(int32_t code, const std::wstring& reason);
+    int8_t GetSignFactor() const { return description_.GetI8(VDescriptionField::SignFactor); }
+    int32_t GetMovementDirection() const { return movementDirection_; }
+    const std::wstring& GetLastMessage() const { return lastMessage_; }
+
+    // ------------------------------------------------------------ access
+    // One point of a float parameter with the frame data that goes with it.
+    // Throws "Координта не загружена" without ABS_COORD and "Параметр <key>
+    // не загружен" when the parameter is not loaded.
+    VPoint GetPoint(int32_t code, uint64_t index);
+    double GetStartLongitude() const;
+    // The add-on's maker of the car, else the option VPS_VENDOR.
+    std::wstring GetVendor() const;
+    const std::wstring& GetCarNumber() const { return headerAddon_.Get(headerAddon_.VPS); }
+    const std::wstring& GetEkasuiCarCode() const { return headerAddon_.GetVpsEkasui(); }
+    // The gauge channel WIDTH_SOURCE chooses ("авто": by the movement direction).
+    int32_t GetWidthSourceCode() const;
+    // The first of PPR_WIDTH, WIDTH_FRONT, WIDTH_BACK and WIDTH whose block the
+    // open file holds; 0 when none (or no file).
+    int32_t FindStoredWidthCode() const;
+
+    // ------------------------------------------------------------ setters of the description and add-on
+    void SetDataSourceText(const std::wstring& text);
+    void SetCarNumberText(const std::wstring& text);
+    void SetRoadCode(const std::wstring& text);
+    void SetDirectionType(uint8_t type);
+    void SetTrailType(uint8_t type);
+    void SetCoordinateDirection(int direction);
+    void SetRideSection(const VRideSection& section);
+    // False, changing nothing, when the direction or the track code is empty.
+    bool SetWayIdentification(const std::wstring& directionCode, const std::wstring& trackCode,
+                              const std::wstring& directionName, const std::wstring& sectionText);
+    void SetDfxPath(const std::wstring& text);
+    // MACHINE_ID <- machine, SESSION_ID <- guid, RIDE_ID <- fragment.
+    void SetRideIds(const std::wstring& machine, const std::wstring& guid, const std::wstring& fragment);
+    void SetProgramVersion();
+    void SetCarDescription(const std::wstring& vps, const std::wstring& vpsNumber, const std::wstring& vpsEkasui,
+                           const std::wstring& vpsVendor, const std::wstring& vpsModel, const std::wstring& chief,
+                           const std::wstring& accompanied);
+    // The geographic start of the ride from GPS_LATITUDE/GPS_LONGITUDE, else
+    // the gyro channels LATITUDE/LONGITUDE, among the first 1000 values in
+    // the direction of the ride; finite values other than 0 only. False, the
+    // description unchanged, when a coordinate is missing.
+    bool SetStartGeoCoordinates(std::wstring& message);
+
+    // ------------------------------------------------------------ the geometry's and the joints' view
+    // Whether the code is loaded (the loader of stored blocks comes with
+    // opening the file).
+    bool Load(int32_t code) override;
+    bool CanPlacePlanMark(uint64_t index, int32_t listCode) override;
+    bool CanPlaceLevelMark(uint64_t index, int32_t listCode) override;
+    double GetReferenceLongitude() override { return GetStartLongitude(); }
+    // Plan elements are built with the plan element list, not here.
+    bool BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list) override;
+    VPlan& GetPlan() override { return plan_; }
+    const VOpMarkList& GetOpMarks() override { return opMarks_; }
+    const std::vector<VRfidEntry>& GetRfidList() override;
+    VTime GetRideTime() override { return description_.GetTime(VDescriptionField::RideTime); }
+    int GetMoveDirection() override { return movementDirection_ < 0 ? -1 : 1; }
+    VBaseDataFile* GetDataFile() override { return file_.IsOpen() ? &file_ : nullptr; }
+    const std::vector<VOverstepAnalysis>& GetRecordedOversteps() override;
+    const VTrackSituation& GetTrackSituation() override { return situation_; }
+    const VJointDefectList& GetJointDefects() override { return jointDefects_; }
+
+    // For the loader: the movement direction found in SPEED.
+    void SetMovementDirection(int32_t direction) { movementDirection_ = direction; }
+
+private:
+    bool CanPlace(uint64_t index, int32_t listCode, bool plan);
+
+    VMainFile file_;
+    uint32_t openMode_ = NotOpen;
+    VFileName fileName_;
+    VDataSetDescription description_;
+    int32_t movementDirection_ = 0;
+    VHeaderAddon headerAddon_;
+
+    // Float parameters: the generic ones shared by code, the members of a
+    // class of their own, the per-category ones; floats_ finds any of them by code.
+    std::map<int32_t, std::shared_ptr<VParameter>> genericFloats_;
+    std::map<int32_t, std::unique_ptr<VParameter>> memberFloats_;
+    std::map<VTrainCategory, std::shared_ptr<VParameter>> anpReal_;
+    std::map<VTrainCategory, std::shared_ptr<VParameter>> anpModel_;
+    std::map<VTrainCategory, std::shared_ptr<VParameter>> psiReal_;
+    std::array<VParameter*, kAllParameterCodes> floats_{};
+    VPlanOffset* planOffset_ = nullptr;
+    VPlanOffset* modelPlanOffset_ = nullptr;
+
+    VAbsCoordData absCoord_;
+    std::map<int32_t, VTemplateParameter<double>> doubles_;
+    VTemplateParameter<unsigned short> gpsStatus_;
+    std::map<int32_t, std::unique_ptr<VTemplateParameter<unsigned int>>> ulongs_;
+    std::map<int32_t, VTemplateParameter<unsigned int>> corruptBlocks_;
+    // What GetPoint reads besides the parameter.
+    const VTemplateParameter<unsigned int>* dpp_ = nullptr;
+    const VTemplateParameter<unsigned int>* pprFrameCode_ = nullptr;
+    const VTemplateParameter<unsigned int>* pprFileCode_ = nullptr;
+    const VTemplateParameter<double>* gpsLatitude_ = nullptr;
+    const VTemplateParameter<double>* gpsLongitude_ = nullptr;
+    const VTemplateParameter<double>* gpsAltitude_ = nullptr;
+
+    VOpMarkList opMarks_;
+    VMagZazorList magZazor_;
+    std::map<int32_t, VUgonList> ugonLists_;
+    VSpalaMarkerList rfid_;
+    VCurveList curveMarks_;
+    VCurveList modelCurves_;
+    std::map<int32_t, VZazorList> zazorLists_;
+    VPlanElemList planElems_;
+    VPlanElemList modelPlanElems_;
+    VPlanElemList altPlanElems_;
+    VPlanElemList altModelPlanElems_;
+    std::map<int32_t, VPictureList> pictureLists_;
+    VRaRailgapList railgaps_;
+
+    VAprinfo aprinfo_{1};
+    VAprinfo aprinfo2_{2};
+    VAprinfo storedAprinfo_{1};
+    VSituation situation_;
+    VCorruptFlags corruptFlags_;
+    VTextParameter comment_;
+    VTextParameter optionsText_;
+    VOverstepList recordedOversteps_;
+    VHistory history_;
+    VPlan plan_;
+    VIdealPlanReal idealPlan_;
+    VIdealPlanModel modelIdealPlan_;
+    VIdealPlanReal altIdealPlan_;
+    VIdealPlanModel altModelIdealPlan_;
+    std::map<int32_t, VDerivedOverstepList> derivedOversteps_;
+    VComplexJointList complexJoints_;
+    VJointDefectList jointDefects_;
+    std::map<int32_t, VZeroLine> zeroLines_;
+    VDataTree repairEstimation_;
+    std::wstring repairEstimationStatus_;
+
+    std::map<int32_t, uint32_t> loaded_;
+    // The keys of loaded_ again, for the per-point queries.
+    std::bitset<kAllParameterCodes> loadedBits_;
+    std::set<int32_t> changed_;
+    std::wstring lastMessage_;
+
+    // Views handed out by the joint and marker interfaces.
+    std::vector<VRfidEntry> rfidEntries_;
+    std::vector<VOverstepAnalysis> recordedCopy_;
+};
+
+// The data file of a ride: the ride file name (MakeRideFileName) and ".vzt"
+// in the folder.
+VFileName MakeDataFileName(const std::wstring& folder, const VAprinfo& aprinfo, time64_t startTime,
+                           const VDetectOptions& options);
+
+// Tuning values of the ".debug" file.
+double GetCurveDetectionRange();
+double GetMeanParameterBase();

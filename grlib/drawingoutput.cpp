@@ -1,0 +1,136 @@
+// The single-page outputs of a drawing: files, streams and the RGB image.
+#include <cmath>
+#include <ostream>
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include "baselib/exception.h"
+#include "grlib/cairocontext.h"
+#include "grlib/cairoptr.h"
+#include "grlib/drawing.h"
+
+namespace {
+
+void ThrowIfFailed(cairo_t* context, const char* file, int line)
+{
+    if (const cairo_status_t status = cairo_status(context); status != CAIRO_STATUS_SUCCESS)
+        ThrowCairoError(status, file, line);
+}
+
+void ThrowIfFailed(cairo_surface_t* surface, const char* file, int line)
+{
+    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS)
+        ThrowCairoError(status, file, line);
+}
+
+// Paints the drawing once on a surface made for it, then finishes the
+// surface, so that a file or stream that could not take the bytes is
+// reported rather than left looking saved.
+void PaintAndFinish(VDrawing& drawing, cairo_surface_t* surface)
+{
+    VCairoContextPtr context(cairo_create(surface));
+    drawing.Paint(context.get());
+    ThrowIfFailed(context.get(), __FILE__, __LINE__);
+    context.reset();
+    cairo_surface_finish(surface);
+    ThrowIfFailed(surface, __FILE__, __LINE__);
+}
+
+cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto& stream = *static_cast<std::ostream*>(closure);
+    stream.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+    return stream.fail() ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+void VDrawing::SaveSVG(const std::string& fileName)
+{
+    VCairoSurfacePtr surface(cairo_svg_surface_create(fileName.c_str(), RoundPageSize(GetWidth()), RoundPageSize(GetHeight())));
+    PaintAndFinish(*this, surface.get());
+}
+
+void VDrawing::SavePDF(const std::string& fileName)
+{
+    VCairoSurfacePtr surface(cairo_pdf_surface_create(fileName.c_str(), GetWidth(), GetHeight()));
+    PaintAndFinish(*this, surface.get());
+}
+
+void VDrawing::SavePNG(const std::string& fileName)
+{
+    VCairoSurfacePtr surface(cairo_image_surface_create(imageFormat_, RoundPageSize(GetWidth()), RoundPageSize(GetHeight())));
+    VCairoContextPtr context(cairo_create(surface.get()));
+    Paint(context.get());
+    ThrowIfFailed(context.get(), __FILE__, __LINE__);
+    ThrowIfFailed(surface.get(), __FILE__, __LINE__);
+    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), fileName.c_str());
+        status != CAIRO_STATUS_SUCCESS)
+        ThrowCairoError(status, __FILE__, __LINE__);
+}
+
+void VDrawing::SaveAs(const std::string& fileName, int type)
+{
+    switch (type) {
+    case SaveTypeSVG:
+        SaveSVG(fileName);
+        break;
+    case SaveTypePDF:
+        SavePDF(fileName);
+        break;
+    case SaveTypePNG:
+        SavePNG(fileName);
+        break;
+    default:
+        break;
+    }
+}
+
+void VDrawing::WritePNG(std::ostream& stream)
+{
+    VCairoSurfacePtr surface(cairo_image_surface_create(imageFormat_, RoundPageSize(GetWidth()), RoundPageSize(GetHeight())));
+    VCairoContextPtr context(cairo_create(surface.get()));
+    Paint(context.get());
+    ThrowIfFailed(context.get(), __FILE__, __LINE__);
+    ThrowIfFailed(surface.get(), __FILE__, __LINE__);
+    if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), WriteToStream, &stream);
+        status != CAIRO_STATUS_SUCCESS)
+        ThrowCairoError(status, __FILE__, __LINE__);
+}
+
+void VDrawing::WriteSVG(std::ostream& stream)
+{
+    VCairoSurfacePtr surface(cairo_svg_surface_create_for_stream(WriteToStream, &stream, GetWidth(), GetHeight()));
+    PaintAndFinish(*this, surface.get());
+}
+
+VRGBImage VDrawing::RenderImage()
+{
+    const int width = RoundPageSize(width_), height = RoundPageSize(height_);
+    VCairoSurfacePtr surface(cairo_image_surface_create(imageFormat_, width, height));
+    VCairoContextPtr context(cairo_create(surface.get()));
+    PrepareContext(context.get());
+    Paint(context.get());
+    ThrowIfFailed(context.get(), __FILE__, __LINE__);
+    cairo_surface_flush(surface.get());
+    ThrowIfFailed(surface.get(), __FILE__, __LINE__);
+    needsRepaint_ = false;
+
+    VRGBImage image(width, height);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    uint8_t* out = image.GetData();
+    // cairo's words hold 0xXXRRGGBB in the machine's order.
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t word = row[x];
+            out[0] = static_cast<uint8_t>(word >> 16);
+            out[1] = static_cast<uint8_t>(word >> 8);
+            out[2] = static_cast<uint8_t>(word);
+            out += 3;
+        }
+    }
+    return image;
+}

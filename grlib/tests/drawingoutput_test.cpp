@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "baselib/encoding.h"
+#include "baselib/testing/tempdir.h"
+#include "grlib/documents.h"
+#include "grlib/drawing.h"
+#include "grlib/testing/pixelprobe.h"
+#include "grlib/testing/pngcompare.h"
+#include "grlib/testing/testelements.h"
+
+namespace drawingoutput_test {
+
+using testing_support::FillElement;
+
+std::string Message(const std::runtime_error& e)
+{
+    const std::string what = e.what();
+    return what.substr(0, what.rfind(' '));
+}
+
+// A page of the given size, painted red all over.
+class RedDrawing : public VDrawing {
+public:
+    RedDrawing(double width, double height)
+    {
+        AddLayer(L"Main");
+        FindLayer(L"Main")->AddElement(std::make_shared<FillElement>(0xFF0000FF, 0, 0, width, height));
+        SetSize(width, height);
+    }
+};
+
+int Count(const std::string& text, const std::regex& re)
+{
+    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+TEST(VDrawingOutput, FileSizesRoundForPngAndSvgButNotForPdf)
+{
+    testing_support::TempDir dir;
+    RedDrawing d(1000.4, 500.5);
+    d.SaveAs(dir.file("page.png"), VDrawing::SaveTypePNG);
+    d.SaveAs(dir.file("page.svg"), VDrawing::SaveTypeSVG);
+    d.SaveAs(dir.file("page.pdf"), VDrawing::SaveTypePDF);
+
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(testing_support::ReadPngSize(dir.file("page.png"), w, h));
+    EXPECT_EQ(w, 1000u);
+    EXPECT_EQ(h, 501u);
+    const std::string svg = testing_support::ReadBytes(dir.file("page.svg"));
+    EXPECT_NE(svg.find("width=\"1000pt\" height=\"501pt\""), std::string::npos) << svg.substr(0, 300);
+    const std::string pdf = testing_support::ReadBytes(dir.file("page.pdf"));
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 1000.4 500.5 ]"), std::string::npos);
+
+    const VRGBImage image = d.RenderImage();
+    EXPECT_EQ(image.GetWidth(), 1000);
+    EXPECT_EQ(image.GetHeight(), 501);
+}
+
+TEST(VDrawingOutput, SaveAsOfAnUnknownTypeWritesNothing)
+{
+    testing_support::TempDir dir;
+    RedDrawing d(10, 10);
+    for (int type : {0, 4, -1}) {
+        EXPECT_NO_THROW(d.SaveAs(dir.file("page"), type));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("page"))) << type;
+    }
+}
+
+TEST(VDrawingOutput, ASaveThatFailsIsReported)
+{
+    testing_support::TempDir dir;
+    RedDrawing d(10, 10);
+    const std::string missing = dir.file("no such folder") + "/page";
+    for (int type : {1, 2, 3}) {
+        try {
+            d.SaveAs(missing, type);
+            ADD_FAILURE() << type;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(Message(e), "error while writing to output stream") << type;
+        }
+    }
+    VPNGDocument png(Utf8ToWString(missing), 10, 10);
+    try {
+        png.Save();
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(Message(e), "error while writing to output stream");
+    }
+    EXPECT_THROW(VPDFDocument(Utf8ToWString(missing), 10, 10), std::runtime_error);
+}
+
+TEST(VDrawingOutput, StreamsTakeTheBytesAndAFailedStreamIsReported)
+{
+    RedDrawing d(20.4, 10.5);
+    std::ostringstream png;
+    d.WritePNG(png);
+    EXPECT_EQ(png.str().substr(1, 3), "PNG");
+    std::ostringstream svg;
+    d.WriteSVG(svg);
+    EXPECT_NE(svg.str().find("width=\"20.4pt\" height=\"10.5pt\""), std::string::npos) << svg.str().substr(0, 300);
+
+    for (auto write : {&VDrawing::WritePNG, &VDrawing::WriteSVG}) {
+        std::ostringstream failed;
+        failed.setstate(std::ios::badbit);
+        try {
+            (d.*write)(failed);
+            ADD_FAILURE();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(Message(e), "error while writing to output stream");
+        }
+    }
+}
+
+TEST(VDrawingOutput, RenderImageGivesRgbTriplesAndClearsTheRepaintFlag)
+{
+    RedDrawing d(3, 2);
+    ASSERT_TRUE(d.NeedsRepaint());
+    const VRGBImage image = d.RenderImage();
+    EXPECT_FALSE(d.NeedsRepaint());
+    ASSERT_TRUE(image.IsValid());
+    for (int i = 0; i < 3 * 2; ++i) {
+        EXPECT_EQ(image.GetData()[i * 3], 255);
+        EXPECT_EQ(image.GetData()[i * 3 + 1], 0);
+        EXPECT_EQ(image.GetData()[i * 3 + 2], 0);
+    }
+    // An image beyond cairo's limits is refused, and the flag stays.
+    RedDrawing huge(100000, 10);
+    try {
+        huge.RenderImage();
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(Message(e), "invalid value (typically too big) for the size of the input (surface, pattern, etc.)");
+    }
+    EXPECT_TRUE(huge.NeedsRepaint());
+}
+
+TEST(VRGBImage, CopiesDuplicateAndMovesEmptyTheSource)
+{
+    VRGBImage a(2, 1);
+    a.GetData()[0] = 7;
+    VRGBImage b(a);
+    b.GetData()[0] = 9;
+    EXPECT_EQ(a.GetData()[0], 7);
+    VRGBImage c(std::move(a));
+    EXPECT_EQ(a.GetWidth(), 0);
+    EXPECT_EQ(a.GetHeight(), 0);
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_TRUE(c.IsValid());
+    EXPECT_EQ(c.GetData()[0], 7);
+    VRGBImage d;
+    EXPECT_FALSE(d.IsValid());
+    d = c;
+    EXPECT_EQ(d.GetWidth(), 2);
+    d = std::move(b);
+    EXPECT_EQ(d.GetData()[0], 9);
+    EXPECT_FALSE(b.IsValid());
+}
+
+TEST(VPDFDocument, RecordedPagesMakeAMultiPageFileWithItsMetadata)
+{
+    testing_support::TempDir dir;
+    RedDrawing d(200, 100);
+    {
+        VPDFDocument doc(dir.wfile(L"три.pdf"), 200, 100);
+        doc.SetMetadata(VPDFDocument::Title, L"Three pages");
+        doc.SetMetadata(VPDFDocument::Author, L"Mirval");
+        doc.SetMetadata(42, L"ignored");
+        for (int i = 0; i < 3; ++i) {
+            VPageRecording page(200, 100);
+            EXPECT_EQ(cairo_get_antialias(page.GetContext()), CAIRO_ANTIALIAS_NONE);
+            d.Paint(page.GetContext());
+            doc.AddPage(page.GetSurface());
+        }
+        EXPECT_EQ(cairo_get_antialias(doc.GetContext()), CAIRO_ANTIALIAS_NONE);
+        EXPECT_THROW(doc.AddPage(nullptr), std::runtime_error);
+    }
+    const std::string pdf = testing_support::ReadBytes(dir.file("три.pdf"));
+    EXPECT_EQ(Count(pdf, std::regex("/Type /Page[^s]")), 3);
+    EXPECT_NE(pdf.find("/Title (Three pages)"), std::string::npos);
+    EXPECT_NE(pdf.find("/Author (Mirval)"), std::string::npos);
+    EXPECT_EQ(Count(pdf, std::regex("/MediaBox \\[ 0 0 200 100 \\]")), 3);
+}
+
+TEST(VPNGDocument, PaintsIntoAPreparedImageOfTheRoundedSize)
+{
+    testing_support::TempDir dir;
+    RedDrawing d(31, 20);
+    VPNGDocument doc(dir.wfile(L"sheet.png"), 30.5, 19.5);
+    EXPECT_EQ(cairo_get_antialias(doc.GetContext()), CAIRO_ANTIALIAS_NONE);
+    d.Paint(doc.GetContext());
+    doc.Save();
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(testing_support::ReadPngSize(dir.file("sheet.png"), w, h));
+    EXPECT_EQ(w, 31u);
+    EXPECT_EQ(h, 20u);
+    // The same drawing saved by itself gives the same pixels.
+    d.SavePNG(dir.file("same.png"));
+    EXPECT_TRUE(testing_support::PngFilesEqual(dir.file("same.png"), dir.file("sheet.png")));
+}
+
+}  // namespace drawingoutput_test
