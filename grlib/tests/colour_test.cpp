@@ -21,6 +21,10 @@ TEST(ParseColour, ReadsHexadecimalTextsAndGivesZeroForOthers)
         {L"  0x008000ff", 0x008000FFu},
         {L"\t0x3333ffff trailing", 0x3333FFFFu},
         {L"ff;", 0xFFu},
+        {L"0x1", 0x1u},
+        {L"aA", 0xAAu},
+        {L"9fA0", 0x9FA0u},
+        {L"\n\r\v\f0xff", 0xFFu},
         {L"zz", 0u},
         {L"", 0u},
         {L"0x", 0u},
@@ -67,10 +71,13 @@ TEST(SetSourceColour, PaintsTheComponentsAndHonoursAlpha)
     SetSourceColour(canvas.context(), 0x3399CCFFu);
     cairo_paint(canvas.context());
     EXPECT_EQ(canvas.Probe(1, 1), 0x3399CCFFu);
-    // Fully transparent paint leaves the white page.
+    SetSourceColour(canvas.context(), 0x808080FFu);
+    cairo_paint(canvas.context());
+    EXPECT_EQ(canvas.Probe(1, 1), 0x808080FFu);
+    // Fully transparent paint leaves the page.
     SetSourceColour(canvas.context(), 0xFF000000u);
     cairo_paint(canvas.context());
-    EXPECT_EQ(canvas.Probe(1, 1), 0x3399CCFFu);
+    EXPECT_EQ(canvas.Probe(1, 1), 0x808080FFu);
 }
 
 }  // namespace colour_test
