@@ -12,7 +12,9 @@
 #include "calclib/detectors/gaugeconditions.h"
 #include "calclib/detectors/groups.h"
 #include "calclib/detectors/pit.h"
+#include "calclib/detectors/leveldetector436.h"
 #include "calclib/detectors/testing/gaugetesting.h"
+#include "calclib/detectors/testing/leveltesting.h"
 #include "calclib/detectors/testing/wavetesting.h"
 #include "calclib/detectors/waveconditions.h"
 #include "calclib/detectors/waverecord.h"
@@ -607,6 +609,164 @@ TEST(WaveDetectorPin, SelectorFlushPast300Metres)
     EXPECT_EQ(previous - held, 300);
     EXPECT_GT(released - held, 300);
     EXPECT_EQ(released, previous + 0.25);
+}
+
+// ------------------------------------------------------- further survivors
+
+// Under "ЦП-617" a pit is doubtful when it is near the limit of degree 2 on
+// a bridge or in a tunnel: near the limit of degree 2 at 120/80 km/h is
+// above 17 mm (the row (10, 20]).
+TEST(PitRecordPin, DoubtfulNearTheLimitOnABridgeUnderCp617)
+{
+    VWaveRide bridge(Spec(kCp));
+    bridge.AddEverywhere(FakeObjectKind::BridgeOrTunnel);
+    const auto near = MakePit(bridge, 18, 2);
+    EXPECT_TRUE(near->IsCloseToUpper());
+    EXPECT_TRUE(near->IsCloseToUnsafe());
+    const auto below = MakePit(bridge, 17, 2);
+    EXPECT_FALSE(below->IsCloseToUpper());
+    EXPECT_FALSE(below->IsCloseToUnsafe());
+    VWaveRide plain(Spec(kCp));
+    const auto away = MakePit(plain, 18, 2);
+    EXPECT_TRUE(away->IsCloseToUpper());
+    EXPECT_FALSE(away->IsCloseToUnsafe());
+}
+
+// The degree of a wave by the pit check, -1 when it gives nothing.
+int64_t GradeOf(VCheckPit& check, const VWavePtr& wave)
+{
+    check.Put(wave);
+    const auto out = TakeAll(check);
+    return out.empty() ? -1 : out.front()->GetDegree();
+}
+
+// The quick test of a split wave's ends measures each sample from both
+// extremes: an 8 m wave from 3 mm down to -2 mm, with a sample of -5 mm
+// 6 m from the one extreme (its end, 8 mm deep, is a pit of degree 1 at
+// 250 km/h) lies within 8 mm of the other extreme and of 0 everywhere.
+TEST(PitCheckPin, EndsMeasuredFromEitherExtreme)
+{
+    VWaveRide ride;
+    ride.SetSpeeds(VSpeeds(250, VSpeed()));
+    VCheckPit check(-1, ride.Context());
+    for (const bool first : {true, false}) {
+        const double high = first ? 1000 : 1008;
+        const double notch = first ? 1006 : 1002;
+        std::vector<VPoint> points;
+        for (double x = 999; x <= 1009; x += 0.25)
+            points.emplace_back(x, (first ? x <= high : x >= high) ? 3.0 : std::fabs(x - notch) < 0.1 ? -5.0 : -2.0);
+        const VWavePtr wave = first ? std::make_shared<VWave>(VPoint(1000, 3), VPoint(1008, -2), points)
+                                    : std::make_shared<VWave>(VPoint(1000, -2), VPoint(1008, 3), points);
+        EXPECT_EQ(GradeOf(check, wave), 1) << first;
+    }
+}
+
+// The rich group condition first asks the side and the exclusion, under
+// either instruction.
+TEST(RichGroupPin, SideAndExclusion)
+{
+    for (const std::wstring& instruction : {std::wstring(L"ЦДИ-436/р"), kCp}) {
+        VWaveRide ride(Spec(instruction));
+        const VRichGroupCondition condition;
+        const VSpeeds speeds(120, 80);
+        SCOPED_TRACE(testing::Message() << (instruction == kCp));
+        EXPECT_TRUE(condition.Accepts(*Dev(14, 1000, 30, 3, 10, speeds, -1), ride.Context(), -1));
+        EXPECT_FALSE(condition.Accepts(*Dev(14, 1000, 30, 3, 10, speeds, 1), ride.Context(), -1));
+        EXPECT_FALSE(condition.Accepts(*Dev(14, 1000, 30, 3, 10, speeds, -1, true), ride.Context(), -1));
+    }
+}
+
+// Under "ЦП-617" an alignment group steps its restriction down while a
+// member is of degree 3 or 4 at it.
+TEST(RichGroupPin, SearchUnderCp617)
+{
+    VWaveRide ride(Spec(kCp));
+    const VWaveContext context = ride.Context();
+    const VSpeeds speeds(120, 80);
+    const double value = FindRichNorm(*context.options, 3, speeds, 10).begin + 1;
+    ASSERT_TRUE(VRichCondition(context, 3, speeds).Check(value, 10));
+    const std::deque<VOverstepPtr> members{Dev(14, 1000, value, 3, 10, speeds, -1),
+                                           Dev(14, 1030, value, 3, 10, speeds, -1),
+                                           Dev(14, 1060, value, 3, 10, speeds, -1)};
+    const auto group = MakeRichGroupOverstep(members, context);
+    EXPECT_TRUE(group->RestrictsSpeed());
+    const VSpeeds& r = group->GetRestrictedSpeeds();
+    EXPECT_FALSE(VRichCondition(context, 3, r).Check(value, 10) || VRichCondition(context, 4, r).Check(value, 10));
+}
+
+// The two-rail pit group collects only pits that count: with the third
+// right pit excluded, of degree 1, of 15 mm, or no pit at all, the right
+// window holds two and no group is made.
+TEST(PitGroupPin, OnlyPitsThatCountAreCollected)
+{
+    struct Case {
+        const char* what;
+        VOverstepPtr third;
+        bool group;
+    };
+    const Case cases[] = {
+        {"a pit", Dev(6, 1020, 20, 2), true},
+        {"excluded", Dev(6, 1020, 20, 2, 2, VSpeeds(120, 80), 0, true), false},
+        {"degree 1", Dev(6, 1020, 20, 1), false},
+        {"15 mm", Dev(6, 1020, 15, 2), false},
+        {"a distortion", Dev(11, 1020, 20, 2), false},
+        {"an alignment", Dev(14, 1020, 20, 2), false},
+    };
+    for (const Case& c : cases) {
+        VWaveRide ride;
+        VPitGroupDetector detector(ride.Context());
+        for (int i = 0; i < 3; ++i)
+            detector.Put(Dev(5, 1000 + 10 * i, 20, 2));
+        detector.Put(Dev(6, 1000, 20, 2));
+        detector.Put(Dev(6, 1010, 20, 2));
+        detector.Put(c.third);
+        detector.Flush();
+        EXPECT_EQ(TakeAll(detector).size(), c.group ? 1u : 0u) << c.what;
+    }
+}
+
+// Under "ЦП-617" a member of degree 4 (and not 3) keeps the pair's search
+// going as one of degree 3 does; the pit pair takes type 17 when its
+// alignment is of type 13, else 10012.
+TEST(CombinationPin, DegreeFourMembersAndTypes)
+{
+    VWaveRide ride(Spec(kCp));
+    const VSpeeds speeds(120, 80);
+    const VWaveContext context = ride.Context();
+    const double rich4 = FindRichNorm(*context.options, 4, speeds, 10).begin + 1;
+    const double rich2 = FindRichNorm(*context.options, 2, speeds, 10).begin + 1;
+    const double pit4 = FindPitNorm(*context.options, 4, speeds, 2).begin + 1;
+    const double pit2 = FindPitNorm(*context.options, 2, speeds, 2).begin + 1;
+    ASSERT_FALSE(VRichCondition(context, 3, speeds).Check(rich4, 10));
+    ASSERT_FALSE(VPitCondition(context, 3, speeds).Check(pit4, 2));
+    EXPECT_TRUE(
+        MakeRichAndPitCombination(Dev(13, 1000, rich4, 4, 10), Dev(5, 1002, pit2, 3, 2), context)->RestrictsSpeed());
+    EXPECT_TRUE(
+        MakeRichAndPitCombination(Dev(13, 1000, rich2, 3, 10), Dev(5, 1002, pit4, 4, 2), context)->RestrictsSpeed());
+
+    VWaveRide other;
+    EXPECT_EQ(MakeRichAndPitCombination(Dev(13, 1000, 30, 2, 10), Dev(5, 1002, 30, 2, 2), other.Context())->GetType(),
+              17u);
+    EXPECT_EQ(MakeRichAndPitCombination(Dev(92, 1000, 30, 2, 10), Dev(5, 1002, 30, 2, 2), other.Context())->GetType(),
+              10012u);
+    EXPECT_EQ(
+        MakeRichAndDistortionCombination(Dev(92, 1000, 30, 2, 10), Dev(11, 1002, 18, 2, 5), other.Context())->GetType(),
+        10011u);
+}
+
+// "ЦДИ-436/р" level: a run of degree 4 still open when the data end is
+// closed by Flush like the runs of the other degrees.
+TEST(LevelDetector436Pin, ARunOfDegreeFourOpenAtTheEnd)
+{
+    VLevelRide ride;
+    VLevelOverstepDetector436 detector(ride.LevelContext());
+    auto out = Feed(detector, MakeLevelFrames(990, 1070, 0.25, [](double x) { return x >= 1000 ? 30.0 : 0.0; }));
+    EXPECT_TRUE(out.empty());
+    for (const auto& o : DrainAfterFlush(detector))
+        out.push_back(o);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->GetDegree(), 4);
+    EXPECT_EQ(out.front()->GetData().begin, 1000);
 }
 
 }  // namespace pins_test
