@@ -152,19 +152,22 @@ TEST_F(WxExportTransport, AFailedUploadSaysHowFarItCameWithoutThePassword)
         const char* name;
         std::string password;
         std::string folder;
+        std::string fileName;
         bool silent;
         VFtpOutcome outcome;
     };
     const Case cases[] = {
-        {"wrong password", "wrong-pass", "/in", false, VFtpOutcome::ConnectFailed},
-        {"no folder", "secret", "/missing-secret", false, VFtpOutcome::NoFolder},
-        {"silent server", "secret", "/in", true, VFtpOutcome::ConnectFailed},
+        {"wrong password", "wrong-pass", "/in", "a.xml", false, VFtpOutcome::ConnectFailed},
+        {"no folder", "secret", "/missing-secret", "a.xml", false, VFtpOutcome::NoFolder},
+        {"silent server", "secret", "/in", "a.xml", true, VFtpOutcome::ConnectFailed},
+        // A line break would end the STOR command and start another.
+        {"line break in the name", "secret", "/in", "a.xml\r\nDELE b.xml", false, VFtpOutcome::ConnectFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeFtpServer ftp;
         ftp.SetSilent(c.silent);
-        const VFtpUpload upload{"127.0.0.1", ftp.Port(), "car", c.password, c.folder, "a.xml", "x"};
+        const VFtpUpload upload{"127.0.0.1", ftp.Port(), "car", c.password, c.folder, c.fileName, "x"};
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(transport_.Upload(upload), c.outcome);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4 * kTimeoutSeconds));
