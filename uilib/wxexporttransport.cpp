@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/sckaddr.h>
 #include <wx/protocol/ftp.h>
 #include <wx/protocol/http.h>
 #include <wx/socket.h>
@@ -46,6 +47,41 @@ std::string Redacted(std::string text, const std::string& password)
 // thread; the transport reports through its outcome and LastError instead.
 // Blocking: waits dispatch no events, which a worker thread requires.
 constexpr wxSocketFlags kSocketFlags = wxSOCKET_BLOCK;
+
+// The toolkit's upload stream opens the data connection with its default
+// time-out of ten minutes, to whatever address the server names, and goes
+// on with no socket at all when that fails. The data phase is done here
+// instead, over the client's control connection.
+class VFtpClient : public wxFTP {
+public:
+    char ReadReply() { return GetResult(); }
+};
+
+// The port of a passive-mode reply "227 ... (h1,h2,h3,h4,p1,p2)". The
+// address is not used: the data connection goes to the host the control
+// connection reached, as servers behind a router often name an inner one.
+bool PassivePort(const wxString& reply, unsigned short& port)
+{
+    const std::string text = ToUtf8(reply);
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos)
+        return false;
+    unsigned numbers[6] = {};
+    std::size_t at = open + 1;
+    for (int i = 0; i < 6; ++i) {
+        if (at >= text.size() || text[at] < '0' || text[at] > '9')
+            return false;
+        unsigned value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= 255; ++at)
+            value = value * 10 + static_cast<unsigned>(text[at] - '0');
+        if (value > 255 || at >= text.size() || text[at] != (i == 5 ? ')' : ','))
+            return false;
+        numbers[i] = value;
+        ++at;
+    }
+    port = static_cast<unsigned short>(numbers[4] * 256 + numbers[5]);
+    return port != 0;
+}
 
 }  // namespace
 
@@ -142,10 +178,9 @@ VFtpOutcome VWxExportTransport::Upload(const VFtpUpload& upload)
         breaksLine(upload.folder) || breaksLine(upload.fileName) || upload.fileName.empty())
         return fail(VFtpOutcome::ConnectFailed, "not a valid upload", wxString());
 
-    wxFTP ftp;
+    VFtpClient ftp;
     ftp.SetFlags(kSocketFlags);
     ftp.SetTimeout(timeoutSeconds_);
-    ftp.SetPassive(true);
     ftp.SetUser(FromUtf8(upload.user));
     ftp.SetPassword(FromUtf8(upload.password));
     if (!ftp.Connect(FromUtf8(upload.host), upload.port == 0 ? 21 : upload.port))
@@ -154,14 +189,25 @@ VFtpOutcome VWxExportTransport::Upload(const VFtpUpload& upload)
         return fail(VFtpOutcome::NoFolder, "the folder was not entered", ftp.GetLastResult());
     if (!ftp.SetBinary())
         return fail(VFtpOutcome::NoStream, "binary mode refused", ftp.GetLastResult());
-    std::unique_ptr<wxOutputStream> out(ftp.GetOutputStream(FromUtf8(upload.fileName)));
-    if (!out)
+    unsigned short dataPort = 0;
+    if (ftp.SendCommand("PASV") != '2' || !PassivePort(ftp.GetLastResult(), dataPort))
+        return fail(VFtpOutcome::NoStream, "passive mode refused", ftp.GetLastResult());
+    wxIPV4address dataAddress;
+    dataAddress.Hostname(FromUtf8(upload.host));
+    dataAddress.Service(dataPort);
+    wxSocketClient data(kSocketFlags | wxSOCKET_WAITALL);
+    data.SetTimeout(timeoutSeconds_);
+    if (!data.Connect(dataAddress, true))
+        return fail(VFtpOutcome::NoStream, "no data connection", wxString());
+    if (ftp.SendCommand("STOR " + FromUtf8(upload.fileName)) != '1')
         return fail(VFtpOutcome::NoStream, "the file was not taken", ftp.GetLastResult());
-    out->Write(upload.content.data(), upload.content.size());
-    const bool written = out->IsOk() && out->LastWrite() == upload.content.size();
-    // Closing the data connection reads the server's confirmation.
-    out.reset();
-    if (!written || !ftp.GetLastResult().StartsWith("2"))
+    data.Write(upload.content.data(), static_cast<wxUint32>(upload.content.size()));
+    const bool written = !data.Error() && data.LastCount() == upload.content.size();
+    // Closing the data connection ends the file; the server confirms it.
+    data.Close();
+    if (!written)
+        return fail(VFtpOutcome::WriteFailed, "the transfer broke", wxString());
+    if (ftp.ReadReply() != '2')
         return fail(VFtpOutcome::WriteFailed, "the transfer was not confirmed", ftp.GetLastResult());
     return VFtpOutcome::Uploaded;
 }

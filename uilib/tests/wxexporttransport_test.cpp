@@ -113,7 +113,8 @@ TEST_F(WxExportTransport, UploadsTheFileIntoTheFolder)
 {
     FakeFtpServer ftp;
     ftp.SetPassword("s3cr#t");
-    const std::string content = "<?xml version=\"1.0\"?>\n<incident/>\n\x01\xff";
+    // More than one socket buffer, with bytes a text mode would change.
+    const std::string content = "<?xml version=\"1.0\"?>\n<incident/>\r\n\x01\xff" + std::string(300000, 'z');
     const VFtpUpload upload{"127.0.0.1", ftp.Port(), "car", "s3cr#t", "/in", "1-2 3KM 4M.xml", content};
 
     EXPECT_EQ(transport_.Upload(upload), VFtpOutcome::Uploaded) << transport_.LastError();
