@@ -67,11 +67,6 @@ std::wstring Key(int32_t code)
 
 #define V_THROW_BAD_CODE(code) V_THROW(L"Некорректный код параметра", L"(" + std::to_wstring(code) + L")")
 
-std::shared_ptr<const VDetectOptions> DetectOptions()
-{
-    return VSingleton<VDetectOptions>::Snapshot();
-}
-
 }  // namespace
 
 VDataSet::VDataSet()
@@ -266,7 +261,7 @@ VPlanOffset& VDataSet::GetPlanOffset(int32_t code)
 VZazorList& VDataSet::GetZazorList(int32_t code)
 {
     if (code == JOINTS_LEFT || code == JOINTS_RIGHT)
-        code = ::GetZazorSourceCode(code == JOINTS_LEFT ? -1 : 1, *DetectOptions());
+        code = ::GetZazorSourceCode(code == JOINTS_LEFT ? -1 : 1, *detectOptions_);
     const auto found = zazorLists_.find(code);
     if (found == zazorLists_.end())
         ThrowWrongKind(code, L"VZazorList");
@@ -399,17 +394,24 @@ double VDataSet::GetStartLongitude() const
     return description_.GetFloat(VDescriptionField::StartLongitudeFloat);
 }
 
+void VDataSet::SetDetectOptions(std::shared_ptr<const VDetectOptions> options)
+{
+    if (!options)
+        V_THROW(L"Null pointer", L"");
+    detectOptions_ = std::move(options);
+}
+
 std::wstring VDataSet::GetVendor() const
 {
     const std::wstring& vendor = headerAddon_.GetVpsVendor();
     if (!vendor.empty())
         return vendor;
-    return DetectOptions()->GetOption(L"VPS_VENDOR").GetValue();
+    return detectOptions_->GetOption(L"VPS_VENDOR").GetValue();
 }
 
 int32_t VDataSet::GetWidthSourceCode() const
 {
-    const VOption& source = DetectOptions()->GetOptionByHash(HashName(L"WIDTH_SOURCE"));
+    const VOption& source = detectOptions_->GetOptionByHash(HashName(L"WIDTH_SOURCE"));
     if (source.IsValue(L"ППР"))
         return PPR_WIDTH;
     if (source.IsValue(L"спереди"))

@@ -68,6 +68,7 @@ public:
     static constexpr uint32_t OpenedForWriting = 2;
     static constexpr uint32_t Created = 3;
 
+    // The option sets' defaults until SetDetectOptions gives the ride's own.
     VDataSet();
     ~VDataSet() override;
     VDataSet(const VDataSet&) = delete;
@@ -149,6 +150,13 @@ public:
     VPoint GetPoint(int32_t code, uint64_t index);
     double GetStartLongitude() const;
     // The add-on's maker of the car, else the option VPS_VENDOR.
+    // The decoding options the data set answers by (the gap source, the
+    // width source, the vendor): the ride's snapshot, from its context when
+    // the ride records, or the one the office opened the file with. Null
+    // throws "Null pointer".
+    void SetDetectOptions(std::shared_ptr<const VDetectOptions> options);
+    const VDetectOptions& GetDetectOptions() const { return *detectOptions_; }
+
     std::wstring GetVendor() const;
     const std::wstring& GetCarNumber() const { return headerAddon_.Get(headerAddon_.VPS); }
     const std::wstring& GetEkasuiCarCode() const { return headerAddon_.GetVpsEkasui(); }
@@ -213,6 +221,7 @@ private:
     VDataSetDescription description_;
     int32_t movementDirection_ = 0;
     VHeaderAddon headerAddon_;
+    std::shared_ptr<const VDetectOptions> detectOptions_ = std::make_shared<const VDetectOptions>();
 
     // Float parameters: the generic ones shared by code, the members of a
     // class of their own, the per-category ones; floats_ finds any of them by code.

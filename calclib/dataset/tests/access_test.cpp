@@ -78,8 +78,9 @@ TEST_F(Access, WidthSourceByOptionThenByMovement)
         {L"авто", 0, WIDTH},      {L"иное", -1, WIDTH_FRONT},
     };
     for (const auto& c : cases) {
-        testing_support::SetOptionValue(VSingleton<VDetectOptions>::Instance(), L"WIDTH_SOURCE", c.source);
-        VSingleton<VDetectOptions>::SetInitialized();
+        auto options = std::make_shared<VDetectOptions>();
+        testing_support::SetOptionValue(*options, L"WIDTH_SOURCE", c.source);
+        ds_.SetDetectOptions(options);
         ds_.SetMovementDirection(c.direction);
         EXPECT_EQ(ds_.GetWidthSourceCode(), c.code) << c.source << " " << c.direction;
     }
@@ -224,7 +225,11 @@ TEST_F(Access, PointsCarryTheFrameData)
 
 TEST_F(Access, VendorFromTheAddonElseTheOption)
 {
-    SetDetectOption(L"VPS_VENDOR", L"ОРБЕЛИСК");
+    auto options = std::make_shared<VDetectOptions>();
+    testing_support::SetOptionValue(*options, L"VPS_VENDOR", L"ОРБЕЛИСК");
+    ds_.SetDetectOptions(options);
+    // The data set answers by the options it was given, not the program's.
+    SetDetectOption(L"VPS_VENDOR", L"Другой");
     EXPECT_EQ(ds_.GetVendor(), L"ОРБЕЛИСК");
     ds_.GetHeaderAddon().SetVpsVendor(L"Завод");
     EXPECT_EQ(ds_.GetVendor(), L"Завод");

@@ -122,14 +122,18 @@ TEST_F(Getters, GapListsFollowTheSourceOption)
                  {L"ППР", PPR_ZAZOR_LEFT, PPR_ZAZOR_RIGHT},
                  {L"Орбелиск", RA_ZAZOR_LEFT, RA_ZAZOR_RIGHT}};
     for (const Case& c : cases) {
-        testing_support::SetDetectOption(L"ZAZOR_SOURCE", c.source);
+        auto options = std::make_shared<VDetectOptions>();
+        testing_support::SetOptionValue(*options, L"ZAZOR_SOURCE", c.source);
+        ds_.SetDetectOptions(options);
         EXPECT_EQ(&ds_.GetZazorList(JOINTS_LEFT), &ds_.GetZazorList(c.left)) << c.source;
         EXPECT_EQ(&ds_.GetZazorList(JOINTS_RIGHT), &ds_.GetZazorList(c.right)) << c.source;
         EXPECT_EQ(&ds_.GetLeftZazorList(), &ds_.GetZazorList(c.left)) << c.source;
         EXPECT_EQ(&ds_.GetRightZazorList(), &ds_.GetZazorList(c.right)) << c.source;
     }
-    testing_support::SetOptionValue(VSingleton<VDetectOptions>::Instance(), L"ZAZOR_SOURCE", L"другой");
-    VSingleton<VDetectOptions>::Publish();
+    auto other = std::make_shared<VDetectOptions>();
+    testing_support::SetOptionValue(*other, L"ZAZOR_SOURCE", L"другой");
+    ds_.SetDetectOptions(other);
+    EXPECT_EQ(Catch([&] { ds_.SetDetectOptions(nullptr); }).message, L"Null pointer");
     const Thrown t = Catch([&] { ds_.GetRightZazorList(); });
     EXPECT_EQ(t.message, L"Параметр  не может быть возвращен как VZazorList");
 }
