@@ -1,7 +1,5 @@
 #include "baselib/filename.h"
 
-#include <boost/format.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +7,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 #include "baselib/vtime.h"
 #include "platform/filestat.h"
 #include "platform/process.h"
@@ -259,17 +258,15 @@ std::wstring ToBase36(std::uint64_t value)
 std::wstring MakeTimeStampedFileName(const std::wstring& prefix, const std::wstring& extension)
 {
     const VTime now;
-    return (boost::wformat(L"%s[%04d%02d%02d.%02d%02d%02d.%d].%s") % prefix % now.year % now.month % now.day %
-            now.hour % now.minute % now.second % platform::ProcessId() % extension)
-        .str();
+    return FormatText(L"%s[%04d%02d%02d.%02d%02d%02d.%d].%s", {prefix, now.year, now.month, now.day, now.hour,
+                                                               now.minute, now.second, platform::ProcessId(), extension});
 }
 
 std::wstring MakeDatedName(const std::wstring& a, const std::wstring& b)
 {
     const VTime now;
-    std::wstring name = (boost::wformat(L"%04i.%02i.%02i %02i.%02i.%02i %s-%s") % now.year % now.month % now.day %
-                         now.hour % now.minute % now.second % a % b)
-                            .str();
+    std::wstring name = FormatText(L"%04i.%02i.%02i %02i.%02i.%02i %s-%s",
+                                   {now.year, now.month, now.day, now.hour, now.minute, now.second, a, b});
     MakeValidFileName(name);
     return name;
 }

@@ -1,10 +1,9 @@
 #include "baselib/vtime.h"
 
-#include <boost/format.hpp>
-
 #include <cmath>
 
 #include "baselib/encoding.h"
+#include "baselib/textformat.h"
 
 namespace {
 
@@ -33,31 +32,19 @@ bool FillLocal(time64_t seconds, VTime& out)
     return true;
 }
 
-template <class Fmt>
-Fmt& Feed(Fmt& f)
-{
-    return f;
-}
-
-template <class Fmt, class T, class... Rest>
-Fmt& Feed(Fmt& f, T v, Rest... rest)
-{
-    f % static_cast<int>(v);
-    return Feed(f, rest...);
-}
-
-template <class... Fields>
-std::string Narrow(const char* shape, Fields... fields)
-{
-    boost::format f(shape);
-    return Feed(f, fields...).str();
-}
-
+// The time fields are small numbers, each printed as an int.
 template <class... Fields>
 std::wstring Wide(const wchar_t* shape, Fields... fields)
 {
-    boost::wformat f(shape);
-    return Feed(f, fields...).str();
+    return FormatText(shape, {static_cast<int>(fields)...});
+}
+
+// The same forms in narrow text: digits and ASCII separators only.
+template <class... Fields>
+std::string Narrow(const wchar_t* shape, Fields... fields)
+{
+    const std::wstring wide = Wide(shape, fields...);
+    return std::string(wide.begin(), wide.end());
 }
 
 }  // namespace
@@ -187,27 +174,27 @@ bool VTime::DiffersToMinute(const VTime& o) const
 
 double WeekTimeDiff(double a, double b) { return a <= b ? b - a : b - a + 604800.0; }
 
-std::string FormatDateIso(const VTime& t) { return Narrow("%04i-%02i-%02i", t.year, t.month, t.day); }
+std::string FormatDateIso(const VTime& t) { return Narrow(L"%04i-%02i-%02i", t.year, t.month, t.day); }
 
 std::wstring FormatDateIsoW(const VTime& t) { return Wide(L"%04i-%02i-%02i", t.year, t.month, t.day); }
 
 std::wstring FormatDateRuW(const VTime& t)
 {
-    return StringToWString(Narrow("%02i.%02i.%04i", t.day, t.month, t.year));
+    return StringToWString(Narrow(L"%02i.%02i.%04i", t.day, t.month, t.year));
 }
 
-std::string FormatMonthYear(const VTime& t) { return Narrow("%02i-%04i", t.month, t.year); }
+std::string FormatMonthYear(const VTime& t) { return Narrow(L"%02i-%04i", t.month, t.year); }
 
 std::wstring FormatTimeOfDayW(const VTime& t) { return Wide(L"%02i:%02i:%02i", t.hour, t.minute, t.second); }
 
 std::string FormatTimeIso(const VTime& t, int mode)
 {
     if (mode == 1)
-        return Narrow("%04i-%02i-%02i %02i:%02i", t.year, t.month, t.day, t.hour, t.minute);
+        return Narrow(L"%04i-%02i-%02i %02i:%02i", t.year, t.month, t.day, t.hour, t.minute);
     if (mode == 3)
-        return Narrow("%04i-%02i-%02i %02i:%02i:%02i.%03i", t.year, t.month, t.day, t.hour, t.minute, t.second,
+        return Narrow(L"%04i-%02i-%02i %02i:%02i:%02i.%03i", t.year, t.month, t.day, t.hour, t.minute, t.second,
                       t.millisecond);
-    return Narrow("%04i-%02i-%02i %02i:%02i:%02i", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return Narrow(L"%04i-%02i-%02i %02i:%02i:%02i", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::wstring FormatTimeIsoW(const VTime& t, int mode)
@@ -223,11 +210,11 @@ std::wstring FormatTimeIsoW(const VTime& t, int mode)
 std::string FormatTimeRu(const VTime& t, int mode)
 {
     if (mode == 1)
-        return Narrow("%02i.%02i.%04i %02i:%02i", t.day, t.month, t.year, t.hour, t.minute);
+        return Narrow(L"%02i.%02i.%04i %02i:%02i", t.day, t.month, t.year, t.hour, t.minute);
     if (mode == 3)
-        return Narrow("%02i.%02i.%04i %02i:%02i:%02i:%03i", t.day, t.month, t.year, t.hour, t.minute, t.second,
+        return Narrow(L"%02i.%02i.%04i %02i:%02i:%02i:%03i", t.day, t.month, t.year, t.hour, t.minute, t.second,
                       t.millisecond);
-    return Narrow("%02i.%02i.%04i %02i:%02i:%02i", t.day, t.month, t.year, t.hour, t.minute, t.second);
+    return Narrow(L"%02i.%02i.%04i %02i:%02i:%02i", t.day, t.month, t.year, t.hour, t.minute, t.second);
 }
 
 std::wstring FormatTimeRuW(const VTime& t, int mode) { return StringToWString(FormatTimeRu(t, mode)); }
@@ -235,8 +222,8 @@ std::wstring FormatTimeRuW(const VTime& t, int mode) { return StringToWString(Fo
 std::wstring FormatDuration(std::int64_t s)
 {
     if (s < 100)
-        return (boost::wformat(L"%d сек") % s).str();
+        return FormatText(L"%d сек", {s});
     if (s < 6000)
-        return (boost::wformat(L"%d мин %d сек") % (s / 60) % (s % 60)).str();
-    return (boost::wformat(L"%d ч %d мин %d сек") % (s / 3600) % ((s % 3600) / 60) % (s % 60)).str();
+        return FormatText(L"%d мин %d сек", {s / 60, s % 60});
+    return FormatText(L"%d ч %d мин %d сек", {s / 3600, (s % 3600) / 60, s % 60});
 }
