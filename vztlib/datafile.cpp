@@ -4,9 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include <boost/format.hpp>
-
 #include "baselib/exception.h"
+#include "baselib/textformat.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datalog.h"
@@ -51,9 +50,8 @@ public:
         uint64_t end = std::min(fileSize_, std::max(offset + length, offset + kScanWindow));
         view_ = static_cast<const unsigned char*>(file_.MapView(start, end - start));
         if (!view_) {
-            WriteDataLog(1, (boost::wformat(L"VBaseDataFile::InitBlockList(): Не удалось спроецировать память размером %1% байт по смещению %2%") %
-                             (end - start) % start)
-                                .str());
+            WriteDataLog(1, FormatText(L"VBaseDataFile::InitBlockList(): Не удалось спроецировать память размером %1% байт по смещению %2%",
+                                       {end - start, start}));
             return nullptr;
         }
         start_ = start;
@@ -334,9 +332,8 @@ bool VBaseDataFile::InitBlockList()
         uint32_t recordCount = entry.GetRecordCount();
         if (recordSize != 0 && recordCount != 0 && dataSize != static_cast<uint32_t>(recordSize * recordCount)) {
             WriteDataLog(1, L"Некорректные данные заголовка блока данных для типа данных " + std::to_wstring(entry.GetTypeCode()));
-            WriteDataLog(1, (boost::wformat(L"Размер данных %1% != размер записи %2% * число записей %3%") % dataSize % recordSize %
-                             recordCount)
-                                .str());
+            WriteDataLog(1, FormatText(L"Размер данных %1% != размер записи %2% * число записей %3%",
+                                       {dataSize, recordSize, recordCount}));
         }
         blocks_.push_back(entry);
     };
@@ -537,9 +534,8 @@ void VBaseDataFile::MendAfterCrash()
 {
     const uint64_t size = file_.GetSize();
     if (wholeEnd_ < size) {
-        WriteDataLog(1, (boost::wformat(L"Файл данных %1%: отрезан неполный блок в конце файла, %2% байт по смещению %3%") %
-                         file_.GetPath() % (size - wholeEnd_) % wholeEnd_)
-                            .str());
+        WriteDataLog(1, FormatText(L"Файл данных %1%: отрезан неполный блок в конце файла, %2% байт по смещению %3%",
+                                   {file_.GetPath(), size - wholeEnd_, wholeEnd_}));
         // The synced length goes down to the cut first (see DeleteBlock).
         if ((syncedEnd_ > wholeEnd_ && (!RecordSyncedEnd(wholeEnd_) || !SyncNow(false))) || !file_.SetSize(wholeEnd_))
             V_THROW(L"Не удалось прочитать блоки данных", file_.GetPath());
@@ -573,9 +569,8 @@ bool VBaseDataFile::MarkStale()
         }
         if (file_.Write(h.offset + block_header::TypeCode, deleted, sizeof(deleted))) {
             marksUnsynced_ = true;
-            WriteDataLog(2, (boost::wformat(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%") %
-                             file_.GetPath() % h.offset)
-                                .str());
+            WriteDataLog(2, FormatText(L"Файл данных %1%: завершена прерванная замена блока по смещению %2%",
+                                       {file_.GetPath(), h.offset}));
             h.stale = false;
         } else {
             all = false;

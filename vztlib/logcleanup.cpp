@@ -1,13 +1,12 @@
 #include "vztlib/logcleanup.h"
 
-#include <boost/format.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "baselib/encoding.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 #include "baselib/vtime.h"
 #include "vztlib/folderlist.h"
 
@@ -30,8 +29,7 @@ fs::file_time_type LastWrite(const std::string& native)
 
 std::wstring ArchiveStamp(const VTime& t)
 {
-    return (boost::wformat(L".%04d%02d%02d_%02d%02d%02d") % t.year % t.month % t.day % t.hour % t.minute % t.second)
-        .str();
+    return FormatText(L".%04d%02d%02d_%02d%02d%02d", {t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 std::wstring NameOf(const VFileName& name) { return name.GetPath().substr(name.GetFolder().size()); }
