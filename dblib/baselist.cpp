@@ -1,6 +1,5 @@
 #include "dblib/baselist.h"
 
-#include <boost/format.hpp>
 #include <cctype>
 #include <climits>
 #include <cwctype>
@@ -9,6 +8,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 #include "dblib/dblog.h"
 
 using dblib_detail::Log;
@@ -88,8 +88,7 @@ VBaseListEntry::VBaseListEntry(const std::wstring& line) : backupDays(7), checkD
         return;
     const std::vector<std::wstring> fields = SplitFields(line);
     if (fields.size() < 4 || fields.size() > 6)
-        throw MakeRuntimeError((boost::format(WStringToString(L"Ошибка разбора строки: %1%")) % WStringToString(line)).str(),
-                               __FILE__, __LINE__);
+        throw MakeRuntimeError(WStringToString(L"Ошибка разбора строки: " + line), __FILE__, __LINE__);
     name = fields[0];
     server = fields[1];
     database = fields[2];
@@ -102,7 +101,7 @@ VBaseListEntry::VBaseListEntry(const std::wstring& line) : backupDays(7), checkD
 
 std::wstring VBaseListEntry::ToString() const
 {
-    return (boost::wformat(L"%s;%s;%s;%s;%i;%i") % name % server % database % ridesFolder % backupDays % checkDays).str();
+    return FormatText(L"%s;%s;%s;%s;%i;%i", {name, server, database, ridesFolder, backupDays, checkDays});
 }
 
 std::wstring VBaseListEntry::GetConnectionString() const
@@ -233,7 +232,7 @@ VBaseListFile::VBaseListFile(std::wstring path) : path_(std::move(path))
             // Skipped as a setting; kept as a plain line, its bytes as they
             // were read, so that saving the file neither drops it nor makes
             // a setting of it ('?' for the undefined bytes shows it here).
-            Log(kError, (boost::wformat(L"Строка %1% файла %2% не читается и пропущена") % number % path_).str());
+            Log(kError, FormatText(L"Строка %1% файла %2% не читается и пропущена", {number, path_}));
             for (char c : raw) {
                 try {
                     line += Cp1251ToWString(std::string(1, c));

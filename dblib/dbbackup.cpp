@@ -2,11 +2,10 @@
 
 #include <filesystem>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/progress.h"
+#include "baselib/textformat.h"
 #include "dblib/dbfunc.h"
 #include "dblib/ibservice.h"
 #include "dblib/maintenanceprompter.h"
@@ -66,7 +65,7 @@ bool IsLocalCheckHost(const std::string& host)
 std::wstring MakeBackupFileName(const std::string& databasePath, int schemaVersion, const VTime& date)
 {
     const std::wstring name = StringToWString(std::filesystem::path(databasePath).stem().string());
-    return (boost::wformat(L"%s[%d_%s].fbk") % name % schemaVersion % FormatDateIsoW(date)).str();
+    return FormatText(L"%s[%d_%s].fbk", {name, schemaVersion, FormatDateIsoW(date)});
 }
 
 bool RunDatabaseBackup(VMaintenancePrompter& prompter, VIBDatabase& db, const std::wstring& folder, const VTime& today)

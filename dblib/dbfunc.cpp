@@ -1,7 +1,5 @@
 #include "dblib/dbfunc.h"
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "dblib/baselist.h"

@@ -2,13 +2,12 @@
 
 #include <fstream>
 
-#include <boost/format.hpp>
-
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/iniconfig.h"
 #include "baselib/progress.h"
+#include "baselib/textformat.h"
 #include "dblib/dbbackup.h"
 #include "dblib/dblog.h"
 #include "dblib/ibdatabase.h"
@@ -112,8 +111,8 @@ bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& pr
     if (request.backupBeforeUpdate && !BackUpBeforeUpdate(request, prompter))
         return false;
 
-    const std::unique_ptr<VProgressInterface> progress = prompter.CreateProgress(
-        1, (boost::wformat(L"Обновление базы %1% -> %2%") % from % kRequiredSchemaVersion).str(), false);
+    const std::unique_ptr<VProgressInterface> progress =
+        prompter.CreateProgress(1, FormatText(L"Обновление базы %1% -> %2%", {from, kRequiredSchemaVersion}), false);
     progress->SetRange(0, kRequiredSchemaVersion - from);
     progress->SetPosition(0, 0);
 
@@ -121,7 +120,7 @@ bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& pr
     for (int version = from + 1; version <= kRequiredSchemaVersion; ++version) {
         VIBTransaction tr;
         db.StartTransaction(tr);
-        const std::wstring path = VFileName(sqlFolder, (boost::wformat(L"alter_%1%.sql") % version).str()).GetPath();
+        const std::wstring path = VFileName(sqlFolder, FormatText(L"alter_%1%.sql", {version})).GetPath();
         const std::wstring step = L"Обновление до версии " + std::to_wstring(version);
         progress->SetText(0, step);
         Log(kInfo, step);
@@ -137,9 +136,8 @@ bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& pr
             const int reached = ReadVersionIn(db, tr);
             if (reached != version)
                 throw MakeRuntimeError(
-                    WStringToString((boost::wformat(L"Сценарий не установил версию БД %1% (версия после него: %2%).") %
-                                     version % reached)
-                                        .str()),
+                    WStringToString(FormatText(L"Сценарий не установил версию БД %1% (версия после него: %2%).",
+                                               {version, reached})),
                     __FILE__, __LINE__);
             db.CommitTransaction(tr);
         } catch (const std::exception& e) {
@@ -155,8 +153,7 @@ bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& pr
     }
     if (request.checkPassed)
         RecordDatabaseCheck(prompter, db);
-    Log(kInfo, (boost::wformat(L"Структура БД успешно обновлена с версии %1% до версии %2%.") % from %
-                kRequiredSchemaVersion)
-                   .str());
+    Log(kInfo,
+        FormatText(L"Структура БД успешно обновлена с версии %1% до версии %2%.", {from, kRequiredSchemaVersion}));
     return true;
 }

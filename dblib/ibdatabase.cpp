@@ -1,12 +1,12 @@
 #include "dblib/ibdatabase.h"
 
-#include <boost/format.hpp>
 #include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/textformat.h"
 #include "dblib/constraints.h"
 #include "dblib/dblog.h"
 #include "dblib/dbtext.h"
@@ -178,10 +178,9 @@ void VIBDatabase::Attach(bool quiet)
     }
     if (!quiet) {
         try {
-            const std::wstring line = (boost::wformat(L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%") %
-                                       ToWide(connection) % GetCharacterSet() % GetFirebirdServerVersion(host_) %
-                                       GetSchemaVersion(*this))
-                                          .str();
+            const std::wstring line = FormatText(
+                L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%",
+                {ToWide(connection), GetCharacterSet(), GetFirebirdServerVersion(host_), GetSchemaVersion(*this)});
             Log(kInfo, line);
         } catch (...) {
             ForceDisconnect();

@@ -2,8 +2,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "dblib/ibdatabase.h"
@@ -152,12 +150,10 @@ void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* pat
         throw MakeNullPointerError(__FILE__, __LINE__);
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw MakeRuntimeError(
-            (boost::format(CWStringToString(L"Не удалось открыть файл (%1%)")) % path).str(), __FILE__, __LINE__);
+        throw MakeRuntimeError(CWStringToString(L"Не удалось открыть файл (") + path + ")", __FILE__, __LINE__);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!IsUtf8Text(bytes))
-        throw MakeRuntimeError(
-            (boost::format(CWStringToString(L"Требуется файл SQL в UTF-8 (%1%)")) % path).str(), __FILE__, __LINE__);
+        throw MakeRuntimeError(CWStringToString(L"Требуется файл SQL в UTF-8 (") + path + ")", __FILE__, __LINE__);
     RemoveUtf8Bom(bytes);
     ExecuteScript(transaction, TextToWString(bytes), stopOnError);
 }

@@ -1,11 +1,10 @@
 #include <chrono>
 #include <thread>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/progress.h"
+#include "baselib/textformat.h"
 #include "dblib/dblog.h"
 #include "dblib/dbtext.h"
 #include "dblib/ibblocks.h"
@@ -54,7 +53,7 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, OnLine
             return;
         const size_t length = static_cast<unsigned short>(isc_vax_integer(reply + 1, 2));
         if (length + 3 >= sizeof(reply)) {
-            Log(kDebug, (boost::wformat(L"Ошибка ... <%d>\n") % static_cast<int>(reply[0])).str());
+            Log(kDebug, FormatText(L"Ошибка ... <%d>\n", {static_cast<int>(reply[0])}));
             return;
         }
         if (length != 0) {
@@ -71,14 +70,14 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, OnLine
             const char next = reply[3 + length];
             if (next == isc_info_end || next == isc_info_truncated)
                 continue;
-            Log(kDebug, (boost::wformat(L"Ошибка ... <%d>\n") % static_cast<int>(next)).str());
+            Log(kDebug, FormatText(L"Ошибка ... <%d>\n", {static_cast<int>(next)}));
             return;
         }
         const char next = reply[3];
         if (next == isc_info_end)
             Log(kDebug, L"Завершение операции");
         else
-            Log(kDebug, (boost::wformat(L"Ошибка ... <%d>") % static_cast<int>(next)).str());
+            Log(kDebug, FormatText(L"Ошибка ... <%d>", {static_cast<int>(next)}));
         return;
     }
 }

@@ -1,4 +1,3 @@
-#include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
 #include <cmath>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/textformat.h"
 #include "dblib/dbtext.h"
 #include "dblib/ibclient.h"
 #include "dblib/ibvalue.h"
@@ -232,13 +232,13 @@ int64_t VIBValue::GetInteger() const
     case SQL_DOUBLE: {
         const double v = ReadAs<double>(data_);
         if (!(std::fabs(v) < 9.2e18))
-            ThrowUnsupported((boost::wformat(L"[%d]") % type_).str());
+            ThrowUnsupported(FormatText(L"[%d]", {type_}));
         return static_cast<int64_t>(v);
     }
     case SQL_FLOAT: {
         const float v = ReadAs<float>(data_);
         if (!(std::fabs(v) < 9.2e18f))
-            ThrowUnsupported((boost::wformat(L"[%d]") % type_).str());
+            ThrowUnsupported(FormatText(L"[%d]", {type_}));
         return static_cast<int64_t>(v);
     }
     case SQL_LONG:
@@ -248,7 +248,7 @@ int64_t VIBValue::GetInteger() const
     case SQL_INT64:
         return ReadAs<int64_t>(data_);
     default:
-        ThrowUnsupported((boost::wformat(L"[%d]") % type_).str());
+        ThrowUnsupported(FormatText(L"[%d]", {type_}));
     }
 }
 
@@ -300,7 +300,7 @@ std::wstring VIBValue::GetString(const std::locale& locale) const
     case SQL_TYPE_DATE:
         return FormatTime(GetDateTime(), L"%x", locale);
     case SQL_BLOB:
-        return (boost::wformat(L"BLOB(id=%1%)") % ReadAs<int64_t>(data_)).str();
+        return FormatText(L"BLOB(id=%1%)", {ReadAs<int64_t>(data_)});
     case SQL_ARRAY:
         return L"SQL_ARRAY";
     case SQL_QUAD:
@@ -498,9 +498,8 @@ void VIBDatabase::BindParameters(VIBHandle* statement, VIBTransaction& transacti
         V_THROW(L"Не удалось выполнить запрос.", GetErrorTextW());
     const size_t count = parameters.Size();
     if (static_cast<size_t>(input->sqld) != count)
-        V_THROW(L"Не удалось выполнить запрос.", (boost::wformat(L"Параметров в запросе: %1%, передано значений: %2%") %
-                                                   input->sqld % count)
-                                                      .str());
+        V_THROW(L"Не удалось выполнить запрос.",
+                FormatText(L"Параметров в запросе: %1%, передано значений: %2%", {input->sqld, count}));
     buffers.assign(count, {});
     indicators.assign(count, 0);
     const short textCharset = generation_ == 3 ? kWin1251 : 0;

@@ -1,8 +1,8 @@
 #include "dblib/querystat.h"
 
-#include <boost/format.hpp>
 #include <sstream>
 
+#include "baselib/textformat.h"
 #include "dblib/dblog.h"
 
 namespace {
@@ -39,10 +39,10 @@ void VQueryStatistics::Print()
     }
     using dblib_detail::Log;
     Log(kDebugLevel, L"Статистика времени выполнения запросов:");
-    Log(kDebugLevel, (boost::wformat(L"%1% запросов с наибольшим временем выполнения:") % entries.size()).str());
+    Log(kDebugLevel, FormatText(L"%1% запросов с наибольшим временем выполнения:", {entries.size()}));
     for (const auto& e : entries)
-        Log(kDebugLevel, (boost::wformat(L"[%0.3f sec.] %s") % e.first % e.second).str());
-    Log(kDebugLevel, (boost::wformat(L"Суммарное время выполнения запросов: %0.3f sec.") % total).str());
+        Log(kDebugLevel, FormatText(L"[%0.3f sec.] %s", {e.first, e.second}));
+    Log(kDebugLevel, FormatText(L"Суммарное время выполнения запросов: %0.3f sec.", {total}));
 }
 
 double VQueryStatistics::GetTotal() const
@@ -65,7 +65,7 @@ std::vector<std::pair<double, std::wstring>> VQueryStatistics::GetSlowest() cons
 
 void PrintQueryStatistics() { VQueryStatistics::Instance().Print(); }
 
-std::wstring FormatQuerySeconds(double seconds) { return (boost::wformat(L"[%0.3f sec.]") % seconds).str(); }
+std::wstring FormatQuerySeconds(double seconds) { return FormatText(L"[%0.3f sec.]", {seconds}); }
 
 VQueryTimer::VQueryTimer(std::wstring text, uint32_t transactionHandle)
     : text_(std::move(text)), start_(std::chrono::steady_clock::now())

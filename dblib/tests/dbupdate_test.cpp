@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include <boost/format.hpp>
+#include <string>
 
 #include "baselib/encoding.h"
 #include "dblib/dbupdate.h"
@@ -37,10 +36,7 @@ protected:
         Exec(L"insert into srv_version (version) values (?)", p);
     }
 
-    std::string ScriptPath(int version) const
-    {
-        return dir_.file((boost::format("sql/alter_%1%.sql") % version).str());
-    }
+    std::string ScriptPath(int version) const { return dir_.file("sql/alter_" + std::to_string(version) + ".sql"); }
     void WriteScript(int version, const std::string& text) const
     {
         testing_support::WriteBytes(ScriptPath(version), text);
@@ -48,10 +44,9 @@ protected:
     // A sound script: a table of its own, then its version.
     void WriteGoodScript(int version) const
     {
-        WriteScript(version, (boost::format("-- update to %1%\ncreate table t_%1% (x integer);\n"
-                                            "insert into srv_version (version) values (%1%);\n") %
-                              version)
-                                 .str());
+        const std::string v = std::to_string(version);
+        WriteScript(version, "-- update to " + v + "\ncreate table t_" + v + " (x integer);\n" +
+                                 "insert into srv_version (version) values (" + v + ");\n");
     }
     void WriteGoodScripts(int from, int to) const
     {
