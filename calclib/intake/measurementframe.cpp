@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include <boost/format.hpp>
+#include "baselib/textformat.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ const VFrameField* FindFrameField(std::wstring_view name)
 std::optional<VMeasurementFrame> VMeasurementFrame::FromBuffer(const void* data, std::size_t size, std::wstring& error)
 {
     if (data == nullptr || size != kSize) {
-        error = (boost::wformat(L"Кадр измерений отброшен: %1% байт вместо %2%") % (data ? size : 0) % kSize).str();
+        error = FormatText(L"Кадр измерений отброшен: %1% байт вместо %2%", {data ? size : 0, kSize});
         return std::nullopt;
     }
     VMeasurementFrame frame;

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <stdexcept>
 
-#include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 
 VOption::VOption(uint32_t kind, std::wstring name, std::wstring value, std::wstring group, std::wstring description)
     : kind_(kind),
@@ -87,8 +87,8 @@ void VOption::ValueChanged()
 void VOption::ThrowBadNumber() const
 {
     throw MakeRuntimeError(
-        WStringToUtf8((boost::wformat(L"Некорректное значение %1% параметра %2%") % value_ % description_).str()),
-        __FILE__, __LINE__);
+        WStringToUtf8(FormatText(L"Некорректное значение %1% параметра %2%", {value_, description_})), __FILE__,
+        __LINE__);
 }
 
 float VOption::GetFloat() const

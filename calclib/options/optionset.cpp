@@ -6,12 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
 
@@ -58,7 +57,7 @@ VOptionSet::~VOptionSet()
     } catch (const std::exception& e) {
         VLogStream(VLOG_ERROR) << Utf8ToWString(e.what());
     } catch (...) {
-        VLogStream(VLOG_ERROR) << (boost::wformat(L"Не удалось записать файл конфигурации %1%") % path_).str();
+        VLogStream(VLOG_ERROR) << FormatText(L"Не удалось записать файл конфигурации %1%", {path_});
     }
 }
 
@@ -142,9 +141,8 @@ const VOption& VOptionSet::GetOption(const std::wstring& name) const
 {
     const size_t position = FindPosition(HashName(name));
     if (position >= options_.size())
-        throw MakeRuntimeError(
-            WStringToUtf8((boost::wformat(L"Переменная %1% отсутствует в списке.") % name).str()), __FILE__,
-            __LINE__);
+        throw MakeRuntimeError(WStringToUtf8(FormatText(L"Переменная %1% отсутствует в списке.", {name})), __FILE__,
+                               __LINE__);
     return options_[position];
 }
 
@@ -197,8 +195,8 @@ void VOptionSet::ReadText(std::string bytes, const std::wstring& source)
             line.pop_back();
         ++number;
         if (!ApplyLine(line))
-            VLogStream(VLOG_WARN)
-                << (boost::wformat(L"Не удалось разобрать строку %1% файла конфигурации %2%") % number % source).str();
+            VLogStream(VLOG_WARN) << FormatText(L"Не удалось разобрать строку %1% файла конфигурации %2%",
+                                                {number, source});
         pos = end + 1;
     }
 }
@@ -231,7 +229,7 @@ void VOptionSet::ReadFrom(const std::wstring& path)
     if (ToNativePath(path, native))
         in.open(native, std::ios::binary);
     if (!in.is_open()) {
-        VLogStream(VLOG_DEBUG) << (boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % path).str();
+        VLogStream(VLOG_DEBUG) << FormatText(L"Не удалось открыть файл конфигурации %1%.", {path});
         return;
     }
     try {
@@ -262,9 +260,8 @@ void VOptionSet::SaveAs(const std::wstring& path) const
     // Written whole beside the file and renamed into place: a failed write
     // leaves the old file as it was.
     if (!WriteTextFile(path, text, VTextFileMode::Replace)) {
-        throw MakeRuntimeError(
-            WStringToUtf8((boost::wformat(L"Не удалось записать файл конфигурации %1%") % path).str()), __FILE__,
-            __LINE__);
+        throw MakeRuntimeError(WStringToUtf8(FormatText(L"Не удалось записать файл конфигурации %1%", {path})),
+                               __FILE__, __LINE__);
     }
 }
 
