@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include <boost/format.hpp>
-
 #include "baselib/log.h"
+#include "baselib/textformat.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/oversteps/stagereports.h"
 
@@ -20,7 +19,7 @@ struct Figures {
 
 void WriteInfo(const wchar_t* pattern, double value)
 {
-    VLog::Instance().Write(VLogRecord((boost::wformat(pattern) % value).str(), VLOG_INFO));
+    VLog::Instance().Write(VLogRecord(FormatText(pattern, {value}), VLOG_INFO));
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 #include <map>
 #include <sstream>
 
-#include <boost/format.hpp>
-
 #include "baselib/log.h"
+#include "baselib/textformat.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
@@ -152,11 +151,10 @@ std::wstring VMVKmData::GetScoreText(int group, const VTrackSituation& situation
             const int curves = GetCurveScore();
             if (options.GetOption(L"SHOW_EXTRA_PENALTY").IsYes()) {
                 const int extra = GetExtraScore();
-                out << (boost::wformat(L"Балл: %1% (Осн: %2% Крив: %3% Доп: %4%)") % (main + curves + extra) % main %
-                        curves % extra)
-                           .str();
+                out << FormatText(L"Балл: %1% (Осн: %2% Крив: %3% Доп: %4%)",
+                                  {main + curves + extra, main, curves, extra});
             } else {
-                out << (boost::wformat(L"Балл: %1% (Осн: %2% Крив: %3%)") % (main + curves) % main % curves).str();
+                out << FormatText(L"Балл: %1% (Осн: %2% Крив: %3%)", {main + curves, main, curves});
             }
         }
         out << L"Кол.ст. - ";

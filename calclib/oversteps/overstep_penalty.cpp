@@ -2,9 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include <boost/format.hpp>
-
 #include "baselib/log.h"
+#include "baselib/textformat.h"
 #include "calclib/norms/detecttables.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/conditionmakers.h"
@@ -110,12 +109,12 @@ bool VBasicOverstep::VerifyPenalty(int& points, int norm, int radius, int wearNo
     std::wstring text = L"Penalty table verification warning: " + GetDebugString() + L" ";
     text += L" Прк " + data_.prkSpeeds.ToShortString() + L" ";
     if (norm != 0)
-        text += (boost::wformat(L"Норма %d ") % norm).str();
+        text += FormatText(L"Норма %d ", {norm});
     if (radius > 0 && radius < 50000)
-        text += (boost::wformat(L"R %d ") % radius).str();
+        text += FormatText(L"R %d ", {radius});
     if (wearNorm != 0)
-        text += (boost::wformat(L"Изн %d ") % wearNorm).str();
-    text += (boost::wformat(L"Балл %d") % given).str();
+        text += FormatText(L"Изн %d ", {wearNorm});
+    text += FormatText(L"Балл %d", {given});
     VLog::Instance().Write(VLogRecord(std::move(text), VLOG_DEBUG));
     return true;
 }
@@ -280,7 +279,7 @@ std::wstring SumOfAmounts(const std::deque<VOverstepPtr>& members)
     int64_t sum = 0;
     for (const VOverstepPtr& m : members)
         sum += m->GetAmount();
-    return (boost::wformat(L"%0.0f") % static_cast<double>(sum)).str();
+    return FormatText(L"%0.0f", {static_cast<double>(sum)});
 }
 
 bool AnyRestricts(const std::deque<VOverstepPtr>& members, uint32_t type)

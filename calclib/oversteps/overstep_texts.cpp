@@ -1,9 +1,7 @@
 #include <locale>
 
-#include <boost/format.hpp>
-
 #include "baselib/mathlib.h"
-
+#include "baselib/textformat.h"
 #include "baselib/vtime.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
@@ -18,13 +16,10 @@ namespace {
 template <class T>
 std::wstring Plain(const T& x)
 {
-    return (boost::wformat(L"%1%") % x).str();
+    return FormatText(L"%1%", {x});
 }
 
-std::wstring WholeMetres(double x)
-{
-    return (boost::wformat(L"%0.0f") % x).str();
-}
+std::wstring WholeMetres(double x) { return FormatText(L"%0.0f", {x}); }
 
 // The comments written one after the other, each with a blank in front,
 // leaving out the rail-temperature marks ("25°C") of the gap detectors.
@@ -81,8 +76,7 @@ std::wstring VBasicOverstep::GetPositionText() const
     if (IsEmpty(VOverstepColumn::Position))
         return std::wstring();
     if (GetKind() == VOverstepKind::VCurveInfoOverstep)
-        return (boost::wformat(L"%1% %2% %3%") % data_.wayCoord.m % GetOverstepShortName(GetType()) % GetCommentText())
-            .str();
+        return FormatText(L"%1% %2% %3%", {data_.wayCoord.m, GetOverstepShortName(GetType()), GetCommentText()});
     return WholeMetres(data_.wayCoord.m);
 }
 
@@ -116,7 +110,7 @@ std::wstring VBasicOverstep::GetValueText() const
         return std::wstring();
     switch (GetValueForm(GetKind())) {
     case VValueForm::TwoDecimals:
-        return (boost::wformat(L"%1$.2f") % GetValue()).str();
+        return FormatText(L"%1$.2f", {GetValue()});
     case VValueForm::Slope:
         return FormatSlope(GetValue() / 100);
     case VValueForm::Default:
@@ -193,23 +187,21 @@ std::wstring VBasicOverstep::GetDebugString() const
     switch (GetKind()) {
     case VOverstepKind::VAccelerationHorizontalOverstep:
     case VOverstepKind::VAccelerationVerticalOverstep:
-        return (boost::wformat(L"%d км %0.0f м %s %s %s %s %s %s %s") % data_.wayCoord.km % data_.wayCoord.m %
-                GetNameText() % GetDegreeText() % GetValueText() % GetLengthText() % GetExtraText() %
-                GetRestrictionText() % GetCommentColumnText())
-            .str();
+        return FormatText(L"%d км %0.0f м %s %s %s %s %s %s %s",
+                          {data_.wayCoord.km, data_.wayCoord.m, GetNameText(), GetDegreeText(), GetValueText(),
+                           GetLengthText(), GetExtraText(), GetRestrictionText(), GetCommentColumnText()});
     case VOverstepKind::VDiffWidthOverstep:
-        return (boost::wformat(L"%s %0.1f %s") % GetNameText() % GetValue() %
-                (RestrictsSpeed() ? SpeedsText(data_.restrictedSpeeds, GetOptions()) : std::wstring()))
-            .str();
+        return FormatText(L"%s %0.1f %s",
+                          {GetNameText(), GetValue(),
+                           RestrictsSpeed() ? SpeedsText(data_.restrictedSpeeds, GetOptions()) : std::wstring()});
     case VOverstepKind::VExtWearOverstep:
-        return (boost::wformat(L"%s / %0.1f") % std::to_wstring(GetFlags()) % GetValue()).str();
+        return FormatText(L"%s / %0.1f", {std::to_wstring(GetFlags()), GetValue()});
     default:
         break;
     }
-    return (boost::wformat(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s") % data_.wayCoord.km % data_.wayCoord.m %
-            GetCoord() % GetNameText() % GetDegreeText() % GetValueText() % GetLengthText() % GetExtraText() %
-            GetRestrictionText() % GetCommentColumnText())
-        .str();
+    return FormatText(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s",
+                      {data_.wayCoord.km, data_.wayCoord.m, GetCoord(), GetNameText(), GetDegreeText(), GetValueText(),
+                       GetLengthText(), GetExtraText(), GetRestrictionText(), GetCommentColumnText()});
 }
 
 std::wstring VBasicOverstep::GetCommentColumnText() const
@@ -252,12 +244,6 @@ std::wstring VBasicOverstep::GetOnSwitchText() const
     return data_.onSwitch ? L"+" : L"-";
 }
 
-std::wstring VPkCorruptOverstep<3>::GetPositionText() const
-{
-    return (boost::wformat(L"ПК%d") % picket_).str();
-}
+std::wstring VPkCorruptOverstep<3>::GetPositionText() const { return FormatText(L"ПК%d", {picket_}); }
 
-std::wstring VWidthZeroOverstep::GetValueText() const
-{
-    return (boost::wformat(L"%1$.2f") % figure_).str();
-}
+std::wstring VWidthZeroOverstep::GetValueText() const { return FormatText(L"%1$.2f", {figure_}); }

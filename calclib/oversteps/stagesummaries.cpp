@@ -5,10 +5,9 @@
 #include <exception>
 #include <string>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/textformat.h"
 
 namespace {
 
@@ -21,10 +20,7 @@ void Write(std::wstring text, int level) noexcept
     }
 }
 
-std::wstring Fixed(const wchar_t* pattern, double value)
-{
-    return (boost::wformat(pattern) % value).str();
-}
+std::wstring Fixed(const wchar_t* pattern, double value) { return FormatText(pattern, {value}); }
 
 }  // namespace
 

@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include <boost/format.hpp>
-
 #include "baselib/exception.h"
+#include "baselib/textformat.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/norms/wearnormtable.h"
 #include "calclib/options/detectoptions.h"
@@ -178,7 +177,7 @@ std::shared_ptr<VWearOverstep> MakeWearOverstep(const VExcess& run, int32_t side
     if (!wear->GetRestrictedSpeeds().IsAnyLess(wear->GetPrkSpeeds()))
         wear->SetCloseToLimit(true);
     if (radius != kStraightRadius)
-        wear->AddComment((boost::wformat(L"R=%0.0f ") % radius).str());
+        wear->AddComment(FormatText(L"R=%0.0f ", {radius}));
     if (wear->IsOnBridgeOrTunnel())
         wear->AddComment(L"м");
     if (wear->IsOnSwitch())
