@@ -45,10 +45,13 @@ void VFormatArg::AppendTo(std::wstring& out, wchar_t conversion, int precision) 
     std::to_chars_result r{};
     switch (kind_) {
     case Kind::Signed:
-        r = std::to_chars(digits, digits + sizeof digits, signed_);
+        if (conversion == L'x')
+            r = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(signed_), 16);
+        else
+            r = std::to_chars(digits, digits + sizeof digits, signed_);
         break;
     case Kind::Unsigned:
-        r = std::to_chars(digits, digits + sizeof digits, unsigned_);
+        r = std::to_chars(digits, digits + sizeof digits, unsigned_, conversion == L'x' ? 16 : 10);
         break;
     case Kind::Real:
         if (conversion == L'f')
@@ -123,7 +126,7 @@ std::wstring FormatText(std::wstring_view format, std::initializer_list<VFormatA
             Fail(format, "a directive without its conversion");
         const wchar_t conversion = format[i++];
         if (conversion != L'd' && conversion != L'i' && conversion != L's' && conversion != L'f' &&
-            conversion != L'g')
+            conversion != L'g' && conversion != L'x')
             Fail(format, "an unknown conversion");
         if (!numbered)
             ++next;

@@ -14,10 +14,12 @@
 //   %%                 a percent sign
 //   %N%                argument N (from 1) in its plain form
 //   %[N$][-][0][W][.P]C  argument N, or the next one in order; C is one of
-//                      d i s f g
+//                      d i s f g x
 //   -: left-aligned in the width W; 0: padded with zeros after the sign.
 // Plain form and conversion, by the argument's kind:
-//   integer: decimal digits, whatever C says;
+//   integer: decimal digits, or lower-case hexadecimal ones for C = x (a
+//            negative value as its 64-bit two's complement: pass the
+//            unsigned type meant);
 //   real:    C = f: fixed with P decimals (6 when no .P is given);
 //            otherwise the shortest of fixed and exponent form with P
 //            significant digits (6 when none), as printf's %g gives;

@@ -31,6 +31,10 @@ TEST(TextFormat, FormsTable)
         {FormatText(L"%1$.2f", {3}), L"3"},
         {FormatText(L"%d", {std::uint16_t{2024}}), L"2024"},
         {FormatText(L"%d", {true}), L"1"},
+        {FormatText(L"0x%x с координатой %0.0f м", {0xdeadbeefu, 12.5}), L"0xdeadbeef с координатой 12 м"},
+        {FormatText(L"%x", {std::uint32_t{0}}), L"0"},
+        {FormatText(L"%x", {255}), L"ff"},
+        {FormatText(L"%x", {1.5}), L"1.5"},
         // Zero-padded widths: padding after the sign, none when the value is wider.
         {FormatText(L"%04d%02d%02d", {2024, 3, 5}), L"20240305"},
         {FormatText(L"%02i.%02i.%04i", {1, 12, 987}), L"01.12.0987"},
@@ -83,7 +87,7 @@ TEST(TextFormat, FormsTable)
 TEST(TextFormat, MismatchesRefused)
 {
     const wchar_t* const bad[] = {
-        L"%d %d", L"%3%", L"%0%", L"%1$d %2$d", L"%", L"%5", L"%.2", L"%x", L"100%",
+        L"%d %d", L"%3%", L"%0%", L"%1$d %2$d", L"%", L"%5", L"%.2", L"%e", L"100%",
     };
     for (const wchar_t* format : bad)
         EXPECT_THROW(FormatText(format, {1}), std::invalid_argument) << format;
