@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include <boost/format.hpp>
-
 #include "baselib/debugoption.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
+#include "baselib/textformat.h"
 #include "calclib/intake/mvparameter.h"
 
 namespace {
@@ -140,9 +139,8 @@ VRichCalculator::~VRichCalculator()
     if (!output_.empty())
         WriteLog(L"VRichCalculator: Необработанные данные на выходе...", VLOG_ERROR);
     try {
-        WriteLog((boost::wformat(L"Статистика числа итераций при пересчете рихтовок: макс. %1%,  мин. %2%, мед. %3%") %
-                  maxPasses_ % minPasses_ % passMedian_.GetEstimate())
-                     .str(),
+        WriteLog(FormatText(L"Статистика числа итераций при пересчете рихтовок: макс. %1%,  мин. %2%, мед. %3%",
+                            {maxPasses_, minPasses_, passMedian_.GetEstimate()}),
                  VLOG_DEBUG);
     } catch (...) {
     }
@@ -261,7 +259,7 @@ void VRichCalculator::Refine()
             }
         }
         if (e >= lastError) {
-            WriteLog((boost::wformat(L"%.10f / %.10f") % e % lastError).str(), VLOG_ERROR);
+            WriteLog(FormatText(L"%.10f / %.10f", {e, lastError}), VLOG_ERROR);
             break;
         }
         lastError = e;

@@ -6,10 +6,9 @@
 #include <limits>
 #include <optional>
 
-#include <boost/format.hpp>
-
 #include "baselib/mathlib.h"
 #include "baselib/exception.h"
+#include "baselib/textformat.h"
 #include "baselib/vtime.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
@@ -640,7 +639,7 @@ std::wstring VPointExtractors::GetWidthSourceText(double x) const
 {
     if (settings_->width != WidthSource::Auto)
         return settings_->widthSourceText;
-    return (boost::wformat(L"%1% (%2%)") % L"авто" % (x > 0 ? L"сзади" : L"спереди")).str();
+    return FormatText(L"%1% (%2%)", {L"авто", x > 0 ? L"сзади" : L"спереди"});
 }
 
 uint32_t VPointExtractors::SelectFrameTime(const VMvParameter& frame) const

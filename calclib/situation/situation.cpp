@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include <boost/format.hpp>
-
 #include "baselib/log.h"
 #include "baselib/messages.h"
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 #include "calclib/geometry/zerolinetraits.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation_internal.h"
@@ -32,9 +31,9 @@ std::wstring MarkerText(const VMarker& m)
     // The identity is written as printf's "%x" writes it: its low 32 bits.
     const auto id = static_cast<uint32_t>(static_cast<uint64_t>(m.id));
     constexpr double kDegrees = 180.0 / 3.141592653589793;
-    auto plain = [&](const wchar_t* format) { return (boost::wformat(format) % id % m.abscoord).str(); };
+    auto plain = [&](const wchar_t* format) { return FormatText(format, {id, m.abscoord}); };
     auto geo = [&](const wchar_t* format) {
-        return (boost::wformat(format) % id % m.abscoord % (m.latitude * kDegrees) % (m.longitude * kDegrees)).str();
+        return FormatText(format, {id, m.abscoord, m.latitude * kDegrees, m.longitude * kDegrees});
     };
     switch (m.type) {
     case 1: return plain(L"км столб 0x%x с координатой %0.0f м");

@@ -2,10 +2,9 @@
 #include <cmath>
 #include <string>
 
-#include <boost/format.hpp>
-
 #include "baselib/debugoption.h"
 #include "baselib/log.h"
+#include "baselib/textformat.h"
 #include "calclib/geometry/zeroline.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/situation/pointextractors.h"
@@ -28,7 +27,7 @@ void Place(std::deque<point_t>& list, const point_t& p, bool ascending)
 std::wstring ShortCoord(const VSituation& s, double x)
 {
     const VWayCoord w = s.GetRealCoord(x);
-    return (boost::wformat(L"%1%:%2%") % w.km % w.m).str();
+    return FormatText(L"%1%:%2%", {w.km, w.m});
 }
 
 // The part of the log lines after their caption.

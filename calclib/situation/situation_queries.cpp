@@ -4,10 +4,9 @@
 #include <iomanip>
 #include <sstream>
 
-#include <boost/format.hpp>
-
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
+#include "baselib/textformat.h"
 #include "calclib/geometry/zeroline.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
@@ -295,7 +294,7 @@ std::wstring VSituation::GetAprinfoVersionText() const
     if (!version.empty())
         return version;
     const VTime& t = d->aprinfo.dateComp;
-    return (boost::wformat(L"%02i.%02i.%04i") % t.day % t.month % t.year).str();
+    return FormatText(L"%02i.%02i.%04i", {t.day, t.month, t.year});
 }
 
 VTime VSituation::GetAprinfoRideDate() const

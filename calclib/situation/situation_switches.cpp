@@ -5,14 +5,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
 #include "baselib/messages.h"
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
+#include "baselib/textformat.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
 #include "calclib/situation/situation_internal.h"
@@ -73,13 +72,11 @@ void VSituation::AddSwitchCorrection(const VSwitchCorrectionEvent& e)
     }
     if (best && bestDistance < limit) {
         best->corrections.push_back(e);
-        VLogStream(VLOG_DEBUG) << (boost::wformat(L"%1% - Положение стрелки %2%") %
-                                   (boost::wformat(L"%.2f") % e.coord).str() % best->num)
-                                      .str();
+        VLogStream(VLOG_DEBUG) << FormatText(L"%1% - Положение стрелки %2%",
+                                             {FormatText(L"%.2f", {e.coord}), best->num});
     } else {
-        VLogStream(VLOG_DEBUG) << (boost::wformat(L"%1% - Положение стрелки (не найдена в БПД) x") %
-                                   (boost::wformat(L"%.2f") % e.coord).str())
-                                      .str();
+        VLogStream(VLOG_DEBUG) << FormatText(L"%1% - Положение стрелки (не найдена в БПД) x",
+                                             {FormatText(L"%.2f", {e.coord})});
     }
 }
 
@@ -102,7 +99,7 @@ void VSituation::CorrectJoint(double x, int side)
         return;
     const double old = nearest->coord;
     nearest->coord = x;
-    ride_->jointEvents.push_back({x, (boost::wformat(L"Положение изостыка (%0.0f м)") % (x - old)).str()});
+    ride_->jointEvents.push_back({x, FormatText(L"Положение изостыка (%0.0f м)", {x - old})});
     ride_->correctedJoints.insert(x);
 }
 
@@ -316,7 +313,7 @@ bool VSituation::WriteSwitchCorrections(const std::wstring& path) const
     }
     auto wayCoord = [&](double x) {
         const VWayCoord wc = data->aprinfo.GetRealCoord(x);
-        return (boost::wformat(L"%1%:%2%") % wc.km % static_cast<int64_t>(std::round(wc.m))).str();
+        return FormatText(L"%1%:%2%", {wc.km, static_cast<int64_t>(std::round(wc.m))});
     };
     std::ostringstream out;
     out.imbue(std::locale::classic());
