@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include <boost/format.hpp>
-
+#include "baselib/textformat.h"
 #include "calclib/oversteps/tracksituation.h"
 
 VGroupRecordBuilder::VGroupRecordBuilder(const std::deque<VOverstepPtr>& members, uint32_t type,
@@ -46,6 +45,6 @@ std::wstring RangeComment(const VBasicOverstep& first, const VBasicOverstep& las
     const VTrackSituation& situation = *context.situation;
     const double a = situation.GetRealCoord(first.GetCoord()).m;
     const double b = situation.GetRealCoord(last.GetCoord()).m;
-    return (boost::wformat(L"[%0.0f-%0.0f]") % a % b).str();
+    return FormatText(L"[%0.0f-%0.0f]", {a, b});
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/format.hpp>
-
 #include "baselib/exception.h"
 #include "baselib/mathlib.h"
+#include "baselib/textformat.h"
 #include "calclib/detection/speedstepdown.h"
 #include "calclib/geometry/excessfinder.h"
 #include "calclib/options/detectoptions.h"
@@ -219,7 +218,7 @@ VOverstepPtr MakeWidthZeroOverstep(double x, double v, uint32_t type, const VTra
                                    const VDetectOptionsPtr& options)
 {
     VOverstepData d = ServiceData(x, v, type, situation, options);
-    d.comments.push_back((boost::wformat(L"%1$.2f") % v).str());
+    d.comments.push_back(FormatText(L"%1$.2f", {v}));
     SetRide(d, situation);
     return std::make_shared<VWidthZeroOverstep>(std::move(d));
 }
@@ -324,7 +323,7 @@ VOverstepPtr MakeControlSectionOverstep(const VExcess& run, const VTrackSituatio
     record->SetSituation(situation);
     record->AddComment(record->IsWithinTolerance() ? L"в норме!" : L"не в норме!");
     if (options && options->GetOption(L"SHOW_CONTROL_SECTION_VALUES").IsYes())
-        record->AddComment((boost::wformat(L"(%1%/%2%)") % record->GetValue() % record->GetNorm()).str());
+        record->AddComment(FormatText(L"(%1%/%2%)", {record->GetValue(), record->GetNorm()}));
     VOverstepData filled = record->GetData();
     SetRide(filled, situation);
     return std::make_shared<VControlSectionOverstep>(std::move(filled));

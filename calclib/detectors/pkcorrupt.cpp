@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include <boost/format.hpp>
-
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
+#include "baselib/textformat.h"
 #include "calclib/detectors/geometrysituation.h"
 #include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/tracksituation.h"
@@ -47,7 +46,7 @@ void VPkCorruptDetectorBase::Flush()
     const double middle = (first + last) / 2;
     const int32_t picket = context_.geometry->GetPkNum(Round(middle));
     output_.push_back(std::make_shared<VPkCorruptOverstep<3>>(first, last, share, typeCode_, picket, context_.Ride()));
-    VLogStream(VLOG_DEBUG) << (boost::wformat(L"Сбои: км %1% пк %2% %3% %4%") % situation.GetRealCoord(middle).km %
-                               context_.geometry->GetPkNum(middle) % typeCode_ % static_cast<long long>(Round(share)))
-                                  .str();
+    VLogStream(VLOG_DEBUG) << FormatText(L"Сбои: км %1% пк %2% %3% %4%",
+                                         {situation.GetRealCoord(middle).km, context_.geometry->GetPkNum(middle),
+                                          typeCode_, static_cast<long long>(Round(share))});
 }

@@ -3,8 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include <boost/format.hpp>
-
+#include "baselib/textformat.h"
 #include "calclib/detectors/runrecord.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/norms/zazornorm.h"
@@ -46,7 +45,7 @@ VOverstepData AtGap(const VPoint& p)
 void AddTemperatureMark(VBasicOverstep& record, int32_t side, double temperature, const VExtraContext& context)
 {
     if ((side == -1 && context.useTempLeft) || (side == 1 && context.useTempRight))
-        record.AddComment((boost::wformat(L"%0.0f°C") % temperature).str());
+        record.AddComment(FormatText(L"%0.0f°C", {temperature}));
 }
 
 }  // namespace
@@ -208,7 +207,7 @@ std::shared_ptr<VZazorOverstep> MakeZazorOverstep(const VPoint& gap, double temp
         record->SetCloseToLimit(false);
     AddTemperatureMark(*record, side, temperature, context);
     if (facts.holeDiameter == 40)
-        record->AddComment((boost::wformat(L"[%0.0fмм]") % facts.holeDiameter).str());
+        record->AddComment(FormatText(L"[%0.0fмм]", {facts.holeDiameter}));
     if (context.IsCdi436() && record->GetObjectKind() != 0)
         record->AddComment(L"дз");
     if (facts.nearSwitchPoint)

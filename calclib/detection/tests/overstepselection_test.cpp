@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <boost/format.hpp>
-
 #include <cmath>
 #include <deque>
 #include <set>
+#include <sstream>
 #include <unordered_set>
 #include <vector>
 
@@ -157,8 +156,12 @@ TEST(OverstepSelection, SpeedsTextByInstruction)
 
 TEST(OverstepSelection, SpeedInAFormattedText)
 {
-    EXPECT_EQ((boost::wformat(L"%1%/%2%") % VSpeed(60) % VSpeed()).str(), L"60/-1");
-    EXPECT_EQ((boost::format("%1%") % VSpeed(0)).str(), "0");
+    std::wostringstream wide;
+    wide << VSpeed(60) << L"/" << VSpeed();
+    EXPECT_EQ(wide.str(), L"60/-1");
+    std::ostringstream narrow;
+    narrow << VSpeed(0);
+    EXPECT_EQ(narrow.str(), "0");
 }
 
 TEST(OverstepSelection, IntegerIntervalOfTwoNumbersIsClosed)
