@@ -1,5 +1,6 @@
 #include "calclib/dataset/testing/generateddatafile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -83,8 +84,9 @@ void AddStoredKinds(VDataSet& ds, const VStoredKinds& kinds)
         gpsStatus.GetItem(i) = static_cast<unsigned short>(i % 3);
     ds.MarkChanged(GPS_STATUS);
 
-    // Index lists: an entry every 100 m (gaps every 25 m).
-    const uint64_t every = static_cast<uint64_t>(100 / kStep);
+    // Index lists: an entry every 100 m (gaps every 25 m); at least eight on
+    // a shorter ride.
+    const uint64_t every = std::clamp<uint64_t>(count / 8, 8, static_cast<uint64_t>(100 / kStep));
     VOpMarkList& opMarks = ds.GetOpMarkList();
     VMagZazorList& magZazor = ds.GetMagZazorList();
     VSpalaMarkerList& rfid = ds.GetRfidMarks();
