@@ -6,6 +6,7 @@
 
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/dataset/riderecorder.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/intake/coordbinder.h"
@@ -18,6 +19,33 @@
 #include "calclib/situation/ridestart.h"
 
 namespace testing_support {
+
+// The ride's real recorder, noting the frame numbers the writer hands it
+// (or only counting them) on the way.
+class TappedRecorder : public VRideRecorderControl {
+public:
+    void WriteFrame(const VMvParameter& frame) override
+    {
+        ++frameCount;
+        if (keepFrames)
+            frames.push_back(frame.frameNumber);
+        recorder.WriteFrame(frame);
+    }
+    void WriteOverstep(const VBasicOverstep& overstep) override { recorder.WriteOverstep(overstep); }
+    VTime AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start) override
+    {
+        return recorder.AddSegment(aprinfo, start);
+    }
+    std::wstring GetLastSegmentFolder() const override { return recorder.GetLastSegmentFolder(); }
+    VTime GetStartTime(std::size_t index) const override { return recorder.GetStartTime(index); }
+    void WriteRideId(const VHostInfo& ids) override { recorder.WriteRideId(ids); }
+    void FinalizeAll() override { recorder.FinalizeAll(); }
+
+    VRideRecorder recorder;
+    std::vector<int32_t> frames;
+    std::size_t frameCount = 0;
+    bool keepFrames = true;
+};
 
 namespace {
 
@@ -154,7 +182,7 @@ struct VRideSession::Parts {
           start(MakeProcessRideContext()),
           waves(VSingleton<VSituation>::Instance()),
           makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves))),
-          recorder(std::make_shared<FakeRideRecorder>(spooler + L"/recordings")),
+          recorder(std::make_shared<TappedRecorder>()),
           binder(bindStart, outputs, flags, start.correction)
     {
         way.isLoaded = true;
@@ -181,7 +209,7 @@ struct VRideSession::Parts {
     VRideContext start;
     VSituationWaveQueries waves;
     VScopedConditionMakers makers;
-    std::shared_ptr<FakeRideRecorder> recorder;
+    std::shared_ptr<TappedRecorder> recorder;
     std::unique_ptr<VMvRideProcessor> processor;
     VMeasureCollector collector{true, false};
     VBindStartOptions bindStart;

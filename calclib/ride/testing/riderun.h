@@ -3,7 +3,8 @@
 // A generated ride run the way the program runs it: the frame file replayed
 // by the file source, the frames handed to the measurement collector in
 // chunks, bound by the coordinate binder and put through the ride processor
-// with the ride's chain, the writer recording into a recorder fake.
+// with the ride's chain, the writer recording with the ride recorder into
+// the segment folders of the program's temporary folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +70,7 @@ private:
 };
 
 // One ride of one route section as the program runs it: a ride processor
-// with the express detector, the recorder fake and the section's real
+// with the express detector, the ride recorder and the section's real
 // detectors and kilometre stages, opened by BuildChain over the ride's way
 // with its ride folder under `spooler`; the frames go to the collector in
 // chunks, each chunk released and bound before the next, and each frame the
