@@ -620,13 +620,19 @@ bool Save(Assembly& a)
     if (a.rideStart < 1)
         a.rideStart = a.descriptor.fileTime;
 
+    // The folders are made when missing; one that cannot be made fails the
+    // creation of the file like a folder that cannot hold it.
+    CreateFolderPath(a.result.dataFile.GetFolder());
     if (!ds.CreateFile(a.result.dataFile)) {
         Notify(a, L"Предупреждение",
                ds.GetLastMessage() + L"\nФайл будет сохранен в папку " + a.fallbackFolder,
                VNotifyKind::Warning);
         Log(ds.GetLastMessage(), VLOG_ERROR);
         a.result.dataFile.SetFolder(a.fallbackFolder);
-        if (!ds.CreateFile(a.result.dataFile)) {
+        // The folders are made when missing; one that cannot be made fails the
+    // creation of the file like a folder that cannot hold it.
+    CreateFolderPath(a.result.dataFile.GetFolder());
+    if (!ds.CreateFile(a.result.dataFile)) {
             Notify(a, L"Ошибка", ds.GetLastMessage(), VNotifyKind::Error);
             Log(ds.GetLastMessage(), VLOG_ERROR);
             a.result.answer.clear();

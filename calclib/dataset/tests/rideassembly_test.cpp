@@ -158,6 +158,58 @@ TEST_F(Assembly, FallingRideIsStoredRising)
     EXPECT_FALSE(log.Contains(VLOG_ERROR, L""));
 }
 
+// The same ride recorded rising and falling (the frames in the other order,
+// the gradient measured with the other sign) gives the same file contents.
+TEST_F(Assembly, FallingRecordingGivesTheSameFileAsRising)
+{
+    constexpr int n = 40;
+    auto shape = [](int i, VMvParameter& f) {
+        f.absCoord = 1000.0 + 0.25 * i;
+        f.wayPassed = 0.25 * i;
+        f.width.value = 1520.0f + static_cast<float>(i % 9);
+        f.level.value = static_cast<float>(i % 4);
+        f.gradient.value = static_cast<float>(i % 3) + 0.5f;
+        f.sideway = i >= 10 && i < 15;
+        f.marks[2] = i == 7;
+        f.rfidTag = i == 20 ? 99 : 0;
+        f.dpp = static_cast<uint32_t>(i);
+    };
+    std::vector<std::unique_ptr<VDataSet>> files;
+    for (const bool falling : {false, true}) {
+        RemoveSegmentFolders();
+        Record(n, [&](int k, VMvParameter& f) {
+            const int i = falling ? n - 1 - k : k;
+            shape(i, f);
+            if (falling) {
+                f.gradient.value = -f.gradient.value;
+                f.wayPassed = 0.25 * k;
+            }
+        });
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written);
+        files.push_back(Reopen(r));
+    }
+    VDataSet& a = *files[0];
+    VDataSet& b = *files[1];
+    EXPECT_EQ(a.GetSignFactor(), 1);
+    EXPECT_EQ(b.GetSignFactor(), -1);
+    for (VDataSet* ds : {&a, &b})
+        for (const int32_t code : {ABS_COORD, WIDTH, LEVEL, GRADIENT, DPP, SIDEWAYS, OP_MARKS, RFID})
+            ASSERT_TRUE(ds->Load(code)) << code;
+    EXPECT_EQ(a.GetAbsCoord().GetData(), b.GetAbsCoord().GetData());
+    for (const int32_t code : {WIDTH, LEVEL, GRADIENT})
+        EXPECT_EQ(a.GetParameter(code).GetData(), b.GetParameter(code).GetData()) << code;
+    EXPECT_EQ(a.GetUlongParameter(DPP).GetData(), b.GetUlongParameter(DPP).GetData());
+    EXPECT_EQ(a.GetSideways().GetItems(), b.GetSideways().GetItems());
+    ASSERT_EQ(a.GetOpMarks().GetCount(), 1u);
+    ASSERT_EQ(b.GetOpMarks().GetCount(), 1u);
+    EXPECT_EQ(a.GetOpMarks().GetItem(0).index, 7u);
+    EXPECT_EQ(b.GetOpMarks().GetItem(0).index, 7u);
+    ASSERT_EQ(b.GetRfidMarks().GetCount(), 1u);
+    EXPECT_EQ(a.GetRfidMarks().GetItem(0).index, 20u);
+    EXPECT_EQ(b.GetRfidMarks().GetItem(0).index, 20u);
+}
+
 TEST_F(Assembly, SideTrackRunsBecomeSections)
 {
     const std::vector<int> sideway{0, 0, 1, 1, 1, 0, 0, 1, 1};

@@ -27,11 +27,18 @@ public:
     void WriteFrame(const VMvParameter& frame) override
     {
         ++frameCount;
-        if (keepFrames)
+        if (keepFrames) {
             frames.push_back(frame.frameNumber);
+            values.push_back({frame.absCoord, frame.level.value, frame.width.value, frame.speed});
+        }
         recorder.WriteFrame(frame);
     }
-    void WriteOverstep(const VBasicOverstep& overstep) override { recorder.WriteOverstep(overstep); }
+    void WriteOverstep(const VBasicOverstep& overstep) override
+    {
+        if (keepFrames)
+            oversteps.push_back({overstep.GetCoord(), overstep.GetType(), overstep.GetDegree(), overstep.GetValue()});
+        recorder.WriteOverstep(overstep);
+    }
     VTime AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start) override
     {
         return recorder.AddSegment(aprinfo, start);
@@ -43,6 +50,8 @@ public:
 
     VRideRecorder recorder;
     std::vector<int32_t> frames;
+    std::vector<VRecordedFrame> values;
+    std::vector<VRecordedDeviation> oversteps;
     std::size_t frameCount = 0;
     bool keepFrames = true;
 };
@@ -335,6 +344,16 @@ uint64_t VRideSession::ResultDigest() const
 std::size_t VRideSession::RecordedCount() const
 {
     return parts_->recorder->frameCount;
+}
+
+const std::vector<VRecordedFrame>& VRideSession::RecordedFrames() const
+{
+    return parts_->recorder->values;
+}
+
+const std::vector<VRecordedDeviation>& VRideSession::RecordedDeviations() const
+{
+    return parts_->recorder->oversteps;
 }
 
 VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,

@@ -45,6 +45,20 @@ struct VRideOutcome {
     std::wstring recordingFolder;
 };
 
+// What the recorder was handed of a frame and of a deviation.
+struct VRecordedFrame {
+    double absCoord = 0;
+    float level = 0;
+    float width = 0;
+    float speed = 0;
+};
+struct VRecordedDeviation {
+    double coord = 0;
+    uint32_t type = 0;
+    int64_t degree = 0;
+    double value = 0;
+};
+
 // One line per deviation (class, degree, place, value, length, side,
 // speeds, comment) and per kilometre (number, frames, deviations, score,
 // mark): equal lines, equal results.
@@ -100,6 +114,10 @@ public:
     // are not: equal digests, equal results.
     uint64_t ResultDigest() const;
     std::size_t RecordedCount() const;
+    // The values of the frames and the deviations the recorder was handed
+    // (kept while the results are).
+    const std::vector<VRecordedFrame>& RecordedFrames() const;
+    const std::vector<VRecordedDeviation>& RecordedDeviations() const;
     VMvRideProcessor& Processor();
 
 private:
