@@ -307,4 +307,25 @@ TEST_F(Recorder, StreamThatCannotBeOpenedIsReportedOnce)
     EXPECT_TRUE(log.Has(L"Отсутствует буфер временного хранения для параметра noSuchStream"));
 }
 
+// A file that takes no bytes (a full disk): its first failed write is
+// reported, the later ones are not; the other streams record.
+TEST_F(Recorder, StreamThatCannotBeWrittenIsReportedOnce)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    const std::wstring level = GetStreamFileName(0, L"level").GetPath();
+    fs::remove(P(level));
+    fs::create_symlink("/dev/full", P(level));
+    recorder.GetSegment(0).OpenStream(VRecordStream::Level);
+    LogCapture log;
+    for (int i = 0; i < 350; ++i)
+        recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
+    recorder.FinalizeAll();
+    EXPECT_EQ(log.Count(VLOG_ERROR, level), 1u);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать в файл " + level));
+    EXPECT_EQ(Records(0, VRecordStream::Width), 350);
+}
+
 }  // namespace riderecorder_test
