@@ -3,7 +3,8 @@
 // cross-level bump every 250 m, of sizes across the degrees; a kilometre
 // post marked every kilometre) through the measurement collector, the
 // coordinate binder and the ride processor with the default decoding modes
-// (every detector on), the writer recording into a recorder fake. The frames
+// (every detector on), the writer recording with the ride recorder into a
+// segment folder (under the benchmark's own folder, removed at the end). The frames
 // of each kilometre are made and decoded before its timing. Prints frames per
 // second by processor time and by the wall clock, the allocations per frame,
 // the deviations and kilometres that came out with a digest of their
@@ -22,6 +23,7 @@
 
 #include "bench/allocationcount.h"
 #include "bench/resourceusage.h"
+#include "calclib/dataset/segmentfiles.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/riderun.h"
 
@@ -35,15 +37,17 @@ using namespace testing_support;
 int main(int argc, char** argv)
 {
     const int km = argc > 1 ? std::atoi(argv[1]) : 100;
-    const VGeneratedRide ride(MakeLongRideSpec(km));
-    VGeneratedRideScope scope(ride);
-    // The ride folder and the recording under a folder of their own; the
-    // report's workbooks are written there when the session ends, after the
-    // timing.
+    // The ride folder and the recording under a folder of their own (the
+    // program's folders in it, never the user's); the report's workbooks are
+    // written there when the session ends, after the timing.
     char folder[] = "/tmp/ride_bench_XXXXXX";
     if (!mkdtemp(folder))
         return 1;
     const std::string path(folder);
+    setenv("HOME", folder, 1);
+    unsetenv("USERPROFILE");
+    const VGeneratedRide ride(MakeLongRideSpec(km));
+    VGeneratedRideScope scope(ride);
     VRideSession session(ride, std::wstring(path.begin(), path.end()));
     session.KeepResults(false);
 
@@ -78,5 +82,7 @@ int main(int argc, char** argv)
                 session.RailGapCount(), session.RecordedCount());
     std::printf("result digest %016llx\n", static_cast<unsigned long long>(session.ResultDigest()));
     std::printf("peak memory: %ld kB after 10 km, %ld kB at the end\n", peakAt10, PeakKilobytes());
+    session.Processor().FinalizeRecording();
+    DeleteSegmentFolder(session.Outcome().recordingFolder);
     return 0;
 }

@@ -59,6 +59,11 @@ double VGeneratedRide::Noise(std::size_t index, unsigned channel)
 VGeneratedRide::VGeneratedRide(VGeneratedRideSpec spec)
     : spec_(std::move(spec)), way_(MakeWay(spec_.firstKm, spec_.kilometres, spec_.base))
 {
+    // The way of the ride description's route (MakeRideDescr), so that the
+    // ride's data file names it.
+    way_.dirCode = L"27001";
+    way_.wayName = L"1";
+    way_.dirName = L"Генерированное направление";
     for (const VPlantedDefect& d : spec_.defects) {
         byKind_[static_cast<int>(d.kind)].push_back(d);
         longestSpan_ = std::max(longestSpan_, PlantedSpan(d));

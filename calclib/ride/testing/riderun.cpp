@@ -6,6 +6,7 @@
 
 #include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/dataset/riderecorder.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/intake/coordbinder.h"
@@ -18,6 +19,42 @@
 #include "calclib/situation/ridestart.h"
 
 namespace testing_support {
+
+// The ride's real recorder, noting the frame numbers the writer hands it
+// (or only counting them) on the way.
+class TappedRecorder : public VRideRecorderControl {
+public:
+    void WriteFrame(const VMvParameter& frame) override
+    {
+        ++frameCount;
+        if (keepFrames) {
+            frames.push_back(frame.frameNumber);
+            values.push_back({frame.absCoord, frame.level.value, frame.width.value, frame.speed});
+        }
+        recorder.WriteFrame(frame);
+    }
+    void WriteOverstep(const VBasicOverstep& overstep) override
+    {
+        if (keepFrames)
+            oversteps.push_back({overstep.GetCoord(), overstep.GetType(), overstep.GetDegree(), overstep.GetValue()});
+        recorder.WriteOverstep(overstep);
+    }
+    VTime AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start) override
+    {
+        return recorder.AddSegment(aprinfo, start);
+    }
+    std::wstring GetLastSegmentFolder() const override { return recorder.GetLastSegmentFolder(); }
+    VTime GetStartTime(std::size_t index) const override { return recorder.GetStartTime(index); }
+    void WriteRideId(const VHostInfo& ids) override { recorder.WriteRideId(ids); }
+    void FinalizeAll() override { recorder.FinalizeAll(); }
+
+    VRideRecorder recorder;
+    std::vector<int32_t> frames;
+    std::vector<VRecordedFrame> values;
+    std::vector<VRecordedDeviation> oversteps;
+    std::size_t frameCount = 0;
+    bool keepFrames = true;
+};
 
 namespace {
 
@@ -154,7 +191,7 @@ struct VRideSession::Parts {
           start(MakeProcessRideContext()),
           waves(VSingleton<VSituation>::Instance()),
           makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves))),
-          recorder(std::make_shared<FakeRideRecorder>(spooler + L"/recordings")),
+          recorder(std::make_shared<TappedRecorder>()),
           binder(bindStart, outputs, flags, start.correction)
     {
         way.isLoaded = true;
@@ -181,7 +218,7 @@ struct VRideSession::Parts {
     VRideContext start;
     VSituationWaveQueries waves;
     VScopedConditionMakers makers;
-    std::shared_ptr<FakeRideRecorder> recorder;
+    std::shared_ptr<TappedRecorder> recorder;
     std::unique_ptr<VMvRideProcessor> processor;
     VMeasureCollector collector{true, false};
     VBindStartOptions bindStart;
@@ -307,6 +344,16 @@ uint64_t VRideSession::ResultDigest() const
 std::size_t VRideSession::RecordedCount() const
 {
     return parts_->recorder->frameCount;
+}
+
+const std::vector<VRecordedFrame>& VRideSession::RecordedFrames() const
+{
+    return parts_->recorder->values;
+}
+
+const std::vector<VRecordedDeviation>& VRideSession::RecordedDeviations() const
+{
+    return parts_->recorder->oversteps;
 }
 
 VRideOutcome RunRide(const VGeneratedRide& ride, const std::vector<VMvImportedParameter>& frames,

@@ -3,7 +3,8 @@
 // A generated ride run the way the program runs it: the frame file replayed
 // by the file source, the frames handed to the measurement collector in
 // chunks, bound by the coordinate binder and put through the ride processor
-// with the ride's chain, the writer recording into a recorder fake.
+// with the ride's chain, the writer recording with the ride recorder into
+// the segment folders of the program's temporary folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,20 @@ struct VRideOutcome {
     std::wstring recordingFolder;
 };
 
+// What the recorder was handed of a frame and of a deviation.
+struct VRecordedFrame {
+    double absCoord = 0;
+    float level = 0;
+    float width = 0;
+    float speed = 0;
+};
+struct VRecordedDeviation {
+    double coord = 0;
+    uint32_t type = 0;
+    int64_t degree = 0;
+    double value = 0;
+};
+
 // One line per deviation (class, degree, place, value, length, side,
 // speeds, comment) and per kilometre (number, frames, deviations, score,
 // mark): equal lines, equal results.
@@ -69,7 +84,7 @@ private:
 };
 
 // One ride of one route section as the program runs it: a ride processor
-// with the express detector, the recorder fake and the section's real
+// with the express detector, the ride recorder and the section's real
 // detectors and kilometre stages, opened by BuildChain over the ride's way
 // with its ride folder under `spooler`; the frames go to the collector in
 // chunks, each chunk released and bound before the next, and each frame the
@@ -99,6 +114,10 @@ public:
     // are not: equal digests, equal results.
     uint64_t ResultDigest() const;
     std::size_t RecordedCount() const;
+    // The values of the frames and the deviations the recorder was handed
+    // (kept while the results are).
+    const std::vector<VRecordedFrame>& RecordedFrames() const;
+    const std::vector<VRecordedDeviation>& RecordedDeviations() const;
     VMvRideProcessor& Processor();
 
 private:

@@ -1,0 +1,150 @@
+// The recording of a ride and the assembly of its data file on one core: the
+// frames of a generated 100 km ride (400 000 frames at 0.25 m, with RFID
+// codes, fault flags, side-track stretches and 2 000 deviations) through
+// VRideRecorder::WriteFrame and WriteOverstep into a segment of the
+// program's temporary folder, then WriteFile of that segment. Prints the
+// recorder's frames per second by processor time (and by the wall clock),
+// its allocations per frame, the peak memory after 10 km and after 100 km,
+// and the assembly's seconds beside writing the same bytes with plain
+// writes. Everything lives under a folder of its own, removed at the end.
+//
+//   build/bench/bench/recorder_bench [km]
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
+#include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/dataset/rideassembly.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "calclib/oversteps/testing/storeddeviations.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The same number of bytes written with plain writes of 1 MB and synced.
+double PlainWrite(const std::string& path, uint64_t bytes)
+{
+    std::vector<char> chunk(1 << 20, 'x');
+    const auto t0 = Clock::now();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (uint64_t done = 0; done < bytes;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), bytes - done));
+        if (write(fd, chunk.data(), n) != static_cast<ssize_t>(n))
+            break;
+        done += n;
+    }
+    fsync(fd);
+    close(fd);
+    const double seconds = Since(t0);
+    unlink(path.c_str());
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int km = argc > 1 ? std::atoi(argv[1]) : 100;
+    char folder[] = "/tmp/recorder_bench_XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    setenv("HOME", folder, 1);
+    unsetenv("USERPROFILE");
+    testing_support::ScopedOptions options;
+    testing_support::SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+
+    VAprinfo way = testing_support::MakeWay(1, km);
+    way.dirCode = L"27001";
+    way.wayName = L"1";
+    VRecordingStart start;
+    start.rideStart.Assign(1700000000);
+    start.rideId.guid = L"bench";
+    const auto deviations = testing_support::GeneratedDeviations(2000, 11);
+
+    const uint64_t frames = static_cast<uint64_t>(km) * 4000;
+    const uint64_t deviationEvery = frames / deviations.size();
+    VRideRecorder recorder;
+    recorder.AddSegment(way, start);
+    VMvParameter f = testing_support::MakeRecorderFrame(0, 0, 0);
+    uint64_t frameAllocations = 0, allAllocations = 0;
+    double processor = 0, wall = 0;
+    long peakAt10 = 0;
+    size_t nextDeviation = 0;
+    uint64_t deviationAllocations = 0;
+    const uint64_t perKm = 4000;
+    for (uint64_t k = 0; k * perKm < frames; ++k) {
+        const uint64_t a0 = AllocationCount();
+        const double c0 = ProcessorSeconds();
+        const auto t0 = Clock::now();
+        for (uint64_t i = k * perKm; i < std::min(frames, (k + 1) * perKm); ++i) {
+            f.frameNumber = static_cast<int32_t>(i);
+            f.absCoord = 0.25 * static_cast<double>(i);
+            f.wayPassed = f.absCoord;
+            f.speed = 60.0f + static_cast<float>(i % 7);
+            f.width.value = 1520.0f + static_cast<float>(i % 11);
+            f.level.value = static_cast<float>(i % 13);
+            f.rfidTag = i % 500 == 0 ? static_cast<uint32_t>(i / 500 + 1) : 0;
+            f.width.corruptIn = f.width.corrupt = i % 1000 < 5;
+            f.ppr.impulseLeft.corrupt = i % 777 < 3;
+            f.sideway = i % 40000 < 800;
+            f.dpp = static_cast<uint32_t>(i);
+            recorder.WriteFrame(f);
+            if (i % deviationEvery == 0 && nextDeviation < deviations.size()) {
+                const uint64_t d0 = AllocationCount();
+                recorder.WriteOverstep(*deviations[nextDeviation++]);
+                deviationAllocations += AllocationCount() - d0;
+            }
+        }
+        wall += Since(t0);
+        processor += ProcessorSeconds() - c0;
+        allAllocations += AllocationCount() - a0;
+        if ((k + 1) * perKm == frames / 10)
+            peakAt10 = PeakKilobytes();
+    }
+    frameAllocations = allAllocations - deviationAllocations;
+    recorder.FinalizeAll();
+    const long peakAtEnd = PeakKilobytes();
+    const double n = static_cast<double>(frames);
+    std::printf("%d km, %.0f frames at 0.25 m, %zu deviations\n", km, n, nextDeviation);
+    std::printf("recorder: %.0f frames/s (processor time), %.0f frames/s (wall clock)\n", n / processor, n / wall);
+    std::printf("allocations: %.3f per frame (frames alone), %.3f per frame with the deviations\n",
+                static_cast<double>(frameAllocations) / n, static_cast<double>(allAllocations) / n);
+    std::printf("peak memory: %ld kB after %d km, %ld kB after %d km\n", peakAt10, km / 10, peakAtEnd, km);
+
+    const std::wstring rides = Utf8ToWString(std::string(folder) + "/rides");
+    VRideFileContext context;
+    const double c0 = ProcessorSeconds();
+    const auto t0 = Clock::now();
+    const VRideFileResult r = WriteFile(0, rides, rides + L"/fallback", context);
+    const double assemblyWall = Since(t0);
+    const double assemblyCpu = ProcessorSeconds() - c0;
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(WStringToUtf8(r.dataFile.GetPath()), ec);
+    const double plain = PlainWrite(std::string(folder) + "/plain.bin", size);
+    std::printf("assembly: %s, %u frames, %.1f MB data file, %.2f s (wall clock), %.2f s (processor time)\n",
+                r.written ? "written" : "FAILED", r.frameCount, static_cast<double>(size) / 1e6, assemblyWall,
+                assemblyCpu);
+    std::printf("plain writes of the same bytes with a sync: %.2f s; assembly / plain = %.2f\n", plain,
+                assemblyWall / plain);
+    DeleteSegmentFiles(0);
+    std::filesystem::remove_all(folder, ec);
+    return r.written ? 0 : 1;
+}

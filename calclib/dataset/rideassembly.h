@@ -1,0 +1,78 @@
+#pragma once
+
+// Saving a recorded ride: the stream files of a finished recording segment
+// (riderecorder.h) are read back into a new ride data set, which gets its
+// history, its options, its description and header add-on, and is saved as
+// the ride's data file; the answer text for the registration system says
+// where the file is and which way and section it covers.
+//
+// The same assembly serves the recovery at start-up of a segment left by a
+// process that died while recording (riderecovery.h): given the folder, and
+// with every per-frame stream cut to the frames all of them hold.
+//
+// Errors: every stream that is missing or damaged is logged and left out;
+// only a missing coordinate stream, a data file that can be created neither
+// where planned nor in the fallback folder, and a failed save give false.
+// Nothing a segment folder holds makes it throw.
+//
+// Threads: the window thread, after the ride thread has ended.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "baselib/filename.h"
+
+class VDetectOptions;
+class VOperatorNotifier;
+
+// What saving a segment needs besides its folder.
+struct VRideFileContext {
+    // The decoding modes the file is written with (VPS, CHIEF, the SAVE_*
+    // switches, the option text stored in the file). Null: the defaults.
+    std::shared_ptr<const VDetectOptions> options;
+    // Where the two message boxes of a failed creation go; null: the log.
+    VOperatorNotifier* notifier = nullptr;
+    // The WRITE_ZEROS setting: 1 or more keeps streams whose values are all
+    // equal. Below 0: the process's setting.
+    int writeZeros = -1;
+    // The segment was left by a process that died while recording: the
+    // per-frame streams are cut to the frames every one of them holds, and
+    // the file's history says it was recovered.
+    bool recovered = false;
+};
+
+// What saving a segment gave.
+struct VRideFileResult {
+    bool written = false;
+    VFileName dataFile;      // where the file is (the fallback folder when moved there)
+    uint32_t frameCount = 0;  // N
+    std::wstring answer;      // the answer text; empty when nothing was written
+};
+
+// The segment of this process with the index, and a segment folder.
+// outputFolder: the rides folder of the route section; fallbackFolder: where
+// the file goes when it cannot be created there.
+VRideFileResult WriteFile(uint64_t segmentIndex, const std::wstring& outputFolder, const std::wstring& fallbackFolder,
+                          const VRideFileContext& context);
+VRideFileResult WriteSegmentFolderFile(const std::wstring& segmentFolder, const std::wstring& outputFolder,
+                                       const std::wstring& fallbackFolder, const VRideFileContext& context);
+
+// The answer text: {"system": "1", "vzt": "...", ...}, eleven pairs, every
+// value JSON-escaped.
+struct VRideAnswer {
+    std::wstring path;
+    std::wstring road;
+    std::wstring directionCode;
+    std::wstring trackCode;
+    int32_t beginKm = 0;
+    float beginM = 0;
+    int32_t endKm = 0;
+    float endM = 0;
+    std::wstring guid;
+    std::wstring fragment;
+};
+std::wstring MakeRideAnswerText(const VRideAnswer& answer);
+// The text as the inside of a JSON string: quote, backslash and control
+// characters escaped.
+std::wstring EscapeJsonText(const std::wstring& text);

@@ -1,0 +1,135 @@
+#pragma once
+
+// Reading the stream files of a recording segment back into a ride data set:
+// a stream file is mapped whole as an array of its records, and the three
+// generic loaders move a stream into the data-set member of its parameter
+// code, checking its record count against the segment's frame count N and
+// storing the records in order of growing coordinate (record N-1-i at index
+// i when the coordinate fell while recording).
+//
+// A damaged, short or missing stream is reported in the log and left out;
+// no loader throws on what a file holds, and nothing is read past a file.
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "baselib/filename.h"
+#include "baselib/mathlib.h"
+#include "vztlib/mappedfile.h"
+
+class VDataSet;
+
+// A read-only typed view of a whole file: the count is the file's size
+// divided by the record size (a trailing part of a record is ignored).
+template <class T>
+class VMemoryMappedContainer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    VMemoryMappedContainer() = default;
+    ~VMemoryMappedContainer() { Close(); }
+    VMemoryMappedContainer(const VMemoryMappedContainer&) = delete;
+    VMemoryMappedContainer& operator=(const VMemoryMappedContainer&) = delete;
+
+    // False for a missing path, a folder, an empty file or one that cannot
+    // be mapped.
+    bool Open(const VFileName& file)
+    {
+        Close();
+        const std::wstring path = file.GetPath();
+        int64_t size = -1;
+        try {
+            size = GetFileSize(file);
+        } catch (...) {
+            return false;
+        }
+        if (size <= 0 || !file_.Open(path, VMappedFile::ReadOnly))
+            return false;
+        if (!file_.CreateMapping(static_cast<uint64_t>(size)) ||
+            !(address_ = file_.MapView(0, static_cast<uint64_t>(size), true))) {
+            Close();
+            return false;
+        }
+        count_ = static_cast<uint64_t>(size) / sizeof(T);
+        return true;
+    }
+    void Close()
+    {
+        if (address_)
+            file_.UnmapView(address_);
+        address_ = nullptr;
+        file_.Close();
+        count_ = 0;
+    }
+
+    uint64_t GetCount() const { return count_; }
+    // Record i (below GetCount()), copied out of the view.
+    T Get(uint64_t i) const
+    {
+        T value;
+        std::memcpy(&value, static_cast<const unsigned char*>(address_) + i * sizeof(T), sizeof(T));
+        return value;
+    }
+    // Empty: constant. With writeZeros 1 or more: never. Else every record
+    // equal to the first (a NaN equals nothing).
+    bool IsConstant(int writeZeros) const
+    {
+        if (count_ == 0)
+            return true;
+        if (writeZeros >= 1)
+            return false;
+        const T first = Get(0);
+        for (uint64_t i = 0; i < count_; ++i)
+            if (!(Get(i) == first))
+                return false;
+        return true;
+    }
+
+private:
+    VMappedFile file_;
+    void* address_ = nullptr;
+    uint64_t count_ = 0;
+};
+
+// What every loader needs of the segment it reads.
+struct VSegmentStreams {
+    std::wstring folder;     // the segment folder
+    uint64_t frameCount = 0;  // N
+    int direction = 1;        // +1 or -1
+    int writeZeros = 0;       // the WRITE_ZEROS setting: 1 or more keeps constant streams
+    // A recording cut short (by a crash): every per-frame stream holds at
+    // least N records, and the records past N, which not every stream got,
+    // are left out without a message.
+    bool cutToFrameCount = false;
+
+    // The index of record i in the data set's order.
+    uint64_t Target(uint64_t i) const { return direction < 0 ? frameCount - 1 - i : i; }
+    // The stream holds what the segment needs of a per-frame stream: exactly
+    // N records, or at least N for a recording cut short.
+    bool HoldsFrames(uint64_t n) const { return cutToFrameCount ? n >= frameCount : n == frameCount; }
+    std::wstring FilePath(const std::wstring& name) const;
+};
+
+// Logs at level debug "Записывается параметр: " + name.
+void LogWritingParameter(const std::wstring& name);
+
+// A float stream into the float parameter of the code (GRADIENT negated
+// when the direction is -1). A constant stream, when the test is asked for,
+// is left out with the debug line "Файл <path> содержит нули".
+void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
+                     bool testConstant);
+// A double stream into the double parameter of the code; a constant stream
+// is left out without a message.
+void LoadDoubleStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
+                      bool testConstant);
+// A rail-gap or rail-length stream into the gap list of the code, the fault
+// flag of point i being bit i of `handFaults` (at least N bits).
+void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
+                   const std::vector<bool>& handFaults);
+// The points (x, y) of a zero-line file: pairs of doubles in file order, a
+// last odd value ignored; empty for a missing file.
+std::deque<point_t> ReadZeroLinePoints(const VFileName& file);

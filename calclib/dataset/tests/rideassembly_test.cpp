@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/recordingnotifier.h"
+#include "baselib/testing/scopedenv.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/dataset/rideassembly.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "calclib/oversteps/testing/storeddeviations.h"
+#include "vztlib/paramtypes.h"
+
+namespace rideassembly_test {
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+fs::path P(const std::wstring& w) { return fs::path(WStringToUtf8(w)); }
+
+class Assembly : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveSegmentFolders();
+        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        aprinfo_.dirCode = L"15201";
+        aprinfo_.wayName = L"1";
+        aprinfo_.dirName = L"Москва - Тверь";
+        start_.sourceText = L"";
+        start_.chief = L"A";
+        start_.roadText = L"17";
+        start_.dfxPath = L"/rides/a.dfx";
+        start_.rideStart.Assign(1700000000);
+        start_.typeOfTrail = 1;
+        start_.rideId.hostId = L"host";
+        start_.rideId.guid = L"guid-1";
+        start_.rideId.fragment = L"frag-1";
+        context_.writeZeros = 0;
+        context_.notifier = &notifier_;
+        out_ = dir_.wpath() + L"/rides";
+        fallback_ = dir_.wpath() + L"/fallback";
+        fs::create_directories(P(out_));
+        fs::create_directories(P(fallback_));
+    }
+    void TearDown() override { RemoveSegmentFolders(); }
+
+    // Segment 0 of the frames `count`, each shaped by `shape` (index i).
+    void Record(int count, const std::function<void(int, VMvParameter&)>& shape)
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 0; i < count; ++i) {
+            VMvParameter f = MakeRecorderFrame(i, 100.0 + i, 0);
+            shape(i, f);
+            recorder.WriteFrame(f);
+        }
+        recorder.FinalizeAll();
+    }
+
+    // The data file written, open for reading.
+    std::unique_ptr<VDataSet> Reopen(const VRideFileResult& r)
+    {
+        auto ds = std::make_unique<VDataSet>();
+        EXPECT_TRUE(ds->Open(r.dataFile, VDataSet::OpenedForReading)) << WStringToUtf8(ds->GetLastMessage());
+        return ds;
+    }
+
+    VRideFileResult Write() { return WriteFile(0, out_, fallback_, context_); }
+
+    ScopedOptions options_;
+    TempDir dir_;
+    VAprinfo aprinfo_ = MakeWay(101, 3);
+    VRecordingStart start_;
+    VRideFileContext context_;
+    RecordingNotifier notifier_;
+    std::wstring out_;
+    std::wstring fallback_;
+};
+
+}  // namespace
+
+// A ride recorded while the coordinate fell comes out in rising order:
+// values reversed, the gradient negated, marks and side tracks re-indexed.
+TEST_F(Assembly, FallingRideIsStoredRising)
+{
+    const std::vector<int> sideway{0, 1, 1, 0, 0};
+    Record(5, [&](int i, VMvParameter& f) {
+        f.absCoord = 500 - 100 * i;
+        f.gradient.value = static_cast<float>(i + 1);
+        f.level.value = static_cast<float>(i + 1);
+        f.width.value = 1520.0f + i;
+        f.sideway = sideway[static_cast<size_t>(i)] != 0;
+        f.marks[1] = i == 0;
+        f.rfidTag = i == 1 ? 55 : 0;
+    });
+    LogCapture log;
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+    EXPECT_EQ(r.frameCount, 5u);
+    EXPECT_EQ(r.dataFile.GetFolder(), out_ + L"/");
+    auto ds = Reopen(r);
+    ASSERT_TRUE(ds->Load(ABS_COORD));
+    for (uint64_t i = 0; i < 5; ++i)
+        EXPECT_EQ(ds->GetAbsCoord().GetItem(i), 100.0 + 100 * i);
+    ASSERT_TRUE(ds->Load(GRADIENT));
+    ASSERT_TRUE(ds->Load(LEVEL));
+    ASSERT_TRUE(ds->Load(WIDTH));
+    for (uint64_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ds->GetParameter(GRADIENT).GetItem(i), -static_cast<float>(5 - i));
+        EXPECT_EQ(ds->GetParameter(LEVEL).GetItem(i), static_cast<float>(5 - i));
+        EXPECT_EQ(ds->GetParameter(WIDTH).GetItem(i), 1524.0f - i);
+    }
+    ASSERT_TRUE(ds->Load(SIDEWAYS));
+    ASSERT_EQ(ds->GetSideways().GetCount(), 1u);
+    EXPECT_EQ(ds->GetSideways().GetItem(0), (VSideway{2, 4, 3}));
+    ASSERT_TRUE(ds->Load(OP_MARKS));
+    ASSERT_EQ(ds->GetOpMarks().GetCount(), 1u);
+    EXPECT_EQ(ds->GetOpMarks().GetItem(0).index, 4u);
+    ASSERT_TRUE(ds->Load(RFID));
+    ASSERT_EQ(ds->GetRfidMarks().GetCount(), 1u);
+    EXPECT_EQ(ds->GetRfidMarks().GetItem(0).index, 3u);
+    EXPECT_EQ(ds->GetRfidMarks().GetItem(0).value, 55);
+    // The header: ids as the key table has them, the chief of the ride.
+    const VHeaderAddon& h = ds->GetHeaderAddon();
+    EXPECT_EQ(h.Get(h.SESSION_ID), L"guid-1");
+    EXPECT_EQ(h.Get(h.RIDE_ID), L"frag-1");
+    EXPECT_EQ(h.Get(h.MACHINE_ID), L"host");
+    EXPECT_EQ(h.Get(h.CHIEF), L"A");
+    EXPECT_EQ(h.Get(h.ACCOMPANIED), L"");
+    EXPECT_EQ(ds->GetSignFactor(), -1);
+    ASSERT_TRUE(ds->Load(HISTORY));
+    bool created = false;
+    for (uint64_t k = 0; k < ds->GetHistory().GetCount(); ++k)
+        created = created || ds->GetHistory().GetItem(k).text.find(L"программой Мирвал версии") != std::wstring::npos;
+    EXPECT_TRUE(created);
+    // No frame came from the network reception: the neutral source text.
+    EXPECT_FALSE(log.Contains(VLOG_ERROR, L""));
+}
+
+// The same ride recorded rising and falling (the frames in the other order,
+// the gradient measured with the other sign) gives the same file contents.
+TEST_F(Assembly, FallingRecordingGivesTheSameFileAsRising)
+{
+    constexpr int n = 40;
+    auto shape = [](int i, VMvParameter& f) {
+        f.absCoord = 1000.0 + 0.25 * i;
+        f.wayPassed = 0.25 * i;
+        f.width.value = 1520.0f + static_cast<float>(i % 9);
+        f.level.value = static_cast<float>(i % 4);
+        f.gradient.value = static_cast<float>(i % 3) + 0.5f;
+        f.sideway = i >= 10 && i < 15;
+        f.marks[2] = i == 7;
+        f.rfidTag = i == 20 ? 99 : 0;
+        f.dpp = static_cast<uint32_t>(i);
+    };
+    std::vector<std::unique_ptr<VDataSet>> files;
+    for (const bool falling : {false, true}) {
+        RemoveSegmentFolders();
+        Record(n, [&](int k, VMvParameter& f) {
+            const int i = falling ? n - 1 - k : k;
+            shape(i, f);
+            if (falling) {
+                f.gradient.value = -f.gradient.value;
+                f.wayPassed = 0.25 * k;
+            }
+        });
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written);
+        files.push_back(Reopen(r));
+    }
+    VDataSet& a = *files[0];
+    VDataSet& b = *files[1];
+    EXPECT_EQ(a.GetSignFactor(), 1);
+    EXPECT_EQ(b.GetSignFactor(), -1);
+    for (VDataSet* ds : {&a, &b})
+        for (const int32_t code : {ABS_COORD, WIDTH, LEVEL, GRADIENT, DPP, SIDEWAYS, OP_MARKS, RFID})
+            ASSERT_TRUE(ds->Load(code)) << code;
+    EXPECT_EQ(a.GetAbsCoord().GetData(), b.GetAbsCoord().GetData());
+    for (const int32_t code : {WIDTH, LEVEL, GRADIENT})
+        EXPECT_EQ(a.GetParameter(code).GetData(), b.GetParameter(code).GetData()) << code;
+    EXPECT_EQ(a.GetUlongParameter(DPP).GetData(), b.GetUlongParameter(DPP).GetData());
+    EXPECT_EQ(a.GetSideways().GetItems(), b.GetSideways().GetItems());
+    ASSERT_EQ(a.GetOpMarks().GetCount(), 1u);
+    ASSERT_EQ(b.GetOpMarks().GetCount(), 1u);
+    EXPECT_EQ(a.GetOpMarks().GetItem(0).index, 7u);
+    EXPECT_EQ(b.GetOpMarks().GetItem(0).index, 7u);
+    ASSERT_EQ(b.GetRfidMarks().GetCount(), 1u);
+    EXPECT_EQ(a.GetRfidMarks().GetItem(0).index, 20u);
+    EXPECT_EQ(b.GetRfidMarks().GetItem(0).index, 20u);
+}
+
+TEST_F(Assembly, SideTrackRunsBecomeSections)
+{
+    const std::vector<int> sideway{0, 0, 1, 1, 1, 0, 0, 1, 1};
+    Record(9, [&](int i, VMvParameter& f) { f.sideway = sideway[static_cast<size_t>(i)] != 0; });
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    auto ds = Reopen(r);
+    ASSERT_TRUE(ds->Load(SIDEWAYS));
+    ASSERT_EQ(ds->GetSideways().GetCount(), 2u);
+    EXPECT_EQ(ds->GetSideways().GetItem(0), (VSideway{2, 5, 3}));
+    EXPECT_EQ(ds->GetSideways().GetItem(1), (VSideway{7, 8, 3}));
+}
+
+TEST_F(Assembly, MissingCoordinatesWriteNothing)
+{
+    Record(3, [](int, VMvParameter&) {});
+    fs::remove(P(GetStreamFileName(0, L"absCoord").GetPath()));
+    LogCapture log;
+    const VRideFileResult r = Write();
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.answer, L"Отсутствует абсолютная координата. Файл не может быть сохранён");
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, r.answer));
+    EXPECT_TRUE(fs::is_empty(P(out_)));
+}
+
+// A fault stream one record short is left out with its warning, and the
+// gap flags it would have given stay clear.
+TEST_F(Assembly, ShortFaultStreamIsLeftOut)
+{
+    auto record = [this] {
+        RemoveSegmentFolders();
+        Record(4, [](int i, VMvParameter& f) {
+            f.zazorLeft.value = i == 1 ? 9.0f : -1.0f;
+            f.zazorLeft.corrupt = true;  // "handCorrupt" bit 20 on every frame
+        });
+    };
+    // "corrupt" one record short: left out with its warning.
+    record();
+    const std::wstring corrupt = GetStreamFileName(0, L"corrupt").GetPath();
+    fs::resize_file(P(corrupt), 3 * 4);
+    LogCapture log;
+    VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    EXPECT_TRUE(log.Has(L"Файл недоступен или поврежден (" + corrupt + L") - число кадров 3"));
+    auto ds = Reopen(r);
+    EXPECT_FALSE(ds->HasBlock(CORRUPT_BLOCK));
+    EXPECT_TRUE(ds->HasBlock(HAND_CORRUPT_BLOCK));
+    EXPECT_TRUE(ds->HasBlock(CORRUPT_EXT_BLOCK));
+
+    // "handCorrupt" short, or whole: the gap's flag stays clear, or comes through.
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        record();
+        if (!whole)
+            fs::resize_file(P(GetStreamFileName(0, L"handCorrupt").GetPath()), 3 * 4);
+        r = Write();
+        ASSERT_TRUE(r.written);
+        ds = Reopen(r);
+        EXPECT_EQ(ds->HasBlock(HAND_CORRUPT_BLOCK), whole);
+        ASSERT_TRUE(ds->Load(ZAZOR_LEFT)) << WStringToUtf8(ds->GetLastMessage());
+        ASSERT_EQ(ds->GetZazorList(ZAZOR_LEFT).GetCount(), 1u);
+        EXPECT_EQ(ds->GetZazorList(ZAZOR_LEFT).GetItem(0).corrupt, whole);
+    }
+}
+
+TEST_F(Assembly, GraphSheetsBecomePictures)
+{
+    Record(3, [](int, VMvParameter&) {});
+    const std::wstring graph = GetSegmentFolder(0) + L"/graph";
+    WriteBytes(WStringToUtf8(graph) + "/X_1_5.png", "xpng");
+    WriteBytes(WStringToUtf8(graph) + "/G_3_12.png", "gpng");
+    WriteBytes(WStringToUtf8(graph) + "/Q_1_1.png", "qpng");
+    WriteBytes(WStringToUtf8(graph) + "/notes.txt", "n");
+    LogCapture log;
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    EXPECT_TRUE(log.Has(L"Файл " + graph + L"/Q_1_1.png: некорректный префикс типа ленты"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"notes"), 0u);
+    auto ds = Reopen(r);
+    ASSERT_TRUE(ds->Load(TRACKMEASURE));
+    const VPictureList& pictures = ds->GetPictureList(TRACKMEASURE);
+    ASSERT_EQ(pictures.GetCount(), 2u);
+    EXPECT_EQ(pictures.GetItem(0).channel, 3);
+    EXPECT_EQ(pictures.GetItem(0).frameIndex, 12);
+    EXPECT_EQ(pictures.GetItem(0).number, 3);
+    EXPECT_EQ(pictures.GetItem(1).channel, 4);
+}
+
+// The ride start: the first frame time after 2000 and before now, else the
+// descriptor's ride time, else the segment's file time.
+TEST_F(Assembly, RideStartFromTheFrameTimes)
+{
+    ScopedEnv tz("TZ", "Europe/Berlin");
+    struct Case {
+        std::vector<uint32_t> times;
+        time64_t descriptorRide;
+        time64_t expected;  // -1: the file time
+    };
+    const uint32_t y1999 = 946594800;  // 1999-12-31 00:00 local
+    const Case cases[] = {
+        {{0, 0, 0}, 1700000000, 1700000000},
+        {{0, y1999, 1690000000}, 1700000000, 1690000000},
+        {{0, 0, 0}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        RemoveSegmentFolders();
+        start_.rideStart = c.descriptorRide > 0 ? LocalStandardTime(c.descriptorRide) : VTime::Zero();
+        Record(3, [&](int i, VMvParameter& f) { f.rideTime = c.times[static_cast<size_t>(i)]; });
+        const time64_t fileTime = ReadRideDescriptor(0).fileTime;
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written);
+        auto ds = Reopen(r);
+        EXPECT_EQ(ds->GetDescription().GetTime(VDescriptionField::RideTime).ToTimeT(),
+                  c.expected < 0 ? fileTime : c.expected);
+    }
+}
+
+TEST_F(Assembly, ChiefRoadAndAnswerText)
+{
+    SetDetectOption(L"CHIEF", L"Опция");
+    SetDetectOption(L"ACCOMPANIED", L"Сопровождающий");
+    context_.options = VSingleton<VDetectOptions>::Snapshot();
+    start_.chief = L"";
+    start_.roadText = L"";
+    start_.rideId.guid = L"g\"1\\";
+    Record(3, [](int, VMvParameter&) {});
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    auto ds = Reopen(r);
+    const VHeaderAddon& h = ds->GetHeaderAddon();
+    EXPECT_EQ(h.Get(h.CHIEF), L"Опция");
+    EXPECT_EQ(h.Get(h.ACCOMPANIED), L"Сопровождающий");
+    EXPECT_EQ(h.Get(h.SESSION_ID), L"g\"1\\");
+    EXPECT_NE(r.answer.find(L"\"siteid\": \"0\""), std::wstring::npos);
+    std::istringstream json(WStringToUtf8(r.answer));
+    boost::property_tree::ptree tree;
+    ASSERT_NO_THROW(boost::property_tree::read_json(json, tree)) << WStringToUtf8(r.answer);
+    EXPECT_EQ(tree.get<std::string>("guid"), "g\"1\\");
+    EXPECT_EQ(tree.get<std::string>("vzt"), WStringToUtf8(r.dataFile.GetPath()));
+    EXPECT_EQ(tree.get<std::string>("system"), "1");
+}
+
+TEST(AnswerText, ExactLayoutAndEscapes)
+{
+    VRideAnswer a;
+    a.path = L"/rides/ride 1.vzt";
+    a.road = L"17";
+    a.directionCode = L"27001";
+    a.trackCode = L"1";
+    a.beginKm = 101;
+    a.beginM = 234.5f;
+    a.endKm = 103;
+    a.endM = 12.25f;
+    a.guid = L"G";
+    a.fragment = L"F";
+    EXPECT_EQ(MakeRideAnswerText(a),
+              L"{\"system\": \"1\", \"vzt\": \"/rides/ride 1.vzt\", \"siteid\": \"17\", \"upnom\": \"27001\", "
+              L"\"putnom\": \"1\", \"beg_km\": \"101\", \"beg_m\": \"234.5\", \"end_km\": \"103\", \"end_m\": "
+              L"\"12.25\", \"guid\": \"G\", \"fragid\": \"F\"}");
+    EXPECT_EQ(EscapeJsonText(L"a\"b\\c\nd\x01"), L"a\\\"b\\\\c\\nd\\u0001");
+}
+
+// A planned folder that cannot hold the file: one warning, the file in the
+// fallback folder; both failing: false, an error and no answer.
+TEST_F(Assembly, FallbackFolder)
+{
+    Record(3, [](int, VMvParameter&) {});
+    const std::wstring blocked = dir_.wpath() + L"/file";
+    WriteBytes(WStringToUtf8(blocked), "not a folder");
+    VRideFileResult r = WriteFile(0, blocked + L"/sub", fallback_, context_);
+    ASSERT_TRUE(r.written);
+    EXPECT_EQ(r.dataFile.GetFolder(), fallback_ + L"/");
+    ASSERT_EQ(notifier_.Messages().size(), 1u);
+    EXPECT_EQ(notifier_.Messages()[0].caption, L"Предупреждение");
+    EXPECT_NE(notifier_.Messages()[0].text.find(L"\nФайл будет сохранен в папку " + fallback_), std::wstring::npos);
+    EXPECT_NE(r.answer.find(EscapeJsonText(r.dataFile.GetPath())), std::wstring::npos);
+
+    r = WriteFile(0, blocked + L"/sub", blocked + L"/other", context_);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.answer, L"");
+    ASSERT_EQ(notifier_.Messages().size(), 3u);
+    EXPECT_EQ(notifier_.Messages()[2].caption, L"Ошибка");
+}
+
+TEST_F(Assembly, ModelCurvesWithoutCurveMarksSaveOnce)
+{
+    SetDetectOption(L"SAVE_MODEL_CURVES", L"Да");
+    SetDetectOption(L"SAVE_CURVE_MARKS", L"Нет");
+    context_.options = VSingleton<VDetectOptions>::Snapshot();
+    Record(3, [](int, VMvParameter&) {});
+    LogCapture log;
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    EXPECT_FALSE(log.Contains(L"Отсутствуют кривые для записи в файл"));
+    auto ds = Reopen(r);
+    EXPECT_FALSE(ds->HasBlock(CURVE_MARKS));
+    EXPECT_FALSE(ds->HasBlock(MODEL_CURVES));
+
+    SetDetectOption(L"SAVE_CURVE_MARKS", L"Да");
+    context_.options = VSingleton<VDetectOptions>::Snapshot();
+    log.Restart();
+    ASSERT_TRUE(Write().written);
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Отсутствуют кривые для записи в файл"));
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Отсутствуют модельные кривые для записи в файл"));
+}
+
+}  // namespace rideassembly_test

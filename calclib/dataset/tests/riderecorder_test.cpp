@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "calclib/oversteps/testing/storeddeviations.h"
+
+namespace riderecorder_test {
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+fs::path P(const std::wstring& w) { return fs::path(WStringToUtf8(w)); }
+
+int64_t Records(uint64_t segment, VRecordStream s)
+{
+    const VRecordStreamInfo& info = kRecordStreams[static_cast<size_t>(s)];
+    return CountRecords(GetStreamFileName(segment, info.name).GetPath(), info.recordSize);
+}
+
+std::string Bytes(uint64_t segment, const std::wstring& name)
+{
+    return ReadBytes(WStringToUtf8(GetStreamFileName(segment, name).GetPath()));
+}
+
+// Every per-frame stream of the segment holds `count` records.
+void ExpectFrames(uint64_t segment, int64_t count)
+{
+    size_t perFrame = 0;
+    for (size_t i = 0; i < kRecordStreamCount; ++i) {
+        if (!kRecordStreams[i].perFrame)
+            continue;
+        ++perFrame;
+        EXPECT_EQ(Records(segment, static_cast<VRecordStream>(i)), count) << WStringToUtf8(kRecordStreams[i].name);
+    }
+    EXPECT_EQ(perFrame, 95u);
+}
+
+class Recorder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveSegmentFolders();
+        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        start_.sourceText = L"Сеть";
+        start_.chief = L"Петров";
+        start_.roadText = L"17";
+        start_.dfxPath = L"/rides/a.dfx";
+        start_.rideStart.Assign(1700000000);
+        start_.typeOfTrail = 1;
+        start_.rideId.hostId = L"host";
+        start_.rideId.guid = L"guid-1";
+        start_.rideId.fragment = L"frag-1";
+    }
+    void TearDown() override { RemoveSegmentFolders(); }
+
+    ScopedOptions options_;
+    VAprinfo aprinfo_{1};
+    VRecordingStart start_;
+};
+
+}  // namespace
+
+TEST(RecorderStreams, TableHoldsTheNamesAsRecorded)
+{
+    EXPECT_EQ(kRecordStreamCount, 97u);
+    std::vector<std::wstring> names;
+    uint32_t perFrameBytes = 0;
+    for (size_t i = 0; i < kRecordStreamCount; ++i) {
+        names.push_back(kRecordStreams[i].name);
+        if (kRecordStreams[i].perFrame)
+            perFrameBytes += kRecordStreams[i].recordSize;
+    }
+    EXPECT_EQ(perFrameBytes, 397u);
+    EXPECT_EQ(names.front(), L"absCoord");
+    EXPECT_EQ(names.back(), L"bkRight");
+    for (const wchar_t* spelt : {L"usrHor", L"hadrware", L"zalvirTime", L"pprDPP", L"gyroLat"})
+        EXPECT_NE(std::find(names.begin(), names.end(), spelt), names.end()) << WStringToUtf8(spelt);
+    EXPECT_EQ(kRecordStreams[static_cast<size_t>(VRecordStream::FlagFinalized)].name, std::wstring(L"flag_finalized"));
+}
+
+// The fault words: each case clears nothing but one flag of one slot of a
+// frame whose flags are all set, and the words lose exactly the bits given.
+TEST(RecorderStreams, FaultWordsFollowTheBitTables)
+{
+    const VMvParameter all;  // a new frame: every flag set
+    const VFrameFaultWords full = MakeFrameFaultWords(all);
+    EXPECT_EQ(full.corrupt, 0xC0367DE6u);
+    EXPECT_EQ(full.handCorrupt, 0xC0367DE6u);
+    EXPECT_EQ(full.corruptExt, 0x7FFu);
+    EXPECT_EQ(full.handCorruptExt, 0x1FFF9FFFu);
+
+    struct Case {
+        const char* name;
+        void (*clear)(VMvParameter&);
+        VFrameFaultWords lost;
+    };
+    const Case cases[] = {
+        {"width fault", [](VMvParameter& f) { f.width.corruptIn = false; }, {2, 0, 0, 0}},
+        {"magZazorRight hand", [](VMvParameter& f) { f.magZazorRight.corrupt = false; }, {0, 0, 1u << 31, 0}},
+        {"pprImpulseLeft hand", [](VMvParameter& f) { f.ppr.impulseLeft.corrupt = false; },
+         {0, 0, 0, (1u << 19) | (1u << 21) | (1u << 23)}},
+        {"pprImpulseRight hand", [](VMvParameter& f) { f.ppr.impulseRight.corrupt = false; },
+         {0, 0, 0, (1u << 20) | (1u << 22) | (1u << 24)}},
+        {"pprWearVertLeft fault", [](VMvParameter& f) { f.pprIznVertLeft.corruptIn = false; }, {0, 0, 0, 0}},
+        {"pprWearVertLeft hand", [](VMvParameter& f) { f.pprIznVertLeft.corrupt = false; }, {0, 0, 0, 1u << 11}},
+        {"pprWidth fault", [](VMvParameter& f) { f.ppr.width.corruptIn = false; }, {0, 1, 0, 0}},
+        {"pprWearExtRight both", [](VMvParameter& f) { f.ppr.iznExtRight.corrupt = f.ppr.iznExtRight.corruptIn = false; },
+         {0, 1u << 10, 0, 1u << 10}},
+        {"sleeperBoxRight hand", [](VMvParameter& f) { f.ppr.sleeperBoxRight.corrupt = false; }, {0, 0, 0, 1u << 28}},
+        {"gradient both", [](VMvParameter& f) { f.gradient.corrupt = f.gradient.corruptIn = false; },
+         {1u << 5, 0, 1u << 5, 0}},
+        {"speed-less slot uskVert", [](VMvParameter& f) { f.uskVert.corrupt = f.uskVert.corruptIn = false; },
+         {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VMvParameter f;
+        c.clear(f);
+        const VFrameFaultWords w = MakeFrameFaultWords(f);
+        EXPECT_EQ(full.corrupt ^ w.corrupt, c.lost.corrupt);
+        EXPECT_EQ(full.corruptExt ^ w.corruptExt, c.lost.corruptExt);
+        EXPECT_EQ(full.handCorrupt ^ w.handCorrupt, c.lost.handCorrupt);
+        EXPECT_EQ(full.handCorruptExt ^ w.handCorruptExt, c.lost.handCorruptExt);
+    }
+}
+
+TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
+{
+    VRideRecorder recorder;
+    const VTime started = recorder.AddSegment(aprinfo_, start_);
+    EXPECT_FALSE(started.IsEmpty());
+    EXPECT_EQ(recorder.GetStartTime(0), started);
+    EXPECT_THROW(recorder.GetStartTime(1), std::out_of_range);
+    const std::wstring folder = recorder.GetLastSegmentFolder();
+    EXPECT_EQ(folder, GetSegmentFolder(0));
+    EXPECT_TRUE(fs::is_directory(P(folder + L"/graph")));
+    EXPECT_TRUE(fs::exists(P(folder + L"/aprInfo.tmp")));
+    const VRideDescriptor d = ReadRideDescriptor(0);
+    EXPECT_EQ(d.rideTime, 1700000000);
+    EXPECT_EQ(d.chief, L"Петров");
+    EXPECT_EQ(d.road, L"17");
+    EXPECT_EQ(d.source, L"Сеть");
+    EXPECT_EQ(d.dfxPath, L"/rides/a.dfx");
+    EXPECT_EQ(d.typeOfTrail, 1);
+    EXPECT_EQ(d.directionType, aprinfo_.dirType);
+    EXPECT_EQ(d.fileTime, started.ToTimeT());
+    EXPECT_EQ(ReadRideIdFile(0).guid, L"guid-1");
+
+    const uint32_t codes[] = {0, 77, 0, 99};
+    for (int i = 0; i < 250; ++i) {
+        VMvParameter f = MakeRecorderFrame(i, 1000.0 + i * 0.25, 0);
+        f.rfidTag = i < 4 ? codes[i] : 0;
+        f.speed = static_cast<float>(i);
+        recorder.WriteFrame(f);
+    }
+    const auto deviations = GeneratedDeviations(3, 5);
+    for (const auto& d3 : deviations)
+        recorder.WriteOverstep(*d3);
+    ExpectFrames(0, 200);
+    EXPECT_EQ(Records(0, VRecordStream::Rfid), 2);
+
+    VHostInfo later;
+    later.hostId = L"host";
+    later.guid = L"guid-2";
+    later.fragment = L"frag-2";
+    recorder.WriteRideId(later);
+    EXPECT_EQ(ReadRideIdFile(0).guid, L"guid-2");
+
+    recorder.FinalizeAll();
+    ExpectFrames(0, 250);
+    EXPECT_TRUE(fs::exists(P(folder + L"/flag_finalized.tmp")));
+    EXPECT_EQ(fs::file_size(P(folder + L"/flag_finalized.tmp")), 0u);
+
+    // The speed records in order, as floats.
+    const std::string speed = Bytes(0, L"speed");
+    float s249 = 0;
+    std::memcpy(&s249, speed.data() + 249 * 4, 4);
+    EXPECT_EQ(s249, 249.0f);
+    // The RFID records: the path passed as a float, then the code.
+    const std::string rfid = Bytes(0, L"rfid");
+    ASSERT_EQ(rfid.size(), 16u);
+    tmpSpalaIdStructure r[2];
+    std::memcpy(r, rfid.data(), 16);
+    EXPECT_EQ(r[0].wayPassed, 0.25f);
+    EXPECT_EQ(r[0].code, 77);
+    EXPECT_EQ(r[1].wayPassed, 0.75f);
+    EXPECT_EQ(r[1].code, 99);
+    // The deviations read back equal.
+    const std::string ovr = Bytes(0, L"oversteps");
+    ASSERT_EQ(ovr.size(), 6144u);
+    for (size_t k = 0; k < 3; ++k) {
+        VOverstepAnalysis back;
+        ASSERT_TRUE(back.FromRecord(reinterpret_cast<const unsigned char*>(ovr.data()) + k * 2048));
+        EXPECT_EQ(back.GetCoord(), deviations[k]->GetCoord());
+        EXPECT_EQ(back.GetType(), deviations[k]->GetType());
+        EXPECT_EQ(back.GetHash(), deviations[k]->GetHash());
+    }
+
+    // Closed: a frame reaches nothing and logs nothing; the identity stays.
+    LogCapture log;
+    recorder.WriteFrame(MakeRecorderFrame(250, 2000, 0));
+    recorder.WriteOverstep(*deviations[0]);
+    recorder.WriteRideId(start_.rideId);
+    recorder.FinalizeAll();
+    EXPECT_TRUE(log.Records().empty());
+    ExpectFrames(0, 250);
+    EXPECT_EQ(ReadRideIdFile(0).guid, L"guid-2");
+    // A frame handed to the closed segment itself is refused with a warning.
+    recorder.GetSegment(0).WriteFrame(MakeRecorderFrame(251, 2000, 0));
+    recorder.GetSegment(0).WriteOverstep(*deviations[0]);
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Попытка пост-записи кадра параметров"));
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Попытка пост-записи кадра отступления"));
+    ExpectFrames(0, 250);
+}
+
+TEST_F(Recorder, OlderSegmentClosesAtTheFirstFrameOutsideACurve)
+{
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    recorder.WriteFrame(MakeRecorderFrame(10, 100, 0));
+    recorder.AddSegment(aprinfo_, start_);
+    EXPECT_EQ(recorder.GetLastSegmentFolder(), GetSegmentFolder(1));
+    LogCapture log;
+    const int curves[] = {5, 5, 0, 7};
+    for (int i = 0; i < 4; ++i)
+        recorder.WriteFrame(MakeRecorderFrame(11 + i, 101 + i, curves[i]));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Закрытие участка номер"), 1u);
+    EXPECT_TRUE(log.Has(L"Закрытие участка номер 0 в кадре номер 13"));
+    EXPECT_FALSE(recorder.GetSegment(0).IsOpen());
+    EXPECT_TRUE(fs::exists(P(GetSegmentFolder(0) + L"/flag_finalized.tmp")));
+    ExpectFrames(0, 4);
+    recorder.FinalizeAll();
+    ExpectFrames(1, 4);
+}
+
+TEST_F(Recorder, DestructionClosesOpenSegments)
+{
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 0; i < 30; ++i)
+            recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
+    }
+    ExpectFrames(0, 30);
+    EXPECT_EQ(ListSegments(true), (std::vector<uint64_t>{0}));
+}
+
+// A folder of the new segment's name that is there already (an earlier
+// process with the same identifier) is moved aside whole, never overwritten.
+TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
+{
+    const std::wstring folder = GetSegmentFolder(0);
+    fs::create_directories(P(folder));
+    WriteStreamBytes(folder, L"absCoord", std::string(16, 'x'));
+    LogCapture log;
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 0u);
+    bool found = false;
+    for (const auto& e : fs::directory_iterator(P(folder).parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(P(folder).filename().string() + ".", 0) == 0) {
+            found = true;
+            EXPECT_EQ(fs::file_size(e.path() / "absCoord.tmp"), 16u);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"перенесена"));
+}
+
+// A stream whose file cannot be opened is reported once; the others record.
+TEST_F(Recorder, StreamThatCannotBeOpenedIsReportedOnce)
+{
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    VRecordSegment& segment = recorder.GetSegment(0);
+    const std::wstring speed = GetStreamFileName(0, L"speed").GetPath();
+    fs::remove(P(speed));
+    fs::create_directory(P(speed));
+    LogCapture log;
+    segment.OpenStream(VRecordStream::Speed);
+    for (int i = 0; i < 150; ++i)
+        recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
+    recorder.FinalizeAll();
+    EXPECT_EQ(log.Count(VLOG_ERROR, speed), 1u);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось открыть файл " + speed));
+    EXPECT_EQ(Records(0, VRecordStream::Width), 150);
+
+    log.Restart();
+    segment.Write(L"noSuchStream", "abcd", 4);
+    EXPECT_TRUE(log.Has(L"Отсутствует буфер временного хранения для параметра noSuchStream"));
+}
+
+// A file that takes no bytes (a full disk): its first failed write is
+// reported, the later ones are not; the other streams record.
+TEST_F(Recorder, StreamThatCannotBeWrittenIsReportedOnce)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    const std::wstring level = GetStreamFileName(0, L"level").GetPath();
+    fs::remove(P(level));
+    fs::create_symlink("/dev/full", P(level));
+    recorder.GetSegment(0).OpenStream(VRecordStream::Level);
+    LogCapture log;
+    for (int i = 0; i < 350; ++i)
+        recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
+    recorder.FinalizeAll();
+    EXPECT_EQ(log.Count(VLOG_ERROR, level), 1u);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать в файл " + level));
+    EXPECT_EQ(Records(0, VRecordStream::Width), 350);
+}
+
+}  // namespace riderecorder_test

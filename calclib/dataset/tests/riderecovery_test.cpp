@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/appfolders.h"
+#include "baselib/encoding.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/dataset/riderecovery.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/intake/mvparameter.h"
+#include "platform/process.h"
+#include "vztlib/paramtypes.h"
+
+namespace riderecovery_test {
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+fs::path P(const std::wstring& w) { return fs::path(WStringToUtf8(w)); }
+
+VAprinfo Way()
+{
+    VAprinfo way = MakeWay(101, 3);
+    way.dirCode = L"15201";
+    way.wayName = L"1";
+    way.dirName = L"Москва - Тверь";
+    return way;
+}
+
+// A recording process: it records `frames` frames (without end when
+// negative) into segment 0 of its own, tells the parent how many frames it
+// had written at each hundred through the pipe, and waits to be killed.
+pid_t StartRecorder(int frames, int& readEnd)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid != 0) {
+        close(fds[1]);
+        readEnd = fds[0];
+        return pid;
+    }
+    close(fds[0]);
+    {
+        VRecordingStart start;
+        start.rideStart.Assign(1700000000);
+        start.rideId.guid = L"g";
+        VRideRecorder recorder;
+        recorder.AddSegment(Way(), start);
+        for (int i = 0; frames < 0 || i < frames; ++i) {
+            VMvParameter f = MakeRecorderFrame(i, 100.0 + i * 0.25, 0);
+            f.width.value = 1520.0f + static_cast<float>(i % 7);
+            f.level.value = static_cast<float>(i % 5);
+            f.speed = static_cast<float>(1 + i % 60);
+            f.dpp = static_cast<uint32_t>(i);
+            recorder.WriteFrame(f);
+            if ((i + 1) % 100 == 0 || i + 1 == frames) {
+                const int32_t done = i + 1;
+                if (write(fds[1], &done, sizeof done) != sizeof done)
+                    _exit(1);
+            }
+        }
+        const int32_t end = -1;
+        if (write(fds[1], &end, sizeof end) != sizeof end)
+            _exit(1);
+        pause();
+    }
+    _exit(0);
+}
+
+// Reads the progress reports until `until` frames are reported (or the end).
+int32_t WaitFor(int fd, int32_t until)
+{
+    int32_t last = 0;
+    for (;;) {
+        int32_t value = 0;
+        if (read(fd, &value, sizeof value) != sizeof value || value < 0)
+            return last;
+        last = value;
+        if (value >= until)
+            return last;
+    }
+}
+
+void Kill(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+class Recovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VAppFolders::Instance();
+        RemoveSegmentFolders();
+        out_ = dir_.wpath() + L"/rides";
+        fallback_ = dir_.wpath() + L"/fallback";
+        fs::create_directories(P(out_));
+        fs::create_directories(P(fallback_));
+        context_.writeZeros = 0;
+    }
+    void TearDown() override { RemoveSegmentFolders(); }
+
+    std::vector<fs::path> SegmentFolders() const
+    {
+        std::vector<fs::path> found;
+        const fs::path temp = P(GetSegmentFolder(0)).parent_path();
+        for (const auto& e : fs::directory_iterator(temp))
+            if (e.path().filename().string().rfind("mv.", 0) == 0)
+                found.push_back(e.path());
+        return found;
+    }
+
+    TempDir dir_;
+    std::wstring out_;
+    std::wstring fallback_;
+    VRideFileContext context_;
+};
+
+}  // namespace
+
+TEST(RecoveryNames, SegmentFolderNames)
+{
+    long pid = 0;
+    uint64_t index = 0;
+    bool aside = false;
+    EXPECT_TRUE(ParseSegmentFolderName(L"mv.4712.3", pid, index, aside));
+    EXPECT_EQ(pid, 4712);
+    EXPECT_EQ(index, 3u);
+    EXPECT_FALSE(aside);
+    EXPECT_TRUE(ParseSegmentFolderName(L"mv.4712.0.1700000000", pid, index, aside));
+    EXPECT_TRUE(aside);
+    for (const wchar_t* bad : {L"mv.4712", L"mv..3", L"mv.a.3", L"mx.1.2", L"mv.1.2.", L"mv.1.-2"})
+        EXPECT_FALSE(ParseSegmentFolderName(bad, pid, index, aside)) << WStringToUtf8(bad);
+}
+
+// A recording process killed at moments spread over its ride: the next start
+// writes a data file of at least the frames flushed before the kill, every
+// per-frame parameter of the same length, and removes the folder.
+TEST_F(Recovery, KilledRecordingIsRecovered)
+{
+    for (const int32_t killAfter : {100, 250, 730, 1000}) {
+        SCOPED_TRACE(killAfter);
+        RemoveSegmentFolders();
+        int fd = -1;
+        const pid_t pid = StartRecorder(-1, fd);
+        ASSERT_GT(pid, 0);
+        const int32_t flushed = WaitFor(fd, killAfter) / 100 * 100;
+        Kill(pid);
+        close(fd);
+        LogCapture log;
+        const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
+        ASSERT_EQ(recovered.size(), 1u);
+        ASSERT_TRUE(recovered[0].written);
+        EXPECT_GE(recovered[0].frameCount, static_cast<uint32_t>(flushed));
+        EXPECT_TRUE(log.Contains(VLOG_INFO, L"Восстановлен файл поездки: " + recovered[0].dataFile.GetPath()));
+        EXPECT_TRUE(SegmentFolders().empty());
+
+        VDataSet ds;
+        ASSERT_TRUE(ds.Open(recovered[0].dataFile, VDataSet::OpenedForReading));
+        const uint64_t n = ds.GetPointCount();
+        EXPECT_EQ(n, recovered[0].frameCount);
+        for (const int32_t code : {WIDTH, LEVEL, SPEED}) {
+            ASSERT_TRUE(ds.Load(code)) << code;
+            EXPECT_EQ(ds.GetParameter(code).GetCount(), n) << code;
+        }
+        ASSERT_TRUE(ds.Load(DPP));
+        EXPECT_EQ(ds.GetUlongParameter(DPP).GetCount(), n);
+        EXPECT_EQ(ds.GetUlongParameter(DPP).GetItem(n - 1), n - 1);
+        ASSERT_TRUE(ds.Load(HISTORY));
+        bool said = false;
+        for (uint64_t k = 0; k < ds.GetHistory().GetCount(); ++k)
+            said = said || ds.GetHistory().GetItem(k).text.find(L"прерванной поездки") != std::wstring::npos;
+        EXPECT_TRUE(said);
+    }
+}
+
+// The folders of this process and of a process still recording are left
+// alone; one that cannot be assembled stays, its error logged.
+TEST_F(Recovery, LiveAndOwnFoldersStayUnassembledOnesAreLogged)
+{
+    int fd = -1;
+    const pid_t live = StartRecorder(150, fd);
+    ASSERT_GT(live, 0);
+    WaitFor(fd, 150);  // recorded and waiting, its segment still open
+
+    const std::wstring own = GetSegmentFolder(7);
+    fs::create_directories(P(own));
+    WriteStream(own, L"absCoord", std::vector<double>{1, 2, 3});
+
+    // A dead process's folder without coordinates.
+    const std::wstring broken = P(own).parent_path().wstring() + L"/" + GetSegmentFolderName(999999999, 0);
+    fs::create_directories(P(broken));
+    WriteStream(broken, L"speed", std::vector<float>{1, 2});
+
+    LogCapture log;
+    const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_FALSE(recovered[0].written);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось восстановить запись поездки из папки " + broken));
+    EXPECT_TRUE(fs::exists(P(broken)));
+    EXPECT_TRUE(fs::exists(P(own)));
+    EXPECT_TRUE(fs::exists(P(own).parent_path() / WStringToUtf8(GetSegmentFolderName(live, 0))));
+    EXPECT_TRUE(fs::is_empty(P(out_)));
+    Kill(live);
+    close(fd);
+
+    // Dead now: its recording comes back as far as it was flushed.
+    const auto later = RecoverOrphanedSegments(out_, fallback_, context_);
+    size_t written = 0;
+    for (const auto& r : later) {
+        if (r.written) {
+            ++written;
+            EXPECT_EQ(r.frameCount, 100u);
+        }
+    }
+    EXPECT_EQ(written, 1u);
+    EXPECT_TRUE(fs::exists(P(own)));
+}
+
+}  // namespace riderecovery_test

@@ -1,0 +1,33 @@
+#include "platform/folderlock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+int LockFolder(const std::string& path, int& error)
+{
+    error = 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void UnlockFolder(int handle)
+{
+    if (handle >= 0)
+        close(handle);
+}
+
+}  // namespace platform
