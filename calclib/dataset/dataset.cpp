@@ -10,6 +10,9 @@
 #include "baselib/singleton.h"
 #include "baselib/version.h"
 #include "calclib/aprinfo/ridefilename.h"
+#include "calclib/dataset/curvfromkurs.h"
+#include "calclib/dataset/levelfrommarking.h"
+#include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/datasources.h"
 #include "calclib/geometry/jaggyplan.h"
 #include "calclib/options/detectoptions.h"
@@ -101,6 +104,36 @@ VDataSet::VDataSet()
             break;
         case JAGGY_ACCELERATION_HORIZONTAL:
             p = std::make_unique<VAccelerationHorizontal>();
+            break;
+        case CURV_FROM_KURS:
+            p = std::make_unique<VCurvFromKurs>();
+            break;
+        case DIFF_LEVEL:
+        case DIFF_LEVEL_MODEL:
+            p = std::make_unique<VDiffLevel>();
+            break;
+        case LEVEL_ZLINE:
+            p = std::make_unique<VZLine>();
+            break;
+        case CLIMBING_SPEED:
+            p = std::make_unique<VClimbingSpeed>();
+            break;
+        case CURVE_SECTIONS:
+            p = std::make_unique<VCurveSections>();
+            break;
+        case LEVEL_WEIGHT:
+            p = std::make_unique<VLevelWeight>();
+            break;
+        case WEIGHTED_LEVEL:
+            p = std::make_unique<VWeightedLevel>();
+            break;
+        case KRIV_L_SDMI:
+        case KRIV_R_SDMI:
+            p = std::make_unique<VKrivSDMI>();
+            break;
+        case KRIV_L_F_SDMI:
+        case KRIV_R_F_SDMI:
+            p = std::make_unique<VKrivFSDMI>();
             break;
         default:
             // Their calculators come with the derived parameters.

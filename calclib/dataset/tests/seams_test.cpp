@@ -11,6 +11,7 @@
 #include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/testing/generateddataset.h"
+#include "calclib/geometry/curvelistio.h"
 #include "calclib/geometry/testing/fakedataset.h"
 #include "calclib/intake/markerdataset.h"
 #include "calclib/options/calcoptions.h"
