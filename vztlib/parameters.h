@@ -87,11 +87,13 @@ public:
         this->status_ = VDataStatusText::Ok;
         return true;
     }
-    // Empties the array: not loaded, tag 0.
+    // Empties the array: not loaded, tag 0, no corrupt flags of its own (the
+    // flags it shared stay with their other holders).
     void Unload()
     {
         data_.clear();
         data_.shrink_to_fit();
+        corrupt_ = std::make_shared<VParameterCorrupt>();
         tag_ = 0;
         this->status_ = VDataStatusText::NotLoaded;
         this->loaded_ = false;
@@ -247,6 +249,16 @@ private:
     mutable uint64_t cachedHi_ = npos;
     mutable uint64_t firstDefined_ = notSearched;
     mutable uint64_t lastDefined_ = notSearched;
+};
+
+// The speed of the car (km/h): 4-byte floats, or in older files 16-bit
+// integer records, signed or unsigned, widened to floats (tag 1 then).
+class VSpeedData : public VParameter {
+public:
+    using VParameter::Load;
+    // A missing block gives the block reader's text, a block of another kind
+    // "Некорректный блок данных".
+    bool Load(VBaseDataFile& file, int typeCode);
 };
 
 // (p[j] - 2 p[i] + p[k]) / base^2 at the frames base metres before and after i.

@@ -162,6 +162,41 @@ bool VParameter::Load(VBaseDataFile& file, int typeCode)
     return false;
 }
 
+bool VSpeedData::Load(VBaseDataFile& file, int typeCode)
+{
+    if (VTemplateParameter<float>::Load(file, typeCode))
+        return true;
+    VDataBlock block;
+    if (!block.Load(file, typeCode, false)) {
+        status_ = block.GetStatus();
+        loaded_ = false;
+        return false;
+    }
+    const int32_t element = block.GetElementType();
+    const uint64_t count = block.GetRecordCount();
+    const bool wide = block.GetRecordSize() == 4;
+    if ((element == VDataElementType::Short || element == VDataElementType::UShort) && block.GetRecordSize() == 2 &&
+        count > 0 && count <= block.GetSize() / 2 && count * 2 == block.GetSize()) {
+        Create(count, 1, 0.0f);
+        const unsigned char* p = block.GetPayload();
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint16_t raw = vzt_bytes::LoadU16(p + 2 * i);
+            data_[i] = element == VDataElementType::Short ? static_cast<float>(static_cast<int16_t>(raw))
+                                                           : static_cast<float>(raw);
+        }
+        block.ReleaseFileBlock(file, typeCode);
+        status_ = VDataStatusText::Ok;
+        loaded_ = true;
+        return true;
+    }
+    block.ReleaseFileBlock(file, typeCode);
+    // A float block that failed its checks keeps the float loader's text.
+    if (!wide)
+        status_ = VDataStatusText::BadBlock;
+    loaded_ = false;
+    return false;
+}
+
 void VTextParameter::Unload()
 {
     text_.clear();

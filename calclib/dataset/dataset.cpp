@@ -11,6 +11,7 @@
 #include "baselib/version.h"
 #include "calclib/aprinfo/ridefilename.h"
 #include "calclib/dataset/curvfromkurs.h"
+#include "calclib/dataset/datasetcodes.h"
 #include "calclib/dataset/levelfrommarking.h"
 #include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/datasources.h"
@@ -19,30 +20,9 @@
 #include "calclib/options/hashname.h"
 #include "vztlib/paramtypes.h"
 
+using namespace dataset_codes;
+
 namespace {
-
-// The float parameters kept in the shared map, in the order they are made.
-constexpr std::array<int32_t, 84> kGenericFloatCodes{
-    26,  27,  28,  29,  185, 186, 31,  32,  33,  34,  35,  30,  36,  37,  38,  39,  40,  41,  46,  47,  48,
-    49,  50,  51,  52,  53,  65,  66,  67,  68,  69,  70,  71,  74,  75,  72,  73,  76,  77,  253, 254, 258,
-    259, 159, 160, 161, 162, 163, 164, 191, 192, 193, 194, 195, 196, 209, 210, 211, 212, 213, 214, 215, 216,
-    217, 218, 228, 229, 230, 231, 232, 233, 234, 235, 243, 246, 247, 248, 249, 250, 251, 252, 61,  62,  63};
-
-// The float parameters that are members of their own (besides ANP_REAL and
-// PSI_REAL, which are kept per train category).
-constexpr std::array<int32_t, 54> kMemberFloatCodes{
-    7,   78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  94,  96,  100, 101, 102,
-    103, 109, 111, 112, 113, 114, 115, 116, 239, 117, 118, 119, 120, 121, 122, 123, 124, 130,
-    131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 145, 178, 179, 180, 182, 183, 197, 198};
-
-constexpr std::array<int32_t, 4> kDoubleCodes{57, 58, 59, 60};
-constexpr std::array<int32_t, 3> kPulseCodes{10, 240, 169};
-constexpr std::array<int32_t, 8> kUlongCodes{167, 168, 219, 220, 221, 222, 244, 245};
-constexpr std::array<int32_t, 4> kCorruptBlockCodes{155, 156, 157, 158};
-constexpr std::array<int32_t, 5> kUgonCodes{16, 17, 236, 237, 238};
-constexpr std::array<int32_t, 10> kZazorCodes{42, 43, 44, 45, 241, 242, 256, 257, 171, 172};
-constexpr std::array<int32_t, 4> kPictureCodes{165, 260, 166, 208};
-constexpr std::array<int32_t, 4> kZeroLineCodes{223, 224, 225, 226};
 
 // Derived deviation lists: code, side, base.
 struct DerivedRow {
@@ -72,11 +52,18 @@ std::wstring Key(int32_t code)
 
 }  // namespace
 
-VDataSet::VDataSet()
+VDataSet::VDataSet() : VDataSet(std::make_unique<VMainFile>()) {}
+
+VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
 {
+    if (!file_)
+        V_THROW(L"Null pointer", L"");
     for (const int32_t code : kMemberFloatCodes) {
         std::unique_ptr<VParameter> p;
         switch (code) {
+        case SPEED:
+            p = std::make_unique<VSpeedData>();
+            break;
         case COURSE:
             p = std::make_unique<VCourse>();
             break;
@@ -160,7 +147,7 @@ VDataSet::VDataSet()
     for (const int32_t code : kZeroLineCodes)
         zeroLines_[code];
     for (const DerivedRow& row : kDerivedRows) {
-        VDerivedOverstepList& list = derivedOversteps_[row.code];
+        VDerivedOverstepQueue& list = derivedOversteps_[row.code];
         list.side = row.side;
         list.base = row.base;
     }
@@ -180,8 +167,8 @@ VDataSet::VDataSet()
 VDataSet::~VDataSet()
 {
     try {
-        if (file_.IsOpen())
-            file_.Close();
+        if (file_->IsOpen())
+            file_->Close();
     } catch (const std::exception& e) {
         VLog::Instance().Write(VLogRecord(std::string("Файл данных не закрыт: ") + e.what(), VLOG_ERROR));
     }
@@ -219,6 +206,22 @@ VTemplateParameter<unsigned int>& VDataSet::GetUlongParameter(int32_t code)
     if (found == ulongs_.end())
         ThrowWrongKind(code, L"VUlongParameter");
     return *found->second;
+}
+
+VTemplateParameter<unsigned int>& VDataSet::GetCorruptBlock(int32_t code)
+{
+    const auto found = corruptBlocks_.find(code);
+    if (found == corruptBlocks_.end())
+        ThrowWrongKind(code, L"VUlongParameter");
+    return found->second;
+}
+
+VUgonList& VDataSet::GetUgonList(int32_t code)
+{
+    const auto found = ugonLists_.find(code);
+    if (found == ugonLists_.end())
+        ThrowWrongKind(code, L"VUgonList");
+    return found->second;
 }
 
 VZeroLine& VDataSet::GetZeroLine(int32_t code)
@@ -311,7 +314,7 @@ VZazorList& VDataSet::GetRightZazorList()
     return GetZazorList(JOINTS_RIGHT);
 }
 
-VDerivedOverstepList& VDataSet::GetDerivedOversteps(int32_t code)
+VDerivedOverstepQueue& VDataSet::GetDerivedOversteps(int32_t code)
 {
     const auto found = derivedOversteps_.find(code);
     if (found == derivedOversteps_.end())
@@ -330,10 +333,10 @@ uint64_t VDataSet::GetPointCount()
 
 bool VDataSet::HasBlock(int32_t code) const
 {
-    if (!file_.IsOpen())
+    if (!file_->IsOpen())
         return false;
     const int type = GetParameterBlockType(code);
-    return type != 0 && file_.HasBlockOfType(type);
+    return type != 0 && file_->HasBlockOfType(type);
 }
 
 bool VDataSet::IsLoaded(int32_t code) const
@@ -356,6 +359,26 @@ void VDataSet::MarkChanged(int32_t code)
         loadedBits_.set(static_cast<size_t>(code));
 }
 
+void VDataSet::ClearChanged(int32_t code)
+{
+    changed_.erase(code);
+}
+
+void VDataSet::MarkLoaded(int32_t code)
+{
+    // A code made in memory keeps its mark.
+    loaded_.emplace(code, 0);
+    if (code >= 0 && code < kAllParameterCodes)
+        loadedBits_.set(static_cast<size_t>(code));
+}
+
+void VDataSet::ForgetLoaded(int32_t code)
+{
+    loaded_.erase(code);
+    if (code >= 0 && code < kAllParameterCodes)
+        loadedBits_.reset(static_cast<size_t>(code));
+}
+
 void VDataSet::AddHistoryRecord(const std::wstring& text)
 {
     history_.Add(text);
@@ -372,13 +395,13 @@ bool VDataSet::CreateFile(const VFileName& name)
 {
     const std::wstring path = name.GetPath();
     try {
-        file_.Open(path, VBaseDataFile::Create);
+        file_->Open(path, VBaseDataFile::Create);
     } catch (const VException& e) {
         VLog::Instance().Write(VLogRecord(e.FormatFull(), VLOG_ERROR));
     } catch (const std::exception& e) {
         VLog::Instance().Write(VLogRecord(std::string(e.what()), VLOG_ERROR));
     }
-    if (!file_.IsOpen()) {
+    if (!file_->IsOpen()) {
         lastMessage_ = L"Не удалось создать файл (" + path + L")";
         return false;
     }
@@ -617,39 +640,20 @@ bool VDataSet::SetStartGeoCoordinates(std::wstring& message)
 
 // ------------------------------------------------------------ the geometry's and the joints' view
 
-bool VDataSet::Load(int32_t code)
-{
-    return IsLoaded(code);
-}
-
-bool VDataSet::CanPlace(uint64_t index, int32_t listCode, bool plan)
-{
-    // A mark may not stand inside the marks of another curve of the list.
-    const VCurveList& list = GetCurveList(listCode);
-    const int64_t active = list.GetActiveIndex();
-    for (uint64_t i = 0; i < list.GetCount(); ++i) {
-        if (static_cast<int64_t>(i) == active)
-            continue;
-        const VCurveMarks& marks = plan ? list.GetItem(i).GetPlanMarks() : list.GetItem(i).GetLevelMarks();
-        if (!marks.empty() && marks.front().index <= index && index <= marks.back().index)
-            return false;
-    }
-    return true;
-}
-
 bool VDataSet::CanPlacePlanMark(uint64_t index, int32_t listCode)
 {
-    return CanPlace(index, listCode, true);
+    return CanMovePlanMark(index, listCode);
 }
 
 bool VDataSet::CanPlaceLevelMark(uint64_t index, int32_t listCode)
 {
-    return CanPlace(index, listCode, false);
+    return CanMoveLevelMark(index, listCode);
 }
 
-bool VDataSet::BuildDetailedPlanElemList(int32_t, VPlanElemList&)
+bool VDataSet::BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list)
 {
-    return false;
+    list.Clear();
+    return list.Load(*this, curveListCode == MODEL_CURVES, true, false);
 }
 
 const std::vector<VRfidEntry>& VDataSet::GetRfidList()

@@ -23,14 +23,20 @@
 #include "baselib/datatree.h"
 #include "baselib/filename.h"
 #include "baselib/point.h"
+#include "baselib/progress.h"
 #include "baselib/speeds.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/markerlist.h"
+#include "calclib/dataset/controlarea.h"
 #include "calclib/dataset/description.h"
 #include "calclib/dataset/headeraddon.h"
+#include "calclib/dataset/linelist.h"
+#include "calclib/dataset/linemarks.h"
 #include "calclib/dataset/mainfile.h"
 #include "calclib/dataset/railgaplist.h"
+#include "calclib/dataset/sideways.h"
 #include "calclib/geometry/curve.h"
+#include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/plan.h"
 #include "calclib/geometry/planelements.h"
 #include "calclib/geometry/zeroline.h"
@@ -51,9 +57,21 @@
 // operation takes it.
 inline constexpr int32_t kAllParameterCodes = 266;
 
+// The code is computed from others when it is loaded (a data set made in
+// memory derives it without a file).
+bool IsDerivedCode(int32_t code);
+
+// What the loader of one code did; the protocol of VDataSet::Load turns it
+// into the loaded set and the last message.
+enum class VLoadResult {
+    Loaded,            // in memory: the code is marked loaded
+    Failed,            // the code's own loader failed: its reason is reported
+    DependencyFailed,  // a required input failed: its message stays
+};
+
 // Deviations derived from loaded parameters the first time their code is
 // loaded; never stored.
-struct VDerivedOverstepList {
+struct VDerivedOverstepQueue {
     bool loaded = false;
     std::deque<std::shared_ptr<VBasicOverstep>> oversteps;
     int32_t side = 0;  // -1 left, 1 right, 0 none
@@ -70,11 +88,14 @@ public:
 
     // The option sets' defaults until SetDetectOptions gives the ride's own.
     VDataSet();
+    // The same over a data file of another class (tests give one that
+    // refuses some blocks).
+    explicit VDataSet(std::unique_ptr<VMainFile> file);
     ~VDataSet() override;
     VDataSet(const VDataSet&) = delete;
     VDataSet& operator=(const VDataSet&) = delete;
 
-    VMainFile& GetFile() { return file_; }
+    VMainFile& GetFile() { return *file_; }
     uint32_t GetOpenMode() const { return openMode_; }
     const VFileName& GetFileName() const { return fileName_; }
     VDataSetDescription& GetDescription() { return description_; }
@@ -121,7 +142,7 @@ public:
     VCoordCorrection& GetCoordCorrection() { return coordCorrection_; }
     VSpalaMarkerList& GetRfidMarks() { return rfid_; }
     // The derived deviation list of the code; VSimpleException for another code.
-    VDerivedOverstepList& GetDerivedOversteps(int32_t code);
+    VDerivedOverstepQueue& GetDerivedOversteps(int32_t code);
 
     // ------------------------------------------------------------ state
     // Loads ABS_COORD first when it is not loaded; 0 when it cannot be.
@@ -190,10 +211,103 @@ public:
     // description unchanged, when a coordinate is missing.
     bool SetStartGeoCoordinates(std::wstring& message);
 
+    // ------------------------------------------------------------ opening, loading, saving
+    // Opens the data file (mode 1 read, 2 read and write, 3 create) and
+    // prepares the data set: the movement direction from SPEED (released
+    // again), the header add-on, the file's a-priori data (block 229, else
+    // 10). True at once when a file is open. False with the last message
+    // when the file does not open, or when it has no a-priori data (the file
+    // then stays open and its parameters loadable).
+    bool Open(const VFileName& name, int mode);
+    // Brings the parameter of the code into memory from its block or through
+    // the derived parameters; key: the train category of ANP_REAL, PSI_REAL
+    // and ANP_MODEL_PSP, passed on by ZAZOR_*_FROM_CONFIG. False with the
+    // last message "Не загружен параметр: <name> (<reason>)", or the message
+    // of a required input that failed. Nothing a file holds makes it throw.
+    bool Load(int32_t code, uint16_t key);
+    bool Load(int32_t code) override { return Load(code, 0); }
+    // Releases the code's containers, or those of every handled code for
+    // kAllParameterCodes; returns the codes released (loaded or not). A code
+    // that is not handled is left as it is.
+    std::set<int32_t> Unload(int32_t code);
+    // Writes the changed codes into the data file (created at path when the
+    // data set has none), brings the header up to date, closes the file and
+    // opens it again for reading. False with the last message naming the
+    // codes that were not written; a failed write never stops the save.
+    bool Save(const std::wstring& path);
+    void ClearChanged(int32_t code);
+    // The railway section of the ride: 20 and the railway coordinates of the
+    // first and the last point (zeros when they are not usable).
+    VRideSection GetRideSection();
+    // The a-priori data as read from or written to the file.
+    VAprinfo& GetFileAprinfo() { return storedAprinfo_; }
+
+    // ------------------------------------------------------------ side tracks and marking rules
+    VSidewayList& GetSideways() { return sideways_; }
+    // The straight sections (LINES).
+    VLineList& GetLines() { return lines_; }
+    const VStraightMarkSource& GetStraightMarkSource() override { return lineMarkSource_; }
+    const VSidewaySource& GetSidewaySource() override { return sidewaySource_; }
+    VControlAreaList& GetControlAreas() { return controlAreas_; }
+    VLineMarkList& GetLineMarks() { return lineMarks_; }
+    // Whether [first, last] may become a side-track section of the kind
+    // against the curve list (22 or 23; another code throws "Некорректный
+    // код параметра"), the straight marks and the side tracks.
+    bool IsSectionFree(uint64_t first, uint64_t last, int32_t listCode, int32_t kind);
+    // Adds the section between the points nearest to the two coordinates;
+    // std::runtime_error, the list unchanged, when it is not free.
+    void DeclareSideway(double x1, double x2, int32_t kind);
+    // Whether a level (plan) mark of the list's selected curve may stand at
+    // the point.
+    bool CanMoveLevelMark(uint64_t point, int32_t listCode);
+    bool CanMovePlanMark(uint64_t point, int32_t listCode);
+    // No straight mark lies between the point and the curve's plan marks.
+    bool IsMarkFreeOfLineMarks(uint64_t point, const VCurve& curve, int32_t listCode);
+
+    // ------------------------------------------------------------ stored containers without a getter of their own
+    // CORRUPT_BLOCK, HAND_CORRUPT_BLOCK, CORRUPT_EXT_BLOCK and code 158.
+    VTemplateParameter<unsigned int>& GetCorruptBlock(int32_t code);
+    VTemplateParameter<unsigned short>& GetGpsStatus() { return gpsStatus_; }
+    // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS.
+    VUgonList& GetUgonList(int32_t code);
+    VMagZazorList& GetMagZazorList() { return magZazor_; }
+    VOpMarkList& GetOpMarkList() { return opMarks_; }
+    VDataTree& GetRepairEstimation() { return repairEstimation_; }
+
+    // ------------------------------------------------------------ curve marking and what depends on it
+    // Marks the curves of the list (22 CURVE_MARKS or 23 MODEL_CURVES) from
+    // the ride's plan and level zero lines, optimises them and rebuilds what
+    // depends on the marking. The progress may be empty; a cancellation, or
+    // any exception, puts the old marking back (the exception goes on).
+    // Another code throws "Некорректный код параметра".
+    void MarkCurvesByZeroLines(const std::shared_ptr<VProgressInterface>& progress, int32_t code);
+    // The first and last point of the ride's curvature (AWMA_CURV when
+    // loaded, else MID_CURV) without the curves its ends cut.
+    std::pair<uint64_t, uint64_t> GetCurveRange();
+    // The plan element lists, straights, ideal plans and plan offset of the
+    // curve marking (model: the model curves) computed anew.
+    void RebuildPlanChain(bool model);
+    // The model unbalanced accelerations of every train category anew.
+    void RecalculateModelAnp();
+    // Releases one category's entry of ANP_REAL, PSI_REAL or ANP_MODEL_PSP;
+    // returns no codes.
+    std::set<int32_t> UnloadAnpEntry(int32_t code, VTrainCategory category);
+    // The level deviation from the marking (model: the model curves) over
+    // every point.
+    void UpdateLevelDeviation(bool model);
+    // Automatic side-track sections (kind 2) at the ends of the ride where
+    // the course turns between an end and the curve span [first, last] by
+    // more than the least curve angle. The list is put back when the
+    // program's own exception stops the work.
+    void MarkSidewaysAtEnds(const std::pair<uint64_t, uint64_t>& range);
+    // Makes the curve list of the code (22 or 23) a copy of the other one
+    // and rebuilds what depends on it.
+    void CopyCurveMarking(int32_t target);
+    // The model unbalanced acceleration of the category; null when none
+    // was computed.
+    VAnpModel* FindAnpModel(VTrainCategory category);
+
     // ------------------------------------------------------------ the geometry's and the joints' view
-    // Whether the code is loaded (the loader of stored blocks comes with
-    // opening the file).
-    bool Load(int32_t code) override;
     bool CanPlacePlanMark(uint64_t index, int32_t listCode) override;
     bool CanPlaceLevelMark(uint64_t index, int32_t listCode) override;
     double GetReferenceLongitude() override { return GetStartLongitude(); }
@@ -204,7 +318,7 @@ public:
     const std::vector<VRfidEntry>& GetRfidList() override;
     VTime GetRideTime() override { return description_.GetTime(VDescriptionField::RideTime); }
     int GetMoveDirection() override { return movementDirection_ < 0 ? -1 : 1; }
-    VBaseDataFile* GetDataFile() override { return file_.IsOpen() ? &file_ : nullptr; }
+    VBaseDataFile* GetDataFile() override { return file_->IsOpen() ? file_.get() : nullptr; }
     const std::vector<VOverstepAnalysis>& GetRecordedOversteps() override;
     const VTrackSituation& GetTrackSituation() override { return situation_; }
     const VJointDefectList& GetJointDefects() override { return jointDefects_; }
@@ -213,9 +327,26 @@ public:
     void SetMovementDirection(int32_t direction) { movementDirection_ = direction; }
 
 private:
-    bool CanPlace(uint64_t index, int32_t listCode, bool plan);
+    // The calculators of the derived codes (datasetderived.cpp).
+    friend class VDerivedCalculators;
 
-    VMainFile file_;
+    // The steps of Load: a stored code's loader, and the dispatch point of
+    // the derived codes (datasetderived.cpp).
+    VLoadResult LoadStored(int32_t code, uint16_t key, std::wstring& reason, bool& stored);
+    VLoadResult LoadDerived(int32_t code, uint16_t key, std::wstring& reason);
+    // Loads a required input; false when it failed (its message stays).
+    bool Require(int32_t code) { return Load(code, 0); }
+    // Releases the containers of one handled code; false when the code
+    // cannot be released (nothing to release for it).
+    bool Release(int32_t code);
+    void MarkLoaded(int32_t code);
+    void ForgetLoaded(int32_t code);
+    // One code's write of the save; false when the code's writer failed.
+    bool SaveCode(int32_t code);
+    // The curve list's selected curve; null when none is selected.
+    const VCurve* GetSelectedCurve(const VCurveList& list) const;
+
+    std::unique_ptr<VMainFile> file_;
     uint32_t openMode_ = NotOpen;
     VFileName fileName_;
     VDataSetDescription description_;
@@ -228,7 +359,7 @@ private:
     std::map<int32_t, std::shared_ptr<VParameter>> genericFloats_;
     std::map<int32_t, std::unique_ptr<VParameter>> memberFloats_;
     std::map<VTrainCategory, std::shared_ptr<VParameter>> anpReal_;
-    std::map<VTrainCategory, std::shared_ptr<VParameter>> anpModel_;
+    std::map<VTrainCategory, std::shared_ptr<VAnpModel>> anpModel_;
     std::map<VTrainCategory, std::shared_ptr<VParameter>> psiReal_;
     std::array<VParameter*, kAllParameterCodes> floats_{};
     VPlanOffset* planOffset_ = nullptr;
@@ -260,6 +391,12 @@ private:
     VPlanElemList altModelPlanElems_;
     std::map<int32_t, VPictureList> pictureLists_;
     VRaRailgapList railgaps_;
+    VSidewayList sideways_;
+    VControlAreaList controlAreas_;
+    VLineMarkList lineMarks_;
+    VLineList lines_;
+    VLineMarkSource lineMarkSource_{lineMarks_};
+    VSidewayListSource sidewaySource_{sideways_};
 
     VAprinfo aprinfo_{1};
     VAprinfo aprinfo2_{2};
@@ -278,7 +415,7 @@ private:
     VIdealPlanModel modelIdealPlan_;
     VIdealPlanReal altIdealPlan_;
     VIdealPlanModel altModelIdealPlan_;
-    std::map<int32_t, VDerivedOverstepList> derivedOversteps_;
+    std::map<int32_t, VDerivedOverstepQueue> derivedOversteps_;
     VComplexJointList complexJoints_;
     VJointDefectList jointDefects_;
     std::map<int32_t, VZeroLine> zeroLines_;

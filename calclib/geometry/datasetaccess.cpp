@@ -22,12 +22,12 @@ const VPictureList& VDataSetAccess::GetPictureList(int32_t code)
     return none;
 }
 
-const VStraightMarkSource& VDataSetAccess::GetStraightMarks()
+const VStraightMarkSource& VDataSetAccess::GetStraightMarkSource()
 {
     return GetNoStraightMarks();
 }
 
-const VSidewaySource& VDataSetAccess::GetSideways()
+const VSidewaySource& VDataSetAccess::GetSidewaySource()
 {
     return GetNoSideways();
 }

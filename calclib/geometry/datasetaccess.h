@@ -63,8 +63,8 @@ public:
     // The straight marks (19, LINE_MARKS) and the side-track sections (20,
     // SIDEWAYS) the plan elements are built from; a data set that keeps
     // none answers lists that are not loaded.
-    virtual const VStraightMarkSource& GetStraightMarks();
-    virtual const VSidewaySource& GetSideways();
+    virtual const VStraightMarkSource& GetStraightMarkSource();
+    virtual const VSidewaySource& GetSidewaySource();
     // The measured plan (91, PLAN).
     virtual VPlan& GetPlan() = 0;
     // The ideal plan (92, IDEAL_PLAN, or 95, MODEL_IDEAL_PLAN).

@@ -315,6 +315,6 @@ bool VPlanElemList::Load(VDataSetAccess& dataSet, bool model, bool detailedCurve
     dataSet.Load(SIDEWAYS);
     dataSet.Load(curveCode);
     dataSet.Load(LINE_MARKS);
-    return Build(dataSet.GetCurveList(curveCode), dataSet.GetStraightMarks(), dataSet.GetSideways(),
+    return Build(dataSet.GetCurveList(curveCode), dataSet.GetStraightMarkSource(), dataSet.GetSidewaySource(),
                  dataSet.GetAprinfo(), dataSet.GetAbsCoord(), detailedCurves, splitStraights);
 }
