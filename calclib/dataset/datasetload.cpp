@@ -122,7 +122,9 @@ bool VDataSet::Load(int32_t code, uint16_t key)
     if (!file_->IsOpen()) {
         // A data set made in memory (the ride assembly, before its file
         // exists) has what it made.
-        if (IsLoaded(code))
+        // A keyed code is loaded per train category, not as a whole.
+        const bool keyed = code == ANP_REAL || code == PSI_REAL || code == ANP_MODEL_PSP;
+        if (IsLoaded(code) && !keyed)
             return true;
         if (!IsDerivedCode(code) || !IsLoaded(ABS_COORD)) {
             lastMessage_ = L"Не загружен файл.";

@@ -312,6 +312,8 @@ bool VPlanElemList::Load(VDataSetAccess& dataSet, bool model, bool detailedCurve
     Clear();
     const int32_t curveCode = model ? MODEL_CURVES : CURVE_MARKS;
     dataSet.Load(ABS_COORD);
+    // The a-priori data gives the elements their railway coordinates.
+    dataSet.Load(APRINFO);
     dataSet.Load(SIDEWAYS);
     dataSet.Load(curveCode);
     dataSet.Load(LINE_MARKS);

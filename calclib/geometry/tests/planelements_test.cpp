@@ -246,11 +246,11 @@ TEST_F(PlanElemList, LoadAsksTheDataSetForItsInputsInOrder)
     ds.EditAprinfo() = aprinfo;
     VPlanElemList loaded;
     ASSERT_TRUE(loaded.Load(ds, true, false, true));
-    EXPECT_EQ(ds.LoadCalls(), (std::vector<int32_t>{ABS_COORD, SIDEWAYS, MODEL_CURVES, LINE_MARKS}));
+    EXPECT_EQ(ds.LoadCalls(), (std::vector<int32_t>{ABS_COORD, APRINFO, SIDEWAYS, MODEL_CURVES, LINE_MARKS}));
     EXPECT_EQ(ShapeOf(loaded), (Shape{{0, 0, 999}}));
     // Loaded: nothing asked again.
     ASSERT_TRUE(loaded.Load(ds, true, false, true));
-    EXPECT_EQ(ds.LoadCalls().size(), 4u);
+    EXPECT_EQ(ds.LoadCalls().size(), 5u);
 }
 
 }  // namespace planelements_test
