@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/dataset.h"
@@ -99,13 +100,16 @@ bool VDataSet::Open(const VFileName& name, int mode)
     Load(HEADER_ADDON);
 
     const VTime rideTime = description_.GetTime(VDescriptionField::RideTime);
-    storedAprinfo_.Clear();
     bool aprinfo = false;
-    if (file_->HasBlockOfType(kAprinfo2Block))
-        aprinfo = storedAprinfo_.LoadFromDataFile(*file_, rideTime, kAprinfo2Block);
-    if (!aprinfo) {
+    try {
+        if (file_->HasBlockOfType(kAprinfo2Block))
+            aprinfo = storedAprinfo_.LoadFromDataFile(*file_, rideTime, kAprinfo2Block);
+        if (!aprinfo)
+            aprinfo = storedAprinfo_.LoadFromDataFile(*file_, rideTime, kAprinfoBlock);
+    } catch (const std::exception& e) {
+        VLog::Instance().Write(VLogRecord(std::string("Априорная информация файла не прочитана: ") + e.what(), VLOG_ERROR));
         storedAprinfo_.Clear();
-        aprinfo = storedAprinfo_.LoadFromDataFile(*file_, rideTime, kAprinfoBlock);
+        storedAprinfo_.message = VDataStatusText::BadBlock;
     }
     if (aprinfo) {
         lastMessage_.clear();
@@ -161,10 +165,19 @@ bool VDataSet::Load(int32_t code, uint16_t key)
     if (code < 1 || code >= kAllParameterCodes || Contains(kRefusedCodes, code)) {
         reason = kUnknownParameter;
     } else {
-        bool stored = false;
-        result = LoadStored(code, key, reason, stored);
-        if (!stored)
-            result = LoadDerived(code, key, reason);
+        // Whatever a reader below lets escape is that code's failure.
+        try {
+            bool stored = false;
+            result = LoadStored(code, key, reason, stored);
+            if (!stored)
+                result = LoadDerived(code, key, reason);
+        } catch (const std::exception& e) {
+            VLog::Instance().Write(VLogRecord(L"Параметр " + std::wstring(GetParameterKey(code)) +
+                                                  L" не прочитан: " + Utf8ToWString(e.what()),
+                                              VLOG_ERROR));
+            result = VLoadResult::Failed;
+            reason = VDataStatusText::BadBlock;
+        }
     }
     switch (result) {
     case VLoadResult::Loaded:

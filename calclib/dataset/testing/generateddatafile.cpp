@@ -1,6 +1,8 @@
 #include "calclib/dataset/testing/generateddatafile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "baselib/datatree.h"
 #include "calclib/dataset/dataset.h"
@@ -44,15 +46,20 @@ void AddStoredKinds(VDataSet& ds, const VStoredKinds& kinds)
     for (const int32_t code : {TEMP_LEFT, TEMP_RIGHT, RA_TEMP_LEFT, RA_TEMP_RIGHT, USK_VERT})
         fill(code, [&](uint64_t i) { return 20 + code * 0.01 + std::cos(static_cast<double>(i) / 300.0); });
 
-    // The corrupt marks: every flagged parameter at i % 97 == 5.
-    uint32_t word = 0;
-    for (const VCorruptBit& bit : GetMainCorruptBits())
-        word |= 1u << bit.bit;
-    VTemplateParameter<unsigned int>& corrupt = ds.GetCorruptBlock(CORRUPT_BLOCK);
-    corrupt.Create(count, 0, 0u);
-    for (uint64_t i = 5; i < count; i += 97)
-        corrupt.GetItem(i) = word;
-    ds.MarkChanged(CORRUPT_BLOCK);
+    // The corrupt marks of the main and the extension word: every flagged
+    // parameter at i % 97 == 5.
+    const auto flagWord = [&](int32_t code, std::span<const VCorruptBit> bits) {
+        uint32_t word = 0;
+        for (const VCorruptBit& bit : bits)
+            word |= 1u << bit.bit;
+        VTemplateParameter<unsigned int>& corrupt = ds.GetCorruptBlock(code);
+        corrupt.Create(count, 0, 0u);
+        for (uint64_t i = 5; i < count; i += 97)
+            corrupt.GetItem(i) = word;
+        ds.MarkChanged(code);
+    };
+    flagWord(CORRUPT_BLOCK, GetMainCorruptBits());
+    flagWord(CORRUPT_EXT_BLOCK, GetExtCorruptBits());
 
     const auto fillUlong = [&](int32_t code, uint32_t start) {
         VTemplateParameter<unsigned int>& p = ds.GetUlongParameter(code);
@@ -77,8 +84,9 @@ void AddStoredKinds(VDataSet& ds, const VStoredKinds& kinds)
         gpsStatus.GetItem(i) = static_cast<unsigned short>(i % 3);
     ds.MarkChanged(GPS_STATUS);
 
-    // Index lists: an entry every 100 m (gaps every 25 m).
-    const uint64_t every = static_cast<uint64_t>(100 / kStep);
+    // Index lists: an entry every 100 m (gaps every 25 m); at least eight on
+    // a shorter ride.
+    const uint64_t every = std::clamp<uint64_t>(count / 8, 8, static_cast<uint64_t>(100 / kStep));
     VOpMarkList& opMarks = ds.GetOpMarkList();
     VMagZazorList& magZazor = ds.GetMagZazorList();
     VSpalaMarkerList& rfid = ds.GetRfidMarks();

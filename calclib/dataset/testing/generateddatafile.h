@@ -18,12 +18,13 @@ struct VStoredKinds {
 
 // Fills, besides what MakeGeneratedDataSet made (and marks each changed):
 // the 44 stored floats with corrupt marks (CURV, LEVEL, KURS and WIDTH kept)
-// and the marks themselves as CORRUPT_BLOCK (every flagged parameter corrupt
-// at each point i with i % 97 == 5); the 4-byte floats TEMP_LEFT,
+// and the marks themselves as CORRUPT_BLOCK and CORRUPT_EXT_BLOCK (every
+// flagged parameter corrupt at each point i with i % 97 == 5); the 4-byte floats TEMP_LEFT,
 // TEMP_RIGHT, RA_TEMP_LEFT, RA_TEMP_RIGHT, USK_VERT; the unsigned LSF_NAME_LEFT,
 // RA_SYSCOORD, LOCAL_TIME, RIDE_TIME; GPS_TIME; GPS_STATUS; the index lists
 // OP_MARKS, MAG_ZAZOR, UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, SLEEPERS, RFID;
-// the gap lists ZAZOR_LEFT and ZAZOR_RIGHT (a gap every 25 m); COMMENT,
+// the gap lists ZAZOR_LEFT and ZAZOR_RIGHT (a gap every 25 m; the lists
+// hold at least eight entries on a short ride); COMMENT,
 // HISTORY, REPAIR_ESTIMATION; MODEL_CURVES (the curves as models);
 // ZEROLINE_PLAN; OVRS3; HEADER_ADDON; SIDEWAYS (a kind-3 section before each
 // curve); CONTROL_AREA (one every 10 km, at least one); LINE_MARKS (one on
