@@ -15,6 +15,15 @@ struct VWayCoord {
     bool operator==(const VWayCoord&) const = default;
 };
 
+// The railway section of a ride, or of a plan element or control area in it:
+// a size word (always 20) and the way coordinates of the first and the last
+// point. Stored packed, 20 bytes.
+struct VRideSection {
+    uint32_t size = 20;
+    VWayCoord start;
+    VWayCoord end;
+};
+
 // "<km> км <m> м" with the metre rounded to a whole metre (halves away from zero).
 std::wstring FormatWayCoord(const VWayCoord& coord);
 

@@ -10,7 +10,10 @@
 #include "baselib/singleton.h"
 #include "baselib/version.h"
 #include "calclib/aprinfo/ridefilename.h"
+#include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/datasetcodes.h"
+#include "calclib/dataset/levelfrommarking.h"
+#include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/datasources.h"
 #include "calclib/geometry/jaggyplan.h"
 #include "calclib/options/detectoptions.h"
@@ -89,6 +92,36 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
         case JAGGY_ACCELERATION_HORIZONTAL:
             p = std::make_unique<VAccelerationHorizontal>();
             break;
+        case CURV_FROM_KURS:
+            p = std::make_unique<VCurvFromKurs>();
+            break;
+        case DIFF_LEVEL:
+        case DIFF_LEVEL_MODEL:
+            p = std::make_unique<VDiffLevel>();
+            break;
+        case LEVEL_ZLINE:
+            p = std::make_unique<VZLine>();
+            break;
+        case CLIMBING_SPEED:
+            p = std::make_unique<VClimbingSpeed>();
+            break;
+        case CURVE_SECTIONS:
+            p = std::make_unique<VCurveSections>();
+            break;
+        case LEVEL_WEIGHT:
+            p = std::make_unique<VLevelWeight>();
+            break;
+        case WEIGHTED_LEVEL:
+            p = std::make_unique<VWeightedLevel>();
+            break;
+        case KRIV_L_SDMI:
+        case KRIV_R_SDMI:
+            p = std::make_unique<VKrivSDMI>();
+            break;
+        case KRIV_L_F_SDMI:
+        case KRIV_R_F_SDMI:
+            p = std::make_unique<VKrivFSDMI>();
+            break;
         default:
             // Their calculators come with the derived parameters.
             p = std::make_unique<VParameter>();
@@ -114,7 +147,7 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
     for (const int32_t code : kZeroLineCodes)
         zeroLines_[code];
     for (const DerivedRow& row : kDerivedRows) {
-        VDerivedOverstepList& list = derivedOversteps_[row.code];
+        VDerivedOverstepQueue& list = derivedOversteps_[row.code];
         list.side = row.side;
         list.base = row.base;
     }
@@ -281,7 +314,7 @@ VZazorList& VDataSet::GetRightZazorList()
     return GetZazorList(JOINTS_RIGHT);
 }
 
-VDerivedOverstepList& VDataSet::GetDerivedOversteps(int32_t code)
+VDerivedOverstepQueue& VDataSet::GetDerivedOversteps(int32_t code)
 {
     const auto found = derivedOversteps_.find(code);
     if (found == derivedOversteps_.end())
@@ -617,9 +650,10 @@ bool VDataSet::CanPlaceLevelMark(uint64_t index, int32_t listCode)
     return CanMoveLevelMark(index, listCode);
 }
 
-bool VDataSet::BuildDetailedPlanElemList(int32_t, VPlanElemList&)
+bool VDataSet::BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list)
 {
-    return false;
+    list.Clear();
+    return list.Load(*this, curveListCode == MODEL_CURVES, true, false);
 }
 
 const std::vector<VRfidEntry>& VDataSet::GetRfidList()

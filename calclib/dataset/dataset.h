@@ -23,17 +23,20 @@
 #include "baselib/datatree.h"
 #include "baselib/filename.h"
 #include "baselib/point.h"
+#include "baselib/progress.h"
 #include "baselib/speeds.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/markerlist.h"
 #include "calclib/dataset/controlarea.h"
 #include "calclib/dataset/description.h"
 #include "calclib/dataset/headeraddon.h"
+#include "calclib/dataset/linelist.h"
 #include "calclib/dataset/linemarks.h"
 #include "calclib/dataset/mainfile.h"
 #include "calclib/dataset/railgaplist.h"
 #include "calclib/dataset/sideways.h"
 #include "calclib/geometry/curve.h"
+#include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/plan.h"
 #include "calclib/geometry/planelements.h"
 #include "calclib/geometry/zeroline.h"
@@ -54,6 +57,10 @@
 // operation takes it.
 inline constexpr int32_t kAllParameterCodes = 266;
 
+// The code is computed from others when it is loaded (a data set made in
+// memory derives it without a file).
+bool IsDerivedCode(int32_t code);
+
 // What the loader of one code did; the protocol of VDataSet::Load turns it
 // into the loaded set and the last message.
 enum class VLoadResult {
@@ -64,7 +71,7 @@ enum class VLoadResult {
 
 // Deviations derived from loaded parameters the first time their code is
 // loaded; never stored.
-struct VDerivedOverstepList {
+struct VDerivedOverstepQueue {
     bool loaded = false;
     std::deque<std::shared_ptr<VBasicOverstep>> oversteps;
     int32_t side = 0;  // -1 left, 1 right, 0 none
@@ -135,7 +142,7 @@ public:
     VCoordCorrection& GetCoordCorrection() { return coordCorrection_; }
     VSpalaMarkerList& GetRfidMarks() { return rfid_; }
     // The derived deviation list of the code; VSimpleException for another code.
-    VDerivedOverstepList& GetDerivedOversteps(int32_t code);
+    VDerivedOverstepQueue& GetDerivedOversteps(int32_t code);
 
     // ------------------------------------------------------------ state
     // Loads ABS_COORD first when it is not loaded; 0 when it cannot be.
@@ -237,6 +244,10 @@ public:
 
     // ------------------------------------------------------------ side tracks and marking rules
     VSidewayList& GetSideways() { return sideways_; }
+    // The straight sections (LINES).
+    VLineList& GetLines() { return lines_; }
+    const VStraightMarkSource& GetStraightMarkSource() override { return lineMarkSource_; }
+    const VSidewaySource& GetSidewaySource() override { return sidewaySource_; }
     VControlAreaList& GetControlAreas() { return controlAreas_; }
     VLineMarkList& GetLineMarks() { return lineMarks_; }
     // Whether [first, last] may become a side-track section of the kind
@@ -263,6 +274,39 @@ public:
     VOpMarkList& GetOpMarkList() { return opMarks_; }
     VDataTree& GetRepairEstimation() { return repairEstimation_; }
 
+    // ------------------------------------------------------------ curve marking and what depends on it
+    // Marks the curves of the list (22 CURVE_MARKS or 23 MODEL_CURVES) from
+    // the ride's plan and level zero lines, optimises them and rebuilds what
+    // depends on the marking. The progress may be empty; a cancellation, or
+    // any exception, puts the old marking back (the exception goes on).
+    // Another code throws "Некорректный код параметра".
+    void MarkCurvesByZeroLines(const std::shared_ptr<VProgressInterface>& progress, int32_t code);
+    // The first and last point of the ride's curvature (AWMA_CURV when
+    // loaded, else MID_CURV) without the curves its ends cut.
+    std::pair<uint64_t, uint64_t> GetCurveRange();
+    // The plan element lists, straights, ideal plans and plan offset of the
+    // curve marking (model: the model curves) computed anew.
+    void RebuildPlanChain(bool model);
+    // The model unbalanced accelerations of every train category anew.
+    void RecalculateModelAnp();
+    // Releases one category's entry of ANP_REAL, PSI_REAL or ANP_MODEL_PSP;
+    // returns no codes.
+    std::set<int32_t> UnloadAnpEntry(int32_t code, VTrainCategory category);
+    // The level deviation from the marking (model: the model curves) over
+    // every point.
+    void UpdateLevelDeviation(bool model);
+    // Automatic side-track sections (kind 2) at the ends of the ride where
+    // the course turns between an end and the curve span [first, last] by
+    // more than the least curve angle. The list is put back when the
+    // program's own exception stops the work.
+    void MarkSidewaysAtEnds(const std::pair<uint64_t, uint64_t>& range);
+    // Makes the curve list of the code (22 or 23) a copy of the other one
+    // and rebuilds what depends on it.
+    void CopyCurveMarking(int32_t target);
+    // The model unbalanced acceleration of the category; null when none
+    // was computed.
+    VAnpModel* FindAnpModel(VTrainCategory category);
+
     // ------------------------------------------------------------ the geometry's and the joints' view
     bool CanPlacePlanMark(uint64_t index, int32_t listCode) override;
     bool CanPlaceLevelMark(uint64_t index, int32_t listCode) override;
@@ -283,6 +327,9 @@ public:
     void SetMovementDirection(int32_t direction) { movementDirection_ = direction; }
 
 private:
+    // The calculators of the derived codes (datasetderived.cpp).
+    friend class VDerivedCalculators;
+
     // The steps of Load: a stored code's loader, and the dispatch point of
     // the derived codes (datasetderived.cpp).
     VLoadResult LoadStored(int32_t code, uint16_t key, std::wstring& reason, bool& stored);
@@ -312,7 +359,7 @@ private:
     std::map<int32_t, std::shared_ptr<VParameter>> genericFloats_;
     std::map<int32_t, std::unique_ptr<VParameter>> memberFloats_;
     std::map<VTrainCategory, std::shared_ptr<VParameter>> anpReal_;
-    std::map<VTrainCategory, std::shared_ptr<VParameter>> anpModel_;
+    std::map<VTrainCategory, std::shared_ptr<VAnpModel>> anpModel_;
     std::map<VTrainCategory, std::shared_ptr<VParameter>> psiReal_;
     std::array<VParameter*, kAllParameterCodes> floats_{};
     VPlanOffset* planOffset_ = nullptr;
@@ -347,6 +394,9 @@ private:
     VSidewayList sideways_;
     VControlAreaList controlAreas_;
     VLineMarkList lineMarks_;
+    VLineList lines_;
+    VLineMarkSource lineMarkSource_{lineMarks_};
+    VSidewayListSource sidewaySource_{sideways_};
 
     VAprinfo aprinfo_{1};
     VAprinfo aprinfo2_{2};
@@ -365,7 +415,7 @@ private:
     VIdealPlanModel modelIdealPlan_;
     VIdealPlanReal altIdealPlan_;
     VIdealPlanModel altModelIdealPlan_;
-    std::map<int32_t, VDerivedOverstepList> derivedOversteps_;
+    std::map<int32_t, VDerivedOverstepQueue> derivedOversteps_;
     VComplexJointList complexJoints_;
     VJointDefectList jointDefects_;
     std::map<int32_t, VZeroLine> zeroLines_;

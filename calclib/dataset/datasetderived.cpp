@@ -1,11 +1,516 @@
 // The dispatch point of the derived codes: each computed parameter, list or
 // statistic loads its inputs and runs its calculation here.
+//
+// Every code has one row in kDerivedRows: its required inputs (the first
+// that fails ends the load with its own message), its optional inputs
+// (tried, results ignored), the calculator and what a failure reports. A
+// code without a row (the profile, wear, comfort and deviation-list codes,
+// whose calculators come later) reports "not loaded" with its name alone.
+// Nothing a file holds makes a derived load throw: an exception of a
+// calculator becomes the code's failure with its text.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+#include "baselib/debugoption.h"
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/impulsesource.h"
+#include "calclib/dataset/levelfrommarking.h"
+#include "calclib/geometry/jaggyplan.h"
+#include "calclib/geometry/paramprocessing.h"
+#include "calclib/intake/markerdataset.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/oversteps/derivedoversteps.h"
+#include "vztlib/paramtypes.h"
+
+class VDerivedCalculators {
+public:
+    // What a failure of the calculator reports.
+    enum class Reason {
+        Status,   // the container's status text
+        None,     // the name alone
+        Message,  // the row's text becomes the whole message
+    };
+    using Calc = bool (*)(VDataSet&, int32_t code, uint16_t key, std::wstring& status);
+    struct Row {
+        int32_t code;
+        std::array<int32_t, 6> required;   // in load order, 0 ends
+        std::array<int32_t, 8> optional;   // in load order, 0 ends
+        Calc calc;
+        Reason reason;
+        const wchar_t* text;
+    };
+
+    static VLoadResult Dispatch(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason);
+
+    // ---- the calculators
+    static bool PlanElements(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        VPlanElemList& list = ds.GetPlanElemList(code);
+        const bool ok = list.Load(ds, code == MODEL_PLAN_ELEM_LIST, false, true);
+        status = list.GetStatus();
+        return ok;
+    }
+    static bool Course(VDataSet& ds, int32_t code, uint16_t, std::wstring&)
+    {
+        VParameter& p = ds.GetParameter(code);
+        if (code == COURSE)
+            return static_cast<VCourse&>(p).Load(ds);
+        if (code == IDEAL_COURSE)
+            return static_cast<VIdealCourse&>(p).Load(ds);
+        return static_cast<VCourseRich&>(p).Load(ds, code == COURSE_LEFT ? -1 : 1);
+    }
+    static bool CurvFromKurs(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        auto& p = static_cast<VCurvFromKurs&>(ds.GetParameter(CURV_FROM_KURS));
+        const bool ok = p.Compute(ds.GetParameter(COURSE), ds.absCoord_);
+        status = p.GetStatus();
+        return ok;
+    }
+    static bool Plan(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        const bool ok = ds.plan_.Load(ds);
+        status = ds.plan_.GetStatus();
+        return ok;
+    }
+    static bool IdealPlan(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        VIdealPlan& plan = ds.GetIdealPlan(code);
+        const bool ok = plan.Load(ds);
+        status = plan.GetStatus();
+        return ok;
+    }
+    static bool PlanOffset(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        VPlanOffset& offset = ds.GetPlanOffset(code);
+        const bool ok = offset.Load(ds);
+        status = offset.GetStatus();
+        return ok;
+    }
+    // The geometry's calculators of one float member that read the data set.
+    template <class T>
+    static bool Member(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        T& p = static_cast<T&>(ds.GetParameter(code));
+        const bool ok = p.Load(ds);
+        status = p.GetStatus();
+        return ok;
+    }
+    template <class T>
+    static bool SidedMember(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        T& p = static_cast<T&>(ds.GetParameter(code));
+        const bool left = code == KRIV_L_SDMI || code == KRIV_L_F_SDMI;
+        const bool ok = p.Load(ds, left ? -1 : 1);
+        status = p.GetStatus();
+        return ok;
+    }
+    static bool DiffLevel(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        auto& p = static_cast<VDiffLevel&>(ds.GetParameter(code));
+        const bool ok = p.Calculate(ds.GetCurveList(code == DIFF_LEVEL ? CURVE_MARKS : MODEL_CURVES),
+                                    ds.GetParameter(LEVEL), ds.absCoord_);
+        status = p.GetStatus();
+        return ok;
+    }
+    static bool LevelZeroLine(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        if (!ds.Load(CURVE_MARKS))
+            VLog::Instance().Write(VLogRecord(L"В файле отсутствует разметка кривых", VLOG_WARN));
+        auto& p = static_cast<VZLine&>(ds.GetParameter(LEVEL_ZLINE));
+        const bool ok = p.Calculate(ds.absCoord_, ds.curveMarks_, true, &ds.aprinfo_);
+        status = p.GetStatus();
+        return ok;
+    }
+    static bool Lines(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        const bool ok = ds.lines_.Build(ds.modelCurves_, ds.lineMarks_, ds.sideways_, ds.storedAprinfo_, ds.absCoord_);
+        status = ds.lines_.GetStatus();
+        return ok;
+    }
+    static bool Timestamp(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        VParameter& p = ds.GetParameter(TIMESTAMP);
+        const bool ok = p.CalcTimeFromSpeed(ds.GetParameter(SPEED), ds.absCoord_);
+        status = p.GetStatus();
+        return ok;
+    }
+    static bool PlanOversteps(VDataSet& ds, int32_t code, uint16_t, std::wstring&)
+    {
+        VDerivedOverstepQueue& queue = ds.GetDerivedOversteps(code);
+        if (queue.loaded)
+            return true;
+        VDerivedOverstepList list;
+        const bool ok = code == JAGGY_PLAN_OVERSTEP ? list.LoadJaggyPlan(ds) : list.LoadAccelerationHorizontal(ds);
+        if (!ok)
+            return false;
+        queue.oversteps.assign(list.GetOversteps().begin(), list.GetOversteps().end());
+        queue.loaded = true;
+        return true;
+    }
+    static bool WayMarkers(VDataSet& ds, int32_t, uint16_t, std::wstring&)
+    {
+        return LoadFromDataSet(ds.wayMarkers_, ds, *ds.detectOptions_, VSingleton<VCalcOptions>::Instance());
+    }
+    static bool WayMarkersDeviation(VDataSet& ds, int32_t, uint16_t, std::wstring&)
+    {
+        // Computed once: a loaded correction is kept.
+        if (ds.IsLoaded(WAY_MARKERS_DEVIATION))
+            return true;
+        VCoordCorrection& correction = ds.coordCorrection_;
+        correction.Init(ds.aprinfo_, static_cast<uint64_t>(-1), static_cast<uint64_t>(-1));
+        for (const VMarker& marker : ds.wayMarkers_.markers)
+            correction.BindMarkers(marker, *ds.detectOptions_);
+        correction.FinishFit();
+        return true;
+    }
+    static bool ComplexJoints(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        const bool ok = LoadComplexJoints(ds.complexJoints_, ds);
+        status = ds.complexJoints_.GetStatusText();
+        return ok;
+    }
+    static bool SlidingMean(VDataSet& ds, int32_t code, uint16_t, std::wstring& status);
+    static bool WeightedMean(VDataSet& ds, int32_t code, uint16_t, std::wstring& status);
+    static bool AccelerationSum(VDataSet& ds, int32_t code, uint16_t, std::wstring& status);
+    static bool NotYetComputed(VDataSet&, int32_t, uint16_t, std::wstring&) { return false; }
+
+    // ---- the codes with a load order of their own
+    static VLoadResult Statistics(VDataSet& ds, std::wstring& reason);
+    static VLoadResult Keyed(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason);
+    static VLoadResult Impulse(VDataSet& ds, int32_t code, std::wstring& reason);
+};
+
+namespace {
+
+using Calc = VDerivedCalculators;
+using R = VDerivedCalculators::Reason;
+
+const wchar_t* const kCourseFailed = L"Не удалось загрузить скорректированный курс";
+
+// The source of each sliding mean and of each weighted mean.
+struct MeanSource {
+    int32_t code;
+    int32_t source;
+};
+constexpr std::array<MeanSource, 10> kMeanSources{{{MID_LEVEL, LEVEL},
+                                                   {MID_CURV, CURV},
+                                                   {MID_WIDTH, WIDTH},
+                                                   {MID_RICH_LEFT, RICH_LEFT},
+                                                   {MID_RICH_RIGHT, RICH_RIGHT},
+                                                   {MID_CURV_FROM_KURS, CURV_FROM_KURS},
+                                                   {AWMA_CURV, CURV},
+                                                   {AWMA_LEVEL, LEVEL},
+                                                   {AWMA_CURV_LOW, CURV},
+                                                   {AWMA_LEVEL_LOW, LEVEL}}};
+
+int32_t MeanSourceOf(int32_t code)
+{
+    for (const MeanSource& m : kMeanSources)
+        if (m.code == code)
+            return m.source;
+    return 0;
+}
+
+// The table of the derived codes. The sliding and weighted means take their
+// source from kMeanSources (the second required input is filled in there).
+const VDerivedCalculators::Row kDerivedRows[] = {
+    {PLAN_ELEM_LIST, {ABS_COORD}, {SIDEWAYS, CURVE_MARKS}, &Calc::PlanElements, R::Status, nullptr},
+    {MODEL_PLAN_ELEM_LIST, {ABS_COORD}, {SIDEWAYS, MODEL_CURVES}, &Calc::PlanElements, R::Status, nullptr},
+    {COURSE, {}, {}, &Calc::Course, R::Message, kCourseFailed},
+    {COURSE_LEFT, {}, {}, &Calc::Course, R::Message, L"Не удалось загрузить курс по левой рихтовке"},
+    {COURSE_RIGHT, {}, {}, &Calc::Course, R::Message, L"Не удалось загрузить курс по  правой рихтовке"},
+    {IDEAL_COURSE, {ABS_COORD, COURSE}, {}, &Calc::Course, R::Message, kCourseFailed},
+    {CURV_FROM_KURS, {ABS_COORD, COURSE}, {}, &Calc::CurvFromKurs, R::Status, nullptr},
+    {PLAN, {ABS_COORD, COURSE}, {GPS_LATITUDE, GPS_LONGITUDE}, &Calc::Plan, R::Status, nullptr},
+    {IDEAL_PLAN, {COURSE, ABS_COORD, PLAN_ELEM_LIST, PLAN}, {}, &Calc::IdealPlan, R::Status, nullptr},
+    {MODEL_IDEAL_PLAN, {COURSE, ABS_COORD, MODEL_PLAN_ELEM_LIST, MODEL_CURVES, PLAN}, {}, &Calc::IdealPlan, R::Status,
+     nullptr},
+    {PLAN_OFFSET, {ABS_COORD, PLAN, IDEAL_PLAN}, {}, &Calc::PlanOffset, R::Status, nullptr},
+    {MODEL_PLAN_OFFSET, {ABS_COORD, PLAN, MODEL_IDEAL_PLAN}, {}, &Calc::PlanOffset, R::Status, nullptr},
+    {JAGGY_PLAN, {PLAN_OFFSET, ABS_COORD}, {}, &Calc::Member<VJaggyPlan>, R::Status, nullptr},
+    {JAGGY_ACCELERATION_HORIZONTAL, {ABS_COORD, PLAN_OFFSET, JAGGY_PLAN}, {}, &Calc::Member<VAccelerationHorizontal>,
+     R::Status, nullptr},
+    {CLIMBING_SPEED, {ABS_COORD, LEVEL}, {}, &Calc::Member<VClimbingSpeed>, R::Status, nullptr},
+    {DIFF_LEVEL, {ABS_COORD, LEVEL, CURVE_MARKS}, {}, &Calc::DiffLevel, R::Status, nullptr},
+    {DIFF_LEVEL_MODEL, {ABS_COORD, LEVEL, MODEL_CURVES}, {}, &Calc::DiffLevel, R::Status, nullptr},
+    // CURVE_MARKS is tried by the calculator, which logs when it is missing.
+    {LEVEL_ZLINE, {ABS_COORD, APRINFO}, {}, &Calc::LevelZeroLine, R::Status, nullptr},
+    {LINES, {ABS_COORD}, {MODEL_CURVES, LINE_MARKS, SIDEWAYS, PLAN}, &Calc::Lines, R::Status, nullptr},
+    {KRIV_L_SDMI, {RICH_LEFT}, {}, &Calc::SidedMember<VKrivSDMI>, R::Status, nullptr},
+    {KRIV_R_SDMI, {RICH_RIGHT}, {}, &Calc::SidedMember<VKrivSDMI>, R::Status, nullptr},
+    {KRIV_L_F_SDMI, {KRIV_L_SDMI}, {}, &Calc::SidedMember<VKrivFSDMI>, R::Status, nullptr},
+    {KRIV_R_F_SDMI, {KRIV_R_SDMI}, {}, &Calc::SidedMember<VKrivFSDMI>, R::Status, nullptr},
+    {CURVE_SECTIONS, {}, {ABS_COORD, CURV_FROM_KURS}, &Calc::Member<VCurveSections>, R::Status, nullptr},
+    {LEVEL_WEIGHT, {}, {ABS_COORD, MID_CURV}, &Calc::Member<VLevelWeight>, R::Status, nullptr},
+    {WEIGHTED_LEVEL, {}, {LEVEL, LEVEL_WEIGHT}, &Calc::Member<VWeightedLevel>, R::Status, nullptr},
+    {TIMESTAMP, {}, {ABS_COORD, SPEED}, &Calc::Timestamp, R::Status, nullptr},
+    {JAGGY_PLAN_OVERSTEP, {JAGGY_PLAN}, {}, &Calc::PlanOversteps, R::None, nullptr},
+    {ACCELERATION_HORIZONTAL_OVERSTEP, {JAGGY_ACCELERATION_HORIZONTAL}, {}, &Calc::PlanOversteps, R::None, nullptr},
+    {WAY_MARKERS, {ABS_COORD}, {SPEED, CURV, KURS, OP_MARKS, GPS_LATITUDE, GPS_LONGITUDE, RFID}, &Calc::WayMarkers,
+     R::None, nullptr},
+    {WAY_MARKERS_DEVIATION, {APRINFO, WAY_MARKERS}, {}, &Calc::WayMarkersDeviation, R::None, nullptr},
+    // The assessment tries its inputs itself.
+    {COMPLEX_JOINTS, {}, {}, &Calc::ComplexJoints, R::Status, nullptr},
+    {MID_LEVEL, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
+    {MID_CURV, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
+    {MID_WIDTH, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
+    {MID_RICH_LEFT, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
+    {MID_RICH_RIGHT, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
+    {MID_CURV_FROM_KURS, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
+    {AWMA_CURV, {ABS_COORD, -1, APRINFO}, {}, &Calc::WeightedMean, R::Status, nullptr},
+    {AWMA_LEVEL, {ABS_COORD, -1, APRINFO}, {}, &Calc::WeightedMean, R::Status, nullptr},
+    {AWMA_CURV_LOW, {ABS_COORD, -1, APRINFO}, {}, &Calc::WeightedMean, R::Status, nullptr},
+    {AWMA_LEVEL_LOW, {ABS_COORD, -1, APRINFO}, {}, &Calc::WeightedMean, R::Status, nullptr},
+    {USK_BUKS_SUM_LEFT, {USK_BUKS_X_LEFT, USK_BUKS_Y_LEFT, USK_BUKS_Z_LEFT}, {}, &Calc::AccelerationSum, R::Status,
+     nullptr},
+    {USK_BUKS_SUM_RIGHT, {USK_BUKS_X_RIGHT, USK_BUKS_Y_RIGHT, USK_BUKS_Z_RIGHT}, {}, &Calc::AccelerationSum,
+     R::Status, nullptr},
+};
+
+const VDerivedCalculators::Row* FindRow(int32_t code)
+{
+    for (const VDerivedCalculators::Row& row : kDerivedRows)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+std::wstring TextOf(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const VException*>(&e))
+        return own->GetDescription() + (own->GetDetails().empty() ? L"" : L" " + own->GetDetails());
+    return Utf8ToWString(e.what());
+}
+
+void LogDebug(const std::wstring& text)
+{
+    VLog::Instance().Write(VLogRecord(text, VLOG_DEBUG));
+}
+
+void LogWarning(const std::wstring& text)
+{
+    VLog::Instance().Write(VLogRecord(text, VLOG_WARN));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ means
+
+bool VDerivedCalculators::SlidingMean(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+{
+    VParameter& target = ds.GetParameter(code);
+    // Already computed: a success, nothing changes.
+    if (target.IsLoaded())
+        return true;
+    target.Create(ds.absCoord_.GetCount(), 0, 0.0f);
+    VParamProcessing::CalcSlidingMean(ds.GetParameter(MeanSourceOf(code)), target, ds.absCoord_,
+                                      GetMeanParameterBase());
+    target.ResetCaches();
+    status = target.GetStatus();
+    return true;
+}
+
+bool VDerivedCalculators::WeightedMean(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+{
+    VParameter& target = ds.GetParameter(code);
+    if (target.IsLoaded())
+        return true;
+    target.Create(ds.absCoord_.GetCount(), 0, 0.0f);
+    const VParameter& source = ds.GetParameter(MeanSourceOf(code));
+    if (ds.detectOptions_->IsInstructionCDI436())
+        VParamProcessing::CalcAnpWindowMean(source, target, ds.absCoord_, ds.aprinfo_,
+                                            code == AWMA_CURV || code == AWMA_LEVEL);
+    else
+        VParamProcessing::CalcSlidingMean(source, target, ds.absCoord_, GetMeanParameterBase());
+    target.ResetCaches();
+    status = target.GetStatus();
+    return true;
+}
+
+bool VDerivedCalculators::AccelerationSum(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+{
+    if (ds.IsLoaded(code))
+        return true;
+    const bool left = code == USK_BUKS_SUM_LEFT;
+    const VParameter& x = ds.GetParameter(left ? USK_BUKS_X_LEFT : USK_BUKS_X_RIGHT);
+    const VParameter& y = ds.GetParameter(left ? USK_BUKS_Y_LEFT : USK_BUKS_Y_RIGHT);
+    const VParameter& z = ds.GetParameter(left ? USK_BUKS_Z_LEFT : USK_BUKS_Z_RIGHT);
+    VParameter& target = ds.GetParameter(code);
+    const uint64_t n = ds.absCoord_.GetCount();
+    target.Create(n, 1, 0.0f);
+    // A component shorter than the ride leaves the rest at 0.
+    const uint64_t m = std::min({n, x.GetCount(), y.GetCount(), z.GetCount()});
+    for (uint64_t i = 0; i < m; ++i) {
+        const double a = x.GetItem(i), b = y.GetItem(i), c = z.GetItem(i);
+        target.GetItem(i) = static_cast<float>(std::sqrt(a * a + b * b + c * c));
+    }
+    target.ResetCaches();
+    status = target.GetStatus();
+    return true;
+}
+
+// ------------------------------------------------------------ codes with their own order
+
+VLoadResult VDerivedCalculators::Statistics(VDataSet& ds, std::wstring& reason)
+{
+    const auto require = [&](std::initializer_list<int32_t> codes) {
+        for (const int32_t c : codes)
+            if (!ds.Require(c))
+                return false;
+        return true;
+    };
+    LogDebug(L"DataSet: BASE");
+    if (!require({APRINFO, ABS_COORD, PLAN_ELEM_LIST}))
+        return VLoadResult::DependencyFailed;
+    LogDebug(L"DataSet: LEVEL");
+    if (!require({LEVEL}))
+        return VLoadResult::DependencyFailed;
+    LogDebug(L"DataSet: ZLINE");
+    if (!require({LEVEL_ZLINE}))
+        return VLoadResult::DependencyFailed;
+    LogDebug(L"DataSet: PIT");
+    if (!require({PIT_LEFT, PIT_RIGHT}))
+        return VLoadResult::DependencyFailed;
+    LogDebug(L"DataSet: RICH");
+    for (const int32_t c : {RICH_LEFT, RICH_RIGHT})
+        if (!ds.Load(c))
+            LogWarning(ds.GetLastMessage());
+    int32_t width = ds.GetWidthSourceCode();
+    LogDebug(L"DataSet: WIDTH(" + std::wstring(GetParameterName(width)));
+    if (!ds.Load(width)) {
+        LogWarning(ds.GetLastMessage());
+        width = ds.FindStoredWidthCode();
+        if (!ds.Require(width))
+            return VLoadResult::DependencyFailed;
+        LogWarning(L"Для оценки ШК использован параметр " + std::wstring(GetParameterName(width)));
+    }
+    LogDebug(L"DataSet: PPR");
+    for (const int32_t c : {PPR_POD_LEFT, PPR_POD_RIGHT, PPR_NAK_LEFT, PPR_NAK_RIGHT})
+        ds.Load(c);
+    LogDebug(L"DataSet: BALLAST");
+    for (const int32_t c : {BALLAST_ARM_LEFT, BALLAST_ARM_RIGHT})
+        ds.Load(c);
+    LogDebug(L"DataSet: SIDEWAYS");
+    ds.Load(SIDEWAYS);
+    LogDebug(L"DataSet: STATISTICS");
+    // The statistics object comes with the ride statistics.
+    reason.clear();
+    return VLoadResult::Failed;
+}
+
+VLoadResult VDerivedCalculators::Keyed(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason)
+{
+    if (code == ANP_REAL) {
+        for (const int32_t c : {ABS_COORD, CURV_FROM_KURS, PLAN_ELEM_LIST, LEVEL})
+            if (!ds.Require(c))
+                return VLoadResult::DependencyFailed;
+        auto& entry = ds.anpReal_[key];
+        if (!entry)
+            entry = std::make_shared<VAnpReal>(key);
+        auto& anp = static_cast<VAnpReal&>(*entry);
+        if (anp.Load(ds))
+            return VLoadResult::Loaded;
+        reason = anp.GetStatus();
+        return VLoadResult::Failed;
+    }
+    if (code == PSI_REAL) {
+        if (!ds.Load(ANP_REAL, key))
+            return VLoadResult::DependencyFailed;
+        auto& entry = ds.psiReal_[key];
+        if (!entry)
+            entry = std::make_shared<VPsiReal>(key);
+        auto& psi = static_cast<VPsiReal&>(*entry);
+        if (psi.Load(ds))
+            return VLoadResult::Loaded;
+        reason = psi.GetStatus();
+        return VLoadResult::Failed;
+    }
+    if (!ds.Require(ABS_COORD))
+        return VLoadResult::DependencyFailed;
+    auto& entry = ds.anpModel_[key];
+    if (!entry)
+        entry = std::make_shared<VAnpModel>(key);
+    if (entry->Load(ds))
+        return VLoadResult::Loaded;
+    reason = entry->GetStatus();
+    return VLoadResult::Failed;
+}
+
+VLoadResult VDerivedCalculators::Impulse(VDataSet& ds, int32_t code, std::wstring& reason)
+{
+    const VDerivedOverstepQueue& list = ds.GetDerivedOversteps(code);
+    const int32_t source =
+        GetImpulseSourceCode(list.side, static_cast<int32_t>(list.base), VSingleton<VCalcOptions>::Instance());
+    if (!ds.Require(source))
+        return VLoadResult::DependencyFailed;
+    // The impulse calculator comes with the deviation lists.
+    reason.clear();
+    return VLoadResult::Failed;
+}
+
+VLoadResult VDerivedCalculators::Dispatch(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason)
+{
+    reason.clear();
+    if (code == STATISTICS)
+        return Statistics(ds, reason);
+    if (code == ANP_REAL || code == PSI_REAL || code == ANP_MODEL_PSP)
+        return Keyed(ds, code, key, reason);
+    if (code >= IMPULSE_LEFT_OVERSTEP02 && code <= IMPULSE_RIGHT_OVERSTEP15)
+        return Impulse(ds, code, reason);
+    const Row* row = FindRow(code);
+    if (!row)
+        return VLoadResult::Failed;
+    for (int32_t input : row->required) {
+        if (input == 0)
+            break;
+        if (input == -1)
+            input = MeanSourceOf(code);
+        if (!ds.Require(input))
+            return VLoadResult::DependencyFailed;
+    }
+    for (const int32_t input : row->optional) {
+        if (input == 0)
+            break;
+        ds.Load(input);
+    }
+    std::wstring status;
+    if (row->calc(ds, code, key, status))
+        return VLoadResult::Loaded;
+    switch (row->reason) {
+    case Reason::Status:
+        reason = status;
+        break;
+    case Reason::None:
+        break;
+    case Reason::Message:
+        ds.lastMessage_ = row->text;
+        return VLoadResult::DependencyFailed;
+    }
+    return VLoadResult::Failed;
+}
 
 VLoadResult VDataSet::LoadDerived(int32_t code, uint16_t key, std::wstring& reason)
 {
-    // No calculation is wired for the code yet: "Не загружен параметр: <name>".
-    reason.clear();
-    return VLoadResult::Failed;
+    try {
+        return VDerivedCalculators::Dispatch(*this, code, key, reason);
+    } catch (const std::exception& e) {
+        // A calculator that meets data it cannot use (an input shorter than
+        // the ride, a parameter not loaded) fails this code only.
+        reason = TextOf(e);
+        return VLoadResult::Failed;
+    }
+}
+
+bool IsDerivedCode(int32_t code)
+{
+    return code == STATISTICS || code == ANP_REAL || code == PSI_REAL || code == ANP_MODEL_PSP ||
+           (code >= IMPULSE_LEFT_OVERSTEP02 && code <= IMPULSE_RIGHT_OVERSTEP15) || FindRow(code) != nullptr;
 }

@@ -126,9 +126,27 @@ bool VDataSet::Load(int32_t code, uint16_t key)
     if (!file_->IsOpen()) {
         // A data set made in memory (the ride assembly, before its file
         // exists) has what it made.
-        if (IsLoaded(code))
+        // A keyed code is loaded per train category, not as a whole.
+        const bool keyed = code == ANP_REAL || code == PSI_REAL || code == ANP_MODEL_PSP;
+        if (IsLoaded(code) && !keyed)
             return true;
-        lastMessage_ = L"Не загружен файл.";
+        if (!IsDerivedCode(code) || !IsLoaded(ABS_COORD)) {
+            lastMessage_ = L"Не загружен файл.";
+            return false;
+        }
+        // ... and derives from it what is asked for (the curve marking of a
+        // ride being saved).
+        std::wstring reason;
+        switch (LoadDerived(code, key, reason)) {
+        case VLoadResult::Loaded:
+            MarkLoaded(code);
+            return true;
+        case VLoadResult::DependencyFailed:
+            return false;
+        case VLoadResult::Failed:
+            break;
+        }
+        lastMessage_ = MakeNotLoadedMessage(code, reason);
         return false;
     }
     if (code != ABS_COORD && !Load(ABS_COORD, 0))

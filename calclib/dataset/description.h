@@ -13,14 +13,6 @@
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
 
-// The railway section of a ride: a size word (always 20) and the way
-// coordinates of the first and the last point. Stored packed, 20 bytes.
-struct VRideSection {
-    uint32_t size = 20;
-    VWayCoord start;
-    VWayCoord end;
-};
-
 // Fields of the description record.
 enum class VDescriptionField {
     PointCount,          // u32, number of points

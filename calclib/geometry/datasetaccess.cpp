@@ -1,5 +1,6 @@
 #include "calclib/geometry/datasetaccess.h"
 
+#include "calclib/geometry/planelements.h"
 #include "vztlib/paramtypes.h"
 
 bool IsPictureListCode(int32_t code)
@@ -19,4 +20,14 @@ const VPictureList& VDataSetAccess::GetPictureList(int32_t code)
         throw MakeNotPictureListError(code);
     static const VPictureList none;
     return none;
+}
+
+const VStraightMarkSource& VDataSetAccess::GetStraightMarkSource()
+{
+    return GetNoStraightMarks();
+}
+
+const VSidewaySource& VDataSetAccess::GetSidewaySource()
+{
+    return GetNoSideways();
 }

@@ -22,6 +22,8 @@ class VCurveList;
 class VPlanElemList;
 class VPlan;
 class VIdealPlan;
+class VStraightMarkSource;
+class VSidewaySource;
 
 // One sleeper tag read during the ride: the frame and the tag's code.
 struct VRfidEntry {
@@ -58,6 +60,11 @@ public:
     // (22 or 23) with every curve split at its plan marks into circular
     // parts and transitions; false when it cannot.
     virtual bool BuildDetailedPlanElemList(int32_t curveListCode, VPlanElemList& list) = 0;
+    // The straight marks (19, LINE_MARKS) and the side-track sections (20,
+    // SIDEWAYS) the plan elements are built from; a data set that keeps
+    // none answers lists that are not loaded.
+    virtual const VStraightMarkSource& GetStraightMarkSource();
+    virtual const VSidewaySource& GetSidewaySource();
     // The measured plan (91, PLAN).
     virtual VPlan& GetPlan() = 0;
     // The ideal plan (92, IDEAL_PLAN, or 95, MODEL_IDEAL_PLAN).

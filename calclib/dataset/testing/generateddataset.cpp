@@ -42,6 +42,8 @@ std::unique_ptr<VDataSet> MakeGeneratedDataSet(const VGeneratedRide& ride)
     const int kilometres = std::max(1, static_cast<int>(std::ceil(ride.kilometres)));
 
     ds.GetAprinfo() = ride.fullAprinfo ? MakeGeneratedAprinfo(kilometres) : MakeWay(101, kilometres);
+    // Loaded, as the data set marks it.
+    ds.GetAprinfo().isLoaded = true;
     ds.MarkChanged(APRINFO);
 
     VAbsCoordData& abs = ds.GetAbsCoord();

@@ -128,8 +128,8 @@ TEST_F(Protocol, RequiredInputFailureKeepsItsMessage)
     EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(TEMP_LEFT)) +
                                        L" (Отсутствует блок данных в файле)");
     // A derived code without its calculation says so by its name.
-    EXPECT_FALSE(ds.Load(STATISTICS));
-    EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(STATISTICS)));
+    EXPECT_FALSE(ds.Load(UNI_WEAR));
+    EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(UNI_WEAR)));
 }
 
 TEST_F(Protocol, GapListsChosenByTheOption)
