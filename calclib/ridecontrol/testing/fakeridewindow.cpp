@@ -1,5 +1,6 @@
 #include "calclib/ridecontrol/testing/fakeridewindow.h"
 
+#include "baselib/progress.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "dblib/baselist.h"
 
@@ -7,21 +8,24 @@ namespace testing_support {
 
 namespace {
 
-// Forwards to a recorder the test keeps after the window closes it.
-class SharedProgress : public VProgressInterface {
+// Keeps its calls where the test reads them after the window closed it.
+class RecordingProgressWindow : public VProgressInterface {
 public:
-    explicit SharedProgress(std::shared_ptr<RecordingProgress> target) : target_(std::move(target)) {}
-    ~SharedProgress() override { target_->calls.push_back(L"Close"); }
-    void SetRange(int gauge, int range) override { target_->SetRange(gauge, range); }
-    void SetPosition(int gauge, int value) override { target_->SetPosition(gauge, value); }
-    void Step(int gauge) override { target_->Step(gauge); }
-    void SetText(int line, const std::wstring& text) override { target_->SetText(line, text); }
-    void SetTitle(const std::wstring& title) override { target_->SetTitle(title); }
-    bool IsCancelled() override { return target_->IsCancelled(); }
-    void Update() override { target_->Update(); }
+    explicit RecordingProgressWindow(std::shared_ptr<std::vector<std::wstring>> calls) : calls_(std::move(calls)) {}
+    ~RecordingProgressWindow() override { calls_->push_back(L"close"); }
+    void SetRange(int gauge, int range) override { Add(L"range " + Num(gauge) + L" " + Num(range)); }
+    void SetPosition(int gauge, int value) override { Add(L"position " + Num(gauge) + L" " + Num(value)); }
+    void Step(int gauge) override { Add(L"step " + Num(gauge)); }
+    void SetText(int line, const std::wstring& text) override { Add(L"text " + Num(line) + L" " + text); }
+    void SetTitle(const std::wstring& title) override { Add(L"title " + title); }
+    bool IsCancelled() override { return false; }
+    void Update() override { Add(L"update"); }
 
 private:
-    std::shared_ptr<RecordingProgress> target_;
+    static std::wstring Num(int value) { return std::to_wstring(value); }
+    void Add(std::wstring call) { calls_->push_back(std::move(call)); }
+
+    std::shared_ptr<std::vector<std::wstring>> calls_;
 };
 
 }  // namespace
@@ -70,8 +74,8 @@ void FakeRideWindow::RequestEmergencyChange(const VRouteItem& section)
 std::unique_ptr<VProgressInterface> FakeRideWindow::OpenProgress(const std::wstring& title)
 {
     calls.push_back(L"progress " + title);
-    progress = std::make_shared<RecordingProgress>();
-    return std::make_unique<SharedProgress>(progress);
+    progressCalls->push_back(L"title " + title);
+    return std::make_unique<RecordingProgressWindow>(progressCalls);
 }
 
 void FakeRideWindow::ShowMessageBox(const std::wstring& text, const std::wstring& caption)

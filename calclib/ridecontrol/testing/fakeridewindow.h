@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "baselib/testing/recordingprogress.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/aprinfo/hostinfo.h"
 #include "calclib/aprinfo/routeitem.h"
@@ -45,8 +44,10 @@ public:
     std::shared_ptr<VMvRideDescr> currentRide;
     VHostInfo rideId;
     std::vector<VRouteItem> emergencyChanges;
-    // The progress window of the last start; it outlives the window's pointer.
-    std::shared_ptr<RecordingProgress> progress;
+    // The calls the progress windows got, in order, closing included:
+    // "title <text>", "text <line> <text>", "range <gauge> <range>",
+    // "position <gauge> <value>", "step <gauge>", "update", "close".
+    std::shared_ptr<std::vector<std::wstring>> progressCalls = std::make_shared<std::vector<std::wstring>>();
 };
 
 }  // namespace testing_support
