@@ -57,5 +57,7 @@ private:
 };
 
 // The direction-name query: the code is a bound parameter, never part of the
-// statement's text.
-inline constexpr const wchar_t* kDirectionNameQuery = L"select name from adm_direction where code = ?";
+// statement's text; widened, so that a code longer than the column is simply
+// not found.
+inline constexpr const wchar_t* kDirectionNameQuery =
+    L"select name from adm_direction where code = cast(? as varchar(255))";
