@@ -3,8 +3,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -62,6 +65,13 @@ PprAnswer PprSilent()
     return {};
 }
 
+PprAnswer PprInPieces(PprAnswer answer, size_t split, int delayMs)
+{
+    answer.split = std::min(split, answer.bytes.size());
+    answer.delayMs = delayMs;
+    return answer;
+}
+
 struct FakePprServer::Impl {
     asio::io_context io;
     tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
@@ -80,6 +90,7 @@ struct FakePprServer::Impl {
         tcp::socket socket;
         std::array<unsigned char, 8> query{};
         std::string reply;
+        asio::steady_timer timer{socket.get_executor()};
 
         Session(Impl& o, tcp::socket s) : owner(o), socket(std::move(s)) {}
 
@@ -105,9 +116,26 @@ struct FakePprServer::Impl {
                 return;
             }
             reply = answer.bytes;
-            asio::async_write(socket, asio::buffer(reply),
-                              [self = shared_from_this(), close = answer.close](const boost::system::error_code& e,
-                                                                                 size_t) {
+            if (answer.delayMs > 0) {
+                asio::async_write(socket, asio::buffer(reply.data(), answer.split),
+                                  [self = shared_from_this(), answer](const boost::system::error_code& e, size_t) {
+                                      if (e)
+                                          return;
+                                      self->timer.expires_after(std::chrono::milliseconds(answer.delayMs));
+                                      self->timer.async_wait([self, answer](const boost::system::error_code& e) {
+                                          if (!e)
+                                              self->WriteRest(answer.split, answer.close);
+                                      });
+                                  });
+                return;
+            }
+            WriteRest(0, answer.close);
+        }
+
+        void WriteRest(size_t from, bool close)
+        {
+            asio::async_write(socket, asio::buffer(reply.data() + from, reply.size() - from),
+                              [self = shared_from_this(), close](const boost::system::error_code& e, size_t) {
                                   if (e || close) {
                                       boost::system::error_code ignored;
                                       self->socket.shutdown(tcp::socket::shutdown_both, ignored);

@@ -16,10 +16,14 @@
 namespace testing_support {
 
 // An answer: the bytes sent back, then the connection closed or kept.
-// Empty bytes and a kept connection: the server stays silent.
+// Empty bytes and a kept connection: the server stays silent. With a delay,
+// the bytes are sent in two pieces: the first `split` bytes at once, the
+// rest after the delay.
 struct PprAnswer {
     std::string bytes;
     bool close = false;
+    size_t split = 0;
+    int delayMs = 0;
 };
 
 // A well-formed answer carrying the values (4 bytes each).
@@ -29,6 +33,9 @@ PprAnswer PprWords(const std::vector<uint32_t>& values);
 PprAnswer PprRaw(uint32_t announced, const std::string& bytes = {}, bool close = false);
 // Sends nothing and keeps the connection.
 PprAnswer PprSilent();
+// The answer with its first `split` bytes sent at once and the rest after
+// the delay.
+PprAnswer PprInPieces(PprAnswer answer, size_t split, int delayMs);
 
 // Bytes of an answer header and its values (the fuzz seeds use it too).
 std::string EncodePprAnswer(const std::vector<uint32_t>& words);
