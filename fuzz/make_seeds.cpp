@@ -47,6 +47,7 @@
 #include "vztlib/paramio.h"
 #include "vztlib/parameters.h"
 #include "calclib/ridecontrol/testing/coordclient.h"
+#include "calclib/ridecontrol/testing/fakecameraserver.h"
 
 namespace fs = std::filesystem;
 
@@ -890,6 +891,17 @@ void CoordRequest()
     Put("coordrequest", "bad_signature", CoordRequestI(1) + "CXQUESTX" + std::string(4, '\0') + CoordRequestI(2));
     Put("coordrequest", "cut_body", CoordRequestJ(3, 1.0f) + CoordRequest2(4, 0.0f, 1).substr(0, 30));
 }
+// Answers of the picture servers as the fake camera server sends them.
+void ImageAnswer()
+{
+    using namespace testing_support;
+    Put("imageanswer", "picture", CameraPicture(DefaultCameraPicture(1005)).bytes);
+    Put("imageanswer", "not_found", CameraRaw(0).bytes);
+    Put("imageanswer", "cut_short", CameraRaw(100, "partial", true).bytes);
+    Put("imageanswer", "above_the_cap", CameraRaw(0x80000000u).bytes);
+    Put("imageanswer", "no_count", "ab");
+    Put("imageanswer", "two_answers", CameraPicture("one").bytes + CameraPicture("two").bytes);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -924,6 +936,7 @@ int main(int argc, char** argv)
     CorruptFlags();
     WaveDetectors();
     CoordRequest();
+    ImageAnswer();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

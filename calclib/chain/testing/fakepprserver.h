@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "calclib/chain/testing/scriptedserver.h"
+
 namespace testing_support {
 
 // An answer: the bytes sent back, then the connection closed or kept.
 // Empty bytes and a kept connection: the server stays silent. With a delay,
 // the bytes are sent in two pieces: the first `split` bytes at once, the
 // rest after the delay.
-struct PprAnswer {
-    std::string bytes;
-    bool close = false;
-    size_t split = 0;
-    int delayMs = 0;
-};
+using PprAnswer = ScriptedReply;
 
 // A well-formed answer carrying the values (4 bytes each).
 PprAnswer PprValues(const std::vector<float>& values);
