@@ -31,7 +31,7 @@ struct VDirWay {
     std::wstring GetText() const;
     // The three keys that name the way in messages to the registration
     // system: "siteid", "upnom" and "putnom" with their quoted texts, joined
-    // by ", ", without braces.
+    // by ", ", without braces; the texts JSON-escaped.
     std::wstring GetRegistrationKeys() const;
 };
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "baselib/textescape.h"
 #include "calclib/aprinfo/routeitem.h"
 
 namespace {
@@ -39,7 +40,10 @@ std::wstring VDirWay::GetText() const { return GetShortText() + L" " + FormatWay
 
 std::wstring VDirWay::GetRegistrationKeys() const
 {
-    return L"\"siteid\": \"" + siteCode + L"\", \"upnom\": \"" + dirCode + L"\", \"putnom\": \"" + wayCode + L"\"";
+    // The codes come from a control packet or a database; escaped, a quotation
+    // mark or a backslash in one still gives a message that parses.
+    return L"\"siteid\": \"" + EscapeJsonString(siteCode) + L"\", \"upnom\": \"" + EscapeJsonString(dirCode) +
+           L"\", \"putnom\": \"" + EscapeJsonString(wayCode) + L"\"";
 }
 
 std::wstring VWayPoint::GetShortText() const

@@ -30,6 +30,8 @@
 
 namespace limexportdialog_window_test {
 
+using wxtestenv::PumpUntil;
+
 namespace {
 
 using testing_support::FakeFtpServer;
@@ -53,23 +55,6 @@ VEkasuiIncident MakeIncident(int km, const VEkasuiPosition& position)
 }
 
 std::wstring Cell(wxListCtrl& list, long row, int column) { return list.GetItemText(row, column).ToStdWstring(); }
-
-// Runs the window's events until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class LimExportDialog : public ::testing::Test {
 protected:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
@@ -41,5 +44,21 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvi
 }  // namespace
 
 wxFrame* Frame() { return g_frame; }
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        while (loop.Pending())
+            loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 }  // namespace wxtestenv

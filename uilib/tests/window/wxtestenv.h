@@ -3,10 +3,17 @@
 // One toolkit start for the whole window test program, with one frame as
 // the application's top window and the parent of the windows under test.
 
+#include <chrono>
+#include <functional>
+
 class wxFrame;
 
 namespace wxtestenv {
 
 wxFrame* Frame();
+
+// Runs the window thread's events (those queued from other threads too)
+// until the condition holds or the time is up; false when the time ran out.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 }  // namespace wxtestenv
