@@ -62,7 +62,10 @@ ControlDatagramSender::~ControlDatagramSender() = default;
 
 void ControlDatagramSender::Send(const std::string& bytes)
 {
-    impl_->socket.send_to(asio::buffer(bytes), impl_->target);
+    // Nothing listening is no error of the sender's: the datagram is lost,
+    // as on the car.
+    boost::system::error_code ignored;
+    impl_->socket.send_to(asio::buffer(bytes), impl_->target, 0, ignored);
 }
 
 struct BoundUdpPort::Impl {
