@@ -242,17 +242,29 @@ TEST_F(Receiver, PacketsAreCheckedForTheirKeys)
 
 TEST_F(Receiver, ALongDatagramIsCutTo4096Bytes)
 {
-    const std::string big = "{\"a\": \"" + std::string(5000 - 9, 'x') + "\"}";
+    // A packet padded to the size: its closing brace is its last byte.
+    const auto padded = [](size_t size) {
+        std::string text = kValidJson;
+        text.insert(text.size() - 1, ", \"pad\": \"\"");
+        text.insert(text.size() - 2, std::string(size - text.size(), 'x'));
+        return text;
+    };
+    const std::string whole = padded(4096);
+    const std::string over = padded(4097);
+    const std::string big = padded(5000);
     ASSERT_EQ(big.size(), 5000u);
-    log.Restart();
-    sender.Send(big);
-    ASSERT_TRUE(WaitUntil([&] { return sink.GetCount() == 2; }));
-    const std::string first = big.substr(0, 4096);
-    EXPECT_EQ(sink.GetEvents().back(), Rejected(first));
-    EXPECT_TRUE(log.Has(ReceivedLine(first)));
+    const std::vector<ControlEvent> expected = {
+        {ControlEvent::Info, kStarted}, Packet(whole), Rejected(over.substr(0, 4096)), Rejected(big.substr(0, 4096))};
+    for (const std::string* datagram : {&whole, &over, &big}) {
+        const size_t before = sink.GetCount();
+        sender.Send(*datagram);
+        ASSERT_TRUE(WaitUntil([&] { return sink.GetCount() > before; }));
+    }
+    EXPECT_EQ(sink.GetEvents(), expected);
+    EXPECT_TRUE(log.Has(ReceivedLine(big.substr(0, 4096))));
     // Still receiving.
     sender.Send(kValidJson);
-    ASSERT_TRUE(WaitUntil([&] { return sink.GetCount() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return sink.GetCount() == 5; }));
     EXPECT_EQ(sink.GetEvents().back(), Packet(kValidJson));
 }
 
