@@ -12,10 +12,17 @@
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
+// Those of the calling thread alone, for work measured beside other threads.
+thread_local uint64_t g_threadAllocations = 0;
 
 [[maybe_unused]] uint64_t AllocationCount()
 {
     return g_allocations.load(std::memory_order_relaxed);
+}
+
+[[maybe_unused]] uint64_t ThreadAllocationCount()
+{
+    return g_threadAllocations;
 }
 
 }  // namespace
@@ -23,6 +30,7 @@ std::atomic<uint64_t> g_allocations{0};
 void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++g_threadAllocations;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

@@ -1,13 +1,16 @@
 #pragma once
 
-// The TCP client of the rail-profile unit's data server (ППР): one socket
-// and an I/O context of its own, every operation bounded by a time-out
-// (1 s) so that a silent or absent server cannot hold the ride thread.
+// The TCP client of the rail-profile unit's data server (ППР): one
+// connection of its own, every step (the connect included) bounded by a
+// time-out (1 s) so that a silent or absent server cannot hold the ride
+// thread; a wait runs until its transfer has completed or the time-out has
+// passed.
 //
 // Threads: one client belongs to one thread (the ride thread).
 // Errors: Connect, SendQuery and ReadSize throw std::runtime_error;
 // GetParameter throws nothing: a failed query is logged at level error, the
-// connection closed and what was read returned.
+// connection closed for good (every later exchange is empty at once) and
+// the result empty.
 
 #include <cstdint>
 #include <deque>
@@ -24,18 +27,23 @@ public:
     VDataSourceAsyncPPR& operator=(const VDataSourceAsyncPPR&) = delete;
 
     // Connects to the server within the time-out. A connection held before
-    // is closed.
+    // is closed. An empty host throws "Необходимо указать в настройках адрес
+    // сервера ППР", an empty port "Необходимо указать в настройках порт
+    // сервера ППР", both before any network is touched; a failed resolution
+    // or connection throws "Не удалось соединиться с сервером ППР" after the
+    // address and the system's reason are logged at level debug.
     void Connect(const std::wstring& host, const std::wstring& port);
 
     bool IsConnected() const;
     void Close();
 
-    // Sends the 8-byte query; "Не удалось отправить запрос серверу ППР"
-    // when it is not sent within the time-out.
-    void SendQuery(uint16_t code, uint32_t fileCode, uint16_t value);
+    // Sends the 8-byte query: the first argument, the low 16 bits of the
+    // second and the code; "Не удалось отправить запрос серверу ППР" when it
+    // is not sent within the time-out.
+    void SendQuery(uint16_t code, unsigned int first, unsigned int second);
     // The byte count of the answer that follows; "Не удалось получить данные
     // от сервера ППР" when it does not arrive within the time-out.
-    uint32_t ReadSize();
+    unsigned int ReadSize();
 
     // One array of a file: the query (code, file code, 0) and its answer. An
     // empty result when not connected. A failure (not sent, no answer
@@ -43,12 +51,12 @@ public:
     // bytes than announced) is logged, the connection closed and the result
     // empty. T is float or uint32_t.
     template <class T>
-    std::deque<T> GetParameter(uint16_t code, uint32_t fileCode);
+    std::deque<T> GetParameter(uint16_t code, unsigned int fileCode);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-extern template std::deque<float> VDataSourceAsyncPPR::GetParameter<float>(uint16_t, uint32_t);
-extern template std::deque<uint32_t> VDataSourceAsyncPPR::GetParameter<uint32_t>(uint16_t, uint32_t);
+extern template std::deque<float> VDataSourceAsyncPPR::GetParameter<float>(uint16_t, unsigned int);
+extern template std::deque<uint32_t> VDataSourceAsyncPPR::GetParameter<uint32_t>(uint16_t, unsigned int);

@@ -1,12 +1,12 @@
 #include "calclib/chain/testing/fakepprserver.h"
 
+// Boost 1.74 uses std::exchange without including <utility>.
+#include <utility>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
-#include <array>
+#include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "calclib/chain/testing/chaintesting.h"
 
@@ -16,11 +16,6 @@ using asio::ip::tcp;
 namespace testing_support {
 
 namespace {
-
-std::string Le32(uint32_t v)
-{
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
 
 uint32_t FloatBits(float f)
 {
@@ -33,9 +28,9 @@ uint32_t FloatBits(float f)
 
 std::string EncodePprAnswer(const std::vector<uint32_t>& words)
 {
-    std::string bytes = Le32(static_cast<uint32_t>(words.size() * 4));
+    std::string bytes = Le32Bytes(static_cast<uint32_t>(words.size() * 4));
     for (uint32_t w : words)
-        bytes += Le32(w);
+        bytes += Le32Bytes(w);
     return bytes;
 }
 
@@ -54,7 +49,7 @@ PprAnswer PprValues(const std::vector<float>& values)
 
 PprAnswer PprRaw(uint32_t announced, const std::string& bytes, bool close)
 {
-    return {Le32(announced) + bytes, close};
+    return {Le32Bytes(announced) + bytes, close};
 }
 
 PprAnswer PprSilent()
@@ -62,65 +57,29 @@ PprAnswer PprSilent()
     return {};
 }
 
-struct FakePprServer::Impl {
-    asio::io_context io;
-    tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
-    uint16_t port = acceptor.local_endpoint().port();
-    std::thread thread;
+PprAnswer PprInPieces(PprAnswer answer, size_t split, int delayMs)
+{
+    answer.split = std::min(split, answer.bytes.size());
+    answer.delayMs = delayMs;
+    return answer;
+}
 
+struct FakePprServer::Impl {
     mutable std::mutex mutex;
     std::map<uint16_t, PprAnswer> byCode;
     std::map<std::pair<uint16_t, uint32_t>, PprAnswer> byFile;
     std::vector<PprQuery> queries;
-    int connections = 0;
+    // Last: stopped before what its responder reads goes.
+    ScriptedTcpServer server{8, [this](const std::string& query) { return Record(query); }};
 
-    // One connection: reads queries one after the other and answers each.
-    struct Session : std::enable_shared_from_this<Session> {
-        Impl& owner;
-        tcp::socket socket;
-        std::array<unsigned char, 8> query{};
-        std::string reply;
-
-        Session(Impl& o, tcp::socket s) : owner(o), socket(std::move(s)) {}
-
-        void ReadQuery()
-        {
-            asio::async_read(socket, asio::buffer(query),
-                             [self = shared_from_this()](const boost::system::error_code& e, size_t) {
-                                 if (!e)
-                                     self->Answer();
-                             });
-        }
-
-        void Answer()
-        {
-            PprQuery q;
-            q.fileCode = static_cast<uint32_t>(query[0]) | static_cast<uint32_t>(query[1]) << 8 |
-                         static_cast<uint32_t>(query[2]) << 16 | static_cast<uint32_t>(query[3]) << 24;
-            q.value = static_cast<uint16_t>(query[4] | query[5] << 8);
-            q.code = static_cast<uint16_t>(query[6] | query[7] << 8);
-            const PprAnswer answer = owner.Record(q);
-            if (answer.bytes.empty() && !answer.close) {
-                ReadQuery();  // silent: the client's close ends the session
-                return;
-            }
-            reply = answer.bytes;
-            asio::async_write(socket, asio::buffer(reply),
-                              [self = shared_from_this(), close = answer.close](const boost::system::error_code& e,
-                                                                                 size_t) {
-                                  if (e || close) {
-                                      boost::system::error_code ignored;
-                                      self->socket.shutdown(tcp::socket::shutdown_both, ignored);
-                                      self->socket.close(ignored);
-                                      return;
-                                  }
-                                  self->ReadQuery();
-                              });
-        }
-    };
-
-    PprAnswer Record(const PprQuery& q)
+    PprAnswer Record(const std::string& bytes)
     {
+        const auto* query = reinterpret_cast<const unsigned char*>(bytes.data());
+        PprQuery q;
+        q.fileCode = static_cast<uint32_t>(query[0]) | static_cast<uint32_t>(query[1]) << 8 |
+                     static_cast<uint32_t>(query[2]) << 16 | static_cast<uint32_t>(query[3]) << 24;
+        q.value = static_cast<uint16_t>(query[4] | query[5] << 8);
+        q.code = static_cast<uint16_t>(query[6] | query[7] << 8);
         std::lock_guard<std::mutex> lock(mutex);
         queries.push_back(q);
         if (auto it = byFile.find({q.code, q.fileCode}); it != byFile.end())
@@ -132,37 +91,15 @@ struct FakePprServer::Impl {
             words.push_back(FloatBits(DefaultValue(q.code, k)));
         return {EncodePprAnswer(words), false};
     }
-
-    void Accept()
-    {
-        acceptor.async_accept([this](const boost::system::error_code& e, tcp::socket socket) {
-            if (e)
-                return;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++connections;
-            }
-            std::make_shared<Session>(*this, std::move(socket))->ReadQuery();
-            Accept();
-        });
-    }
 };
 
-FakePprServer::FakePprServer() : impl_(std::make_unique<Impl>())
-{
-    impl_->Accept();
-    impl_->thread = std::thread([this] { impl_->io.run(); });
-}
+FakePprServer::FakePprServer() : impl_(std::make_unique<Impl>()) {}
 
-FakePprServer::~FakePprServer()
-{
-    impl_->io.stop();
-    impl_->thread.join();
-}
+FakePprServer::~FakePprServer() = default;
 
 uint16_t FakePprServer::GetPort() const
 {
-    return impl_->port;
+    return impl_->server.GetPort();
 }
 
 void FakePprServer::UseInOptions() const
@@ -191,8 +128,7 @@ std::vector<PprQuery> FakePprServer::GetQueries() const
 
 int FakePprServer::GetConnectionCount() const
 {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->connections;
+    return impl_->server.GetConnectionCount();
 }
 
 uint16_t GetClosedPort()

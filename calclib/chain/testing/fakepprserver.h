@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "calclib/chain/testing/scriptedserver.h"
+
 namespace testing_support {
 
 // An answer: the bytes sent back, then the connection closed or kept.
-// Empty bytes and a kept connection: the server stays silent.
-struct PprAnswer {
-    std::string bytes;
-    bool close = false;
-};
+// Empty bytes and a kept connection: the server stays silent. With a delay,
+// the bytes are sent in two pieces: the first `split` bytes at once, the
+// rest after the delay.
+using PprAnswer = ScriptedReply;
 
 // A well-formed answer carrying the values (4 bytes each).
 PprAnswer PprValues(const std::vector<float>& values);
@@ -29,6 +30,9 @@ PprAnswer PprWords(const std::vector<uint32_t>& values);
 PprAnswer PprRaw(uint32_t announced, const std::string& bytes = {}, bool close = false);
 // Sends nothing and keeps the connection.
 PprAnswer PprSilent();
+// The answer with its first `split` bytes sent at once and the rest after
+// the delay.
+PprAnswer PprInPieces(PprAnswer answer, size_t split, int delayMs);
 
 // Bytes of an answer header and its values (the fuzz seeds use it too).
 std::string EncodePprAnswer(const std::vector<uint32_t>& words);

@@ -280,7 +280,7 @@ TEST(PprSourceWithoutServer, FramesPassThroughAndTheFailureIsLoggedOnce)
     EXPECT_EQ(out[0]->ppr.impulseLeft.value, fresh.impulseLeft.value);
     const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind(L"Не удалось подключиться к серверу ППР 127.0.0.1:", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind(L"Не удалось соединиться с сервером ППР ", 0), 0u) << errors[0];
 }
 
 TEST(PprSourceWithoutServer, ABadPortIsLogged)

@@ -1,0 +1,3 @@
+#include "calclib/ridecontrol/imagesource.h"
+
+VImageSource::~VImageSource() = default;

@@ -1,0 +1,54 @@
+#pragma once
+
+// A stand-in for a rail-gap camera server on 127.0.0.1 at a port the system
+// picks, served by a thread of its own. It reads 1024-byte requests, keeps
+// every one, and answers each as scripted for its frame number (offset 36),
+// else with the default answer: a small picture naming the frame. An answer
+// may send fewer bytes than its count, close the connection after its bytes,
+// or stay silent.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calclib/chain/testing/scriptedserver.h"
+
+namespace testing_support {
+
+// The bytes sent as they are (count included), the connection closed after
+// them or kept.
+using CameraAnswer = ScriptedReply;
+
+// A well-formed answer carrying the picture.
+CameraAnswer CameraPicture(const std::string& picture);
+// The count alone, then the given bytes.
+CameraAnswer CameraRaw(uint32_t announced, const std::string& bytes = {}, bool close = false);
+// Sends nothing and keeps the connection.
+CameraAnswer CameraSilent();
+// The picture the server sends for a frame without a script.
+std::string DefaultCameraPicture(int32_t frame);
+
+class FakeCameraServer {
+public:
+    FakeCameraServer();
+    ~FakeCameraServer();
+    FakeCameraServer(const FakeCameraServer&) = delete;
+    FakeCameraServer& operator=(const FakeCameraServer&) = delete;
+
+    uint16_t GetPort() const;
+    // The answer to every later request of the frame.
+    void SetAnswer(int32_t frame, CameraAnswer answer);
+    // The answer to every later request of a frame without its own.
+    void SetDefaultAnswer(CameraAnswer answer);
+
+    // Every request received, whole (1024 bytes each).
+    std::vector<std::string> GetRequests() const;
+    int GetConnectionCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testing_support

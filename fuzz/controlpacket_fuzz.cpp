@@ -1,0 +1,52 @@
+// The control-message receiver's handling of one datagram, on any bytes:
+// nothing is thrown, a datagram posts at most one event, a datagram whose
+// text differs from the last posts exactly one, the same datagram again
+// posts nothing, and a packet event goes only with a packet that passes the
+// check.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "baselib/encoding.h"
+#include "calclib/ridecontrol/commandthread.h"
+#include "fuzz_support.h"
+
+using fuzz_support::Require;
+
+namespace {
+
+struct CountingSink : VControlEventSink {
+    void PostInfo(const std::wstring&) override { ++events; }
+    void PostError(const std::wstring&) override { ++events; }
+    void PostPacket(const std::wstring&) override
+    {
+        ++events;
+        ++packets;
+    }
+    size_t events = 0;
+    size_t packets = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_support::KeepLogSmall();
+    static CountingSink sink;
+    static VControlPacketFilter filter(sink);
+    static std::wstring last;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::wstring text = Utf8ToWString(std::string(bytes.substr(0, kControlDatagramSize)));
+
+    const size_t events = sink.events, packets = sink.packets;
+    filter.Take(bytes);
+    Require(sink.events == events + (text == last ? 0 : 1), "one event for a new text, none for a repeat");
+    if (sink.packets > packets)
+        Require(command_thread::ValidatePacket(text), "a packet event only for a valid packet");
+    last = text;
+
+    const size_t afterFirst = sink.events;
+    filter.Take(bytes);
+    Require(sink.events == afterFirst, "the same datagram again posts nothing");
+    return 0;
+}
