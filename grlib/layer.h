@@ -20,6 +20,9 @@ public:
     // nothing.
     void AddElement(std::shared_ptr<VElement> element);
     size_t GetElementCount() const { return elements_.size(); }
+    // In the order added (until a paint sorts them); std::out_of_range past
+    // the end.
+    const std::shared_ptr<VElement>& GetElement(size_t index) const { return elements_.at(index); }
     void SetVisible(bool visible) { visible_ = visible; }
     bool IsVisible() const { return visible_; }
     // Sorts the elements by paint order (stable), then paints them from the

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grlib/cairocontext.h"
+#include "grlib/containerdata.h"
+#include "grlib/elementfonts.h"
+#include "grlib/fontface.h"
+#include "grlib/graphelements.h"
+#include "grlib/placedlabel.h"
+#include "grlib/testing/inkbox.h"
+#include "grlib/testing/pixelprobe.h"
+#include "grlib/yconstantdata.h"
+
+namespace graphelements_test {
+
+using testing_support::FindColour;
+using testing_support::FindInk;
+using testing_support::ImageCanvas;
+
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kBlue = 0x0000FFFF;
+constexpr uint32_t kBlack = 0x000000FF;
+
+// A 300 × 300 page with an area of 200 × 200 at (50, 50); 50 pixels to the
+// centimetre (1 mm = 5 px); x from 0 at the left edge one unit a pixel, y 0
+// in the middle, `yPixels` pixels a unit upward.
+struct Page {
+    explicit Page(double yPixels = 1) : canvas(300, 300)
+    {
+        auto area = std::make_shared<VArea>();
+        area->SetPosition(50, 50);
+        area->SetSize(200, 200);
+        auto device = std::make_shared<VDrawingDevice>();
+        device->xResolution = device->yResolution = 50;
+        axes = std::make_shared<VAxes>(area, device);
+        axes->SetScaleX(50);
+        axes->SetScaleY(50 / yPixels);
+        PrepareContext(canvas.context());
+        SetSourceColour(canvas.context(), kBlack);  // as on a fresh context
+    }
+    void Paint(VElement& element)
+    {
+        element.BeginPaint(canvas.context());
+        element.Paint(canvas.context());
+        element.EndPaint(canvas.context());
+    }
+    testing_support::InkBox Colour(uint32_t colour) const { return FindColour(canvas.surface(), colour, 0, 0, 299, 299); }
+    cairo_text_extents_t Measure(const std::wstring& text, bool bold = false) const
+    {
+        ImageCanvas scratch(1, 1);
+        PrepareContext(scratch.context());
+        SetFont(scratch.context(), bold ? GetFontArialBold() : GetFontArial(), axes->GetBaseFontSize());
+        cairo_text_extents_t e{};
+        GetTextExtents(scratch.context(), text, &e);
+        return e;
+    }
+
+    ImageCanvas canvas;
+    std::shared_ptr<VAxes> axes;
+};
+
+// Points with sizes and labels, and short labels of their own.
+class Points : public VDequeData {
+public:
+    void Add(double x, double sizeX, double y, double sizeY, const std::wstring& label,
+             const std::wstring& shortLabel = L"", uint64_t flags = 0)
+    {
+        AddPoint(x, sizeX, y, sizeY, label, flags);
+        shortLabels_.push_back(shortLabel);
+    }
+    std::wstring GetShortLabel(uint64_t i) const override { return shortLabels_.at(i); }
+
+private:
+    std::vector<std::wstring> shortLabels_;
+};
+
+TEST(GetPlacedLabelStart, TheStartOfEveryPlacementInBothOrientations)
+{
+    // w 20, h 8, gaps 3 across and 4 down, area height 100, point (50, 60).
+    struct Row {
+        int orientation, placement;
+        double x, y;
+    } rows[] = {
+        {1, 0, 54, 56},  {1, 1, 54, 84},  {1, 2, 47, 70},  {1, 3, 61, 70},
+        {1, 4, 54, 96},  {1, 5, 54, 124}, {1, 6, 54, -4},  {1, 7, 54, 24},
+        {0, 0, 40, 56},  {0, 1, 40, 72},  {0, 2, 27, 64},  {0, 3, 53, 64},
+        {0, 4, 40, 96},  {0, 5, 40, 112}, {0, 6, 40, -4},  {0, 7, 40, 12},
+        {2, 3, 53, 64},  // any orientation but 1 is horizontal
+    };
+    for (const auto& r : rows) {
+        const auto start = GetPlacedLabelStart(r.orientation, r.placement, 50, 60, 20, 8, 3, 4, 100);
+        ASSERT_TRUE(start.has_value()) << r.orientation << " " << r.placement;
+        EXPECT_EQ(start->x, r.x) << r.orientation << " " << r.placement;
+        EXPECT_EQ(start->y, r.y) << r.orientation << " " << r.placement;
+    }
+    EXPECT_FALSE(GetPlacedLabelStart(1, 8, 50, 60, 20, 8, 3, 4, 100));
+    EXPECT_FALSE(GetPlacedLabelStart(0, -1, 50, 60, 20, 8, 3, 4, 100));
+}
+
+TEST(VBarGraph, ABarOfNoPixelsIsLeftOutANegativeOneHangsFromTheZeroLine)
+{
+    {
+        Page page;
+        auto data = std::make_shared<Points>();
+        data->Add(10, 0.4, 30, 0, L"x");  // 10 and 10.4 fall on one pixel
+        VBarGraph bars(data, page.axes, kRed, kBlue, 0.2, 15, true);
+        page.Paint(bars);
+        EXPECT_FALSE(FindInk(page.canvas.surface(), 0, 0, 299, 299).found);
+    }
+    Page page;
+    auto data = std::make_shared<Points>();
+    data->Add(20, 20, -30, 0, L"");
+    VBarGraph bars(data, page.axes, kRed, kBlue, 0.2, 15, false);
+    page.Paint(bars);
+    const auto fill = FindInk(page.canvas.surface(), 0, 0, 299, 299);
+    ASSERT_TRUE(fill.found);
+    EXPECT_TRUE(page.Colour(kBlue).found);
+    // From the zero line (y 100 of the area) down to -30 (y 130).
+    EXPECT_NEAR(fill.top, 50 + 100, 1);
+    EXPECT_NEAR(fill.bottom, 50 + 130, 1);
+    EXPECT_NEAR(fill.left, 50 + 20, 1);
+    EXPECT_NEAR(fill.right, 50 + 40, 1);
+}
+
+TEST(VSquareGraph, ASquareOfNoSizeIsOnePixel)
+{
+    Page page;
+    auto data = std::make_shared<Points>();
+    data->Add(40, 0, 20, 0, L"");
+    VSquareGraph squares(data, page.axes, kRed, kRed, 0.2, 15, false);
+    page.Paint(squares);
+    const auto ink = page.Colour(kRed);
+    ASSERT_TRUE(ink.found);
+    EXPECT_LE(ink.right - ink.left, 2);
+    EXPECT_LE(ink.bottom - ink.top, 2);
+    EXPECT_NEAR(ink.left, 50 + 40, 1);
+    EXPECT_NEAR(ink.top, 50 + 80, 1);
+}
+
+TEST(VStickGraph, LabelsBeyondTheEndOfTheStick)
+{
+    // 10 pixels a unit of y; the zero line at y 100 of the area.
+    for (double value : {-3.0, 0.0}) {
+        Page page(10);
+        auto data = std::make_shared<Points>();
+        data->Add(100, 0, value, 0, L"ABC");
+        VStickGraph sticks(data, page.axes, kRed, kBlue, 0.2, 15, true);
+        page.Paint(sticks);
+        const auto label = page.Colour(kBlack);
+        ASSERT_TRUE(label.found) << value;
+        // The label reads upward from its start: its last row is the start's.
+        const double start = value < 0 ? 100 + 30 + 12.5 : 100 - 5;
+        EXPECT_NEAR(label.bottom + 1, 50 + start, 1.5) << value;
+    }
+}
+
+TEST(VTextGraph, VerticalLabelsOnAnEdgeRowArePushedApart)
+{
+    // Labels at x 10, 12, 14: at placement 5 each starts its height plus
+    // 1 mm after the previous; at placement 0 they stay where they are.
+    auto columnsOfInk = [](const Page& page) {
+        std::vector<int> starts;
+        bool inside = false;
+        for (int x = 0; x < 300; ++x) {
+            const bool ink = FindInk(page.canvas.surface(), x, 0, x, 299).found;
+            if (ink && !inside)
+                starts.push_back(x);
+            inside = ink;
+        }
+        return starts;
+    };
+    auto data = std::make_shared<Points>();
+    for (double x : {10.0, 12.0, 14.0})
+        data->Add(x, 0, 50, 0, L"Н");
+    Page pushed;
+    VTextGraph below(data, pushed.axes, 1, 5);
+    pushed.Paint(below);
+    const double h = pushed.Measure(L"Н").height;
+    const auto starts = columnsOfInk(pushed);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_NEAR(starts[1] - starts[0], h + 5, 1);
+    EXPECT_NEAR(starts[2] - starts[1], h + 5, 1);
+    // Below the bottom edge of the area.
+    EXPECT_GT(FindInk(pushed.canvas.surface(), 0, 0, 299, 299).top, 250);
+
+    Page kept;
+    VTextGraph above(data, kept.axes, 1, 0);
+    kept.Paint(above);
+    EXPECT_EQ(columnsOfInk(kept).size(), 1u);
+}
+
+TEST(VTextGraph, HorizontalLabelLeftOfItsPointEndsOneMillimetreBefore)
+{
+    Page page;
+    auto data = std::make_shared<Points>();
+    data->Add(100, 0, 0, 0, L"НН");
+    VTextGraph text(data, page.axes, 0, 2);
+    page.Paint(text);
+    const auto ink = page.Colour(kBlack);
+    ASSERT_TRUE(ink.found);
+    EXPECT_NEAR(ink.right + 1, 50 + 100 - 5, 1.5);
+    EXPECT_NEAR((ink.top + ink.bottom + 1) / 2.0, 50 + 100, 1.5);
+}
+
+TEST(VWaySectionGraph, SectionsAtTheEdgeAndTheirLabels)
+{
+    struct Case {
+        double from, size;
+        bool drawn;
+    } cases[] = {{-50, 60, true}, {-50, 49, false}, {-50, 50, true}, {200, 10, true}, {201, 10, false}};
+    for (const auto& c : cases) {
+        Page page;
+        auto data = std::make_shared<Points>();
+        data->Add(c.from, c.size, 0, 0, L"");
+        VWaySectionGraph sections(data, page.axes, kRed, kBlue, 0.4, false, false);
+        page.Paint(sections);
+        EXPECT_EQ(FindInk(page.canvas.surface(), 0, 0, 299, 299).found, c.drawn) << c.from << " " << c.size;
+    }
+    // -50 to 10: the label centred on the visible part, 0 to 10.
+    Page page;
+    auto data = std::make_shared<Points>();
+    data->Add(-50, 60, 0, 0, L"I");
+    VWaySectionGraph labelled(data, page.axes, kRed, kBlue, 0.2, true, false);
+    page.Paint(labelled);
+    const auto label = page.Colour(kBlack);
+    ASSERT_TRUE(label.found);
+    EXPECT_NEAR((label.left + label.right + 1) / 2.0, 50 + 5, 1.5);
+    EXPECT_NEAR((label.top + label.bottom + 1) / 2.0, 50 + 100, 1.5);
+}
+
+TEST(VWaySectionGraph, TheShortLabelStandsInWhenTheLabelDoesNotFit)
+{
+    const std::wstring longLabel = L"Перегон Северная - Южная";
+    struct Case {
+        double size;
+        std::wstring shortLabel;
+        bool shortLabels;
+        std::wstring expected;  // the text drawn, empty for none
+    } cases[] = {
+        {60, L"С-Ю", true, L"С-Ю"},
+        {10, L"Северная-Южная", true, L""},  // neither fits
+        {60, L"", true, L""},                // no short label
+        {180, L"С-Ю", true, longLabel},      // the long one fits
+        {10, L"С-Ю", false, longLabel},      // the long one, overflowing
+    };
+    for (const auto& c : cases) {
+        Page page;
+        auto data = std::make_shared<Points>();
+        data->Add(20, c.size, 0, 0, longLabel, c.shortLabel);
+        VWaySectionGraph sections(data, page.axes, kRed, kBlue, 0.2, true, c.shortLabels);
+        page.Paint(sections);
+        const auto ink = page.Colour(kBlack);
+        ASSERT_EQ(ink.found, !c.expected.empty()) << c.size;
+        // Centred on the band; the one overflowing a band near the left
+        // edge is cut there.
+        if (ink.found && c.shortLabels) {
+            EXPECT_NEAR(ink.right - ink.left + 1, page.Measure(c.expected).width, 2) << c.size;
+        } else if (ink.found) {
+            EXPECT_GT(ink.right - ink.left + 1, 3 * c.size);
+            EXPECT_EQ(ink.left, 50);
+        }
+    }
+}
+
+TEST(VXMarkGraph, MarksByPositionWithTheLabelOnTheFarEnd)
+{
+    struct Case {
+        int position;
+        double top, bottom;  // rows of the mark in the area, 3 mm = 15 px
+    } cases[] = {{2, 185, 199}, {0, 185, 199}, {1, 0, 14}, {3, -15, -1}, {4, 200, 214}};
+    for (const auto& c : cases) {
+        Page page;
+        auto data = std::make_shared<Points>();
+        data->Add(100, 0, 0, 0, L"M", L"", 1);
+        VXMarkGraph marks(data, page.axes, kRed, kBlue, 0.2, 3, c.position, c.position == 2);
+        page.Paint(marks);
+        const auto mark = page.Colour(kBlue);  // flagged
+        ASSERT_TRUE(mark.found) << c.position;
+        EXPECT_EQ(mark.top, 50 + c.top) << c.position;
+        EXPECT_EQ(mark.bottom, 50 + c.bottom) << c.position;
+        if (c.position == 2) {
+            // The bold label in the normal colour, standing on the mark's top.
+            const auto label = page.Colour(kRed);
+            ASSERT_TRUE(label.found);
+            EXPECT_NEAR(label.bottom + 1, 50 + 185, 1);
+            EXPECT_NEAR((label.left + label.right + 1) / 2.0, 150, 1.5);
+        }
+    }
+}
+
+TEST(VXLineGraph, ALineOverTheAreaLabelledInItsColour)
+{
+    Page page;
+    auto data = std::make_shared<Points>();
+    data->Add(100, 0, 0, 0, L"Мост");
+    VXLineGraph lines(data, page.axes, {0, 0}, kRed, 0.2, 2);
+    page.Paint(lines);
+    const auto ink = page.Colour(kRed);
+    ASSERT_TRUE(ink.found);
+    EXPECT_EQ(ink.top, 50);
+    EXPECT_EQ(ink.bottom, 249);
+    EXPECT_FALSE(page.Colour(kBlack).found);
+    // The label left of the line, reading upward from 1 mm above the bottom.
+    EXPECT_TRUE(FindColour(page.canvas.surface(), kRed, 50 + 80, 200, 50 + 96, 249).found);
+}
+
+TEST(VConstantLineYElement, LabelsByModeAndVisibility)
+{
+    // Value 50 (y 50 of the area) inside the visible range, 120 outside it
+    // (above the area, still on the page: the clip flags are 0).
+    struct Case {
+        double value;
+        int mode;
+        bool label;
+    } cases[] = {{50, 1, true}, {50, 2, true}, {50, 4, true}, {50, 3, false},
+                 {120, 1, false}, {120, 2, false}, {120, 4, true}};
+    for (const auto& c : cases) {
+        Page page;
+        auto data = std::make_shared<VYConstantData>(page.axes, c.value, L"Норма");
+        VConstantLineYElement line(data, page.axes, {1, 1}, kRed, kBlue, 0.2, 0, c.mode);
+        page.Paint(line);
+        const auto y = 50 + 100 - static_cast<int>(c.value);
+        EXPECT_TRUE(FindColour(page.canvas.surface(), kRed, 50, y - 1, 249, y).found) << c.mode;
+        const auto text = page.Colour(c.mode == 4 ? kRed : kBlack);
+        if (!c.label) {
+            EXPECT_FALSE(page.Colour(kBlack).found) << c.value << " " << c.mode;
+            continue;
+        }
+        ASSERT_TRUE(text.found) << c.value << " " << c.mode;
+        if (c.mode == 1) {
+            EXPECT_NEAR(text.right + 1, 50 - 5, 1.5);
+        } else if (c.mode == 2) {
+            EXPECT_NEAR(text.left, 250 + 5, 1.5);
+        } else {
+            EXPECT_TRUE(page.Colour(kBlue).found);  // the tag's fill
+        }
+    }
+}
+
+TEST(GraphElements, EmptyPointersRaiseNullPointer)
+{
+    auto data = std::make_shared<Points>();
+    Page page;
+    auto axes = page.axes;
+    const std::pair<double, double> dash(0, 0);
+    const std::function<void(std::shared_ptr<VDataProvider>, std::shared_ptr<VAxes>)> makers[] = {
+        [&](auto p, auto a) { VBarGraph(p, a, 0, 0, 1, 15, true); },
+        [&](auto p, auto a) { VSquareGraph(p, a, 0, 0, 1, 15, true); },
+        [&](auto p, auto a) { VStickGraph(p, a, 0, 0, 1, 15, true); },
+        [&](auto p, auto a) { VTextGraph(p, a, 1, 5); },
+        [&](auto p, auto a) { VWaySectionGraph(p, a, 0, 0, 1, true, true); },
+        [&](auto p, auto a) { VXLineGraph(p, a, dash, 0, 1, 15); },
+        [&](auto p, auto a) { VXMarkGraph(p, a, 0, 0, 1, 3, 2, true); },
+        [&](auto p, auto a) { VConstantLineYElement(p, a, dash, 0, 0, 1, 15, 4); },
+    };
+    for (size_t i = 0; i < std::size(makers); ++i) {
+        EXPECT_THROW(makers[i](nullptr, axes), std::runtime_error) << i;
+        EXPECT_THROW(makers[i](data, nullptr), std::runtime_error) << i;
+        EXPECT_NO_THROW(makers[i](data, axes)) << i;
+    }
+}
+
+}  // namespace graphelements_test
