@@ -308,11 +308,14 @@ void VXMLReportBuilder::SubstituteField(xmlNode* subtree, const std::wstring& co
         SubstituteValue(subtree, L"#" + column, field.GetString(userLocale_));
 }
 
-std::wstring VXMLReportBuilder::MakePictureFileName(const std::wstring& folder, const std::wstring& extension)
+std::wstring VXMLReportBuilder::WritePictureFile(const std::wstring& folder, const VIBBlob& picture,
+                                                 const std::wstring& extension)
 {
-    const std::wstring path = VFileName(folder, L"blob" + std::to_wstring(pictureCounter_) + L"." + extension).GetPath();
+    const std::wstring path =
+        VFileName(folder, L"blob" + std::to_wstring(pictureCounter_) + L"." + extension).GetPath();
     ++pictureCounter_;
-    return path;
+    picture.SaveToFile(path.c_str());
+    return MakeFileReference(path);
 }
 
 void VXMLReportBuilder::InsertPicture(xmlNode* subtree, const std::wstring& name, const VIBBlob& picture,
@@ -328,7 +331,5 @@ void VXMLReportBuilder::InsertPicture(xmlNode* subtree, const std::wstring& name
     }
     const std::wstring folder = VFileName(GetOutFolder(), L"blob").GetPath();
     CreateFolderPath(folder);
-    const std::wstring path = MakePictureFileName(folder, extension);
-    picture.SaveToFile(path.c_str());
-    SubstituteValue(subtree, name, MakeFileReference(path));
+    SubstituteValue(subtree, name, WritePictureFile(folder, picture, extension));
 }

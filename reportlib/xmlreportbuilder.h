@@ -46,9 +46,6 @@ extern const std::wstring_view PRINT_LANDSCAPE_CSS;
 // The salt of the checksum of protected reports.
 inline constexpr const char* kReportChecksumSalt = "Tq7WmPaXe2LhVr9K";
 
-// The largest chart a template may ask for, in pixels each way.
-inline constexpr int64_t kMaxChartSide = 10000;
-
 // "image/png" → "png", "image/jpeg" → "jpeg", "image/svg+xml" → "svg",
 // anything else → empty.
 std::wstring GetPictureExtension(const std::wstring& mimeType);
@@ -135,7 +132,9 @@ private:
     void FinishDocument();
     void ReadReportSettings(_xmlNode* root);
     void RemoveEmptyElements(_xmlNode* element);
-    std::wstring MakePictureFileName(const std::wstring& folder, const std::wstring& extension);
+    // Writes the picture to "blob<counter>.<extension>" in the folder, counts
+    // it, and gives the file's reference ("file://" and the full path).
+    std::wstring WritePictureFile(const std::wstring& folder, const VIBBlob& picture, const std::wstring& extension);
 
     std::locale formatLocale_;
     std::locale userLocale_;

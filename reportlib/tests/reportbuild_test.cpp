@@ -184,10 +184,15 @@ TEST_F(ReportBuild, OutputFolderDefaults)
     EXPECT_EQ(own->GetOpenCommand(), L"run");
 }
 
-TEST_F(ReportBuild, QueryNeedsSql)
+// A query and a chart fail cleanly where there is no sql or no database.
+TEST_F(ReportBuild, QueryAndChartFailures)
 {
-    const std::string error = BuildError("<r><report/><a><query/></a></r>");
-    EXPECT_TRUE(StartsWith(error, "Неправильно составлен шаблон. Атрибут sql обязателен ")) << error;
+    const std::string noSql = BuildError("<r><report/><a><query/></a></r>");
+    EXPECT_TRUE(StartsWith(noSql, "Неправильно составлен шаблон. Атрибут sql обязателен ")) << noSql;
+    for (const char* element : {"<QUERY sql=\"select 1 from rdb$database\"/>", "<chart><graph sql=\"x\"/></chart>"}) {
+        const std::string noDatabase = BuildError(std::string("<r><report/><a>") + element + "</a></r>");
+        EXPECT_TRUE(StartsWith(noDatabase, "Null pointer ")) << noDatabase;
+    }
 }
 
 }  // namespace reportbuild_test

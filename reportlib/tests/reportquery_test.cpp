@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "baselib/singleton.h"
 #include "baselib/testing/recordingprogress.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/options/testing/scopedoptions.h"
@@ -248,26 +249,81 @@ TEST_F(ReportQuery, PicturesEmbedded)
               "<t><report/><img src=\"\"/></t>");
 }
 
+const std::string kChart = "<CHART width=\"120\" height=\"90\" title=\"График\">"
+                           "<graph sql=\"select id x, amount y from report_rows where id &lt;= 5 order by id\" "
+                           "type=\"LINE\"/><Graph/><img src=\"%chart%\"/></CHART>";
+
 // Pictures written to files are counted through the build: blob0, blob1 ...
-// in the folder blob of the output folder, named by the mime_type column.
+// in the folder blob of the output folder, named by the mime_type column
+// ("blb" without one); a chart after them takes the next number, directly in
+// the output folder.
 TEST_F(ReportQuery, PictureFiles)
 {
-    for (const char* value : {"Нет", "да"}) {
+    const struct {
+        const char* embed;
+        const wchar_t* chartFormat;
+        const char* chartFile;
+    } cases[] = {{"Нет", L"PNG", "blob3.png"}, {"да", L"SVG", "blob3.svg"}};
+    for (const auto& c : cases) {
+        VSingleton<VBuildReportOptions>::Instance().GetOption(L"CHART_IMAGE_FORMAT").SetValue(c.chartFormat);
         testing_support::TempDir out;
-        auto builder = folder_.Load(std::string("<t><report/><parameter name=\"EMBED_PICTURES\" value=\"") + value +
+        auto builder = folder_.Load(std::string("<t><report/><parameter name=\"EMBED_PICTURES\" value=\"") +
+                                    c.embed +
                                     "\"/><QUERY sql=\"select id, picture, mime_type from report_rows where id "
                                     "&lt;= 2 order by id\"><img src=\"%picture%\"/></QUERY>"
                                     "<QUERY sql=\"select picture from report_rows where id = 3\">"
-                                    "<img src=\"%picture%\"/></QUERY></t>");
+                                    "<img src=\"%picture%\"/></QUERY>" +
+                                    kChart + "</t>");
         const std::string body = Body(builder->BuildReport(out.wpath(), L"", *db_, transaction_, nullptr));
-        const std::string folder = std::filesystem::canonical(out.path()).string() + "/blob/";
-        EXPECT_EQ(body, "<t><report/><img src=\"file://" + folder + "blob0.png\"/><img src=\"file://" + folder +
-                            "blob1.png\"/><img src=\"file://" + folder + "blob2.blb\"/></t>")
-            << value;
+        const std::string folder = std::filesystem::canonical(out.path()).string() + "/";
+        EXPECT_EQ(body, "<t><report/><img src=\"file://" + folder + "blob/blob0.png\"/><img src=\"file://" +
+                            folder + "blob/blob1.png\"/><img src=\"file://" + folder +
+                            "blob/blob2.blb\"/><img src=\"file://" + folder + c.chartFile + "\"/></t>")
+            << c.embed;
         EXPECT_EQ(testing_support::ReadBytes(out.file("blob/blob0.png")), "PIC-1");
         EXPECT_EQ(testing_support::ReadBytes(out.file("blob/blob1.png")), "PIC-2");
         EXPECT_EQ(testing_support::ReadBytes(out.file("blob/blob2.blb")), "PIC-3");
+        const std::string chart = testing_support::ReadBytes(out.file(c.chartFile));
+        EXPECT_EQ(chart.substr(0, 4), c.chartFormat == std::wstring(L"PNG") ? "\x89PNG" : "<?xm") << c.chartFile;
     }
+}
+
+// An embedded chart is a data URI of its picture type; the graph children
+// go, the other children are copied after the chart's siblings with the
+// reference in place of %chart%.
+TEST_F(ReportQuery, EmbeddedChart)
+{
+    for (const wchar_t* format : {L"SVG", L"PNG"}) {
+        VSingleton<VBuildReportOptions>::Instance().GetOption(L"CHART_IMAGE_FORMAT").SetValue(format);
+        const std::string body =
+            BuildBody("<t><report/><s>" + kChart.substr(0, kChart.size() - 8) + "<p>%CHART%</p>text</CHART><f/></s></t>");
+        const std::string prefix =
+            std::wstring(format) == L"SVG" ? "data:image/svg+xml;base64,PD94bWwg" : "data:image/png;base64,iVBORw0KGgo";
+        const std::string head = "<t><report/><s><f/><img src=\"";
+        ASSERT_EQ(body.compare(0, head.size() + prefix.size(), head + prefix), 0) << body.substr(0, 200);
+        const std::size_t end = body.find('"', head.size());
+        const std::string reference = body.substr(head.size(), end - head.size());
+        EXPECT_TRUE(body.substr(end) == "\"/><p>" + reference + "</p>text</s></t>") << body.substr(end, 100);
+    }
+}
+
+TEST_F(ReportQuery, ChartErrors)
+{
+    const auto error = [&](const std::string& chart) {
+        auto builder = folder_.Load("<t><report/><s>" + chart + "</s></t>");
+        try {
+            Build(*builder);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("built");
+    };
+    for (const char* size : {"0", "-5", "40000", "x", ""}) {
+        const std::string e = error(std::string("<CHART height=\"") + size + "\"><img src=\"%chart%\"/></CHART>");
+        EXPECT_TRUE(StartsWith(e, std::string("Неверное значение атрибута height: ") + size)) << e;
+    }
+    const std::string type = error("<chart><GRAPH sql=\"select id x, id y from report_rows\" type=\"PIE\"/></chart>");
+    EXPECT_TRUE(StartsWith(type, "Тип графика PIE не поддерживается")) << type;
 }
 
 // The user's cancel is asked for once every 10 rows; cancelling at row 10
