@@ -7,28 +7,30 @@
 
 namespace {
 
-// The UTF-8 content with the placeholder replaced; false when it holds none.
-// Most texts of a template hold no "%" at all and are skipped unconverted.
-bool ReplaceInContent(const xmlChar* content, const std::wstring& upperPattern, const std::wstring& value,
-                      std::string& replaced)
+// The UTF-8 content with the placeholders replaced, one value after the
+// other; false when it holds none of them. Most texts of a template hold no
+// "%" at all and are skipped unconverted.
+bool ReplaceInContent(const xmlChar* content, const std::vector<VPlaceholderValue>& values, std::string& replaced)
 {
     if (!content || !std::strchr(reinterpret_cast<const char*>(content), '%'))
         return false;
     std::wstring text = Utf8ToWString(reinterpret_cast<const char*>(content));
-    if (!ReplacePlaceholder(text, upperPattern, value))
-        return false;
-    replaced = WStringToUtf8(text);
-    return true;
+    bool changed = false;
+    for (const VPlaceholderValue& value : values)
+        changed = ReplacePlaceholder(text, value.upperPattern, value.value) || changed;
+    if (changed)
+        replaced = WStringToUtf8(text);
+    return changed;
 }
 
-void SubstituteInNode(xmlNode* node, const std::wstring& upperPattern, const std::wstring& value)
+void SubstituteInNode(xmlNode* node, const std::vector<VPlaceholderValue>& values)
 {
     std::string replaced;
     switch (node->type) {
     case XML_ELEMENT_NODE:
         for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             xmlChar* content = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute));
-            const bool changed = ReplaceInContent(content, upperPattern, value, replaced);
+            const bool changed = ReplaceInContent(content, values, replaced);
             xmlFree(content);
             if (changed)
                 xmlSetNsProp(node, attribute->ns, attribute->name, BAD_CAST replaced.c_str());
@@ -37,7 +39,7 @@ void SubstituteInNode(xmlNode* node, const std::wstring& upperPattern, const std
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_PI_NODE:
-        if (ReplaceInContent(node->content, upperPattern, value, replaced))
+        if (ReplaceInContent(node->content, values, replaced))
             xmlNodeSetContentLen(node, BAD_CAST replaced.data(), static_cast<int>(replaced.size()));
         break;
     default:
@@ -77,11 +79,17 @@ bool ReplacePlaceholder(std::wstring& text, const std::wstring& upperPattern, co
     return true;
 }
 
+std::wstring MakeUpperPattern(const std::wstring& name) { return ToUpperText(L"%" + name + L"%"); }
+
+void SubstituteValues(xmlNode* subtree, const std::vector<VPlaceholderValue>& values)
+{
+    if (!subtree || values.empty())
+        return;
+    for (xmlNode* node = subtree; node; node = NextInSubtree(node, subtree))
+        SubstituteInNode(node, values);
+}
+
 void SubstituteValue(xmlNode* subtree, const std::wstring& name, const std::wstring& text)
 {
-    if (!subtree)
-        return;
-    const std::wstring pattern = ToUpperText(L"%" + name + L"%");
-    for (xmlNode* node = subtree; node; node = NextInSubtree(node, subtree))
-        SubstituteInNode(node, pattern, text);
+    SubstituteValues(subtree, {VPlaceholderValue{MakeUpperPattern(name), text}});
 }

@@ -252,23 +252,48 @@ void VXMLReportBuilder::ProcessQuery(xmlNode* element)
 
     const bool hasMimeType = result.HasField(L"mime_type");
     const uint64_t columns = static_cast<uint64_t>(result.GetColumnCount());
+    // The placeholders of the columns, "%NAME%" and "%#NAME%", made once.
+    std::vector<std::wstring> patterns;
+    std::vector<std::wstring> systemPatterns;
+    if (result.GetRowCount() > 0) {
+        for (uint64_t column = 0; column < columns; ++column) {
+            const std::wstring name = result.GetField(0, column).GetName();
+            patterns.push_back(MakeUpperPattern(name));
+            systemPatterns.push_back(MakeUpperPattern(L"#" + name));
+        }
+    }
     std::vector<VXmlNodePtr> copies;
+    std::vector<VColumnValue> fields;
+    std::vector<VPlaceholderValue> values;
     for (uint64_t row = 0; row < result.GetRowCount(); ++row) {
         if (row % 10 == 0)
             CheckCancelled();
         // A row the selection does not cover was not chosen either.
         if (preview_ && !selection.empty() && (row >= selection.size() || !selection[row]))
             continue;
+        // The row's texts, each field formatted once for all the copies.
+        fields.clear();
+        for (uint64_t column = 0; column < columns; ++column) {
+            const VIBValue& field = result.GetField(row, column);
+            if (IsBlobColumn(field))
+                continue;
+            SubstituteField(fields, column, field, patterns, systemPatterns);
+        }
         for (xmlNode* child = element->children; child; child = child->next) {
             if (child->type != XML_ELEMENT_NODE)
                 continue;
             VXmlNodePtr copy(xmlDocCopyNode(child, working_.get(), 1));
             if (!copy)
                 throw MakeBadAllocationError(__FILE__, __LINE__);
+            // The columns in order, as the fields and pictures of the copy
+            // are replaced one after the other.
+            values.clear();
+            std::size_t next = 0;
             for (uint64_t column = 0; column < columns; ++column) {
                 const VIBValue& field = result.GetField(row, column);
                 if (!IsBlobColumn(field)) {
-                    SubstituteField(copy.get(), field.GetName(), field);
+                    for (; next < fields.size() && fields[next].column == column; ++next)
+                        values.push_back(fields[next].value);
                     continue;
                 }
                 VIBBlob picture;
@@ -283,8 +308,9 @@ void VXMLReportBuilder::ProcessQuery(xmlNode* element)
                 if (hasMimeType)
                     extension =
                         GetPictureExtension(result.GetFieldByName(row, L"mime_type").GetString(std::locale::classic()));
-                InsertPicture(copy.get(), field.GetName(), picture, extension);
+                values.push_back(VPlaceholderValue{patterns[column], InsertPicture(picture, extension)});
             }
+            SubstituteValues(copy.get(), values);
             copies.push_back(std::move(copy));
         }
     }
@@ -301,11 +327,14 @@ void VXMLReportBuilder::ProcessQuery(xmlNode* element)
     DeleteNode(element);
 }
 
-void VXMLReportBuilder::SubstituteField(xmlNode* subtree, const std::wstring& column, const VIBValue& field)
+void VXMLReportBuilder::SubstituteField(std::vector<VColumnValue>& fields, uint64_t column, const VIBValue& field,
+                                        const std::vector<std::wstring>& patterns,
+                                        const std::vector<std::wstring>& systemPatterns) const
 {
-    SubstituteValue(subtree, column, field.GetString(formatLocale_));
+    fields.push_back(VColumnValue{column, VPlaceholderValue{patterns[column], field.GetString(formatLocale_)}});
     if (systemFormat_)
-        SubstituteValue(subtree, L"#" + column, field.GetString(userLocale_));
+        fields.push_back(
+            VColumnValue{column, VPlaceholderValue{systemPatterns[column], field.GetString(userLocale_)}});
 }
 
 std::wstring VXMLReportBuilder::WritePictureFile(const std::wstring& folder, const VIBBlob& picture,
@@ -318,18 +347,13 @@ std::wstring VXMLReportBuilder::WritePictureFile(const std::wstring& folder, con
     return MakeFileReference(path);
 }
 
-void VXMLReportBuilder::InsertPicture(xmlNode* subtree, const std::wstring& name, const VIBBlob& picture,
-                                      const std::wstring& extension)
+std::wstring VXMLReportBuilder::InsertPicture(const VIBBlob& picture, const std::wstring& extension)
 {
-    if (!picture.HasData()) {
-        SubstituteValue(subtree, name, std::wstring());
-        return;
-    }
-    if (embedPictures_) {
-        SubstituteValue(subtree, name, StringToWString(picture.ToBase64()));
-        return;
-    }
+    if (!picture.HasData())
+        return std::wstring();
+    if (embedPictures_)
+        return StringToWString(picture.ToBase64());
     const std::wstring folder = VFileName(GetOutFolder(), L"blob").GetPath();
     CreateFolderPath(folder);
-    SubstituteValue(subtree, name, WritePictureFile(folder, picture, extension));
+    return WritePictureFile(folder, picture, extension);
 }

@@ -9,42 +9,18 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/filename.h"
-#include "baselib/sha1.h"
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
 #include "calclib/options/reportoptions.h"
 #include "dblib/dbfunc.h"
 #include "dblib/ibdatabase.h"
 #include "reportlib/keyvaluelist.h"
+#include "reportlib/reportchecksum.h"
 #include "reportlib/xmldocument.h"
 #include "reportlib/xmlreportbuilder.h"
 #include "reportlib/xmltransform.h"
 
 namespace {
-
-// Adds what the checksum covers of a node: an element's attribute values in
-// order (not their names), a text's content, each as UTF-8, then the
-// children in document order. Comments, processing instructions and CDATA
-// sections do not count. Every reader of protected reports recomputes these
-// bytes from the saved document: the order is a contract.
-void HashNode(VSha1& sha, const xmlNode* node)
-{
-    if (node->type == XML_TEXT_NODE) {
-        if (node->content)
-            sha.AddBytes(node->content, std::strlen(reinterpret_cast<const char*>(node->content)));
-        return;
-    }
-    if (node->type != XML_ELEMENT_NODE)
-        return;
-    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-        xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
-        if (value)
-            sha.AddBytes(value, std::strlen(reinterpret_cast<const char*>(value)));
-        xmlFree(value);
-    }
-    for (const xmlNode* child = node->children; child; child = child->next)
-        HashNode(sha, child);
-}
 
 // A processing instruction in the prolog, after those already there.
 void AddToProlog(xmlDoc* doc, const char* target, const std::string& content)
@@ -63,16 +39,6 @@ void AddDatabaseId(xmlDoc* doc, VIBDatabase* database)
 {
     AddToProlog(doc, "db_id", database ? WStringToUtf8(GetDatabaseId(*database)) : std::string());
 }
-
-void AddChecksum(xmlDoc* doc)
-{
-    VSha1 sha;
-    sha.AddBytes(kReportChecksumSalt, std::strlen(kReportChecksumSalt));
-    if (const xmlNode* root = xmlDocGetRootElement(doc))
-        HashNode(sha, root);
-    AddToProlog(doc, "cs", sha.GetCompactDigest());
-}
-
 
 bool IsEmptyElement(const xmlNode* element)
 {
@@ -148,7 +114,7 @@ void VXMLReportBuilder::FinishDocument()
     }
     AddDatabaseId(doc, database_.get());
     if (protect_)
-        AddChecksum(doc);
+        AddToProlog(doc, "cs", ComputeReportChecksum(doc));
 }
 
 void VXMLReportBuilder::BuildAndSave(const std::wstring& defaultOutFolder, const std::wstring& defaultOpenCommand,

@@ -38,6 +38,7 @@ class VIBValue;
 class VProgressInterface;
 struct _xmlDoc;
 struct _xmlNode;
+struct VColumnValue;
 
 // Style texts templates put in through %DEFAULT_CSS% and %PRINT_LANDSCAPE_CSS%.
 extern const std::wstring_view DEFAULT_CSS;
@@ -123,9 +124,15 @@ private:
     void ProcessParameter(_xmlNode* element);
     void ProcessQuery(_xmlNode* element);
     void ProcessChart(_xmlNode* element);
-    void InsertPicture(_xmlNode* subtree, const std::wstring& name, const VIBBlob& picture,
-                       const std::wstring& extension);
-    void SubstituteField(_xmlNode* subtree, const std::wstring& column, const VIBValue& field);
+    // The text that replaces a picture's placeholder: empty for no picture,
+    // the Base64 text when pictures are embedded, else the reference of the
+    // file written to the folder "blob" of the output folder.
+    std::wstring InsertPicture(const VIBBlob& picture, const std::wstring& extension);
+    // The texts of a field: "%NAME%" in the formatting locale, and "%#NAME%"
+    // in the user's locale when the template writes such placeholders.
+    void SubstituteField(std::vector<VColumnValue>& fields, uint64_t column, const VIBValue& field,
+                         const std::vector<std::wstring>& patterns,
+                         const std::vector<std::wstring>& systemPatterns) const;
     void SubstituteSystemValues();
     // The end of a build: settings read again, the service element, empty
     // elements, the database identifier and the checksum.

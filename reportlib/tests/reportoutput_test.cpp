@@ -3,12 +3,18 @@
 // reports, the XML or HTML file, and the transformation's failures.
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "baselib/encoding.h"
+#include "baselib/sha1.h"
 #include "baselib/singleton.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
@@ -75,6 +81,58 @@ TEST_F(ReportOutput, Checksum)
             << c.text << "\n"
             << built;
     }
+}
+
+// What a reader of protected reports does: parse the saved file, hash the
+// salt, then every attribute value and text in document order, and compare
+// with "cs".
+std::string ReaderChecksum(const std::string& path, std::string& stored)
+{
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return "unreadable";
+    VSha1 sha;
+    sha.AddBytes("Tq7WmPaXe2LhVr9K", 16);
+    const auto add = [&](const xmlChar* text) {
+        if (text)
+            sha.AddBytes(text, std::strlen(reinterpret_cast<const char*>(text)));
+    };
+    std::function<void(const xmlNode*)> walk = [&](const xmlNode* node) {
+        if (node->type == XML_TEXT_NODE)
+            add(node->content);
+        if (node->type != XML_ELEMENT_NODE)
+            return;
+        for (const xmlAttr* a = node->properties; a; a = a->next) {
+            xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+            add(value);
+            xmlFree(value);
+        }
+        for (const xmlNode* child = node->children; child; child = child->next)
+            walk(child);
+    };
+    for (const xmlNode* node = doc->children; node; node = node->next) {
+        if (node->type == XML_PI_NODE && xmlStrcmp(node->name, BAD_CAST "cs") == 0)
+            stored = reinterpret_cast<const char*>(node->content);
+    }
+    walk(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return sha.GetCompactDigest();
+}
+
+// The saved file, line ends and escapes included, gives the reader the
+// bytes the checksum was made of.
+TEST_F(ReportOutput, ChecksumReadBack)
+{
+    auto builder = folder_.Load(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1 &amp; 2\">\n  <report protect=\"1\" "
+        "out_file=\"p.xml\"/>\n  <x v=\"%V%\" w=\"&#9;\">Текст\r\nс переводом строки &lt;&amp;&gt;"
+        "<![CDATA[skip]]><?pi skip?></x>\n  <y>%V%</y>\n</r>\n");
+    builder->SetParameter(L"V", L"a\nb\tc\r\"'<>&");
+    Save(*builder, 0);
+    std::string stored;
+    const std::string computed = ReaderChecksum(out_.file("p.xml"), stored);
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(computed, stored);
 }
 
 TEST_F(ReportOutput, ProtectSwitch)
