@@ -1,5 +1,6 @@
 #include "baselib/sha1.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -23,6 +24,24 @@ void VSha1::AddByte(uint8_t byte)
         length_ += 512;
         ProcessBlock();
         buffer_.clear();
+    }
+}
+
+void VSha1::AddBytes(const void* data, size_t size)
+{
+    if (!digest_.empty())
+        throw std::logic_error("VSha1: data added after the digest was taken");
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const size_t take = std::min(size, size_t{64} - buffer_.size());
+        buffer_.append(bytes, take);
+        bytes += take;
+        size -= take;
+        if (buffer_.size() == 64) {
+            length_ += 512;
+            ProcessBlock();
+            buffer_.clear();
+        }
     }
 }
 
@@ -91,4 +110,12 @@ std::string VSha1::GetDigest()
     std::snprintf(text, sizeof text, "%08x%08x%08x%08x%08x", h_[0], h_[1], h_[2], h_[3], h_[4]);
     digest_ = text;
     return digest_;
+}
+
+std::string VSha1::GetCompactDigest()
+{
+    GetDigest();
+    char text[41];
+    std::snprintf(text, sizeof text, "%x%x%x%x%x", h_[0], h_[1], h_[2], h_[3], h_[4]);
+    return text;
 }

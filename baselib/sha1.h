@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,11 +10,16 @@ public:
     VSha1();
 
     void AddByte(uint8_t byte);
+    void AddBytes(const void* data, size_t size);
     // Finishes the message and returns the digest as 40 lowercase hexadecimal
     // digits (each state word as 8 digits, zero-padded). The object holds one
     // message: later calls return the same text, and AddByte after it throws
     // std::logic_error.
     std::string GetDigest();
+    // The same digest as the five state words one after the other, each in
+    // lowercase hexadecimal without leading zeros (5 to 40 characters): the
+    // form the checksums of protected reports are written in.
+    std::string GetCompactDigest();
 
     static uint32_t RotateLeft32(uint32_t value, unsigned bits);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +63,41 @@ TEST(Sha1, FinishedOnce)
     EXPECT_EQ(sha.GetDigest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(sha.GetDigest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_THROW(sha.AddByte('d'), std::logic_error);
+}
+
+// Bytes added in pieces of any size give the digest of the whole message,
+// across block edges.
+TEST(Sha1, BytesInPieces)
+{
+    const std::string message(200, 'q');
+    const std::string whole = Digest(message);
+    for (size_t piece : {1u, 7u, 63u, 64u, 65u, 200u}) {
+        VSha1 sha;
+        for (size_t at = 0; at < message.size(); at += piece)
+            sha.AddBytes(message.data() + at, std::min(piece, message.size() - at));
+        EXPECT_EQ(sha.GetDigest(), whole) << piece;
+    }
+}
+
+// The compact form drops the leading zeros of each word, and only those:
+// "0098ba82 4b5c1642 7bd7a112 2a5a442a 25ec644d" and the zeros inside words
+// of "0005cc00 de143814 05206d60 ...".
+TEST(Sha1, CompactDigest)
+{
+    const struct {
+        std::string message;
+        const char* compact;
+    } cases[] = {
+        {std::string(64, 'a'), "98ba824b5c16427bd7a1122a5a442a25ec644d"},
+        {"m3450", "5cc00de1438145206d60bb8bf9f488a5392a"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    };
+    for (const auto& c : cases) {
+        VSha1 sha;
+        sha.AddBytes(c.message.data(), c.message.size());
+        EXPECT_EQ(sha.GetCompactDigest(), c.compact) << c.message;
+        EXPECT_EQ(sha.GetDigest().size(), 40u);
+    }
 }
 
 TEST(Sha1, RotateLeft)
