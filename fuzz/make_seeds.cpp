@@ -933,6 +933,7 @@ void ControlPackets()
     missing.livetra = Without(Without(missing.livetra, L"repway"), L"Instr");
     missing.bindpk = L"\"4\"";
     put("controljson", "missing_members", MakeJsonPacket(missing));
+}
 // Answers of the picture servers as the fake camera server sends them.
 void ImageAnswer()
 {
