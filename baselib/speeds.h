@@ -88,7 +88,7 @@ private:
     int32_t value_ = NotSet;
 };
 
-// A speed in a formatted text (boost::format, streams): its signed number,
+// A speed written to a stream: its signed number,
 // -1 when not set.
 std::ostream& operator<<(std::ostream& stream, const VSpeed& speed);
 std::wostream& operator<<(std::wostream& stream, const VSpeed& speed);

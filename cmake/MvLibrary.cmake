@@ -19,19 +19,21 @@ function(mv_test_code_options target)
   endif()
 endfunction()
 
-# The test files of one program are compiled eight at a time as one unit (a
-# unity build), which halves their compile time: the headers are parsed, and
-# the templates they share are compiled, once per unit instead of once per
-# file. Larger units gain no more: sixteen files to a unit took a third
-# longer for baselib's tests, as the time of one unit grows faster than its
-# size. So that the helpers of two test files never meet in one unit, each
+# The test files of one program are compiled sixteen at a time as one unit (a
+# unity build): the headers are parsed, and the templates they share are
+# compiled, once per unit instead of once per file. A unit's headers alone
+# take some 6 s of the 20 to 25 s a unit of eight test files takes. At -O0,
+# sixteen files to a unit took 12 % (baselib's tests) and 23 % (the
+# detectors') less processor time than eight; thirty-two gain some 10 % more
+# but make a unit that one edited test file recompiles take over a minute. So
+# that the helpers of two test files never meet in one unit, each
 # test file holds its helpers and tests in a namespace named after the file
 # (kmdata_test.cpp: kmdata_test).
 # A program that is not position independent leaves the loader no
 # relocations to apply, which halves its start under the sanitizers.
 function(mv_test_build_options target)
   mv_test_code_options(${target})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # A test fixture in an unnamed namespace is fine in a file of its own; in a
   # unit of several files GCC would warn about every test derived from it.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
