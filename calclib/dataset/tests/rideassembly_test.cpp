@@ -309,9 +309,11 @@ TEST_F(Assembly, RideStartFromTheFrameTimes)
         time64_t expected;  // -1: the file time
     };
     const uint32_t y1999 = 946594800;  // 1999-12-31 00:00 local
+    const uint32_t y2000 = 946681200;  // 2000-01-01 00:00 local: not after it
     const Case cases[] = {
         {{0, 0, 0}, 1700000000, 1700000000},
         {{0, y1999, 1690000000}, 1700000000, 1690000000},
+        {{y2000, y2000 + 1, 1690000000}, 1700000000, y2000 + 1},
         {{0, 0, 0}, 0, -1},
     };
     for (const Case& c : cases) {
