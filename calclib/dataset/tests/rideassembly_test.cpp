@@ -210,6 +210,31 @@ TEST_F(Assembly, FallingRecordingGivesTheSameFileAsRising)
     EXPECT_EQ(b.GetRfidMarks().GetItem(0).index, 20u);
 }
 
+// Each segment is read from its own folder, whatever index its descriptor
+// names: one without "rideIndex" reads as index 0 and must not send the
+// assembly of segment 1 to segment 0's files.
+TEST_F(Assembly, SegmentIsReadFromItsOwnFolder)
+{
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 0; i < 3; ++i)
+            recorder.WriteFrame(MakeRecorderFrame(i, 100 + i, 5));
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 3; i < 10; ++i)
+            recorder.WriteFrame(MakeRecorderFrame(i, 100 + i, 5));
+        recorder.FinalizeAll();
+    }
+    VRideDescriptor d = ReadRideDescriptor(1);
+    ASSERT_EQ(d.rideIndex, 1);
+    d.rideIndex = 0;
+    ASSERT_TRUE(WriteRideDescriptor(1, d));
+    const VRideFileResult first = WriteFile(0, out_, fallback_, context_);
+    const VRideFileResult second = WriteFile(1, out_, fallback_, context_);
+    EXPECT_EQ(first.frameCount, 10u);
+    EXPECT_EQ(second.frameCount, 7u);
+}
+
 TEST_F(Assembly, SideTrackRunsBecomeSections)
 {
     const std::vector<int> sideway{0, 0, 1, 1, 1, 0, 0, 1, 1};
