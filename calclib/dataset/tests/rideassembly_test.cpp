@@ -235,6 +235,18 @@ TEST_F(Assembly, SegmentIsReadFromItsOwnFolder)
     EXPECT_EQ(second.frameCount, 7u);
 }
 
+// A way without its track code gives a file that does not open as a ride's
+// file: the save is not taken for done.
+TEST_F(Assembly, FileThatDoesNotReadBackIsNoSave)
+{
+    aprinfo_.wayName = L"";
+    Record(3, [](int, VMvParameter&) {});
+    LogCapture log;
+    const VRideFileResult r = Write();
+    EXPECT_FALSE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Записанный файл не открывается как файл поездки: "));
+}
+
 TEST_F(Assembly, SideTrackRunsBecomeSections)
 {
     const std::vector<int> sideway{0, 0, 1, 1, 1, 0, 0, 1, 1};
