@@ -5,6 +5,9 @@
 
 VLoadResult VDataSet::LoadDerived(int32_t code, uint16_t key, std::wstring& reason)
 {
+    // What was made in memory (a calculation run by its caller) stays.
+    if (IsLoaded(code))
+        return VLoadResult::Loaded;
     // No calculation is wired for the code yet: "Не загружен параметр: <name>".
     reason.clear();
     return VLoadResult::Failed;
