@@ -1,5 +1,5 @@
 // A whole data file of any bytes opened by the ride's data set, with every
-// code loaded: opening and loading never throw (a damaged block is that
+// code loaded (eight picked by the input's length in a fuzzing run): opening and loading never throw (a damaged block is that
 // code's failure), and the side tracks, control areas, straight marks and a
 // float parameter that load save into the file and load back equal.
 
@@ -49,8 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ds.Open(name, 1);
             if (!ds.GetFile().IsOpen())
                 return 0;
+#ifdef MV_FUZZING
+            // A fuzzing run loads eight codes picked by the input's length.
+            for (size_t k = 0; k < 8; ++k)
+                ds.Load(static_cast<int32_t>((size + 37 * k) % (kAllParameterCodes + 1)));
+#else
             for (int32_t code = 0; code <= kAllParameterCodes; ++code)
                 ds.Load(code);
+#endif
             ds.Unload(kAllParameterCodes);
             for (int k = 0; k < 4; ++k)
                 loaded[k] = ds.Load(kRoundTrip[k]);

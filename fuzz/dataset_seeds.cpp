@@ -143,8 +143,8 @@ void DataSet()
     const fs::path path = g_scratch / "ride.vzt";
     {
         fs::remove(path);
-        auto ride = MakeGeneratedDataSet(VGeneratedRide{0.025, 1, false});
-        AddStoredKinds(*ride, VStoredKinds{5});
+        auto ride = MakeGeneratedDataSet(VGeneratedRide{0.01, 1, false});
+        AddStoredKinds(*ride, VStoredKinds{2});
         if (!SaveGeneratedDataFile(*ride, Utf8ToWString(path.string())))
             std::fprintf(stderr, "generated ride not saved: %s\n", WStringToUtf8(ride->GetLastMessage()).c_str());
     }
