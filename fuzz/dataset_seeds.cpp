@@ -1,6 +1,7 @@
 // Writes the seed corpus of the ride data set's targets (sideways,
-// controlarea, linemarks, dataset) with the project's own writers:
+// controlarea, linemarks, dataset, derivedparams) with the project's own writers:
 //   dataset_seeds <corpus folder>      (normally fuzz/corpus of the sources)
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +149,30 @@ void DataSet()
             std::fprintf(stderr, "generated ride not saved: %s\n", WStringToUtf8(ride->GetLastMessage()).c_str());
     }
     Put("dataset", "generated_ride", Slurp(path));
+    Put("derivedparams", "generated_ride", Slurp(path));
+    {
+        // A curve with its plan and level zero lines in absolute coordinates.
+        fs::remove(path);
+        auto ride = MakeGeneratedDataSet(VGeneratedRide{0.1, 1, false});
+        const VAbsCoordData& abs = ride->GetAbsCoord();
+        VPointList plan{{-DBL_MAX, 0}}, level{{-DBL_MAX, 0}};
+        for (const VCurve& curve : ride->GetCurveList(CURVE_MARKS).GetItems())
+            for (size_t i = 0; i < curve.GetPlanMarks().size(); ++i) {
+                const double x = abs.GetItem(curve.GetPlanMark(i).index);
+                plan.emplace_back(x, curve.GetPlanMark(i).value / 1.4017381553125878);
+                level.emplace_back(x, curve.GetLevelMark(i).value);
+            }
+        plan.emplace_back(DBL_MAX, 0);
+        level.emplace_back(DBL_MAX, 0);
+        for (const auto& [code, points] : {std::pair{ZEROLINE_PLAN, plan}, std::pair{ZEROLINE_LEVEL, level}}) {
+            ride->GetZeroLine(code).SetKind(0);
+            ride->GetZeroLine(code).SetBreakPoints(points);
+            ride->MarkChanged(code);
+        }
+        if (!SaveGeneratedDataFile(*ride, Utf8ToWString(path.string())))
+            std::fprintf(stderr, "zero-line ride not saved: %s\n", WStringToUtf8(ride->GetLastMessage()).c_str());
+    }
+    Put("derivedparams", "zero_lines", Slurp(path));
     {
         fs::remove(path);
         VDataSet station;

@@ -311,8 +311,14 @@ bool VDerivedCalculators::SlidingMean(VDataSet& ds, int32_t code, uint16_t, std:
     if (target.IsLoaded())
         return true;
     target.Create(ds.absCoord_.GetCount(), 0, 0.0f);
-    VParamProcessing::CalcSlidingMean(ds.GetParameter(MeanSourceOf(code)), target, ds.absCoord_,
-                                      GetMeanParameterBase());
+    try {
+        VParamProcessing::CalcSlidingMean(ds.GetParameter(MeanSourceOf(code)), target, ds.absCoord_,
+                                          GetMeanParameterBase());
+    } catch (...) {
+        // A source of another length: nothing half made stays loaded.
+        target.Unload();
+        throw;
+    }
     target.ResetCaches();
     status = target.GetStatus();
     return true;
@@ -325,11 +331,16 @@ bool VDerivedCalculators::WeightedMean(VDataSet& ds, int32_t code, uint16_t, std
         return true;
     target.Create(ds.absCoord_.GetCount(), 0, 0.0f);
     const VParameter& source = ds.GetParameter(MeanSourceOf(code));
-    if (ds.detectOptions_->IsInstructionCDI436())
-        VParamProcessing::CalcAnpWindowMean(source, target, ds.absCoord_, ds.aprinfo_,
-                                            code == AWMA_CURV || code == AWMA_LEVEL);
-    else
-        VParamProcessing::CalcSlidingMean(source, target, ds.absCoord_, GetMeanParameterBase());
+    try {
+        if (ds.detectOptions_->IsInstructionCDI436())
+            VParamProcessing::CalcAnpWindowMean(source, target, ds.absCoord_, ds.aprinfo_,
+                                                code == AWMA_CURV || code == AWMA_LEVEL);
+        else
+            VParamProcessing::CalcSlidingMean(source, target, ds.absCoord_, GetMeanParameterBase());
+    } catch (...) {
+        target.Unload();
+        throw;
+    }
     target.ResetCaches();
     status = target.GetStatus();
     return true;
