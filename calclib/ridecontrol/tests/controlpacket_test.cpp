@@ -158,6 +158,32 @@ TEST(XmlControlPacket, StartPointAndDirection)
     EXPECT_TRUE(HasLine(p, 4, L"Подтверждение точки старта: нет"));
 }
 
+TEST(XmlControlPacket, NumbersReadAsTheirLeadingInteger)
+{
+    struct Case {
+        const wchar_t* text;
+        int value;
+    };
+    const Case cases[] = {{L" 129", 129}, {L"07", 7},      {L"9", 9},   {L"12abc", 12}, {L"abc", 0},
+                          {L"-3", -3},    {L"+5", 5},      {L"", 0},    {L"-", 0},      {L"99999999999", 0},
+                          {L"\t-0", 0},   {L"2147483647", 2147483647}, {L"-2147483648", -2147483647 - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        const VControlPacket p = Parse(MakeXmlPacket(With(With(CompleteXmlStart(), L"startCOORD_KM", c.text),
+                                                          L"startCOORD_M", c.text)));
+        EXPECT_EQ(p.ride->startPoint.km, c.value);
+        EXPECT_FLOAT_EQ(p.ride->startPoint.m, static_cast<float>(c.value));
+    }
+    EXPECT_FLOAT_EQ(Parse(MakeXmlPacket(With(CompleteXmlStart(), L"startCOORD_M", L"300.9"))).ride->startPoint.m, 300);
+    // The end point one km on never leaves the integer's range.
+    EXPECT_EQ(Parse(MakeXmlPacket(With(CompleteXmlStart(), L"startCOORD_KM", L"2147483647")))
+                  .ride->route[0].endPoint->coord.km,
+              2147483647);
+    EXPECT_EQ(Parse(MakeXmlPacket(With(With(CompleteXmlStart(), L"startCOORD_KM", L"-2147483648"), L"kmChange", L"0")))
+                  .ride->route[0].endPoint->coord.km,
+              -2147483647 - 1);
+}
+
 TEST(XmlControlPacket, ChoiceTables)
 {
     struct Case {
@@ -336,6 +362,10 @@ TEST(JsonControlPacket, StopNeedsGuidAndStatusOnly)
     EXPECT_EQ(p.decision, VControlDecision::kIncomplete);
     EXPECT_TRUE(HasLine(p, 1, L"Команда старт/стоп не является целым числом [common/regStatus=abc]"));
     EXPECT_TRUE(p.ride->route.empty());
+
+    // Only XML has attributes: a JSON member named with a dot is no field.
+    p = Parse(L"{\"common\": {\"guid\": \"g\"}, \"common.regStatus\": \"0\"}");
+    EXPECT_EQ(p.decision, VControlDecision::kIncomplete);
 
     // A number in the document (not a string) reads the same.
     p = Parse(L"{\"common\": {\"guid\": \"g\", \"regStatus\": 0}}");
