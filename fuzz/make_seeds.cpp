@@ -907,6 +907,8 @@ void ControlPackets()
         MakeXmlPacket(Without(With(CompleteXmlStart(), L"kmChange", L"0"), L"startCOORD_M")));
     put("controlxml", "odd_values", L"  " + MakeXmlPacket(With(With(With(CompleteXmlStart(), L"RegStart", L"abc"),
                                                                    L"Zero_line", L"7"), L"Inst_num", L"1")));
+    put("controlxml", "km_at_the_limit",
+        MakeXmlPacket(With(With(CompleteXmlStart(), L"startCOORD_KM", L"2147483647"), L"startCOORD_M", L"-99999")));
     put("controlxml", "repeated_root", L"<a><registrationStart><direction>1</direction></registrationStart>"
                                        L"<registrationStart><direction>2</direction></registrationStart></a>");
 

@@ -65,8 +65,6 @@ std::optional<int32_t> ReadWholeInt(const std::wstring& text)
     for (size_t k = i; k < e; ++k)
         if (text[k] < L'0' || text[k] > L'9')
             return std::nullopt;
-    if (e - i > 10)
-        return std::nullopt;
     const int32_t value = ReadLeadingInt(text.substr(b, e - b));
     // ReadLeadingInt gives 0 for a number that does not fit.
     if (value == 0 && text.find_first_not_of(L"0", i) < e)
@@ -134,7 +132,7 @@ int64_t CountIndexedElements(const VDataTree& tree, const std::wstring& prefix)
 class PacketReader {
 public:
     PacketReader(const VDataTree& tree, const VMvConfig& config, const std::wstring& currentInstruction)
-        : tree_(tree), currentInstruction_(currentInstruction)
+        : tree_(tree), xml_(tree.GetStringRef(L"<formatImported>") == L"xml"), currentInstruction_(currentInstruction)
     {
         // A new description with the network as its source and its own copy
         // of the settings; only the copy takes the packet's option changes.
@@ -164,6 +162,8 @@ public:
     {
         if (tree_.HasString(path))
             return tree_.GetStringRef(path);
+        if (!xml_)
+            return std::nullopt;
         const size_t slash = path.rfind(L'/');
         if (slash != std::wstring::npos) {
             std::wstring attribute = path;
@@ -220,6 +220,7 @@ public:
 
 private:
     const VDataTree& tree_;
+    const bool xml_;  // attributes count as child elements
     const std::wstring& currentInstruction_;
     VControlPacket packet_;
 };
@@ -382,7 +383,9 @@ void ReadXmlPacket(PacketReader& r)
     section.endPoint->coord = start;
     section.dirWay->range = VWayRange{20, start, start};
     section.host = r.Packet().rideId;
-    section.endPoint->coord.km += r.Ride().kmDirection == 1 ? 1 : -1;
+    // A kilometre at the end of the integer's range stays there.
+    const int64_t endKm = static_cast<int64_t>(start.km) + (r.Ride().kmDirection == 1 ? 1 : -1);
+    section.endPoint->coord.km = static_cast<int32_t>(std::clamp<int64_t>(endKm, INT32_MIN, INT32_MAX));
 }
 
 // ---------------------------------------------------------------------------
