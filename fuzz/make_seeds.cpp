@@ -903,7 +903,7 @@ void ImageAnswer()
     Put("imageanswer", "two_answers", CameraPicture("one").bytes + CameraPicture("two").bytes);
 }
 // Datagrams of the registration system, as the receiver's tests send them.
-void ControlPacket()
+void ControlDatagram()
 {
     const std::string json =
         R"({"common": {"regStatus": "1", "route": {"upnom": "1", "putnom": "2", "start_km": "10", "start_m": "5",)"
@@ -912,20 +912,20 @@ void ControlPacket()
         "<registrationStart><direction>1</direction><putNumber>2</putNumber><startCOORD_KM>10</startCOORD_KM>"
         "<startCOORD_M>5</startCOORD_M><startType>1</startType><kmChange>0</kmChange><rideType>1</rideType>"
         "</registrationStart>";
-    Put("controlpacket", "json", json);
-    Put("controlpacket", "xml_children", xml);
-    Put("controlpacket", "xml_attributes",
+    Put("controldatagram", "json", json);
+    Put("controldatagram", "xml_children", xml);
+    Put("controldatagram", "xml_attributes",
         R"(<registrationStart direction="1" putNumber="2" startCOORD_KM="10" startCOORD_M="5" startType="1")"
         R"( kmChange="0" rideType="1"/>)");
-    Put("controlpacket", "stop", R"({"common": {"regStatus": 0}})");
-    Put("controlpacket", "route_list",
+    Put("controldatagram", "stop", R"({"common": {"regStatus": 0}})");
+    Put("controldatagram", "route_list",
         R"({"common": {"regStatus": "1", "route": [{"putnom": "2", "start_km": "10", "start_m": "5", "end_km": "20",)"
         R"( "end_m": "0"}, {"upnom": "1"}]}, "livetra": {"start": "1", "ride": "2"}})");
-    Put("controlpacket", "cut_short", json.substr(0, 40));
-    Put("controlpacket", "byte_order_mark", "\xEF\xBB\xBF" + xml);
-    Put("controlpacket", "letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    Put("controlpacket", "not_utf8", "\xFF\xFE{");
-    Put("controlpacket", "long", "{\"a\": \"" + std::string(4991, 'x') + "\"}");
+    Put("controldatagram", "cut_short", json.substr(0, 40));
+    Put("controldatagram", "byte_order_mark", "\xEF\xBB\xBF" + xml);
+    Put("controldatagram", "letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    Put("controldatagram", "not_utf8", "\xFF\xFE{");
+    Put("controldatagram", "long", "{\"a\": \"" + std::string(4991, 'x') + "\"}");
 }
 }  // namespace
 
@@ -962,7 +962,7 @@ int main(int argc, char** argv)
     WaveDetectors();
     CoordRequest();
     ImageAnswer();
-    ControlPacket();
+    ControlDatagram();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;
