@@ -43,6 +43,22 @@ std::unique_ptr<VIBDatabase> OpenBase(const VBaseListEntry& base)
 
 }  // namespace
 
+bool ConnectDatabase(std::shared_ptr<VIBDatabase> db, std::shared_ptr<VBaseListEntry> entry)
+{
+    if (!db || !entry)
+        return false;
+    const std::string server = WStringToString(entry->server);
+    const std::string path = WStringToString(entry->database);
+    try {
+        db->Connect(server.c_str(), path.c_str(), kBuiltInUser, kBuiltInPassword, false);
+    } catch (const VException& e) {
+        Log(kError, e.Format());
+    } catch (const std::exception& e) {
+        Log(kError, StringToWString(e.what()));
+    }
+    return db->IsConnected();
+}
+
 int GetDaysSinceBackup(VIBDatabase& db)
 {
     const int version = GetSchemaVersion(db);

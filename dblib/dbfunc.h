@@ -20,6 +20,12 @@ class VBaseListEntry;
 inline constexpr const char* kBuiltInUser = "ZALVIR";
 inline constexpr const char* kBuiltInPassword = "KRAU7";
 
+// Connects the database to the entry's server and database path with the
+// program's account; true when it is connected. Both pointers are taken by
+// value. A failure of the client is logged at level error with its reason
+// and answered false, never thrown, as is a null pointer.
+bool ConnectDatabase(std::shared_ptr<VIBDatabase> db, std::shared_ptr<VBaseListEntry> entry);
+
 // Schema versions from which a base records backups (594), records them as
 // rows of srv_backup (606), and records checks (769).
 inline constexpr int kSchemaWithBackups = 594;

@@ -46,6 +46,7 @@
 #include "vztlib/history.h"
 #include "vztlib/paramio.h"
 #include "vztlib/parameters.h"
+#include "calclib/ridecontrol/testing/controlpackets.h"
 #include "calclib/ridecontrol/testing/coordclient.h"
 #include "calclib/ridecontrol/testing/fakecameraserver.h"
 
@@ -927,6 +928,50 @@ void ControlDatagram()
     Put("controldatagram", "not_utf8", "\xFF\xFE{");
     Put("controldatagram", "long", "{\"a\": \"" + std::string(4991, 'x') + "\"}");
 }
+// Control packets of the registration system as the tests write them.
+void ControlPackets()
+{
+    using namespace testing_support;
+    auto put = [](const std::string& target, const std::string& name, const std::wstring& text) {
+        Put(target, name, WStringToUtf8(text));
+    };
+    put("controlxml", "start", MakeXmlPacket(CompleteXmlStart()));
+    put("controlxml", "start_attributes", MakeXmlPacket(CompleteXmlStart(), true));
+    put("controlxml", "stop_without_direction",
+        MakeXmlPacket(Without(With(CompleteXmlStart(), L"RegStart", L"0"), L"direction")));
+    put("controlxml", "decreasing_no_metres",
+        MakeXmlPacket(Without(With(CompleteXmlStart(), L"kmChange", L"0"), L"startCOORD_M")));
+    put("controlxml", "odd_values", L"  " + MakeXmlPacket(With(With(With(CompleteXmlStart(), L"RegStart", L"abc"),
+                                                                   L"Zero_line", L"7"), L"Inst_num", L"1")));
+    put("controlxml", "km_at_the_limit",
+        MakeXmlPacket(With(With(CompleteXmlStart(), L"startCOORD_KM", L"2147483647"), L"startCOORD_M", L"-99999")));
+    put("controlxml", "repeated_root", L"<a><registrationStart><direction>1</direction></registrationStart>"
+                                       L"<registrationStart><direction>2</direction></registrationStart></a>");
+
+    JsonPacket start;
+    start.route = {JsonRouteSection(125, 500, 120, 0), JsonRouteSection(10, 0, 12, 0, L"13002", L"2"),
+                   JsonRouteSection(30, 0, 31, 0, L"14003", L"3")};
+    start.bindpk = L"[{\"button\": \"1\"}, {\"button\": \"3\"}]";
+    put("controljson", "start_three_sections", MakeJsonPacket(start));
+    JsonPacket object;
+    object.routeAsObject = true;
+    object.bindpk = L"{\"button\": \"2\"}";
+    object.livetra = With(With(object.livetra, L"repway", L"5"), L"Instr", L"5");
+    put("controljson", "route_object", MakeJsonPacket(object));
+    JsonPacket stop;
+    stop.regStatus = L"0";
+    stop.route.clear();
+    stop.withLivetra = false;
+    put("controljson", "stop", MakeJsonPacket(stop));
+    stop.guid.reset();
+    stop.regStatus = L"abc";
+    put("controljson", "stop_no_guid_bad_status", MakeJsonPacket(stop));
+    JsonPacket missing;
+    missing.route = {Without(JsonRouteSection(1, 0, 2, 0), L"putnom")};
+    missing.livetra = Without(Without(missing.livetra, L"repway"), L"Instr");
+    missing.bindpk = L"\"4\"";
+    put("controljson", "missing_members", MakeJsonPacket(missing));
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -963,6 +1008,7 @@ int main(int argc, char** argv)
     CoordRequest();
     ImageAnswer();
     ControlDatagram();
+    ControlPackets();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

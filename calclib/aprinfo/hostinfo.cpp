@@ -1,6 +1,8 @@
 #include "calclib/aprinfo/hostinfo.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <utility>
 
 #include "platform/netadapters.h"
@@ -32,7 +34,23 @@ std::wstring MakeAdapterHostId(const std::vector<std::vector<uint8_t>>& addresse
 
 std::wstring GetAdapterHostId()
 {
-    return MakeAdapterHostId(platform::ListAdapterHardwareAddresses());
+    // Listing the adapters asks the kernel, some tens of microseconds, and
+    // every new route section and ride identity asks for the identifier (a
+    // control packet makes one of each per section): an answer younger than
+    // a second is given again.
+    using Clock = std::chrono::steady_clock;
+    static std::mutex mutex;
+    static std::wstring answer;
+    static Clock::time_point asked;
+    static bool known = false;
+    const Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!known || now - asked >= std::chrono::seconds(1)) {
+        answer = MakeAdapterHostId(platform::ListAdapterHardwareAddresses());
+        asked = now;
+        known = true;
+    }
+    return answer;
 }
 
 VHostInfo::VHostInfo() : hostId(GetAdapterHostId()) {}

@@ -16,7 +16,8 @@ std::wstring ToBase36Unsigned(uint64_t n);
 std::wstring MakeAdapterHostId(const std::vector<std::vector<uint8_t>>& addresses);
 
 // The host identifier of this computer's network adapters; "" when they
-// cannot be listed.
+// cannot be listed. The adapters are listed at most once a second; callers
+// within that time get the same answer.
 std::wstring GetAdapterHostId();
 
 class VHostInfo {
