@@ -65,8 +65,6 @@ std::optional<int32_t> ReadWholeInt(const std::wstring& text)
     for (size_t k = i; k < e; ++k)
         if (text[k] < L'0' || text[k] > L'9')
             return std::nullopt;
-    if (e - i > 10)
-        return std::nullopt;
     const int32_t value = ReadLeadingInt(text.substr(b, e - b));
     // ReadLeadingInt gives 0 for a number that does not fit.
     if (value == 0 && text.find_first_not_of(L"0", i) < e)

@@ -3,10 +3,13 @@
 // decision, with every log record the reading leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "baselib/datatree.h"
+#include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/acquisition/ridedescr.h"
@@ -166,7 +169,7 @@ TEST(XmlControlPacket, NumbersReadAsTheirLeadingInteger)
     };
     const Case cases[] = {{L" 129", 129}, {L"07", 7},      {L"9", 9},   {L"12abc", 12}, {L"abc", 0},
                           {L"-3", -3},    {L"+5", 5},      {L"", 0},    {L"-", 0},      {L"99999999999", 0},
-                          {L"\t-0", 0},   {L"2147483647", 2147483647}, {L"-2147483648", -2147483647 - 1}};
+                          {L"\t-0", 0},   {L"2147483648", 0}, {L"2147483647", 2147483647}, {L"-2147483648", -2147483647 - 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
         const VControlPacket p = Parse(MakeXmlPacket(With(With(CompleteXmlStart(), L"startCOORD_KM", c.text),
@@ -201,6 +204,7 @@ TEST(XmlControlPacket, ChoiceTables)
         {L"Zero_line", L"2", L"Нулевая линия: кривые ЗАЛВИР"},
         {L"Zero_line", L"3", L"Нулевая линия: автоматический выбор"},
         {L"Zero_line", L"7", L"Нулевая линия: факт"},
+        {L"Zero_line", L"4", L"Нулевая линия: факт"},
         {L"Zero_line", L"-1", L"Нулевая линия: факт"},
         {L"Zero_line", nullptr, L"Нулевая линия: факт"},
         {L"rideType", L"0", L"Тип проезда: Рабочий"},
@@ -285,6 +289,9 @@ TEST(XmlControlPacket, CommandMustBeAWholeNumber)
         {L"1.0", VControlDecision::kIncomplete, -1}, {L"-", VControlDecision::kIncomplete, -1},
         {L"99999999999", VControlDecision::kIncomplete, -1},
         {L"2147483647", VControlDecision::kStart, 2147483647},
+        {L"9", VControlDecision::kStart, 9},      {L"19", VControlDecision::kStart, 19},
+        {L"00000000001", VControlDecision::kStart, 1},
+        {L"2147483648", VControlDecision::kIncomplete, -1},
     };
     for (const Case& c : cases) {
         const VControlPacket p = Parse(MakeXmlPacket(With(CompleteXmlStart(), L"RegStart", c.text)));
@@ -295,6 +302,33 @@ TEST(XmlControlPacket, CommandMustBeAWholeNumber)
             EXPECT_TRUE(HasLine(p, 1, L"Команда старт/стоп не является целым числом [registrationStart/RegStart=" +
                                           std::wstring(c.text) + L"]"))
                 << Dump(p);
+        }
+    }
+}
+
+TEST(ControlPacket, CommandInATreeMayHaveBlanksAround)
+{
+    // The import trims values; a tree made otherwise still reads a command
+    // with blanks around it, and nothing else.
+    struct Case {
+        const wchar_t* text;
+        std::optional<int> command;
+    };
+    const Case cases[] = {{L" 0 ", 0}, {L"0 ", 0}, {L"\t7\n", 7}, {L"- 1", std::nullopt}, {L"0 x", std::nullopt},
+                          {L"  ", std::nullopt}, {L"", std::nullopt}, {L" -12 ", -12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        VDataTree tree;
+        tree.SetString(L"<formatImported>", L"json");
+        tree.SetString(L"common/guid", L"g");
+        tree.SetString(L"common/regStatus", c.text);
+        const VControlPacket p = ReadControlTree(tree, VMvConfig(), kCurrent);
+        if (c.command) {
+            EXPECT_EQ(p.command, *c.command);
+            EXPECT_FALSE(HasLineStarting(p, L"Команда старт/стоп")) << Dump(p);
+        } else {
+            EXPECT_EQ(p.decision, VControlDecision::kIncomplete);
+            EXPECT_TRUE(HasLineStarting(p, L"Команда старт/стоп не является целым числом")) << Dump(p);
         }
     }
 }
@@ -400,7 +434,10 @@ TEST(JsonControlPacket, CompleteStartWithThreeSections)
     }
     ExpectCoord(ride.route[1].dirWay->range.begin, 10, 0);
     ExpectCoord(ride.route[1].dirWay->range.end, 12, 0);
+    ExpectCoord(ride.route[0].startPoint->coord, 125, 500);
     ExpectCoord(ride.route[0].endPoint->coord, 120, 0);
+    ExpectCoord(ride.route[2].startPoint->coord, 30, 0);
+    ExpectCoord(ride.route[2].endPoint->coord, 31, 0);
 
     const std::vector<VControlLogLine> expected = {
         {4, L"GUID: guid-1"},
@@ -413,12 +450,25 @@ TEST(JsonControlPacket, CompleteStartWithThreeSections)
     };
     EXPECT_EQ(p.log, expected) << Dump(p);
 
-    // An increasing first section (and an equal one) gives +1.
-    for (const auto& bounds : {JsonRouteSection(10, 0, 10, 1), JsonRouteSection(10, 5, 10, 5)}) {
+    // The first section's direction: km first, then metres.
+    struct Bounds {
+        int startKm, startM, endKm, endM, direction;
+    };
+    const Bounds bounds[] = {{10, 0, 10, 1, 1},    {10, 5, 10, 5, 1},  {10, 500, 10, 100, -1},
+                             {10, 100, 11, 50, 1}, {11, 50, 10, 100, -1}};
+    for (const Bounds& b : bounds) {
         JsonPacket one;
-        one.route = {bounds};
-        EXPECT_EQ(Parse(MakeJsonPacket(one)).ride->kmDirection, 1);
+        one.route = {JsonRouteSection(b.startKm, b.startM, b.endKm, b.endM)};
+        EXPECT_EQ(Parse(MakeJsonPacket(one)).ride->kmDirection, b.direction)
+            << b.startKm << " " << b.startM << " " << b.endKm << " " << b.endM;
     }
+
+    // The point kinds: a switch for "1", else an arbitrary point.
+    JsonPacket kinds;
+    kinds.route = {With(With(JsonRouteSection(1, 0, 2, 0), L"start_type", L"0"), L"end_type", L"1")};
+    const VControlPacket k = Parse(MakeJsonPacket(kinds));
+    EXPECT_EQ(k.ride->route[0].startPoint->kind, 6);
+    EXPECT_EQ(k.ride->route[0].endPoint->kind, 4);
 }
 
 TEST(JsonControlPacket, RouteFormsAndMissingMembers)
@@ -430,6 +480,8 @@ TEST(JsonControlPacket, RouteFormsAndMissingMembers)
     EXPECT_EQ(p.decision, VControlDecision::kStart) << Dump(p);
     ASSERT_EQ(p.ride->route.size(), 1u);
     EXPECT_EQ(p.ride->route[0].dirWay->dirCode, L"12001");
+    for (const auto& line : p.log)
+        EXPECT_NE(line.level, 2) << WStringToUtf8(line.text);
 
     // No route at all: one section with every member missing.
     JsonPacket none;
@@ -492,6 +544,7 @@ TEST(JsonControlPacket, LivetraChoices)
         {L"Instr", nullptr, 2, L"В управляющей посылке не указана инструкция (по умолчанию 436)"},
         {L"zeroLiner", L"0", 4, L"Нулевая линия: кривые ДИ"},
         {L"zeroLiner", L"7", 4, L"Нулевая линия: факт"},
+        {L"zeroLiner", L"4", 4, L"Нулевая линия: факт"},
         {L"zeroLiner", nullptr, 4, L"Нулевая линия: факт"},
         {L"ride", L"0", 4, L"Тип проезда: Рабочий"},
         {L"ride", L"x", 4, L"Тип проезда: Отладочный"},
@@ -567,24 +620,62 @@ TEST(JsonControlPacket, BindingButtons)
     // None: as configured.
     EXPECT_EQ(buttons(L"").first, (std::vector<bool>{true, false, false, false, true}));
     EXPECT_EQ(buttons(L"\"9\"").first, (std::vector<bool>{false, false, false, false, false}));
+    EXPECT_EQ(buttons(L"\"5\"").first, (std::vector<bool>{false, false, false, false, false}));
+    // From nothing set, a list names the first and the last button; a button
+    // beyond them names none; one line per element.
+    config.StartKMS = false;
+    config.StartBridge = false;
+    auto [ends, q] = buttons(L"[{\"button\": \"0\"}, {\"button\": \"4\"}]");
+    EXPECT_EQ(ends, (std::vector<bool>{true, false, false, false, true}));
+    EXPECT_EQ(std::count_if(q.log.begin(), q.log.end(),
+                            [](const VControlLogLine& l) { return l.text.starts_with(L"Кнопка привязки координат ["); }),
+              2);
+    EXPECT_EQ(buttons(L"[{\"button\": \"5\"}, {\"button\": \"-1\"}]").first,
+              (std::vector<bool>{false, false, false, false, false}));
 }
 
 TEST(JsonControlPacket, CountsAreBoundedByTheElementsHeld)
 {
-    // The same tree an import of two sections gives, with a count of a million.
+    // The same tree an import of twelve sections gives, with a count of a
+    // million, and a name whose digits stand where an index would.
     VDataTree tree;
     ASSERT_TRUE(tree.ImportJson(MakeJsonPacket([] {
         JsonPacket p;
-        p.route = {JsonRouteSection(1, 0, 2, 0), JsonRouteSection(2, 0, 3, 0)};
+        p.route.clear();
+        for (int i = 0; i < 12; ++i)
+            p.route.push_back(JsonRouteSection(i, 0, i + 1, 0, std::to_wstring(100 + i)));
         p.bindpk = L"[{\"button\": \"1\"}, {\"button\": \"3\"}]";
         return p;
     }())));
     tree.SetInt64(L"common/route/<recCount>", 1000000);
     tree.SetInt64(L"livetra/bindpk/<recCount>", 1000000);
+    tree.SetString(L"common/zzzzzz7", L"x");
+    tree.SetString(L"common/route#3x/upnom", L"x");
     VControlPacket p = ReadControlTree(tree, VMvConfig(), kCurrent);
     EXPECT_EQ(p.decision, VControlDecision::kStart) << Dump(p);
-    EXPECT_EQ(p.ride->route.size(), 2u);
+    ASSERT_EQ(p.ride->route.size(), 12u);
+    EXPECT_EQ(p.ride->route[11].dirWay->dirCode, L"111");
     EXPECT_TRUE(HasLine(p, 4, L"buttonCount 2"));
+    EXPECT_TRUE(HasLine(p, 2, L"Число элементов common/route (1000000) больше переданных, прочитано 12"));
+
+    // A count of one reads the first element by its index.
+    tree.SetInt64(L"common/route/<recCount>", 1);
+    p = ReadControlTree(tree, VMvConfig(), kCurrent);
+    ASSERT_EQ(p.ride->route.size(), 1u);
+    EXPECT_EQ(p.ride->route[0].dirWay->dirCode, L"100");
+
+    // A count over a route given as one object: that object.
+    VDataTree object;
+    ASSERT_TRUE(object.ImportJson(MakeJsonPacket([] {
+        JsonPacket p;
+        p.routeAsObject = true;
+        return p;
+    }())));
+    object.SetInt64(L"common/route/<recCount>", 5);
+    p = ReadControlTree(object, VMvConfig(), kCurrent);
+    EXPECT_EQ(p.decision, VControlDecision::kStart) << Dump(p);
+    ASSERT_EQ(p.ride->route.size(), 1u);
+    EXPECT_EQ(p.ride->route[0].dirWay->dirCode, L"12001");
 
     // Below zero reads as zero: the route as one object.
     tree.SetInt64(L"common/route/<recCount>", -5);
