@@ -892,6 +892,42 @@ void CoordRequest()
     Put("coordrequest", "bad_signature", CoordRequestI(1) + "CXQUESTX" + std::string(4, '\0') + CoordRequestI(2));
     Put("coordrequest", "cut_body", CoordRequestJ(3, 1.0f) + CoordRequest2(4, 0.0f, 1).substr(0, 30));
 }
+// Answers of the picture servers as the fake camera server sends them.
+void ImageAnswer()
+{
+    using namespace testing_support;
+    Put("imageanswer", "picture", CameraPicture(DefaultCameraPicture(1005)).bytes);
+    Put("imageanswer", "not_found", CameraRaw(0).bytes);
+    Put("imageanswer", "cut_short", CameraRaw(100, "partial", true).bytes);
+    Put("imageanswer", "above_the_cap", CameraRaw(0x80000000u).bytes);
+    Put("imageanswer", "no_count", "ab");
+    Put("imageanswer", "two_answers", CameraPicture("one").bytes + CameraPicture("two").bytes);
+}
+// Datagrams of the registration system, as the receiver's tests send them.
+void ControlDatagram()
+{
+    const std::string json =
+        R"({"common": {"regStatus": "1", "route": {"upnom": "1", "putnom": "2", "start_km": "10", "start_m": "5",)"
+        R"( "end_km": "20", "end_m": "0"}}, "livetra": {"start": "1", "ride": "2"}})";
+    const std::string xml =
+        "<registrationStart><direction>1</direction><putNumber>2</putNumber><startCOORD_KM>10</startCOORD_KM>"
+        "<startCOORD_M>5</startCOORD_M><startType>1</startType><kmChange>0</kmChange><rideType>1</rideType>"
+        "</registrationStart>";
+    Put("controldatagram", "json", json);
+    Put("controldatagram", "xml_children", xml);
+    Put("controldatagram", "xml_attributes",
+        R"(<registrationStart direction="1" putNumber="2" startCOORD_KM="10" startCOORD_M="5" startType="1")"
+        R"( kmChange="0" rideType="1"/>)");
+    Put("controldatagram", "stop", R"({"common": {"regStatus": 0}})");
+    Put("controldatagram", "route_list",
+        R"({"common": {"regStatus": "1", "route": [{"putnom": "2", "start_km": "10", "start_m": "5", "end_km": "20",)"
+        R"( "end_m": "0"}, {"upnom": "1"}]}, "livetra": {"start": "1", "ride": "2"}})");
+    Put("controldatagram", "cut_short", json.substr(0, 40));
+    Put("controldatagram", "byte_order_mark", "\xEF\xBB\xBF" + xml);
+    Put("controldatagram", "letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    Put("controldatagram", "not_utf8", "\xFF\xFE{");
+    Put("controldatagram", "long", "{\"a\": \"" + std::string(4991, 'x') + "\"}");
+}
 // Control packets of the registration system as the tests write them.
 void ControlPackets()
 {
@@ -936,42 +972,6 @@ void ControlPackets()
     missing.bindpk = L"\"4\"";
     put("controljson", "missing_members", MakeJsonPacket(missing));
 }
-// Answers of the picture servers as the fake camera server sends them.
-void ImageAnswer()
-{
-    using namespace testing_support;
-    Put("imageanswer", "picture", CameraPicture(DefaultCameraPicture(1005)).bytes);
-    Put("imageanswer", "not_found", CameraRaw(0).bytes);
-    Put("imageanswer", "cut_short", CameraRaw(100, "partial", true).bytes);
-    Put("imageanswer", "above_the_cap", CameraRaw(0x80000000u).bytes);
-    Put("imageanswer", "no_count", "ab");
-    Put("imageanswer", "two_answers", CameraPicture("one").bytes + CameraPicture("two").bytes);
-}
-// Datagrams of the registration system, as the receiver's tests send them.
-void ControlPacket()
-{
-    const std::string json =
-        R"({"common": {"regStatus": "1", "route": {"upnom": "1", "putnom": "2", "start_km": "10", "start_m": "5",)"
-        R"( "end_km": "20", "end_m": "0"}}, "livetra": {"start": "1", "ride": "2"}})";
-    const std::string xml =
-        "<registrationStart><direction>1</direction><putNumber>2</putNumber><startCOORD_KM>10</startCOORD_KM>"
-        "<startCOORD_M>5</startCOORD_M><startType>1</startType><kmChange>0</kmChange><rideType>1</rideType>"
-        "</registrationStart>";
-    Put("controlpacket", "json", json);
-    Put("controlpacket", "xml_children", xml);
-    Put("controlpacket", "xml_attributes",
-        R"(<registrationStart direction="1" putNumber="2" startCOORD_KM="10" startCOORD_M="5" startType="1")"
-        R"( kmChange="0" rideType="1"/>)");
-    Put("controlpacket", "stop", R"({"common": {"regStatus": 0}})");
-    Put("controlpacket", "route_list",
-        R"({"common": {"regStatus": "1", "route": [{"putnom": "2", "start_km": "10", "start_m": "5", "end_km": "20",)"
-        R"( "end_m": "0"}, {"upnom": "1"}]}, "livetra": {"start": "1", "ride": "2"}})");
-    Put("controlpacket", "cut_short", json.substr(0, 40));
-    Put("controlpacket", "byte_order_mark", "\xEF\xBB\xBF" + xml);
-    Put("controlpacket", "letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    Put("controlpacket", "not_utf8", "\xFF\xFE{");
-    Put("controlpacket", "long", "{\"a\": \"" + std::string(4991, 'x') + "\"}");
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1006,9 +1006,9 @@ int main(int argc, char** argv)
     CorruptFlags();
     WaveDetectors();
     CoordRequest();
-    ControlPackets();
     ImageAnswer();
-    ControlPacket();
+    ControlDatagram();
+    ControlPackets();
     fs::remove_all(fs::temp_directory_path() / "mv-fuzz-seeds");
     std::printf("seeds written to %s\n", g_root.c_str());
     return 0;

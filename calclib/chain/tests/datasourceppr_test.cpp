@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,15 +56,16 @@ TEST_F(PprClient, AnswersAndFailures)
     const struct {
         const char* what;
         PprAnswer answer;
-        size_t values;     // returned
-        const wchar_t* error;  // logged, or none
+        std::deque<uint32_t> values;  // returned
+        const wchar_t* error;         // logged, or none
     } cases[] = {
-        {"count 0", PprRaw(0), 0, L"Нет данных ППР "},
-        {"10 bytes: two values, the rest ignored", PprRaw(10, std::string(10, '\x01')), 2, nullptr},
+        {"count 0", PprRaw(0), {}, L"Нет данных ППР "},
+        {"10 bytes: two values, the rest ignored", PprRaw(10, std::string(10, '\x01')), {0x01010101u, 0x01010101u},
+         nullptr},
         // The wait lasts until the transfer is whole, not until its first piece.
-        {"count in two pieces 50 ms apart", PprInPieces(PprWords({1, 2, 3}), 2, 50), 3, nullptr},
-        {"data in two pieces", PprInPieces(PprWords({1, 2, 3}), 9, 50), 3, nullptr},
-        {"fewer bytes than counted, then closed", PprRaw(8, "abcd", true), 0,
+        {"count in two pieces 50 ms apart", PprInPieces(PprWords({1, 2, 3}), 2, 50), {1, 2, 3}, nullptr},
+        {"data in two pieces", PprInPieces(PprWords({1, 2, 3}), 9, 50), {1, 2, 3}, nullptr},
+        {"fewer bytes than counted, then closed", PprRaw(8, "abcd", true), {},
          L"Не удалось получить данные от сервера ППР "},
     };
     for (const auto& c : cases) {
@@ -73,7 +75,9 @@ TEST_F(PprClient, AnswersAndFailures)
         VDataSourceAsyncPPR fresh;
         fresh.Connect(L"127.0.0.1", std::to_wstring(own.GetPort()));
         LogCapture log;
-        EXPECT_EQ(fresh.GetParameter<uint32_t>(kCode, 5).size(), c.values);
+        EXPECT_EQ(fresh.GetParameter<uint32_t>(kCode, 5), c.values);
+        // An exchange asks with the second argument 0.
+        EXPECT_EQ(own.GetQueries(), (std::vector<PprQuery>{{kCode, 5, 0}}));
         const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
         if (c.error) {
             ASSERT_EQ(errors.size(), 1u);
@@ -94,6 +98,17 @@ TEST_F(PprClient, TheSecondArgumentTravelsAsItsLow16Bits)
     const std::vector<PprQuery> queries = server.GetQueries();
     ASSERT_EQ(queries.size(), 1u);
     EXPECT_EQ(queries[0], (PprQuery{kCode, 0x01020304u, 4464}));
+}
+
+TEST(PprClientConnect, AQueryWithoutAConnectionIsNotSent)
+{
+    VDataSourceAsyncPPR client;
+    try {
+        client.SendQuery(kCode, 1, 2);
+        ADD_FAILURE() << "sent";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Не удалось отправить запрос серверу ППР ", 0), 0u) << e.what();
+    }
 }
 
 TEST(PprClientConnect, MissingSettingsAndAnAbsentServer)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/datatree.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
@@ -230,14 +231,21 @@ TEST_F(Receiver, PacketsAreCheckedForTheirKeys)
     for (const Step& step : steps)
         Run(step);
 
-    // A document cut short fails with the import's message.
-    log.Restart();
-    const size_t before = sink.GetCount();
-    sender.Send(cut);
-    ASSERT_TRUE(WaitUntil([&] { return sink.GetCount() > before; }));
-    EXPECT_EQ(sink.GetEvents().back(), Rejected(cut));
-    ASSERT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), 1u);
-    EXPECT_FALSE(log.TextsAtLevel(VLOG_ERROR)[0].empty());
+    // A document that is not well-formed fails with the import's message.
+    const auto importError = [](const std::string& text, bool xml) {
+        VDataTree tree;
+        EXPECT_FALSE(xml ? tree.ImportXml(Utf8ToWString(text)) : tree.ImportJson(Utf8ToWString(text)));
+        const std::wstring message = tree.GetString(L"<errorMessage>", L"");
+        EXPECT_FALSE(message.empty());
+        return message;
+    };
+    const std::string openXml = "<registrationStart><direction>1</direction>";
+    const Step broken[] = {
+        {"JSON cut short", cut, ReceivedLine(cut), {importError(cut, false)}, Rejected(cut)},
+        {"XML not closed", openXml, ReceivedLine(openXml), {importError(openXml, true)}, Rejected(openXml)},
+    };
+    for (const Step& step : broken)
+        Run(step);
 }
 
 TEST_F(Receiver, ALongDatagramIsCutTo4096Bytes)

@@ -96,6 +96,7 @@ TEST(ImageAnswer, CountCapAndBytes)
     } cases[] = {
         {"picture", Le32(3) + "abcXYZ", nullptr, "abc", 7},
         {"count 0: not found", Le32(0) + "abc", nullptr, "", 4},
+        {"one byte", Le32(1) + "z", nullptr, "z", 5},
         {"no count", "ab", "read: ", "", 0},
         {"short picture", Le32(5) + "abc", "read: ", "", 4},
         {"count above the cap", Le32(kImageMaxAnswerBytes + 1) + "abc",
@@ -122,6 +123,17 @@ TEST(ImageAnswer, CountCapAndBytes)
     ZeroBytes aboveCap(kImageMaxAnswerBytes + 1);
     EXPECT_THROW(ReadImageAnswer(aboveCap), std::runtime_error);
     EXPECT_EQ(aboveCap.asked, std::vector<size_t>{4});
+}
+
+TEST(ImageAnswer, RequestCarriesTheFrameAt36)
+{
+    for (const int32_t frame : {0, 1000, -2, 0x12345678}) {
+        const auto request = MakeImageRequest(frame);
+        const std::string bytes(request.begin(), request.end());
+        EXPECT_EQ(RequestedFrame(bytes), frame);
+        EXPECT_EQ(bytes.substr(36, 4), Le32(static_cast<uint32_t>(frame)));
+        EXPECT_TRUE(RestIsZero(bytes)) << frame;
+    }
 }
 
 TEST(ImageAnswer, PprFileCodeText)
