@@ -342,6 +342,16 @@ TEST(VConstantLineYElement, LabelsByModeAndVisibility)
     }
 }
 
+// The line is point 0 of its provider; a provider without it draws nothing
+// instead of reading past its end.
+TEST(VConstantLineYElement, AProviderWithoutPointsDrawsNothing)
+{
+    Page page;
+    VConstantLineYElement line(std::make_shared<Points>(), page.axes, {0, 0}, kRed, kBlue, 0.2, 0, 4);
+    page.Paint(line);
+    EXPECT_FALSE(FindInk(page.canvas.surface(), 0, 0, 299, 299).found);
+}
+
 TEST(GraphElements, EmptyPointersRaiseNullPointer)
 {
     auto data = std::make_shared<Points>();
