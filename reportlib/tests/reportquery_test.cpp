@@ -339,6 +339,15 @@ TEST_F(ReportQuery, CancelWithinRows)
     // t, report, the query, rows 0, 10 and 20, and the 25 copies.
     EXPECT_EQ(progress.cancelQuestions, 3 + 3 + 25);
 
+    // Rows appended after a sibling of the query are processed once, by the
+    // query: t, report, the query, row 0, the 3 copies, f.
+    auto followed = folder_.Load("<t><report/><QUERY sql=\"select id from report_rows where id &lt;= 3\">"
+                                 "<r>%ID%</r></QUERY><f/></t>");
+    testing_support::RecordingProgress once;
+    once.cancelAfter = 1000;
+    Build(*followed, &once);
+    EXPECT_EQ(once.cancelQuestions, 8);
+
     testing_support::RecordingProgress cancelling;
     cancelling.cancelAfter = 4;  // t, report, the query, row 0
     EXPECT_THROW(builder->BuildAndSave(out_.wpath(), L"", *db_, transaction_, &cancelling, 0), VUserException);
