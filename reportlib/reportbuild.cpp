@@ -206,6 +206,10 @@ void VXMLReportBuilder::ProcessParameter(xmlNode* element)
                     __LINE__);
             value = found->second;
         }
+        if (value.size() > kMaxParameterValue)
+            throw MakeRuntimeError(
+                WStringToString(L"Неправильно составлен шаблон. Слишком длинное значение параметра " + name), __FILE__,
+                __LINE__);
         if (xmlNode* parent = element->parent) {
             for (xmlNode* child = parent->children; child; child = child->next) {
                 if (child->type == XML_ELEMENT_NODE)
