@@ -172,6 +172,7 @@ TEST_F(ReportBuild, ProgressAndCancel)
     EXPECT_EQ(progress.calls[2], L"Update");
     // r, report, a, b, c
     EXPECT_EQ(progress.cancelQuestions, 5);
+    EXPECT_EQ(progress.CallsStartingWith(L"Step 0").size(), 6u);
     EXPECT_EQ(progress.CallsStartingWith(L"Step").size(), 6u);
 
     for (int at = 0; at < 5; ++at) {
