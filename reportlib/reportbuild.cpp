@@ -66,7 +66,6 @@ std::wstring MakeFileReference(const std::wstring& path)
     return L"file://" + (absolute.empty() || absolute.front() != L'/' ? L"/" + absolute : absolute);
 }
 
-
 }  // namespace
 
 std::string VXMLReportBuilder::BuildReport(const std::wstring& defaultOutFolder,
@@ -99,10 +98,11 @@ std::string VXMLReportBuilder::BuildReport(const std::wstring& defaultOutFolder,
     xmlNode* document = reinterpret_cast<xmlNode*>(working_.get());
     RemoveComments(document);
 
-    const std::map<std::wstring, std::wstring> named = std::move(namedValues_);
+    std::vector<VPlaceholderValue> named;
+    for (const auto& [name, value] : namedValues_)
+        named.push_back(VPlaceholderValue{MakeUpperPattern(name), value});
     namedValues_.clear();
-    for (const auto& [name, value] : named)
-        SubstituteValue(document, name, value);
+    SubstituteValues(document, named);
     SubstituteSystemValues();
 
     pictureCounter_ = 0;
@@ -119,7 +119,7 @@ void VXMLReportBuilder::SubstituteSystemValues()
     localtime_r(&now, &local);
     const VDetectOptions& detect = VSingleton<VDetectOptions>::Instance();
     const VAppFolders& folders = VAppFolders::Instance();
-    const std::pair<const wchar_t*, std::wstring> values[] = {
+    const std::pair<const wchar_t*, std::wstring> system[] = {
         {L"SOFTWARE_VERSION", GetVersionWithDate()},
         {L"SOFTWARE_REVISION", GetFullVersion()},
         {L"POSTFIX", ToBase36(static_cast<uint64_t>(now))},
@@ -140,9 +140,10 @@ void VXMLReportBuilder::SubstituteSystemValues()
         {L"DEFAULT_CSS", std::wstring(DEFAULT_CSS)},
         {L"PRINT_LANDSCAPE_CSS", std::wstring(PRINT_LANDSCAPE_CSS)},
     };
-    xmlNode* document = reinterpret_cast<xmlNode*>(working_.get());
-    for (const auto& [name, value] : values)
-        SubstituteValue(document, name, value);
+    std::vector<VPlaceholderValue> values;
+    for (const auto& [name, value] : system)
+        values.push_back(VPlaceholderValue{MakeUpperPattern(name), value});
+    SubstituteValues(reinterpret_cast<xmlNode*>(working_.get()), values);
 }
 
 void VXMLReportBuilder::CheckCancelled()
@@ -205,6 +206,10 @@ void VXMLReportBuilder::ProcessParameter(xmlNode* element)
                     __LINE__);
             value = found->second;
         }
+        if (value.size() > kMaxParameterValue)
+            throw MakeRuntimeError(
+                WStringToString(L"Неправильно составлен шаблон. Слишком длинное значение параметра " + name), __FILE__,
+                __LINE__);
         if (xmlNode* parent = element->parent) {
             for (xmlNode* child = parent->children; child; child = child->next) {
                 if (child->type == XML_ELEMENT_NODE)

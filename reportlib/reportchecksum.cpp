@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "baselib/sha1.h"
-#include "reportlib/xmlreportbuilder.h"
 
 namespace {
 

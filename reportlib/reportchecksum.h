@@ -13,4 +13,7 @@
 
 #include "reportlib/xmldocument.h"
 
+// The salt, a constant of every protected report.
+inline constexpr const char* kReportChecksumSalt = "Tq7WmPaXe2LhVr9K";
+
 std::string ComputeReportChecksum(const xmlDoc* doc);

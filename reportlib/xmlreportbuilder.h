@@ -44,8 +44,11 @@ struct VColumnValue;
 extern const std::wstring_view DEFAULT_CSS;
 extern const std::wstring_view PRINT_LANDSCAPE_CSS;
 
-// The salt of the checksum of protected reports.
-inline constexpr const char* kReportChecksumSalt = "Tq7WmPaXe2LhVr9K";
+// The longest value a template parameter may take. Parameters substitute
+// each other's values in document order, so a chain of parameters each
+// naming the one before twice would double a text at every link and exhaust
+// the memory long before the build ended.
+inline constexpr size_t kMaxParameterValue = 65536;
 
 // "image/png" → "png", "image/jpeg" → "jpeg", "image/svg+xml" → "svg",
 // anything else → empty.

@@ -69,6 +69,23 @@ TEST_F(ReportBuild, ParameterScope)
               "<r><report/><s><a>12</a></s></r>");
 }
 
+// Parameters that name each other grow; a value beyond the bound fails the
+// build instead of doubling on: 2 characters, then 4, ... 65 536 at P15 is
+// still allowed, 131 072 at P16 is not.
+TEST_F(ReportBuild, ParameterChainBounded)
+{
+    const auto chain = [](int links) {
+        std::string text = "<r><report/><parameter name=\"P0\" value=\"xx\"/>";
+        for (int k = 1; k <= links; ++k)
+            text += "<parameter name=\"P" + std::to_string(k) + "\" value=\"%P" + std::to_string(k - 1) + "%%P" +
+                    std::to_string(k - 1) + "%\"/>";
+        return text + "<a>%P" + std::to_string(links) + "%</a></r>";
+    };
+    EXPECT_EQ(BuildBody(chain(15)).size(), std::string("<r><report/><a></a></r>").size() + 65536);
+    const std::string error = BuildError(chain(16));
+    EXPECT_TRUE(StartsWith(error, "Неправильно составлен шаблон. Слишком длинное значение параметра P16 ")) << error;
+}
+
 TEST_F(ReportBuild, SubstitutionList)
 {
     const std::string head = "<r><report/><parameter name=\"P\" subst_list=\"Да=1;Нет = 0\" value=\"";
@@ -155,6 +172,7 @@ TEST_F(ReportBuild, ProgressAndCancel)
     EXPECT_EQ(progress.calls[2], L"Update");
     // r, report, a, b, c
     EXPECT_EQ(progress.cancelQuestions, 5);
+    EXPECT_EQ(progress.CallsStartingWith(L"Step 0").size(), 6u);
     EXPECT_EQ(progress.CallsStartingWith(L"Step").size(), 6u);
 
     for (int at = 0; at < 5; ++at) {

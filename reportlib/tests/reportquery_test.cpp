@@ -141,6 +141,16 @@ TEST_F(ReportQuery, RowsAfterSiblings)
               "<r a=\"3\"/><c>Строка 3</c></t>");
     EXPECT_EQ(BuildBody("<t><report/><parameter name=\"N\" value=\"0\"/><h/>" + query + "<f/></t>"),
               "<t><report/><h/><f/></t>");
+    // Parameters are processed before their siblings, a query before them
+    // included.
+    EXPECT_EQ(BuildBody("<t><report/><QUERY sql=\"select id from report_rows where id &lt;= %N% order by id\">"
+                        "<r>%ID%</r></QUERY><parameter name=\"N\" value=\"2\"/></t>"),
+              "<t><report/><r>1</r><r>2</r></t>");
+    // A query at the top of the document has no element for its rows.
+    const std::string top = folder_.Load("<QUERY sql=\"select id from report_rows where id &lt;= 2\"><report/>"
+                                         "</QUERY>")->BuildReport(L"", L"", *db_, transaction_, nullptr);
+    EXPECT_EQ(top.find("<report"), std::string::npos) << top;
+    EXPECT_NE(top.find("<?db_id TESTDB42?>"), std::string::npos) << top;
     // A query inside a row sees the outer row's fields.
     EXPECT_EQ(BuildBody("<t><report/><query sql=\"select id from report_rows where id &lt;= 2 order by id\">"
                         "<g i=\"%ID%\"><Query sql=\"select name, note from report_rows where id = %ID%\">"
@@ -227,6 +237,25 @@ TEST_F(ReportQuery, Preview)
         EXPECT_EQ(e.GetDescription(), L"Построение ведомости прервано пользователем");
     }
 
+    // A selection shorter than the result leaves out the rows it does not
+    // cover.
+    preview->confirm = true;
+    preview->selection = {false, true};
+    auto shorter = make("");
+    shorter->SetPreview(preview);
+    EXPECT_EQ(Body(Build(*shorter)), "<t><report/><r>2</r></t>");
+
+    // A result of one row is shown, one of none is not.
+    preview->titles.clear();
+    preview->selection.clear();
+    for (const char* rows : {"1", "0"}) {
+        auto builder = folder_.Load(std::string("<t><report/><QUERY sql=\"select id from report_rows where id &lt;= ") +
+                                    rows + "\" preview=\"ID=Номер\"><r>%ID%</r></QUERY></t>");
+        builder->SetPreview(preview);
+        Build(*builder);
+    }
+    EXPECT_EQ(preview->titles.size(), 1u);
+
     // Previews switched off (by the query or a parameter) are not shown and
     // their selection does not apply.
     preview->titles.clear();
@@ -234,6 +263,11 @@ TEST_F(ReportQuery, Preview)
     auto off = make(" do_preview=\"да\"");
     off->SetPreview(preview);
     EXPECT_EQ(Body(Build(*off)), "<t><report/><r>1</r><r>2</r><r>3</r><r>4</r><r>5</r></t>");
+    auto byParameter = folder_.Load("<t><report/><parameter name=\"Preview\" value=\"Нет\"/><QUERY sql=\"select id "
+                                    "from report_rows where id &lt;= 2 order by id\" preview=\"ID=Номер\"><r>%ID%</r>"
+                                    "</QUERY></t>");
+    byParameter->SetPreview(preview);
+    EXPECT_EQ(Body(Build(*byParameter)), "<t><report/><r>1</r><r>2</r></t>");
     EXPECT_TRUE(preview->titles.empty());
 }
 
@@ -339,11 +373,43 @@ TEST_F(ReportQuery, CancelWithinRows)
     // t, report, the query, rows 0, 10 and 20, and the 25 copies.
     EXPECT_EQ(progress.cancelQuestions, 3 + 3 + 25);
 
+    // Rows appended after a sibling of the query are processed once, by the
+    // query: t, report, the query, row 0, the 3 copies, f.
+    auto followed = folder_.Load("<t><report/><QUERY sql=\"select id from report_rows where id &lt;= 3\">"
+                                 "<r>%ID%</r></QUERY><f/></t>");
+    testing_support::RecordingProgress once;
+    once.cancelAfter = 1000;
+    Build(*followed, &once);
+    EXPECT_EQ(once.cancelQuestions, 8);
+
+    // The cancel is asked at rows 0 and 10, not 9 or 11: t, report, the
+    // query, the checks, the copies.
+    for (const auto& [rows, questions] : {std::pair{10, 3 + 1 + 10}, std::pair{11, 3 + 2 + 11}}) {
+        auto counted = folder_.Load("<t><report/><QUERY sql=\"select id from report_rows where id &lt;= " +
+                                    std::to_string(rows) + "\"><r>%ID%</r></QUERY></t>");
+        testing_support::RecordingProgress asked;
+        asked.cancelAfter = 1000;
+        Build(*counted, &asked);
+        EXPECT_EQ(asked.cancelQuestions, questions) << rows;
+    }
+
     testing_support::RecordingProgress cancelling;
     cancelling.cancelAfter = 4;  // t, report, the query, row 0
     EXPECT_THROW(builder->BuildAndSave(out_.wpath(), L"", *db_, transaction_, &cancelling, 0), VUserException);
     EXPECT_EQ(cancelling.cancelQuestions, 5);
     EXPECT_FALSE(std::filesystem::exists(out_.file("report.xml")));
+}
+
+// A query needs both the database and the transaction.
+TEST_F(ReportQuery, QueryNeedsTransaction)
+{
+    auto builder = folder_.Load("<t><report/><QUERY sql=\"select id from report_rows\"/></t>");
+    try {
+        builder->BuildReport(L"", L"", *db_, nullptr, nullptr);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(StartsWith(e.what(), "Null pointer ")) << e.what();
+    }
 }
 
 TEST_F(ReportQuery, AvailQuery)
