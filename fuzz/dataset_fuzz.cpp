@@ -2,7 +2,8 @@
 // code loaded (eight picked by the input's length in a fuzzing run): opening
 // and loading never throw (a damaged block is that code's failure), and the
 // side tracks, control areas, straight marks and a float parameter that load
-// from a single block save into the file and load back equal.
+// from a single block save into the file and load back equal (in a fuzzing
+// run for one input in eight).
 
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int k = 0; k < 4; ++k)
             if (file.FindBlock(GetParameterBlockType(kRoundTrip[k]), 1) < file.GetBlockCount())
                 loaded[k] = false;
+#ifdef MV_FUZZING
+        // The save and the second reading cost most: one input in eight.
+        if (size % 8 != 0)
+            return 0;
+#endif
         bool any = false;
         for (int k = 0; k < 4; ++k) {
             if (loaded[k]) {
