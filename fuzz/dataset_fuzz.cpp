@@ -1,7 +1,9 @@
 // A whole data file of any bytes opened by the ride's data set, with every
-// code loaded (eight picked by the input's length in a fuzzing run): opening and loading never throw (a damaged block is that
-// code's failure), and the side tracks, control areas, straight marks and a
-// float parameter that load save into the file and load back equal.
+// code loaded (eight picked by the input's length in a fuzzing run): opening
+// and loading never throw (a damaged block is that code's failure), and the
+// side tracks, control areas, straight marks and a float parameter that load
+// from a single block save into the file and load back equal (in a fuzzing
+// run for one input in eight).
 
 #include <cstdint>
 #include <cstring>
@@ -64,6 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "%s\n", e.what());
             fuzz_support::Fail("opening or loading threw");
         }
+        // A file holding two blocks of a type (never written so by the
+        // program) keeps the older second one, which a later read finds
+        // again: only the codes of a single block are compared.
+        VMainFile& file = ds.GetFile();
+        for (int k = 0; k < 4; ++k)
+            if (file.FindBlock(GetParameterBlockType(kRoundTrip[k]), 1) < file.GetBlockCount())
+                loaded[k] = false;
+#ifdef MV_FUZZING
+        // The save and the second reading cost most: one input in eight.
+        if (size % 8 != 0)
+            return 0;
+#endif
         bool any = false;
         for (int k = 0; k < 4; ++k) {
             if (loaded[k]) {
@@ -94,11 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VDataSet back;
         back.Open(name, 1);
         Require(back.GetFile().IsOpen(), "the saved file opens");
-        if (loaded[0])
+        // An empty list leaves no block behind.
+        if (loaded[0] && sideways.empty())
+            Require(!back.HasBlock(SIDEWAYS), "no side-track block for none");
+        else if (loaded[0])
             Require(back.Load(SIDEWAYS) && back.GetSideways().GetItems() == sideways, "side tracks come back");
-        if (loaded[1])
+        if (loaded[1] && areas.empty())
+            Require(!back.HasBlock(CONTROL_AREA), "no control-area block for none");
+        else if (loaded[1])
             Require(back.Load(CONTROL_AREA) && back.GetControlAreas().GetItems() == areas, "control areas come back");
-        if (loaded[2] && !marks.empty())
+        if (loaded[2] && marks.empty())
+            Require(!back.HasBlock(LINE_MARKS), "no straight-mark block for none");
+        else if (loaded[2])
             Require(back.Load(LINE_MARKS) && back.GetLineMarks().GetItems() == marks, "straight marks come back");
         if (loaded[3])
             Require(back.Load(LEVEL) && SameFloats(back.GetParameter(LEVEL), level), "the level comes back");

@@ -257,6 +257,23 @@ TEST_F(Protocol, SaveOfAnUnchangedSetRewritesTheHeaderOnly)
     EXPECT_EQ(section.start.km, 101);
 }
 
+// The direction type of changed a-priori data goes into the header; data
+// without one leaves the pair as it was.
+TEST_F(Protocol, DirectionTypeFromTheAprioriData)
+{
+    for (const int32_t type : {3, -1}) {
+        const std::wstring path = dir_.wfile(L"type" + std::to_wstring(type + 1) + L".vzt");
+        auto ride = MakeGeneratedDataSet(VGeneratedRide{0.1, 0, false});
+        ride->GetAprinfo().dirType = type;
+        ASSERT_TRUE(SaveGeneratedDataFile(*ride, path)) << ride->GetLastMessage();
+        VDataSet back;
+        ASSERT_TRUE(back.Open(VFileName(path), 1));
+        EXPECT_EQ(back.GetDescription().GetByte(VDescriptionField::DirectionTypeFlag), type < 0 ? 0 : 1);
+        EXPECT_EQ(back.GetDescription().GetByte(VDescriptionField::DirectionType), type < 0 ? 0 : type);
+        EXPECT_EQ(back.GetFileAprinfo().dirType, type);
+    }
+}
+
 TEST_F(Protocol, SaveOfAFileThatCannotBeWritten)
 {
     WriteRide();
