@@ -1,7 +1,9 @@
 #include "calclib/dataset/rideassembly.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -602,6 +604,63 @@ void Notify(const Assembly& a, const std::wstring& caption, const std::wstring& 
         VLogNotifier().Notify(caption, text, kind);
 }
 
+// Takes the data file's name in its folder: the planned name when no file
+// has it, else the first free one of "<name>-2.vzt", "<name>-3.vzt", ... Two
+// segments of one way begun within the same second get the same planned
+// name, and a ride's file must never be written over by the next one (nor
+// by a file another saver writes meanwhile): the name is taken by creating
+// the file empty and exclusively. False when no name could be taken (the
+// folder cannot hold a new file); the name is then left as planned and its
+// creation fails in the usual way.
+bool ReserveDataFileName(VFileName& name)
+{
+    const std::wstring planned = name.GetPath();
+    const auto slash = planned.rfind(L'/');
+    const std::wstring file = slash == std::wstring::npos ? planned : planned.substr(slash + 1);
+    const auto dot = file.rfind(L'.');
+    const std::wstring stem = dot == std::wstring::npos ? file : file.substr(0, dot);
+    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : file.substr(dot);
+    constexpr int kMaxNumber = 9999;
+    for (int number = 1; number <= kMaxNumber; ++number) {
+        VFileName candidate = name;
+        if (number > 1)
+            candidate.SetName(stem + L"-" + std::to_wstring(number) + extension);
+        errno = 0;
+        // "x": fails when anything, a dangling link included, has the name.
+        if (std::FILE* f = std::fopen(WStringToString(candidate.GetPath()).c_str(), "wbx")) {
+            std::fclose(f);
+            if (number > 1)
+                Log(L"Файл " + planned + L" уже существует, поездка записывается в файл " + candidate.GetPath(),
+                    VLOG_WARN);
+            name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    Log(L"Нет свободного имени для файла " + planned, VLOG_ERROR);
+    return false;
+}
+
+// Creates the data file under a name of its own in the data file name's
+// folder (made when missing; one that cannot be made fails the creation like
+// a folder that cannot hold the file). On failure the name taken is given
+// back and the name is the planned one.
+bool CreateDataFile(Assembly& a, VDataSet& ds)
+{
+    CreateFolderPath(a.result.dataFile.GetFolder());
+    const VFileName planned = a.result.dataFile;
+    const bool reserved = ReserveDataFileName(a.result.dataFile);
+    if (ds.CreateFile(a.result.dataFile))
+        return true;
+    if (reserved) {
+        std::error_code ec;
+        fs::remove(fs::path(WStringToString(a.result.dataFile.GetPath())), ec);
+    }
+    a.result.dataFile = planned;
+    return false;
+}
+
 // The second half: history, options, the file, the header, the save.
 bool Save(Assembly& a)
 {
@@ -620,19 +679,13 @@ bool Save(Assembly& a)
     if (a.rideStart < 1)
         a.rideStart = a.descriptor.fileTime;
 
-    // The folders are made when missing; one that cannot be made fails the
-    // creation of the file like a folder that cannot hold it.
-    CreateFolderPath(a.result.dataFile.GetFolder());
-    if (!ds.CreateFile(a.result.dataFile)) {
+    if (!CreateDataFile(a, ds)) {
         Notify(a, L"Предупреждение",
                ds.GetLastMessage() + L"\nФайл будет сохранен в папку " + a.fallbackFolder,
                VNotifyKind::Warning);
         Log(ds.GetLastMessage(), VLOG_ERROR);
         a.result.dataFile.SetFolder(a.fallbackFolder);
-        // The folders are made when missing; one that cannot be made fails the
-    // creation of the file like a folder that cannot hold it.
-    CreateFolderPath(a.result.dataFile.GetFolder());
-    if (!ds.CreateFile(a.result.dataFile)) {
+        if (!CreateDataFile(a, ds)) {
             Notify(a, L"Ошибка", ds.GetLastMessage(), VNotifyKind::Error);
             Log(ds.GetLastMessage(), VLOG_ERROR);
             a.result.answer.clear();

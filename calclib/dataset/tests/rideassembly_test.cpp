@@ -235,6 +235,85 @@ TEST_F(Assembly, SegmentIsReadFromItsOwnFolder)
     EXPECT_EQ(second.frameCount, 7u);
 }
 
+// Segments of one way begun within the same second have the same planned
+// name: each one's file keeps its own ride, the first under the planned
+// name, the later ones numbered, and the result and the answer text name the
+// file actually written.
+TEST_F(Assembly, SegmentsBegunInOneSecondKeepTheirOwnFiles)
+{
+    const int frames[] = {3, 7, 5};
+    {
+        VRideRecorder recorder;
+        int at = 0;
+        for (const int count : frames) {
+            recorder.AddSegment(aprinfo_, start_);
+            for (int i = 0; i < count; ++i, ++at)
+                recorder.WriteFrame(MakeRecorderFrame(at, 100 + at, 0));
+        }
+        recorder.FinalizeAll();
+    }
+    const time64_t second = ReadRideDescriptor(0).fileTime;
+    for (uint64_t k = 1; k < 3; ++k) {
+        VRideDescriptor d = ReadRideDescriptor(k);
+        d.fileTime = second;
+        ASSERT_TRUE(WriteRideDescriptor(k, d));
+    }
+    const std::wstring planned =
+        MakeDataFileName(out_, aprinfo_, second, VSingleton<VDetectOptions>::Instance()).GetPath();
+    const std::wstring stem = planned.substr(0, planned.size() - 4);
+    const std::wstring expected[] = {planned, stem + L"-2.vzt", stem + L"-3.vzt"};
+    LogCapture log;
+    uint32_t counts[3] = {};
+    for (uint64_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const VRideFileResult r = WriteFile(k, out_, fallback_, context_);
+        ASSERT_TRUE(r.written);
+        counts[k] = r.frameCount;
+        EXPECT_GE(r.frameCount, static_cast<uint32_t>(frames[k]));
+        EXPECT_EQ(r.dataFile.GetPath(), expected[k]);
+        boost::property_tree::ptree answer;
+        std::istringstream text(WStringToUtf8(r.answer));
+        boost::property_tree::read_json(text, answer);
+        EXPECT_EQ(answer.get<std::string>("vzt"), WStringToUtf8(expected[k]));
+    }
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Файл " + planned + L" уже существует, поездка записывается в файл " +
+                                            expected[1]));
+    EXPECT_TRUE(log.Contains(VLOG_WARN, expected[2]));
+    int at = 0;
+    for (uint64_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        VDataSet ds;
+        ASSERT_TRUE(ds.Open(VFileName(expected[k]), VDataSet::OpenedForReading));
+        ASSERT_EQ(ds.GetPointCount(), counts[k]);
+        ASSERT_TRUE(ds.Load(ABS_COORD));
+        EXPECT_DOUBLE_EQ(ds.GetAbsCoord().GetItem(0), 100 + at);
+        at += frames[k];
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(P(out_)))
+        ++files;
+    EXPECT_EQ(files, 3u);
+}
+
+// Anything already holding a name, a dangling link included, is passed over
+// and left as it is.
+TEST_F(Assembly, TakenNamesArePassedOver)
+{
+    Record(3, [](int, VMvParameter&) {});
+    const std::wstring planned = MakeDataFileName(out_, aprinfo_, ReadRideDescriptor(0).fileTime,
+                                                  VSingleton<VDetectOptions>::Instance())
+                                     .GetPath();
+    const std::wstring stem = planned.substr(0, planned.size() - 4);
+    WriteBytes(WStringToUtf8(planned), "earlier ride");
+    fs::create_symlink(P(dir_.wpath() + L"/nowhere"), P(stem + L"-2.vzt"));
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    EXPECT_EQ(r.dataFile.GetPath(), stem + L"-3.vzt");
+    EXPECT_EQ(ReadBytes(WStringToUtf8(planned)), "earlier ride");
+    EXPECT_FALSE(fs::exists(P(dir_.wpath() + L"/nowhere")));
+    Reopen(r);
+}
+
 // A way without its track code gives a file that does not open as a ride's
 // file: the save is not taken for done.
 TEST_F(Assembly, FileThatDoesNotReadBackIsNoSave)

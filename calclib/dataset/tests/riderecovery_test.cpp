@@ -21,6 +21,7 @@
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/dataset/testing/recordedsegment.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
 #include "platform/process.h"
 #include "vztlib/paramtypes.h"
 
@@ -191,6 +192,32 @@ TEST_F(Recovery, KilledRecordingIsRecovered)
             said = said || ds.GetHistory().GetItem(k).text.find(L"прерванной поездки") != std::wstring::npos;
         EXPECT_TRUE(said);
     }
+}
+
+// A recovered ride whose planned name an earlier file already has (a ride
+// saved in the same second, a recovery that did not read back) goes under
+// the next free name; the earlier file stays as it was.
+TEST_F(Recovery, RecoveredRideNeverOverwritesAFile)
+{
+    int fd = -1;
+    const pid_t pid = StartRecorder(200, fd);
+    ASSERT_GT(pid, 0);
+    WaitFor(fd, 200);
+    Kill(pid);
+    close(fd);
+    const std::wstring folder = P(GetSegmentFolder(0)).parent_path().wstring() + L"/" + GetSegmentFolderName(pid, 0);
+    const std::wstring planned =
+        MakeDataFileName(out_, Way(), ReadRideDescriptor(folder).fileTime, VDetectOptions()).GetPath();
+    WriteBytes(WStringToUtf8(planned), "earlier ride");
+
+    const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
+    ASSERT_EQ(recovered.size(), 1u);
+    ASSERT_TRUE(recovered[0].written);
+    EXPECT_EQ(recovered[0].dataFile.GetPath(), planned.substr(0, planned.size() - 4) + L"-2.vzt");
+    EXPECT_EQ(ReadBytes(WStringToUtf8(planned)), "earlier ride");
+    VDataSet ds;
+    ASSERT_TRUE(ds.Open(recovered[0].dataFile, VDataSet::OpenedForReading));
+    EXPECT_EQ(ds.GetPointCount(), 200u);
 }
 
 // The folders of this process and of a process still recording are left
