@@ -511,9 +511,8 @@ VLoadResult VDerivedCalculators::Dispatch(VDataSet& ds, int32_t code, uint16_t k
 VLoadResult VDataSet::LoadDerived(int32_t code, uint16_t key, std::wstring& reason)
 {
     // What was made in memory (a calculation run by its caller) stays; a
-    // keyed code is made per train category, so it is asked each time.
-    const bool keyed = code == ANP_REAL || code == PSI_REAL || code == ANP_MODEL_PSP;
-    if (IsLoaded(code) && !keyed)
+    // keyed code is loaded per train category.
+    if (IsLoaded(code) && code != ANP_REAL && code != PSI_REAL && code != ANP_MODEL_PSP)
         return VLoadResult::Loaded;
     try {
         return VDerivedCalculators::Dispatch(*this, code, key, reason);

@@ -104,6 +104,8 @@ TEST_F(PlanElemList, StraightsAreSplitOnlyAtMarksStrictlyInside)
         {{}, {}, true, {{0, 0, 999}}},
         {{}, {0, 400, 999}, true, {{0, 0, 400}, {0, 400, 999}}},
         {{}, {400, 600}, false, {{2, 0, 999}}},
+        {{}, {400}, false, {{2, 0, 999}}},
+        {{}, {400}, true, {{0, 0, 400}, {0, 400, 999}}},
         // A mark at the curve's first frame is not inside the straight before it.
         {{100, 150, 250, 300}, {100, 500}, true, {{0, 0, 100}, {3, 100, 300}, {0, 300, 500}, {0, 500, 999}}},
         {{100, 150, 250, 300}, {100, 500}, false, {{0, 0, 100}, {3, 100, 300}, {2, 300, 999}}},
@@ -118,11 +120,18 @@ TEST_F(PlanElemList, StraightsAreSplitOnlyAtMarksStrictlyInside)
         EXPECT_TRUE(list.IsLoaded());
         EXPECT_EQ(list.GetStatus(), L"");
         EXPECT_EQ(ShapeOf(list), c.expected) << c.marks.size() << " marks, split " << c.split;
+        for (const VPlanElement& e : list.GetItems())
+            EXPECT_EQ(e.curveNumber, e.kind == PLAN_ELEM_CURVE ? 0 : -1);
     }
+    // Ends the wrong way round: nothing.
+    VPlanElemList straights;
+    straights.AddStraights(5, 3, true, marks, aprinfo, abs);
+    EXPECT_EQ(straights.GetCount(), 0u);
 }
 
 TEST_F(PlanElemList, ElementsCarryCoordinatesSectionsAndCurveNumbers)
 {
+    AddCurve({});  // no plan marks: no element, but it keeps its number
     AddCurve({100, 150, 250, 300});
     AddCurve({300, 350, 450, 500});  // shares its first frame with the last of the first
     sideways.sections = {{700, 800, 2}, {850, 900, 3}};
@@ -131,13 +140,15 @@ TEST_F(PlanElemList, ElementsCarryCoordinatesSectionsAndCurveNumbers)
                             {0, 800, 999}};
     EXPECT_EQ(ShapeOf(list), expected);  // the kind-3 section is absent
     const VPlanElement& second = list.GetItem(3);
-    EXPECT_EQ(second.curveNumber, 1);
+    EXPECT_EQ(second.curveNumber, 2);
+    EXPECT_EQ(list.GetItem(1).curveNumber, 1);
     EXPECT_EQ(list.GetItem(0).curveNumber, -1);
     EXPECT_DOUBLE_EQ(second.begin, 300);
     EXPECT_DOUBLE_EQ(second.end, 500);
     EXPECT_EQ(second.section.size, 20u);
     EXPECT_EQ(second.section.start, VWayCoord(101, 300));
     EXPECT_EQ(list.GetItem(6).section.end, VWayCoord(101, 999));
+    EXPECT_EQ(list.GetItem(5).curveNumber, -1);  // the side track
 }
 
 TEST_F(PlanElemList, DetailedCurvesAlternateTransitionAndCircularParts)
@@ -164,6 +175,19 @@ TEST_F(PlanElemList, OverlapsAndElementsPastTheRideFail)
     sideways.sections = {{900, 1000, 1}};
     EXPECT_FALSE(Build());
     EXPECT_EQ(list.GetStatus(), L"Элемент плана пересекается с концом пути");
+
+    list = VPlanElemList();
+    sideways.sections = {{1000, 1001, 1}};
+    EXPECT_FALSE(Build());
+    EXPECT_EQ(list.GetStatus(), L"Элемент плана пересекается с концом пути");
+
+    // A ride of no points has no elements.
+    list = VPlanElemList();
+    sideways.sections.clear();
+    curves.Clear();
+    abs.Create(0, 0, 0.0);
+    EXPECT_TRUE(Build());
+    EXPECT_EQ(list.GetCount(), 0u);
 
     list = VPlanElemList();
     abs.Unload();
@@ -221,6 +245,18 @@ TEST_F(PlanElemList, SearchAgreesWithAScanInAnyOrder)
     const VPlanElemList& view = list;
     for (double x = -2; x < 1002; x += 0.25)
         ASSERT_EQ(view.FindElementAt(x), scan(x)) << x;
+    // Downwards over every frame: each shared end is asked for right after
+    // the element that begins there was found.
+    for (double x = 1001; x > -2; x -= 1)
+        ASSERT_EQ(view.FindElementAt(x), scan(x)) << x;
+    // Every end of an element after a point inside each other element.
+    for (const VPlanElement& from : list.GetItems())
+        for (const VPlanElement& e : list.GetItems()) {
+            ASSERT_EQ(view.FindElementAt((from.begin + from.end) / 2), scan((from.begin + from.end) / 2));
+            ASSERT_EQ(view.FindElementAt(e.begin), scan(e.begin)) << e.begin;
+            ASSERT_EQ(view.FindElementAt((from.begin + from.end) / 2), scan((from.begin + from.end) / 2));
+            ASSERT_EQ(view.FindElementAt(e.end), scan(e.end)) << e.end;
+        }
     std::mt19937 random(7);
     std::uniform_real_distribution<double> at(-5, 1005);
     for (int i = 0; i < 5000; ++i) {
@@ -237,6 +273,17 @@ TEST_F(PlanElemList, SearchAgreesWithAScanInAnyOrder)
     EXPECT_TRUE(unordered.IsCurveAt(15));
     EXPECT_FALSE(unordered.IsCurveAt(25));
     EXPECT_EQ(unordered.FindElementAt(25), &unordered.GetItems()[1]);
+    // Ends rising, begins not: only a scan finds the long element at 15.
+    VPlanElemList nested;
+    VPlanElement c, d, f;
+    c.begin = 0, c.end = 10;
+    d.begin = 20, d.end = 30;
+    f.begin = 5, f.end = 40, f.kind = PLAN_ELEM_SIDEWAY;
+    nested.Add(c);
+    nested.Add(d);
+    nested.Add(f);
+    EXPECT_TRUE(nested.HasElementAt(15));
+    EXPECT_FALSE(nested.HasElementAt(25));
 }
 
 TEST_F(PlanElemList, LoadAsksTheDataSetForItsInputsInOrder)
