@@ -649,14 +649,19 @@ TEST(JsonControlPacket, CountsAreBoundedByTheElementsHeld)
     }())));
     tree.SetInt64(L"common/route/<recCount>", 1000000);
     tree.SetInt64(L"livetra/bindpk/<recCount>", 1000000);
-    tree.SetString(L"common/zzzzzz7", L"x");
-    tree.SetString(L"common/route#3x/upnom", L"x");
+    tree.SetString(L"common/zzzzzz99", L"x");
+    tree.SetString(L"common/route#300x/upnom", L"x");
     VControlPacket p = ReadControlTree(tree, VMvConfig(), kCurrent);
     EXPECT_EQ(p.decision, VControlDecision::kStart) << Dump(p);
     ASSERT_EQ(p.ride->route.size(), 12u);
     EXPECT_EQ(p.ride->route[11].dirWay->dirCode, L"111");
     EXPECT_TRUE(HasLine(p, 4, L"buttonCount 2"));
     EXPECT_TRUE(HasLine(p, 2, L"Число элементов common/route (1000000) больше переданных, прочитано 12"));
+
+    // The highest index held bounds the count, whatever its digits.
+    VDataTree more = tree;
+    more.SetString(L"common/route#109/upnom", L"x");
+    EXPECT_EQ(ReadControlTree(more, VMvConfig(), kCurrent).ride->route.size(), 110u);
 
     // A count of one reads the first element by its index.
     tree.SetInt64(L"common/route/<recCount>", 1);
