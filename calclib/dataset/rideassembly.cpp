@@ -750,17 +750,23 @@ bool Save(Assembly& a)
     a.result.answer = MakeRideAnswerText(answer);
 
     if (readable && a.Yes(L"SAVE_CURVE_MARKS")) {
-        // The marking by zero lines comes with the derived parameters; until
-        // then the lists stay as they are and their warnings say so.
-        if (ds.GetCurveList(CURVE_MARKS).GetCount() > 0)
-            ds.MarkChanged(CURVE_MARKS);
-        else
-            Log(L"Отсутствуют кривые для записи в файл", VLOG_WARN);
-        if (a.Yes(L"SAVE_MODEL_CURVES")) {
-            if (ds.GetCurveList(MODEL_CURVES).GetCount() > 0)
-                ds.MarkChanged(MODEL_CURVES);
+        // The ride is saved already: a marking that fails leaves the file as
+        // it is and is only logged, so the save's answer stands.
+        try {
+            ds.MarkCurvesByZeroLines(nullptr, CURVE_MARKS);
+            if (ds.GetCurveList(CURVE_MARKS).GetCount() > 0)
+                ds.MarkChanged(CURVE_MARKS);
             else
-                Log(L"Отсутствуют модельные кривые для записи в файл", VLOG_WARN);
+                Log(L"Отсутствуют кривые для записи в файл", VLOG_WARN);
+            if (a.Yes(L"SAVE_MODEL_CURVES")) {
+                ds.CopyCurveMarking(MODEL_CURVES);
+                if (ds.GetCurveList(MODEL_CURVES).GetCount() > 0)
+                    ds.MarkChanged(MODEL_CURVES);
+                else
+                    Log(L"Отсутствуют модельные кривые для записи в файл", VLOG_WARN);
+            }
+        } catch (const std::exception& e) {
+            Log(L"Разметка кривых по нулевым линиям не выполнена: " + Utf8ToWString(e.what()), VLOG_ERROR);
         }
         ds.Save(L"");
     }
