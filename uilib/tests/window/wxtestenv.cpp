@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -15,10 +18,22 @@ namespace {
 
 wxFrame* g_frame = nullptr;
 
+// A failed wx assertion is a failed test with its text, never the modal
+// dialog wx shows by default, which nobody answers under Xvfb and which would
+// hang the test program.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    const std::string text = "wx assertion \"" + cond.ToStdString() + "\" failed in " + func.ToStdString() + " at " +
+                             file.ToStdString() + ":" + std::to_string(line) + ": " + msg.ToStdString();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    ADD_FAILURE() << text;
+}
+
 class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        wxSetAssertHandler(FailOnAssert);
         wxApp::SetInstance(new wxApp);
         static char name[] = "uilib_window_tests";
         static char* argv[] = {name, nullptr};
