@@ -23,6 +23,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/impulsesource.h"
 #include "calclib/dataset/levelfrommarking.h"
+#include "calclib/dataset/statistics.h"
 #include "calclib/dataset/wear.h"
 #include "calclib/geometry/jaggyplan.h"
 #include "calclib/geometry/paramprocessing.h"
@@ -436,9 +437,22 @@ VLoadResult VDerivedCalculators::Statistics(VDataSet& ds, std::wstring& reason)
     LogDebug(L"DataSet: SIDEWAYS");
     ds.Load(SIDEWAYS);
     LogDebug(L"DataSet: STATISTICS");
-    // The statistics object comes with the ride statistics.
-    reason.clear();
+    const auto p = [&](int32_t c) -> const VParameter& { return ds.GetParameter(c); };
+    VStatistics& statistics = ds.GetStatistics();
+    if (statistics.Load(ds.aprinfo_, ds.absCoord_, p(LEVEL), p(LEVEL_ZLINE), p(PIT_LEFT), p(PIT_RIGHT), p(width),
+                        p(RICH_LEFT), p(RICH_RIGHT), p(PPR_POD_LEFT), p(PPR_POD_RIGHT), p(PPR_NAK_LEFT),
+                        p(PPR_NAK_RIGHT), p(BALLAST_ARM_LEFT), p(BALLAST_ARM_RIGHT),
+                        ds.GetPlanElemList(PLAN_ELEM_LIST), ds.sideways_))
+        return VLoadResult::Loaded;
+    reason = statistics.GetStatus();
     return VLoadResult::Failed;
+}
+
+VStatistics& VDataSet::GetStatistics()
+{
+    if (!statistics_)
+        statistics_ = std::make_shared<VStatistics>();
+    return *statistics_;
 }
 
 VLoadResult VDerivedCalculators::Keyed(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason)

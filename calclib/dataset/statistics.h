@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "baselib/waycoord.h"
 #include "vztlib/indexlist.h"
@@ -64,3 +65,35 @@ double GetSsspAllowedSpeed(double index);
 // The rail cant class (1..5) of a value; bounds 100/61, 100/31, 100/15 and
 // 100/11, the middle class closed at both ends.
 int GetRailCantClass(double value);
+
+class VAprinfo;
+class VAbsCoordData;
+class VParameter;
+class VPlanElemList;
+class VSidewayList;
+
+// The statistics of a ride: the pickets and the kilometres that have at
+// least one full 100 m window.
+class VStatistics {
+public:
+    // True at once while both lists hold records. False, with the status
+    // "Необходимый параметр не загружен" and the lists untouched, when a
+    // required input is not loaded; the rail-profile and ballast parameters
+    // and the side tracks are optional.
+    bool Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const VParameter& level, const VParameter& zline,
+              const VParameter& pitLeft, const VParameter& pitRight, const VParameter& width,
+              const VParameter& richLeft, const VParameter& richRight, const VParameter& podLeft,
+              const VParameter& podRight, const VParameter& nakLeft, const VParameter& nakRight,
+              const VParameter& ballastLeft, const VParameter& ballastRight, const VPlanElemList& elements,
+              const VSidewayList& sideways);
+    void Clear();
+
+    const VStatList& GetPickets() const { return pickets_; }
+    const VStatList& GetKilometres() const { return kilometres_; }
+    const std::wstring& GetStatus() const { return status_; }
+
+private:
+    VStatList pickets_;
+    VStatList kilometres_;
+    std::wstring status_;
+};

@@ -252,7 +252,7 @@ TEST_F(DerivedParams, StatisticsStepsAndTheGaugeFallback)
     options->GetOption(L"WIDTH_SOURCE").SetValue(L"ППР");
     ds->SetDetectOptions(options);
     LogCapture log;
-    EXPECT_FALSE(ds->Load(STATISTICS));
+    EXPECT_TRUE(ds->Load(STATISTICS)) << ds->GetLastMessage();
     std::vector<std::wstring> steps;
     for (const std::wstring& text : log.Texts())
         if (text.rfind(L"DataSet: ", 0) == 0)

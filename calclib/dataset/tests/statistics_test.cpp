@@ -3,7 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include "baselib/singleton.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/dataset/dataset.h"
 #include "calclib/dataset/statistics.h"
+#include "calclib/dataset/testing/generateddatafile.h"
+#include "calclib/dataset/testing/generateddataset.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "vztlib/paramtypes.h"
 
 namespace statistics_test {
 
@@ -69,6 +77,97 @@ TEST(Statistics, ListRecordsInOrderAndRefusesPastTheEnd)
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0u);
     EXPECT_FALSE(list.IsLoaded());
+}
+
+using namespace testing_support;
+
+// The generated ride with every stored kind, saved and opened again.
+class RideStatistics : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        VSingleton<VCalcOptions>::SetInitialized();
+    }
+    std::unique_ptr<VDataSet> OpenRide(double km)
+    {
+        auto ride = MakeGeneratedDataSet(VGeneratedRide{km, 2, true});
+        AddStoredKinds(*ride);
+        const std::wstring path = dir_.wfile(L"ride.vzt");
+        EXPECT_TRUE(SaveGeneratedDataFile(*ride, path)) << ride->GetLastMessage();
+        auto ds = std::make_unique<VDataSet>();
+        EXPECT_TRUE(ds->Open(VFileName(path), 1)) << ds->GetLastMessage();
+        return ds;
+    }
+    ScopedOptions scoped_;
+    TempDir dir_;
+};
+
+TEST_F(RideStatistics, PicketsAndKilometresOfAStoredRide)
+{
+    auto ds = OpenRide(3);
+    ASSERT_TRUE(ds->Load(STATISTICS)) << ds->GetLastMessage();
+    const VStatistics& st = ds->GetStatistics();
+    ASSERT_GT(st.GetKilometres().GetCount(), 0u);
+    ASSERT_GT(st.GetPickets().GetCount(), 0u);
+    EXPECT_TRUE(st.GetStatus().empty());
+    // Kilometres of several pickets, so that the spread counts.
+    EXPECT_GT(st.GetPickets().GetCount(), 2 * st.GetKilometres().GetCount());
+
+    for (const VStatData& km : st.GetKilometres().GetItems()) {
+        SCOPED_TRACE(km.km);
+        std::vector<const VStatData*> pickets;
+        uint64_t windows = 0;
+        double speed = 0;
+        for (const VStatData& pk : st.GetPickets().GetItems())
+            if (pk.km == km.km) {
+                pickets.push_back(&pk);
+                windows += pk.windows;
+                speed += pk.ssspSpeed * static_cast<double>(pk.windows);
+                // Every window of a picket is at most one of its 20 m steps.
+                EXPECT_LE(pk.windows, pk.steps);
+                EXPECT_GT(pk.windows, 0u);
+                EXPECT_EQ(pk.sssp, pk.sssp2);
+                EXPECT_EQ(pk.ssspSpeed, pk.ssspSpeed2);
+                EXPECT_GE(pk.ssspSpeed, 15);
+                EXPECT_LE(pk.ssspSpeed, 250);
+                if (std::fabs(pk.end - pk.begin - 100) < 1e-6) {
+                    EXPECT_EQ(pk.steps, 5u);
+                }
+            }
+        ASSERT_FALSE(pickets.empty());
+        EXPECT_EQ(km.windows, windows);
+        // The kilometre's allowed speed is the windows' mean less half the
+        // spread of its pickets.
+        const double m = speed / static_cast<double>(windows);
+        double sq = 0;
+        for (const VStatData* pk : pickets)
+            sq += (pk->ssspSpeed - m) * (pk->ssspSpeed - m);
+        const double s = pickets.size() > 1 ? std::sqrt(sq / static_cast<double>(pickets.size() - 1)) : 0;
+        EXPECT_NEAR(km.ssspSpeed, m - s / 2, 1e-2);
+    }
+
+    // A second load leaves the records as they are; the unload empties them.
+    const uint64_t count = st.GetPickets().GetCount();
+    ASSERT_TRUE(ds->Load(STATISTICS));
+    EXPECT_EQ(ds->GetStatistics().GetPickets().GetCount(), count);
+    ds->Unload(STATISTICS);
+    EXPECT_EQ(ds->GetStatistics().GetPickets().GetCount(), 0u);
+    EXPECT_FALSE(ds->IsLoaded(STATISTICS));
+}
+
+TEST_F(RideStatistics, RefusedWithoutARequiredInput)
+{
+    VStatistics st;
+    VAprinfo aprinfo{1};
+    VAbsCoordData abs;
+    VParameter none;
+    VPlanElemList elements;
+    VSidewayList sideways;
+    EXPECT_FALSE(st.Load(aprinfo, abs, none, none, none, none, none, none, none, none, none, none, none, none, none,
+                         elements, sideways));
+    EXPECT_EQ(st.GetStatus(), L"Необходимый параметр не загружен");
+    EXPECT_EQ(st.GetPickets().GetCount(), 0u);
 }
 
 }  // namespace
