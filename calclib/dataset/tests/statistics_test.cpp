@@ -156,6 +156,51 @@ TEST_F(RideStatistics, PicketsAndKilometresOfAStoredRide)
     EXPECT_FALSE(ds->IsLoaded(STATISTICS));
 }
 
+// A small ride in memory with flat series: the index is 0 and allows 250
+// km/h; the windows near the ride's start are not full; a ballast value of
+// 400 or -400 is not valid.
+TEST_F(RideStatistics, EdgeWindowsFlatSeriesAndBallastBounds)
+{
+    auto ds = MakeGeneratedDataSet(VGeneratedRide{1, 0, false});
+    const uint64_t n = ds->GetPointCount();
+    const auto fill = [&](int32_t code, auto f) -> const VParameter& {
+        VParameter& p = ds->GetParameter(code);
+        p.Create(n, 0, 0.0f);
+        for (uint64_t i = 0; i < n; ++i)
+            p.GetItem(i) = static_cast<float>(f(i));
+        p.ResetCaches();
+        return p;
+    };
+    const VParameter& flat = fill(PIT_LEFT, [](uint64_t) { return 2.0; });
+    const VParameter& zline = fill(LEVEL_ZLINE, [](uint64_t) { return 0.0; });
+    const VParameter& level = fill(LEVEL, [](uint64_t) { return 0.0; });
+    const VParameter& left = fill(BALLAST_ARM_LEFT, [](uint64_t i) { return i % 2 == 0 ? 400.0 : 399.0; });
+    const VParameter& right = fill(BALLAST_ARM_RIGHT, [](uint64_t) { return -400.0; });
+    VParameter none;
+    ASSERT_TRUE(ds->Load(PLAN_ELEM_LIST)) << ds->GetLastMessage();
+    VStatistics st;
+    ASSERT_TRUE(st.Load(ds->GetAprinfo(), ds->GetAbsCoord(), level, zline, flat, flat, flat, flat, flat, none, none,
+                        none, none, left, right, ds->GetPlanElemList(PLAN_ELEM_LIST), ds->GetSideways()));
+    ASSERT_EQ(st.GetKilometres().GetCount(), 1u);
+    ASSERT_GT(st.GetPickets().GetCount(), 2u);
+    const VStatData& first = st.GetPickets().GetItem(0);
+    EXPECT_DOUBLE_EQ(first.begin, 0);
+    EXPECT_EQ(first.steps, 5u);
+    EXPECT_EQ(first.windows, 3u);  // centres 10 and 30 m lack 49 m behind them
+    EXPECT_EQ(first.hasPpr, 0);
+    EXPECT_FLOAT_EQ(first.widthMean, 2);
+    EXPECT_FLOAT_EQ(first.widthSko, 0);
+    EXPECT_FLOAT_EQ(first.sssp, 0);
+    EXPECT_FLOAT_EQ(first.ssspSpeed, 250);
+    EXPECT_FLOAT_EQ(first.ballastLeftMin, 399);
+    EXPECT_NEAR(first.ballastLeftLength, 50, 1);
+    EXPECT_FLOAT_EQ(first.ballastRightMin, -400);
+    EXPECT_FLOAT_EQ(first.ballastRightLength, 0);
+    EXPECT_EQ(first.podLeftClasses, (std::array<float, 5>{}));
+    const VStatData& km = st.GetKilometres().GetItem(0);
+    EXPECT_FLOAT_EQ(km.ssspSpeed, 250);  // no spread among equal pickets
+}
+
 TEST_F(RideStatistics, RefusedWithoutARequiredInput)
 {
     VStatistics st;
