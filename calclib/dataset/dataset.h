@@ -69,6 +69,8 @@ enum class VLoadResult {
     DependencyFailed,  // a required input failed: its message stays
 };
 
+class VStatistics;
+
 // Deviations derived from loaded parameters the first time their code is
 // loaded; never stored.
 struct VDerivedOverstepQueue {
@@ -244,6 +246,8 @@ public:
 
     // ------------------------------------------------------------ side tracks and marking rules
     VSidewayList& GetSideways() { return sideways_; }
+    // The ride statistics (STATISTICS).
+    VStatistics& GetStatistics();
     // The straight sections (LINES).
     VLineList& GetLines() { return lines_; }
     const VStraightMarkSource& GetStraightMarkSource() override { return lineMarkSource_; }
@@ -360,6 +364,8 @@ private:
     std::map<int32_t, std::unique_ptr<VParameter>> memberFloats_;
     std::map<VTrainCategory, std::shared_ptr<VParameter>> anpReal_;
     std::map<VTrainCategory, std::shared_ptr<VAnpModel>> anpModel_;
+    // STATISTICS; made on first use.
+    std::shared_ptr<VStatistics> statistics_;
     std::map<VTrainCategory, std::shared_ptr<VParameter>> psiReal_;
     std::array<VParameter*, kAllParameterCodes> floats_{};
     VPlanOffset* planOffset_ = nullptr;

@@ -4,7 +4,7 @@
 // Every code has one row in kDerivedRows: its required inputs (the first
 // that fails ends the load with its own message), its optional inputs
 // (tried, results ignored), the calculator and what a failure reports. A
-// code without a row (the profile, wear, comfort and deviation-list codes,
+// code without a row (the profile, comfort and deviation-list codes,
 // whose calculators come later) reports "not loaded" with its name alone.
 // Nothing a file holds makes a derived load throw: an exception of a
 // calculator becomes the code's failure with its text.
@@ -23,6 +23,8 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/impulsesource.h"
 #include "calclib/dataset/levelfrommarking.h"
+#include "calclib/dataset/statistics.h"
+#include "calclib/dataset/wear.h"
 #include "calclib/geometry/jaggyplan.h"
 #include "calclib/geometry/paramprocessing.h"
 #include "calclib/intake/markerdataset.h"
@@ -180,6 +182,20 @@ public:
     static bool SlidingMean(VDataSet& ds, int32_t code, uint16_t, std::wstring& status);
     static bool WeightedMean(VDataSet& ds, int32_t code, uint16_t, std::wstring& status);
     static bool AccelerationSum(VDataSet& ds, int32_t code, uint16_t, std::wstring& status);
+    static bool Wear(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        switch (code) {
+        case WIDTH_CORRECTION_WEAR:
+            return VWidthCorrectionWear::Calculate(ds, status);
+        case REDUCED_WEAR_LEFT:
+        case REDUCED_WEAR_RIGHT:
+            return VReducedWear::Calculate(ds, code == REDUCED_WEAR_LEFT ? -1 : 1, status);
+        case ACTIVE_WIDTH:
+            return VWidth::CalculateActive(ds, status);
+        default:
+            return VWear::Calculate(ds, code == UNI_WEAR_UNLOADED, code == SUM_WEAR, status);
+        }
+    }
     static bool NotYetComputed(VDataSet&, int32_t, uint16_t, std::wstring&) { return false; }
 
     // ---- the codes with a load order of their own
@@ -271,6 +287,15 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     {AWMA_LEVEL_LOW, {ABS_COORD, -1, APRINFO}, {}, &Calc::WeightedMean, R::Status, nullptr},
     {USK_BUKS_SUM_LEFT, {USK_BUKS_X_LEFT, USK_BUKS_Y_LEFT, USK_BUKS_Z_LEFT}, {}, &Calc::AccelerationSum, R::Status,
      nullptr},
+    // The wear calculators load their inputs themselves: a missing one is
+    // reported as the calculator's own status.
+    {UNI_WEAR, {}, {}, &Calc::Wear, R::Status, nullptr},
+    {UNI_WEAR_UNLOADED, {}, {}, &Calc::Wear, R::Status, nullptr},
+    {SUM_WEAR, {}, {}, &Calc::Wear, R::Status, nullptr},
+    {WIDTH_CORRECTION_WEAR, {}, {}, &Calc::Wear, R::Status, nullptr},
+    {REDUCED_WEAR_LEFT, {}, {}, &Calc::Wear, R::Status, nullptr},
+    {REDUCED_WEAR_RIGHT, {}, {}, &Calc::Wear, R::Status, nullptr},
+    {ACTIVE_WIDTH, {}, {}, &Calc::Wear, R::Status, nullptr},
     {USK_BUKS_SUM_RIGHT, {USK_BUKS_X_RIGHT, USK_BUKS_Y_RIGHT, USK_BUKS_Z_RIGHT}, {}, &Calc::AccelerationSum,
      R::Status, nullptr},
 };
@@ -412,9 +437,22 @@ VLoadResult VDerivedCalculators::Statistics(VDataSet& ds, std::wstring& reason)
     LogDebug(L"DataSet: SIDEWAYS");
     ds.Load(SIDEWAYS);
     LogDebug(L"DataSet: STATISTICS");
-    // The statistics object comes with the ride statistics.
-    reason.clear();
+    const auto p = [&](int32_t c) -> const VParameter& { return ds.GetParameter(c); };
+    VStatistics& statistics = ds.GetStatistics();
+    if (statistics.Load(ds.aprinfo_, ds.absCoord_, p(LEVEL), p(LEVEL_ZLINE), p(PIT_LEFT), p(PIT_RIGHT), p(width),
+                        p(RICH_LEFT), p(RICH_RIGHT), p(PPR_POD_LEFT), p(PPR_POD_RIGHT), p(PPR_NAK_LEFT),
+                        p(PPR_NAK_RIGHT), p(BALLAST_ARM_LEFT), p(BALLAST_ARM_RIGHT),
+                        ds.GetPlanElemList(PLAN_ELEM_LIST), ds.sideways_))
+        return VLoadResult::Loaded;
+    reason = statistics.GetStatus();
     return VLoadResult::Failed;
+}
+
+VStatistics& VDataSet::GetStatistics()
+{
+    if (!statistics_)
+        statistics_ = std::make_shared<VStatistics>();
+    return *statistics_;
 }
 
 VLoadResult VDerivedCalculators::Keyed(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason)

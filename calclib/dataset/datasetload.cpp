@@ -388,6 +388,9 @@ bool VDataSet::Release(int32_t code)
     case OVRS3:
         reset(recordedOversteps_);
         break;
+    case STATISTICS:
+        statistics_.reset();
+        break;
     case OP_MARKS:
         reset(opMarks_);
         break;

@@ -252,7 +252,7 @@ TEST_F(DerivedParams, StatisticsStepsAndTheGaugeFallback)
     options->GetOption(L"WIDTH_SOURCE").SetValue(L"ППР");
     ds->SetDetectOptions(options);
     LogCapture log;
-    EXPECT_FALSE(ds->Load(STATISTICS));
+    EXPECT_TRUE(ds->Load(STATISTICS)) << ds->GetLastMessage();
     std::vector<std::wstring> steps;
     for (const std::wstring& text : log.Texts())
         if (text.rfind(L"DataSet: ", 0) == 0)
@@ -299,8 +299,8 @@ TEST_F(DerivedParams, GeometryCalculatorsThroughTheDataFile)
     EXPECT_TRUE(ds->Load(WAY_MARKERS_DEVIATION));
 
     // A code whose calculator is still to come says so by its name.
-    EXPECT_FALSE(ds->Load(UNI_WEAR));
-    EXPECT_EQ(ds->GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(UNI_WEAR)));
+    EXPECT_FALSE(ds->Load(JAGGY_PROFILE));
+    EXPECT_EQ(ds->GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(JAGGY_PROFILE)));
 }
 
 TEST_F(DerivedParams, MarkingByZeroLinesReportsAndKeepsWhatFits)

@@ -128,8 +128,8 @@ TEST_F(Protocol, RequiredInputFailureKeepsItsMessage)
     EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(TEMP_LEFT)) +
                                        L" (Отсутствует блок данных в файле)");
     // A derived code without its calculation says so by its name.
-    EXPECT_FALSE(ds.Load(UNI_WEAR));
-    EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(UNI_WEAR)));
+    EXPECT_FALSE(ds.Load(JAGGY_PROFILE));
+    EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(JAGGY_PROFILE)));
 }
 
 TEST_F(Protocol, GapListsChosenByTheOption)
