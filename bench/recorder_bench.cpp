@@ -39,6 +39,14 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The processor time in the system's calls (the stream files' writes).
+double SystemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The same number of bytes written with plain writes of 1 MB and synced.
 double PlainWrite(const std::string& path, uint64_t bytes)
 {
@@ -89,10 +97,12 @@ int main(int argc, char** argv)
     long peakAt10 = 0;
     size_t nextDeviation = 0;
     uint64_t deviationAllocations = 0;
+    double system = 0;
     const uint64_t perKm = 4000;
     for (uint64_t k = 0; k * perKm < frames; ++k) {
         const uint64_t a0 = AllocationCount();
         const double c0 = ProcessorSeconds();
+        const double s0 = SystemSeconds();
         const auto t0 = Clock::now();
         for (uint64_t i = k * perKm; i < std::min(frames, (k + 1) * perKm); ++i) {
             f.frameNumber = static_cast<int32_t>(i);
@@ -115,6 +125,7 @@ int main(int argc, char** argv)
         }
         wall += Since(t0);
         processor += ProcessorSeconds() - c0;
+        system += SystemSeconds() - s0;
         allAllocations += AllocationCount() - a0;
         if ((k + 1) * perKm == frames / 10)
             peakAt10 = PeakKilobytes();
@@ -124,7 +135,9 @@ int main(int argc, char** argv)
     const long peakAtEnd = PeakKilobytes();
     const double n = static_cast<double>(frames);
     std::printf("%d km, %.0f frames at 0.25 m, %zu deviations\n", km, n, nextDeviation);
-    std::printf("recorder: %.0f frames/s (processor time), %.0f frames/s (wall clock)\n", n / processor, n / wall);
+    std::printf("recorder: %.0f frames/s (processor time), %.0f frames/s (wall clock); of the processor time "
+                "%.0f %% in the system's writes, %.2f us per frame in the recorder's own code\n",
+                n / processor, n / wall, 100.0 * system / processor, 1e6 * (processor - system) / n);
     std::printf("allocations: %.3f per frame (frames alone), %.3f per frame with the deviations\n",
                 static_cast<double>(frameAllocations) / n, static_cast<double>(allAllocations) / n);
     std::printf("peak memory: %ld kB after %d km, %ld kB after %d km\n", peakAt10, km / 10, peakAtEnd, km);

@@ -27,7 +27,6 @@ bool VLineMarkList::Load(VBaseDataFile& file, int32_t blockType, const VAbsCoord
     VDataBlock block;
     if (!block.Load(file, blockType, false)) {
         status_ = block.GetStatus();
-        loaded_ = false;
         return false;
     }
     Reset();
@@ -36,7 +35,7 @@ bool VLineMarkList::Load(VBaseDataFile& file, int32_t blockType, const VAbsCoord
     const uint64_t count = block.GetRecordCount();
     const int32_t element = block.GetElementType();
     bool ok = true;
-    if (p && size > 0) {
+    if (p) {
         if ((element == VDataElementType::Float || element == VDataElementType::Double) &&
             block.GetRecordSize() <= kGroupEntrySize) {
             ok = ReadGroups(p, size, count, abs, aprinfo);

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "baselib/exception.h"
 #include "calclib/dataset/dataset.h"
 #include "vztlib/paramtypes.h"
 
 namespace {
 
+// Whether the closed spans [i, j] and [a, b] share a point (either given
+// in any order).
 bool Overlap(uint64_t i, uint64_t j, uint64_t a, uint64_t b)
 {
-    return (a <= i && i <= b) || (a <= j && j <= b) || (i <= a && a <= j) || (i <= b && b <= j);
+    return std::min(i, j) <= std::max(a, b) && std::min(a, b) <= std::max(i, j);
 }
 
 bool MarksOverlap(const VCurveMarks& marks, uint64_t i, uint64_t j)
@@ -38,13 +39,12 @@ bool VDataSet::IsSectionFree(uint64_t first, uint64_t last, int32_t listCode, in
 {
     if (!VSideway::IsBlockingKind(kind))
         return true;
-    if (listCode != CURVE_MARKS && listCode != MODEL_CURVES)
-        V_THROW(L"Некорректный код параметра", L"(" + std::to_wstring(listCode) + L")");
+    // Another list code throws "Некорректный код параметра" here.
     for (const VCurve& curve : GetCurveList(listCode).GetItems())
         if (MarksOverlap(curve.GetPlanMarks(), first, last) || MarksOverlap(curve.GetLevelMarks(), first, last))
             return false;
     for (const VLineMark& mark : lineMarks_.GetItems())
-        if (first <= mark.index && mark.index <= last)
+        if (Overlap(first, last, mark.index, mark.index))
             return false;
     for (const VSideway& section : sideways_.GetItems())
         if (section.IsBlocking() && Overlap(first, last, section.begin, section.end))

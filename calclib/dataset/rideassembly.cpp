@@ -671,10 +671,18 @@ bool Save(Assembly& a)
     Log(geo, VLOG_INFO);
     ds.AddHistoryRecord(geo);
 
-    const bool saved = ds.Save(L"");
+    bool saved = ds.Save(L"");
     a.result.answer = ds.GetLastMessage();
     if (!a.result.answer.empty())
         Log(a.result.answer, VLOG_ERROR);
+    // A file that does not open again as a ride's file (a way without its
+    // codes) holds the ride for nobody: the recording must not be taken
+    // for saved.
+    const bool readable = ds.GetFile().IsOpen();
+    if (!readable) {
+        Log(L"Записанный файл не открывается как файл поездки: " + a.result.dataFile.GetPath(), VLOG_ERROR);
+        saved = false;
+    }
     VRideAnswer answer;
     answer.path = a.result.dataFile.GetPath();
     answer.road = a.descriptor.road.empty() ? L"0" : a.descriptor.road;
@@ -688,7 +696,7 @@ bool Save(Assembly& a)
     answer.fragment = a.ids.fragment;
     a.result.answer = MakeRideAnswerText(answer);
 
-    if (a.Yes(L"SAVE_CURVE_MARKS")) {
+    if (readable && a.Yes(L"SAVE_CURVE_MARKS")) {
         // The marking by zero lines comes with the derived parameters; until
         // then the lists stay as they are and their warnings say so.
         if (ds.GetCurveList(CURVE_MARKS).GetCount() > 0)

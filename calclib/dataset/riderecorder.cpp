@@ -343,6 +343,8 @@ void VRecordSegment::OpenStream(VRecordStream stream)
                                     ? static_cast<std::size_t>(kFlushInterval)
                                     : kOverstepBufferRecords;
     s.buffer.resize(static_cast<std::size_t>(size) * records);
+    s.data = s.buffer.data();
+    s.capacity = s.buffer.size();
     s.file = std::fopen(WStringToString(StreamPath(folder_, id)).c_str(), "wb");
     s.open = true;
     if (!s.file) {

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +124,9 @@ public:
 private:
     struct Stream {
         std::FILE* file = nullptr;
-        std::vector<unsigned char> buffer;  // reserved once; never grows
+        std::vector<unsigned char> buffer;  // sized once; never grows
+        unsigned char* data = nullptr;      // buffer.data()
+        std::size_t capacity = 0;           // buffer.size()
         std::size_t used = 0;
         bool open = false;
         bool failed = false;  // reported; records are dropped
@@ -134,10 +137,19 @@ private:
     void FlushAll();
     void CloseStream(std::size_t id);
     void ReportFailure(std::size_t id, const wchar_t* what, int error);
+    // One record: copied into the stream's buffer, which has room for the
+    // records of the frames between two flushes; anything else goes the
+    // long way.
     template <class T>
     void Put(VRecordStream stream, const T& value)
     {
-        Write(stream, &value, sizeof value);
+        Stream& s = streams_[static_cast<std::size_t>(stream)];
+        if (s.open && s.used + sizeof value <= s.capacity) {
+            std::memcpy(s.data + s.used, &value, sizeof value);
+            s.used += sizeof value;
+        } else {
+            Write(stream, &value, sizeof value);
+        }
     }
 
     std::wstring folder_;

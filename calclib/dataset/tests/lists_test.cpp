@@ -304,6 +304,7 @@ TEST_F(Lists, StraightMarkRecordsOfAnotherKindOrBeyondTheRide)
         {U32s({999, 3}) + pad + U32s({1000, 3}) + pad, 2, {{999}}},
         {U32s({5, 0}) + pad, 1, {}},
     };
+    const std::string two = U32s({100, 3}) + pad + U32s({200, 3}) + pad;
     for (const auto& c : cases) {
         file_.Close();
         file_.Open(dir_.wfile(L"kinds.vzt"), VBaseDataFile::Create);
@@ -314,6 +315,17 @@ TEST_F(Lists, StraightMarkRecordsOfAnotherKindOrBeyondTheRide)
         EXPECT_FALSE(list.IsLoaded());
         EXPECT_EQ(list.GetItems(), c.marks);
     }
+    // A header that counts more records than the payload holds.
+    file_.Close();
+    file_.Open(dir_.wfile(L"count.vzt"), VBaseDataFile::Create);
+    WriteBlock(kLineMarksBlockType, VDataElementType::Int, 3, 64, two);
+    VLineMarkList counted;
+    EXPECT_FALSE(counted.Load(file_, kLineMarksBlockType, abs, way));
+    EXPECT_EQ(counted.GetStatus(), L"Некорректный блок данных");
+    EXPECT_FALSE(counted.IsLoaded());
+    // A list that failed to load is not written, whatever its status said.
+    EXPECT_FALSE(counted.Save(file_, kLineMarksBlockType));
+    EXPECT_EQ(counted.GetStatus(), L"Загрузка не производилась");
 }
 
 TEST_F(Lists, StraightMarksOfOtherFormsAndMissingInputs)
@@ -356,8 +368,10 @@ TEST_F(Lists, StraightMarksOfTheGroupedForm)
         StoreU32(h.data() + 32, entries);
         return h;
     };
-    const std::string payload = header(2) + entry(101, 100) + entry(102, 500) + header(0) + header(1) + entry(103, 250);
-    WriteBlock(kLineMarksBlockType, VDataElementType::Float, 3, 12, payload);
+    // The last group empty, its header the payload's last bytes.
+    const std::string payload =
+        header(2) + entry(101, 100) + entry(102, 500) + header(0) + header(1) + entry(103, 250) + header(0);
+    WriteBlock(kLineMarksBlockType, VDataElementType::Float, 4, 12, payload);
     VLineMarkList list;
     ASSERT_TRUE(list.Load(file_, kLineMarksBlockType, abs, way)) << list.GetStatus();
     EXPECT_EQ(list.GetItems(), (std::vector<VLineMark>{{400}, {6000}, {9000}}));

@@ -34,8 +34,9 @@ VCurve Curve(uint64_t first, uint64_t last)
 }
 
 // 1000 points every 0.25 m; curves over 100..200, 500..600 and 800..900 of
-// CURVE_MARKS, the middle one selected; straight marks at 300 and 650; a
-// recorded side track over 400..450 and a declared one over 700..750.
+// CURVE_MARKS (the last one's level from 780), the middle one selected;
+// straight marks at 300 and 650; a recorded side track over 400..450, an
+// automatic one over 610..640 and a declared one over 700..750.
 class Marking : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,11 +51,14 @@ protected:
         VCurveList& curves = ds_.GetCurveList(CURVE_MARKS);
         for (const auto& [first, last] : {std::pair{100, 200}, {500, 600}, {800, 900}})
             curves.Add(Curve(first, last));
+        VCurveMarks level = curves.GetItem(2).GetLevelMarks();
+        level.front().index = 780;
+        curves.GetItem(2).SetLevelMarks(level);
         curves.SetLoaded(L"");
         curves.SetActiveIndex(1);
         ds_.GetLineMarks().GetItems() = {{300}, {650}};
         ds_.GetLineMarks().SetLoaded();
-        ds_.GetSideways().GetItems() = {{400, 450, 3}, {700, 750, 1}};
+        ds_.GetSideways().GetItems() = {{400, 450, 3}, {610, 640, 2}, {700, 750, 1}};
         ds_.GetSideways().SetLoaded();
     }
 
@@ -77,8 +81,15 @@ TEST_F(Marking, SectionFreeAgainstCurvesMarksAndSideTracks)
         {310, 400, 2, true},   // touching a recorded side track
         {400, 500, 1, false},  // ending on a curve's first plan mark
         {400, 499, 1, true},
-        {601, 649, 1, true},
-        {600, 640, 1, false},  // beginning on a curve's last mark
+        {641, 649, 1, true},
+        {601, 649, 1, false},  // across the automatic side track
+        {600, 605, 1, false},  // beginning on a curve's last mark
+        {770, 790, 1, false},  // across a curve's level marks only
+        {300, 310, 1, false},  // beginning on a straight mark
+        {290, 300, 2, false},  // ending on one
+        {301, 310, 2, true},
+        {310, 301, 2, true},   // the ends in either order
+        {499, 250, 2, false},
         {660, 700, 2, false},  // touching a declared side track
         {660, 699, 2, true},
         {50, 950, 1, false},   // holding curves, marks and side tracks
@@ -92,6 +103,7 @@ TEST_F(Marking, SectionFreeAgainstCurvesMarksAndSideTracks)
     EXPECT_TRUE(ds_.IsSectionFree(150, 160, PROF_MARKS, 3));
     try {
         ds_.IsSectionFree(1, 2, 24, 2);
+        FAIL() << "a list code other than 22 or 23";
     } catch (const VSimpleException& e) {
         EXPECT_EQ(e.GetDescription(), L"Некорректный код параметра");
         EXPECT_EQ(e.GetDetails(), L"(24)");
@@ -113,10 +125,14 @@ TEST_F(Marking, DeclaredSideTracks)
     ds_.DeclareSideway(62.5, 87.5, 3);
     ds_.DeclareSideway(99.8, 77.5, 2);  // the nearest points, in either order
     EXPECT_EQ(ds_.GetSideways().GetItems(),
-              (std::vector<VSideway>{{250, 350, 3}, {310, 399, 2}, {400, 450, 3}, {700, 750, 1}}));
+              (std::vector<VSideway>{{250, 350, 3}, {310, 399, 2}, {400, 450, 3}, {610, 640, 2}, {700, 750, 1}}));
     EXPECT_TRUE(ds_.IsChanged(SIDEWAYS));
     EXPECT_TRUE(ds_.IsLoaded(SIDEWAYS));
     EXPECT_THROW(ds_.DeclareSideway(98, 99, 1), std::runtime_error);  // overlaps the one just declared
+    // Without coordinates there is no section to declare.
+    VDataSet empty;
+    EXPECT_THROW(empty.DeclareSideway(1, 2, 3), std::runtime_error);
+    EXPECT_EQ(empty.GetSideways().GetCount(), 0u);
 }
 
 TEST_F(Marking, LevelAndPlanMarkPositions)
@@ -131,7 +147,11 @@ TEST_F(Marking, LevelAndPlanMarkPositions)
         {250, true, false},   // a straight mark between it and the curve
         {420, false, true},   // inside a recorded side track: only the level refuses
         {400, true, true},    // on its end
-        {640, true, true},
+        {640, true, true},    // on the end of the automatic side track
+        {610, true, true},
+        {625, false, false},  // inside it
+        {450, true, true},    // on the end of the recorded one
+        {50, false, false},   // before the previous curve: out of the bounds
         {660, true, false},
         {710, false, false},  // inside a declared side track
         {850, false, false},
@@ -142,8 +162,21 @@ TEST_F(Marking, LevelAndPlanMarkPositions)
         EXPECT_EQ(ds_.CanMovePlanMark(c.point, CURVE_MARKS), c.plan) << c.point;
         EXPECT_EQ(ds_.CanPlacePlanMark(c.point, CURVE_MARKS), c.plan) << c.point;
     }
-    // Without a selection only other curves and side tracks count.
+    // The bounds of the selected curve decide where no straight mark does.
+    const std::vector<VLineMark> marks = ds_.GetLineMarks().GetItems();
+    ds_.GetLineMarks().GetItems().clear();
+    EXPECT_FALSE(ds_.CanMovePlanMark(50, CURVE_MARKS));
+    EXPECT_FALSE(ds_.CanMovePlanMark(950, CURVE_MARKS));
+    EXPECT_TRUE(ds_.CanMovePlanMark(250, CURVE_MARKS));
+    ds_.GetLineMarks().GetItems() = marks;
+    // Without a selection (or with one past the list) only other curves and
+    // side tracks count.
+    ds_.GetCurveList(CURVE_MARKS).SetActiveIndex(3);
+    EXPECT_TRUE(ds_.CanMovePlanMark(250, CURVE_MARKS));
+    EXPECT_FALSE(ds_.CanMoveLevelMark(150, CURVE_MARKS));
     ds_.GetCurveList(CURVE_MARKS).SetActiveIndex(-1);
+    EXPECT_FALSE(ds_.CanMoveLevelMark(150, CURVE_MARKS));
+    EXPECT_FALSE(ds_.CanMoveLevelMark(100, CURVE_MARKS));
     EXPECT_TRUE(ds_.CanMovePlanMark(250, CURVE_MARKS));
     EXPECT_FALSE(ds_.CanMovePlanMark(550, CURVE_MARKS));
     EXPECT_FALSE(ds_.CanMoveLevelMark(550, CURVE_MARKS));

@@ -210,6 +210,43 @@ TEST_F(Assembly, FallingRecordingGivesTheSameFileAsRising)
     EXPECT_EQ(b.GetRfidMarks().GetItem(0).index, 20u);
 }
 
+// Each segment is read from its own folder, whatever index its descriptor
+// names: one without "rideIndex" reads as index 0 and must not send the
+// assembly of segment 1 to segment 0's files.
+TEST_F(Assembly, SegmentIsReadFromItsOwnFolder)
+{
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 0; i < 3; ++i)
+            recorder.WriteFrame(MakeRecorderFrame(i, 100 + i, 5));
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 3; i < 10; ++i)
+            recorder.WriteFrame(MakeRecorderFrame(i, 100 + i, 5));
+        recorder.FinalizeAll();
+    }
+    VRideDescriptor d = ReadRideDescriptor(1);
+    ASSERT_EQ(d.rideIndex, 1);
+    d.rideIndex = 0;
+    ASSERT_TRUE(WriteRideDescriptor(1, d));
+    const VRideFileResult first = WriteFile(0, out_, fallback_, context_);
+    const VRideFileResult second = WriteFile(1, out_, fallback_, context_);
+    EXPECT_EQ(first.frameCount, 10u);
+    EXPECT_EQ(second.frameCount, 7u);
+}
+
+// A way without its track code gives a file that does not open as a ride's
+// file: the save is not taken for done.
+TEST_F(Assembly, FileThatDoesNotReadBackIsNoSave)
+{
+    aprinfo_.wayName = L"";
+    Record(3, [](int, VMvParameter&) {});
+    LogCapture log;
+    const VRideFileResult r = Write();
+    EXPECT_FALSE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Записанный файл не открывается как файл поездки: "));
+}
+
 TEST_F(Assembly, SideTrackRunsBecomeSections)
 {
     const std::vector<int> sideway{0, 0, 1, 1, 1, 0, 0, 1, 1};
@@ -309,9 +346,11 @@ TEST_F(Assembly, RideStartFromTheFrameTimes)
         time64_t expected;  // -1: the file time
     };
     const uint32_t y1999 = 946594800;  // 1999-12-31 00:00 local
+    const uint32_t y2000 = 946681200;  // 2000-01-01 00:00 local: not after it
     const Case cases[] = {
         {{0, 0, 0}, 1700000000, 1700000000},
         {{0, y1999, 1690000000}, 1700000000, 1690000000},
+        {{y2000, y2000 + 1, 1690000000}, 1700000000, y2000 + 1},
         {{0, 0, 0}, 0, -1},
     };
     for (const Case& c : cases) {

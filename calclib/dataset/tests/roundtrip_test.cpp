@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,25 @@ TEST_F(RoundTrip, ChangedCodeOfAnOpenedSet)
     EXPECT_EQ(again.GetLastMessage(), L"Не загружен параметр: Метки прямых (Отсутствует блок данных в файле)");
     ASSERT_TRUE(again.Load(LEVEL)) << again.GetLastMessage();
     ExpectSameData(made_->GetParameter(LEVEL), again.GetParameter(LEVEL), LEVEL);
+}
+
+// A side track declared on an opened set joins the sections the file holds,
+// though they were never loaded: the save keeps them all.
+TEST_F(RoundTrip, DeclaredSideTrackJoinsTheStoredOnes)
+{
+    made_->GetFile().Close();
+    ASSERT_FALSE(back_.IsLoaded(SIDEWAYS));
+    back_.DeclareSideway(400, 475, 2);
+    std::vector<VSideway> expected = made_->GetSideways().GetItems();
+    expected.insert(expected.begin() + 1, VSideway{1600, 1900, 2});
+    EXPECT_EQ(back_.GetSideways().GetItems(), expected);
+    ASSERT_TRUE(back_.Save(L"")) << back_.GetLastMessage();
+    VDataSet again;
+    ASSERT_TRUE(again.Open(VFileName(path_), 1));
+    ASSERT_TRUE(again.Load(SIDEWAYS));
+    EXPECT_EQ(again.GetSideways().GetItems(), expected);
+    // Across a curve of the file's marking it is refused.
+    EXPECT_THROW(again.DeclareSideway(100, 200, 1), std::runtime_error);
 }
 
 }  // namespace roundtrip_test

@@ -53,6 +53,8 @@ TEST_F(SegmentFiles, NamesAndListing)
     MakeSegment(1000, true);  // beyond the listed range
     EXPECT_EQ(ListSegments(true), (std::vector<uint64_t>{0, 2}));
     EXPECT_EQ(ListSegments(false), (std::vector<uint64_t>{0, 1, 2}));
+    MakeSegment(999, false);  // the last index listed
+    EXPECT_EQ(ListSegments(false), (std::vector<uint64_t>{0, 1, 2, 999}));
 }
 
 TEST_F(SegmentFiles, DescriptorAndIdentityRoundTrip)
