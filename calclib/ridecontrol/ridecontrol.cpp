@@ -319,8 +319,9 @@ void VMvRideControl::RunRide(Ride& ride)
     ride.processor = std::make_unique<VMvRideProcessor>(std::move(processorSetup));
 
     linkKind.set(0);
-    if (!ride.receiver->Start(descr, std::wstring()))
-        failed_flag.set();
+    // Reported only once the thread has started, so that Start's answer
+    // does not depend on which flag the starting thread sees first.
+    const bool receiverFailed = !ride.receiver->Start(descr, std::wstring());
 
     ride.aprinfo = std::make_unique<VAprinfo>(*item.aprinfo);
     coordServer.SetAprinfo(*ride.aprinfo);
@@ -372,11 +373,13 @@ void VMvRideControl::RunRide(Ride& ride)
     Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
     Log(VLOG_INFO, L"RideControl: Источник данных: " + descr.GetSourceText(false));
 
-    started_flag.set();
     rideState.set(kRideWaitingStart);
     framesHeld.set(0);
     rideTime.Reset();
     partFinished.set(false);
+    started_flag.set();
+    if (receiverFailed)
+        failed_flag.set();
 
     VTime frameTime = descr.startTime;
     auto frameStep = [&](std::shared_ptr<VMvParameter> frame) {
