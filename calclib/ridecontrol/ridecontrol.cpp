@@ -264,14 +264,20 @@ struct VMvRideControl::Ride {
 void VMvRideControl::Run()
 {
     Ride ride;
+    failureText.set(std::wstring());
+    std::wstring failure;
     try {
         RunRide(ride);
     } catch (const VException& e) {
-        Log(VLOG_ERROR, L"RideControl: " + e.FormatFull());
+        failure = L"RideControl: " + e.FormatFull();
     } catch (const std::exception& e) {
-        Log(VLOG_ERROR, L"RideControl: " + CStringToWString(e.what()));
+        failure = L"RideControl: " + CStringToWString(e.what());
     } catch (...) {
-        Log(VLOG_ERROR, L"RideControl: Неизвестное исключение");
+        failure = L"RideControl: Неизвестное исключение";
+    }
+    if (!failure.empty()) {
+        Log(VLOG_ERROR, failure);
+        failureText.set(failure);
     }
     if (!finished.get()) {
         // The recording of a ride that failed is closed all the same, so

@@ -150,6 +150,9 @@ public:
     threads::safe_value<VHostInfo> rideId;
     VRideStopwatch rideTime;
     VMvCoordServer coordServer;
+    // The text the failure of the last ride was logged with; empty when it
+    // did not fail.
+    threads::safe_value<std::wstring> failureText;
 
 private:
     struct Ride;

@@ -22,6 +22,7 @@
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
+#include "calclib/ridecontrol/riderunner.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
 #include "calclib/situation/ridestart.h"
 
@@ -243,6 +244,60 @@ TEST_F(RideControlFixture, StopRequestDuringAPauseEndsTheRide)
     const std::vector<std::wstring> texts = log.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::wstring(L"RideControl: Пауза")), 1);
     control->Stop();
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+TEST_F(RideControlFixture, RunnerSavesTheRideAndGivesTheSameResultsTwice)
+{
+    std::filesystem::create_directories(dir_.file("rides"));
+    auto run = [this] {
+        VRideControlSetup setup;
+        setup.workFolder = dir_.wfile(L"work");
+        std::filesystem::create_directories(dir_.file("work"));
+        setup.folderClock = Clock;
+        VReceiverSettings receiver;
+        receiver.hasDecodeContext = true;
+        receiver.clock = std::make_shared<VRecordingClock>();
+        setup.receiver = receiver;
+        VCoordServerSettings server;
+        server.address = "127.0.0.1";
+        server.port = 0;
+        setup.coordServer = server;
+        VRideRunner runner(std::move(setup), dir_.wfile(L"rides"));
+        return runner.Run(Describe(frameFile_));
+    };
+    const VRideRunResult first = run();
+    ASSERT_FALSE(first.failed) << WStringToUtf8(first.failure);
+    ASSERT_EQ(first.dataFiles.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(first.dataFiles[0].GetPath())));
+    EXPECT_EQ(first.kilometres, ride_.Spec().kilometres);
+    EXPECT_GE(first.deviations, static_cast<int64_t>(testing_support::ExpectedDeviations().size()));
+    const VRideRunResult second = run();
+    EXPECT_EQ(second.deviations, first.deviations);
+    EXPECT_EQ(second.kilometres, first.kilometres);
+    EXPECT_EQ(second.frames, first.frames);
+
+    const VRideRunResult missing = [this] {
+        VRideControlSetup setup;
+        setup.workFolder = dir_.wfile(L"work");
+        VReceiverSettings receiver;
+        receiver.hasDecodeContext = true;
+        setup.receiver = receiver;
+        VCoordServerSettings server;
+        server.address = "127.0.0.1";
+        server.port = 0;
+        setup.coordServer = server;
+        VRideRunner runner(std::move(setup), dir_.wfile(L"rides"));
+        auto descr = Describe(frameFile_);
+        descr->route.clear();
+        return runner.Run(descr);
+    }();
+    EXPECT_TRUE(missing.failed);
+    EXPECT_FALSE(missing.failure.empty());
+    EXPECT_TRUE(missing.dataFiles.empty());
 }
 
 }  // namespace ridecontrol_test
