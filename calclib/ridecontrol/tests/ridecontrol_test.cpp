@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/acquisition/testing/fakesensor.h"
@@ -19,6 +23,7 @@
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/oversteps/conditionmakers.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
@@ -298,6 +303,154 @@ TEST_F(RideControlFixture, RunnerSavesTheRideAndGivesTheSameResultsTwice)
     EXPECT_TRUE(missing.failed);
     EXPECT_FALSE(missing.failure.empty());
     EXPECT_TRUE(missing.dataFiles.empty());
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// Outputs that fail at the first deviation: frames have been recorded by
+// then.
+class ThrowingOutput : public FakeRideOutput {
+public:
+    explicit ThrowingOutput(int kind) : kind_(kind) {}
+    void Record(const VMvMessageData& message, const std::wstring&, const std::wstring&) override
+    {
+        if (message.kind != kMessageDeviation)
+            return;
+        if (kind_ == 0)
+            throw VException(L"описание", L"подробности", L"место");
+        if (kind_ == 1)
+            throw std::runtime_error("сбой");
+        throw 42;
+    }
+
+private:
+    int kind_;
+};
+
+TEST_F(RideControlFixture, FailureAfterTheChainIsLoggedAndTheRecordingStaysSaveable)
+{
+    const std::pair<int, std::wstring> cases[] = {
+        {0, L"RideControl: описание подробности место"},
+        {1, L"RideControl: сбой"},
+        {2, L"RideControl: Неизвестное исключение"},
+    };
+    for (const auto& [kind, text] : cases) {
+        LogCapture log;
+        auto control = MakeControl();
+        const int k = kind;
+        VRideControlSetup setup;
+        setup.workFolder = dir_.wfile(L"work");
+        setup.makeRecorder = [this] {
+            recorder_ = std::make_shared<VRideRecorder>();
+            return recorder_;
+        };
+        setup.makeOutputs = [k] { return std::make_shared<ThrowingOutput>(k); };
+        setup.folderClock = Clock;
+        VReceiverSettings receiver;
+        receiver.hasDecodeContext = true;
+        receiver.clock = std::make_shared<VRecordingClock>();
+        setup.receiver = receiver;
+        VCoordServerSettings server;
+        server.address = "127.0.0.1";
+        server.port = 0;
+        setup.coordServer = server;
+        control = std::make_unique<VMvRideControl>(std::move(setup));
+        ASSERT_TRUE(control->Start(Describe(frameFile_))) << kind;
+        std::deque<VMvMessageData> messages;
+        RunToEnd(*control, messages);
+        EXPECT_TRUE(control->failed_flag.get());
+        EXPECT_FALSE(control->finished.get());
+        const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), text), errors.end()) << kind;
+        EXPECT_EQ(control->failureText.get(), text);
+        control->Stop();
+        EXPECT_TRUE(control->failureText.get() == text);
+        // The recording was closed: it saves.
+        ASSERT_TRUE(recorder_);
+        const std::string rides = dir_.file("failed" + std::to_string(kind));
+        std::filesystem::create_directories(rides);
+        const VRideFileResult saved = WriteSegmentFolderFile(recorder_->GetLastSegmentFolder(), Utf8ToWString(rides),
+                                                             Utf8ToWString(rides), VRideFileContext());
+        EXPECT_TRUE(saved.written) << kind << " " << WStringToUtf8(saved.answer);
+        EXPECT_GT(saved.frameCount, 0u);
+    }
+}
+
+TEST(RideControlStartPoint, AnswererEditsDeclinesOrIsNotAsked)
+{
+    VRideControlSetup setup;
+    VCoordServerSettings server;
+    server.address = "127.0.0.1";
+    server.port = 0;
+    setup.coordServer = server;
+    VMvRideControl control(std::move(setup));
+    int asked = 0;
+    const VStartPointAnswerer edit = [&asked](const std::wstring& mark, float passed, const VWayCoord& proposed) {
+        ++asked;
+        EXPECT_EQ(mark, L"км столб");
+        EXPECT_EQ(passed, 12.5f);
+        return std::optional<VWayCoord>(VWayCoord(proposed.km, proposed.m + 100.0f));
+    };
+    EXPECT_FALSE(control.ConfirmStartPoint(edit));  // nothing asked
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(control.startPoint.accept.get());
+    // Asked before any ride gave its a-priori data: no point to propose.
+    control.startPoint.request.set();
+    EXPECT_TRUE(control.ConfirmStartPoint(edit));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(control.startPoint.reject.get());
+    EXPECT_FALSE(control.startPoint.request.get());
+}
+
+TEST(RideControlAprinfoOutputs, ReportAndProblemLog)
+{
+    LogCapture log;
+    TempDir dir;
+    VAprinfo way = testing_support::MakeWay(101, 2);
+    way.message.clear();
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoProblems(way, dir.wpath(), L"part"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("part_aprinfo_warning.log")));
+    way.message = L"Перекрытие кривых";
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoProblems(way, dir.wpath(), L"part"));
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo_warning.log")), WStringToString(way.message));
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoReport(way, dir.wpath(), L"part"));
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo.html")).rfind("\xEF\xBB\xBF", 0), 0u);
+    const std::wstring missing = dir.wfile(L"no/such/folder");
+    EXPECT_FALSE(VMvRideControl::WriteAprinfoProblems(way, missing, L"part"));
+    EXPECT_FALSE(VMvRideControl::WriteAprinfoReport(way, missing, L"part"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("part_aprinfo.html.tmp")));
+}
+
+TEST(RideControlMessages, TransferRecordsInOrderAndReleasesTheLock)
+{
+    FakeRideOutput outputs;
+    std::mutex lock;
+    std::deque<VMvMessageData> to;
+    VMvMessageQueue from;
+    TransferMessages(false, from, lock, to, outputs, L"/f", L"p");
+    EXPECT_TRUE(to.empty());
+    std::thread other([&lock] {
+        EXPECT_TRUE(lock.try_lock());
+        lock.unlock();
+    });
+    other.join();
+    for (int i = 0; i < 3; ++i)
+        from.Push(VMvMessageData(kMessageNotice, std::to_wstring(i), VWayCoord()));
+    TransferMessages(false, from, lock, to, outputs, L"/f", L"p");
+    EXPECT_TRUE(from.Empty());
+    ASSERT_EQ(to.size(), 3u);
+    ASSERT_EQ(outputs.Recorded().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(to[i].text, std::to_wstring(i));
+        EXPECT_EQ(outputs.Recorded()[i].text, std::to_wstring(i));
+    }
+    from.Push(VMvMessageData(kMessageNotice, L"только запись", VWayCoord()));
+    TransferMessages(true, from, lock, to, outputs, L"/f", L"p");
+    EXPECT_TRUE(from.Empty());
+    EXPECT_EQ(to.size(), 3u);
+    EXPECT_EQ(outputs.Recorded().size(), 4u);
 }
 
 }  // namespace ridecontrol_test
