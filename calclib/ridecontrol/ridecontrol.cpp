@@ -107,6 +107,16 @@ void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, 
     recorded.MoveAllTo(to);
 }
 
+std::optional<VTime> NextFrameTime(const VTime& kept, uint32_t stamp)
+{
+    if (stamp == 0)
+        return std::nullopt;
+    const VTime t(static_cast<time64_t>(stamp));
+    if (!t.DiffersToMinute(kept))
+        return std::nullopt;
+    return t;
+}
+
 VMvRideControl::VMvRideControl(VRideControlSetup setup)
     : rideTime(setup.clock),
       coordServer(setup.coordServer ? *setup.coordServer : VCoordServerSettings::FromProcess()),
@@ -490,14 +500,11 @@ void VMvRideControl::RunRide(Ride& ride)
         while (ride.collector->GetHeldCount() > 0 && ride.collector->Release(ending)) {
             for (; ride.collector->Ready(); ride.collector->Pop()) {
                 const VMvImportedParameter& f = ride.collector->Front();
-                if (f.rideTime != 0) {
-                    const VTime t(static_cast<time64_t>(f.rideTime));
-                    if (t.DiffersToMinute(frameTime)) {
-                        frameTime = t;
-                        ride.outputs->SetFrameTime(t);
-                        VMvMessageData m(t);
-                        ride.pending.PushMove(m);
-                    }
+                if (const std::optional<VTime> t = NextFrameTime(frameTime, f.rideTime)) {
+                    frameTime = *t;
+                    ride.outputs->SetFrameTime(*t);
+                    VMvMessageData m(*t);
+                    ride.pending.PushMove(m);
                 }
                 ride.binder->Process(f);
             }

@@ -76,6 +76,12 @@ void TakeProcessorOutput(VMvRideProcessor& processor, VMvMessageQueue& queue);
 void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, std::deque<VMvMessageData>& to,
                       VRideOutputAccess& outputs, const std::wstring& folder, const std::wstring& partName);
 
+// The frame time to publish for a frame stamped `stamp` (seconds since
+// 1970, 0 when the frame has none) when the kept time is `kept`: the
+// frame's time when its minute (or hour, day, month, year) differs, else
+// nothing. So the frame time reaches the window at most once a minute.
+std::optional<VTime> NextFrameTime(const VTime& kept, uint32_t stamp);
+
 class VMvRideControl : public threads::basic_thread {
 public:
     explicit VMvRideControl(VRideControlSetup setup);

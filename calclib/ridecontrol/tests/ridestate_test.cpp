@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/ridecontrol/ridecontrol.h"
 #include "calclib/ridecontrol/ridemessages.h"
 #include "calclib/ridecontrol/rideoutput.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
@@ -133,6 +136,39 @@ TEST(RideOutputs, FakeKeepsTheCallsInOrder)
     ASSERT_EQ(out.Recorded().size(), 1u);
     VNullRideOutput none;  // writes nothing and takes every call
     none.Record(VMvMessageData(t), L"/f", L"part");
+}
+
+}  // namespace ridestate_test
+
+namespace ridestate_test {
+
+VTime At(int hour, int minute, int second)
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = static_cast<uint16_t>(hour);
+    t.minute = static_cast<uint16_t>(minute);
+    t.second = static_cast<uint16_t>(second);
+    return t;
+}
+
+TEST(RideFrameTime, OneMessagePerMinuteOfFrameTime)
+{
+    VTime kept = At(11, 59, 0);
+    std::vector<VTime> published;
+    for (const VTime& frame : {At(12, 0, 5), At(12, 0, 40), At(12, 1, 2)}) {
+        if (const std::optional<VTime> t = NextFrameTime(kept, static_cast<uint32_t>(frame.ToTimeT()))) {
+            kept = *t;
+            published.push_back(*t);
+        }
+    }
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_EQ(published[0].minute, 0);
+    EXPECT_EQ(published[0].second, 5);
+    EXPECT_EQ(published[1].minute, 1);
+    EXPECT_FALSE(NextFrameTime(kept, 0));  // a frame without a stamp
 }
 
 }  // namespace ridestate_test
