@@ -29,6 +29,7 @@
 #include "calclib/ride/testing/riderun.h"
 #include "calclib/ridecontrol/riderunner.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
 #include "calclib/situation/ridestart.h"
 
 namespace ridecontrol_test {
@@ -75,26 +76,12 @@ protected:
 
     std::shared_ptr<VMvRideDescr> Describe(const std::string& file)
     {
-        auto descr = std::make_shared<VMvRideDescr>(testing_support::MakeRideDescr(1, Clock()));
-        descr->dataSource = kDataSourceInmFast;
-        descr->inm.fileName = VFileName(Utf8ToWString(file));
-        descr->ReadInmInfo();
-        auto way = std::make_shared<VAprinfo>(ride_.Way());
-        way->isLoaded = true;
-        VRouteItem& item = descr->route.front();
-        item.aprinfo = way;
-        item.startPoint->coord = way->GetRealCoord(way->absCoordBase);
-        item.endPoint->coord = way->GetRealCoord(way->absCoordEnd);
-        item.direction = 1;
-        descr->startPoint = item.startPoint->coord;
-        descr->kmDirection = 1;
-        return descr;
+        return testing_support::DescribeGeneratedRide(ride_, file, Clock());
     }
 
     std::unique_ptr<VMvRideControl> MakeControl()
     {
-        VRideControlSetup setup;
-        setup.workFolder = dir_.wfile(L"work");
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
         std::filesystem::create_directories(dir_.file("work"));
         setup.makeRecorder = [this] {
             recorder_ = std::make_shared<VRideRecorder>();
@@ -102,14 +89,6 @@ protected:
         };
         setup.makeOutputs = [this] { return outputs_; };
         setup.folderClock = Clock;
-        VReceiverSettings receiver;
-        receiver.hasDecodeContext = true;
-        receiver.clock = std::make_shared<VRecordingClock>();
-        setup.receiver = receiver;
-        VCoordServerSettings server;
-        server.address = "127.0.0.1";
-        server.port = 0;
-        setup.coordServer = server;
         return std::make_unique<VMvRideControl>(std::move(setup));
     }
 
@@ -259,18 +238,9 @@ TEST_F(RideControlFixture, RunnerSavesTheRideAndGivesTheSameResultsTwice)
 {
     std::filesystem::create_directories(dir_.file("rides"));
     auto run = [this] {
-        VRideControlSetup setup;
-        setup.workFolder = dir_.wfile(L"work");
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
         std::filesystem::create_directories(dir_.file("work"));
         setup.folderClock = Clock;
-        VReceiverSettings receiver;
-        receiver.hasDecodeContext = true;
-        receiver.clock = std::make_shared<VRecordingClock>();
-        setup.receiver = receiver;
-        VCoordServerSettings server;
-        server.address = "127.0.0.1";
-        server.port = 0;
-        setup.coordServer = server;
         VRideRunner runner(std::move(setup), dir_.wfile(L"rides"));
         return runner.Run(Describe(frameFile_));
     };
@@ -286,15 +256,7 @@ TEST_F(RideControlFixture, RunnerSavesTheRideAndGivesTheSameResultsTwice)
     EXPECT_EQ(second.frames, first.frames);
 
     const VRideRunResult missing = [this] {
-        VRideControlSetup setup;
-        setup.workFolder = dir_.wfile(L"work");
-        VReceiverSettings receiver;
-        receiver.hasDecodeContext = true;
-        setup.receiver = receiver;
-        VCoordServerSettings server;
-        server.address = "127.0.0.1";
-        server.port = 0;
-        setup.coordServer = server;
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
         VRideRunner runner(std::move(setup), dir_.wfile(L"rides"));
         auto descr = Describe(frameFile_);
         descr->route.clear();
@@ -340,22 +302,13 @@ TEST_F(RideControlFixture, FailureAfterTheChainIsLoggedAndTheRecordingStaysSavea
         LogCapture log;
         auto control = MakeControl();
         const int k = kind;
-        VRideControlSetup setup;
-        setup.workFolder = dir_.wfile(L"work");
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
         setup.makeRecorder = [this] {
             recorder_ = std::make_shared<VRideRecorder>();
             return recorder_;
         };
         setup.makeOutputs = [k] { return std::make_shared<ThrowingOutput>(k); };
         setup.folderClock = Clock;
-        VReceiverSettings receiver;
-        receiver.hasDecodeContext = true;
-        receiver.clock = std::make_shared<VRecordingClock>();
-        setup.receiver = receiver;
-        VCoordServerSettings server;
-        server.address = "127.0.0.1";
-        server.port = 0;
-        setup.coordServer = server;
         control = std::make_unique<VMvRideControl>(std::move(setup));
         ASSERT_TRUE(control->Start(Describe(frameFile_))) << kind;
         std::deque<VMvMessageData> messages;

@@ -18,6 +18,7 @@
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
 #include "calclib/ridecontrol/riderunner.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
 #include "calclib/situation/ridestart.h"
 
 namespace ridecontrol_tsan_test {
@@ -41,29 +42,8 @@ TEST(RideControlThreads, RunnerAndAReaderOfThePublishedValues)
     std::filesystem::create_directories(dir.file("work"));
     std::filesystem::create_directories(dir.file("rides"));
 
-    auto descr = std::make_shared<VMvRideDescr>(testing_support::MakeRideDescr(1, VTime()));
-    descr->dataSource = kDataSourceInmFast;
-    descr->inm.fileName = VFileName(Utf8ToWString(frameFile));
-    descr->ReadInmInfo();
-    auto way = std::make_shared<VAprinfo>(ride.Way());
-    way->isLoaded = true;
-    VRouteItem& item = descr->route.front();
-    item.aprinfo = way;
-    item.startPoint->coord = way->GetRealCoord(way->absCoordBase);
-    item.endPoint->coord = way->GetRealCoord(way->absCoordEnd);
-    item.direction = 1;
-    descr->startPoint = item.startPoint->coord;
-
-    VRideControlSetup setup;
-    setup.workFolder = dir.wfile(L"work");
-    VReceiverSettings receiver;
-    receiver.hasDecodeContext = true;
-    receiver.clock = std::make_shared<testing_support::VRecordingClock>();
-    setup.receiver = receiver;
-    VCoordServerSettings server;
-    server.address = "127.0.0.1";
-    server.port = 0;
-    setup.coordServer = server;
+    auto descr = testing_support::DescribeGeneratedRide(ride, frameFile, VTime());
+    VRideControlSetup setup = testing_support::MakeTestRideSetup(dir.wfile(L"work"));
     VRideRunner runner(std::move(setup), dir.wfile(L"rides"));
 
     std::atomic<bool> done{false};
