@@ -1,0 +1,540 @@
+#include "calclib/ridecontrol/ridecontrol.h"
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/speeds.h"
+#include "baselib/strlib.h"
+#include "calclib/chain/riderecordercontrol.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/intake/measurecollector.h"
+#include "calclib/ride/rideprocessor.h"
+#include "platform/mappedfile.h"
+
+namespace {
+
+void Log(int level, const std::wstring& text)
+{
+    VLog::Instance().Write(VLogRecord(text, level));
+}
+
+// A file written whole under a temporary name and then put in place, so a
+// reader never finds half of it.
+bool ReplaceWith(const std::wstring& path, const std::string& bytes)
+{
+    const std::string target = WStringToUtf8(path);
+    const std::string temporary = target + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            int error = 0;
+            platform::RemoveFile(temporary, error);
+            return false;
+        }
+    }
+    int error = 0;
+    if (!platform::ReplaceFile(temporary, target, error)) {
+        platform::RemoveFile(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
+{
+    if (folder.empty() || folder.back() == L'/')
+        return folder + name;
+    return folder + L"/" + name;
+}
+
+}  // namespace
+
+void TakeProcessorOutput(VMvRideProcessor& processor, VMvMessageQueue& queue)
+{
+    const VWayCoord none;
+    for (const VOverstepPtr& o : processor.TakeOversteps()) {
+        VMvMessageData m(kMessageDeviation, std::wstring(), none);
+        m.deviation = o;
+        queue.PushMove(m);
+    }
+    for (const VOverstepPtr& o : processor.TakeExpressOversteps()) {
+        VMvMessageData m(kMessageDeviation, std::wstring(), none);
+        m.deviation = o;
+        queue.PushMove(m);
+    }
+    for (const VRideKmPtr& k : processor.TakeKmData()) {
+        VMvMessageData m(kMessageKilometre, std::wstring(), none);
+        m.kilometre = k;
+        queue.PushMove(m);
+    }
+    for (const VZazorRecord& r : processor.TakeRailGaps()) {
+        VMvMessageData m(kMessageRailGap, std::wstring(), none);
+        m.railGap = r;
+        queue.PushMove(m);
+    }
+    processor.ClearResults();
+}
+
+void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, std::deque<VMvMessageData>& to,
+                      VRideOutputAccess& outputs, const std::wstring& folder, const std::wstring& partName)
+{
+    // The outputs write files: they see every message before the lock is
+    // taken, and the lock covers only the move.
+    if (from.Empty() && writerOnly)
+        return;
+    VMvMessageQueue recorded;
+    while (!from.Empty()) {
+        outputs.Record(from.Front(), folder, partName);
+        if (!writerOnly) {
+            VMvMessageData m = from.Front();
+            recorded.PushMove(m);
+        }
+        from.Pop();
+    }
+    if (writerOnly)
+        return;
+    std::lock_guard<std::mutex> guard(lock);
+    recorded.MoveAllTo(to);
+}
+
+std::optional<VTime> NextFrameTime(const VTime& kept, uint32_t stamp)
+{
+    if (stamp == 0)
+        return std::nullopt;
+    const VTime t(static_cast<time64_t>(stamp));
+    if (!t.DiffersToMinute(kept))
+        return std::nullopt;
+    return t;
+}
+
+VMvRideControl::VMvRideControl(VRideControlSetup setup)
+    : rideTime(setup.clock),
+      coordServer(setup.coordServer ? *setup.coordServer : VCoordServerSettings::FromProcess()),
+      setup_(std::move(setup))
+{
+    rideTime.Reset();
+}
+
+VMvRideControl::~VMvRideControl()
+{
+    Stop();
+}
+
+bool VMvRideControl::Start(std::shared_ptr<VMvRideDescr> descr)
+{
+    rideDescr.set(std::move(descr));
+    progress.set(0);
+    frameCount.set(0);
+    distance.set(0);
+    deviationCount.set(0);
+    linkKind.set(0);
+    kmDirection.set(0);
+    moveDirection.set(0);
+    return threads::basic_thread::Start(&VMvRideControl::ThreadFunction);
+}
+
+void VMvRideControl::Stop()
+{
+    // A binder waiting for a start point looks at its own stop flag.
+    startPoint.stop.set();
+    threads::basic_thread::Stop();
+    for (threads::safe_flag* f :
+         {&finished, &changePrepared, &emergencyMarker, &settingsChanged, &pauseToggle, &emergencyChangeRequest,
+          &restartRequest, &changeNowRequest, &cancelChangeRequest, &notificationsRequest, &startPoint.request,
+          &startPoint.accept, &startPoint.reject, &startPoint.stop, &stop_flag})
+        f->reset();
+    rideState.set(kRideStopped);
+}
+
+void VMvRideControl::RequestStop()
+{
+    stop_flag.set();
+    startPoint.stop.set();
+}
+
+void VMvRideControl::RequestEmergencyChange(const VRouteItem& target)
+{
+    Log(VLOG_INFO, L"Чрезвычайный съезд: " + (target.dirWay ? target.dirWay->GetText() : std::wstring()));
+    emergencyTarget.set(std::make_shared<VRouteItem>(target));
+    emergencyChangeRequest.set();
+}
+
+bool VMvRideControl::ConfirmStartPoint(const VStartPointAnswerer& answerer)
+{
+    if (!startPoint.request.get())
+        return false;
+    startPoint.request.reset();
+    const std::shared_ptr<const VAprinfo> aprinfo = partAprinfo_.get();
+    if (!aprinfo) {
+        startPoint.reject.set();
+        return true;
+    }
+    Log(VLOG_INFO, L"Привязка координаты для направления " + aprinfo->GetWayText());
+    const VWayCoord proposed = aprinfo->GetRealCoord(startValues.boundCoord.get());
+    const std::optional<VWayCoord> answer =
+        answerer ? answerer(startValues.pointName.get(), startValues.passedWay.get(), proposed) : std::nullopt;
+    if (answer) {
+        startValues.boundCoord.set(aprinfo->GetAbsCoord(*answer, true));
+        startPoint.accept.set();
+    } else {
+        startPoint.reject.set();
+    }
+    return true;
+}
+
+VGnssPoint VMvRideControl::GetGnssPoint(double x) const
+{
+    std::lock_guard<std::mutex> lock(gnssMutex_);
+    return FindGnssPoint(gnss_, x);
+}
+
+std::deque<VMvMessageData> VMvRideControl::TakeMessages()
+{
+    std::deque<VMvMessageData> taken;
+    std::lock_guard<std::mutex> lock(messagesMutex_);
+    taken.swap(messages_);
+    return taken;
+}
+
+void VMvRideControl::Merge(VGnssPointMap& local)
+{
+    if (local.empty())
+        return;
+    std::lock_guard<std::mutex> lock(gnssMutex_);
+    for (auto& [key, point] : local)
+        gnss_[key] = point;
+    local.clear();
+}
+
+bool VMvRideControl::WriteAprinfoReport(const VAprinfo& aprinfo, const std::wstring& folder,
+                                        const std::wstring& partName)
+{
+    VUtf8TextBuffer report = aprinfo.MakeHtmlReport(true, false);
+    const std::wstring path = JoinPath(folder, partName + L"_aprinfo.html");
+    if (ReplaceWith(path, "\xEF\xBB\xBF" + report.GetBuffer()))
+        return true;
+    Log(VLOG_ERROR, L"RideControl: не удалось записать файл " + path);
+    return false;
+}
+
+bool VMvRideControl::WriteAprinfoProblems(const VAprinfo& aprinfo, const std::wstring& folder,
+                                          const std::wstring& partName)
+{
+    if (aprinfo.message.empty())
+        return true;
+    const std::wstring path = JoinPath(folder, partName + L"_aprinfo_warning.log");
+    if (ReplaceWith(path, WStringToString(aprinfo.message)))
+        return true;
+    Log(VLOG_ERROR, L"RideControl: не удалось записать файл " + path);
+    return false;
+}
+
+void VMvRideControl::ThreadFunction(threads::basic_thread* self)
+{
+    static_cast<VMvRideControl*>(self)->Run();
+}
+
+// The objects of one ride, made by the thread and gone when it ends.
+struct VMvRideControl::Ride {
+    std::shared_ptr<VMvRideDescr> descr;
+    std::unique_ptr<VMvReceiverASIO> receiver;
+    std::shared_ptr<VRideOutputAccess> outputs;
+    std::unique_ptr<VMvRideProcessor> processor;
+    std::unique_ptr<VAprinfo> aprinfo;
+    std::unique_ptr<VMeasureCollector> collector;
+    std::unique_ptr<VMvCoordBinder> binder;
+    VMvMessageQueue pending;
+    VGnssPointMap gnss;
+    VHostInfo ids;
+    // The ride's own copy of the settings: the description is the window's.
+    VMvConfig config;
+    std::wstring folder;
+    std::wstring partName;
+    bool chainBuilt = false;
+    bool finishing = false;
+    bool file = false;
+    bool sideTrack = false;
+    int orientation = 0;
+    int64_t handed = 0;
+    double lastAbs = 0.0;
+    bool hasLastAbs = false;
+    time64_t partTime = 0;
+};
+
+void VMvRideControl::Run()
+{
+    Ride ride;
+    failureText.set(std::wstring());
+    std::wstring failure;
+    try {
+        RunRide(ride);
+    } catch (const VException& e) {
+        failure = L"RideControl: " + e.FormatFull();
+    } catch (const std::exception& e) {
+        failure = L"RideControl: " + CStringToWString(e.what());
+    } catch (...) {
+        failure = L"RideControl: Неизвестное исключение";
+    }
+    if (!failure.empty()) {
+        Log(VLOG_ERROR, failure);
+        failureText.set(failure);
+    }
+    if (!finished.get()) {
+        // The recording of a ride that failed is closed all the same, so
+        // the save finds every frame written up to the failure.
+        if (ride.chainBuilt) {
+            try {
+                ride.processor->FinalizeRecording();
+            } catch (const std::exception& e) {
+                Log(VLOG_ERROR, L"RideControl: " + CStringToWString(e.what()));
+            } catch (...) {
+                Log(VLOG_ERROR, L"RideControl: Неизвестное исключение");
+            }
+        }
+        Merge(ride.gnss);
+        failed_flag.set();
+    }
+}
+
+void VMvRideControl::RunRide(Ride& ride)
+{
+    // Start.
+    ride.receiver = std::make_unique<VMvReceiverASIO>(setup_.receiver ? *setup_.receiver
+                                                                      : VReceiverSettings::FromProcess());
+    changePrepared.reset();
+    emergencyMarker.reset();
+    settingsChanged.reset();
+    ride.descr = rideDescr.get();
+    if (!ride.descr || ride.descr->route.empty())
+        throw std::out_of_range("invalid vector subscript");
+    const VMvRideDescr& descr = *ride.descr;
+    ride.config = descr.config;
+    const VRouteItem& item = descr.route.front();
+    if (!item.aprinfo || !item.startPoint || !item.endPoint)
+        throw std::invalid_argument("Null pointer");
+    ride.file = descr.dataSource != kDataSourceNetwork;
+
+    ride.outputs = setup_.makeOutputs ? setup_.makeOutputs() : std::make_shared<VNullRideOutput>();
+    VRideProcessorSetup processorSetup;
+    processorSetup.spoolerFolder = setup_.workFolder;
+    processorSetup.sectionName = descr.GetSourceText(true);
+    processorSetup.recorder = setup_.makeRecorder ? setup_.makeRecorder() : std::make_shared<VRideRecorder>();
+    processorSetup.sheets = setup_.sheets;
+    processorSetup.printQueue = setup_.printQueue;
+    processorSetup.clock = setup_.folderClock;
+    ride.processor = std::make_unique<VMvRideProcessor>(std::move(processorSetup));
+
+    linkKind.set(0);
+    // Reported only once the thread has started, so that Start's answer
+    // does not depend on which flag the starting thread sees first.
+    const bool receiverFailed = !ride.receiver->Start(descr, std::wstring());
+
+    ride.aprinfo = std::make_unique<VAprinfo>(*item.aprinfo);
+    coordServer.SetAprinfo(*ride.aprinfo);
+    partAprinfo_.set(std::make_shared<const VAprinfo>(*ride.aprinfo));
+    startValues.boundPoint.set(descr.startPoint);
+    startValues.boundCoord.set(ride.aprinfo->GetAbsCoord(descr.startPoint, true));
+
+    VBindStartOptions bind;
+    bind.atKmPost = descr.config.StartKMS;
+    bind.atStation = descr.config.StartStation;
+    bind.atSwitch = descr.config.StartSwitch;
+    bind.atPicket = descr.config.StartPicket;
+    bind.atBridge = descr.config.StartBridge;
+    ride.binder = std::make_unique<VMvCoordBinder>(bind, startValues, startPoint, ProcessCoordCorrection());
+    ride.ids = item.host;
+    if (!ride.file)
+        coordServer.SetHostInfo(ride.ids);
+    ride.collector = std::make_unique<VMeasureCollector>(ride.file);
+
+    const double startAbs = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
+    const double endAbs = ride.aprinfo->GetAbsCoord(item.endPoint->coord, true);
+    ride.binder->SetSection(*ride.aprinfo, 0, startAbs, endAbs, descr.kmDirection, false,
+                            item.startPoint->markFlag != 0);
+
+    const VTime partStart = ride.processor->BuildChain(*ride.aprinfo, descr, 0);
+    ride.chainBuilt = true;
+    ride.folder = ride.processor->GetRideFolder();
+    ride.partName = ride.processor->GetRideFileName(ride.processor->GetRecordingNumber());
+    ride.receiver->SetDumpFolder(ride.folder);
+    ride.outputs->StartPart(ride.folder, ride.partName, *ride.aprinfo);
+    {
+        VMvMessageData folderMessage(ride.folder);
+        ride.pending.PushMove(folderMessage);
+    }
+    ride.partTime = partStart.ToTimeT();
+
+    // The ride identifier: the second text from the part's time, the third
+    // from now; the recording keeps them.
+    ride.ids.guid = ToBase36Unsigned(static_cast<uint64_t>(ride.partTime > 0 ? ride.partTime : 0));
+    const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
+    ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(now > 0 ? now : 0));
+    ride.processor->SaveRideIds(ride.ids);
+    rideId.set(ride.ids);
+    coordServer.SetHostInfo(ride.ids);
+    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.hostId + L" : " + ride.ids.guid + L" : " + ride.ids.fragment);
+
+    WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
+    WriteAprinfoProblems(*ride.aprinfo, ride.folder, ride.partName);
+    Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
+    Log(VLOG_INFO, L"RideControl: Источник данных: " + descr.GetSourceText(false));
+
+    rideState.set(kRideWaitingStart);
+    framesHeld.set(0);
+    rideTime.Reset();
+    partFinished.set(false);
+    started_flag.set();
+    if (receiverFailed)
+        failed_flag.set();
+
+    VTime frameTime = descr.startTime;
+    auto frameStep = [&](std::shared_ptr<VMvParameter> frame) {
+        ++ride.handed;
+        frameCount.set(ride.handed - 1);
+        if (ride.hasLastAbs)
+            distance.set(distance.get() + std::fabs(frame->absCoord - ride.lastAbs));
+        ride.lastAbs = frame->absCoord;
+        ride.hasLastAbs = true;
+        if (ride.file) {
+            const double span = descr.inm.lastCoord - descr.inm.firstCoord;
+            if (span != 0.0)
+                progress.set(static_cast<float>(100.0 * (frame->absCoord - descr.inm.firstCoord) / span));
+        }
+        if (frame->gpsLatitude.value != 0.0) {
+            VGnssPoint p;
+            p.latitude = frame->gpsLatitude.value;
+            p.longitude = frame->gpsLongitude.value;
+            p.altitude = frame->gpsAltitude.value;
+            p.hasLatitude = p.hasLongitude = p.hasAltitude = true;
+            ride.gnss[GnssKey(frame->absCoord)] = p;
+            if (ride.gnss.size() >= 10)
+                Merge(ride.gnss);
+        }
+        rideState.set(kRideDecoding);
+        rideTime.Resume();
+        if (frame->rideTime != 0)
+            ride.partTime = frame->rideTime;
+        if (settingsChanged.get()) {
+            settingsChanged.reset();
+            ride.config = newConfig.get();
+        }
+        kmDirection.set(frame->systemDirection >= 0 ? 1 : -1);
+        moveDirection.set(frame->speed > 0 ? 1 : (frame->speed < 0 ? -1 : 0));
+        lastFrame.set(*frame);
+        frameUpdated.set();
+        if (frame->sideway != ride.sideTrack) {
+            std::wostringstream text;
+            text << (frame->sideway ? L"RideControl: Начало бокового пути в точке "
+                                    : L"RideControl: Конец бокового пути в точке ");
+            WriteWayCoord(text, frame->wayCoord);
+            Log(VLOG_INFO, text.str());
+            ride.sideTrack = frame->sideway;
+        }
+        try {
+            ride.processor->Put(std::move(frame));
+        } catch (const std::exception& e) {
+            Log(VLOG_ERROR, L"RideControl: (dec->Add()) " + CStringToWString(e.what()));
+        }
+        deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
+        TakeProcessorOutput(*ride.processor, ride.pending);
+        TransferMessages(false, ride.pending, messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
+    };
+
+    // Main loop.
+    for (;;) {
+        if (!ride.finishing) {
+            if (stop_flag.get()) {
+                ride.finishing = true;
+                rideState.set(kRideFinishing);
+                ride.receiver->Stop();
+            } else if (ride.receiver->endOfFile.get()) {
+                Log(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла");
+                ride.finishing = true;
+                rideState.set(kRideFinishing);
+            } else if (pauseToggle.get()) {
+                Log(VLOG_DEBUG, L"RideControl: Пауза");
+                pauseToggle.reset();
+                rideState.set(kRidePaused);
+                rideTime.Suspend();
+                ride.receiver->pauseToggle.set();
+                while (threads::TestFirstFlag(pauseToggle, stop_flag) < 0)
+                    SleepMs(100);
+                if (pauseToggle.get()) {
+                    Log(VLOG_DEBUG, L"RideControl: Продолжение поездки");
+                    rideState.set(kRideDecoding);
+                    pauseToggle.reset();
+                    ride.receiver->pauseToggle.set();
+                    rideTime.Resume();
+                } else {
+                    ride.finishing = true;
+                    rideState.set(kRideFinishing);
+                    ride.receiver->Stop();
+                }
+            }
+        }
+        if (notificationsRequest.get()) {
+            notificationsRequest.reset();
+            ride.outputs->WriteNotifications();
+        }
+
+        DrainReceivedFrames(ride.receiver->GetQueue(), *ride.collector);
+        linkKind.set(ride.receiver->GetStreamOrigin());
+        const int orientation = ride.collector->GetDirection() * ride.collector->GetSpeedSign();
+        if (orientation != ride.orientation) {
+            ride.orientation = orientation;
+            if (!ride.file)
+                coordServer.SetDirection(orientation);
+        }
+
+        const bool ending = ride.finishing;
+        while (ride.collector->GetHeldCount() > 0 && ride.collector->Release(ending)) {
+            for (; ride.collector->Ready(); ride.collector->Pop()) {
+                const VMvImportedParameter& f = ride.collector->Front();
+                if (const std::optional<VTime> t = NextFrameTime(frameTime, f.rideTime)) {
+                    frameTime = *t;
+                    ride.outputs->SetFrameTime(*t);
+                    VMvMessageData m(*t);
+                    ride.pending.PushMove(m);
+                }
+                ride.binder->Process(f);
+            }
+            while (ride.binder->HasReady())
+                frameStep(ride.binder->TakeReadyRecord());
+        }
+        // Messages made without a frame (the folder, the frame time) go too.
+        TransferMessages(false, ride.pending, messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
+        const size_t held = ride.collector->GetHeldCount();
+        framesHeld.set(static_cast<int>(held));
+
+        if (ride.finishing && held == 0 && ride.collector->Empty() && !ride.binder->HasReady() &&
+            ride.receiver->GetQueue().Size() == 0)
+            break;
+        if (held < 100 && !ride.finishing)
+            SleepMs(1);
+    }
+
+    // End of the ride.
+    Log(VLOG_INFO, L"RideControl: Завершение расшифровки");
+    rideState.set(kRideFinishing);
+    rideTime.Suspend();
+    ride.processor->Finish();
+    deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
+    TakeProcessorOutput(*ride.processor, ride.pending);
+    TransferMessages(false, ride.pending, messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
+    ride.outputs->ClosePart(ride.folder, ride.partName);
+    ride.processor->FinalizeRecording();
+    ride.collector->LogRideSummary();
+    coordServer.Reset();
+    Merge(ride.gnss);
+    finished.set();
+}

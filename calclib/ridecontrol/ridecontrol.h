@@ -1,0 +1,176 @@
+#pragma once
+
+// The ride controller: one owner that runs a ride on a thread of its own
+// from its first frame to its closed recording. The thread makes per ride
+// the frame receiver, the measurement collector, the coordinate binder and
+// the ride processor, moves every received frame through them, and
+// publishes the ride's state, progress, position and messages in guarded
+// values that the window polls.
+//
+// Threads: the window's thread calls the public members; the ride thread
+// runs ThreadFunction. Every shared value has a lock of its own and no code
+// holds two of them at once. The messages are recorded through the ride
+// outputs before the message lock is taken, and appended under it in one
+// go, so a poll of the window never waits for a file to be written.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "baselib/threads.h"
+#include "baselib/vtime.h"
+#include "baselib/waycoord.h"
+#include "calclib/acquisition/receiverasio.h"
+#include "calclib/acquisition/ridedescr.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/routeitem.h"
+#include "calclib/intake/coordbinder.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/ride/sheetaccess.h"
+#include "calclib/ridecontrol/coordserver.h"
+#include "calclib/ridecontrol/ridemessages.h"
+#include "calclib/ridecontrol/rideoutput.h"
+#include "calclib/ridecontrol/ridestate.h"
+
+class VMvRideProcessor;
+class VRideRecorderControl;
+
+// What the controller is made with; everything but the work folder has a
+// default, which the program uses and a test replaces.
+struct VRideControlSetup {
+    // The folder of the ride's temporary output (the ride folders).
+    std::wstring workFolder;
+    // The recorder of each ride; empty: the real one.
+    std::function<std::shared_ptr<VRideRecorderControl>()> makeRecorder;
+    // The output pages of each ride; empty: nothing written.
+    std::function<std::shared_ptr<VRideOutputAccess>()> makeOutputs;
+    // The sheets and the print queue the processor is made with.
+    VSheetMaker sheets;
+    std::shared_ptr<VPrintQueueAccess> printQueue;
+    // Seconds since 1970 for the ride time; empty: the computer's clock.
+    std::function<time64_t()> clock;
+    // The local time that names the ride folders; empty: the computer's.
+    std::function<VTime()> folderClock;
+    // The receiver's settings; unset: those of the process.
+    std::optional<VReceiverSettings> receiver;
+    // The coordinate server's settings; unset: those of the process.
+    std::optional<VCoordServerSettings> coordServer;
+};
+
+// Given the start mark text, the passed distance and the proposed way
+// coordinate, the edited way coordinate, or nothing when the operator
+// declines.
+using VStartPointAnswerer =
+    std::function<std::optional<VWayCoord>(const std::wstring& markText, float passed, const VWayCoord& proposed)>;
+
+// The processor's new results as messages: its deviations, its second
+// deviation output, its kilometres, its rail gaps; then its lists emptied.
+void TakeProcessorOutput(VMvRideProcessor& processor, VMvMessageQueue& queue);
+// Every message of `from`, oldest first, recorded by the outputs and, unless
+// writerOnly, appended to `to` under `lock` (taken once, after the
+// recording).
+void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, std::deque<VMvMessageData>& to,
+                      VRideOutputAccess& outputs, const std::wstring& folder, const std::wstring& partName);
+
+// The frame time to publish for a frame stamped `stamp` (seconds since
+// 1970, 0 when the frame has none) when the kept time is `kept`: the
+// frame's time when its minute (or hour, day, month, year) differs, else
+// nothing. So the frame time reaches the window at most once a minute.
+std::optional<VTime> NextFrameTime(const VTime& kept, uint32_t stamp);
+
+class VMvRideControl : public threads::basic_thread {
+public:
+    explicit VMvRideControl(VRideControlSetup setup);
+    // Stops a ride still running before the members go.
+    ~VMvRideControl() override;
+    VMvRideControl(const VMvRideControl&) = delete;
+    VMvRideControl& operator=(const VMvRideControl&) = delete;
+
+    // Starts the ride thread; true once it has started, false when the ride
+    // cannot start (its failure in the log). Called only while idle.
+    bool Start(std::shared_ptr<VMvRideDescr> descr);
+    // Joins the thread, clears every request flag; state 7.
+    void Stop();
+    // Asks the thread to finish the ride; it sets finished when done.
+    void RequestStop();
+    void RequestEmergencyChange(const VRouteItem& target);
+    void RequestNotifications() { notificationsRequest.set(); }
+    // On every tick of the window: when the binder waits for a start point,
+    // asks the answerer and hands its answer back. False when nothing was
+    // asked.
+    bool ConfirmStartPoint(const VStartPointAnswerer& answerer);
+    // The position stored at the greatest whole metre not above x; an empty
+    // point when there is none.
+    VGnssPoint GetGnssPoint(double x) const;
+    // Takes every message the thread has published, oldest first.
+    std::deque<VMvMessageData> TakeMessages();
+
+    // The a-priori outputs of a part, into its output folder. An empty
+    // problem text writes nothing and is true; a file that cannot be
+    // written is false (and logged).
+    static bool WriteAprinfoReport(const VAprinfo& aprinfo, const std::wstring& folder, const std::wstring& partName);
+    static bool WriteAprinfoProblems(const VAprinfo& aprinfo, const std::wstring& folder, const std::wstring& partName);
+
+    static void ThreadFunction(threads::basic_thread* self);
+
+    // Request flags, set by the window and cleared by the thread.
+    threads::safe_flag finished;
+    threads::safe_flag pauseToggle;
+    threads::safe_flag emergencyChangeRequest;
+    threads::safe_flag restartRequest;
+    threads::safe_flag changeNowRequest;
+    threads::safe_flag cancelChangeRequest;
+    threads::safe_flag notificationsRequest;
+    threads::safe_flag changePrepared;
+    threads::safe_flag emergencyMarker;
+    threads::safe_flag settingsChanged;
+    // The start-point handshake with the binder (request, confirmed,
+    // rejected; its stop mirrors the stop request) and the binder's four
+    // start-point values.
+    VBindConfirmFlags startPoint;
+    VBindOutputs startValues;
+
+    threads::safe_value<std::shared_ptr<VMvRideDescr>> rideDescr;
+    // The configuration handed over with "settings changed"; the thread takes
+    // this copy, never the process's.
+    threads::safe_value<VMvConfig> newConfig;
+
+    threads::safe_value<VMvParameter> lastFrame;
+    threads::safe_flag frameUpdated;
+    threads::safe_value<int> rideState{kRideStopped};
+    threads::safe_value<float> progress;
+    threads::safe_value<double> distance;
+    threads::safe_value<int64_t> frameCount;
+    threads::safe_value<int64_t> deviationCount;
+    threads::safe_value<int> moveDirection;
+    threads::safe_value<int> kmDirection;
+    threads::safe_value<int> linkKind;
+    threads::safe_value<int> framesHeld;
+    threads::safe_value<std::shared_ptr<VRouteItem>> emergencyTarget;
+    threads::safe_value<bool> partFinished;
+    // The ride identifier of the current part.
+    threads::safe_value<VHostInfo> rideId;
+    VRideStopwatch rideTime;
+    VMvCoordServer coordServer;
+    // The text the failure of the last ride was logged with; empty when it
+    // did not fail.
+    threads::safe_value<std::wstring> failureText;
+
+private:
+    struct Ride;
+    void Run();
+    void RunRide(Ride& ride);
+    void Merge(VGnssPointMap& local);
+
+    VRideControlSetup setup_;
+    // The a-priori data of the running part, for the start-point question.
+    threads::safe_value<std::shared_ptr<const VAprinfo>> partAprinfo_;
+    mutable std::mutex gnssMutex_;
+    VGnssPointMap gnss_;
+    std::mutex messagesMutex_;
+    std::deque<VMvMessageData> messages_;
+};

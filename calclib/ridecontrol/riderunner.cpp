@@ -1,0 +1,68 @@
+#include "calclib/ridecontrol/riderunner.h"
+
+#include "baselib/threads.h"
+#include "calclib/chain/riderecordercontrol.h"
+#include "calclib/dataset/rideassembly.h"
+#include "calclib/dataset/riderecorder.h"
+
+VRideRunner::VRideRunner(VRideControlSetup setup, std::wstring ridesFolder)
+    : ridesFolder_(std::move(ridesFolder)),
+      recorders_(std::make_shared<std::vector<std::shared_ptr<VRideRecorderControl>>>())
+{
+    auto make = setup.makeRecorder;
+    auto recorders = recorders_;
+    setup.makeRecorder = [make, recorders] {
+        std::shared_ptr<VRideRecorderControl> recorder =
+            make ? make() : std::static_pointer_cast<VRideRecorderControl>(std::make_shared<VRideRecorder>());
+        recorders->push_back(recorder);
+        return recorder;
+    };
+    control_ = std::make_unique<VMvRideControl>(std::move(setup));
+}
+
+VRideRunner::~VRideRunner() = default;
+
+VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
+{
+    VRideRunResult result;
+    recorders_->clear();
+    VMvRideControl& control = *control_;
+    const auto take = [&] {
+        for (const VMvMessageData& m : control.TakeMessages()) {
+            if (m.kind == kMessageDeviation)
+                ++result.deviations;
+            else if (m.kind == kMessageKilometre)
+                ++result.kilometres;
+        }
+    };
+    const bool started = control.Start(std::move(descr));
+    if (started) {
+        // The window's timer: accept the point the binder proposes.
+        const VStartPointAnswerer accept = [](const std::wstring&, float, const VWayCoord& proposed) {
+            return std::optional<VWayCoord>(proposed);
+        };
+        while (!control.finished.get() && !control.failed_flag.get()) {
+            take();
+            control.ConfirmStartPoint(accept);
+            SleepMs(25);
+        }
+    }
+    result.failed = !started || control.failed_flag.get();
+    result.failure = control.failureText.get();
+    if (result.failed && result.failure.empty())
+        result.failure = L"Ошибка в процессе поездки";
+    result.frames = control.frameCount.get() + (control.frameCount.get() > 0 ? 1 : 0);
+    control.Stop();
+    take();
+
+    // Every recording closed by the ride (also one that failed) is saved.
+    for (const std::shared_ptr<VRideRecorderControl>& recorder : *recorders_) {
+        const std::wstring folder = recorder->GetLastSegmentFolder();
+        if (folder.empty())
+            continue;
+        const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, VRideFileContext());
+        if (saved.written)
+            result.dataFiles.push_back(saved.dataFile);
+    }
+    return result;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// A ride run without a window: a controller started with a ride description
+// and polled every 25 ms as the window's timer polls it (its messages taken,
+// the start point accepted as proposed, finished or failed seen, Stop
+// called); then the finished recordings saved into a rides folder. The
+// replay tool, the end-to-end tests and the benchmark run rides through it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/filename.h"
+#include "calclib/ridecontrol/ridecontrol.h"
+
+struct VRideRunResult {
+    bool failed = false;
+    // The failure as the log has it; empty when the ride did not fail.
+    std::wstring failure;
+    std::vector<VFileName> dataFiles;
+    // Frames handed out by the binder, deviation and kilometre messages.
+    int64_t frames = 0;
+    int64_t deviations = 0;
+    int64_t kilometres = 0;
+};
+
+class VRideRunner {
+public:
+    // setup.makeRecorder may be empty (the real recorder); the runner keeps
+    // every recorder made, to save its recording.
+    VRideRunner(VRideControlSetup setup, std::wstring ridesFolder);
+    ~VRideRunner();
+    VRideRunner(const VRideRunner&) = delete;
+    VRideRunner& operator=(const VRideRunner&) = delete;
+
+    VRideRunResult Run(std::shared_ptr<VMvRideDescr> descr);
+    VMvRideControl& Control() { return *control_; }
+
+private:
+    std::wstring ridesFolder_;
+    std::shared_ptr<std::vector<std::shared_ptr<VRideRecorderControl>>> recorders_;
+    std::unique_ptr<VMvRideControl> control_;
+};

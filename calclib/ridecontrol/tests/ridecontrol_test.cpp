@@ -1,0 +1,409 @@
+#include "calclib/ridecontrol/ridecontrol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "baselib/encoding.h"
+#include "baselib/exception.h"
+#include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/dataset/rideassembly.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/detectors/conditionmakers.h"
+#include "calclib/detectors/wavecontext.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/oversteps/conditionmakers.h"
+#include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/ride/testing/ridefakes.h"
+#include "calclib/ride/testing/riderun.h"
+#include "calclib/ridecontrol/riderunner.h"
+#include "calclib/ridecontrol/testing/fakerideoutput.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "calclib/situation/ridestart.h"
+
+namespace ridecontrol_test {
+
+using testing_support::FakeRideOutput;
+using testing_support::VGeneratedRide;
+using testing_support::VGeneratedRideSpec;
+using testing_support::TempDir;
+using testing_support::LogCapture;
+using testing_support::VRecordingClock;
+
+VTime Clock()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 11;
+    t.minute = 59;
+    return t;
+}
+
+VGeneratedRideSpec SmallSpec()
+{
+    VGeneratedRideSpec spec = testing_support::MakeDefectRideSpec();
+    return spec;
+}
+
+// A generated ride's frame file, its way and the process-wide state a ride
+// reads, and a controller with the real recorder and fake outputs.
+class RideControlFixture : public ::testing::Test {
+protected:
+    RideControlFixture()
+        : ride_(SmallSpec()),
+          scope_(ride_),
+          start_(MakeProcessRideContext()),
+          waves_(VSingleton<VSituation>::Instance()),
+          makers_(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start_, &waves_)))
+    {
+        start_.conditionMakers = FindConditionMakers();
+        frameFile_ = dir_.file("ride.inm");
+        EXPECT_TRUE(ride_.WriteFrameFile(frameFile_));
+    }
+
+    std::shared_ptr<VMvRideDescr> Describe(const std::string& file)
+    {
+        return testing_support::DescribeGeneratedRide(ride_, file, Clock());
+    }
+
+    std::unique_ptr<VMvRideControl> MakeControl()
+    {
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        std::filesystem::create_directories(dir_.file("work"));
+        setup.makeRecorder = [this] {
+            recorder_ = std::make_shared<VRideRecorder>();
+            return recorder_;
+        };
+        setup.makeOutputs = [this] { return outputs_; };
+        setup.folderClock = Clock;
+        return std::make_unique<VMvRideControl>(std::move(setup));
+    }
+
+    // Polls as the window's timer does until finished or failed; the states
+    // seen, in order, without repeats.
+    std::vector<int> RunToEnd(VMvRideControl& control, std::deque<VMvMessageData>& messages)
+    {
+        std::vector<int> states{control.rideState.get()};
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit) {
+            const int s = control.rideState.get();
+            if (s != states.back())
+                states.push_back(s);
+            for (VMvMessageData& m : control.TakeMessages())
+                messages.push_back(std::move(m));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const int s = control.rideState.get();
+        if (s != states.back())
+            states.push_back(s);
+        for (VMvMessageData& m : control.TakeMessages())
+            messages.push_back(std::move(m));
+        return states;
+    }
+
+    static std::map<int, std::size_t> CountKinds(const std::deque<VMvMessageData>& messages)
+    {
+        std::map<int, std::size_t> kinds;
+        for (const VMvMessageData& m : messages)
+            ++kinds[m.kind];
+        return kinds;
+    }
+
+    TempDir dir_;
+    VGeneratedRide ride_;
+    testing_support::VGeneratedRideScope scope_;
+    VRideContext start_;
+    VSituationWaveQueries waves_;
+    VScopedConditionMakers makers_;
+    std::string frameFile_;
+    std::shared_ptr<VRideRecorder> recorder_;
+    std::shared_ptr<FakeRideOutput> outputs_ = std::make_shared<FakeRideOutput>();
+};
+
+TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
+{
+    LogCapture log;
+    auto control = MakeControl();
+    EXPECT_EQ(control->rideState.get(), kRideStopped);
+    ASSERT_TRUE(control->Start(Describe(frameFile_)));
+    std::deque<VMvMessageData> messages;
+    const std::vector<int> states = RunToEnd(*control, messages);
+    ASSERT_TRUE(control->finished.get());
+    EXPECT_FALSE(control->failed_flag.get());
+    EXPECT_NE(states.front(), kRideStopped);
+    EXPECT_NE(std::find(states.begin(), states.end(), kRideDecoding), states.end());
+    EXPECT_EQ(states.back(), kRideFinishing);
+    const int64_t frames = control->frameCount.get();
+    EXPECT_GT(frames, static_cast<int64_t>(ride_.FrameCount()) * 9 / 10);
+
+    // The folder first; deviations and kilometres as the outputs saw them,
+    // in the same order.
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().kind, kMessageOutputFolder);
+    const std::vector<VMvMessageData> recorded = outputs_->Recorded();
+    ASSERT_EQ(recorded.size(), messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(recorded[i].kind, messages[i].kind) << i;
+    const std::map<int, std::size_t> kinds = CountKinds(messages);
+    EXPECT_GE(kinds.count(kMessageDeviation) ? kinds.at(kMessageDeviation) : 0u,
+              testing_support::ExpectedDeviations().size());
+    EXPECT_EQ(kinds.count(kMessageKilometre) ? kinds.at(kMessageKilometre) : 0u,
+              static_cast<std::size_t>(ride_.Spec().kilometres));
+    EXPECT_LE(static_cast<std::size_t>(control->deviationCount.get()), kinds.at(kMessageDeviation));
+    const std::vector<std::wstring> calls = outputs_->Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front().rfind(L"start ", 0), 0u);
+    EXPECT_EQ(calls.back().rfind(L"close ", 0), 0u);
+
+    const std::vector<std::wstring> texts = log.Texts();
+    auto has = [&texts](const std::wstring& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(has(L"RideControl: Приемник сообщил о конце файла"));
+    EXPECT_TRUE(has(L"RideControl: Завершение расшифровки"));
+
+    control->Stop();
+    EXPECT_EQ(control->rideState.get(), kRideStopped);
+    EXPECT_FALSE(control->finished.get());
+    EXPECT_FALSE(control->stop_flag.get());
+
+    // The recording was closed: it saves into one data file holding every
+    // frame handed to the processor.
+    ASSERT_TRUE(recorder_);
+    std::filesystem::create_directories(dir_.file("rides"));
+    const VRideFileResult saved = WriteSegmentFolderFile(recorder_->GetLastSegmentFolder(), dir_.wfile(L"rides"),
+                                                         dir_.wfile(L"rides"), VRideFileContext());
+    ASSERT_TRUE(saved.written) << WStringToUtf8(saved.answer);
+    EXPECT_EQ(static_cast<int64_t>(saved.frameCount), frames + 1);
+}
+
+TEST_F(RideControlFixture, RideThatCannotStartAndFileThatCannotBeOpened)
+{
+    LogCapture log;
+    auto control = MakeControl();
+    auto empty = Describe(frameFile_);
+    empty->route.clear();
+    EXPECT_FALSE(control->Start(empty));
+    control->Stop();
+
+    // A receiver that does not start is reported after the start.
+    EXPECT_TRUE(control->Start(Describe(dir_.file("missing.inm"))));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!control->failed_flag.get() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(control->failed_flag.get());
+    control->Stop();
+    EXPECT_EQ(control->rideState.get(), kRideStopped);
+}
+
+TEST_F(RideControlFixture, StopRequestDuringAPauseEndsTheRide)
+{
+    LogCapture log;
+    auto control = MakeControl();
+    control->pauseToggle.set();
+    control->pauseToggle.set();  // twice before the thread looks: one pause
+    ASSERT_TRUE(control->Start(Describe(frameFile_)));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (control->rideState.get() != kRidePaused && !control->finished.get() &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(control->rideState.get(), kRidePaused);
+    const auto requested = std::chrono::steady_clock::now();
+    control->RequestStop();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_TRUE(control->finished.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - requested, std::chrono::seconds(10));
+    const std::vector<std::wstring> texts = log.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::wstring(L"RideControl: Пауза")), 1);
+    control->Stop();
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+TEST_F(RideControlFixture, RunnerSavesTheRideAndGivesTheSameResultsTwice)
+{
+    std::filesystem::create_directories(dir_.file("rides"));
+    auto run = [this] {
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        std::filesystem::create_directories(dir_.file("work"));
+        setup.folderClock = Clock;
+        VRideRunner runner(std::move(setup), dir_.wfile(L"rides"));
+        return runner.Run(Describe(frameFile_));
+    };
+    const VRideRunResult first = run();
+    ASSERT_FALSE(first.failed) << WStringToUtf8(first.failure);
+    ASSERT_EQ(first.dataFiles.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(first.dataFiles[0].GetPath())));
+    EXPECT_EQ(first.kilometres, ride_.Spec().kilometres);
+    EXPECT_GE(first.deviations, static_cast<int64_t>(testing_support::ExpectedDeviations().size()));
+    const VRideRunResult second = run();
+    EXPECT_EQ(second.deviations, first.deviations);
+    EXPECT_EQ(second.kilometres, first.kilometres);
+    EXPECT_EQ(second.frames, first.frames);
+
+    const VRideRunResult missing = [this] {
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        VRideRunner runner(std::move(setup), dir_.wfile(L"rides"));
+        auto descr = Describe(frameFile_);
+        descr->route.clear();
+        return runner.Run(descr);
+    }();
+    EXPECT_TRUE(missing.failed);
+    EXPECT_FALSE(missing.failure.empty());
+    EXPECT_TRUE(missing.dataFiles.empty());
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// Outputs that fail at the first deviation: frames have been recorded by
+// then.
+class ThrowingOutput : public FakeRideOutput {
+public:
+    explicit ThrowingOutput(int kind) : kind_(kind) {}
+    void Record(const VMvMessageData& message, const std::wstring&, const std::wstring&) override
+    {
+        if (message.kind != kMessageDeviation)
+            return;
+        if (kind_ == 0)
+            throw VException(L"описание", L"подробности", L"место");
+        if (kind_ == 1)
+            throw std::runtime_error("сбой");
+        throw 42;
+    }
+
+private:
+    int kind_;
+};
+
+TEST_F(RideControlFixture, FailureAfterTheChainIsLoggedAndTheRecordingStaysSaveable)
+{
+    const std::pair<int, std::wstring> cases[] = {
+        {0, L"RideControl: описание подробности место"},
+        {1, L"RideControl: сбой"},
+        {2, L"RideControl: Неизвестное исключение"},
+    };
+    for (const auto& [kind, text] : cases) {
+        LogCapture log;
+        auto control = MakeControl();
+        const int k = kind;
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        setup.makeRecorder = [this] {
+            recorder_ = std::make_shared<VRideRecorder>();
+            return recorder_;
+        };
+        setup.makeOutputs = [k] { return std::make_shared<ThrowingOutput>(k); };
+        setup.folderClock = Clock;
+        control = std::make_unique<VMvRideControl>(std::move(setup));
+        ASSERT_TRUE(control->Start(Describe(frameFile_))) << kind;
+        std::deque<VMvMessageData> messages;
+        RunToEnd(*control, messages);
+        EXPECT_TRUE(control->failed_flag.get());
+        EXPECT_FALSE(control->finished.get());
+        const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), text), errors.end()) << kind;
+        EXPECT_EQ(control->failureText.get(), text);
+        control->Stop();
+        EXPECT_TRUE(control->failureText.get() == text);
+        // The recording was closed: it saves.
+        ASSERT_TRUE(recorder_);
+        const std::string rides = dir_.file("failed" + std::to_string(kind));
+        std::filesystem::create_directories(rides);
+        const VRideFileResult saved = WriteSegmentFolderFile(recorder_->GetLastSegmentFolder(), Utf8ToWString(rides),
+                                                             Utf8ToWString(rides), VRideFileContext());
+        EXPECT_TRUE(saved.written) << kind << " " << WStringToUtf8(saved.answer);
+        EXPECT_GT(saved.frameCount, 0u);
+    }
+}
+
+TEST(RideControlStartPoint, AnswererEditsDeclinesOrIsNotAsked)
+{
+    VRideControlSetup setup;
+    VCoordServerSettings server;
+    server.address = "127.0.0.1";
+    server.port = 0;
+    setup.coordServer = server;
+    VMvRideControl control(std::move(setup));
+    int asked = 0;
+    const VStartPointAnswerer edit = [&asked](const std::wstring& mark, float passed, const VWayCoord& proposed) {
+        ++asked;
+        EXPECT_EQ(mark, L"км столб");
+        EXPECT_EQ(passed, 12.5f);
+        return std::optional<VWayCoord>(VWayCoord(proposed.km, proposed.m + 100.0f));
+    };
+    EXPECT_FALSE(control.ConfirmStartPoint(edit));  // nothing asked
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(control.startPoint.accept.get());
+    // Asked before any ride gave its a-priori data: no point to propose.
+    control.startPoint.request.set();
+    EXPECT_TRUE(control.ConfirmStartPoint(edit));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(control.startPoint.reject.get());
+    EXPECT_FALSE(control.startPoint.request.get());
+}
+
+TEST(RideControlAprinfoOutputs, ReportAndProblemLog)
+{
+    LogCapture log;
+    TempDir dir;
+    VAprinfo way = testing_support::MakeWay(101, 2);
+    way.message.clear();
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoProblems(way, dir.wpath(), L"part"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("part_aprinfo_warning.log")));
+    way.message = L"Перекрытие кривых";
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoProblems(way, dir.wpath(), L"part"));
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo_warning.log")), WStringToString(way.message));
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoReport(way, dir.wpath(), L"part"));
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo.html")).rfind("\xEF\xBB\xBF", 0), 0u);
+    const std::wstring missing = dir.wfile(L"no/such/folder");
+    EXPECT_FALSE(VMvRideControl::WriteAprinfoProblems(way, missing, L"part"));
+    EXPECT_FALSE(VMvRideControl::WriteAprinfoReport(way, missing, L"part"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("part_aprinfo.html.tmp")));
+}
+
+TEST(RideControlMessages, TransferRecordsInOrderAndReleasesTheLock)
+{
+    FakeRideOutput outputs;
+    std::mutex lock;
+    std::deque<VMvMessageData> to;
+    VMvMessageQueue from;
+    TransferMessages(false, from, lock, to, outputs, L"/f", L"p");
+    EXPECT_TRUE(to.empty());
+    std::thread other([&lock] {
+        EXPECT_TRUE(lock.try_lock());
+        lock.unlock();
+    });
+    other.join();
+    for (int i = 0; i < 3; ++i)
+        from.Push(VMvMessageData(kMessageNotice, std::to_wstring(i), VWayCoord()));
+    TransferMessages(false, from, lock, to, outputs, L"/f", L"p");
+    EXPECT_TRUE(from.Empty());
+    ASSERT_EQ(to.size(), 3u);
+    ASSERT_EQ(outputs.Recorded().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(to[i].text, std::to_wstring(i));
+        EXPECT_EQ(outputs.Recorded()[i].text, std::to_wstring(i));
+    }
+    from.Push(VMvMessageData(kMessageNotice, L"только запись", VWayCoord()));
+    TransferMessages(true, from, lock, to, outputs, L"/f", L"p");
+    EXPECT_TRUE(from.Empty());
+    EXPECT_EQ(to.size(), 3u);
+    EXPECT_EQ(outputs.Recorded().size(), 4u);
+}
+
+}  // namespace ridecontrol_test

@@ -1,0 +1,174 @@
+#include "calclib/ridecontrol/ridestate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/ridecontrol/ridecontrol.h"
+#include "calclib/ridecontrol/ridemessages.h"
+#include "calclib/ridecontrol/rideoutput.h"
+#include "calclib/ridecontrol/testing/fakerideoutput.h"
+
+namespace ridestate_test {
+
+TEST(RideState, TextOfEveryStateAndNoneOutside)
+{
+    const std::pair<int, std::wstring> cases[] = {
+        {0, L"Ожидание точки старта"},
+        {1, L"Расшифровка"},
+        {2, L"Пауза"},
+        {3, L"Ожидание смены направления"},
+        {4, L"Смена направления"},
+        {5, L"Перезапуск регистрации"},
+        {6, L"Завершение расшифровки"},
+        {7, L"Останов"},
+        {8, L""},
+        {-1, L""},
+    };
+    for (const auto& [state, text] : cases)
+        EXPECT_EQ(GetRideStateText(state), text) << state;
+}
+
+TEST(RideStopwatch, LeavesThePauseOutAndIgnoresRepeatedCalls)
+{
+    time64_t now = 0;
+    VRideStopwatch watch([&now] { return now; });
+    watch.Reset();
+    EXPECT_EQ(watch.GetSeconds(), 0);
+    now = 100;
+    watch.Resume();
+    now = 120;
+    watch.Resume();  // already running: the start stays at 100
+    now = 130;
+    watch.Suspend();
+    watch.Suspend();  // not running: nothing added
+    now = 200;
+    EXPECT_EQ(watch.GetSeconds(), 30);
+    watch.Resume();
+    now = 210;
+    EXPECT_EQ(watch.GetSeconds(), 40);
+    watch.Reset();
+    EXPECT_EQ(watch.GetSeconds(), 0);
+}
+
+VGnssPoint Point(double latitude)
+{
+    VGnssPoint p;
+    p.latitude = latitude;
+    p.hasLatitude = true;
+    return p;
+}
+
+TEST(GnssPoints, TruncatedKeyAndGreatestKeyNotAbove)
+{
+    EXPECT_EQ(GnssKey(-0.7), 0);
+    EXPECT_EQ(GnssKey(15.9), 15);
+    EXPECT_EQ(GnssKey(-1.2), -1);
+    VGnssPointMap points{{0, Point(1)}, {10, Point(2)}, {20, Point(3)}};
+    EXPECT_EQ(FindGnssPoint(points, -0.7).latitude, 1);
+    EXPECT_EQ(FindGnssPoint(points, 15.5).latitude, 2);
+    EXPECT_EQ(FindGnssPoint(points, 20.0).latitude, 3);
+    EXPECT_EQ(FindGnssPoint(points, 19.99).latitude, 2);
+    VGnssPointMap later{{10, Point(2)}, {20, Point(3)}};
+    EXPECT_TRUE(FindGnssPoint(later, 5).IsEmpty());
+    EXPECT_TRUE(FindGnssPoint(later, 9.99).IsEmpty());
+    EXPECT_FALSE(FindGnssPoint(later, 10).IsEmpty());
+    EXPECT_TRUE(FindGnssPoint(VGnssPointMap(), 1e300).IsEmpty());
+    EXPECT_TRUE(FindGnssPoint(later, std::nan("")).IsEmpty());
+}
+
+TEST(RideMessages, ConstructorsAndQueueOrder)
+{
+    VTime t = VTime::Zero();
+    t.hour = 12;
+    const VMvMessageData frameTime(t);
+    EXPECT_EQ(frameTime.kind, kMessageFrameTime);
+    EXPECT_EQ(frameTime.time, t);
+    const VMvMessageData folder(std::wstring(L"/rides/a"));
+    EXPECT_EQ(folder.kind, kMessageOutputFolder);
+    EXPECT_EQ(folder.text, L"/rides/a");
+    EXPECT_FALSE(folder.time.IsEmpty());
+    const VMvMessageData notice(kMessageNotice, L"станция", VWayCoord(12, 300.0f));
+    for (const VMvMessageData* m : {&frameTime, &folder, &notice}) {
+        EXPECT_EQ(m->wholeValue, 0);
+        EXPECT_EQ(m->value, -1.0f);
+        EXPECT_EQ(m->railGap.side, 0);
+        EXPECT_EQ(m->railGap.coordinate, 0.0);
+        EXPECT_FALSE(m->deviation);
+        EXPECT_FALSE(m->kilometre);
+    }
+
+    VMvMessageQueue queue;
+    queue.Push(notice);
+    VMvMessageData moved(kMessageNotice, L"второе", VWayCoord());
+    queue.PushMove(moved);
+    VMvMessageData gap(kMessageRailGap, L"", VWayCoord());
+    gap.railGap.gap = 12.5f;
+    queue.Push(gap);
+    gap.railGap.gap = 0.0f;  // the queued copy keeps its own record
+    std::deque<VMvMessageData> to;
+    queue.MoveAllTo(to);
+    EXPECT_TRUE(queue.Empty());
+    ASSERT_EQ(to.size(), 3u);
+    EXPECT_EQ(to[0].text, L"станция");
+    EXPECT_EQ(to[1].text, L"второе");
+    EXPECT_EQ(to[2].railGap.gap, 12.5f);
+}
+
+TEST(RideOutputs, FakeKeepsTheCallsInOrder)
+{
+    testing_support::FakeRideOutput out;
+    VRideOutputAccess& access = out;
+    VTime t = VTime::Zero();
+    t.hour = 9;
+    t.minute = 5;
+    access.StartPart(L"/f", L"part", VAprinfo(1));
+    access.SetFrameTime(t);
+    access.Record(VMvMessageData(t), L"/f", L"part");
+    access.WriteNotifications();
+    access.ClosePart(L"/f", L"part");
+    const std::vector<std::wstring> expected{L"start /f part", L"time 09:05", L"record 6", L"notifications",
+                                             L"close /f part"};
+    EXPECT_EQ(out.Calls(), expected);
+    ASSERT_EQ(out.Recorded().size(), 1u);
+    VNullRideOutput none;  // writes nothing and takes every call
+    none.Record(VMvMessageData(t), L"/f", L"part");
+}
+
+}  // namespace ridestate_test
+
+namespace ridestate_test {
+
+VTime At(int hour, int minute, int second)
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = static_cast<uint16_t>(hour);
+    t.minute = static_cast<uint16_t>(minute);
+    t.second = static_cast<uint16_t>(second);
+    return t;
+}
+
+TEST(RideFrameTime, OneMessagePerMinuteOfFrameTime)
+{
+    VTime kept = At(11, 59, 0);
+    std::vector<VTime> published;
+    for (const VTime& frame : {At(12, 0, 5), At(12, 0, 40), At(12, 1, 2)}) {
+        if (const std::optional<VTime> t = NextFrameTime(kept, static_cast<uint32_t>(frame.ToTimeT()))) {
+            kept = *t;
+            published.push_back(*t);
+        }
+    }
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_EQ(published[0].minute, 0);
+    EXPECT_EQ(published[0].second, 5);
+    EXPECT_EQ(published[1].minute, 1);
+    EXPECT_FALSE(NextFrameTime(kept, 0));  // a frame without a stamp
+}
+
+}  // namespace ridestate_test
