@@ -12,13 +12,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000FF;
 
-cairo_text_extents_t Measure(cairo_t* context, const std::wstring& text)
-{
-    cairo_text_extents_t extents{};
-    GetTextExtents(context, text, &extents);
-    return extents;
-}
-
 }  // namespace
 
 void VBackgroundElement::Paint(cairo_t* context)
@@ -75,7 +68,7 @@ void VHeaderElement::Paint(cairo_t* context)
     SetFont(context, GetFontArialBold(), device_->GetBaseFontSize());
     const double w = area_->GetWidth();
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const cairo_text_extents_t e = Measure(context, lines_[i]);
+        const cairo_text_extents_t e = MeasureText(context, lines_[i]);
         cairo_move_to(context, w / 2 - e.width / 2, 1.5 * e.height * static_cast<double>(i + 1));
         ShowText(context, lines_[i]);
     }
@@ -105,7 +98,7 @@ void VLegendElement::Paint(cairo_t* context)
     int line = 1;
     if (caption_) {
         const std::wstring text = axes_->GetCaption();
-        const cairo_text_extents_t e = Measure(context, text);
+        const cairo_text_extents_t e = MeasureText(context, text);
         SetSourceColour(context, kBlack);
         cairo_move_to(context, left, e.height + gap);
         ShowText(context, text);
@@ -116,7 +109,7 @@ void VLegendElement::Paint(cairo_t* context)
         if (graphs_[i]->GetCount() == 0)
             continue;
         const std::wstring name = graphs_[i]->GetName();
-        const cairo_text_extents_t e = Measure(context, name);
+        const cairo_text_extents_t e = MeasureText(context, name);
         cairo_move_to(context, left, (e.height + gap) * line);
         ShowText(context, name);
         ++line;
@@ -140,7 +133,7 @@ void VTextElement::Paint(cairo_t* context)
     SetSourceColour(context, kBlack);
     SetFont(context, GetFontArial(), device_->GetBaseFontSize());
     const std::wstring text = texts_->GetText(0);
-    const cairo_text_extents_t e = Measure(context, text);
+    const cairo_text_extents_t e = MeasureText(context, text);
     cairo_move_to(context, area_->GetWidth() - e.width - device_->ToPixelsX(0.1),
                   area_->GetHeight() - device_->ToPixelsY(0.1));
     ShowText(context, text);
@@ -160,7 +153,7 @@ void VPageNumberElement::Paint(cairo_t* context)
     const std::wstring text = L"Л: " + std::to_wstring(*sheetNumber_);
     SetSourceColour(context, kBlack);
     SetFont(context, GetFontArialBold(), device_->GetBaseFontSize());
-    const cairo_text_extents_t e = Measure(context, text);
+    const cairo_text_extents_t e = MeasureText(context, text);
     area_->Clip(context, VArea::ClipAll);
     cairo_move_to(context, area_->GetWidth() - e.width - device_->ToPixelsX(0.1),
                   area_->GetHeight() - device_->ToPixelsY(0.1));

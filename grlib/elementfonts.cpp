@@ -27,3 +27,10 @@ cairo_font_face_t* GetFontArialNarrowBold()
     static cairo_font_face_t* const face = CreateFontFace(L"Arial Narrow", CAIRO_FONT_SLANT_NORMAL, true);
     return face;
 }
+
+cairo_text_extents_t MeasureText(cairo_t* context, const std::wstring& text)
+{
+    cairo_text_extents_t extents{};
+    GetTextExtents(context, text, &extents);
+    return extents;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <cairo.h>
 
 // The four faces every element draws its texts with, made with
@@ -14,3 +16,6 @@ cairo_font_face_t* GetFontArialBold();
 // "Arial Narrow" and its bold face: the strip-page elements.
 cairo_font_face_t* GetFontArialNarrow();
 cairo_font_face_t* GetFontArialNarrowBold();
+
+// The extents of a text in the context's current face and size.
+cairo_text_extents_t MeasureText(cairo_t* context, const std::wstring& text);

@@ -16,13 +16,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000FF;
 
-cairo_text_extents_t Measure(cairo_t* context, const std::wstring& text)
-{
-    cairo_text_extents_t extents{};
-    GetTextExtents(context, text, &extents);
-    return extents;
-}
-
 // A label drawn from (x, y), turned to read upward.
 void ShowUpward(cairo_t* context, double x, double y, const std::wstring& text)
 {
@@ -88,7 +81,7 @@ void VBarGraph::Paint(cairo_t* context)
                 SetSourceColour(context, kBlack);
                 SetFont(context, GetFontArial(), a.GetBaseFontSize());
                 const std::wstring label = p.GetLabel(i);
-                const cairo_text_extents_t e = Measure(context, label);
+                const cairo_text_extents_t e = MeasureText(context, label);
                 ShowUpward(context, (e1 + e2) / 2 + e.height / 2, (f1 + f2) / 2 + e.width / 2, label);
                 cairo_restore(context);
             }
@@ -124,7 +117,7 @@ void VSquareGraph::Paint(cairo_t* context)
                 SetSourceColour(context, kBlack);
                 SetFont(context, GetFontArial(), a.GetBaseFontSize());
                 const std::wstring label = p.GetLabel(i);
-                const cairo_text_extents_t e = Measure(context, label);
+                const cairo_text_extents_t e = MeasureText(context, label);
                 cairo_move_to(context, (std::max(0.0, x1) + std::min(w, x2)) / 2 - e.width / 2,
                               e.height / 2 + (y1 + y2) / 2);
                 ShowText(context, label);
@@ -158,7 +151,7 @@ void VStickGraph::Paint(cairo_t* context)
         cairo_stroke(context);
         if (labels_) {
             const std::wstring label = p.GetLabel(i);
-            const cairo_text_extents_t e = Measure(context, label);
+            const cairo_text_extents_t e = MeasureText(context, label);
             SetSourceColour(context, kBlack);
             ShowUpward(context, x + e.height / 2, y - (value >= 0 ? above : below), label);
         }
@@ -187,7 +180,7 @@ void VTextGraph::Paint(cairo_t* context)
     for (uint64_t i = range_.front(); i <= range_.back(); ++i) {
         cairo_save(context);
         const std::wstring label = p.GetLabel(i);
-        const cairo_text_extents_t e = Measure(context, label);
+        const cairo_text_extents_t e = MeasureText(context, label);
         double x = a.ValueToX(p.GetX(i) + p.GetSizeX(i) / 2);
         const double y = a.ValueToY(p.GetY(i));
         if (pushApart) {
@@ -234,14 +227,14 @@ void VWaySectionGraph::Paint(cairo_t* context)
         SetSourceColour(context, kBlack);
         SetFont(context, GetFontArial(), a.GetBaseFontSize());
         const std::wstring label = p.GetLabel(i);
-        const cairo_text_extents_t e = Measure(context, label);
+        const cairo_text_extents_t e = MeasureText(context, label);
         const double L = std::max(0.0, x1), R = std::min(W, x2);
         const double room = std::fabs(R - L);
         if (shortLabels_ && e.width > room) {
             const std::wstring shortLabel = p.GetShortLabel(i);
             if (shortLabel.empty())
                 continue;
-            const cairo_text_extents_t s = Measure(context, shortLabel);
+            const cairo_text_extents_t s = MeasureText(context, shortLabel);
             if (s.width > room)
                 continue;
             cairo_move_to(context, (R + L - s.width) / 2, s.height / 2 + H / 2);
@@ -325,7 +318,7 @@ void VXMarkGraph::Paint(cairo_t* context)
             SetSourceColour(context, colour_);
             SetFont(context, GetFontArialBold(), a.GetBaseFontSize());
             const std::wstring label = p.GetLabel(i);
-            const cairo_text_extents_t e = Measure(context, label);
+            const cairo_text_extents_t e = MeasureText(context, label);
             cairo_move_to(context, x - e.width / 2, to);
             ShowText(context, label);
         }
@@ -372,7 +365,7 @@ void VConstantLineYElement::Paint(cairo_t* context)
         a.GetArea()->Clip(context, 0);
         SetFont(context, GetFontArial(), a.GetBaseFontSize());
         const std::wstring label = p.GetLabel(0);
-        const cairo_text_extents_t e = Measure(context, label);
+        const cairo_text_extents_t e = MeasureText(context, label);
         const double gap = a.ToPixelsX(0.1);
         cairo_move_to(context, labelMode_ == 1 ? -e.width - gap : W + gap, y + e.height / 2);
         ShowText(context, label);
@@ -381,7 +374,7 @@ void VConstantLineYElement::Paint(cairo_t* context)
         a.GetArea()->Clip(context, clip_);
         SetFont(context, GetFontArial(), a.GetBaseFontSize());
         const std::wstring label = p.GetLabel(0);
-        const cairo_text_extents_t e = Measure(context, label);
+        const cairo_text_extents_t e = MeasureText(context, label);
         const double dx = a.ToPixelsX(0.1), dy = a.ToPixelsY(0.1);
         const double top = y - dy / 2 - e.height / 2, bottom = y + dy / 2 + e.height / 2;
         cairo_move_to(context, W - 3 * dx - e.width, top);

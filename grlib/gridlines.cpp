@@ -195,8 +195,7 @@ void VGridLinesYElement::Paint(cairo_t* context)
     const double w = a.GetArea()->GetWidth();
     const double gap = a.ToPixelsX(0.1);
     auto label = [&](double p, const std::wstring& text) {
-        cairo_text_extents_t e{};
-        GetTextExtents(context, text, &e);
+        const cairo_text_extents_t e = MeasureText(context, text);
         SetSourceColour(context, kBlack);
         cairo_move_to(context, labelSide_ == -1 ? -(gap + e.width) : w + gap, p + e.height / 2);
         ShowText(context, text);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "grlib/elementfonts.h"
 #include "grlib/fontface.h"
 
 std::optional<VLabelStart> GetPlacedLabelStart(int orientation, int placement, double x, double y, double w,
@@ -37,8 +38,7 @@ std::optional<VLabelStart> GetPlacedLabelStart(int orientation, int placement, d
 void DrawPlacedLabel(cairo_t* context, const VAxes& axes, double x, double y, const std::wstring& text,
                      int orientation, int placement, double gap)
 {
-    cairo_text_extents_t e{};
-    GetTextExtents(context, text, &e);
+    const cairo_text_extents_t e = MeasureText(context, text);
     const auto start = GetPlacedLabelStart(orientation, placement, x, y, e.width, e.height, axes.ToPixelsX(gap),
                                            axes.ToPixelsY(gap), axes.GetArea()->GetHeight());
     if (start)

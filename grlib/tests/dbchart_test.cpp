@@ -116,6 +116,20 @@ TEST_F(DBChartTest, LayersAreasAndGridsAsSwitched)
     EXPECT_NE(dynamic_cast<VGridLinesXElement*>(grids->GetElement(1).get()), nullptr);
 }
 
+TEST_F(DBChartTest, ASecondBuildStartsAnew)
+{
+    auto chart = Chart();
+    chart->SetShowYLines(true);
+    chart->AddGraph(VDBChartGraph(kPoints, L"LINE", L"Л", 0, 0));
+    chart->Build(L"", 800, 600);
+    chart->Build(L"", 400, 300);
+    EXPECT_EQ(chart->GetLayerCount(), 5u);
+    EXPECT_EQ(chart->FindLayer(L"Graph")->GetElementCount(), 1u);
+    EXPECT_EQ(chart->FindLayer(L"GridLines")->GetElementCount(), 1u);
+    EXPECT_EQ(chart->GetChartArea()->GetWidth(), 350);
+    EXPECT_EQ(chart->GetGraphElements().size(), 1u);
+}
+
 TEST_F(DBChartTest, AGraphWithoutLegendIsDrawnButNotListed)
 {
     auto chart = Chart();
@@ -126,6 +140,8 @@ TEST_F(DBChartTest, AGraphWithoutLegendIsDrawnButNotListed)
     const auto* legend = dynamic_cast<VLegendElement*>(chart->FindLayer(L"Legend")->GetElement(0).get());
     ASSERT_NE(legend, nullptr);
     EXPECT_EQ(legend->GetGraphCount(), 1u);
+    const auto* stick = dynamic_cast<VStickGraph*>(chart->GetGraphElements().at(1).get());
+    ASSERT_NE(stick, nullptr);
 }
 
 TEST_F(DBChartTest, QueryErrorsComeOutOfBuild)

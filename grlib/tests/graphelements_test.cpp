@@ -140,6 +140,20 @@ TEST(VSquareGraph, ASquareOfNoSizeIsOnePixel)
     EXPECT_LE(ink.bottom - ink.top, 2);
     EXPECT_NEAR(ink.left, 50 + 40, 1);
     EXPECT_NEAR(ink.top, 50 + 80, 1);
+
+    // One of 20 by 10: from (x, y) to (x + size x, y + size y).
+    Page sized;
+    auto square = std::make_shared<Points>();
+    square->Add(40, 20, 20, 10, L"");
+    VSquareGraph squares2(square, sized.axes, kRed, kBlue, 0.2, 15, false);
+    sized.Paint(squares2);
+    const auto box = FindInk(sized.canvas.surface(), 0, 0, 299, 299);
+    ASSERT_TRUE(box.found);
+    EXPECT_TRUE(sized.Colour(kBlue).found);
+    EXPECT_NEAR(box.left, 50 + 40, 1);
+    EXPECT_NEAR(box.right, 50 + 60, 1);
+    EXPECT_NEAR(box.top, 50 + 70, 1);
+    EXPECT_NEAR(box.bottom, 50 + 80, 1);
 }
 
 TEST(VStickGraph, LabelsBeyondTheEndOfTheStick)
@@ -156,7 +170,25 @@ TEST(VStickGraph, LabelsBeyondTheEndOfTheStick)
         // The label reads upward from its start: its last row is the start's.
         const double start = value < 0 ? 100 + 30 + 12.5 : 100 - 5;
         EXPECT_NEAR(label.bottom + 1, 50 + start, 1.5) << value;
+        EXPECT_NEAR((label.left + label.right + 1) / 2.0, 50 + 100, 1.5) << value;  // centred on the stick
     }
+    // The sticks themselves: from the zero line to the value, flagged ones
+    // in the flagged colour.
+    Page page(10);
+    auto data = std::make_shared<Points>();
+    data->Add(60, 0, 5, 0, L"", L"", 0);
+    data->Add(120, 0, -4, 0, L"", L"", 3);
+    VStickGraph sticks(data, page.axes, kRed, kBlue, 0.2, 15, false);
+    page.Paint(sticks);
+    const auto normal = page.Colour(kRed), flagged = page.Colour(kBlue);
+    ASSERT_TRUE(normal.found);
+    ASSERT_TRUE(flagged.found);
+    EXPECT_NEAR(normal.left, 50 + 60, 1);
+    EXPECT_NEAR(normal.top, 50 + 50, 1);
+    EXPECT_NEAR(normal.bottom, 50 + 100, 1);
+    EXPECT_NEAR(flagged.left, 50 + 120, 1);
+    EXPECT_NEAR(flagged.top, 50 + 100, 1);
+    EXPECT_NEAR(flagged.bottom, 50 + 140, 1);
 }
 
 TEST(VTextGraph, VerticalLabelsOnAnEdgeRowArePushedApart)
@@ -188,10 +220,18 @@ TEST(VTextGraph, VerticalLabelsOnAnEdgeRowArePushedApart)
     // Below the bottom edge of the area.
     EXPECT_GT(FindInk(pushed.canvas.surface(), 0, 0, 299, 299).top, 250);
 
-    Page kept;
-    VTextGraph above(data, kept.axes, 1, 0);
-    kept.Paint(above);
-    EXPECT_EQ(columnsOfInk(kept).size(), 1u);
+    // Vertical labels on an edge row (4 to 7) are pushed apart; around
+    // their points (0 to 3) and horizontal ones are not.
+    struct Case {
+        int orientation, placement;
+        size_t groups;
+    } cases[] = {{1, 0, 1}, {1, 3, 1}, {1, 4, 3}, {1, 6, 3}, {1, 7, 3}, {0, 5, 1}};
+    for (const auto& c : cases) {
+        Page page;
+        VTextGraph text(data, page.axes, c.orientation, c.placement);
+        page.Paint(text);
+        EXPECT_EQ(columnsOfInk(page).size(), c.groups) << c.orientation << " " << c.placement;
+    }
 }
 
 TEST(VTextGraph, HorizontalLabelLeftOfItsPointEndsOneMillimetreBefore)
@@ -221,6 +261,17 @@ TEST(VWaySectionGraph, SectionsAtTheEdgeAndTheirLabels)
         page.Paint(sections);
         EXPECT_EQ(FindInk(page.canvas.surface(), 0, 0, 299, 299).found, c.drawn) << c.from << " " << c.size;
     }
+    {
+        // Filled in the fill colour, outlined in the line colour.
+        Page page;
+        auto data = std::make_shared<Points>();
+        data->Add(20, 60, 0, 0, L"");
+        VWaySectionGraph sections(data, page.axes, kRed, kBlue, 0.4, false, false);
+        page.Paint(sections);
+        EXPECT_EQ(page.canvas.Probe(50 + 50, 50 + 100), kBlue);
+        EXPECT_EQ(page.canvas.Probe(50 + 80, 50 + 100), kRed);
+        EXPECT_EQ(page.canvas.Probe(50 + 82, 50 + 100), 0xFFFFFFFFu);
+    }
     // -50 to 10: the label centred on the visible part, 0 to 10.
     Page page;
     auto data = std::make_shared<Points>();
@@ -235,7 +286,9 @@ TEST(VWaySectionGraph, SectionsAtTheEdgeAndTheirLabels)
 
 TEST(VWaySectionGraph, TheShortLabelStandsInWhenTheLabelDoesNotFit)
 {
-    const std::wstring longLabel = L"Перегон Северная - Южная";
+    // Capitals only: without descenders a label's ink is centred where its
+    // measured box is.
+    const std::wstring longLabel = L"ПЕРЕГОН С - Ю";
     struct Case {
         double size;
         std::wstring shortLabel;
@@ -243,7 +296,8 @@ TEST(VWaySectionGraph, TheShortLabelStandsInWhenTheLabelDoesNotFit)
         std::wstring expected;  // the text drawn, empty for none
     } cases[] = {
         {60, L"С-Ю", true, L"С-Ю"},
-        {10, L"Северная-Южная", true, L""},  // neither fits
+        {10, L"СЕВЕРНАЯ", true, L""},        // neither fits
+        {10, L"С-Ю", true, L""},             // nor this, wider than 10
         {60, L"", true, L""},                // no short label
         {180, L"С-Ю", true, longLabel},      // the long one fits
         {10, L"С-Ю", false, longLabel},      // the long one, overflowing
@@ -260,6 +314,8 @@ TEST(VWaySectionGraph, TheShortLabelStandsInWhenTheLabelDoesNotFit)
         // edge is cut there.
         if (ink.found && c.shortLabels) {
             EXPECT_NEAR(ink.right - ink.left + 1, page.Measure(c.expected).width, 2) << c.size;
+            EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, 50 + 20 + c.size / 2, 1.5) << c.size;
+            EXPECT_NEAR((ink.top + ink.bottom + 1) / 2.0, 50 + 100, 1.5) << c.size;
         } else if (ink.found) {
             EXPECT_GT(ink.right - ink.left + 1, 3 * c.size);
             EXPECT_EQ(ink.left, 50);
@@ -317,11 +373,11 @@ TEST(VConstantLineYElement, LabelsByModeAndVisibility)
         double value;
         int mode;
         bool label;
-    } cases[] = {{50, 1, true}, {50, 2, true}, {50, 4, true}, {50, 3, false},
+    } cases[] = {{50, 1, true}, {50, 2, true}, {50, 4, true}, {50, 3, false}, {100, 1, true}, {-100, 2, true},
                  {120, 1, false}, {120, 2, false}, {120, 4, true}};
     for (const auto& c : cases) {
         Page page;
-        auto data = std::make_shared<VYConstantData>(page.axes, c.value, L"Норма");
+        auto data = std::make_shared<VYConstantData>(page.axes, c.value, L"НОРМА");
         VConstantLineYElement line(data, page.axes, {1, 1}, kRed, kBlue, 0.2, 0, c.mode);
         page.Paint(line);
         const auto y = 50 + 100 - static_cast<int>(c.value);
@@ -332,6 +388,9 @@ TEST(VConstantLineYElement, LabelsByModeAndVisibility)
             continue;
         }
         ASSERT_TRUE(text.found) << c.value << " " << c.mode;
+        if (c.value == 50 && c.mode != 4) {
+            EXPECT_NEAR((text.top + text.bottom + 1) / 2.0, y, 1.5);  // centred on the line
+        }
         if (c.mode == 1) {
             EXPECT_NEAR(text.right + 1, 50 - 5, 1.5);
         } else if (c.mode == 2) {
@@ -340,6 +399,16 @@ TEST(VConstantLineYElement, LabelsByModeAndVisibility)
             EXPECT_TRUE(page.Colour(kBlue).found);  // the tag's fill
         }
     }
+}
+
+// The line is point 0 of its provider; a provider without it draws nothing
+// instead of reading past its end.
+TEST(VConstantLineYElement, AProviderWithoutPointsDrawsNothing)
+{
+    Page page;
+    VConstantLineYElement line(std::make_shared<Points>(), page.axes, {0, 0}, kRed, kBlue, 0.2, 0, 4);
+    page.Paint(line);
+    EXPECT_FALSE(FindInk(page.canvas.surface(), 0, 0, 299, 299).found);
 }
 
 TEST(GraphElements, EmptyPointersRaiseNullPointer)

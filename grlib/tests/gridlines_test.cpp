@@ -115,6 +115,10 @@ TEST(WalkGridLinesX, StepsLabelsAndEdgesByTable)
         {100, 50, 200, 50, {50, 100, 150}, {L"150.0", L"200.0", L"250.0"}},
         // The same scale on 2 cm: half steps.
         {100, 50, 100, 25, {25, 50, 75}, {L"125.0", L"150.0", L"175.0"}},
+        // 2.5 cm: whole steps again.
+        {100, 50, 125, 50, {50, 100}, {L"150.0", L"200.0"}},
+        // A line one pixel inside the left edge is drawn.
+        {99, 50, 200, 50, {1, 51, 101, 151}, {L"100.0", L"150.0", L"200.0", L"250.0"}},
         // A span of exactly 10 on 4 cm: two decimals; 10.5: one.
         {0.5, 2.5, 200, 2.5, {40, 90, 140, 190}, {L"2.50", L"5.00", L"7.50", L"10.00"}},
         {0.5, 2.625, 200, 2.625, {40, 90, 140, 190}, {L"2.6", L"5.2", L"7.9", L"10.5"}},
@@ -141,11 +145,20 @@ TEST(WalkGridLinesX, ZeroLineOnlyStrictlyInsideAndNeverAWalkLine)
     EXPECT_EQ(grid.zeroLabel, L"0");
     EXPECT_EQ(Pixels(grid.right), (std::vector<double>{150}));
     EXPECT_EQ(Pixels(grid.left), (std::vector<double>{50}));
-    // 0 on the left edge: no zero line.
+    // 0 on the left edge: no zero line; on the right edge neither; one
+    // pixel inside: the zero line.
     axes = XAxes(0, 50, 200);
     grid = WalkGridLinesX(*axes);
     EXPECT_FALSE(grid.zero);
     EXPECT_EQ(Pixels(grid.right), (std::vector<double>{50, 100, 150}));
+    axes = XAxes(-200, 50, 200);
+    grid = WalkGridLinesX(*axes);
+    EXPECT_FALSE(grid.zero);
+    EXPECT_EQ(Pixels(grid.left), (std::vector<double>{150, 100, 50}));
+    axes = XAxes(-1, 50, 200);
+    grid = WalkGridLinesX(*axes);
+    EXPECT_TRUE(grid.zero);
+    EXPECT_EQ(grid.zeroPixel, 1);
 }
 
 TEST(WalkGridLinesX, GivesTheLinesOfTheWalkByAddition)
@@ -174,6 +187,7 @@ TEST(WalkGridLinesY, EndsIncludedZeroApartByTable)
         bool zero;
         std::vector<double> pixels;
         std::vector<std::wstring> labels;
+        double zeroPixel = 0;
     } cases[] = {
         // 0 to 20 on 2 cm: step 5; the line at 20 falls on p = 0 and is
         // drawn, the walk's 0 on p = H is not a line, nor a zero line.
@@ -181,15 +195,26 @@ TEST(WalkGridLinesY, EndsIncludedZeroApartByTable)
         // 5 to 25: the line at 5 on p = H is drawn.
         {25, 10, 100, false, {100, 75, 50, 25, 0}, {L"5.0", L"10.0", L"15.0", L"20.0", L"25.0"}},
         // -10 to 10: the zero line strictly inside, no walk line at 0.
-        {10, 10, 100, true, {100, 75, 25, 0}, {L"-10.0", L"-5.0", L"5.0", L"10.0"}},
+        {10, 10, 100, true, {100, 75, 25, 0}, {L"-10.0", L"-5.0", L"5.0", L"10.0"}, 50},
         // -1 to 1 on 4 cm: step 0.5, two decimals.
-        {1, 0.5, 200, true, {200, 150, 50, 0}, {L"-1.00", L"-0.50", L"0.50", L"1.00"}},
+        {1, 0.5, 200, true, {200, 150, 50, 0}, {L"-1.00", L"-0.50", L"0.50", L"1.00"}, 100},
+        // 3 to 23: the maximum rounds to 25, above the area, not drawn.
+        {23, 10, 100, false, {90, 65, 40, 15}, {L"5.0", L"10.0", L"15.0", L"20.0"}},
+        // 7 to 27: the minimum rounds to 5, below the area, not drawn.
+        {27, 10, 100, false, {85, 60, 35, 10}, {L"10.0", L"15.0", L"20.0", L"25.0"}},
+        // 0 on the top edge: no zero line; one pixel below it: the zero line.
+        {0, 10, 100, false, {100, 75, 50, 25}, {L"-20.0", L"-15.0", L"-10.0", L"-5.0"}},
+        {0.2, 10, 100, true, {76, 51, 26}, {L"-15.0", L"-10.0", L"-5.0"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.top);
         const auto axes = YAxes(c.top, c.scale, c.height);
         const VGridLinesY grid = WalkGridLinesY(*axes);
         EXPECT_EQ(grid.zero, c.zero);
+        if (c.zero) {
+            EXPECT_EQ(grid.zeroPixel, c.zeroPixel);
+            EXPECT_EQ(grid.zeroLabel, L"0");
+        }
         EXPECT_EQ(Pixels(grid.lines), c.pixels);
         EXPECT_EQ(Labels(grid.lines), c.labels);
         const VGridLinesY walk = WalkYByAddition(*axes);
