@@ -51,16 +51,24 @@ void VStripElement::PaintVisible(cairo_t* context, int clip, Setup&& setup, Poin
 
 // ------------------------------------------------------------- symbols
 
-void VKVLPSwitchesElement::Paint(cairo_t* context)
+template <class Point>
+void VStripSymbolElement::PaintSymbols(cairo_t* context, Point&& point)
 {
-    const VAxes& ax = *axes_;
-    const VDataProvider& p = *provider_;
     PaintVisible(
         context, clip_,
         [&] {
             SetLineWidth(context, Dx(width_));
             SetSourceColour(context, colour_);
+            SetFont(context, GetFontArial(), axes_->GetBaseFontSize());
         },
+        point);
+}
+
+void VKVLPSwitchesElement::Paint(cairo_t* context)
+{
+    const VAxes& ax = *axes_;
+    const VDataProvider& p = *provider_;
+    PaintSymbols(context,
         [&](uint64_t i) {
             const double x = ax.ValueToX(p.GetX(i)), y0 = Y0(), a = Dx(0.5), b = Dy(2);
             const uint64_t flags = p.GetFlags(i);
@@ -109,13 +117,7 @@ void VKVLPSwitchSectionsElement::Paint(cairo_t* context)
 {
     const VAxes& ax = *axes_;
     const VDataProvider& p = *provider_;
-    PaintVisible(
-        context, clip_,
-        [&] {
-            SetLineWidth(context, Dx(width_));
-            SetSourceColour(context, colour_);
-            SetFont(context, GetFontArial(), ax.GetBaseFontSize());
-        },
+    PaintSymbols(context,
         [&](uint64_t i) {
             const double x1 = ax.ValueToX(p.GetX(i)), x2 = ax.ValueToX(p.GetX(i) + p.GetSizeX(i));
             const double l = std::min(x1, x2), r = std::max(x1, x2), y0 = Y0();
@@ -132,12 +134,7 @@ void VKVLPInsulatedJointsElement::Paint(cairo_t* context)
 {
     const VAxes& ax = *axes_;
     const VDataProvider& p = *provider_;
-    PaintVisible(
-        context, clip_,
-        [&] {
-            SetLineWidth(context, Dx(width_));
-            SetSourceColour(context, colour_);
-        },
+    PaintSymbols(context,
         [&](uint64_t i) {
             const double x = ax.ValueToX(p.GetX(i)), y0 = Y0();
             const double t = y0 - Dy(0.6) - Dy(2), half = Dy(1), tick = Dy(0.5);
@@ -153,12 +150,7 @@ void VKVLPRFIDElement::Paint(cairo_t* context)
 {
     const VAxes& ax = *axes_;
     const VDataProvider& p = *provider_;
-    PaintVisible(
-        context, clip_,
-        [&] {
-            SetLineWidth(context, Dx(width_));
-            SetSourceColour(context, colour_);
-        },
+    PaintSymbols(context,
         [&](uint64_t i) {
             cairo_new_sub_path(context);
             cairo_arc(context, ax.ValueToX(p.GetX(i)), Y0(), Dx(0.4), 0, 2 * M_PI);

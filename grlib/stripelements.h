@@ -46,6 +46,11 @@ protected:
           clip_(clip)
     {
     }
+    // The frame with the element's clip flags, line width and colour (and
+    // the label font).
+    template <class Point>
+    void PaintSymbols(cairo_t* context, Point&& point);
+
     uint32_t colour_;
     uint32_t secondColour_;
     double width_;
