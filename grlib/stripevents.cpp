@@ -14,16 +14,6 @@ namespace {
 constexpr uint32_t kBlack = 0x000000FF;
 constexpr uint32_t kFaded = 0x00000050;
 
-// A text drawn from (x, y) reading upward.
-void ShowUpward(cairo_t* context, double x, double y, const std::wstring& text)
-{
-    cairo_move_to(context, x, y);
-    cairo_save(context);
-    cairo_rotate(context, -M_PI / 2);
-    ShowText(context, text);
-    cairo_restore(context);
-}
-
 // Restores the drawing state saved before it when the scope ends, on every
 // path out of a painting.
 class RestoreAtEnd {
@@ -145,7 +135,7 @@ void VKVLPEventElement::Paint(cairo_t* context)
             case 7: y = f - dy(38); break;
             default: break;
             }
-            ShowUpward(context, e + m.height / 2, y, text);
+            ShowTextUpward(context, e + m.height / 2, y, text);
         }
     }
 }
@@ -171,7 +161,7 @@ void VKVLPEventAreaName::Paint(cairo_t* context)
         {0, L"м"},   {7, L"Отст"}, {15, L"Ст"}, {19, L"Откл"}, {26, L"Дл."}, {31, cp617_ ? L"Кол" : L"Балл"},
         {38, L"Огр.ск."}};
     for (const auto& [mm, text] : headings)
-        ShowUpward(context, o, u - d.ToPixelsY(mm / 10), text);
+        ShowTextUpward(context, o, u - d.ToPixelsY(mm / 10), text);
     cairo_restore(context);
 }
 
@@ -191,7 +181,7 @@ void VKVLPAreaNameElement::Paint(cairo_t* context)
     const double w = MeasureText(context, name_).width;
     SetLineWidth(context, d.ToPixelsX(width_ / 10));
     MarginFrame(context, a, d);
-    ShowUpward(context, a.GetLeft() + a.GetWidth() + d.ToPixelsX(1.1), a.GetTop() + a.GetHeight() / 2 + w / 2, name_);
+    ShowTextUpward(context, a.GetLeft() + a.GetWidth() + d.ToPixelsX(1.1), a.GetTop() + a.GetHeight() / 2 + w / 2, name_);
     cairo_restore(context);
 }
 
@@ -212,7 +202,7 @@ void VKVLPPeregonElement::Paint(cairo_t* context)
     SetFont(context, GetFontArial(), d.GetBaseFontSize());
     const std::wstring text = texts_->GetText(0);
     const double w = MeasureText(context, text).width;
-    ShowUpward(context, a.GetLeft() + a.GetWidth() + d.ToPixelsX(0.7),
+    ShowTextUpward(context, a.GetLeft() + a.GetWidth() + d.ToPixelsX(0.7),
                a.GetTop() + std::min(d.ToPixelsY(0.1) + w, a.GetHeight() - d.ToPixelsY(0.1)), text);
     cairo_restore(context);
 }
@@ -237,6 +227,6 @@ void VKVLPSummaryElement::Paint(cairo_t* context)
     const std::wstring first = texts_->GetText(0), second = texts_->GetText(1);
     const cairo_text_extents_t m0 = MeasureText(context, first), m1 = MeasureText(context, second);
     const double dx = d.ToPixelsX(0.1), dy = d.ToPixelsY(0.1);
-    ShowUpward(context, a.GetWidth() - 2 * dx - m0.height, 2 * dy + m0.width, first);
-    ShowUpward(context, a.GetWidth() - dx, 2 * dy + m1.width, second);
+    ShowTextUpward(context, a.GetWidth() - 2 * dx - m0.height, 2 * dy + m0.width, first);
+    ShowTextUpward(context, a.GetWidth() - dx, 2 * dy + m1.width, second);
 }
