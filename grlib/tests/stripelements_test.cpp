@@ -275,6 +275,23 @@ TEST(StripElements, ThinLinesAreOnePixel)
     EXPECT_EQ(ink.bottom - ink.top, 0);
 }
 
+TEST(SwitchSectionsElement, WideLabelStaysCentred)
+{
+    for (const bool reversed : {false, true}) {
+        Page page(reversed);
+        auto data = std::make_shared<VDequeData>();
+        data->AddPoint(100, 4, 0, 0, L"123456", 0);
+        VKVLPSwitchSectionsElement element(data, page.axes, kRed, kBlue, 0.2, 0);
+        page.Paint(element);
+        // The label stands along the top edge, over the middle of the section.
+        const auto ink = FindColour(page.canvas.surface(), kRed, 0, 40, 299, 100);
+        ASSERT_TRUE(ink.found) << reversed;
+        const double middle = (page.X(100) + page.X(104)) / 2;
+        EXPECT_GT(ink.right - ink.left, 10) << reversed;
+        EXPECT_NEAR((ink.left + ink.right) / 2.0, middle, 2) << reversed;
+    }
+}
+
 // Kilometres with code 0, pickets code 2 with their place in the high bits;
 // `cmPerKm` centimetres to the kilometre.
 struct Posts {
