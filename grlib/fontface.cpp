@@ -1,5 +1,6 @@
 #include "grlib/fontface.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -112,6 +113,15 @@ void ShowText(cairo_t* context, const std::wstring& text)
 void ShowText(cairo_t* context, const wchar_t* text)
 {
     ShowText(context, std::wstring(text != nullptr ? text : L""));
+}
+
+void ShowTextUpward(cairo_t* context, double x, double y, const std::wstring& text)
+{
+    cairo_move_to(context, x, y);
+    cairo_save(context);
+    cairo_rotate(context, -M_PI / 2);
+    ShowText(context, text);
+    cairo_restore(context);
 }
 
 void GetTextExtents(cairo_t* context, const std::wstring& text, cairo_text_extents_t* extents)

@@ -19,5 +19,7 @@ void SetFont(cairo_t* context, cairo_font_face_t* face, double size);
 // surrogate becomes U+FFFD).
 void ShowText(cairo_t* context, const std::wstring& text);
 void ShowText(cairo_t* context, const wchar_t* text);
+// Draws the text from (x, y) reading upward, the state around it kept.
+void ShowTextUpward(cairo_t* context, double x, double y, const std::wstring& text);
 // cairo's extents of the text, converted the same way.
 void GetTextExtents(cairo_t* context, const std::wstring& text, cairo_text_extents_t* extents);

@@ -16,16 +16,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000FF;
 
-// A label drawn from (x, y), turned to read upward.
-void ShowUpward(cairo_t* context, double x, double y, const std::wstring& text)
-{
-    cairo_move_to(context, x, y);
-    cairo_save(context);
-    cairo_rotate(context, -M_PI / 2);
-    ShowText(context, text);
-    cairo_restore(context);
-}
-
 }  // namespace
 
 VGraphElement::VGraphElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes)
@@ -82,7 +72,7 @@ void VBarGraph::Paint(cairo_t* context)
                 SetFont(context, GetFontArial(), a.GetBaseFontSize());
                 const std::wstring label = p.GetLabel(i);
                 const cairo_text_extents_t e = MeasureText(context, label);
-                ShowUpward(context, (e1 + e2) / 2 + e.height / 2, (f1 + f2) / 2 + e.width / 2, label);
+                ShowTextUpward(context, (e1 + e2) / 2 + e.height / 2, (f1 + f2) / 2 + e.width / 2, label);
                 cairo_restore(context);
             }
         }
@@ -153,7 +143,7 @@ void VStickGraph::Paint(cairo_t* context)
             const std::wstring label = p.GetLabel(i);
             const cairo_text_extents_t e = MeasureText(context, label);
             SetSourceColour(context, kBlack);
-            ShowUpward(context, x + e.height / 2, y - (value >= 0 ? above : below), label);
+            ShowTextUpward(context, x + e.height / 2, y - (value >= 0 ? above : below), label);
         }
     }
     cairo_restore(context);
@@ -272,7 +262,7 @@ void VXLineGraph::Paint(cairo_t* context)
         cairo_stroke(context);
         cairo_save(context);
         SetFont(context, GetFontArial(), a.GetBaseFontSize());
-        ShowUpward(context, x - a.ToPixelsX(0.1), H - a.ToPixelsX(0.1), p.GetLabel(i));
+        ShowTextUpward(context, x - a.ToPixelsX(0.1), H - a.ToPixelsX(0.1), p.GetLabel(i));
         cairo_restore(context);
     }
     cairo_restore(context);
