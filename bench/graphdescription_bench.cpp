@@ -3,11 +3,13 @@
 // each) loaded as the graph template tree loads it (Load, GetName,
 // GetFilter, GetGroup); a description of 10 areas and 80 graphs written and
 // read back 1 000 times; FindName and FindExpression over every catalogue
-// row; MakeFileName in a folder where the first 1 000 candidates exist.
+// row; SaveMultiPagePDF of a parameter drawing (background, frame and
+// page-number elements) over 100 km with 1 km pages; MakeFileName in a folder where the first 1 000 candidates exist.
 // Prints the folder's load time, descriptions per second each way,
-// look-ups per second and the search's time.
+// look-ups per second, PDF pages per second and the search's time.
 // Targets: the folder within 200 ms, at least 1 000 descriptions written and
-// read per second, at least 1 000 000 look-ups per second.
+// read per second, at least 1 000 000 look-ups per second, at least 50 PDF
+// pages per second.
 //   build/bench/bench/graphdescription_bench [folder]
 
 #include <chrono>
@@ -20,6 +22,10 @@
 #include "baselib/encoding.h"
 #include "grlib/graphdescription.h"
 #include "grlib/graphparametercatalogue.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "grlib/area.h"
+#include "grlib/axes.h"
+#include "grlib/decorationelements.h"
 #include "grlib/parameterdrawing.h"
 #include "grlib/stationtrackfile.h"
 
@@ -129,6 +135,35 @@ int main(int argc, char** argv)
     const double lookups = Seconds(start);
     std::printf("catalogue: %.0f look-ups/s over %zu rows (target 1 000 000), %zu found\n",
                 2.0 * passes * catalogue.size() / lookups, catalogue.size(), found);
+
+    // The multi-page PDF of 100 km in pages of 1 km: an A4 landscape page
+    // whose one area is 1 000 m wide at its scale.
+    {
+        VParameterDrawing drawing;
+        const double width = drawing.GetDevice()->ToPixelsX(29.7);
+        const double height = drawing.GetDevice()->ToPixelsY(21.0);
+        drawing.SetSize(width, height);
+        drawing.AddLayer(L"Background");
+        drawing.AddLayer(L"PageNumbers");
+        auto area = std::make_shared<VArea>();
+        area->SetPosition(drawing.GetDevice()->ToPixelsX(1.5), drawing.GetDevice()->ToPixelsY(1));
+        area->SetSize(drawing.GetDevice()->ToPixelsX(25), height - drawing.GetDevice()->ToPixelsY(2));
+        auto axes = std::make_shared<VAxes>(area, drawing.GetDevice());
+        axes->SetScaleX(40);  // 25 cm at 40 m/cm
+        drawing.axes.push_back(axes);
+        drawing.FindLayer(L"Background")->AddElement(std::make_shared<VBackgroundElement>(0xffffffffu));
+        drawing.FindLayer(L"Background")->AddElement(std::make_shared<VAreaFrameElement>(area, drawing.GetDevice(), 0.2, 15));
+        drawing.FindLayer(L"PageNumbers")->AddElement(std::make_shared<VPageNumberElement>(area, drawing.GetDevice(), drawing.pageNumber));
+        drawing.aprinfo = std::make_shared<VAprinfo>(1);
+        drawing.aprinfo->absCoordBase = 0;
+        drawing.aprinfo->absCoordEnd = 100000 - 200;  // with the 100 m either side: 100 km
+        start = Clock::now();
+        drawing.SaveMultiPagePDF((root / "pages.pdf").string());
+        const double pdf = Seconds(start);
+        std::printf("multi-page PDF: %llu pages of %.0f m, %.0f pages/s (target 50)\n",
+                    static_cast<unsigned long long>(drawing.GetPageCount()), drawing.GetPageLength(),
+                    static_cast<double>(drawing.GetPageCount()) / pdf);
+    }
 
     // The station-track name with the first 1 000 candidates taken.
     fs::create_directories(root / "tracks");

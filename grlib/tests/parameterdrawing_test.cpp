@@ -4,8 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "baselib/encoding.h"
+#include "baselib/singleton.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/dataset/testing/generateddataset.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
 #include "grlib/parameterdrawing.h"
 
 namespace parameterdrawing_test {
@@ -176,6 +182,32 @@ TEST(ParameterDrawing, NothingModifiedWithoutDataOrTransaction)
     Paged p;
     EXPECT_FALSE(p.drawing.IsModified());
     p.drawing.SaveData();  // nothing to save, nothing to commit
+}
+
+TEST(ParameterDrawing, DataSetsGiveTheRangeAndTheirChanges)
+{
+    testing_support::SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    VSingleton<VCalcOptions>::SetInitialized();
+    Paged p;
+    std::shared_ptr<VDataSet> ride = testing_support::MakeGeneratedDataSet(testing_support::VGeneratedRide{1, 0, false});
+    const VAbsCoordData& abs = ride->GetAbsCoord();
+    ASSERT_GT(abs.GetCount(), 1u);
+    p.drawing.dataSets.push_back(ride);
+    EXPECT_DOUBLE_EQ(p.drawing.GetMinPosition(), abs.GetItem(0) - 100);
+    EXPECT_DOUBLE_EQ(p.drawing.GetMaxPosition(), abs.GetItem(abs.GetCount() - 1) + 100);
+    EXPECT_TRUE(p.drawing.IsModified());
+    // The description's choice of the a-priori range wins over the rides.
+    TempDir dir;
+    WriteBytes(dir.file("d.xml"), "<graphics abscoord_margins='1'/>");
+    p.drawing.Load(dir.wfile(L"d.xml"));
+    EXPECT_DOUBLE_EQ(p.drawing.GetMinPosition(), 900);
+    // A ride that cannot be written: the error names its file.
+    try {
+        p.drawing.SaveData();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(WStringToUtf8(ride->GetFileName().GetPath())), std::string::npos);
+    }
 }
 
 }  // namespace parameterdrawing_test
