@@ -8,6 +8,7 @@
 #include "baselib/singleton.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/testing/generateddataset.h"
 #include "calclib/options/calcoptions.h"
@@ -182,6 +183,18 @@ TEST(ParameterDrawing, NothingModifiedWithoutDataOrTransaction)
     Paged p;
     EXPECT_FALSE(p.drawing.IsModified());
     p.drawing.SaveData();  // nothing to save, nothing to commit
+}
+
+TEST(ParameterDrawing, ChosenSectionGivesTheRange)
+{
+    Paged p;
+    *p.drawing.aprinfo = testing_support::MakeWay(10, 5, 0.0);
+    p.drawing.sectionText = L"11 км 200 м - 13 км 500 м";
+    p.drawing.sectionBegin = VWayCoord(11, 200);
+    p.drawing.sectionEnd = VWayCoord(13, 500);
+    EXPECT_DOUBLE_EQ(p.drawing.GetMinPosition(), p.drawing.aprinfo->GetAbsCoord(VWayCoord(11, 200), true) - 100);
+    EXPECT_DOUBLE_EQ(p.drawing.GetMaxPosition(), p.drawing.aprinfo->GetAbsCoord(VWayCoord(13, 500), true) + 100);
+    EXPECT_DOUBLE_EQ(p.drawing.GetMaxPosition() - p.drawing.GetMinPosition(), 2500);
 }
 
 TEST(ParameterDrawing, DataSetsGiveTheRangeAndTheirChanges)
