@@ -14,6 +14,7 @@
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/testing/scopedoptions.h"
 #include "grlib/parameterdrawing.h"
+#include "grlib/yconstantdata.h"
 
 namespace parameterdrawing_test {
 
@@ -176,6 +177,27 @@ TEST(ParameterDrawing, SaveAsRestoresDynamic)
         EXPECT_DOUBLE_EQ(p.drawing.GetWidth(), 400);
     }
     EXPECT_FALSE(ReadBytes(dir.file("all.svg")).empty());
+}
+
+TEST(ParameterDrawing, TracksTheProvidersOfTheActiveAxes)
+{
+    Paged p;
+    auto second = std::make_shared<VArea>();
+    p.drawing.axes[1] = std::make_shared<VAxes>(second, p.drawing.GetDevice());
+    auto first = std::make_shared<VYConstantData>(p.drawing.axes[0], 1, L"a");
+    auto other = std::make_shared<VYConstantData>(p.drawing.axes[1], 2, L"b");
+    p.drawing.trackedByAxes[p.drawing.axes[0]] = {first};
+    p.drawing.trackedByAxes[p.drawing.axes[1]] = {other};
+    p.drawing.UpdateTracking();
+    EXPECT_EQ(p.drawing.GetTrackedCount(), 0u);
+    second->SetActive(true);
+    p.drawing.UpdateTracking();
+    ASSERT_EQ(p.drawing.GetTrackedCount(), 1u);
+    EXPECT_EQ(p.drawing.GetTracked(0), other);
+    p.drawing.axes[0]->GetArea()->SetActive(true);
+    p.drawing.UpdateTracking();
+    ASSERT_EQ(p.drawing.GetTrackedCount(), 2u);
+    EXPECT_EQ(p.drawing.GetTracked(0), first);
 }
 
 TEST(ParameterDrawing, NothingModifiedWithoutDataOrTransaction)
