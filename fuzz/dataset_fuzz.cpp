@@ -66,13 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "%s\n", e.what());
             fuzz_support::Fail("opening or loading threw");
         }
-        // A file holding two blocks of a type (never written so by the
-        // program) keeps the older second one, which a later read finds
-        // again: only the codes of a single block are compared.
-        VMainFile& file = ds.GetFile();
-        for (int k = 0; k < 4; ++k)
-            if (file.FindBlock(GetParameterBlockType(kRoundTrip[k]), 1) < file.GetBlockCount())
-                loaded[k] = false;
 #ifdef MV_FUZZING
         // The save and the second reading cost most: one input in eight.
         if (size % 8 != 0)

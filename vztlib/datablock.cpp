@@ -494,7 +494,12 @@ bool WriteDataBlock(VDataBlock& block, VBaseDataFile& file)
     // any moment leaves one of them current. The container is asked
     // directly on purpose: a file class may refuse to add a type it already
     // holds, which here would drop the new block and then delete the old one.
+    // Readers take the first block of a type: further blocks of it (a file
+    // not written by this program) go before the replacement, or the next of
+    // them would come to the front and a read would find older data than
+    // was saved. Until then they are unread, so a crash loses nothing read.
     try {
+        file.DeleteBlocksOfType(block.GetTypeCode(), 1);
         file.ReplaceBlock(h, stored, file.FindBlock(block.GetTypeCode(), 0));
     } catch (...) {
         block.SetStatus(VDataStatusText::CannotWriteBlock);

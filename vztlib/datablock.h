@@ -176,7 +176,8 @@ private:
 // Writes the block into the file in place of the first block of its type:
 // the new block is appended first and the older one deleted only after the
 // append succeeded (VBaseDataFile::ReplaceBlock), so neither a failed write
-// nor a crash loses the block the file had.
+// nor a crash loses the block the file had. Further blocks of the type are
+// deleted before, so that exactly the written block is read afterwards.
 // Compressed with zstd when the block asks for it, with the CRC-32 of the
 // unpacked payload. The status tells what went wrong.
 bool WriteDataBlock(VDataBlock& block, VBaseDataFile& file);

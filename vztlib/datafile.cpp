@@ -865,6 +865,15 @@ void VBaseDataFile::DeleteBlock(uint64_t index)
     CompactWhenWasteful();
 }
 
+void VBaseDataFile::DeleteBlocksOfType(int typeCode, uint64_t keep)
+{
+    uint64_t count = 0;
+    while (FindBlock(typeCode, count) < blocks_.size())
+        ++count;
+    for (; count > keep; --count)
+        DeleteBlock(FindBlock(typeCode, count - 1));
+}
+
 void VBaseDataFile::CompactWhenWasteful()
 {
     if (hiddenBytes_ < kCompactMinimum || hiddenBytes_ < file_.GetSize() / 2)

@@ -170,6 +170,11 @@ public:
     void UnloadAllBlocks();
     // Marks the block deleted (the last block of the file is cut off).
     void DeleteBlock(uint64_t index);
+    // Deletes the blocks of the type counted from number `keep` on (0: all),
+    // the last first: readers take the first block of a type, so until the
+    // last deletion the block they read stays the one they read before.
+    // Throws as DeleteBlock; the blocks not yet deleted then stay.
+    void DeleteBlocksOfType(int typeCode, uint64_t keep = 0);
     // Appends the block and then deletes the block at `older` (npos: none),
     // so that after a crash at any moment the file holds the old block or
     // the new one, whole. Throws as InsertBlock when the new block cannot be

@@ -39,13 +39,6 @@ struct ListState {
     std::wstring& status;
 };
 
-void DeleteFirstBlock(VBaseDataFile& file, int typeCode)
-{
-    const uint64_t index = file.FindBlock(typeCode, 0);
-    if (index != VBaseDataFile::npos)
-        file.DeleteBlock(index);
-}
-
 void ReleaseAndClear(VDataBlock& block, VBaseDataFile& file, int typeCode)
 {
     block.ReleaseFileBlock(file, typeCode);
@@ -107,7 +100,7 @@ bool WriteRecords(ListState<T> s, VBaseDataFile& file, int typeCode, Encode enco
         return false;
     }
     if (s.items.empty()) {
-        DeleteFirstBlock(file, typeCode);
+        file.DeleteBlocksOfType(typeCode);
         s.status = VDataStatusText::Ok;
         return true;
     }
@@ -307,7 +300,7 @@ bool VUgonList::Save(VBaseDataFile& file, int typeCode)
         return false;
     }
     if (items_.empty()) {
-        DeleteFirstBlock(file, typeCode);
+        file.DeleteBlocksOfType(typeCode);
         status_ = VDataStatusText::Ok;
         return true;
     }
@@ -426,7 +419,7 @@ bool VPictureList::Save(VBaseDataFile& file, int typeCode)
 {
     const uint64_t size = GetBlockSize();
     if (size == 0) {
-        DeleteFirstBlock(file, typeCode);
+        file.DeleteBlocksOfType(typeCode);
         status_ = VDataStatusText::Ok;
         return true;
     }

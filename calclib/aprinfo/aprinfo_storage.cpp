@@ -63,9 +63,7 @@ bool BlockReadsBack(VBaseDataFile& file, int typeCode, const VDataBlock& written
 bool DeleteBlocksOfType(VBaseDataFile& file, int typeCode)
 {
     try {
-        for (uint64_t index = file.FindBlock(typeCode, 0); index != VBaseDataFile::npos;
-             index = file.FindBlock(typeCode, 0))
-            file.DeleteBlock(index);
+        file.DeleteBlocksOfType(typeCode);
     } catch (const std::exception& e) {
         VLog::Instance().Write(VLogRecord(Utf8ToWString(e.what()), VLOG_ERROR));
         return false;

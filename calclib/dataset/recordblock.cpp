@@ -35,9 +35,7 @@ bool WriteRecordBlock(VBaseDataFile& file, int32_t blockType, int32_t elementTyp
 {
     if (count == 0) {
         try {
-            const uint64_t at = file.FindBlock(blockType, 0);
-            if (at < file.GetBlockCount())
-                file.DeleteBlock(at);
+            file.DeleteBlocksOfType(blockType);
         } catch (const std::exception&) {
             status = VDataStatusText::CannotWriteBlock;
             return false;

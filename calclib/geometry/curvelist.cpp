@@ -81,14 +81,11 @@ bool VCurveList::Save(VDataSetAccess& dataSet, int32_t blockType, const VAbsCoor
             active_ = -1;
     }
     if (items_.empty()) {
-        const uint64_t old = file->FindBlock(blockType, 0);
-        if (old < file->GetBlockCount()) {
-            try {
-                file->DeleteBlock(old);
-            } catch (const std::exception&) {
-                status_ = VDataStatusText::CannotWriteBlock;
-                return false;
-            }
+        try {
+            file->DeleteBlocksOfType(blockType);
+        } catch (const std::exception&) {
+            status_ = VDataStatusText::CannotWriteBlock;
+            return false;
         }
         status_ = VDataStatusText::Ok;
         return true;

@@ -176,9 +176,7 @@ bool VOverstepList::Save(VBaseDataFile& file, int blockType)
     }
     try {
         if (oversteps_.empty()) {
-            const uint64_t index = file.FindBlock(blockType, 0);
-            if (index != VBaseDataFile::npos)
-                file.DeleteBlock(index);
+            file.DeleteBlocksOfType(blockType);
             status_ = VDataStatusText::Ok;
             return true;
         }

@@ -240,14 +240,6 @@ TEST(DataBlock, WritingReplacesTheFirstBlockOfItsType)
     EXPECT_EQ(f.GetBlockEntry(1).GetTypeCode(), 1u);
     EXPECT_EQ(LoadBytes(f, 1), "one again");
 
-    // With two blocks of a type only the first of them goes.
-    std::string h = RawHeader(2, 6);
-    f.AppendBlock(h.data(), "second");
-    ASSERT_TRUE(WriteBytesBlock(f, 2, "third"));
-    ASSERT_EQ(f.GetBlockCount(), 3u);
-    EXPECT_EQ(LoadBytes(f, 2), "second");
-    EXPECT_EQ(f.GetBlockEntry(2).GetTypeCode(), 2u);
-
     // A block read in place from the file can be written back.
     VDataBlock b;
     ASSERT_TRUE(b.Load(f, 1, false));
@@ -255,6 +247,90 @@ TEST(DataBlock, WritingReplacesTheFirstBlockOfItsType)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetPayload()), b.GetSize()), "one again");
     EXPECT_EQ(f.FindBlock(1, 1), VBaseDataFile::npos);
     EXPECT_EQ(LoadBytes(f, 1), "one again");
+}
+
+// A file with several blocks of a type (not written so by this program):
+// readers take the first, so a write must leave no other of the type, or the
+// older next one would be read instead of what was written.
+TEST(DataBlock, WritingOverSeveralBlocksOfATypeLeavesOnlyTheNewOne)
+{
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::Create);
+    ASSERT_TRUE(WriteBytesBlock(f, 1, "first"));
+    ASSERT_TRUE(WriteBytesBlock(f, 2, "two"));
+    for (const std::string stale : {"second", "third"}) {
+        const std::string h = RawHeader(1, static_cast<uint32_t>(stale.size()));
+        f.AppendBlock(h.data(), stale.data());
+    }
+    ASSERT_TRUE(WriteBytesBlock(f, 3, "three"));
+    ASSERT_EQ(f.FindBlock(1, 2), 3u);
+    EXPECT_EQ(LoadBytes(f, 1), "first");
+
+    ASSERT_TRUE(WriteBytesBlock(f, 1, "saved"));
+    EXPECT_EQ(f.FindBlock(1, 1), VBaseDataFile::npos);
+    EXPECT_EQ(LoadBytes(f, 1), "saved");
+    EXPECT_EQ(LoadBytes(f, 2), "two");
+    EXPECT_EQ(LoadBytes(f, 3), "three");
+    f.Close();
+    // Closed, the file has the plain layout of one block per type, the
+    // written one last.
+    const std::string bytes = ReadBytes(dir.file("d.vzt"));
+    ASSERT_EQ(bytes.size(), 1088u + 128 + 3 + 128 + 5 + 128 + 5);
+    EXPECT_EQ(GetU32(bytes, 1088 + 8), 2u);
+    EXPECT_EQ(GetU32(bytes, 1088 + 131 + 8), 3u);
+    EXPECT_EQ(GetU32(bytes, 1088 + 131 + 133 + 8), 1u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 5), "saved");
+    f.Open(dir.wfile(L"d.vzt"), VBaseDataFile::ReadOnly);
+    EXPECT_EQ(f.GetBlockCount(), 3u);
+    EXPECT_EQ(LoadBytes(f, 1), "saved");
+}
+
+// With one block per type a rewrite touches no other block: their bytes stay
+// where they were.
+TEST(DataBlock, WritingOverSingleBlocksKeepsTheOthersInPlace)
+{
+    TempDir dir;
+    VBaseDataFile f;
+    f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::Create);
+    ASSERT_TRUE(WriteBytesBlock(f, 1, "one"));
+    ASSERT_TRUE(WriteBytesBlock(f, 2, "two"));
+    ASSERT_TRUE(WriteBytesBlock(f, 3, "three"));
+    f.Close();
+    const std::string before = ReadBytes(dir.file("s.vzt"));
+    f.Open(dir.wfile(L"s.vzt"), VBaseDataFile::ReadWrite);
+    ASSERT_TRUE(WriteBytesBlock(f, 3, "drei"));
+    f.Close();
+    const std::string after = ReadBytes(dir.file("s.vzt"));
+    ASSERT_EQ(after.size(), before.size() - 1);
+    EXPECT_EQ(after.substr(0, kDataFileHeaderSize + 262), before.substr(0, kDataFileHeaderSize + 262));
+    EXPECT_EQ(after.substr(after.size() - 4), "drei");
+}
+
+TEST(DataFile, DeletingTheBlocksOfAType)
+{
+    struct Case {
+        uint64_t keep;
+        uint64_t left;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{5, 3}}) {
+        TempDir dir;
+        VBaseDataFile f;
+        f.Open(dir.wfile(L"k.vzt"), VBaseDataFile::Create);
+        for (const std::string payload : {"a", "b", "c"}) {
+            const std::string h = RawHeader(7, 1);
+            f.AppendBlock(h.data(), payload.data());
+            ASSERT_TRUE(WriteBytesBlock(f, static_cast<int>(payload[0]), payload));
+        }
+        f.DeleteBlocksOfType(7, c.keep);
+        EXPECT_EQ(f.GetBlockCount(), 3 + c.left) << c.keep;
+        EXPECT_EQ(f.FindBlock(7, c.left), VBaseDataFile::npos) << c.keep;
+        // The first ones stay, in their order.
+        for (uint64_t n = 0; n < c.left; ++n)
+            EXPECT_EQ(LoadPayload(f, f.FindBlock(7, n)), std::string(1, static_cast<char>('a' + n))) << c.keep;
+        f.DeleteBlocksOfType(8);  // none of the type: nothing happens
+        EXPECT_EQ(f.GetBlockCount(), 3 + c.left);
+    }
 }
 
 // A file class that refuses to add a type it already holds, as the ride's

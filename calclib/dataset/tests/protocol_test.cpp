@@ -274,6 +274,48 @@ TEST_F(Protocol, DirectionTypeFromTheAprioriData)
     }
 }
 
+// A ride file holding a second copy of a parameter and of a list (not
+// written so by this program, but read): a save leaves exactly what it saved
+// visible, whether it writes the kind anew or removes it.
+TEST_F(Protocol, SaveOverTwoBlocksOfAType)
+{
+    WriteRide();
+    const std::vector<int> types{GetParameterBlockType(LEVEL), GetParameterBlockType(SIDEWAYS)};
+    {
+        VBaseDataFile file;
+        file.Open(path_, VBaseDataFile::ReadWrite);
+        for (const int type : types) {
+            const uint64_t index = file.FindBlock(type, 0);
+            ASSERT_LT(index, file.GetBlockCount());
+            const VDataFileBlockEntry* entry = file.LoadBlock(index);
+            const std::vector<unsigned char> header(entry->header, entry->header + kBlockHeaderSize);
+            const std::vector<unsigned char> payload(entry->data, entry->data + entry->GetStoredSize());
+            file.AppendBlock(header.data(), payload.data());
+            ASSERT_LT(file.FindBlock(type, 1), file.GetBlockCount());
+        }
+        file.Close();
+    }
+    {
+        VDataSet ds;
+        ASSERT_TRUE(ds.Open(VFileName(path_), 1));
+        ASSERT_TRUE(ds.Load(LEVEL));
+        ds.GetParameter(LEVEL).GetItem(10) = 77;
+        ds.MarkChanged(LEVEL);
+        ASSERT_TRUE(ds.Load(SIDEWAYS));
+        ASSERT_GT(ds.GetSideways().GetCount(), 0u);
+        ds.GetSideways().GetItems().clear();
+        ds.MarkChanged(SIDEWAYS);
+        ASSERT_TRUE(ds.Save(L"")) << ds.GetLastMessage();
+    }
+    VDataSet back;
+    ASSERT_TRUE(back.Open(VFileName(path_), 1));
+    ASSERT_TRUE(back.Load(LEVEL));
+    EXPECT_EQ(back.GetParameter(LEVEL).GetItem(10), 77);
+    EXPECT_FALSE(back.HasBlock(SIDEWAYS));
+    for (const int type : types)
+        EXPECT_EQ(back.GetFile().FindBlock(type, 1), VBaseDataFile::npos) << type;
+}
+
 TEST_F(Protocol, SaveOfAFileThatCannotBeWritten)
 {
     WriteRide();
