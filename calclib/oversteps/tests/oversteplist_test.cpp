@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -361,6 +363,48 @@ TEST(OverstepListTree, CountHashAndFirstInRow)
     list.RebuildFirstInRow();
     EXPECT_EQ(list.GetFirstInRow().size(), 2u);
     EXPECT_EQ(list.GetFirstInRow()[1], list.GetOversteps()[2]);
+}
+
+}  // namespace oversteplist_test
+
+namespace oversteplist_test {
+
+// The stored block of varied deviations, byte for byte: the payload's size
+// and CRC as the format was first written. Any change to the keys, their
+// order, the one-line text, the hash or the number forms shows here.
+TEST(OverstepListBlock, StoredBytesStayTheSame)
+{
+    VOverstepList list;
+    list.Add(FullStoredDeviation(1234.5));
+    list.Add(StoredDeviation(At(100)));
+    list.Add(StoredDeviation(At(-3.25, -0.125)));
+    for (const auto& o : testing_support::GeneratedDeviations(40, 11))
+        list.Add(o);
+    VDataTree tree;
+    list.WriteTree(tree);
+    VDataBlock block;
+    ASSERT_TRUE(StoreDataTreeToBlock(tree, block, kBlock));
+    EXPECT_EQ(block.GetSize(), 68032u);
+    EXPECT_EQ(DataBlockCrc32(block.GetPayload(), block.GetSize()), 0x07ead7f5u);
+}
+
+// A ride's worth of deviations (2 000) through the keyed tree and its block;
+// prints the time, for comparing changes to the stored forms.
+TEST(OverstepListBlock, SavesARideOfDeviations)
+{
+    VOverstepList list;
+    for (const auto& o : testing_support::GeneratedDeviations(2000, 5))
+        list.Add(o);
+    const auto start = std::chrono::steady_clock::now();
+    VDataTree tree;
+    list.WriteTree(tree);
+    const auto built = std::chrono::steady_clock::now();
+    VDataBlock block;
+    ASSERT_TRUE(StoreDataTreeToBlock(tree, block, kBlock));
+    const auto stored = std::chrono::steady_clock::now();
+    using Ms = std::chrono::duration<double, std::milli>;
+    std::printf("2000 deviations: tree %.1f ms, block %.1f ms\n", Ms(built - start).count(), Ms(stored - built).count());
+    EXPECT_EQ(tree.GetRecCount(), 2000);
 }
 
 }  // namespace oversteplist_test
