@@ -11,7 +11,6 @@
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "baselib/mathlib.h"
-#include "baselib/singleton.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/levelfrommarking.h"
 #include "calclib/options/calcoptions.h"
@@ -83,7 +82,7 @@ void VDataSet::MarkSidewaysAtEnds(const std::pair<uint64_t, uint64_t>& range)
         const double x0 = absCoord_.GetItem(a);
         const double x1 = absCoord_.GetItem(b);
         const bool speeds = aprinfo_.HasSpeedsInRange(std::min(x0, x1), std::max(x0, x1));
-        const double minutes = VSingleton<VCalcOptions>::Instance().GetMinCurveAngle(speeds);
+        const double minutes = calcOptions_->GetMinCurveAngle(speeds);
         const double threshold = minutes / 60.0 * MATH_PI / 180.0;
         if (std::fabs(course.GetItem(outer) - course.GetItem(inner)) <= threshold)
             return;
@@ -342,6 +341,7 @@ void VDataSet::MarkCurvesByZeroLines(const std::shared_ptr<VProgressInterface>& 
     std::sort(list.GetItems().begin(), list.GetItems().end());
     if (progress)
         progress->SetRange(0, static_cast<int>(list.GetCount()));
+    const bool edit = calcOptions_->GetOption(L"PRESERVE_PASSPORT").IsValue(L"Нет");
     for (uint64_t k = 0; k < list.GetCount(); ++k) {
         if (progress) {
             progress->SetText(0, Counted(L"Оптимизация кривых", k + 1, sectionCount));
@@ -349,7 +349,6 @@ void VDataSet::MarkCurvesByZeroLines(const std::shared_ptr<VProgressInterface>& 
             if (progress->IsCancelled())
                 return;
         }
-        const bool edit = VSingleton<VCalcOptions>::CheckInitialized().GetOption(L"PRESERVE_PASSPORT").IsValue(L"Нет");
         VCurve& curve = list.GetItem(k);
         curve.FitPlan(*this, edit);
         curve.FitLevel(*this);

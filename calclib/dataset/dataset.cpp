@@ -457,6 +457,13 @@ void VDataSet::SetDetectOptions(std::shared_ptr<const VDetectOptions> options)
     detectOptions_ = std::move(options);
 }
 
+void VDataSet::SetCalcOptions(std::shared_ptr<const VCalcOptions> options)
+{
+    if (!options)
+        V_THROW(L"Null pointer", L"");
+    calcOptions_ = std::move(options);
+}
+
 std::wstring VDataSet::GetVendor() const
 {
     const std::wstring& vendor = headerAddon_.GetVpsVendor();

@@ -41,6 +41,7 @@
 #include "calclib/geometry/planelements.h"
 #include "calclib/geometry/zeroline.h"
 #include "calclib/intake/coordcorrection.h"
+#include "calclib/options/calcoptions.h"
 #include "calclib/joints/complexjoint.h"
 #include "calclib/joints/jointdataset.h"
 #include "calclib/oversteps/corruptflags.h"
@@ -179,6 +180,11 @@ public:
     // throws "Null pointer".
     void SetDetectOptions(std::shared_ptr<const VDetectOptions> options);
     const VDetectOptions& GetDetectOptions() const { return *detectOptions_; }
+    // The calculation options the derived parameters and the curve marking
+    // read: the ride's snapshot, never the process-wide set, which the
+    // window may change while a ride is saved.
+    void SetCalcOptions(std::shared_ptr<const VCalcOptions> options);
+    const VCalcOptions& GetCalcOptions() const { return *calcOptions_; }
 
     std::wstring GetVendor() const;
     const std::wstring& GetCarNumber() const { return headerAddon_.Get(headerAddon_.VPS); }
@@ -357,6 +363,7 @@ private:
     int32_t movementDirection_ = 0;
     VHeaderAddon headerAddon_;
     std::shared_ptr<const VDetectOptions> detectOptions_ = std::make_shared<const VDetectOptions>();
+    std::shared_ptr<const VCalcOptions> calcOptions_ = std::make_shared<const VCalcOptions>();
 
     // Float parameters: the generic ones shared by code, the members of a
     // class of their own, the per-category ones; floats_ finds any of them by code.

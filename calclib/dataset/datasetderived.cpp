@@ -18,7 +18,6 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/impulsesource.h"
@@ -159,7 +158,7 @@ public:
     }
     static bool WayMarkers(VDataSet& ds, int32_t, uint16_t, std::wstring&)
     {
-        return LoadFromDataSet(ds.wayMarkers_, ds, *ds.detectOptions_, VSingleton<VCalcOptions>::Instance());
+        return LoadFromDataSet(ds.wayMarkers_, ds, *ds.detectOptions_, *ds.calcOptions_);
     }
     static bool WayMarkersDeviation(VDataSet& ds, int32_t, uint16_t, std::wstring&)
     {
@@ -497,7 +496,7 @@ VLoadResult VDerivedCalculators::Impulse(VDataSet& ds, int32_t code, std::wstrin
 {
     const VDerivedOverstepQueue& list = ds.GetDerivedOversteps(code);
     const int32_t source =
-        GetImpulseSourceCode(list.side, static_cast<int32_t>(list.base), VSingleton<VCalcOptions>::Instance());
+        GetImpulseSourceCode(list.side, static_cast<int32_t>(list.base), *ds.calcOptions_);
     if (!ds.Require(source))
         return VLoadResult::DependencyFailed;
     // The impulse calculator comes with the deviation lists.

@@ -555,6 +555,8 @@ bool Assemble(Assembly& a)
     }
     a.dataSet = std::make_shared<VDataSet>();
     a.dataSet->SetDetectOptions(a.options);
+    if (a.context.calcOptions)
+        a.dataSet->SetCalcOptions(a.context.calcOptions);
     if (!ReadCoordinates(a))
         return false;
     ReadFaultWords(a);

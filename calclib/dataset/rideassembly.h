@@ -23,6 +23,7 @@
 
 #include "baselib/filename.h"
 
+class VCalcOptions;
 class VDetectOptions;
 class VOperatorNotifier;
 
@@ -31,6 +32,9 @@ struct VRideFileContext {
     // The decoding modes the file is written with (VPS, CHIEF, the SAVE_*
     // switches, the option text stored in the file). Null: the defaults.
     std::shared_ptr<const VDetectOptions> options;
+    // The calculation options the curve marking of the saved ride reads.
+    // Null: the defaults.
+    std::shared_ptr<const VCalcOptions> calcOptions;
     // Where the two message boxes of a failed creation go; null: the log.
     VOperatorNotifier* notifier = nullptr;
     // The WRITE_ZEROS setting: 1 or more keeps streams whose values are all

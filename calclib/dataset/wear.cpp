@@ -8,7 +8,6 @@
 
 #include "baselib/debugoption.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/options/calcoptions.h"
 #include "vztlib/paramtypes.h"
@@ -124,7 +123,7 @@ bool VWidthCorrectionWear::Calculate(VDataSet& ds, std::wstring& status)
 {
     if (!LoadBase(ds, status))
         return false;
-    const VOption& source = VSingleton<VCalcOptions>::Instance().GetOption(L"WIDTH_CORRECTION_WEAR_SOURCE");
+    const VOption& source = ds.GetCalcOptions().GetOption(L"WIDTH_CORRECTION_WEAR_SOURCE");
     if (source.GetValue() != ds.GetDetectOptions().GetOption(L"WEAR_SOURCE").GetValue())
         Log(L"Настройка источника износа для вычисления поправки к ШК отличается от основной настройки.", VLOG_WARN);
     const auto loadAll = [&](std::initializer_list<int32_t> codes) {

@@ -1,9 +1,11 @@
 #include "calclib/ridecontrol/riderunner.h"
 
+#include "baselib/singleton.h"
 #include "baselib/threads.h"
 #include "calclib/chain/riderecordercontrol.h"
 #include "calclib/dataset/rideassembly.h"
 #include "calclib/dataset/riderecorder.h"
+#include "calclib/options/calcoptions.h"
 
 VRideRunner::VRideRunner(VRideControlSetup setup, std::wstring ridesFolder)
     : ridesFolder_(std::move(ridesFolder)),
@@ -24,6 +26,11 @@ VRideRunner::~VRideRunner() = default;
 
 VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
 {
+    // The curve marking of the saved files reads the calculation options the
+    // ride began with, not what the window may set while it runs.
+    VRideFileContext fileContext;
+    if (VSingleton<VCalcOptions>::IsInitialized())
+        fileContext.calcOptions = VSingleton<VCalcOptions>::Snapshot();
     VRideRunResult result;
     recorders_->clear();
     VMvRideControl& control = *control_;
@@ -60,7 +67,7 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
         const std::wstring folder = recorder->GetLastSegmentFolder();
         if (folder.empty())
             continue;
-        const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, VRideFileContext());
+        const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext);
         if (saved.written)
             result.dataFiles.push_back(saved.dataFile);
     }

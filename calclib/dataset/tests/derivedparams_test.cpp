@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,22 @@ constexpr double kSymmetric = 1.4017381553125878;
 // Records what the marking reports; cancels once a text starts with `cancelAt`.
 class RecordingProgress : public VProgressInterface {
 public:
-    explicit RecordingProgress(std::wstring cancelAt = L"") : cancelAt_(std::move(cancelAt)) {}
+    // At the text cancelAt begins with it cancels, or throws when asked to.
+    explicit RecordingProgress(std::wstring cancelAt = L"", bool throwInstead = false)
+        : cancelAt_(std::move(cancelAt)), throwInstead_(throwInstead)
+    {
+    }
     void SetRange(int, int) override {}
     void SetPosition(int, int) override {}
     void Step(int) override {}
     void SetText(int, const std::wstring& text) override
     {
         texts.push_back(text);
-        if (!cancelAt_.empty() && text.rfind(cancelAt_, 0) == 0)
+        if (!cancelAt_.empty() && text.rfind(cancelAt_, 0) == 0) {
+            if (throwInstead_)
+                throw std::runtime_error("progress failed");
             cancelled_ = true;
+        }
     }
     void SetTitle(const std::wstring& title) override { texts.push_back(title); }
     bool IsCancelled() override { return cancelled_; }
@@ -47,6 +55,7 @@ public:
 
 private:
     std::wstring cancelAt_;
+    bool throwInstead_ = false;
     bool cancelled_ = false;
 };
 
@@ -189,6 +198,7 @@ TEST_F(DerivedParams, RequiredInputsStopAtTheFirstFailureWithItsMessage)
 
     // The impulse lists need the source their calculator reads.
     SetCalcOption(L"IMPULSE_SOURCE", L"БК");
+    ds->SetCalcOptions(VSingleton<VCalcOptions>::Snapshot());
     EXPECT_FALSE(ds->Load(IMPULSE_LEFT_OVERSTEP10));
     EXPECT_EQ(ds->GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(SHNL15)) +
                                         L" (Отсутствует блок данных в файле)");
@@ -345,14 +355,13 @@ TEST_F(DerivedParams, MarkingPutsTheOldCurvesBack)
     };
     const std::vector<Case> cases = {{"cancelled while marking", L"Разметка кривых (2", false},
                                      {"cancelled while optimising", L"Оптимизация кривых (2", false},
-                                     {"an option missing", L"", true}};
+                                     {"failing while optimising", L"Оптимизация кривых (2", true}};
     for (const Case& c : cases) {
         auto ds = MemoryRideWithZeroLines();
         const auto tree = TreeOf(ds->GetCurveList(CURVE_MARKS));
         const bool changed = ds->IsChanged(CURVE_MARKS);
-        auto progress = std::make_shared<RecordingProgress>(c.cancelAt);
+        auto progress = std::make_shared<RecordingProgress>(c.cancelAt, c.throwing);
         if (c.throwing) {
-            VSingleton<VCalcOptions>::VScopedOverride missing;
             EXPECT_THROW(ds->MarkCurvesByZeroLines(progress, CURVE_MARKS), std::exception) << c.name;
         } else {
             ds->MarkCurvesByZeroLines(progress, CURVE_MARKS);

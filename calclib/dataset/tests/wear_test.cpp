@@ -218,6 +218,7 @@ TEST_F(Wear, GaugeCorrectionWearFallsBackToTheStandardSensors)
 
     // The total wear as the source needs only its own pair.
     SetCalcOption(L"WIDTH_CORRECTION_WEAR_SOURCE", L"ППР");
+    bare->SetCalcOptions(VSingleton<VCalcOptions>::Snapshot());
     ASSERT_TRUE(bare->Load(WIDTH_CORRECTION_WEAR)) << bare->GetLastMessage();
     const VCurveList& bareCurves = bare->GetCurveList(CURVE_MARKS);
     for (uint64_t i = 0; i < bare->GetPointCount(); ++i) {
