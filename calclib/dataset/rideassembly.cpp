@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include <boost/format.hpp>
-
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/textescape.h"
+#include "baselib/textformat.h"
 #include "baselib/operatornotifier.h"
 #include "baselib/picture.h"
 #include "calclib/dataset/dataset.h"
@@ -667,8 +667,8 @@ bool CreateDataFile(Assembly& a, VDataSet& ds)
 bool Save(Assembly& a)
 {
     VDataSet& ds = *a.dataSet;
-    ds.AddHistoryRecord(-1, boost::str(boost::wformat(L"Файл создан %1% программой Мирвал версии %2%") %
-                                       FormatTimeRuW(VTime(), 2) % GetFullVersion()));
+    ds.AddHistoryRecord(-1, FormatText(L"Файл создан %1% программой Мирвал версии %2%",
+                                       {FormatTimeRuW(VTime(), 2), GetFullVersion()}));
     if (a.context.recovered)
         ds.AddHistoryRecord(L"Файл восстановлен из записи прерванной поездки");
     if (a.Yes(L"SAVE_CORRECTED_COORDINATE"))
@@ -808,44 +808,6 @@ VRideFileResult WriteSegmentFolderFile(const std::wstring& segmentFolder, const 
     return WriteFolder(segmentFolder, outputFolder, fallbackFolder, context);
 }
 
-std::wstring EscapeJsonText(const std::wstring& text)
-{
-    std::wstring out;
-    out.reserve(text.size());
-    for (const wchar_t c : text) {
-        switch (c) {
-        case L'"':
-            out += L"\\\"";
-            break;
-        case L'\\':
-            out += L"\\\\";
-            break;
-        case L'\n':
-            out += L"\\n";
-            break;
-        case L'\r':
-            out += L"\\r";
-            break;
-        case L'\t':
-            out += L"\\t";
-            break;
-        case L'\b':
-            out += L"\\b";
-            break;
-        case L'\f':
-            out += L"\\f";
-            break;
-        default:
-            if (c < 0x20) {
-                out += boost::str(boost::wformat(L"\\u%04x") % static_cast<unsigned>(c));
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
-}
-
 std::wstring MakeRideAnswerText(const VRideAnswer& r)
 {
     auto number = [](auto v) {
@@ -872,7 +834,7 @@ std::wstring MakeRideAnswerText(const VRideAnswer& r)
         if (!first)
             out += L", ";
         first = false;
-        out += L"\"" + std::wstring(key) + L"\": \"" + EscapeJsonText(value) + L"\"";
+        out += L"\"" + std::wstring(key) + L"\": \"" + EscapeJsonString(value) + L"\"";
     }
     return out + L"}";
 }

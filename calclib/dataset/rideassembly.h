@@ -77,6 +77,3 @@ struct VRideAnswer {
     std::wstring fragment;
 };
 std::wstring MakeRideAnswerText(const VRideAnswer& answer);
-// The text as the inside of a JSON string: quote, backslash and control
-// characters escaped.
-std::wstring EscapeJsonText(const std::wstring& text);

@@ -13,6 +13,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/testing/logcapture.h"
+#include "baselib/textescape.h"
 #include "baselib/testing/recordingnotifier.h"
 #include "baselib/testing/scopedenv.h"
 #include "baselib/testing/tempdir.h"
@@ -487,7 +488,7 @@ TEST(AnswerText, ExactLayoutAndEscapes)
               L"{\"system\": \"1\", \"vzt\": \"/rides/ride 1.vzt\", \"siteid\": \"17\", \"upnom\": \"27001\", "
               L"\"putnom\": \"1\", \"beg_km\": \"101\", \"beg_m\": \"234.5\", \"end_km\": \"103\", \"end_m\": "
               L"\"12.25\", \"guid\": \"G\", \"fragid\": \"F\"}");
-    EXPECT_EQ(EscapeJsonText(L"a\"b\\c\nd\x01"), L"a\\\"b\\\\c\\nd\\u0001");
+    EXPECT_EQ(EscapeJsonString(L"a\"b\\c\nd\x01"), L"a\\\"b\\\\c\\nd\\u0001");
 }
 
 // A planned folder that cannot hold the file: one warning, the file in the
@@ -503,7 +504,7 @@ TEST_F(Assembly, FallbackFolder)
     ASSERT_EQ(notifier_.Messages().size(), 1u);
     EXPECT_EQ(notifier_.Messages()[0].caption, L"Предупреждение");
     EXPECT_NE(notifier_.Messages()[0].text.find(L"\nФайл будет сохранен в папку " + fallback_), std::wstring::npos);
-    EXPECT_NE(r.answer.find(EscapeJsonText(r.dataFile.GetPath())), std::wstring::npos);
+    EXPECT_NE(r.answer.find(EscapeJsonString(r.dataFile.GetPath())), std::wstring::npos);
 
     r = WriteFile(0, blocked + L"/sub", blocked + L"/other", context_);
     EXPECT_FALSE(r.written);
