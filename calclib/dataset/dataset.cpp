@@ -13,6 +13,7 @@
 #include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/datasetcodes.h"
 #include "calclib/dataset/levelfrommarking.h"
+#include "calclib/dataset/profile.h"
 #include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/datasources.h"
 #include "calclib/geometry/jaggyplan.h"
@@ -121,6 +122,9 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
         case KRIV_L_F_SDMI:
         case KRIV_R_F_SDMI:
             p = std::make_unique<VKrivFSDMI>();
+            break;
+        case PROFILE:
+            p = std::make_unique<VProfile>();
             break;
         default:
             // Their calculators come with the derived parameters.

@@ -22,6 +22,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/impulsesource.h"
 #include "calclib/dataset/levelfrommarking.h"
+#include "calclib/dataset/profile.h"
 #include "calclib/dataset/statistics.h"
 #include "calclib/dataset/wear.h"
 #include "calclib/geometry/jaggyplan.h"
@@ -274,6 +275,9 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     {WAY_MARKERS_DEVIATION, {APRINFO, WAY_MARKERS}, {}, &Calc::WayMarkersDeviation, R::None, nullptr},
     // The assessment tries its inputs itself.
     {COMPLEX_JOINTS, {}, {}, &Calc::ComplexJoints, R::Status, nullptr},
+    // The profile tests every input's loaded flag itself.
+    {PROFILE, {}, {APRINFO, ABS_COORD, GPS_ALTITUDE, GRADIENT, TANGAGE, LEVEL, SPEED}, &LoadProfileOfDataSet, R::Status,
+     nullptr},
     {MID_LEVEL, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_CURV, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_WIDTH, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
