@@ -1,5 +1,5 @@
 // Writes the seed corpus of the ride data set's targets (sideways,
-// controlarea, linemarks, dataset, derivedparams) with the project's own writers:
+// controlarea, linemarks, profilemarks, dataset, derivedparams) with the project's own writers:
 //   dataset_seeds <corpus folder>      (normally fuzz/corpus of the sources)
 #include <cfloat>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/profilemarks.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
 #include "calclib/options/calcoptions.h"
@@ -137,6 +138,46 @@ void LineMarks()
         Raw(VDataElementType::Float, 2, 12, header(2) + entry(101, 100) + entry(102, 500) + header(1) + entry(102, 900)));
 }
 
+void ProfileMarks()
+{
+    Put("profilemarks", "three_marks", [] {
+        const fs::path path = g_scratch / "block.vzt";
+        fs::remove(path);
+        VBaseDataFile file;
+        file.Open(Utf8ToWString(path.string()), VBaseDataFile::Create);
+        VAbsCoordData abs;
+        abs.Create(8001, 0, 0.0);
+        VProfileMarkList list;
+        list.GetItems() = {{0, 0, 12.5, false}, {400, 100, 13.75, true}, {3000, 750, -2, false}};
+        list.SetLoaded();
+        if (!list.Save(file, kProfMarksBlockType, abs))
+            std::fprintf(stderr, "profile marks not written\n");
+        VDataBlock block;
+        block.Load(file, kProfMarksBlockType, true);
+        return datasetlists_input::EncodeVersioned(block);
+    }());
+    const auto versioned = [](int32_t version, uint32_t count, uint32_t recordSize, const std::string& payload) {
+        return Raw(version, count, recordSize, payload);
+    };
+    const std::string pad(52, '\0');
+    const auto height = [](float h) {
+        std::string b(4, '\0');
+        std::memcpy(b.data(), &h, 4);
+        return b;
+    };
+    Put("profilemarks", "kind_3", versioned(2, 2, 64, U32s({10, 2}) + height(1) + pad + U32s({20, 3}) + height(2) + pad));
+    Put("profilemarks", "beyond_the_ride", versioned(2, 1, 64, U32s({9000, 1}) + height(1) + pad));
+    const auto old = [](int32_t km, float m, double h) {
+        std::string r(16, '\0');
+        vzt_bytes::StoreI32(r.data(), km);
+        std::memcpy(r.data() + 4, &m, 4);
+        std::memcpy(r.data() + 8, &h, 8);
+        return r;
+    };
+    Put("profilemarks", "version_0", versioned(0, 2, 16, old(101, 100, 150.5) + old(102, 500.5f, 151)));
+    Put("profilemarks", "version_1_short", versioned(1, 3, 16, old(101, 100, 150.5)));
+}
+
 void DataSet()
 {
     using namespace testing_support;
@@ -206,6 +247,7 @@ int main(int argc, char** argv)
     Sideways();
     ControlAreas();
     LineMarks();
+    ProfileMarks();
     DataSet();
     fs::remove_all(g_scratch);
     std::printf("seeds written to %s\n", g_root.c_str());

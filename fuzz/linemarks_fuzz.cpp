@@ -3,7 +3,6 @@
 // is a point of the ride, and what was read writes (in the 64-byte form) and
 // reads back equal.
 
-#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/linemarks.h"
 #include "datasetlists_input.h"
 #include "vztlib/parameters.h"
@@ -13,19 +12,9 @@ using fuzz_support::Require;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_support::KeepLogSmall();
-    constexpr uint64_t kPoints = 8001;  // 2 km every 0.25 m
-    static const VAbsCoordData abs = [] {
-        VAbsCoordData a;
-        a.Create(kPoints, 0, 0.0);
-        for (uint64_t i = 0; i < kPoints; ++i)
-            a.GetItem(i) = 0.25 * static_cast<double>(i);
-        return a;
-    }();
-    static const VAprinfo way = [] {
-        VAprinfo w = testing_support::MakeWay(101, 2);
-        w.isLoaded = true;
-        return w;
-    }();
+    constexpr uint64_t kPoints = datasetlists_input::kRidePoints;
+    const VAbsCoordData& abs = datasetlists_input::RideCoordinates();
+    const VAprinfo& way = datasetlists_input::RideWay();
     if (!datasetlists_input::WriteInput(data, size, kLineMarksBlockType))
         return 0;
     VBaseDataFile& file = datasetlists_input::File();

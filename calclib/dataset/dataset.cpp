@@ -126,6 +126,12 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
         case PROFILE:
             p = std::make_unique<VProfile>();
             break;
+        case APROX_PROFILE:
+            p = std::make_unique<VAproxProfile>();
+            break;
+        case DIFF_PROFILE:
+            p = std::make_unique<VDiffProfile>();
+            break;
         default:
             // Their calculators come with the derived parameters.
             p = std::make_unique<VParameter>();
@@ -316,6 +322,13 @@ VZazorList& VDataSet::GetLeftZazorList()
 VZazorList& VDataSet::GetRightZazorList()
 {
     return GetZazorList(JOINTS_RIGHT);
+}
+
+VSlopeList& VDataSet::GetSlopeList(int32_t code)
+{
+    if (code < PROFILE_SLOPE_ELEMENT || code > PROFILE_SLOPE_FICTION)
+        V_THROW_BAD_CODE(code);
+    return slopeLists_[code];
 }
 
 VDerivedOverstepQueue& VDataSet::GetDerivedOversteps(int32_t code)

@@ -33,8 +33,10 @@
 #include "calclib/dataset/linelist.h"
 #include "calclib/dataset/linemarks.h"
 #include "calclib/dataset/mainfile.h"
+#include "calclib/dataset/profilemarks.h"
 #include "calclib/dataset/railgaplist.h"
 #include "calclib/dataset/sideways.h"
+#include "calclib/dataset/slopes.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/curveparams.h"
 #include "calclib/geometry/plan.h"
@@ -256,6 +258,11 @@ public:
     VStatistics& GetStatistics();
     // The straight sections (LINES).
     VLineList& GetLines() { return lines_; }
+    // The profile marks (PROF_MARKS) and the profile element list of a code
+    // (PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION; "Некорректный код
+    // параметра" for another).
+    VProfileMarkList& GetProfileMarks() { return profMarks_; }
+    VSlopeList& GetSlopeList(int32_t code);
     const VStraightMarkSource& GetStraightMarkSource() override { return lineMarkSource_; }
     const VSidewaySource& GetSidewaySource() override { return sidewaySource_; }
     VControlAreaList& GetControlAreas() { return controlAreas_; }
@@ -409,6 +416,8 @@ private:
     VLineMarkList lineMarks_;
     VLineList lines_;
     VLineMarkSource lineMarkSource_{lineMarks_};
+    VProfileMarkList profMarks_;
+    std::map<int32_t, VSlopeList> slopeLists_;
     VSidewayListSource sidewaySource_{sideways_};
 
     VAprinfo aprinfo_{1};

@@ -23,6 +23,7 @@
 #include "calclib/dataset/impulsesource.h"
 #include "calclib/dataset/levelfrommarking.h"
 #include "calclib/dataset/profile.h"
+#include "calclib/dataset/slopes.h"
 #include "calclib/dataset/statistics.h"
 #include "calclib/dataset/wear.h"
 #include "calclib/geometry/jaggyplan.h"
@@ -278,6 +279,15 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     // The profile tests every input's loaded flag itself.
     {PROFILE, {}, {APRINFO, ABS_COORD, GPS_ALTITUDE, GRADIENT, TANGAGE, LEVEL, SPEED}, &LoadProfileOfDataSet, R::Status,
      nullptr},
+    {PROFILE_SLOPE_ELEMENT, {ABS_COORD, PROFILE, APRINFO, PROF_MARKS}, {}, &LoadSlopeListOfDataSet, R::Status, nullptr},
+    // The marks are used in whatever state they are.
+    {PROFILE_SLOPE_KM, {ABS_COORD, PROFILE, APRINFO}, {}, &LoadSlopeListOfDataSet, R::Status, nullptr},
+    {PROFILE_SLOPE_PK, {ABS_COORD, PROFILE, APRINFO}, {}, &LoadSlopeListOfDataSet, R::Status, nullptr},
+    {PROFILE_SLOPE_HPK, {ABS_COORD, PROFILE, APRINFO}, {}, &LoadSlopeListOfDataSet, R::Status, nullptr},
+    {PROFILE_SLOPE_FICTION, {ABS_COORD, PROFILE, APRINFO}, {}, &LoadSlopeListOfDataSet, R::Status, nullptr},
+    {APROX_PROFILE, {ABS_COORD, PROFILE, PROF_MARKS, PROFILE_SLOPE_ELEMENT}, {}, &LoadAproxProfileOfDataSet, R::Status,
+     nullptr},
+    {DIFF_PROFILE, {APROX_PROFILE}, {}, &LoadDiffProfileOfDataSet, R::Status, nullptr},
     {MID_LEVEL, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_CURV, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_WIDTH, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},

@@ -312,9 +312,20 @@ VLoadResult VDataSet::LoadStored(int32_t code, uint16_t key, std::wstring& reaso
     }
     case RA_RAILGAP:
         return done(railgaps_.Load(*this), railgaps_.GetLastMessage());
-    case PROF_MARKS:
-        // Read by the profile marks' list, which comes with the profile.
-        return done(false, VDataStatusText::NotLoaded);
+    case PROF_MARKS: {
+        // Old marks stand at railway coordinates: the file's a-priori data
+        // place them.
+        if (!storedAprinfo_.isLoaded)
+            return done(false, VDataStatusText::ParameterNotLoaded);
+        if (!file.IsOpen())
+            return done(false, VDataStatusText::FileNotLoaded);
+        VDataBlock marks;
+        if (!marks.Load(file, kProfMarksBlockType, false))
+            return done(false, marks.GetStatus());
+        const bool ok = profMarks_.Load(marks, absCoord_, storedAprinfo_);
+        marks.ReleaseFileBlock(file, kProfMarksBlockType);
+        return done(ok, profMarks_.GetStatus());
+    }
     default:
         stored = false;
         return VLoadResult::Failed;
@@ -436,6 +447,16 @@ bool VDataSet::Release(int32_t code)
         break;
     case WAY_MARKERS_DEVIATION:
         coordCorrection_.Clear();
+        break;
+    case PROF_MARKS:
+        profMarks_.Clear();
+        break;
+    case PROFILE_SLOPE_ELEMENT:
+    case PROFILE_SLOPE_KM:
+    case PROFILE_SLOPE_PK:
+    case PROFILE_SLOPE_HPK:
+    case PROFILE_SLOPE_FICTION:
+        GetSlopeList(code).Clear();
         break;
     default:
         // The members of the profile, the statistics and the slopes come

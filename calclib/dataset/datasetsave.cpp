@@ -149,8 +149,7 @@ bool VDataSet::SaveCode(int32_t code)
     case MODEL_CURVES:
         return GetCurveList(code).Save(*this, block, absCoord_);
     case PROF_MARKS:
-        // Written by the profile marks' list, which comes with the profile.
-        return false;
+        return profMarks_.Save(file, kProfMarksBlockType, absCoord_);
     case SIDEWAYS:
         return sideways_.Save(file, kSidewaysBlockType);
     case CONTROL_AREA:
