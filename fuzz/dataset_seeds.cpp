@@ -12,6 +12,7 @@
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/profilemarks.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
@@ -150,10 +151,10 @@ void ProfileMarks()
         VProfileMarkList list;
         list.GetItems() = {{0, 0, 12.5, false}, {400, 100, 13.75, true}, {3000, 750, -2, false}};
         list.SetLoaded();
-        if (!list.Save(file, kProfMarksBlockType, abs))
+        if (!list.Save(file, kProfileMarksBlockType, abs))
             std::fprintf(stderr, "profile marks not written\n");
         VDataBlock block;
-        block.Load(file, kProfMarksBlockType, true);
+        block.Load(file, kProfileMarksBlockType, true);
         return datasetlists_input::EncodeVersioned(block);
     }());
     const auto versioned = [](int32_t version, uint32_t count, uint32_t recordSize, const std::string& payload) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/profilemarks.h"
 #include "datasetlists_input.h"
 #include "vztlib/parameters.h"
@@ -17,7 +18,7 @@ bool Read(VProfileMarkList& list, const VAbsCoordData& abs, const VAprinfo& way)
 {
     VBaseDataFile& file = datasetlists_input::File();
     VDataBlock block;
-    if (!block.Load(file, kProfMarksBlockType, true))
+    if (!block.Load(file, kProfileMarksBlockType, true))
         return false;
     return list.Load(block, abs, way);
 }
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr uint64_t kPoints = datasetlists_input::kRidePoints;
     const VAbsCoordData& abs = datasetlists_input::RideCoordinates();
     const VAprinfo& way = datasetlists_input::RideWay();
-    if (!datasetlists_input::WriteVersionedInput(data, size, kProfMarksBlockType))
+    if (!datasetlists_input::WriteVersionedInput(data, size, kProfileMarksBlockType))
         return 0;
     VProfileMarkList list;
     const bool loaded = Read(list, abs, way);
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     VBaseDataFile& file = datasetlists_input::File();
-    Require(list.Save(file, kProfMarksBlockType, abs), "what was read is written");
+    Require(list.Save(file, kProfileMarksBlockType, abs), "what was read is written");
     if (list.GetCount() == 0)
         return 0;
     VProfileMarkList back;

@@ -12,6 +12,7 @@
 #include "calclib/aprinfo/ridefilename.h"
 #include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/datasetcodes.h"
+#include "calclib/dataset/jaggyprofile.h"
 #include "calclib/dataset/levelfrommarking.h"
 #include "calclib/dataset/profile.h"
 #include "calclib/geometry/curveparams.h"
@@ -131,6 +132,12 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
             break;
         case DIFF_PROFILE:
             p = std::make_unique<VDiffProfile>();
+            break;
+        case JAGGY_PROFILE:
+            p = std::make_unique<VJaggyProfile>();
+            break;
+        case JAGGY_ACCELERATION_VERTICAL:
+            p = std::make_unique<VAccelerationVertical>();
             break;
         default:
             // Their calculators come with the derived parameters.

@@ -21,6 +21,7 @@
 #include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/impulsesource.h"
+#include "calclib/dataset/jaggyprofile.h"
 #include "calclib/dataset/levelfrommarking.h"
 #include "calclib/dataset/profile.h"
 #include "calclib/dataset/slopes.h"
@@ -288,6 +289,12 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     {APROX_PROFILE, {ABS_COORD, PROFILE, PROF_MARKS, PROFILE_SLOPE_ELEMENT}, {}, &LoadAproxProfileOfDataSet, R::Status,
      nullptr},
     {DIFF_PROFILE, {APROX_PROFILE}, {}, &LoadDiffProfileOfDataSet, R::Status, nullptr},
+    {JAGGY_PROFILE, {ABS_COORD}, {}, &LoadJaggyProfileOfDataSet, R::Status, nullptr},
+    {JAGGY_ACCELERATION_VERTICAL, {ABS_COORD, JAGGY_PROFILE}, {}, &LoadAccelerationVerticalOfDataSet, R::Status,
+     nullptr},
+    {JAGGY_PROFILE_OVERSTEP, {JAGGY_PROFILE}, {}, &LoadJaggyProfileOverstepsOfDataSet, R::None, nullptr},
+    {ACCELERATION_VERTICAL_OVERSTEP, {JAGGY_ACCELERATION_VERTICAL, MODEL_PLAN_ELEM_LIST}, {},
+     &LoadAccelerationVerticalOverstepsOfDataSet, R::None, nullptr},
     {MID_LEVEL, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_CURV, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_WIDTH, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},

@@ -313,18 +313,12 @@ VLoadResult VDataSet::LoadStored(int32_t code, uint16_t key, std::wstring& reaso
     case RA_RAILGAP:
         return done(railgaps_.Load(*this), railgaps_.GetLastMessage());
     case PROF_MARKS: {
-        // Old marks stand at railway coordinates: the file's a-priori data
-        // place them.
-        if (!storedAprinfo_.isLoaded)
-            return done(false, VDataStatusText::ParameterNotLoaded);
-        if (!file.IsOpen())
-            return done(false, VDataStatusText::FileNotLoaded);
-        VDataBlock marks;
-        if (!marks.Load(file, kProfMarksBlockType, false))
-            return done(false, marks.GetStatus());
-        const bool ok = profMarks_.Load(marks, absCoord_, storedAprinfo_);
-        marks.ReleaseFileBlock(file, kProfMarksBlockType);
-        return done(ok, profMarks_.GetStatus());
+        const auto read = [this](const VDataBlock& marks, const VAbsCoordData& abs, const VAprinfo& aprinfo) {
+            return profMarks_.Load(marks, abs, aprinfo);
+        };
+        std::wstring status;
+        const bool ok = LoadProfileMarks(*this, false, status, read);
+        return done(ok, status.empty() ? profMarks_.GetStatus() : status);
     }
     default:
         stored = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "baselib/log.h"
+#include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/datasetcodes.h"
 #include "calclib/geometry/curvelistio.h"
@@ -149,7 +150,7 @@ bool VDataSet::SaveCode(int32_t code)
     case MODEL_CURVES:
         return GetCurveList(code).Save(*this, block, absCoord_);
     case PROF_MARKS:
-        return profMarks_.Save(file, kProfMarksBlockType, absCoord_);
+        return profMarks_.Save(file, kProfileMarksBlockType, absCoord_);
     case SIDEWAYS:
         return sideways_.Save(file, kSidewaysBlockType);
     case CONTROL_AREA:

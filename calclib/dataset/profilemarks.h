@@ -1,6 +1,7 @@
 #pragma once
 
-// The profile marking of a ride (PROF_MARKS, block 17): marks set on the
+// The profile marking of a ride (PROF_MARKS, block 17, kProfileMarksBlockType
+// of blockloaders.h): marks set on the
 // longitudinal profile that divide it into elements; a vertical-curve mark
 // starts a vertical curve.
 //
@@ -21,8 +22,6 @@ class VAbsCoordData;
 class VAprinfo;
 class VBaseDataFile;
 class VDataBlock;
-
-inline constexpr int32_t kProfMarksBlockType = 17;
 
 struct VProfileMark {
     uint64_t index = 0;

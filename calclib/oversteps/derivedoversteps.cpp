@@ -17,6 +17,7 @@
 namespace {
 
 constexpr uint32_t kJaggyPlanType = 10013;
+constexpr uint32_t kJaggyProfileType = 10022;
 constexpr uint32_t kAccelerationHorizontalType = 20100;
 constexpr uint32_t kAccelerationVerticalType = 20101;
 
@@ -25,6 +26,35 @@ template <class Test>
 bool AtAnyEnd(const VBasicOverstep& o, Test test)
 {
     return test(o.GetBegin()) || test(o.GetCoord()) || test(o.GetEnd());
+}
+
+// The record of a half-wave of irregularity: its ends, its extreme amplitude
+// as maximum, minimum and value, its unrounded length.
+VOverstepData MakeJaggyData(double begin, double end, double coord, double amplitude, uint32_t type,
+                            const VAprinfo& aprinfo)
+{
+    VOverstepData d;
+    d.begin = begin;
+    d.end = end;
+    d.coord = coord;
+    d.wayCoord = aprinfo.GetRealCoord(coord);
+    d.maxValue = amplitude;
+    d.minValue = amplitude;
+    d.value = amplitude;
+    d.length = std::fabs(end - begin);
+    d.type = type;
+    return d;
+}
+
+// The places an irregularity touches, as comments in this order.
+void AddPlaceComments(VBasicOverstep& o, bool bridge, bool atSwitch, bool station)
+{
+    if (bridge)
+        o.AddComment(L"[мост]");
+    if (atSwitch)
+        o.AddComment(L"[стрелка]");
+    if (station)
+        o.AddComment(L"[станция]");
 }
 
 // The degree of a plan or profile irregularity as its own letter.
@@ -41,31 +71,14 @@ std::wstring JaggyDegreeText(int32_t degree)
 
 VJaggyPlanOverstep::VJaggyPlanOverstep(double begin, double end, double coord, double amplitude, double slope,
                                        int32_t degree, const VAprinfo& aprinfo)
-    : VBasicOverstep([&] {
-          VOverstepData d;
-          d.begin = begin;
-          d.end = end;
-          d.coord = coord;
-          d.wayCoord = aprinfo.GetRealCoord(coord);
-          d.maxValue = amplitude;
-          d.minValue = amplitude;
-          d.value = amplitude;
-          d.length = std::fabs(end - begin);
-          d.type = kJaggyPlanType;
-          return d;
-      }()),
+    : VBasicOverstep(MakeJaggyData(begin, end, coord, amplitude, kJaggyPlanType, aprinfo)),
       jaggyDegree_(degree),
       steepestSlope_(slope)
 {
     onBridge_ = AtAnyEnd(*this, [&](double x) { return aprinfo.GetBridgeValue(x) != 0; });
     onSwitch_ = AtAnyEnd(*this, [&](double x) { return aprinfo.IsSwitch(x); });
     atStation_ = AtAnyEnd(*this, [&](double x) { return aprinfo.GetStationCode(x) != 0; });
-    if (onBridge_)
-        AddComment(L"[мост]");
-    if (onSwitch_)
-        AddComment(L"[стрелка]");
-    if (atStation_)
-        AddComment(L"[станция]");
+    AddPlaceComments(*this, onBridge_, onSwitch_, atStation_);
 }
 
 VJaggyPlanOverstep::~VJaggyPlanOverstep() = default;
@@ -78,6 +91,22 @@ std::wstring VJaggyPlanOverstep::GetDegreeText() const
 std::wstring VJaggyPlanOverstep::GetDebugString() const
 {
     return GetDegreeText() + L" " + GetCommentText();
+}
+
+VJaggyProfileOverstep::VJaggyProfileOverstep(double begin, double end, double coord, double amplitude, double slope,
+                                             int32_t degree, const VAprinfo& aprinfo)
+    : VBasicOverstep(MakeJaggyData(begin, end, coord, amplitude, kJaggyProfileType, aprinfo)),
+      jaggyDegree_(degree),
+      steepestSlope_(slope)
+{
+    // Whole metres: a wave that ends where a bridge begins is on the bridge.
+    const double at[] = {std::floor(begin + 0.5), std::floor(coord + 0.5), std::floor(end + 0.5)};
+    for (const double x : at) {
+        onBridge_ = onBridge_ || aprinfo.GetBridgeValue(x) != 0;
+        onSwitch_ = onSwitch_ || aprinfo.IsSwitch(x);
+        atStation_ = atStation_ || aprinfo.GetStationCode(x) != 0;
+    }
+    AddPlaceComments(*this, onBridge_, onSwitch_, atStation_);
 }
 
 VJaggyProfileOverstep::~VJaggyProfileOverstep() = default;

@@ -63,6 +63,13 @@ public:
         : VBasicOverstep(std::move(data)), jaggyDegree_(static_cast<int32_t>(GetData().degree))
     {
     }
+    // The half-wave of JAGGY_PROFILE from begin to end with its extreme
+    // amplitude (mm) at coord, its steepest slope and its degree (1 or 2; the
+    // record's own degree stays 0), type 10022. A wave on a bridge, at a
+    // switch or at a station (at its begin, extreme or end, each rounded to
+    // whole metres) carries "[мост]", "[стрелка]", "[станция]" in this order.
+    VJaggyProfileOverstep(double begin, double end, double coord, double amplitude, double slope, int32_t degree,
+                          const VAprinfo& aprinfo);
     ~VJaggyProfileOverstep() override;
 
     VOverstepKind GetKind() const override { return VOverstepKind::VJaggyProfileOverstep; }
@@ -72,9 +79,17 @@ public:
     std::wstring GetDebugString() const override;
 
     int32_t GetJaggyDegree() const { return jaggyDegree_; }
+    double GetSteepestSlope() const { return steepestSlope_; }
+    bool IsOnBridge() const { return onBridge_; }
+    bool IsOnSwitch() const { return onSwitch_; }
+    bool IsAtStation() const { return atStation_; }
 
 private:
     int32_t jaggyDegree_ = 0;
+    double steepestSlope_ = 0;
+    bool onBridge_ = false;
+    bool onSwitch_ = false;
+    bool atStation_ = false;
 };
 
 // The record of an over-limit horizontal (vertical) acceleration from its

@@ -8,6 +8,7 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/profilemarks.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
@@ -63,7 +64,7 @@ protected:
     void WriteBlock(int32_t version, uint64_t count, uint64_t recordSize, const std::string& payload)
     {
         VDataBlock block;
-        ASSERT_TRUE(block.Allocate(kProfMarksBlockType, VDataElementType::Untyped, payload.size(), count, recordSize,
+        ASSERT_TRUE(block.Allocate(kProfileMarksBlockType, VDataElementType::Untyped, payload.size(), count, recordSize,
                                    version, false, false));
         std::memcpy(block.GetWritablePayload(), payload.data(), payload.size());
         ASSERT_TRUE(WriteDataBlock(block, file_));
@@ -72,7 +73,7 @@ protected:
     bool Read(VProfileMarkList& list)
     {
         VDataBlock block;
-        EXPECT_TRUE(block.Load(file_, kProfMarksBlockType, true));
+        EXPECT_TRUE(block.Load(file_, kProfileMarksBlockType, true));
         return list.Load(block, ride_.abs, ride_.way);
     }
 
@@ -86,9 +87,9 @@ TEST_F(ProfileMarks, SavedAsVersionTwoRecordsByteForByte)
     VProfileMarkList list;
     list.GetItems() = {{3, 0.75, 12.5, false}, {7, 1.75, -3.25, true}};
     list.SetLoaded();
-    ASSERT_TRUE(list.Save(file_, kProfMarksBlockType, ride_.abs));
+    ASSERT_TRUE(list.Save(file_, kProfileMarksBlockType, ride_.abs));
     VDataBlock block;
-    ASSERT_TRUE(block.Load(file_, kProfMarksBlockType, true));
+    ASSERT_TRUE(block.Load(file_, kProfileMarksBlockType, true));
     EXPECT_EQ(block.GetTag(), 2);
     EXPECT_EQ(block.GetElementType(), 10);
     EXPECT_EQ(block.GetRecordSize(), 64u);
@@ -107,10 +108,10 @@ TEST_F(ProfileMarks, EmptyListDeletesTheBlockAndNoCoordinatesWriteNothing)
     WriteBlock(2, 1, 64, Record64(3, 1, 1));
     VProfileMarkList list;
     list.SetLoaded();
-    EXPECT_FALSE(list.Save(file_, kProfMarksBlockType, VAbsCoordData()));
-    EXPECT_NE(file_.FindBlock(kProfMarksBlockType, 0), VBaseDataFile::npos);
-    EXPECT_TRUE(list.Save(file_, kProfMarksBlockType, ride_.abs));
-    EXPECT_EQ(file_.FindBlock(kProfMarksBlockType, 0), VBaseDataFile::npos);
+    EXPECT_FALSE(list.Save(file_, kProfileMarksBlockType, VAbsCoordData()));
+    EXPECT_NE(file_.FindBlock(kProfileMarksBlockType, 0), VBaseDataFile::npos);
+    EXPECT_TRUE(list.Save(file_, kProfileMarksBlockType, ride_.abs));
+    EXPECT_EQ(file_.FindBlock(kProfileMarksBlockType, 0), VBaseDataFile::npos);
 }
 
 TEST_F(ProfileMarks, BadVersionTwoRecordStopsTheReadingKeepingTheMarksBefore)
@@ -188,6 +189,10 @@ TEST_F(ProfileMarks, DataSetWritesAndReadsThemBack)
     ASSERT_TRUE(SaveGeneratedDataFile(*ride, path)) << ride->GetLastMessage();
     VDataSet ds;
     ASSERT_TRUE(ds.Open(VFileName(path), 1)) << ds.GetLastMessage();
+    // The old marks need the a-priori data to be placed.
+    EXPECT_FALSE(ds.Load(PROF_MARKS));
+    EXPECT_EQ(ds.GetLastMessage(), VDataSet::MakeNotLoadedMessage(PROF_MARKS, L"Необходимый параметр не загружен"));
+    ASSERT_TRUE(ds.Load(APRINFO)) << ds.GetLastMessage();
     ASSERT_TRUE(ds.Load(PROF_MARKS)) << ds.GetLastMessage();
     EXPECT_EQ(ds.GetProfileMarks().GetItems(), ride->GetProfileMarks().GetItems());
 }

@@ -127,9 +127,11 @@ TEST_F(Protocol, RequiredInputFailureKeepsItsMessage)
     EXPECT_FALSE(ds.Load(TEMP_LEFT));
     EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(TEMP_LEFT)) +
                                        L" (Отсутствует блок данных в файле)");
-    // A derived code without its calculation says so by its name.
+    // A derived code that cannot be computed (no gradient, no pitch) keeps
+    // its status as it was.
     EXPECT_FALSE(ds.Load(JAGGY_PROFILE));
-    EXPECT_EQ(ds.GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(JAGGY_PROFILE)));
+    EXPECT_EQ(ds.GetLastMessage(),
+              L"Не загружен параметр: " + std::wstring(GetParameterName(JAGGY_PROFILE)) + L" (Загрузка не производилась)");
 }
 
 TEST_F(Protocol, GapListsChosenByTheOption)
