@@ -1,5 +1,9 @@
 #include "calclib/dataset/controlsections.h"
 
+#include <map>
+#include <vector>
+
+#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/rideend.h"
 #include "calclib/detectors/servicedetectors.h"
@@ -25,6 +29,41 @@ const std::array<VControlSectionFeed, 17> kControlSectionFeeds{{
     {10, BALLAST_DEPTH_PERCENT, BALLAST_DEPTH_PERCENT, 10074, 10075},
 }};
 
+namespace {
+
+// Whether rising coordinates lie in a check section of one kind: the
+// a-priori list of the kind walked alongside the points (the answer of
+// VAprinfo::IsCheckSection, without a search at every point).
+class SectionCursor {
+public:
+    explicit SectionCursor(const VAprinfoParameter<VAprinfoControlAreaRecord>* list) : list_(list) {}
+
+    bool At(double x)
+    {
+        if (!list_)
+            return false;
+        const auto& records = list_->records;
+        if (x < last_) {
+            // Not rising: start again.
+            next_ = 0;
+        }
+        last_ = x;
+        while (next_ < records.size() && records[next_].end < x)
+            ++next_;
+        for (size_t k = next_; k < records.size() && records[k].base <= x; ++k)
+            if (x < records[k].end)
+                return records[k].isThere;
+        return false;
+    }
+
+private:
+    const VAprinfoParameter<VAprinfoControlAreaRecord>* list_;
+    size_t next_ = 0;
+    double last_ = 0;
+};
+
+}  // namespace
+
 VControlSectionOversteps::VControlSectionOversteps(std::shared_ptr<const VDetectOptions> options, bool forceSko)
     : options_(std::move(options)), forceSko_(forceSko)
 {
@@ -44,10 +83,30 @@ bool VControlSectionOversteps::Calculate(VDataSet& ds)
         codes[k] = row.parameter == 0 ? width : row.parameter;
     }
     const VTrackSituation& situation = ds.GetSituation();
-    const uint64_t n = ds.GetAbsCoord().GetCount();
-    for (uint64_t i = 0; i < n; ++i)
-        for (size_t k = 0; k < kControlSectionFeeds.size(); ++k)
-            Feed(kControlSectionFeeds[k].kind, codes[k], i, ds, situation, accumulators[k]);
+    const VAbsCoordData& abs = ds.GetAbsCoord();
+    const uint64_t n = abs.GetCount();
+    // Only the rows whose parameter is loaded take part; each kind is
+    // looked up once a point.
+    std::vector<size_t> rows;
+    std::map<int, SectionCursor> cursors;
+    const VAprinfo& aprinfo = ds.GetAprinfo();
+    for (size_t k = 0; k < kControlSectionFeeds.size(); ++k) {
+        if (!ds.IsLoaded(codes[k]))
+            continue;
+        rows.push_back(k);
+        const int kind = kControlSectionFeeds[k].kind;
+        const auto found = aprinfo.checkSections.find(kind);
+        cursors.emplace(kind, SectionCursor(found == aprinfo.checkSections.end() ? nullptr : &found->second));
+    }
+    std::array<bool, 16> inSection{};
+    for (uint64_t i = 0; i < n && !rows.empty(); ++i) {
+        const double x = abs.GetItem(i);
+        for (auto& [kind, cursor] : cursors)
+            inSection[static_cast<size_t>(kind) % inSection.size()] = cursor.At(x);
+        for (const size_t k : rows)
+            FeedAt(inSection[static_cast<size_t>(kControlSectionFeeds[k].kind) % inSection.size()], codes[k], i, ds,
+                   situation, accumulators[k]);
+    }
     // A section measured to the last point of the ride is judged like any other.
     CloseAtRideEnd([&] {
         for (VControlSectionAccumulator& accumulator : accumulators)
@@ -62,7 +121,13 @@ void VControlSectionOversteps::Feed(int kind, int32_t code, uint64_t i, VDataSet
 {
     if (!ds.IsLoaded(code))
         return;
-    if (situation.IsCheckSection(kind, ds.GetAbsCoord().GetItem(i)))
+    FeedAt(situation.IsCheckSection(kind, ds.GetAbsCoord().GetItem(i)), code, i, ds, situation, accumulator);
+}
+
+void VControlSectionOversteps::FeedAt(bool inSection, int32_t code, uint64_t i, VDataSet& ds,
+                                      const VTrackSituation& situation, VControlSectionAccumulator& accumulator)
+{
+    if (inSection)
         accumulator.points.push_back(ds.GetPoint(code, i));
     else
         Assess(situation, accumulator);

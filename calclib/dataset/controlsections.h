@@ -64,6 +64,10 @@ public:
     const std::deque<VOverstepPtr>& GetOversteps() const { return oversteps_; }
 
 private:
+    // Point i of the parameter, whose place is known to lie in a check
+    // section of its kind or not.
+    void FeedAt(bool inSection, int32_t code, uint64_t i, VDataSet& ds, const VTrackSituation& situation,
+                VControlSectionAccumulator& accumulator);
     void Assess(const VTrackSituation& situation, VControlSectionAccumulator& accumulator);
 
     std::shared_ptr<const VDetectOptions> options_;

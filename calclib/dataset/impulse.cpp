@@ -125,7 +125,8 @@ bool VImpulseOverstepList::Load(VDataSet& ds)
         const VPoint point(x, RoundTo(q.GetItem(i), 1), q.GetCorrupt(i));
         if (point.corrupt || sideways.IsInDeclared(i))
             continue;
-        finder.Put(point, VImpulseCondition(base_, SpeedAt(aprinfo, x), threshold));
+        // The 1.0 m base is judged by the threshold alone: no speed to look up.
+        finder.Put(point, VImpulseCondition(base_, VSpeed(), threshold));
     }
     CloseRunAtRideEnd(finder);
     const VComplexJointList& joints = ds.GetComplexJoints();
