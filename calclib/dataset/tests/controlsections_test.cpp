@@ -109,4 +109,20 @@ TEST_F(ControlSections, SpreadRecordOnlyWhereThePassportHasOne)
     EXPECT_EQ(types, (std::multiset<uint32_t>{29, 10036}));
 }
 
+// A parameter shorter than the ride fails this code with the reason, and
+// nothing escapes the load.
+TEST_F(ControlSections, ParameterShorterThanTheRideFailsTheCode)
+{
+    auto ds = MakeSmallRide(100);
+    AddSection(*ds, 0, 60, 70, 3, 1);
+    ds->GetParameter(LEVEL).Create(50, 0, 2.0f);
+    ds->MarkChanged(LEVEL);
+    bool ok = true;
+    EXPECT_NO_THROW(ok = ds->Load(CONTROL_SECTION_OVERSTEP));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ds->GetLastMessage().rfind(VDataSet::MakeNotLoadedMessage(CONTROL_SECTION_OVERSTEP, L"") + L" (", 0), 0u)
+        << ds->GetLastMessage();
+    EXPECT_FALSE(ds->IsLoaded(CONTROL_SECTION_OVERSTEP));
+}
+
 }  // namespace controlsections_test

@@ -113,6 +113,14 @@ TEST_F(RailProfileLists, CantAtSwitchesGoesToTheSampleAndTheLog)
         EXPECT_EQ(ds->GetCantingOverstepList(-1).GetSwitchSample().size(), c.sample);
         EXPECT_TRUE(log.Contains(c.level, c.line));
     }
+
+    // A run over a corrupt point is unreliable as a whole: no record, no sample.
+    auto ds = MakeSmallRide(200);
+    AddSwitch(*ds, 95, 115);
+    SetRun(*ds, PPR_POD_LEFT, 100, 110, 12.5, 5, {105});
+    ASSERT_TRUE(ds->Load(CANTING_LEFT_OVERSTEPS)) << ds->GetLastMessage();
+    EXPECT_TRUE(ds->GetDerivedOversteps(CANTING_LEFT_OVERSTEPS).oversteps.empty());
+    EXPECT_TRUE(ds->GetCantingOverstepList(-1).GetSwitchSample().empty());
 }
 
 TEST_F(RailProfileLists, CantRunReachingTheEndOfTheRideAndOnTheRightRail)
