@@ -93,6 +93,37 @@ TEST_F(Impulse, LimitTableByBaseAndSpeed)
     EXPECT_FALSE(VImpulseCondition(7, VSpeed(100), 2).Check(0.9, 0));
 }
 
+// Every row of the limit table at both ends of its speed band.
+TEST_F(Impulse, EveryRowOfTheLimitTable)
+{
+    const struct {
+        int32_t low;
+        int32_t high;
+        double bands[3][2];  // bases 2, 7, 15: lower, upper
+    } grid[] = {
+        {0, 60, {{0.05, 0.6}, {0.2, 1.0}, {0.3, 1.3}}},
+        {61, 100, {{0.04, 0.5}, {0.15, 0.9}, {0.2, 1.2}}},
+        {101, 140, {{0.03, 0.4}, {0.1, 0.8}, {0.15, 1.1}}},
+        {141, 200, {{0.02, 0.3}, {0.08, 0.7}, {0.1, 1.0}}},
+        {201, 250, {{0.01, 0.2}, {0.06, 0.6}, {0.07, 0.9}}},
+    };
+    const int32_t bases[3] = {2, 7, 15};
+    size_t row = 0;
+    for (const auto& band : grid)
+        for (int b = 0; b < 3; ++b, ++row) {
+            const VImpulseLimitRow& r = kImpulseLimits.at(row);
+            EXPECT_EQ(r.base, bases[b]) << row;
+            EXPECT_EQ(r.lowestSpeed, band.low) << row;
+            EXPECT_EQ(r.highestSpeed, band.high) << row;
+            for (const int32_t speed : {band.low, band.high}) {
+                const VInterval limits = GetImpulseLimits(bases[b], VSpeed(speed));
+                EXPECT_DOUBLE_EQ(limits.begin, band.bands[b][0]) << row << " at " << speed;
+                EXPECT_DOUBLE_EQ(limits.end, band.bands[b][1]) << row << " at " << speed;
+            }
+        }
+    EXPECT_EQ(row, kImpulseLimits.size());
+}
+
 TEST_F(Impulse, SourceOfTheListsByOptionAndTuning)
 {
     const VCalcOptions ppr;
