@@ -99,6 +99,8 @@ TEST_F(RailProfileLists, CantAtSwitchesGoesToTheSampleAndTheLog)
     } cases[] = {
         {"1/8 at a switch", 12.5, true, 11, VLOG_WARN, L"Подуклонка на стрелках [левая1/8] требуется проверка"},
         {"0.5 at a switch", 0.5, true, 11, VLOG_DEBUG, L"Подуклонка на стрелках [левая0] в норме"},
+        {"1/100 at a switch", 1.0, true, 11, VLOG_DEBUG, L"Подуклонка на стрелках [левая0] в норме"},
+        {"1.1 at a switch", 1.1, true, 11, VLOG_WARN, L"Подуклонка на стрелках [левая1/91] требуется проверка"},
         {"no run at a switch", 12.5, false, 0, VLOG_DEBUG, L"Подуклонка на стрелках [левая0] в норме"},
     };
     for (const auto& c : cases) {
