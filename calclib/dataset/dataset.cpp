@@ -139,6 +139,15 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
         case JAGGY_ACCELERATION_VERTICAL:
             p = std::make_unique<VAccelerationVertical>();
             break;
+        case DIFF_WIDTH:
+            p = std::make_unique<VDiffWidth>();
+            break;
+        case NSHAB_SDMI:
+            p = std::make_unique<VNshabSDMI>();
+            break;
+        case ZSHP_SDMI:
+            p = std::make_unique<VZshpSDMI>();
+            break;
         default:
             // Their calculators come with the derived parameters.
             p = std::make_unique<VParameter>();
