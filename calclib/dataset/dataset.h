@@ -27,6 +27,7 @@
 #include "baselib/speeds.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/markerlist.h"
+#include "calclib/dataset/ballast.h"
 #include "calclib/dataset/controlarea.h"
 #include "calclib/dataset/description.h"
 #include "calclib/dataset/headeraddon.h"
@@ -34,6 +35,7 @@
 #include "calclib/dataset/linemarks.h"
 #include "calclib/dataset/mainfile.h"
 #include "calclib/dataset/railgaplist.h"
+#include "calclib/dataset/railswitches.h"
 #include "calclib/dataset/sideways.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/curveparams.h"
@@ -146,6 +148,12 @@ public:
     VSpalaMarkerList& GetRfidMarks() { return rfid_; }
     // The derived deviation list of the code; VSimpleException for another code.
     VDerivedOverstepQueue& GetDerivedOversteps(int32_t code);
+    // The sleeper list (SLEEPER_LIST), the switches with their frame-rail
+    // wear (RAIL_SWITCHES) and the rails of a side (RAILS_LEFT for -1,
+    // RAILS_RIGHT for +1).
+    VSleeperList& GetSleeperList() { return sleepers_; }
+    VRailSwitchList& GetRailSwitches() { return railSwitches_; }
+    VRailList& GetRailList(int32_t side) { return side < 0 ? railsLeft_ : railsRight_; }
 
     // ------------------------------------------------------------ state
     // Loads ABS_COORD first when it is not loaded; 0 when it cannot be.
@@ -429,6 +437,10 @@ private:
     VIdealPlanReal altIdealPlan_;
     VIdealPlanModel altModelIdealPlan_;
     std::map<int32_t, VDerivedOverstepQueue> derivedOversteps_;
+    VSleeperList sleepers_;
+    VRailSwitchList railSwitches_;
+    VRailList railsLeft_;
+    VRailList railsRight_;
     VComplexJointList complexJoints_;
     VJointDefectList jointDefects_;
     std::map<int32_t, VZeroLine> zeroLines_;
