@@ -12,6 +12,7 @@
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/testing/comfortballastinputs.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
 #include "calclib/options/calcoptions.h"
@@ -150,6 +151,19 @@ void DataSet()
     }
     Put("dataset", "generated_ride", Slurp(path));
     Put("derivedparams", "generated_ride", Slurp(path));
+    {
+        // The inputs of the comfort, switch, rail and ballast codes.
+        fs::remove(path);
+        auto ride = MakeGeneratedDataSet(VGeneratedRide{0.15, 1, true});
+        AddStoredKinds(*ride, VStoredKinds{2});
+        AddComfortBallastInputs(*ride);
+        // Derived: made again from the file's channels.
+        ride->ClearChanged(UNI_WEAR);
+        if (!SaveGeneratedDataFile(*ride, Utf8ToWString(path.string())))
+            std::fprintf(stderr, "comfort ride not saved: %s\n", WStringToUtf8(ride->GetLastMessage()).c_str());
+    }
+    Put("dataset", "comfort_ballast_ride", Slurp(path));
+    Put("derivedparams", "comfort_ballast_ride", Slurp(path));
     {
         // A curve with its plan and level zero lines in absolute coordinates.
         fs::remove(path);
