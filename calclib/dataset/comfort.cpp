@@ -195,6 +195,7 @@ bool VComfortIndicatorDiscrete::Compute(VDataSet& ds)
     const uint64_t m = std::min({n, integral.GetCount(), speed.GetCount()});
     // The windows move forward with the points: the running sum and the
     // running extremes take each value in and out once.
+    integral.ResetCaches();
     integral.SetMeanCache(true);
     VWindowExtremes extremes(integral.GetData());
     for (uint64_t i = 0; i < m; ++i) {

@@ -221,4 +221,37 @@ TEST_F(Ballast, BoxFillingDeviationsTakeTheMeanOfTheRun)
     EXPECT_EQ(o.GetSide(), 0);
 }
 
+TEST_F(Ballast, BoxFillingDeviationsBelowSeventyFivePerCent)
+{
+    const struct {
+        float value;
+        size_t count;
+    } cases[] = {{75, 0}, {74.9f, 1}, {74, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        Ride(6, 0.5);
+        Values(BALLAST_DEPTH_PERCENT, {90, c.value, c.value, c.value, c.value, 90});
+        EXPECT_EQ(List(BALLAST_DEPTH_OVERSTEP).oversteps.size(), c.count) << c.value;
+    }
+}
+
+// The boxes reach 1 m either side of the sleeper: on 0.5 m points the
+// means take the three points before (after) and the sleeper's own.
+TEST_F(Ballast, SleeperBoxesReachOneMetre)
+{
+    Ride(12, 0.5);
+    Values(SLEEPER_BOX_DEPTH_LEFT, std::vector<float>(12, 182));
+    Values(SLEEPER_BOX_DEPTH_RIGHT, std::vector<float>(12, 182));
+    Sleepers({0, 4, 11});
+    ASSERT_TRUE(ds_->Load(BALLAST_DEPTH_PERCENT));
+    VParameter& percent = ds_->GetParameter(BALLAST_DEPTH_PERCENT);
+    for (uint64_t i = 0; i < 12; ++i)
+        percent.GetItem(i) = static_cast<float>(10 * (i + 1));
+    percent.ResetCaches();
+    ASSERT_TRUE(ds_->Load(SLEEPER_LIST)) << ds_->GetLastMessage();
+    ASSERT_EQ(ds_->GetSleeperList().GetItems().size(), 1u);
+    const VSleeperRecord& r = ds_->GetSleeperList().GetItems().front();
+    EXPECT_DOUBLE_EQ(r.fillingBefore, (30 + 40 + 50) / 3.0);  // points 2 to 4
+    EXPECT_DOUBLE_EQ(r.fillingAfter, (50 + 60 + 70) / 3.0);   // points 4 to 6
+}
+
 }  // namespace ballast_test
