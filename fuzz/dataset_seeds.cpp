@@ -14,6 +14,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/blockloaders.h"
 #include "calclib/dataset/profilemarks.h"
+#include "calclib/dataset/testing/comfortballastinputs.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
 #include "calclib/options/calcoptions.h"
@@ -192,6 +193,19 @@ void DataSet()
     }
     Put("dataset", "generated_ride", Slurp(path));
     Put("derivedparams", "generated_ride", Slurp(path));
+    {
+        // The inputs of the comfort, switch, rail and ballast codes.
+        fs::remove(path);
+        auto ride = MakeGeneratedDataSet(VGeneratedRide{0.15, 1, true});
+        AddStoredKinds(*ride, VStoredKinds{2});
+        AddComfortBallastInputs(*ride);
+        // Derived: made again from the file's channels.
+        ride->ClearChanged(UNI_WEAR);
+        if (!SaveGeneratedDataFile(*ride, Utf8ToWString(path.string())))
+            std::fprintf(stderr, "comfort ride not saved: %s\n", WStringToUtf8(ride->GetLastMessage()).c_str());
+    }
+    Put("dataset", "comfort_ballast_ride", Slurp(path));
+    Put("derivedparams", "comfort_ballast_ride", Slurp(path));
     {
         // A curve with its plan and level zero lines in absolute coordinates.
         fs::remove(path);

@@ -10,6 +10,7 @@
 #include "baselib/singleton.h"
 #include "baselib/version.h"
 #include "calclib/aprinfo/ridefilename.h"
+#include "calclib/dataset/comfort.h"
 #include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/datasetcodes.h"
 #include "calclib/dataset/jaggyprofile.h"
@@ -147,6 +148,21 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
             break;
         case ZSHP_SDMI:
             p = std::make_unique<VZshpSDMI>();
+            break;
+        case TILT:
+            p = std::make_unique<VTilt>();
+            break;
+        case USK_SUMMARY:
+            p = std::make_unique<VSummaryAcceleration>();
+            break;
+        case USK_INTEGRAL:
+            p = std::make_unique<VIntegralAcceleration>();
+            break;
+        case COMFORT_INDICATOR_DISCRETE:
+            p = std::make_unique<VComfortIndicatorDiscrete>();
+            break;
+        case BALLAST_DEPTH_PERCENT:
+            p = std::make_unique<VBallastDepthPercent>();
             break;
         default:
             // Their calculators come with the derived parameters.

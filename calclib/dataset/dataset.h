@@ -27,6 +27,7 @@
 #include "baselib/speeds.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/markerlist.h"
+#include "calclib/dataset/ballast.h"
 #include "calclib/dataset/controlarea.h"
 #include "calclib/dataset/description.h"
 #include "calclib/dataset/diffwidth.h"
@@ -39,6 +40,7 @@
 #include "calclib/dataset/railgaplist.h"
 #include "calclib/dataset/railmovement.h"
 #include "calclib/dataset/railprofilelists.h"
+#include "calclib/dataset/railswitches.h"
 #include "calclib/dataset/sideways.h"
 #include "calclib/dataset/slopes.h"
 #include "calclib/geometry/curve.h"
@@ -160,6 +162,12 @@ public:
     VCantingOverstepList& GetCantingOverstepList(int32_t side) { return side < 0 ? cantingLeft_ : cantingRight_; }
     // The per-kilometre statistics of the short irregularities (RAIL_JAGGY_KM_LIST).
     VJaggyKmList& GetJaggyKmList() { return jaggyKms_; }
+    // The sleeper list (SLEEPER_LIST), the switches with their frame-rail
+    // wear (RAIL_SWITCHES) and the rails of a side (RAILS_LEFT for -1,
+    // RAILS_RIGHT for +1).
+    VSleeperList& GetSleeperList() { return sleepers_; }
+    VRailSwitchList& GetRailSwitches() { return railSwitches_; }
+    VRailList& GetRailList(int32_t side) { return side < 0 ? railsLeft_ : railsRight_; }
 
     // ------------------------------------------------------------ state
     // Loads ABS_COORD first when it is not loaded; 0 when it cannot be.
@@ -455,6 +463,10 @@ private:
     VCantingOverstepList cantingLeft_{-1};
     VCantingOverstepList cantingRight_{1};
     VJaggyKmList jaggyKms_;
+    VSleeperList sleepers_;
+    VRailSwitchList railSwitches_;
+    VRailList railsLeft_;
+    VRailList railsRight_;
     VComplexJointList complexJoints_;
     VJointDefectList jointDefects_;
     std::map<int32_t, VZeroLine> zeroLines_;

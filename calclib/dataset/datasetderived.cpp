@@ -19,6 +19,8 @@
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "calclib/dataset/controlsections.h"
+#include "calclib/dataset/ballast.h"
+#include "calclib/dataset/comfort.h"
 #include "calclib/dataset/curvfromkurs.h"
 #include "calclib/dataset/impulse.h"
 #include "calclib/dataset/dataset.h"
@@ -319,6 +321,74 @@ int32_t MeanSourceOf(int32_t code)
     return 0;
 }
 
+// The calculators of the comfort, switch, rail and ballast codes: a
+// parameter's Compute, a list's Load. A list that fails reports its own
+// reason.
+template <class T>
+bool ComputeMember(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+{
+    T& p = static_cast<T&>(ds.GetParameter(code));
+    const bool ok = p.Compute(ds);
+    status = p.GetStatus();
+    return ok;
+}
+
+template <class T>
+bool LoadListOnce(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+{
+    bool ok = false;
+    if constexpr (requires { T::Load(ds, code); })
+        ok = T::Load(ds, code);
+    else
+        ok = T::Load(ds);
+    if (!ok)
+        status = L"Ошибка при загрузке";
+    return ok;
+}
+
+bool SleeperList(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+{
+    VSleeperList& list = ds.GetSleeperList();
+    const bool ok = list.Build(ds);
+    status = list.GetStatus();
+    return ok;
+}
+
+bool RailSwitches(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+{
+    const double maxCorrection = ds.GetDetectOptions().GetOption(L"MAX_SWITCH_CORRECTION_DISTANCE").GetDouble();
+    if (ds.GetRailSwitches().Build(ds.GetAprinfo(), ds.GetCarNumber(), ds.GetOpMarkList(), ds.GetAbsCoord(),
+                                   ds.GetParameter(PPR_IZN_INT_LEFT), ds.GetParameter(PPR_IZN_INT_RIGHT),
+                                   maxCorrection))
+        return true;
+    status = L"Ошибка при загрузке износа рамного рельса";
+    return false;
+}
+
+bool Rails(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+{
+    const int32_t side = code == RAILS_LEFT ? -1 : 1;
+    // The gap list of the side that ZAZOR_SOURCE chooses.
+    const int32_t joints = side < 0 ? JOINTS_LEFT : JOINTS_RIGHT;
+    ds.Load(joints);
+    const auto loadedOrNull = [&](int32_t c) { return ds.IsLoaded(c) ? &ds.GetParameter(c) : nullptr; };
+    VRailListInput input;
+    input.gaps = &ds.GetZazorList(joints);
+    const int32_t lengths = side < 0 ? RAIL_LEN_LEFT : RAIL_LEN_RIGHT;
+    input.railLengths = ds.IsLoaded(lengths) ? &ds.GetZazorList(lengths) : nullptr;
+    input.dpp = ds.IsLoaded(DPP) ? &ds.GetUlongParameter(DPP) : nullptr;
+    input.abs = &ds.GetAbsCoord();
+    input.aprinfo = &ds.GetAprinfo();
+    input.temperature = loadedOrNull(side < 0 ? TEMP_LEFT : TEMP_RIGHT);
+    input.wear = loadedOrNull(UNI_WEAR);
+    input.direction = ds.GetSignFactor() < 0 ? -1.0 : 1.0;
+    input.scale = RAIL_LENGTH_SCALE::Instance().value;
+    VRailList& list = ds.GetRailList(side);
+    const bool ok = list.Build(input);
+    status = list.GetStatus();
+    return ok;
+}
+
 // The table of the derived codes. The sliding and weighted means take their
 // source from kMeanSources (the second required input is filled in there).
 const VDerivedCalculators::Row kDerivedRows[] = {
@@ -352,6 +422,32 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     {LEVEL_WEIGHT, {}, {ABS_COORD, MID_CURV}, &Calc::Member<VLevelWeight>, R::Status, nullptr},
     {WEIGHTED_LEVEL, {}, {LEVEL, LEVEL_WEIGHT}, &Calc::Member<VWeightedLevel>, R::Status, nullptr},
     {TIMESTAMP, {}, {ABS_COORD, SPEED}, &Calc::Timestamp, R::Status, nullptr},
+    {TILT, {}, {LEVEL, WIDTH}, &ComputeMember<VTilt>, R::Status, nullptr},
+    {USK_SUMMARY, {}, {USK_VERT, USK_HOR}, &ComputeMember<VSummaryAcceleration>, R::Status, nullptr},
+    {USK_INTEGRAL, {}, {USK_VERT, USK_HOR, USK_LINEAR}, &ComputeMember<VIntegralAcceleration>, R::Status, nullptr},
+    {COMFORT_INDICATOR_DISCRETE, {}, {ABS_COORD, SPEED, USK_INTEGRAL, TIMESTAMP},
+     &ComputeMember<VComfortIndicatorDiscrete>, R::Status, nullptr},
+    {SUMMARY_ACCELERATION_OVERSTEPS, {}, {APRINFO, USK_SUMMARY}, &LoadListOnce<VSummaryAccelerationOverstepList>,
+     R::Status, nullptr},
+    {COMFORT_INDICATOR_DISCRETE_OVERSTEPS, {}, {APRINFO, COMFORT_INDICATOR_DISCRETE},
+     &LoadListOnce<VComfortIndicatorOverstepList>, R::Status, nullptr},
+    // One of the two depth channels is required (Dispatch tries them).
+    {BALLAST_DEPTH_PERCENT, {}, {ABS_COORD}, &ComputeMember<VBallastDepthPercent>, R::Status, nullptr},
+    // The sleeper list also tries BALLAST_DEPTH_PERCENT and ZSHP_SDMI.
+    {SLEEPER_LIST, {}, {DPP, ABS_COORD, APRINFO, SLEEPERS, BALLAST_ARM_LEFT, BALLAST_ARM_RIGHT, SLEEPER_BOX_DEPTH_LEFT,
+                        SLEEPER_BOX_DEPTH_RIGHT},
+     &SleeperList, R::Status, nullptr},
+    {BALLAST_ARM_LEFT_OVERSTEPS, {BALLAST_ARM_LEFT}, {SIDEWAYS}, &LoadListOnce<VBallastArmOverstepList>, R::None,
+     nullptr},
+    {BALLAST_ARM_RIGHT_OVERSTEPS, {BALLAST_ARM_RIGHT}, {SIDEWAYS}, &LoadListOnce<VBallastArmOverstepList>, R::None,
+     nullptr},
+    {BALLAST_DEPTH_OVERSTEP, {BALLAST_DEPTH_PERCENT}, {SIDEWAYS}, &LoadListOnce<VBallastDepthOverstepList>, R::None,
+     nullptr},
+    {RAIL_SWITCHES, {ABS_COORD, OP_MARKS, PPR_IZN_INT_LEFT, PPR_IZN_INT_RIGHT}, {}, &RailSwitches, R::Status, nullptr},
+    {RAILS_LEFT, {}, {DPP, ZAZOR_LEFT, RAIL_LEN_LEFT, TEMP_LEFT, ABS_COORD, APRINFO, UNI_WEAR}, &Rails, R::Status,
+     nullptr},
+    {RAILS_RIGHT, {}, {DPP, ZAZOR_RIGHT, RAIL_LEN_RIGHT, TEMP_RIGHT, ABS_COORD, APRINFO, UNI_WEAR}, &Rails, R::Status,
+     nullptr},
     {JAGGY_PLAN_OVERSTEP, {JAGGY_PLAN}, {}, &Calc::PlanOversteps, R::None, nullptr},
     {ACCELERATION_HORIZONTAL_OVERSTEP, {JAGGY_ACCELERATION_HORIZONTAL}, {}, &Calc::PlanOversteps, R::None, nullptr},
     {WAY_MARKERS, {ABS_COORD}, {SPEED, CURV, KURS, OP_MARKS, GPS_LATITUDE, GPS_LONGITUDE, RFID}, &Calc::WayMarkers,
@@ -640,6 +736,9 @@ VLoadResult VDerivedCalculators::Dispatch(VDataSet& ds, int32_t code, uint16_t k
         return Keyed(ds, code, key, reason);
     if (code >= IMPULSE_LEFT_OVERSTEP02 && code <= IMPULSE_RIGHT_OVERSTEP15)
         return Impulse(ds, code, reason);
+    // The box filling needs one of its two depth channels.
+    if (code == BALLAST_DEPTH_PERCENT && !ds.Load(SLEEPER_BOX_DEPTH_LEFT) && !ds.Require(SLEEPER_BOX_DEPTH_RIGHT))
+        return VLoadResult::DependencyFailed;
     const Row* row = FindRow(code);
     if (!row)
         return VLoadResult::Failed;
