@@ -173,6 +173,15 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     EXPECT_TRUE(has(L"RideControl: Приемник сообщил о конце файла"));
     EXPECT_TRUE(has(L"RideControl: Завершение расшифровки"));
 
+    // The place of the last frame, as the window shows it.
+    EXPECT_TRUE(control->positionUpdated.get());
+    EXPECT_TRUE(control->frameUpdated.get());
+    const VPositionInfo place = control->positionInfo.get();
+    EXPECT_EQ(place.dirCode, ride_.Way().dirCode);
+    EXPECT_EQ(place.wayName, ride_.Way().wayName);
+    EXPECT_EQ(place.rideId.guid, control->rideId.get().guid);
+    EXPECT_EQ(control->kmDirection.get(), 1);
+
     control->Stop();
     EXPECT_EQ(control->rideState.get(), kRideStopped);
     EXPECT_FALSE(control->finished.get());
