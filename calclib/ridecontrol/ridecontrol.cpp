@@ -9,13 +9,16 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
+#include "baselib/singleton.h"
 #include "baselib/speeds.h"
 #include "baselib/strlib.h"
 #include "calclib/chain/riderecordercontrol.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/intake/measurecollector.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "calclib/ride/rideprocessor.h"
+#include "calclib/ridecontrol/dppcoordtable.h"
 #include "platform/mappedfile.h"
 
 namespace {
@@ -255,6 +258,9 @@ struct VMvRideControl::Ride {
     std::unique_ptr<VMeasureCollector> collector;
     std::unique_ptr<VMvCoordBinder> binder;
     VPositionAnalyser analyser;
+    VDppCoordTable dppTable;
+    std::wstring carName;
+    std::wstring carCode;
     std::wstring imageServer;
     time64_t fallbackPartTime = 0;
     bool firstFrameCapture = false;
@@ -343,7 +349,7 @@ void VMvRideControl::RunRide(Ride& ride)
     linkKind.set(0);
     // Reported only once the thread has started, so that Start's answer
     // does not depend on which flag the starting thread sees first.
-    const bool receiverFailed = !ride.receiver->Start(descr, std::wstring());
+    const bool receiverFailed = !ride.receiver->Start(descr, descr.config.Sensor.value);
 
     ride.aprinfo = std::make_unique<VAprinfo>(*item.aprinfo);
     coordServer.SetAprinfo(*ride.aprinfo);
@@ -359,8 +365,16 @@ void VMvRideControl::RunRide(Ride& ride)
     bind.atBridge = descr.config.StartBridge;
     ride.binder = std::make_unique<VMvCoordBinder>(bind, startValues, startPoint, ProcessCoordCorrection());
     ride.ids = item.host;
-    if (!ride.file)
+    if (!ride.file) {
+        // Until the first frame is positioned a client asking for "now" is
+        // told that there is no data yet.
+        coordServer.SetCurrentAnswer(BuildNoDataAnswer(0, false, false));
         coordServer.SetHostInfo(ride.ids);
+        // The car's texts of the ride's decoding modes, for the answers.
+        const std::shared_ptr<const VDetectOptions> options = VSingleton<VDetectOptions>::Snapshot();
+        ride.carName = options->GetOption(L"VPS").GetValue();
+        ride.carCode = options->GetOption(L"VPS_EKASUI").GetValue();
+    }
     ride.collector = std::make_unique<VMeasureCollector>(ride.file);
 
     const double startAbs = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
@@ -434,6 +448,8 @@ void VMvRideControl::RunRide(Ride& ride)
             ride.partTime = frame->rideTime;
             coordServer.SetRideTime(ride.partTime);
         }
+        if (!ride.file && ride.dppTable.Add(frame->absCoord, frame->dpp))
+            coordServer.SetPointPair(ride.dppTable.GetSummary());
         if (frame->gpsLatitude.value != 0.0 && frame->gpsLongitude.value != 0.0) {
             VGnssPoint p;
             p.latitude = frame->gpsLatitude.value;
@@ -457,6 +473,11 @@ void VMvRideControl::RunRide(Ride& ride)
         analyser.ComputeDirections();
         analyser.UpdatePositionTexts(*ride.aprinfo);
         const VMvParameter& current = analyser.Current();
+        if (!ride.file) {
+            coordServer.SetCurrentAnswer(analyser.BuildOldCoordAnswer(*ride.aprinfo, ride.partTime, ride.orientation));
+            coordServer.SetCurrentAnswerEx(
+                analyser.BuildCoordAnswer(*ride.aprinfo, ride.partTime, ride.orientation, ride.carName, ride.carCode));
+        }
 
         if (settingsChanged.get()) {
             settingsChanged.reset();
