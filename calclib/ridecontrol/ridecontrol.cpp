@@ -258,6 +258,10 @@ struct VMvRideControl::Ride {
     std::unique_ptr<VMeasureCollector> collector;
     std::unique_ptr<VMvCoordBinder> binder;
     VPositionAnalyser analyser;
+    // The data file a ride of the registration system is announced under.
+    VFileName dataFile;
+    // A new ride fragment is to be announced at the next frame.
+    bool announce = false;
     VDppCoordTable dppTable;
     std::wstring carName;
     std::wstring carCode;
@@ -364,6 +368,8 @@ void VMvRideControl::RunRide(Ride& ride)
     bind.atPicket = descr.config.StartPicket;
     bind.atBridge = descr.config.StartBridge;
     ride.binder = std::make_unique<VMvCoordBinder>(bind, startValues, startPoint, ProcessCoordCorrection());
+    // The first ride fragment is to be announced.
+    ride.announce = true;
     ride.ids = item.host;
     if (!ride.file) {
         // Until the first frame is positioned a client asking for "now" is
@@ -404,10 +410,19 @@ void VMvRideControl::RunRide(Ride& ride)
     coordServer.SetHostInfo(ride.ids);
     Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.hostId + L" : " + ride.ids.guid + L" : " + ride.ids.fragment);
 
+    // A ride of the registration system: the data file it is announced
+    // under (the announcement itself is sent with the registration
+    // messages).
+    if (!descr.formText.empty()) {
+        ride.dataFile.SetFolder(descr.dataFolder);
+        ride.dataFile.SetName(ride.partName + L".vzt");
+    }
+
     WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
     WriteAprinfoProblems(*ride.aprinfo, ride.folder, ride.partName);
     Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
     Log(VLOG_INFO, L"RideControl: Источник данных: " + descr.GetSourceText(false));
+    Log(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
 
     ride.fallbackPartTime = now;
     ride.firstFrameCapture = true;

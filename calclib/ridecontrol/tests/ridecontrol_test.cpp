@@ -185,6 +185,18 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     auto has = [&texts](const std::wstring& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(has(L"RideControl: Приемник сообщил о конце файла"));
     EXPECT_TRUE(has(L"RideControl: Завершение расшифровки"));
+    EXPECT_TRUE(has(L"RideControl: Поездка " + ride_.Way().GetWayText()));
+    EXPECT_TRUE(has(L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride_.Way().dateComp, 2)));
+    const std::vector<std::wstring> progress = log.TextsAtLevel(VLOG_INFO);
+    const auto at = [&progress](const std::wstring& start) {
+        return std::find_if(progress.begin(), progress.end(),
+                            [&start](const std::wstring& t) { return t.rfind(start, 0) == 0; });
+    };
+    // The start's lines in their order, at the progress level.
+    EXPECT_LT(at(L"ID участка поездки: "), at(L"RideControl: Поездка "));
+    EXPECT_LT(at(L"RideControl: Поездка "), at(L"RideControl: Источник данных: "));
+    EXPECT_LT(at(L"RideControl: Источник данных: "), at(L"RideControl: Дата корректировки паспортных данных: "));
+    EXPECT_LT(at(L"RideControl: Дата корректировки паспортных данных: "), at(L"RideControl: Завершение расшифровки"));
 
     // The place of the last frame, as the window shows it.
     EXPECT_TRUE(control->positionUpdated.get());
