@@ -61,7 +61,6 @@ public:
     const std::vector<std::wstring>& Receivers() const { return receivers_; }
 
 private:
-    struct Receiver;
     std::uint16_t port_;
     VExchangeSender sender_;
     bool opened_ = false;
