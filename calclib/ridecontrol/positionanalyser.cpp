@@ -184,6 +184,28 @@ CoordAnswerEx VPositionAnalyser::BuildCoordAnswer(const VAprinfo& aprinfo, int64
     return answer;
 }
 
+void VPositionAnalyser::BuildExchangePacket(VCoordExchangePacket& packet, int64_t partTime)
+{
+    const VMvParameter& f = Current();
+    VExchangeValues v;
+    v.km = f.wayCoord.km;
+    v.metre = f.wayCoord.m;
+    v.dirCode = ReadCoordCodeNumber(info_.dirCode);
+    v.wayName = &wayNameField_.For(info_.wayName);
+    v.stationText = &stationTextField_.For(info_.stationText);
+    v.absCoord = f.correctedAbsCoord;
+    v.course = f.kurs.value;
+    v.speed = f.speed;
+    v.width = f.width.value;
+    v.level = f.level.value;
+    v.roll = f.kren.value;
+    v.pitch = f.tangage.value;
+    v.dpp = static_cast<int32_t>(f.dpp);
+    v.corrected = f.corrected;
+    v.partTime = partTime;
+    WriteExchangePacket(packet, v);
+}
+
 std::shared_ptr<VMvParameter> VPositionAnalyser::HandOverFrame()
 {
     if (!current_)

@@ -19,6 +19,7 @@
 #include "calclib/aprinfo/hostinfo.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ridecontrol/coordanswer.h"
+#include "calclib/ridecontrol/exchangepacket.h"
 #include "calclib/ridecontrol/ridemessages.h"
 
 class VAprinfo;
@@ -117,6 +118,10 @@ public:
     CoordAnswerEx BuildCoordAnswer(const VAprinfo& aprinfo, int64_t partTime, int32_t orientation,
                                    const std::wstring& carName, const std::wstring& carCode) const;
 
+    // The coordinate exchange packet of the current frame, all 157 bytes;
+    // the texts are converted only when they change.
+    void BuildExchangePacket(VCoordExchangePacket& packet, int64_t partTime);
+
     // The current frame for the ride processor: kept as the previous frame
     // and handed over, so that the processor holds the only reference and
     // the chain works on it without a copy. Empty when no frame is held.
@@ -141,6 +146,9 @@ private:
     VPositionInfo previousInfo_;
     VMvMessageQueue messages_;
     VHostInfo rideId_;
+    // The exchange packet's text fields as last converted.
+    VCp1251Field<8> wayNameField_;
+    VCp1251Field<80> stationTextField_;
     // The track-distance code at the current frame, for the answers.
     std::wstring pchCode_;
 };

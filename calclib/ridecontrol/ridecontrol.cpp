@@ -263,6 +263,9 @@ struct VMvRideControl::Ride {
     // A new ride fragment is to be announced at the next frame.
     bool announce = false;
     VDppCoordTable dppTable;
+    // The car's position to the other systems on board, network rides only.
+    std::unique_ptr<VExchangeTransmitter> exchange;
+    VCoordExchangePacket exchangePacket{};
     std::wstring carName;
     std::wstring carCode;
     std::wstring imageServer;
@@ -381,6 +384,10 @@ void VMvRideControl::RunRide(Ride& ride)
         ride.carName = options->GetOption(L"VPS").GetValue();
         ride.carCode = options->GetOption(L"VPS_EKASUI").GetValue();
     }
+    if (!ride.file) {
+        ride.exchange = std::make_unique<VExchangeTransmitter>(setup_.exchangePort);
+        ride.exchange->Prepare(ride.config.GetReceivers());
+    }
     ride.collector = std::make_unique<VMeasureCollector>(ride.file);
 
     const double startAbs = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
@@ -492,6 +499,10 @@ void VMvRideControl::RunRide(Ride& ride)
             coordServer.SetCurrentAnswer(analyser.BuildOldCoordAnswer(*ride.aprinfo, ride.partTime, ride.orientation));
             coordServer.SetCurrentAnswerEx(
                 analyser.BuildCoordAnswer(*ride.aprinfo, ride.partTime, ride.orientation, ride.carName, ride.carCode));
+            if (ride.exchange && ride.exchange->HasReceivers()) {
+                analyser.BuildExchangePacket(ride.exchangePacket, ride.partTime);
+                ride.exchange->Send(ride.exchangePacket.data(), ExchangePacketLength(ride.config.PacketFormat.value));
+            }
         }
 
         if (settingsChanged.get()) {

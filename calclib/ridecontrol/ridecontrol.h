@@ -32,6 +32,7 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ride/sheetaccess.h"
 #include "calclib/ridecontrol/coordserver.h"
+#include "calclib/ridecontrol/exchangesender.h"
 #include "calclib/ridecontrol/positionanalyser.h"
 #include "calclib/ridecontrol/ridemessages.h"
 #include "calclib/ridecontrol/rideoutput.h"
@@ -60,6 +61,8 @@ struct VRideControlSetup {
     std::optional<VReceiverSettings> receiver;
     // The coordinate server's settings; unset: those of the process.
     std::optional<VCoordServerSettings> coordServer;
+    // The port the coordinate exchange packets go to.
+    uint16_t exchangePort = kExchangePort;
 };
 
 // Given the start mark text, the passed distance and the proposed way

@@ -224,6 +224,10 @@ TEST(HostInfo, IdentifierFromAdapterAddresses)
     EXPECT_EQ(MakeAdapterHostId(Addresses{{0x80, 0, 0, 0, 0, 0, 0, 1}}), ToBase36Unsigned(0x8000000000000001ULL));
     EXPECT_EQ(MakeAdapterHostId(Addresses{{0, 0, 0, 0, 0, 0}, {}}), L"");
     EXPECT_EQ(MakeAdapterHostId(Addresses{}), L"");
+    // A locally administered group address is still local; an address
+    // longer than 8 bytes counts by its first 8.
+    EXPECT_EQ(MakeAdapterHostId(Addresses{{0x03, 0, 0, 0, 0, 9}, {0, 0, 0, 0, 0, 2}}), L"2");
+    EXPECT_EQ(MakeAdapterHostId(Addresses{{0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF}}), L"1");
 
     VHostInfo host;
     host.guid = L"g";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "calclib/ridecontrol/coordprocessor.h"
 #include "calclib/ridecontrol/riderunner.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
+#include "calclib/ridecontrol/testing/udpcatcher.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
 #include "calclib/situation/ridestart.h"
 
@@ -86,6 +88,7 @@ protected:
         };
         setup.makeOutputs = [this] { return outputs_; };
         setup.folderClock = Clock;
+        setup.exchangePort = exchangePort_;
         return std::make_unique<VMvRideControl>(std::move(setup));
     }
 
@@ -128,14 +131,20 @@ protected:
     std::string frameFile_;
     std::shared_ptr<VRideRecorder> recorder_;
     std::shared_ptr<FakeRideOutput> outputs_ = std::make_shared<FakeRideOutput>();
+    uint16_t exchangePort_ = kExchangePort;
 };
 
 TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
 {
     LogCapture log;
+    // Receivers in the settings, yet a replay sends them nothing.
+    testing_support::UdpCatcher catcher("127.0.0.1");
+    exchangePort_ = catcher.Port();
     auto control = MakeControl();
     EXPECT_EQ(control->rideState.get(), kRideStopped);
-    ASSERT_TRUE(control->Start(Describe(frameFile_)));
+    auto descr = Describe(frameFile_);
+    descr->config.Recv1 = std::wstring(L"127.0.0.1");
+    ASSERT_TRUE(control->Start(descr));
     std::deque<VMvMessageData> messages;
     // A replay publishes no position to the coordinate server.
     int published = 0;
@@ -145,6 +154,7 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
             ++published;
     });
     EXPECT_EQ(published, 0);
+    EXPECT_TRUE(catcher.Datagrams().empty());
     ASSERT_TRUE(control->finished.get());
     EXPECT_FALSE(control->failed_flag.get());
     EXPECT_NE(states.front(), kRideStopped);
@@ -508,6 +518,87 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
     EXPECT_EQ(published.currentEx.get(), CoordAnswerEx{});
     EXPECT_EQ(published.points.get(), VMvCoordPointPair{});
     control->Stop();
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// The exchange packets of a network ride: one per positioned frame to each
+// numeric receiver, in order, the long form with PacketFormat 1; a
+// receiver that is not an address is left out with its line and costs the
+// others nothing.
+TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiver)
+{
+    LogCapture log;
+    testing_support::UdpCatcher first("127.0.0.1");
+    testing_support::UdpCatcher second("127.0.0.2", first.Port());
+    testing_support::VFakeSensor sensor;
+    VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+    std::filesystem::create_directories(dir_.file("work"));
+    setup.receiver->port = sensor.Port();
+    setup.receiver->reconnectPauseMs = 20;
+    setup.makeOutputs = [this] { return outputs_; };
+    setup.folderClock = Clock;
+    setup.exchangePort = first.Port();
+    auto control = std::make_unique<VMvRideControl>(std::move(setup));
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceNetwork;
+    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    descr->config.Recv1 = std::wstring(L"127.0.0.1");
+    descr->config.Recv2 = std::wstring(L"not-an-address");
+    descr->config.Recv3 = std::wstring(L"127.0.0.2");
+    descr->config.PacketFormat = 1;
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(sensor.Accept());
+
+    // In bursts of 50 frames, so that the catchers' socket buffers (a few
+    // hundred datagrams on loopback) never overflow.
+    const std::size_t total = 600;
+    for (std::size_t burst = 0; burst < total; burst += 50) {
+        std::string bytes;
+        for (std::size_t i = burst; i < burst + 50; ++i) {
+            const VMeasurementFrame f = ride_.Maker().Frame(i);
+            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+        }
+        ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int64_t seen = -1;
+    std::deque<VMvMessageData> messages;
+    for (int quiet = 0; quiet < 30 && !control->failed_flag.get();) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int64_t now = control->frameCount.get();
+        quiet = now == seen && now > 0 ? quiet + 1 : 0;
+        seen = now;
+        for (VMvMessageData& m : control->TakeMessages())
+            messages.push_back(std::move(m));
+    }
+    ASSERT_FALSE(control->failed_flag.get());
+    ASSERT_GT(seen, 0);
+    // The frames the binder still holds are positioned at the end.
+    control->RequestStop();
+    RunToEnd(*control, messages);
+    const VMvParameter last = control->lastFrame.get();
+    const std::size_t positioned = static_cast<std::size_t>(control->frameCount.get()) + 1;
+    control->Stop();
+
+    EXPECT_EQ(log.Count(1, L"not-an-address"), 1u);
+    EXPECT_TRUE(log.Has(L"RideControl: Осуществляется передача координаты 2 адресатам"));
+    for (testing_support::UdpCatcher* catcher : {&first, &second}) {
+        const std::vector<std::string> got = catcher->WaitFor(positioned, std::chrono::seconds(5));
+        ASSERT_EQ(got.size(), positioned);
+        int32_t previous = -1;
+        for (const std::string& d : got) {
+            ASSERT_EQ(d.size(), kExchangePacketSize);
+            EXPECT_EQ(d.substr(0, 8), "ExChAnGe");
+            int32_t dpp;
+            std::memcpy(&dpp, d.data() + 144, 4);
+            EXPECT_GT(dpp, previous);
+            previous = dpp;
+        }
+        EXPECT_EQ(previous, static_cast<int32_t>(last.dpp));
+    }
 }
 
 }  // namespace ridecontrol_test
