@@ -155,25 +155,24 @@ TEST(SheetProcessor, PageImagesOnlyWithARecordingFolderOneFilePerPage)
 
 TEST(SheetProcessor, PagesStartAtTheFirstFrameOrTheKilometreButNeverFarBeforeIt)
 {
+    // A page of the test sheet spans 40 m/cm over the strip's 3212 pixels.
+    const double page = 40 * 3212 * 2.54 / 300;
     struct Case {
-        double from;
-        double start;
+        double from;   // the first frame
+        double start;  // the first page
         bool logged;
     };
-    for (const Case& c : {Case{1030, 1000, false}, Case{970, 970, false}, Case{-600, 0, true}}) {
+    for (const Case& c : {Case{1030, 1000, false}, Case{970, 970, false}, Case{0, 0, false}, Case{-1, 0, true},
+                          Case{-600, 0, true}}) {
         SCOPED_TRACE(c.from);
         SheetRun run;
         LogCapture log;
         run.Put(run.fixture.MakeKm(11, c.from, 1999));
         EXPECT_EQ(log.Contains(1, L"Км 11: кадры начинаются"), c.logged);
-        // The first page's start: with one page a kilometre, the axes keep it.
-        if (!c.logged) {
-            EXPECT_EQ(run.sheets[0]->GetPageNumber(), 1u);
-            EXPECT_EQ(run.sheets[0]->GetStripAxes()->GetOriginX(), c.start);
-        } else {
-            EXPECT_EQ(run.sheets[0]->GetPageNumber(), 2u);
-            EXPECT_NEAR(run.sheets[0]->GetStripAxes()->GetOriginX(), 0 + 40 * 3212 * 2.54 / 300, 1e-6);
-        }
+        // The axes keep the last page's start.
+        const uint64_t pages = c.start + page < 2000 ? 2 : 1;
+        EXPECT_EQ(run.sheets[0]->GetPageNumber(), pages);
+        EXPECT_NEAR(run.sheets[0]->GetStripAxes()->GetOriginX(), c.start + (pages - 1) * page, 1e-6);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/version.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "grlib/drawingdevice.h"
 #include "sheetlib/headerprovider.h"
@@ -179,6 +180,16 @@ TEST(SheetPolicies, ASheetReadsItsOwnOptionOnEveryKilometre)
     // An unassessed kilometre (mark 0) counts as "3 or less".
     fixture.Set(L"PRINT_POLICY_GEOMETRY", L"с неудовлетворительной оценкой");
     EXPECT_EQ(GetPolicyFacts(*km, 1).mark <= 3, sheet.IsPrintRequired(*km));
+}
+
+TEST(SheetSettings, TheTuningFilesDefaultsAndTheVersion)
+{
+    const VSheetSettings settings = ReadSheetSettings();
+    EXPECT_FALSE(settings.developerMode);
+    EXPECT_TRUE(settings.inverseXAxis);
+    EXPECT_TRUE(settings.showDiffWidth);
+    EXPECT_FALSE(settings.showRailsType);
+    EXPECT_EQ(settings.versionText, GetVersionWithDate());
 }
 
 }  // namespace mvgraph_test
