@@ -33,6 +33,7 @@ VPDFDocument::VPDFDocument(const std::wstring& fileName, double width, double he
     : surface_(cairo_pdf_surface_create(WStringToUtf8(fileName).c_str(), width, height)),
       context_(PreparedContext(surface_.get()))
 {
+    cairo_pdf_surface_restrict_to_version(surface_.get(), CAIRO_PDF_VERSION_1_4);
 }
 
 VPDFDocument::~VPDFDocument()
@@ -55,6 +56,13 @@ void VPDFDocument::AddPage(cairo_surface_t* page)
     cairo_set_source_surface(context_.get(), page, 0, 0);
     cairo_paint(context_.get());
     ShowPage();
+}
+
+void VPDFDocument::Finish()
+{
+    cairo_surface_finish(surface_.get());
+    if (const cairo_status_t status = cairo_surface_status(surface_.get()); status != CAIRO_STATUS_SUCCESS)
+        ThrowCairoError(status, __FILE__, __LINE__);
 }
 
 void VPDFDocument::ShowPage()

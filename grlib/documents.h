@@ -18,7 +18,9 @@ public:
         Title = 0, Author = 1, Subject = 2, Keywords = 3, Creator = 4, CreationDate = 5, ModificationDate = 6
     };
 
-    // A page size in points.
+    // A page size in points. The file keeps to PDF 1.4: one plain page tree
+    // and a plain cross-reference table, which the sheets' single PDF
+    // reorders in place.
     VPDFDocument(const std::wstring& fileName, double width, double height);
     ~VPDFDocument();
     VPDFDocument(const VPDFDocument&) = delete;
@@ -32,6 +34,10 @@ public:
     // The surface painted over the whole page at (0, 0), then the page ends.
     void AddPage(cairo_surface_t* page);
     void ShowPage();
+    // Completes the file; a file that cannot be written whole raises cairo's
+    // status text. Releasing the document without it completes the file too,
+    // silently.
+    void Finish();
 
 private:
     VCairoSurfacePtr surface_;

@@ -4,5 +4,5 @@
 
 double VDrawingDevice::GetBaseFontSize() const
 {
-    return BASE_FONT_SIZE::Instance().value * yResolution;
+    return (baseFontSize > 0 ? baseFontSize : BASE_FONT_SIZE::Instance().value) * yResolution;
 }

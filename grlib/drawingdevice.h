@@ -14,13 +14,17 @@ struct VDrawingDevice {
     double yResolution = 96.0 / 2.54;
     // Percent; stored and copied with the device, read by nothing here.
     double zoom = 100.0;
+    // The base size of the drawing fonts in centimetres; 0: the tuning value
+    // BASE_FONT_SIZE. A drawing that must not depend on the tuning file (the
+    // kilometre sheets) sets its own.
+    double baseFontSize = 0.0;
 
     // Pure arithmetic: a zero resolution gives infinities.
     double ToCmX(double x) const { return x / xResolution; }
     double ToCmY(double y) const { return y / yResolution; }
     double ToPixelsX(double cm) const { return cm * xResolution; }
     double ToPixelsY(double cm) const { return cm * yResolution; }
-    // The tuning value BASE_FONT_SIZE (centimetres, read once per process)
-    // in pixels of the vertical resolution.
+    // baseFontSize, else the tuning value BASE_FONT_SIZE (centimetres, read
+    // once per process), in pixels of the vertical resolution.
     double GetBaseFontSize() const;
 };

@@ -118,6 +118,8 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
         sheets.vps = situation.GetVps();
         sheets.vpsVendor = situation.GetVpsVendor();
         sheets.vpsModel = situation.GetVpsModel();
+        sheets.context = context;
+        sheets.situation = &situation;
         stages.sheets = sheetMaker_(sheets);
     }
     stages.context = context;

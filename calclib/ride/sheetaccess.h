@@ -16,6 +16,8 @@
 #include "baselib/vtime.h"
 
 class VMVKmData;
+class VSituation;
+struct VRideContext;
 
 // One drawn page of a sheet, as the sheets hand it to printing; what it
 // holds is the sheets' and the queue's affair.
@@ -51,6 +53,11 @@ struct VSheetStart {
     std::wstring vps;
     std::wstring vpsVendor;
     std::wstring vpsModel;
+    // The section's ride context (option snapshot, coordinate correction,
+    // printing switches) and track situation, both living as long as the
+    // section's stages.
+    std::shared_ptr<const VRideContext> context;
+    const VSituation* situation = nullptr;
 };
 
 using VSheetMaker = std::function<std::shared_ptr<VSheetProcessorAccess>(const VSheetStart&)>;

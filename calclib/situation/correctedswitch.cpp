@@ -109,6 +109,15 @@ VInterval VCorrectedSwitch::GetExtendedRange(int sideCorrection) const
     return ClosedBetween(front, rear);
 }
 
+VInterval VCorrectedSwitch::GetSectionRange(int sideCorrection) const
+{
+    if (GetDirection(sideCorrection) == 0)
+        return GetRange(sideCorrection);
+    const double first = GetCoord(1);
+    const double second = GetCoord(2);
+    return ClosedBetween(first, second + (second >= first ? 10.0 : -10.0));
+}
+
 VInterval VCorrectedSwitch::GetFrontRange() const
 {
     const double k = GetCorrection();

@@ -53,6 +53,10 @@ public:
     VInterval GetRange(int sideCorrection) const;
     // GetRange with the rear end moved 10 m further from the front.
     VInterval GetExtendedRange(int sideCorrection) const;
+    // Closed, from the corrected point (part 1) to 10 m beyond the corrected
+    // frog (part 2), away from the point; GetRange when the direction is
+    // not known.
+    VInterval GetSectionRange(int sideCorrection) const;
     // Closed, between the corrected front end and the corrected point.
     VInterval GetFrontRange() const;
     bool IsDoubleCrossover() const;

@@ -157,6 +157,27 @@ TEST_F(SwitchCorrections, CrossMarkSetsAndRanges)
     EXPECT_FALSE(sw.MatchesSide(1, kOn));
 }
 
+TEST_F(SwitchCorrections, SectionRunsFromThePointTo10MetresPastTheFrog)
+{
+    VCorrectedSwitch forward(Known());
+    forward.corrections.emplace_back(1, 1002, 0);
+    const VInterval a = forward.GetSectionRange(kOn);
+    EXPECT_EQ(1002.0, a.begin);
+    EXPECT_EQ(1037.0, a.end);
+    EXPECT_TRUE(a.beginClosed && a.endClosed);
+    // Against the coordinate: 10 m below the frog.
+    const VCorrectedSwitch backward(Switch(L"С2", L"1/11", -1, 1, 2000, 1975, 2003, 1972));
+    const VInterval b = backward.GetSectionRange(kOn);
+    EXPECT_EQ(1965.0, b.begin);
+    EXPECT_EQ(2000.0, b.end);
+    // No direction: the switch's range.
+    const VCorrectedSwitch unknown(Switch(L"С4", L"1/11", 0, 0, 3000, 3000, 2990, 3010));
+    const VInterval c = unknown.GetSectionRange(kOn);
+    const VInterval range = unknown.GetRange(kOn);
+    EXPECT_EQ(range.begin, c.begin);
+    EXPECT_EQ(range.end, c.end);
+}
+
 TEST_F(SwitchCorrections, FrogZoneWidths)
 {
     VSituation s = With({Switch(L"1", L"1/11п", 1, 1, 1000, 1025, 997, 1028),

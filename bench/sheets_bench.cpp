@@ -1,0 +1,206 @@
+// The kilometre sheets of a generated 100 km ride: every kilometre (4000
+// frames, 40 deviations) through the sheet processor with three test sheets
+// and every output on (page record, per-kilometre PDF, page image, print
+// image), the single PDFs at the end. Prints, on one core: one sheet's
+// kilometre drawn into a PNG (painting and encoding apart), the processor's
+// time per kilometre and its ratio to a ride at 200 km/h (18 s a kilometre),
+// the longest Put, the single PDFs' time and the peak memory after 10 and
+// after 100 km.
+//
+//   build/bench/bench/sheets_bench [km] [folder]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <cairo.h>
+
+#include "baselib/encoding.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/situation/situation.h"
+#include "resourceusage.h"
+#include "sheetlib/graphprocessor.h"
+#include "sheetlib/testing/testsheet.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The generated ride's way with a switch every 3 km and a curve every 5 km.
+VAprinfo MakeWayWithObjects(const VAprinfo& base, int kilometres)
+{
+    VAprinfo way = base;
+    for (int k = 0; k < kilometres; ++k) {
+        const double b = base.kmList.records.at(static_cast<size_t>(k)).base;
+        if (k % 3 == 1)
+            way.switchList.records.push_back(VAprinfoSwitchRecord(1, k % 2 ? 1 : -1, b + 400, std::to_wstring(k),
+                                                                  L"1/11", static_cast<uint32_t>(k)));
+        if (k % 5 == 2) {
+            VAprinfoPlanCurve curve;
+            curve.base = b + 100;
+            curve.end = b + 700;
+            curve.isThere = true;
+            curve.id = k;
+            for (double x : {100.0, 200.0, 600.0, 700.0}) {
+                VAprinfoCrvLabel label;
+                label.coord = b + x;
+                curve.labels.push_back(label);
+            }
+            VAprinfoPlanRadius radius;
+            radius.radius = 800;
+            curve.radius.push_back(radius);
+            way.crvPassport.curvePlanList.records.push_back(curve);
+        }
+    }
+    return way;
+}
+
+std::shared_ptr<VMVKmData> MakeKm(const VSituation& situation, const std::shared_ptr<const VDetectOptions>& options,
+                                  int km)
+{
+    const VAprinfoKmRecord record = situation.GetKm(km);
+    auto data = std::make_shared<VMVKmData>(km, record.base, situation, options);
+    for (int i = 0; i < 4000; ++i) {
+        auto frame = std::make_shared<VMvParameter>();
+        frame->correctedAbsCoord = frame->absCoord = record.base + 0.25 * i;
+        frame->speed = 60;
+        data->AddFrame(frame);
+    }
+    for (int i = 0; i < 40; ++i) {
+        VOverstepData d;
+        d.begin = record.base + 25 * i;
+        d.end = d.begin + 8;
+        d.coord = d.begin + 4;
+        data->AddOverstep(std::make_shared<VBasicOverstep>(d));
+    }
+    return data;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int kilometres = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
+    const std::filesystem::path folder =
+        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path() / "sheets_bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "rec");
+
+    testing_support::VGeneratedRideSpec spec = testing_support::MakeLongRideSpec(kilometres);
+    const testing_support::VGeneratedRide ride(spec);
+    VSituation situation(MakeWayWithObjects(ride.Way(), kilometres));
+    auto detect = std::make_shared<VDetectOptions>();
+    for (const wchar_t* key : {L"SAVE_POLICY_GEOMETRY", L"SAVE_POLICY_EXTRA", L"SAVE_POLICY_EXTRA_2330",
+                               L"PRINT_POLICY_GEOMETRY", L"PRINT_POLICY_EXTRA", L"PRINT_POLICY_EXTRA_2330"})
+        detect->GetOption(key).SetValue(L"все");
+    detect->GetOption(L"SAVE_POLICY_VZT").SetValue(L"Да");
+    auto context = std::make_shared<VRideContext>(MakeRideContext(detect, std::make_shared<VCalcOptions>()));
+    context->situation = &situation;
+    situation.SetRideOptions(detect);
+
+    VSheetSettings settings;
+    settings.versionText = L"bench";
+    const VSheetEnvironment environment{context, settings, {}, &situation};
+    const std::wstring out = Utf8ToWString(folder.string());
+    const std::wstring rec = Utf8ToWString((folder / "rec").string());
+    const int firstKm = spec.firstKm;
+
+    // One sheet's kilometre into a PNG, painting and encoding apart.
+    double paintMs = 0, encodeMs = 0;
+    {
+        testing_support::VTestSheet sheet(out, rec, L"png", environment);
+        const int samples = 5;
+        for (int i = 0; i < samples; ++i) {
+            const auto km = MakeKm(situation, detect, firstKm + i);
+            sheet.DrawKm(*km, situation);
+            for (const auto& axes : sheet.GetAxesList())
+                axes->SetOriginX(km->GetBegin());
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3508, 2480);
+            cairo_t* context2 = cairo_create(surface);
+            const auto t0 = Clock::now();
+            sheet.Paint(context2);
+            cairo_surface_flush(surface);
+            const auto t1 = Clock::now();
+            cairo_surface_write_to_png(surface, (folder / "page.png").c_str());
+            const auto t2 = Clock::now();
+            paintMs += Ms(t1 - t0);
+            encodeMs += Ms(t2 - t1);
+            cairo_destroy(context2);
+            cairo_surface_destroy(surface);
+            sheet.ClearData();
+            sheet.ClearTexts();
+            sheet.GetEvents().Clear();
+        }
+        paintMs /= samples;
+        encodeMs /= samples;
+    }
+
+    VSheetStart start;
+    start.rideFolder = out;
+    start.recordingFolder = rec;
+    start.rideFileName = L"ride";
+    start.context = context;
+    start.situation = &situation;
+    VMVGraphProcessor::Sheets sheets;
+    const VSheetNames* names[] = {&kGeometrySheetNames, &kExtraSheetNames, &kExtra2230SheetNames};
+    const VSheetPolicy* policies[] = {&kGeometrySheetPolicy, &kExtraSheetPolicy, &kExtra2230SheetPolicy};
+    for (int i = 0; i < 3; ++i)
+        sheets[i] = std::make_unique<testing_support::VTestSheet>(out, rec, L"ride", environment, *names[i],
+                                                                  *policies[i]);
+    auto processor = std::make_unique<VMVGraphProcessor>(start, std::move(sheets));
+    processor->SetPrintGeometry(true);
+    processor->SetPrintExtra(true);
+    processor->SetPrintExtra2230(true);
+
+    double totalMs = 0, longestMs = 0;
+    long peak10 = 0;
+    size_t images = 0;
+    const double cpu0 = ThreadProcessorSeconds();
+    for (int k = 0; k < kilometres; ++k) {
+        const auto km = MakeKm(situation, detect, firstKm + k);
+        const auto t0 = Clock::now();
+        processor->Put(km);
+        while (processor->Ready()) {
+            processor->Pop();
+            ++images;
+        }
+        const double ms = Ms(Clock::now() - t0);
+        totalMs += ms;
+        longestMs = std::max(longestMs, ms);
+        if (k == 9)
+            peak10 = PeakKilobytes();
+    }
+    const double cpuPerKm = (ThreadProcessorSeconds() - cpu0) * 1000 / kilometres;
+    const long peakAll = PeakKilobytes();
+    const auto t0 = Clock::now();
+    processor.reset();
+    const double singleMs = Ms(Clock::now() - t0);
+
+    const double perKm = totalMs / kilometres;
+    std::printf("sheets_bench: %d km, 3 test sheets, every output on (%zu print images)\n", kilometres, images);
+    std::printf("one sheet, one km into PNG: %.1f ms (painting %.1f ms, encoding %.1f ms; target 100 ms)\n",
+                paintMs + encodeMs, paintMs, encodeMs);
+    std::printf("processor per km: %.1f ms wall, %.1f ms processor time\n", perKm, cpuPerKm);
+    std::printf("ratio 18 s / per-km time: %.1f (target at least 10)\n", 18000.0 / perKm);
+    std::printf("longest Put: %.1f ms\n", longestMs);
+    std::printf("single PDFs at the end: %.1f ms\n", singleMs);
+    std::printf("peak memory: %.1f MB after 10 km, %.1f MB after %d km\n", peak10 / 1024.0, peakAll / 1024.0,
+                kilometres);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

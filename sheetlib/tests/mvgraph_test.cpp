@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "baselib/version.h"
+#include "calclib/oversteps/ridecontext.h"
+#include "grlib/drawingdevice.h"
+#include "sheetlib/headerprovider.h"
+#include "sheetlib/mvgraph.h"
+#include "sheetlib/testing/sheetfixture.h"
+#include "sheetlib/testing/testsheet.h"
+
+namespace mvgraph_test {
+
+using testing_support::VSheetFixture;
+using testing_support::VTestSheet;
+
+struct Rect {
+    double left, top, width, height;
+};
+
+void ExpectArea(const VArea& area, const Rect& rect, const char* name)
+{
+    SCOPED_TRACE(name);
+    EXPECT_EQ(area.GetLeft(), rect.left);
+    EXPECT_EQ(area.GetTop(), rect.top);
+    EXPECT_EQ(area.GetWidth(), rect.width);
+    EXPECT_EQ(area.GetHeight(), rect.height);
+}
+
+TEST(SheetLayout, AreasFollowTheMarginsAndTheLeftMarginOption)
+{
+    struct Case {
+        const wchar_t* margin;
+        Rect strip, overlay, events, header, page, summary, side;
+    };
+    const Case cases[] = {
+        {L"Нет", {118, 47, 3212, 121}, {118, 168, 3212, 1670}, {118, 1838, 3212, 630}, {118, 0, 3212, 47},
+         {3330, 0, 177, 47}, {11, 47, 82, 1712}, {11, 47, 82, 2185}},
+        {L"Да", {177, 47, 3153, 121}, {177, 168, 3153, 1670}, {177, 1838, 3153, 630}, {177, 0, 3153, 47},
+         {3330, 0, 177, 47}, {70, 47, 82, 1712}, {70, 47, 82, 2185}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.margin)));
+        VSheetFixture fixture;
+        fixture.Set(L"LARGE_LEFT_MARGIN", c.margin);
+        VTestSheet sheet(L"/tmp", L"", L"ride", fixture.Environment());
+        EXPECT_NEAR(sheet.GetWidth(), 3507.87, 0.01);
+        EXPECT_NEAR(sheet.GetHeight(), 2480.31, 0.01);
+        ExpectArea(*sheet.Area(L"strip"), c.strip, "strip");
+        ExpectArea(*sheet.Area(L"overlay"), c.overlay, "overlay");
+        ExpectArea(*sheet.Area(L"events"), c.events, "events");
+        ExpectArea(*sheet.Area(L"header"), c.header, "header");
+        ExpectArea(*sheet.Area(L"page"), c.page, "page");
+        ExpectArea(*sheet.Area(L"summary"), c.summary, "summary");
+        ExpectArea(*sheet.Area(L"side"), c.side, "side");
+    }
+}
+
+TEST(SheetLayout, TextsTakeTheSheetsSizeNotTheTuningFile)
+{
+    VSheetFixture fixture;
+    VTestSheet sheet(L"/tmp", L"", L"ride", fixture.Environment());
+    EXPECT_DOUBLE_EQ(sheet.GetDevice()->GetBaseFontSize(), 0.25 * 300 / 2.54);
+}
+
+// The base's names and a sheet's, through the same code.
+class NamedSheet : public VTestSheet {
+public:
+    NamedSheet(VSheetFixture& fixture, const VSheetNames& names)
+        : VTestSheet(L"/out", L"", L"ride", fixture.Environment(), names)
+    {
+    }
+};
+
+TEST(SheetNames, SuffixesOfTheBaseAndTheSheets)
+{
+    VSheetFixture fixture;
+    struct Case {
+        const VSheetNames* names;
+        const wchar_t *pdf, *kmPdf, *kmPng, *tmp;
+    };
+    const Case cases[] = {
+        {&kBaseSheetNames, L"ride.pdf", L"ride_Км-12_ПЧУ-3_0.pdf", L"ride_Км-12_ПЧУ-3_0.png", L"T_12_3.tmp"},
+        {&kGeometrySheetNames, L"ride_ГРК.pdf", L"ride_ГРК_Км-12_ПЧУ-3_(0).pdf", L"ride_ГРК_Км-12_ПЧУ-3_(0).png",
+         L"G_12_3.tmp"},
+        {&kExtraSheetNames, L"ride_ДОП_436р.pdf", L"ride_ДОП_436р_Км-12_ПЧУ-3_(0).pdf",
+         L"ride_ДОП_436р_Км-12_ПЧУ-3_(0).png", L"X_12_3.tmp"},
+        {&kExtra2230SheetNames, L"ride_ДОП_2230.pdf", L"ride_ДОП_2230_Км-12_ПЧУ-3_(0).pdf",
+         L"ride_ДОП_2230_Км-12_ПЧУ-3_(0).png", L"E_12_3.tmp"},
+    };
+    for (const Case& c : cases) {
+        NamedSheet sheet(fixture, *c.names);
+        EXPECT_EQ(sheet.GetPdfName(), c.pdf);
+        EXPECT_EQ(sheet.GetKmPdfName(0, L"Км-12_ПЧУ-3"), c.kmPdf);
+        EXPECT_EQ(sheet.GetKmPngName(0, L"Км-12_ПЧУ-3"), c.kmPng);
+        EXPECT_EQ(sheet.GetTmpName(3, L"12"), c.tmp);
+    }
+}
+
+TEST(SheetNames, ThePostfixIsMadeSafeForAFileName)
+{
+    VSheetFixture fixture;
+    VTestSheet sheet(L"/out", L"", L"ride", fixture.Environment());
+    EXPECT_EQ(sheet.GetKmPdfName(2, L"Км-1/ПЧ:\"3\""), L"ride_ГРК_Км-1_ПЧ__3__(2).pdf");
+}
+
+TEST(SheetColours, ChannelsAreClampedAndCorruptColourFollowsTheOption)
+{
+    EXPECT_EQ(MakeColour(300, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(MakeColour(1, 2, 3), 0x010203FFu);
+    EXPECT_EQ(MakeColour(255, 256, 0, 1000), 0xFFFF00FFu);
+    EXPECT_EQ(MakeColour(1, 2, 3, 64), 0x01020340u);
+    for (const auto& [value, colour] : std::vector<std::pair<std::wstring, uint32_t>>{{L"Да", 0xFF000040}, {L"Нет", 0}}) {
+        VSheetFixture fixture;
+        fixture.Set(L"SHOW_CORRUPT_GRAPH", value);
+        VTestSheet sheet(L"/out", L"", L"ride", fixture.Environment());
+        EXPECT_EQ(sheet.GetCorruptColour(), colour);
+    }
+}
+
+TEST(SheetLabels, AbsoluteValuesUnderInstruction436)
+{
+    struct Case {
+        const wchar_t* instruction;
+        const wchar_t *whole, *decimal, *positive;
+    };
+    for (const Case& c : {Case{L"ЦДИ-436/р", L"10", L"0.2", L"3"}, Case{L"ЦП-617", L"-10", L"-0.2", L"3"}}) {
+        VSheetFixture fixture;
+        fixture.Set(L"INSTRUCTION", c.instruction);
+        VTestSheet sheet(L"/out", L"", L"ride", fixture.Environment());
+        EXPECT_EQ(sheet.FormatAxisLabel(-10), c.whole);
+        EXPECT_EQ(sheet.FormatAxisLabel(-0.2, 1), c.decimal);
+        EXPECT_EQ(sheet.FormatAxisLabel(3.2), c.positive);
+    }
+}
+
+TEST(SheetPolicies, EachValueDecidesAsItSays)
+{
+    struct Case {
+        const wchar_t* value;
+        VPolicyFacts facts;
+        bool geometry;  // with the degree-3 rule
+        bool extra;     // without it
+    };
+    const wchar_t* unsatisfactory = L"с неудовлетворительной оценкой";
+    const Case cases[] = {
+        {L"все", {5, 0, false, false}, true, true},
+        {unsatisfactory, {3, 0, false, false}, true, true},
+        {unsatisfactory, {2, 0, false, false}, true, true},
+        {unsatisfactory, {4, 0, false, false}, false, false},
+        {unsatisfactory, {0, 0, false, false}, true, true},
+        {unsatisfactory, {4, 0, false, true}, true, false},
+        {unsatisfactory, {5, 40, true, false}, false, false},
+        {L"с отступлениями", {5, 1, false, false}, true, true},
+        {L"с отступлениями", {2, 0, true, true}, false, false},
+        {L"с ограничениями скорости", {5, 0, true, false}, true, true},
+        {L"с ограничениями скорости", {2, 50, false, true}, false, false},
+        {L"", {2, 50, true, true}, false, false},
+        {L"никогда", {2, 50, true, true}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)) + " mark " + std::to_string(c.facts.mark));
+        EXPECT_EQ(IsPolicyMet(c.value, c.facts, true), c.geometry);
+        EXPECT_EQ(IsPolicyMet(c.value, c.facts, false), c.extra);
+    }
+}
+
+TEST(SheetPolicies, ASheetReadsItsOwnOptionOnEveryKilometre)
+{
+    VSheetFixture fixture;
+    fixture.Set(L"SAVE_POLICY_GEOMETRY", L"все");
+    fixture.Set(L"PRINT_POLICY_GEOMETRY", L"с отступлениями");
+    VTestSheet sheet(L"/out", L"", L"ride", fixture.Environment());
+    const auto km = fixture.MakeKm(11, 1000, 1999);
+    EXPECT_TRUE(sheet.IsSaveRequired(*km));
+    EXPECT_FALSE(sheet.IsPrintRequired(*km));
+    // An unassessed kilometre (mark 0) counts as "3 or less".
+    fixture.Set(L"PRINT_POLICY_GEOMETRY", L"с неудовлетворительной оценкой");
+    EXPECT_EQ(GetPolicyFacts(*km, 1).mark <= 3, sheet.IsPrintRequired(*km));
+}
+
+TEST(SheetSettings, TheTuningFilesDefaultsAndTheVersion)
+{
+    const VSheetSettings settings = ReadSheetSettings();
+    EXPECT_FALSE(settings.developerMode);
+    EXPECT_TRUE(settings.inverseXAxis);
+    EXPECT_TRUE(settings.showDiffWidth);
+    EXPECT_FALSE(settings.showRailsType);
+    EXPECT_EQ(settings.versionText, GetVersionWithDate());
+}
+
+}  // namespace mvgraph_test
