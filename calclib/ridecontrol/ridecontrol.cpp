@@ -382,7 +382,7 @@ void VMvRideControl::RunRide(Ride& ride)
     ride.processor->SaveRideIds(ride.ids);
     rideId.set(ride.ids);
     coordServer.SetHostInfo(ride.ids);
-    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.hostId + L" : " + ride.ids.guid + L" : " + ride.ids.fragment);
+    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
 
     WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
     WriteAprinfoProblems(*ride.aprinfo, ride.folder, ride.partName);
