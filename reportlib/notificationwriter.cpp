@@ -63,6 +63,21 @@ std::wstring Twice(const std::wstring& left, const std::wstring& value, const st
     return left + value + middle + value + end;
 }
 
+// Saves the page into the folder (made first with its parents); on failure
+// the path and the reason.
+bool SaveIn(const VUtf8TextBuffer& page, const std::wstring& folder, const std::wstring& path, std::wstring& failure)
+{
+    if (!CreateFolderPath(folder)) {
+        failure = path + L" (папка не создана)";
+        return false;
+    }
+    if (!page.SaveWithBom(path)) {
+        failure = path + L" (файл не удалось записать)";
+        return false;
+    }
+    return true;
+}
+
 std::wstring FileIn(const std::wstring& folder, std::wstring name)
 {
     // A name made of texts of the track data and the deviation: a "/" in a
@@ -209,8 +224,8 @@ void VNotificationWriter::RetryUnwritten()
 
 bool VNotificationWriter::Write(Notice& notice)
 {
-    std::wstring failedPath;
-    const bool written = notice.single ? WriteSingle(notice, failedPath) : WriteCollective(notice, failedPath);
+    std::wstring failure;
+    const bool written = notice.single ? WriteSingle(notice, failure) : WriteCollective(notice, failure);
     if (written) {
         if (notice.logged)
             VLog::Instance().Write(VLogRecord(L"Уведомление № " + std::to_wstring(notice.number) + L" записано",
@@ -219,9 +234,7 @@ bool VNotificationWriter::Write(Notice& notice)
     }
     if (!notice.logged) {
         notice.logged = true;
-        const std::wstring folder = notice.folder + L"/" + kNoticeFolder;
-        std::wstring text = L"Уведомление № " + std::to_wstring(notice.number) + L" не записано: " + failedPath;
-        text += FileExists(VFileName(folder)) ? L" (файл не удалось записать)" : L" (папка не создана)";
+        std::wstring text = L"Уведомление № " + std::to_wstring(notice.number) + L" не записано: " + failure;
         if (notice.single)
             text += L"; отступление: " + notice.oversteps.front()->GetDebugString();
         else
@@ -231,7 +244,7 @@ bool VNotificationWriter::Write(Notice& notice)
     return false;
 }
 
-bool VNotificationWriter::WriteCollective(const Notice& notice, std::wstring& failedPath) const
+bool VNotificationWriter::WriteCollective(const Notice& notice, std::wstring& failure) const
 {
     const std::wstring folder = notice.folder + L"/" + kNoticeFolder;
     const std::wstring number = std::to_wstring(notice.number);
@@ -274,8 +287,8 @@ bool VNotificationWriter::WriteCollective(const Notice& notice, std::wstring& fa
         page << L"<!-- flush -->\n";
     page << WriteHtmlFooter() << L"\n";
 
-    failedPath = FileIn(folder, notice.stem + notice.pch + L" доп.пар #" + number + L" уведомление.html");
-    if (!CreateFolderPath(folder) || !page.SaveWithBom(failedPath))
+    if (!SaveIn(page, folder, FileIn(folder, notice.stem + notice.pch + L" доп.пар #" + number + L" уведомление.html"),
+                failure))
         return false;
 
     VUtf8TextBuffer slip(false);
@@ -300,11 +313,11 @@ bool VNotificationWriter::WriteCollective(const Notice& notice, std::wstring& fa
         slip << L"<!-- flush -->\n";
     slip << WriteHtmlFooter() << L"\n";
 
-    failedPath = FileIn(folder, notice.stem + notice.pch + L" доп.пар #" + number + L" отр.талон.html");
-    return CreateFolderPath(folder) && slip.SaveWithBom(failedPath);
+    return SaveIn(slip, folder, FileIn(folder, notice.stem + notice.pch + L" доп.пар #" + number + L" отр.талон.html"),
+                  failure);
 }
 
-bool VNotificationWriter::WriteSingle(const Notice& notice, std::wstring& failedPath) const
+bool VNotificationWriter::WriteSingle(const Notice& notice, std::wstring& failure) const
 {
     const VBasicOverstep& o = *notice.oversteps.front();
     const std::wstring folder = notice.folder + L"/" + kNoticeFolder;
@@ -381,6 +394,5 @@ bool VNotificationWriter::WriteSingle(const Notice& notice, std::wstring& failed
     std::wostringstream name;
     name << notice.stem << L" #" << number << L" " << FormatWayCoord(o.GetWayCoord()) << L" " << o.GetTypeText()
          << L".html";
-    failedPath = FileIn(folder, name.str());
-    return CreateFolderPath(folder) && page.SaveWithBom(failedPath);
+    return SaveIn(page, folder, FileIn(folder, name.str()), failure);
 }

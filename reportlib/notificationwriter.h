@@ -101,8 +101,9 @@ private:
     // Writes the notice's files; false (logged once per notice) when one
     // cannot be written.
     bool Write(Notice& notice);
-    bool WriteCollective(const Notice& notice, std::wstring& failedPath) const;
-    bool WriteSingle(const Notice& notice, std::wstring& failedPath) const;
+    // False with the file and the reason when a file cannot be written.
+    bool WriteCollective(const Notice& notice, std::wstring& failure) const;
+    bool WriteSingle(const Notice& notice, std::wstring& failure) const;
     // Tries every unwritten notice again, oldest first.
     void RetryUnwritten();
 
