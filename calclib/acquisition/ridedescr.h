@@ -61,6 +61,10 @@ public:
     VTime startTime;           // when the ride started (local); now by default
     std::wstring dfxFileName;
     std::wstring chief;
+    // The folder the ride's data files are saved into (the rides folder of
+    // its database); a ride started by the registration system announces
+    // its data file there.
+    std::wstring dataFolder;
     // The ride's copy of the program settings, taken when the ride is
     // prepared; the ride's threads read only this.
     VMvConfig config;

@@ -119,10 +119,16 @@ bool VCoordRequestProcessor::ProcessRequest(VCoordRequestKind kind, uint32_t dpp
     if (!requested) {
         if (newForm) {
             ex = values_.currentEx.get();
-            static const VCoordFieldSpec& name = FindCoordField(CoordAnswerExLayout(), VCoordField::CarName);
-            static const VCoordFieldSpec& code = FindCoordField(CoordAnswerExLayout(), VCoordField::CarCode);
-            WriteCoordText(ex.data() + name.offset, name.size, context_.carName);
-            WriteCoordText(ex.data() + code.offset, code.size, context_.carCode);
+            // The car texts go only into an answer the ride side built. The
+            // zero bytes of a reset stay zero: the car texts picked up before
+            // a reset that lands during this request would otherwise make an
+            // answer with no signature and the old car in it.
+            if (ex[0] != 0) {
+                static const VCoordFieldSpec& name = FindCoordField(CoordAnswerExLayout(), VCoordField::CarName);
+                static const VCoordFieldSpec& code = FindCoordField(CoordAnswerExLayout(), VCoordField::CarCode);
+                WriteCoordText(ex.data() + name.offset, name.size, context_.carName);
+                WriteCoordText(ex.data() + code.offset, code.size, context_.carCode);
+            }
         } else {
             old = values_.current.get();
         }

@@ -25,7 +25,8 @@ public:
     // for the new form (ex), false for the old one (old); the other buffer
     // is left as it was. client: the peer's address for the log.
     //  - DPP 0 and offset 0: the current position as the ride side
-    //    published it, in the new form with the working car texts;
+    //    published it, in the new form with the working car texts (none
+    //    in the zero bytes a reset leaves);
     //  - otherwise, with a-priori data and a pair of points that defines a
     //    line (finite, different DPPs): the position at the DPP (the current
     //    answer's when 0) plus the offset; else the no-data answer.

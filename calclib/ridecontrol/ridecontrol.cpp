@@ -9,12 +9,16 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
+#include "baselib/singleton.h"
 #include "baselib/speeds.h"
 #include "baselib/strlib.h"
 #include "calclib/chain/riderecordercontrol.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/intake/measurecollector.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/mvdebug.h"
 #include "calclib/ride/rideprocessor.h"
+#include "calclib/ridecontrol/dppcoordtable.h"
 #include "platform/mappedfile.h"
 
 namespace {
@@ -253,7 +257,18 @@ struct VMvRideControl::Ride {
     std::unique_ptr<VAprinfo> aprinfo;
     std::unique_ptr<VMeasureCollector> collector;
     std::unique_ptr<VMvCoordBinder> binder;
-    VMvMessageQueue pending;
+    VPositionAnalyser analyser;
+    // The data file a ride of the registration system is announced under.
+    VFileName dataFile;
+    // A new ride fragment is to be announced at the next frame.
+    bool announce = false;
+    VDppCoordTable dppTable;
+    std::wstring carName;
+    std::wstring carCode;
+    std::wstring imageServer;
+    time64_t fallbackPartTime = 0;
+    bool firstFrameCapture = false;
+    double partStartCoord = 0.0;
     VGnssPointMap gnss;
     VHostInfo ids;
     // The ride's own copy of the settings: the description is the window's.
@@ -333,11 +348,12 @@ void VMvRideControl::RunRide(Ride& ride)
     processorSetup.printQueue = setup_.printQueue;
     processorSetup.clock = setup_.folderClock;
     ride.processor = std::make_unique<VMvRideProcessor>(std::move(processorSetup));
+    ride.imageServer = GetImageServerAddress();
 
     linkKind.set(0);
     // Reported only once the thread has started, so that Start's answer
     // does not depend on which flag the starting thread sees first.
-    const bool receiverFailed = !ride.receiver->Start(descr, std::wstring());
+    const bool receiverFailed = !ride.receiver->Start(descr, descr.config.Sensor.value);
 
     ride.aprinfo = std::make_unique<VAprinfo>(*item.aprinfo);
     coordServer.SetAprinfo(*ride.aprinfo);
@@ -352,9 +368,19 @@ void VMvRideControl::RunRide(Ride& ride)
     bind.atPicket = descr.config.StartPicket;
     bind.atBridge = descr.config.StartBridge;
     ride.binder = std::make_unique<VMvCoordBinder>(bind, startValues, startPoint, ProcessCoordCorrection());
+    // The first ride fragment is to be announced.
+    ride.announce = true;
     ride.ids = item.host;
-    if (!ride.file)
+    if (!ride.file) {
+        // Until the first frame is positioned a client asking for "now" is
+        // told that there is no data yet.
+        coordServer.SetCurrentAnswer(BuildNoDataAnswer(0, false, false));
         coordServer.SetHostInfo(ride.ids);
+        // The car's texts of the ride's decoding modes, for the answers.
+        const std::shared_ptr<const VDetectOptions> options = VSingleton<VDetectOptions>::Snapshot();
+        ride.carName = options->GetOption(L"VPS").GetValue();
+        ride.carCode = options->GetOption(L"VPS_EKASUI").GetValue();
+    }
     ride.collector = std::make_unique<VMeasureCollector>(ride.file);
 
     const double startAbs = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
@@ -370,7 +396,7 @@ void VMvRideControl::RunRide(Ride& ride)
     ride.outputs->StartPart(ride.folder, ride.partName, *ride.aprinfo);
     {
         VMvMessageData folderMessage(ride.folder);
-        ride.pending.PushMove(folderMessage);
+        ride.analyser.Messages().PushMove(folderMessage);
     }
     ride.partTime = partStart.ToTimeT();
 
@@ -384,10 +410,24 @@ void VMvRideControl::RunRide(Ride& ride)
     coordServer.SetHostInfo(ride.ids);
     Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
 
+    // A ride of the registration system: the data file it is announced
+    // under (the announcement itself is sent with the registration
+    // messages).
+    if (!descr.formText.empty()) {
+        ride.dataFile.SetFolder(descr.dataFolder);
+        ride.dataFile.SetName(ride.partName + L".vzt");
+    }
+
     WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
     WriteAprinfoProblems(*ride.aprinfo, ride.folder, ride.partName);
     Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
     Log(VLOG_INFO, L"RideControl: Источник данных: " + descr.GetSourceText(false));
+    Log(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
+
+    ride.fallbackPartTime = now;
+    ride.firstFrameCapture = true;
+    ride.partStartCoord = 0.0;
+    ride.partTime = 0;
 
     rideState.set(kRideWaitingStart);
     framesHeld.set(0);
@@ -398,6 +438,7 @@ void VMvRideControl::RunRide(Ride& ride)
         failed_flag.set();
 
     VTime frameTime = descr.startTime;
+    // The per-frame step, for one frame the binder hands out.
     auto frameStep = [&](std::shared_ptr<VMvParameter> frame) {
         ++ride.handed;
         frameCount.set(ride.handed - 1);
@@ -410,7 +451,21 @@ void VMvRideControl::RunRide(Ride& ride)
             if (span != 0.0)
                 progress.set(static_cast<float>(100.0 * (frame->absCoord - descr.inm.firstCoord) / span));
         }
-        if (frame->gpsLatitude.value != 0.0) {
+        if (ride.firstFrameCapture) {
+            ride.partStartCoord = frame->absCoord;
+            ride.firstFrameCapture = false;
+        }
+        // A frame without its own time takes the part's: the computer's
+        // clock of a network ride, the file's time of a replay.
+        if (frame->rideTime == 0)
+            frame->rideTime = static_cast<uint32_t>(ride.file ? descr.inm.fileTime.ToTimeT() : ride.fallbackPartTime);
+        if (frame->rideTime != ride.partTime) {
+            ride.partTime = frame->rideTime;
+            coordServer.SetRideTime(ride.partTime);
+        }
+        if (!ride.file && ride.dppTable.Add(frame->absCoord, frame->dpp))
+            coordServer.SetPointPair(ride.dppTable.GetSummary());
+        if (frame->gpsLatitude.value != 0.0 && frame->gpsLongitude.value != 0.0) {
             VGnssPoint p;
             p.latitude = frame->gpsLatitude.value;
             p.longitude = frame->gpsLongitude.value;
@@ -421,33 +476,54 @@ void VMvRideControl::RunRide(Ride& ride)
                 Merge(ride.gnss);
         }
         rideState.set(kRideDecoding);
-        rideTime.Resume();
-        if (frame->rideTime != 0)
-            ride.partTime = frame->rideTime;
+        if (frame->marks[VMvParameter::kButtStrapLeftFlag])
+            LogJointBarImageRequest(ride.imageServer, frame->raSysCoord, -1);
+        if (frame->marks[VMvParameter::kButtStrapRightFlag])
+            LogJointBarImageRequest(ride.imageServer, frame->raSysCoord, 1);
+
+        VPositionAnalyser& analyser = ride.analyser;
+        analyser.KeepPreviousFrame();
+        analyser.SetFrame(std::move(frame));
+        analyser.SetRideId(ride.ids);
+        analyser.ComputeDirections();
+        analyser.UpdatePositionTexts(*ride.aprinfo);
+        const VMvParameter& current = analyser.Current();
+        if (!ride.file) {
+            coordServer.SetCurrentAnswer(analyser.BuildOldCoordAnswer(*ride.aprinfo, ride.partTime, ride.orientation));
+            coordServer.SetCurrentAnswerEx(
+                analyser.BuildCoordAnswer(*ride.aprinfo, ride.partTime, ride.orientation, ride.carName, ride.carCode));
+        }
+
         if (settingsChanged.get()) {
             settingsChanged.reset();
             ride.config = newConfig.get();
         }
-        kmDirection.set(frame->systemDirection >= 0 ? 1 : -1);
-        moveDirection.set(frame->speed > 0 ? 1 : (frame->speed < 0 ? -1 : 0));
-        lastFrame.set(*frame);
+        // The notices of the place (kind 1) and the frame's marks (kind 2)
+        // come here with the ride events.
+
+        kmDirection.set(current.systemDirection);
+        moveDirection.set(current.speedSign);
+        lastFrame.set(current);
         frameUpdated.set();
-        if (frame->sideway != ride.sideTrack) {
+        positionInfo.set(analyser.GetPositionInfo());
+        positionUpdated.set();
+        if (current.sideway != ride.sideTrack) {
             std::wostringstream text;
-            text << (frame->sideway ? L"RideControl: Начало бокового пути в точке "
-                                    : L"RideControl: Конец бокового пути в точке ");
-            WriteWayCoord(text, frame->wayCoord);
+            text << (current.sideway ? L"RideControl: Начало бокового пути в точке "
+                                     : L"RideControl: Конец бокового пути в точке ");
+            WriteWayCoord(text, current.wayCoord);
             Log(VLOG_INFO, text.str());
-            ride.sideTrack = frame->sideway;
+            ride.sideTrack = current.sideway;
         }
         try {
-            ride.processor->Put(std::move(frame));
+            ride.processor->Put(analyser.HandOverFrame());
         } catch (const std::exception& e) {
             Log(VLOG_ERROR, L"RideControl: (dec->Add()) " + CStringToWString(e.what()));
         }
         deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
-        TakeProcessorOutput(*ride.processor, ride.pending);
-        TransferMessages(false, ride.pending, messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
+        TakeProcessorOutput(*ride.processor, analyser.Messages());
+        TransferMessages(false, analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder,
+                         ride.partName);
     };
 
     // Main loop.
@@ -504,15 +580,16 @@ void VMvRideControl::RunRide(Ride& ride)
                     frameTime = *t;
                     ride.outputs->SetFrameTime(*t);
                     VMvMessageData m(*t);
-                    ride.pending.PushMove(m);
+                    ride.analyser.Messages().PushMove(m);
                 }
                 ride.binder->Process(f);
             }
+            rideTime.Resume();
             while (ride.binder->HasReady())
                 frameStep(ride.binder->TakeReadyRecord());
         }
         // Messages made without a frame (the folder, the frame time) go too.
-        TransferMessages(false, ride.pending, messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
+        TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
         const size_t held = ride.collector->GetHeldCount();
         framesHeld.set(static_cast<int>(held));
 
@@ -529,8 +606,8 @@ void VMvRideControl::RunRide(Ride& ride)
     rideTime.Suspend();
     ride.processor->Finish();
     deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
-    TakeProcessorOutput(*ride.processor, ride.pending);
-    TransferMessages(false, ride.pending, messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
+    TakeProcessorOutput(*ride.processor, ride.analyser.Messages());
+    TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);
     ride.processor->FinalizeRecording();
     ride.collector->LogRideSummary();

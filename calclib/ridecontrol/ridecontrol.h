@@ -32,6 +32,7 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ride/sheetaccess.h"
 #include "calclib/ridecontrol/coordserver.h"
+#include "calclib/ridecontrol/positionanalyser.h"
 #include "calclib/ridecontrol/ridemessages.h"
 #include "calclib/ridecontrol/rideoutput.h"
 #include "calclib/ridecontrol/ridestate.h"
@@ -141,6 +142,8 @@ public:
 
     threads::safe_value<VMvParameter> lastFrame;
     threads::safe_flag frameUpdated;
+    threads::safe_value<VPositionInfo> positionInfo;
+    threads::safe_flag positionUpdated;
     threads::safe_value<int> rideState{kRideStopped};
     threads::safe_value<float> progress;
     threads::safe_value<double> distance;

@@ -160,6 +160,24 @@ TEST_F(Processor, AfterResetNothingOfTheRideIsServed)
     EXPECT_EQ(Answer(VCoordRequest{Q2, 0, 0.0f, 1}), std::string(1024, '\0'));
 }
 
+// A reset that lands while a request is served: the car texts were picked
+// up before it, the current answer read after it. The answer is the reset's
+// zero bytes, not a nameless answer holding the old car.
+TEST_F(Processor, ResetBetweenPickUpAndReadServesTheZeroAnswer)
+{
+    testing_support::PublishRide(values, ride);
+    Answer(VCoordRequest{J, 0, 0.0f, 0});  // the car is picked up
+    values.currentEx.set(CoordAnswerEx{});
+    values.current.set(CoordAnswer{});
+    EXPECT_EQ(Answer(VCoordRequest{J, 0, 0.0f, 0}), std::string(1024, '\0'));
+    EXPECT_EQ(Answer(VCoordRequest{I, 0, 0.0f, 0}), std::string(313, '\0'));
+    // A published answer gets them as before.
+    values.currentEx.set(ride.currentEx);
+    const std::string current = Answer(VCoordRequest{J, 0, 0.0f, 0});
+    EXPECT_EQ(current.substr(0, 8), "CXANSWRX");
+    EXPECT_EQ(current.substr(445, 5), WStringToCp1251(L"ВПС-1"));
+}
+
 // The two flags apart, and pairs of points that define no line.
 TEST_F(Processor, NoDataAnswersByWhatIsMissing)
 {

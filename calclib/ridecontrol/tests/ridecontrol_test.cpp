@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -23,10 +24,12 @@
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/oversteps/conditionmakers.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
+#include "calclib/ridecontrol/coordprocessor.h"
 #include "calclib/ridecontrol/riderunner.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
@@ -94,7 +97,8 @@ protected:
 
     // Polls as the window's timer does until finished or failed; the states
     // seen, in order, without repeats.
-    std::vector<int> RunToEnd(VMvRideControl& control, std::deque<VMvMessageData>& messages)
+    std::vector<int> RunToEnd(VMvRideControl& control, std::deque<VMvMessageData>& messages,
+                              const std::function<void()>& eachPoll = {})
     {
         std::vector<int> states{control.rideState.get()};
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -104,6 +108,8 @@ protected:
                 states.push_back(s);
             for (VMvMessageData& m : control.TakeMessages())
                 messages.push_back(std::move(m));
+            if (eachPoll)
+                eachPoll();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const int s = control.rideState.get();
@@ -140,7 +146,14 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     EXPECT_EQ(control->rideState.get(), kRideStopped);
     ASSERT_TRUE(control->Start(Describe(frameFile_)));
     std::deque<VMvMessageData> messages;
-    const std::vector<int> states = RunToEnd(*control, messages);
+    // A replay publishes no position to the coordinate server.
+    int published = 0;
+    const std::vector<int> states = RunToEnd(*control, messages, [&] {
+        VCoordPublishedValues& server = control->coordServer.Published();
+        if (!control->finished.get() && (server.current.get() != CoordAnswer{} || server.points.get() != VMvCoordPointPair{}))
+            ++published;
+    });
+    EXPECT_EQ(published, 0);
     ASSERT_TRUE(control->finished.get());
     EXPECT_FALSE(control->failed_flag.get());
     EXPECT_NE(states.front(), kRideStopped);
@@ -172,6 +185,27 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     auto has = [&texts](const std::wstring& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(has(L"RideControl: Приемник сообщил о конце файла"));
     EXPECT_TRUE(has(L"RideControl: Завершение расшифровки"));
+    EXPECT_TRUE(has(L"RideControl: Поездка " + ride_.Way().GetWayText()));
+    EXPECT_TRUE(has(L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride_.Way().dateComp, 2)));
+    const std::vector<std::wstring> progress = log.TextsAtLevel(VLOG_INFO);
+    const auto at = [&progress](const std::wstring& start) {
+        return std::find_if(progress.begin(), progress.end(),
+                            [&start](const std::wstring& t) { return t.rfind(start, 0) == 0; });
+    };
+    // The start's lines in their order, at the progress level.
+    EXPECT_LT(at(L"ID участка поездки: "), at(L"RideControl: Поездка "));
+    EXPECT_LT(at(L"RideControl: Поездка "), at(L"RideControl: Источник данных: "));
+    EXPECT_LT(at(L"RideControl: Источник данных: "), at(L"RideControl: Дата корректировки паспортных данных: "));
+    EXPECT_LT(at(L"RideControl: Дата корректировки паспортных данных: "), at(L"RideControl: Завершение расшифровки"));
+
+    // The place of the last frame, as the window shows it.
+    EXPECT_TRUE(control->positionUpdated.get());
+    EXPECT_TRUE(control->frameUpdated.get());
+    const VPositionInfo place = control->positionInfo.get();
+    EXPECT_EQ(place.dirCode, ride_.Way().dirCode);
+    EXPECT_EQ(place.wayName, ride_.Way().wayName);
+    EXPECT_EQ(place.rideId.guid, control->rideId.get().guid);
+    EXPECT_EQ(control->kmDirection.get(), 1);
 
     control->Stop();
     EXPECT_EQ(control->rideState.get(), kRideStopped);
@@ -404,6 +438,85 @@ TEST(RideControlMessages, TransferRecordsInOrderAndReleasesTheLock)
     EXPECT_TRUE(from.Empty());
     EXPECT_EQ(to.size(), 3u);
     EXPECT_EQ(outputs.Recorded().size(), 4u);
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// A network ride from the fake measuring computer: the coordinate server's
+// current answers are those of the last frame, its point pair never two
+// equal counts; at the end of the ride the server is cleared.
+TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
+{
+    LogCapture log;
+    testing_support::VFakeSensor sensor;
+    VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+    std::filesystem::create_directories(dir_.file("work"));
+    setup.receiver->port = sensor.Port();
+    setup.receiver->reconnectPauseMs = 20;
+    setup.makeOutputs = [this] { return outputs_; };
+    setup.folderClock = Clock;
+    auto control = std::make_unique<VMvRideControl>(std::move(setup));
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceNetwork;
+    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    ASSERT_TRUE(control->Start(descr));
+    // Nothing positioned yet: "now" has no data.
+    EXPECT_EQ(control->coordServer.Published().current.get(), BuildNoDataAnswer(0, false, false));
+    ASSERT_TRUE(sensor.Accept());
+
+    const std::size_t total = 3000;
+    std::string bytes;
+    for (std::size_t i = 0; i < total; ++i) {
+        const VMeasurementFrame f = ride_.Maker().Frame(i);
+        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    }
+    ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
+
+    // Until the thread has positioned what it can and waits for more.
+    std::deque<VMvMessageData> messages;
+    int64_t seen = -1;
+    for (int quiet = 0; quiet < 30 && !control->failed_flag.get();) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int64_t now = control->frameCount.get();
+        quiet = now == seen && now > 0 ? quiet + 1 : 0;
+        seen = now;
+        for (VMvMessageData& m : control->TakeMessages())
+            messages.push_back(std::move(m));
+    }
+    ASSERT_FALSE(control->failed_flag.get());
+    ASSERT_GT(seen, static_cast<int64_t>(total) / 2);
+
+    // The answers of the last frame, built again beside the thread.
+    VCoordPublishedValues& published = control->coordServer.Published();
+    const VMvParameter last = control->lastFrame.get();
+    VPositionAnalyser analyser;
+    analyser.SetRideId(control->rideId.get());
+    analyser.SetFrame(std::make_shared<VMvParameter>(last));
+    analyser.UpdatePositionTexts(ride_.Way());
+    const int32_t orientation = published.direction.get();
+    EXPECT_NE(orientation, 0);
+    const CoordAnswer old = published.current.get();
+    EXPECT_EQ(old, analyser.BuildOldCoordAnswer(ride_.Way(), last.rideTime, orientation));
+    const std::shared_ptr<const VDetectOptions> options = VSingleton<VDetectOptions>::Snapshot();
+    EXPECT_EQ(published.currentEx.get(),
+              analyser.BuildCoordAnswer(ride_.Way(), last.rideTime, orientation, options->GetOption(L"VPS").GetValue(),
+                                        options->GetOption(L"VPS_EKASUI").GetValue()));
+    EXPECT_EQ(ReadCoordAnswerDpp(old), last.dpp);
+    EXPECT_EQ(published.rideTime.get(), static_cast<int64_t>(last.rideTime));
+    const VMvCoordPointPair pair = published.points.get();
+    EXPECT_TRUE(IsCoordPointPairValid(pair));
+    EXPECT_EQ(pair.dpp2, static_cast<double>(last.dpp));
+    EXPECT_EQ(pair.abs2, last.absCoord);
+
+    control->RequestStop();
+    RunToEnd(*control, messages);
+    EXPECT_TRUE(control->finished.get());
+    EXPECT_EQ(published.current.get(), CoordAnswer{});
+    EXPECT_EQ(published.currentEx.get(), CoordAnswerEx{});
+    EXPECT_EQ(published.points.get(), VMvCoordPointPair{});
+    control->Stop();
 }
 
 }  // namespace ridecontrol_test

@@ -1,0 +1,199 @@
+#include "calclib/ridecontrol/positionanalyser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "baselib/version.h"
+#include "calclib/aprinfo/aprinfo.h"
+
+namespace {
+
+// Copies into an existing text, so that a text of the same length or shorter
+// as the one before reuses its room.
+void Assign(std::wstring& to, const std::wstring& from)
+{
+    if (to != from)
+        to.assign(from);
+}
+
+template <class V>
+void PutRaw(std::span<uint8_t> answer, std::span<const VCoordFieldSpec> layout, VCoordField field, const V* values,
+            size_t count)
+{
+    const VCoordFieldSpec& spec = FindCoordField(layout, field);
+    std::memcpy(answer.data() + spec.offset, values, std::min(spec.size, count * sizeof(V)));
+}
+
+}  // namespace
+
+VPositionInfo::VPositionInfo()
+{
+    Clear();
+}
+
+void VPositionInfo::Clear()
+{
+    for (std::wstring* text : {&dirCode, &pchText, &roadCode, &roadName, &dirName, &wayName, &pchName, &stationText,
+                               &stationTextLong, &ekasuiWayCode, &weldedRailLeftNum, &weldedRailRightNum,
+                               &testRunKind, &wayClassText, &waySpecText, &rideId.hostId, &rideId.guid,
+                               &rideId.fragment})
+        text->clear();
+    stationCode = 0;
+    weldedRailLeft = false;
+    weldedRailRight = false;
+    testRunSpeed = -1;
+    sideTrack = 0;
+}
+
+VPositionAnalyser::VPositionAnalyser()
+{
+    rideId_.hostId.clear();
+}
+
+VPositionAnalyser::~VPositionAnalyser() = default;
+
+void VPositionAnalyser::KeepPreviousFrame()
+{
+    // A frame already handed over was kept then.
+    if (current_)
+        previous_ = *current_;
+    hasPrevious_ = hasCurrent_;
+    previousInfo_ = info_;
+}
+
+void VPositionAnalyser::SetFrame(std::shared_ptr<VMvParameter> frame)
+{
+    current_ = std::move(frame);
+    hasCurrent_ = current_ != nullptr;
+}
+
+void VPositionAnalyser::ComputeDirections()
+{
+    if (!current_)
+        return;
+    VMvParameter& f = *current_;
+    f.systemDirection = previous_.absCoord > f.absCoord ? -1 : 1;
+    f.boundDirection = previous_.boundAbsCoord > f.boundAbsCoord ? -1 : 1;
+    f.speedSign = f.speed > 0 ? 1 : (f.speed < 0 ? -1 : 0);
+    if (f.systemDirection * f.boundDirection < 0)
+        f.Mirror();
+}
+
+void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
+{
+    if (!current_)
+        return;
+    VMvParameter& f = *current_;
+    const double x = f.correctedAbsCoord;
+    f.crossover = a.GetChrouteValue(x);
+
+    VPositionInfo& p = info_;
+    Assign(p.dirCode, a.dirCode);
+    Assign(p.dirName, a.dirName);
+    Assign(p.wayName, a.wayName);
+    p.stationCode = a.GetStationCode(x);
+    Assign(p.pchText, a.GetPchText(x));
+    Assign(p.pchName, a.GetPchName(x));
+    Assign(pchCode_, a.GetPchCode(x));
+    Assign(p.roadCode, a.GetRoadCodeText(x));
+    Assign(p.roadName, a.GetRoadName(x));
+    Assign(p.stationText, a.GetStationText(x, f.systemDirection, false));
+    Assign(p.stationTextLong, a.GetStationText(x, f.systemDirection, true));
+    Assign(p.ekasuiWayCode, a.GetEkasuiWayCode(p.roadCode));
+    p.weldedRailLeft = a.IsWobLeft(x);
+    p.weldedRailRight = a.IsWobRight(x);
+    Assign(p.weldedRailLeftNum, p.weldedRailLeft ? a.GetWobLeftNum(x) : std::wstring());
+    Assign(p.weldedRailRightNum, p.weldedRailRight ? a.GetWobRightNum(x) : std::wstring());
+    Assign(p.testRunKind, GetTestrunMachineText(a.GetTestrunMachine(x)));
+    p.testRunSpeed = a.GetTestrunSpeeds(x).GetSpeed(0).GetValue();
+    Assign(p.wayClassText, a.GetLineClassText(x));
+    Assign(p.waySpecText, a.GetLineSpecText(x));
+    Assign(p.rideId.hostId, rideId_.hostId);
+    Assign(p.rideId.guid, rideId_.guid);
+    Assign(p.rideId.fragment, rideId_.fragment);
+    p.sideTrack = f.sideway ? 1 : 0;
+}
+
+bool VPositionAnalyser::IsPartEndAhead() const
+{
+    if (!hasCurrent_ || !hasPrevious_)
+        return false;
+    const VMvParameter& f = Current();
+    return f.section == previous_.section && f.crossover != previous_.crossover;
+}
+
+namespace {
+
+VCoordAnswerValues AnswerValues(const VMvParameter& f, const VPositionInfo& p, const std::wstring& pchCode,
+                                int64_t partTime, int32_t orientation)
+{
+    VCoordAnswerValues v;
+    v.dpp = f.dpp;
+    v.valid = 1;
+    v.absCoord = f.correctedAbsCoord;
+    v.km = f.wayCoord.km;
+    v.metre = f.wayCoord.m;
+    v.dirCodeNumber = ReadCoordCodeNumber(p.dirCode);
+    v.dirCodeText = p.dirCode;
+    v.wayName = p.wayName;
+    v.dirName = p.dirName;
+    v.stationText = p.stationText;
+    v.pchCodeNumber = ReadCoordCodeNumber(pchCode);
+    v.pchName = p.pchName;
+    v.pchText = p.pchText;
+    v.speed = f.speed;
+    v.rideTime = partTime;
+    v.direction = orientation;
+    return v;
+}
+
+}  // namespace
+
+CoordAnswer VPositionAnalyser::BuildOldCoordAnswer(const VAprinfo&, int64_t partTime, int32_t orientation) const
+{
+    CoordAnswer answer{};
+    WriteCoordAnswer(answer, CoordAnswerLayout(), "CXANSWER",
+                     AnswerValues(Current(), info_, pchCode_, partTime, orientation));
+    return answer;
+}
+
+CoordAnswerEx VPositionAnalyser::BuildCoordAnswer(const VAprinfo& aprinfo, int64_t partTime, int32_t orientation,
+                                                  const std::wstring& carName, const std::wstring& carCode) const
+{
+    const VMvParameter& f = Current();
+    VCoordAnswerValues v = AnswerValues(f, info_, pchCode_, partTime, orientation);
+    v.roadCode = info_.roadCode;
+    v.roadName = info_.roadName;
+    v.ekasuiRoadCode = info_.ekasuiWayCode;
+    v.carName = carName;
+    v.carCode = carCode;
+    v.version = GetFullVersionA();
+    v.picket = aprinfo.GetPk(f.correctedAbsCoord).pk;
+    v.dirType = aprinfo.dirType;
+    v.hostId = rideId_.hostId;
+    // The ride's own answer names the session where the server's names the
+    // fragment.
+    v.fragment = rideId_.guid;
+    CoordAnswerEx answer{};
+    WriteCoordAnswer(answer, CoordAnswerExLayout(), "CXANSWRX", v);
+    const double values[4] = {f.gpsLatitude.value, f.gpsLongitude.value, f.gpsAltitude.value, f.absCoord};
+    PutRaw(answer, CoordAnswerExLayout(), VCoordField::RideValues, values, 4);
+    const int32_t codes[2] = {f.pprFileCode.value, f.pprKadrCode.value};
+    PutRaw(answer, CoordAnswerExLayout(), VCoordField::RideInts, codes, 2);
+    return answer;
+}
+
+std::shared_ptr<VMvParameter> VPositionAnalyser::HandOverFrame()
+{
+    if (!current_)
+        return nullptr;
+    previous_ = *current_;
+    return std::move(current_);
+}
+
+void VPositionAnalyser::ClearPositionInfo()
+{
+    info_.Clear();
+    previousInfo_.Clear();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+// The ride thread's view of where the car is: the current and the previous
+// positioned frame, the texts that describe the current place, the ride
+// identifier, and a queue of messages for the operator. The ride thread
+// hands it every positioned frame; it looks the place up in the a-priori
+// data and builds the coordinate service's current-position answers from
+// it; the ride processor's results become messages in its queue, which the
+// ride thread then moves through the ride outputs to the window.
+//
+// Threads: the analyser belongs to the ride thread alone.
+// Errors: the look-ups never throw for a coordinate; nothing here throws.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "baselib/processing.h"
+#include "calclib/aprinfo/hostinfo.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/ridecontrol/coordanswer.h"
+#include "calclib/ridecontrol/ridemessages.h"
+
+class VAprinfo;
+
+// The texts of a place, as the window and the exchange packets show them.
+struct VPositionInfo {
+    std::wstring dirCode;
+    // 0 when no station is at the coordinate.
+    int stationCode = 0;
+    // The designation of the track distance ("ПЧ-0" when none).
+    std::wstring pchText;
+    std::wstring roadCode;
+    std::wstring roadName;
+    std::wstring dirName;
+    std::wstring wayName;
+    std::wstring pchName;
+    // The station or stretch at the coordinate for the frame's kilometre
+    // direction, plain and with the way left to its end.
+    std::wstring stationText;
+    std::wstring stationTextLong;
+    // The EKASUI way code stored for the road code.
+    std::wstring ekasuiWayCode;
+    bool weldedRailLeft = false;
+    bool weldedRailRight = false;
+    std::wstring weldedRailLeftNum;
+    std::wstring weldedRailRightNum;
+    // The machine kind of the test run at the coordinate and its speed of
+    // the first train category; -1 when none.
+    std::wstring testRunKind;
+    int testRunSpeed = -1;
+    // The line class of the way and its specialization ("Не задан" and
+    // "Не задана" where the a-priori data has none).
+    std::wstring wayClassText;
+    std::wstring waySpecText;
+    VHostInfo rideId;
+    int sideTrack = 0;
+
+    // A cleared position info.
+    VPositionInfo();
+
+    // Every text empty (the ride identifier's too), station code 0, both
+    // welded-rail flags off, test-run speed -1, side track 0.
+    void Clear();
+};
+
+class VPositionAnalyser : public VDataOut<VMvMessageData> {
+public:
+    VPositionAnalyser();
+    ~VPositionAnalyser() override;
+
+    // The queue of the VDataOut side. Flush and Finish do nothing: the
+    // analyser holds nothing back.
+    bool Ready() const override { return !messages_.Empty(); }
+    bool Empty() const override { return messages_.Empty(); }
+    const VMvMessageData& Front() const override { return messages_.Front(); }
+    void Pop() override { messages_.Pop(); }
+    void Flush() override {}
+    void Finish() override {}
+
+    VMvMessageQueue& Messages() { return messages_; }
+
+    // ---------------------------------------------------------- per frame
+    // In this order: KeepPreviousFrame, SetFrame, SetRideId,
+    // ComputeDirections, UpdatePositionTexts.
+
+    // The current frame becomes the previous one.
+    void KeepPreviousFrame();
+    // The frame becomes the current one; the analyser holds it until
+    // HandOverFrame.
+    void SetFrame(std::shared_ptr<VMvParameter> frame);
+    void SetRideId(const VHostInfo& ids) { rideId_ = ids; }
+    const VHostInfo& GetRideId() const { return rideId_; }
+    // The current frame's directions from the previous frame: its
+    // kilometre direction (-1 when the previous raw absolute coordinate was
+    // larger, else 1), its bound direction (the same for the bound
+    // coordinate), its movement sign (the sign of the speed, 0 at rest);
+    // its sides swapped when the two directions disagree.
+    void ComputeDirections();
+    // The position texts from the a-priori data at the frame's corrected
+    // absolute coordinate, and the frame's crossover value there.
+    // (The frame's other a-priori values are filled with the ride events.)
+    void UpdatePositionTexts(const VAprinfo& aprinfo);
+    // True on a frame of the same ride part as the previous frame whose
+    // crossover value differs from the previous frame's; false while either
+    // frame is missing.
+    bool IsPartEndAhead() const;
+
+    // The current-position answers of the coordinate service, from the
+    // current frame and the position texts: the old form with the part time
+    // value, the orientation sign and the frame's speed; the new form also
+    // with the car's name and EKASUI code, the frame's PPR file and frame
+    // codes and the ride identifier's session text. The four 8-byte values
+    // carry the frame's satellite latitude, longitude and altitude and its
+    // raw absolute coordinate.
+    CoordAnswer BuildOldCoordAnswer(const VAprinfo& aprinfo, int64_t partTime, int32_t orientation) const;
+    CoordAnswerEx BuildCoordAnswer(const VAprinfo& aprinfo, int64_t partTime, int32_t orientation,
+                                   const std::wstring& carName, const std::wstring& carCode) const;
+
+    // The current frame for the ride processor: kept as the previous frame
+    // and handed over, so that the processor holds the only reference and
+    // the chain works on it without a copy. Empty when no frame is held.
+    std::shared_ptr<VMvParameter> HandOverFrame();
+
+    // The frame being analysed (the one last handed over once it is gone);
+    // valid only when HasFrame.
+    const VMvParameter& Current() const { return current_ ? *current_ : previous_; }
+    const VMvParameter& Previous() const { return previous_; }
+    bool HasFrame() const { return hasCurrent_; }
+    const VPositionInfo& GetPositionInfo() const { return info_; }
+    const VPositionInfo& GetPreviousPositionInfo() const { return previousInfo_; }
+    // At the start of each ride part: both position infos cleared.
+    void ClearPositionInfo();
+
+private:
+    std::shared_ptr<VMvParameter> current_;
+    VMvParameter previous_;
+    bool hasCurrent_ = false;
+    bool hasPrevious_ = false;
+    VPositionInfo info_;
+    VPositionInfo previousInfo_;
+    VMvMessageQueue messages_;
+    VHostInfo rideId_;
+    // The track-distance code at the current frame, for the answers.
+    std::wstring pchCode_;
+};
