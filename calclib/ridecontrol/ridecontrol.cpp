@@ -498,8 +498,9 @@ void VMvRideControl::RunRide(Ride& ride)
             settingsChanged.reset();
             ride.config = newConfig.get();
         }
-        // The notices of the place (kind 1) and the frame's marks (kind 2)
-        // come here with the ride events.
+        // The notices of the place (kind 1) and the frame's marks (kind 2),
+        // before the frame goes to the processor.
+        analyser.MakeEvents(*ride.aprinfo, ride.config.IndicateOptSwitches);
 
         kmDirection.set(current.systemDirection);
         moveDirection.set(current.speedSign);
