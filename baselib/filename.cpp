@@ -32,7 +32,9 @@ bool IsInvalidNameChar(wchar_t c)
     case L'\\':
         return true;
     default:
-        return false;
+        // Control characters (a line feed or a tab out of a text) make names
+        // that a shell or a copy to another system cannot take.
+        return c < 0x20 || c == 0x7F;
     }
 }
 

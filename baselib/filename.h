@@ -65,7 +65,7 @@ struct VFileTimes {
 };
 
 std::wstring GetPathSeparator();
-// Replaces each of : * ? " < > | / \ by "_".
+// Replaces each of : * ? " < > | / \ and every control character by "_".
 void MakeValidFileName(std::wstring& name);
 // Two characters: a Latin letter and a colon.
 bool IsDriveSpec(const std::wstring& text);

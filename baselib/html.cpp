@@ -46,19 +46,30 @@ std::wstring WriteHtmlFooter()
     return L"</body>\n</html>\n";
 }
 
+std::wstring MakeHtmlCellTag(bool header, uint64_t colSpan, uint64_t rowSpan, const std::wstring& className)
+{
+    std::wstring out = header ? L"<th" : L"<td";
+    if (!className.empty())
+        out += L" class=\"" + className + L"\"";
+    if (colSpan != 0)
+        out += L" colspan=" + std::to_wstring(colSpan);
+    if (rowSpan != 0)
+        out += L" rowspan=" + std::to_wstring(rowSpan);
+    out += L">";
+    return out;
+}
+
 std::wstring MakeHtmlCellStart(const std::wstring& className)
 {
-    if (className.empty())
-        return L"<td>";
-    return L"<td class=\"" + className + L"\">";
+    return MakeHtmlCellTag(false, 0, 0, className);
 }
 
 std::wstring MakeHtmlCell(const std::wstring& text) { return L"<td>" + text + L"</td>"; }
 
-std::wstring MakeHtmlEmptyCells(int count)
+std::wstring MakeHtmlEmptyCells(uint64_t count)
 {
     std::wstring out;
-    for (int i = 0; i < count; ++i)
+    for (uint64_t i = 0; i < count; ++i)
         out += L"<td>&nbsp;</td>";
     return out;
 }
@@ -68,6 +79,33 @@ std::wstring WriteHtmlCellEnd() { return L"</td>"; }
 std::wstring WriteHtmlRowStart() { return L"<tr>"; }
 
 std::wstring WriteHtmlRowEnd() { return L"</tr>"; }
+
+std::wstring HtmlEscape(const std::wstring& text)
+{
+    if (text.find_first_of(L"&<>\"") == std::wstring::npos)
+        return text;
+    std::wstring out;
+    out.reserve(text.size() + 16);
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::wstring HtmlEscapeAngles(const std::wstring& text)
 {

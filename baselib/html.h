@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Building blocks of the program's HTML pages.
@@ -13,18 +14,30 @@ std::wstring WriteHtmlHeader(const std::wstring& title, const std::wstring& styl
 // The end of a page: "</body>\n</html>\n".
 std::wstring WriteHtmlFooter();
 
-// The opening tag of a table data cell carrying the class: <td class="left">;
-// "<td>" for an empty class.
+// The opening tag of a cell: "<th" for a header cell, else "<td"; the class
+// in double quotes when not empty; colspan and rowspan only when not 0 (a
+// span of 1 is written); then ">".
+std::wstring MakeHtmlCellTag(bool header, uint64_t colSpan, uint64_t rowSpan, const std::wstring& className);
+
+// MakeHtmlCellTag of a data cell without spans: <td class="left">; "<td>"
+// for an empty class.
 std::wstring MakeHtmlCellStart(const std::wstring& className);
 
 // A whole table cell: "<td>" + text + "</td>".
 std::wstring MakeHtmlCell(const std::wstring& text);
 // count empty cells, each "<td>&nbsp;</td>".
-std::wstring MakeHtmlEmptyCells(int count);
+std::wstring MakeHtmlEmptyCells(uint64_t count);
 // "</td>", "<tr>" and "</tr>".
 std::wstring WriteHtmlCellEnd();
 std::wstring WriteHtmlRowStart();
 std::wstring WriteHtmlRowEnd();
+
+// The text made safe inside an element or a double-quoted attribute: "&"
+// as "&amp;", "<" as "&lt;", ">" as "&gt;", '"' as "&quot;"; a text without
+// those four characters comes back as it is. Every text the program takes
+// from outside (names, comments, options) goes through it on its way into a
+// page.
+std::wstring HtmlEscape(const std::wstring& text);
 
 // The text with every '<' written as "&lt;" and every '>' as "&gt;"; nothing
 // else is escaped.

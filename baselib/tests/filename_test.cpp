@@ -95,6 +95,9 @@ TEST(FileName, ValidNamesAndDrives)
     s = L":*?\"<>|/\\ok";
     MakeValidFileName(s);
     EXPECT_EQ(s, L"_________ok");
+    s = L"a\tb\nc\x1f\x7f д ~";
+    MakeValidFileName(s);
+    EXPECT_EQ(s, L"a_b_c__ д ~");
 
     for (const wchar_t* no : {L"1:", L"D", L"DD:", L"Я:", L""})
         EXPECT_FALSE(IsDriveSpec(no)) << no;

@@ -43,6 +43,40 @@ TEST(Html, FooterCellsAndEscaping)
     EXPECT_EQ(MakeHtmlEmptyCells(2), L"<td>&nbsp;</td><td>&nbsp;</td>");
 }
 
+TEST(Html, CellTags)
+{
+    struct Case {
+        bool header;
+        uint64_t colSpan;
+        uint64_t rowSpan;
+        const wchar_t* className;
+        const wchar_t* tag;
+    };
+    const Case cases[] = {
+        {true, 3, 0, L"left", L"<th class=\"left\" colspan=3>"},
+        {false, 0, 1, L"", L"<td rowspan=1>"},
+        {false, 0, 0, L"", L"<td>"},
+        {true, 0, 0, L"", L"<th>"},
+        {false, 1, 2, L"center", L"<td class=\"center\" colspan=1 rowspan=2>"},
+        {true, 12, 0, L"", L"<th colspan=12>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeHtmlCellTag(c.header, c.colSpan, c.rowSpan, c.className), c.tag) << c.tag;
+    EXPECT_EQ(WriteHtmlCellEnd(), L"</td>");
+    EXPECT_EQ(WriteHtmlRowStart(), L"<tr>");
+    EXPECT_EQ(WriteHtmlRowEnd(), L"</tr>");
+}
+
+TEST(Html, EscapingAllFourCharacters)
+{
+    EXPECT_EQ(HtmlEscape(L"a<b & \"c\">"), L"a&lt;b &amp; &quot;c&quot;&gt;");
+    // Already escaped text is escaped again: the text is taken as it is.
+    EXPECT_EQ(HtmlEscape(L"&amp;"), L"&amp;amp;");
+    const std::wstring plain = L"Ст. Южная (12) 'пост' / 45 км";
+    EXPECT_EQ(HtmlEscape(plain), plain);
+    EXPECT_EQ(HtmlEscape(L""), L"");
+}
+
 }  // namespace
 
 }  // namespace html_test

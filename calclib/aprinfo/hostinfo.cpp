@@ -71,3 +71,19 @@ VHostInfo& VHostInfo::operator=(VHostInfo&& other) noexcept
     }
     return *this;
 }
+
+std::wstring VHostInfo::ToString() const
+{
+    return hostId + L" : " + guid + L" : " + fragment;
+}
+
+std::wstring VHostInfo::GetGuidText() const
+{
+    return L"GUID: " + guid + L" / FRAG: " + fragment;
+}
+
+void VHostInfo::ClearRegistration()
+{
+    guid.clear();
+    fragment.clear();
+}

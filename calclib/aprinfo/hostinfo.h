@@ -33,4 +33,11 @@ public:
     // Takes over the three texts and leaves the source's empty.
     VHostInfo(VHostInfo&& other) noexcept;
     VHostInfo& operator=(VHostInfo&& other) noexcept;
+
+    // The identifier, the GUID and the fragment joined by " : ".
+    std::wstring ToString() const;
+    // "GUID: " + GUID + " / FRAG: " + fragment.
+    std::wstring GetGuidText() const;
+    // Empties the GUID and the fragment; the identifier stays.
+    void ClearRegistration();
 };

@@ -16,7 +16,7 @@ std::wstring VRepairProject::GetSummaryHtml() const
     out << L"<b>Дата начала/конца ремонта:</b> " << FormatDateRuW(startDate) << L" - " << FormatDateRuW(endDate)
         << L"<br>\n";
     out << L"<b>Границы ремонта:</b> " << Coord(range.begin) << L" - " << Coord(range.end) << L"<br>\n";
-    out << L"<b>Тип ремонта:</b> " << repairType << L"<br>\n";
+    out << L"<b>Тип ремонта:</b> " << HtmlEscape(repairType) << L"<br>\n";
     return out.str();
 }
 
@@ -25,9 +25,12 @@ std::wstring VRepairProject::ToHtml(bool wholePage) const
     std::wostringstream out;
     if (wholePage)
         out << WriteHtmlHeader(L"Информация о проектных данных ремонта", L"", 1);
-    out << L"<p><b>Направление/путь:</b> " << dirText << L"-" << wayText << L" (" << descrText << L")<br>\n";
+    // The texts come from the database as the office typed them.
+    out << L"<p><b>Направление/путь:</b> " << HtmlEscape(dirText) << L"-" << HtmlEscape(wayText) << L" ("
+        << HtmlEscape(descrText) << L")<br>\n";
     out << GetSummaryHtml();
-    out << L"<b>Категория пути до/после ремонта:</b> " << categoryBefore << L"/" << categoryAfter << L"<br>\n";
+    out << L"<b>Категория пути до/после ремонта:</b> " << HtmlEscape(categoryBefore) << L"/"
+        << HtmlEscape(categoryAfter) << L"<br>\n";
     out << L"<b>ID ремонта в базе данных:</b> " << id << L"</p>\n\n";
 
     out << L"<h4>Проектные скорости</h4><table><thead>\n"

@@ -87,6 +87,21 @@ void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
     VMvParameter& f = *current_;
     const double x = f.correctedAbsCoord;
     f.crossover = a.GetChrouteValue(x);
+    f.orderSpeeds = a.GetSpeeds(x);
+    f.tempSpeeds = a.GetTempSpeeds(x);
+    f.testRunSpeeds = a.GetTestrunSpeeds(x);
+    f.passportPlanElement = a.GetZLPlanType(x);
+    f.passportLevelElement = a.GetZLLevelType(x);
+    f.passportLevelTransition =
+        f.passportLevelElement == 2 || f.passportLevelElement == 3 || f.passportLevelElement == 4;
+    f.normLevel = static_cast<float>(a.GetNormLevelStraight(x));
+    f.normWidth = static_cast<float>(a.GetNormWidthStraight(x));
+    f.spalaType = a.GetSpalaType(x);
+    f.straightThread = a.GetStraightThread(x);
+    f.bridge = a.GetBridgeValue(x);
+    f.bridgeLength = f.bridge == 1 ? static_cast<int32_t>(a.GetBridgeLength(x)) : 0;
+    f.tunnel = a.GetTunnelValue(x);
+    f.tunnelLength = f.tunnel == 1 ? static_cast<int32_t>(a.GetTunnelLength(x)) : 0;
 
     VPositionInfo& p = info_;
     Assign(p.dirCode, a.dirCode);

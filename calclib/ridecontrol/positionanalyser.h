@@ -24,6 +24,10 @@
 
 class VAprinfo;
 
+// The sleeper type as the events and the a-priori panel name it: 0 "ж/б",
+// 1 "ж/б до 96 г.", 2 "дерево", any other "не указано".
+std::wstring GetSpalaTypeText(int type);
+
 // The texts of a place, as the window and the exchange packets show them.
 struct VPositionInfo {
     std::wstring dirCode;
@@ -99,9 +103,19 @@ public:
     // its sides swapped when the two directions disagree.
     void ComputeDirections();
     // The position texts from the a-priori data at the frame's corrected
-    // absolute coordinate, and the frame's crossover value there.
-    // (The frame's other a-priori values are filled with the ride events.)
+    // absolute coordinate, and the frame's a-priori values there: crossover
+    // value, order, temporary and test-run speeds, the passport plan and
+    // level zero-line elements (curve and level-in-curve states) and whether
+    // the level element is a curve's, the level and gauge norms, sleeper
+    // type, reference thread, bridge and tunnel states and lengths.
     void UpdatePositionTexts(const VAprinfo& aprinfo);
+    // The ride events of the current frame: what changed against the
+    // previous frame (or against what was announced last) as messages in
+    // the queue, kind 1 for the place and kind 2 for the frame's marks (the
+    // eight switch and butt-strap marks only with switchMarks), and the
+    // frame stream's irregularities in the program log. Nothing is
+    // announced twice while nothing changes.
+    void MakeEvents(const VAprinfo& aprinfo, bool switchMarks);
     // True on a frame of the same ride part as the previous frame whose
     // crossover value differs from the previous frame's; false while either
     // frame is missing.
@@ -138,6 +152,33 @@ public:
     void ClearPositionInfo();
 
 private:
+    // What the events announced last, compared with the current place.
+    struct Announced {
+        std::wstring dirCode;
+        std::wstring dirName;
+        std::wstring wayName;
+        std::wstring pchText;
+        std::wstring pchName;
+        int stationCode = 0;
+        std::wstring stationText;
+        bool weldedRailLeft = false;
+        bool weldedRailRight = false;
+        std::wstring weldedRailLeftNum;
+        std::wstring weldedRailRightNum;
+        std::wstring testRunKind;
+        int testRunSpeed = -1;
+        std::wstring wayClassText;
+        std::wstring waySpecText;
+    };
+
+    // A message of the kind at the current frame's way coordinate.
+    void Event(int kind, const std::wstring& text);
+    void MakeFrameLogs();
+    void MakePlaceEvents();
+    void MakeValueEvents(const VAprinfo& aprinfo);
+    void MakeCurveEvents(const VAprinfo& aprinfo);
+
+    Announced announced_;
     std::shared_ptr<VMvParameter> current_;
     VMvParameter previous_;
     bool hasCurrent_ = false;

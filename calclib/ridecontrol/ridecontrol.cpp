@@ -415,7 +415,7 @@ void VMvRideControl::RunRide(Ride& ride)
     ride.processor->SaveRideIds(ride.ids);
     rideId.set(ride.ids);
     coordServer.SetHostInfo(ride.ids);
-    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.hostId + L" : " + ride.ids.guid + L" : " + ride.ids.fragment);
+    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
 
     // A ride of the registration system: the data file it is announced
     // under (the announcement itself is sent with the registration
@@ -509,8 +509,9 @@ void VMvRideControl::RunRide(Ride& ride)
             settingsChanged.reset();
             ride.config = newConfig.get();
         }
-        // The notices of the place (kind 1) and the frame's marks (kind 2)
-        // come here with the ride events.
+        // The notices of the place (kind 1) and the frame's marks (kind 2),
+        // before the frame goes to the processor.
+        analyser.MakeEvents(*ride.aprinfo, ride.config.IndicateOptSwitches);
 
         kmDirection.set(current.systemDirection);
         moveDirection.set(current.speedSign);

@@ -236,6 +236,23 @@ TEST(HostInfo, IdentifierFromAdapterAddresses)
     EXPECT_TRUE(host.guid.empty() && host.hostId.empty());
 }
 
+TEST(HostInfo, TextsAndClearedRegistration)
+{
+    VHostInfo host;
+    host.hostId = L"1fmsso66";
+    EXPECT_EQ(host.GetGuidText(), L"GUID:  / FRAG: ");
+    EXPECT_EQ(host.ToString(), L"1fmsso66 :  : ");
+    host.guid = L"s2k1";
+    host.fragment = L"s2k9";
+    EXPECT_EQ(host.GetGuidText(), L"GUID: s2k1 / FRAG: s2k9");
+    EXPECT_EQ(host.ToString(), L"1fmsso66 : s2k1 : s2k9");
+    const VHostInfo copy = host;
+    host.ClearRegistration();
+    EXPECT_EQ(host.hostId, L"1fmsso66");
+    EXPECT_TRUE(host.guid.empty() && host.fragment.empty());
+    EXPECT_EQ(copy.ToString(), L"1fmsso66 : s2k1 : s2k9");
+}
+
 TEST(RouteItem, FixedStream)
 {
     auto two = CreateFixedStream(2);
