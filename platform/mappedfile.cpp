@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -190,14 +192,12 @@ bool WriteFileBytes(int fd, uint64_t offset, const void* data, size_t length, in
     return true;
 }
 
-bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLength, const void* second,
-                     size_t secondLength, int& error)
+namespace {
+
+// Writes the pieces whole at offset; false with the error at the first
+// failed write.
+bool WritePiecesAt(int fd, uint64_t& offset, iovec* next, int count, int& error)
 {
-    const uint64_t start = offset;
-    file_events::Note(FileEvent::Append, fd, offset, firstLength + secondLength);
-    iovec pieces[2] = {{const_cast<void*>(first), firstLength}, {const_cast<void*>(second), secondLength}};
-    iovec* next = pieces;
-    int count = 2;
     while (count > 0) {
         if (next->iov_len == 0) {
             ++next;
@@ -209,9 +209,6 @@ bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLen
             continue;
         if (n <= 0) {
             error = n < 0 ? errno : EIO;
-            if (::ftruncate(fd, static_cast<off_t>(start)) != 0) {
-                // the first error is the one that matters
-            }
             return false;
         }
         offset += static_cast<uint64_t>(n);
@@ -225,6 +222,68 @@ bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLen
             next->iov_base = static_cast<char*>(next->iov_base) + done;
             next->iov_len -= done;
         }
+    }
+    return true;
+}
+
+// Appends at least this large are copied through a buffer of the thread's
+// own before the kernel reads them. A large payload has mostly just been
+// built in memory the kernel has never read; under a hypervisor with shadow
+// page tables each such page costs a trip to the hypervisor when the kernel
+// first reads it, which made writing a fresh 100 MB data file several times
+// slower than writing the same bytes from a buffer used again. The buffer
+// stays mapped for the thread's life, so only its own pages are ever new to
+// the kernel; elsewhere the copy costs about what the cache misses of the
+// direct write did.
+constexpr size_t kStagedAppendMinimum = 256 * 1024;
+constexpr size_t kStageSize = 256 * 1024;
+
+unsigned char* StageBuffer()
+{
+    thread_local std::unique_ptr<unsigned char[]> stage(new unsigned char[kStageSize]);
+    return stage.get();
+}
+
+}  // namespace
+
+bool AppendFileBytes(int fd, uint64_t offset, const void* first, size_t firstLength, const void* second,
+                     size_t secondLength, int& error)
+{
+    const uint64_t start = offset;
+    file_events::Note(FileEvent::Append, fd, offset, firstLength + secondLength);
+    bool ok = true;
+    if (firstLength + secondLength < kStagedAppendMinimum) {
+        iovec pieces[2] = {{const_cast<void*>(first), firstLength}, {const_cast<void*>(second), secondLength}};
+        ok = WritePiecesAt(fd, offset, pieces, 2, error);
+    } else {
+        unsigned char* stage = StageBuffer();
+        const std::pair<const unsigned char*, size_t> pieces[2] = {
+            {static_cast<const unsigned char*>(first), firstLength},
+            {static_cast<const unsigned char*>(second), secondLength}};
+        size_t staged = 0;
+        for (const auto& [bytes, length] : pieces) {
+            for (size_t done = 0; ok && done < length;) {
+                const size_t n = std::min(length - done, kStageSize - staged);
+                std::memcpy(stage + staged, bytes + done, n);
+                staged += n;
+                done += n;
+                if (staged == kStageSize) {
+                    iovec piece{stage, staged};
+                    ok = WritePiecesAt(fd, offset, &piece, 1, error);
+                    staged = 0;
+                }
+            }
+        }
+        if (ok && staged > 0) {
+            iovec piece{stage, staged};
+            ok = WritePiecesAt(fd, offset, &piece, 1, error);
+        }
+    }
+    if (!ok) {
+        if (::ftruncate(fd, static_cast<off_t>(start)) != 0) {
+            // the first error is the one that matters
+        }
+        return false;
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -114,6 +117,48 @@ TEST(MappedFile, ReadWriteAppendStayInsideTheFile)
     EXPECT_FALSE(f.Write(0, "q", 1));
     EXPECT_FALSE(f.Append("q", 1, "", 0));
     EXPECT_EQ(f.GetSize(), 13u);
+}
+
+// Large appends are written in pieces through a buffer of their own: the
+// bytes must come out whole and in order wherever the pieces and the buffer's
+// fills meet, and a write that fails half way leaves the file as it was.
+TEST(MappedFile, LargeAppendsComeOutWholeOrNotAtAll)
+{
+    TempDir dir;
+    WriteBytes(dir.file("a.bin"), "head");
+    VMappedFile f;
+    ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), VMappedFile::ReadWrite));
+    std::string model = "head";
+    const struct {
+        size_t first, second;
+    } cases[] = {{128, (3u << 18) + 77}, {(1u << 18) + 5, 1}, {1u << 18, 1u << 18}, {0, (1u << 18) - 1}, {7, 0}};
+    unsigned seed = 2;
+    for (const auto& c : cases) {
+        const std::string a = Pattern(c.first, seed++), b = Pattern(c.second, seed++);
+        ASSERT_TRUE(f.Append(a.data(), a.size(), b.data(), b.size())) << c.first << " + " << c.second;
+        model += a + b;
+        EXPECT_EQ(f.GetSize(), model.size());
+    }
+    f.Close();
+    EXPECT_EQ(ReadBytes(dir.file("a.bin")), model);
+
+    // The file may not grow past 1 MB: an append of 2 MB fails after its
+    // first pieces are written, and they are cut off again.
+    ASSERT_TRUE(f.Open(dir.wfile(L"a.bin"), VMappedFile::ReadWrite));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = model.size() + (1u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big = Pattern(2u << 20, 9);
+    const bool appended = f.Append("x", 1, big.data(), big.size());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(f.GetSize(), model.size());
+    f.Close();
+    EXPECT_EQ(ReadBytes(dir.file("a.bin")), model);
 }
 
 TEST(MappedFile, ViewStart)
