@@ -10,6 +10,7 @@
 #include "calclib/dataset/rideend.h"
 #include "calclib/dataset/slopes.h"
 #include "calclib/dataset/testing/pointdataset.h"
+#include "calclib/geometry/planelements.h"
 #include "calclib/options/testing/scopedoptions.h"
 #include "calclib/oversteps/derivedoversteps.h"
 #include "vztlib/paramtypes.h"
@@ -196,6 +197,32 @@ TEST_F(JaggyProfile, VerticalCurvesAreLeftOutOnlyWhenSwitchedOff)
             EXPECT_NE(jaggy.GetItem(i), 0) << i;
         }
     }
+}
+
+TEST_F(JaggyProfile, SideTracksAreLeftOutAndCutTheAccelerationRuns)
+{
+    auto ds = Ride(150, 1000);
+    FillByCoordinate(*ds, GRADIENT, [](double x) { return 3 * std::sin(x / 7); });
+    VPlanElement side;
+    side.kind = PLAN_ELEM_SIDEWAY;
+    side.begin = 500;
+    side.end = 600;
+    ds->GetPlanElemList(MODEL_PLAN_ELEM_LIST).Add(side);
+    ds->MarkChanged(MODEL_PLAN_ELEM_LIST);
+    VJaggyProfile jaggy;
+    ASSERT_TRUE(jaggy.Calculate(*ds, VJaggyProfileSettings()));
+    // 150 km/h: a base of 100 m, half base 50 m.
+    EXPECT_TRUE(jaggy.GetCorrupt(450));
+    EXPECT_EQ(jaggy.GetItem(450), 0);
+    EXPECT_FALSE(jaggy.GetCorrupt(449));
+    EXPECT_NE(jaggy.GetItem(449), 0);
+    // A run over the side track is cut at it.
+    FillByCoordinate(*ds, JAGGY_ACCELERATION_VERTICAL, [](double x) { return x >= 480 && x <= 520 ? 0.5 : 0.0; });
+    VDerivedOverstepQueue list;
+    CalcAccelerationVerticalOversteps(list, *ds, VJaggyProfileSettings());
+    ASSERT_EQ(list.oversteps.size(), 1u);
+    EXPECT_EQ(list.oversteps[0]->GetData().begin, 480);
+    EXPECT_EQ(list.oversteps[0]->GetData().end, 499);
 }
 
 TEST_F(JaggyProfile, FlatProfileHasNoIrregularityAndNoInputFails)
