@@ -36,6 +36,7 @@
 #include "calclib/dataset/linelist.h"
 #include "calclib/dataset/linemarks.h"
 #include "calclib/dataset/mainfile.h"
+#include "calclib/dataset/prngrareas.h"
 #include "calclib/dataset/profilemarks.h"
 #include "calclib/dataset/railgaplist.h"
 #include "calclib/dataset/railmovement.h"
@@ -283,6 +284,8 @@ public:
     // параметра" for another).
     VProfileMarkList& GetProfileMarks() { return profMarks_; }
     VSlopeList& GetSlopeList(int32_t code);
+    // The rail cant and head tilt areas (PR_NGR_AREAS).
+    VPrNgrAreas& GetPrNgrAreas() { return prNgrAreas_; }
     const VStraightMarkSource& GetStraightMarkSource() override { return lineMarkSource_; }
     const VSidewaySource& GetSidewaySource() override { return sidewaySource_; }
     VControlAreaList& GetControlAreas() { return controlAreas_; }
@@ -438,6 +441,7 @@ private:
     VLineMarkSource lineMarkSource_{lineMarks_};
     VProfileMarkList profMarks_;
     std::map<int32_t, VSlopeList> slopeLists_;
+    VPrNgrAreas prNgrAreas_;
     VSidewayListSource sidewaySource_{sideways_};
 
     VAprinfo aprinfo_{1};

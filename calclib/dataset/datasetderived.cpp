@@ -27,6 +27,7 @@
 #include "calclib/dataset/impulsesource.h"
 #include "calclib/dataset/jaggyprofile.h"
 #include "calclib/dataset/levelfrommarking.h"
+#include "calclib/dataset/prngrareas.h"
 #include "calclib/dataset/profile.h"
 #include "calclib/dataset/slopes.h"
 #include "calclib/dataset/statistics.h"
@@ -473,6 +474,9 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     {JAGGY_PROFILE_OVERSTEP, {JAGGY_PROFILE}, {}, &LoadJaggyProfileOverstepsOfDataSet, R::None, nullptr},
     {ACCELERATION_VERTICAL_OVERSTEP, {JAGGY_ACCELERATION_VERTICAL, MODEL_PLAN_ELEM_LIST}, {},
      &LoadAccelerationVerticalOverstepsOfDataSet, R::None, nullptr},
+    // ABS_COORD, which the table gives first, is loaded before any derived code.
+    {PR_NGR_AREAS, {APRINFO, PPR_POD_LEFT, PPR_POD_RIGHT, PPR_NAK_LEFT, PPR_NAK_RIGHT, SITUATION}, {SIDEWAYS},
+     &LoadPrNgrAreasOfDataSet, R::Status, nullptr},
     {MID_LEVEL, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_CURV, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},
     {MID_WIDTH, {ABS_COORD, -1}, {}, &Calc::SlidingMean, R::Status, nullptr},

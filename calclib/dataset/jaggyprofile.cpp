@@ -36,20 +36,28 @@ public:
             ordered_ = r[i].base <= r[i].end && (i == 0 || r[i - 1].end <= r[i].base);
     }
 
-    VSpeed At(double x)
+    // The index of the record holding x (FindIndex's answer); -1 for none.
+    size_t Find(double x)
     {
         const auto& r = list_.records;
         const auto holds = [&](size_t i) { return i < r.size() && r[i].base <= x && x < r[i].end; };
         if (!(ordered_ && at_ < r.size() && holds(at_))) {
             if (ordered_ && holds(at_ + 1))
                 ++at_;
-            else if (ordered_ && at_ > 0 && holds(at_ - 1))
+            else if (ordered_ && at_ > 0 && at_ < r.size() && holds(at_ - 1))
                 --at_;
             else
                 at_ = list_.FindIndex(x);
         }
-        return at_ < r.size() ? r[at_].spd.GetMaxSpeed() : VSpeed();
+        return at_;
     }
+    VSpeed At(double x)
+    {
+        const size_t k = Find(x);
+        return k < list_.records.size() ? list_.records[k].spd.GetMaxSpeed() : VSpeed();
+    }
+    // The speeds of a record Find gave; none for -1.
+    VSpeeds SpeedsOf(size_t k) const { return k < list_.records.size() ? list_.records[k].spd : VSpeeds(); }
 
 private:
     const VAprinfoParameter<VAprinfoSpeedRecord>& list_;
@@ -162,9 +170,28 @@ bool VAccelerationVertical::Calculate(VDataSet& ds, const VJaggyProfileSettings&
     const uint64_t last = jaggy.GetLastDefinedIndex();
     VMaxSpeedCursor speeds(ds.GetAprinfo());
     const double base = settings.derivativeBase;
+    // The corrupt points around each point, as GetCorruptCountAround counts
+    // them, from running counts: the same answer without a pass over the base
+    // at every point. Without corrupt points there is nothing to count.
+    const uint64_t m = jaggy.GetCount();
+    std::vector<uint32_t> corruptBefore;
+    if (m > 0 && jaggy.GetCorruptCount(0, m - 1) != 0) {
+        corruptBefore.assign(m + 1, 0);
+        for (uint64_t i = 0; i < m; ++i)
+            corruptBefore[i + 1] = corruptBefore[i] + (jaggy.GetCorrupt(i) ? 1 : 0);
+    }
+    const auto corruptAround = [&](uint64_t i) -> uint64_t {
+        if (corruptBefore.empty() || i >= n)
+            return 0;
+        const double x = abs.GetItem(i);
+        const uint64_t from = abs.FindIndex(x - base / 2, true), to = abs.FindIndex(x + base / 2, true);
+        if (!(from < m && to < m && from <= to))
+            return 0;
+        return corruptBefore[to + 1] - corruptBefore[from];
+    };
     if (first != VParameter::npos && last != VParameter::npos)
         for (uint64_t i = first; i < std::min(last, n); ++i) {
-            if (jaggy.GetCorruptCountAround(i, base, abs) != 0) {
+            if (corruptAround(i) != 0) {
                 SetCorrupt(i, true);
                 continue;
             }
@@ -199,12 +226,23 @@ bool CalcAccelerationVerticalOversteps(VDerivedOverstepQueue& list, VDataSet& ds
         }
     };
     const uint64_t n = std::min(abs.GetCount(), acceleration.GetCount());
+    // The condition of the speed record at hand, made anew only where the
+    // record changes.
+    VMaxSpeedCursor speeds(aprinfo);
+    size_t record = static_cast<size_t>(-2);
+    VAccelerationVerticalCondition condition{VSpeeds()};
     for (uint64_t i = 0; i < n; ++i) {
         const double x = abs.GetItem(i);
-        if (elements.HasElementAt(x))
+        if (elements.HasElementAt(x)) {
             finder.Flush();
-        else
-            finder.Put(VPoint(x, acceleration.GetItem(i)), VAccelerationVerticalCondition(aprinfo.GetSpeeds(x)));
+        } else {
+            const size_t k = speeds.Find(x);
+            if (k != record) {
+                record = k;
+                condition = VAccelerationVerticalCondition(speeds.SpeedsOf(k));
+            }
+            finder.Put(VPoint(x, acceleration.GetItem(i)), condition);
+        }
         take();
     }
     CloseRunAtRideEnd(finder);

@@ -178,6 +178,12 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
         g[i] = static_cast<float>(mean - z);
     }
 
+    // The switch zones, looked up once per point: the windows overlap five
+    // times and every rail parameter asks.
+    std::vector<bool> atSwitch(n);
+    for (uint64_t i = 0; i < n; ++i)
+        atSwitch[i] = aprinfo.IsSwitch(abs.GetItem(i));
+
     std::vector<std::pair<double, double>> sidewayElements;
     for (const VPlanElement& e : elements.GetItems())
         if (e.kind == PLAN_ELEM_INCOMPLETE_CURVE || e.kind == PLAN_ELEM_SIDEWAY)
@@ -192,7 +198,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
         std::array<uint64_t, 5> counts{};
         uint64_t counted = 0;
         for (uint64_t i = from; i <= to && i < n; ++i)
-            if (!p.GetCorrupt(i) && !aprinfo.IsSwitch(abs.GetItem(i)) && accept(i)) {
+            if (!p.GetCorrupt(i) && !atSwitch[i] && accept(i)) {
                 ++counts[static_cast<size_t>(GetRailCantClass(p.GetItem(i)) - 1)];
                 ++counted;
             }
@@ -267,7 +273,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
                         const VParameter& p = *pprs[k];
                         const VMoments m = MomentsOf(
                             s, r, [&](uint64_t i) { return p.GetItem(i); },
-                            [&](uint64_t i) { return !p.GetCorrupt(i) && !aprinfo.IsSwitch(abs.GetItem(i)); });
+                            [&](uint64_t i) { return !p.GetCorrupt(i) && !atSwitch[i]; });
                         if (m.count != 0) {
                             sums.ppr[2 * k] += m.mean;
                             sums.ppr[2 * k + 1] += m.sko;

@@ -10,6 +10,7 @@
 #include "calclib/dataset/rideend.h"
 #include "calclib/dataset/slopes.h"
 #include "calclib/dataset/testing/pointdataset.h"
+#include "calclib/geometry/planelements.h"
 #include "calclib/options/testing/scopedoptions.h"
 #include "calclib/oversteps/derivedoversteps.h"
 #include "vztlib/paramtypes.h"
@@ -62,6 +63,11 @@ TEST_F(JaggyProfile, DegreeBandsJustInsideAndOutside)
         {180, 100, 39.9, 0},  {180, 100, 89.9, 1}, {180, 100, 90, 2},   {200, 100, 90, 2},
         {201, 149.9, 35, 1},  {201, 149.9, 34.9, 0}, {220, 149.9, 70, 2}, {220, 150, 69.9, 1},
         {220, 150, 49.9, 0},  {250, 150, 100, 2},  {251, 150, 200, 0},  {-1, 10, 500, 0},
+        // Every band's speed ends, and waves shorter than a metre.
+        {161, 100, 40, 1},    {161, 100, 39.9, 0}, {200, 99.9, 30, 1},  {200, 99.9, 29.9, 0},
+        {201, 150, 50, 1},    {201, 150, 49.9, 0}, {250, 149.9, 35, 1}, {250, 149.9, 34.9, 0},
+        {150, 0.5, 40, 1},    {180, 0.5, 30, 1},   {220, 0.5, 35, 1},   {220, 149.9, 69.9, 1},
+        {251, 10, 100, 0},    {220, 150, 99.9, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetJaggyProfileDegree(c.speed, c.length, c.amplitude), c.degree)
@@ -196,6 +202,32 @@ TEST_F(JaggyProfile, VerticalCurvesAreLeftOutOnlyWhenSwitchedOff)
             EXPECT_NE(jaggy.GetItem(i), 0) << i;
         }
     }
+}
+
+TEST_F(JaggyProfile, SideTracksAreLeftOutAndCutTheAccelerationRuns)
+{
+    auto ds = Ride(150, 1000);
+    FillByCoordinate(*ds, GRADIENT, [](double x) { return 3 * std::sin(x / 7); });
+    VPlanElement side;
+    side.kind = PLAN_ELEM_SIDEWAY;
+    side.begin = 500;
+    side.end = 600;
+    ds->GetPlanElemList(MODEL_PLAN_ELEM_LIST).Add(side);
+    ds->MarkChanged(MODEL_PLAN_ELEM_LIST);
+    VJaggyProfile jaggy;
+    ASSERT_TRUE(jaggy.Calculate(*ds, VJaggyProfileSettings()));
+    // 150 km/h: a base of 100 m, half base 50 m.
+    EXPECT_TRUE(jaggy.GetCorrupt(450));
+    EXPECT_EQ(jaggy.GetItem(450), 0);
+    EXPECT_FALSE(jaggy.GetCorrupt(449));
+    EXPECT_NE(jaggy.GetItem(449), 0);
+    // A run over the side track is cut at it.
+    FillByCoordinate(*ds, JAGGY_ACCELERATION_VERTICAL, [](double x) { return x >= 480 && x <= 520 ? 0.5 : 0.0; });
+    VDerivedOverstepQueue list;
+    CalcAccelerationVerticalOversteps(list, *ds, VJaggyProfileSettings());
+    ASSERT_EQ(list.oversteps.size(), 1u);
+    EXPECT_EQ(list.oversteps[0]->GetData().begin, 480);
+    EXPECT_EQ(list.oversteps[0]->GetData().end, 499);
 }
 
 TEST_F(JaggyProfile, FlatProfileHasNoIrregularityAndNoInputFails)
