@@ -93,9 +93,14 @@ void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, 
                       VRideOutputAccess& outputs, const std::wstring& folder, const std::wstring& partName)
 {
     // The outputs write files: they see every message before the lock is
-    // taken, and the lock covers only the move.
-    if (from.Empty() && writerOnly)
+    // taken, and the lock covers only the move. Most frames bring no
+    // message: then the lock is taken and released and nothing is made.
+    if (from.Empty()) {
+        if (!writerOnly) {
+            const std::lock_guard<std::mutex> guard(lock);
+        }
         return;
+    }
     VMvMessageQueue recorded;
     while (!from.Empty()) {
         outputs.Record(from.Front(), folder, partName);
