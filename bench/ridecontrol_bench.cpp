@@ -167,26 +167,28 @@ int main(int argc, char** argv)
 
     // The same frames through the collector, the binder and the processor
     // alone (the ride_bench path), a kilometre at a time.
-    VRideSession session(ride, Utf8ToWString(path));
-    session.KeepResults(false);
-    std::vector<VMvImportedParameter> frames;
-    frames.reserve(perKm);
     double alone = 0;
     uint64_t aloneAllocations = 0;
-    for (int k = 0; k < km; ++k) {
-        frames.clear();
-        for (std::size_t i = 0; i < perKm; ++i)
-            frames.emplace_back(ride.Maker().Frame(k * perKm + i));
-        const uint64_t b0 = AllocationCount();
-        const double c0 = ThreadProcessorSeconds();
-        session.Feed(frames.data(), frames.size(), {100});
-        if (k + 1 == km)
-            session.End();
-        alone += ThreadProcessorSeconds() - c0;
-        aloneAllocations += AllocationCount() - b0;
+    {
+        VRideSession session(ride, Utf8ToWString(path));
+        session.KeepResults(false);
+        std::vector<VMvImportedParameter> frames;
+        frames.reserve(perKm);
+        for (int k = 0; k < km; ++k) {
+            frames.clear();
+            for (std::size_t i = 0; i < perKm; ++i)
+                frames.emplace_back(ride.Maker().Frame(k * perKm + i));
+            const uint64_t b0 = AllocationCount();
+            const double c0 = ThreadProcessorSeconds();
+            session.Feed(frames.data(), frames.size(), {100});
+            if (k + 1 == km)
+                session.End();
+            alone += ThreadProcessorSeconds() - c0;
+            aloneAllocations += AllocationCount() - b0;
+        }
+        session.Processor().FinalizeRecording();
+        DeleteSegmentFolder(session.Outcome().recordingFolder);
     }
-    session.Processor().FinalizeRecording();
-    DeleteSegmentFolder(session.Outcome().recordingFolder);
 
     const double n = static_cast<double>(result.frames);
     std::printf("%d km, %.0f frames handed out by the binder, %lld deviations, %lld kilometres, %zu data file(s)\n", km,
