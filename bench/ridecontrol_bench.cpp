@@ -124,28 +124,39 @@ int main(int argc, char** argv)
     const std::map<long, double> before = ThreadSeconds();
     const uint64_t a0 = AllocationCount();
     const auto t0 = Clock::now();
+    uint64_t rideAllocations = 0;
+    double rideWall = 0;
+    long peakAtEnd = 0;
+    std::atomic<bool> ended{false};
+    runner.onEnded = [&] {
+        rideAllocations = AllocationCount() - a0;
+        rideWall = std::chrono::duration<double>(Clock::now() - t0).count();
+        peakAtEnd = PeakKilobytes();
+        ended = true;
+    };
+    // The runner's thread polls and then saves; the busiest of the others
+    // is the ride thread.
+    std::atomic<long> runnerTid{0};
     std::thread run([&] {
+        runnerTid = static_cast<long>(gettid());
         result = runner.Run(descr);
         done = true;
     });
     std::map<long, double> busiest;
     long peakAt10 = 0;
-    uint64_t rideAllocations = 0;
-    double rideWall = 0;
+    const long mainTid = static_cast<long>(gettid());
     while (!done.load()) {
-        for (const auto& [tid, seconds] : ThreadSeconds())
-            busiest[tid] = std::max(busiest[tid], seconds - (before.count(tid) ? before.at(tid) : 0.0));
-        if (peakAt10 == 0 && runner.Control().frameCount.get() >= static_cast<int64_t>(10 * perKm))
+        if (!ended.load())
+            for (const auto& [tid, seconds] : ThreadSeconds())
+                if (tid != mainTid && tid != runnerTid.load())
+                    busiest[tid] = std::max(busiest[tid], seconds - (before.count(tid) ? before.at(tid) : 0.0));
+        if (peakAt10 == 0 && runner.Control().frameCount.get() >= static_cast<int64_t>(10 * perKm) - 10)
             peakAt10 = PeakKilobytes();
-        if (rideAllocations == 0 && runner.Control().finished.get()) {
-            rideAllocations = AllocationCount() - a0;
-            rideWall = std::chrono::duration<double>(Clock::now() - t0).count();
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.join();
     const double totalWall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const long peakAtEnd = PeakKilobytes();
+    const long peakAfterSave = PeakKilobytes();
     double rideThread = 0;
     for (const auto& [tid, seconds] : busiest)
         rideThread = std::max(rideThread, seconds);
@@ -156,32 +167,34 @@ int main(int argc, char** argv)
 
     // The same frames through the collector, the binder and the processor
     // alone (the ride_bench path), a kilometre at a time.
-    VRideSession session(ride, Utf8ToWString(path));
-    session.KeepResults(false);
-    std::vector<VMvImportedParameter> frames;
-    frames.reserve(perKm);
     double alone = 0;
     uint64_t aloneAllocations = 0;
-    for (int k = 0; k < km; ++k) {
-        frames.clear();
-        for (std::size_t i = 0; i < perKm; ++i)
-            frames.emplace_back(ride.Maker().Frame(k * perKm + i));
-        const uint64_t b0 = AllocationCount();
-        const double c0 = ThreadProcessorSeconds();
-        session.Feed(frames.data(), frames.size(), {100});
-        if (k + 1 == km)
-            session.End();
-        alone += ThreadProcessorSeconds() - c0;
-        aloneAllocations += AllocationCount() - b0;
+    {
+        VRideSession session(ride, Utf8ToWString(path));
+        session.KeepResults(false);
+        std::vector<VMvImportedParameter> frames;
+        frames.reserve(perKm);
+        for (int k = 0; k < km; ++k) {
+            frames.clear();
+            for (std::size_t i = 0; i < perKm; ++i)
+                frames.emplace_back(ride.Maker().Frame(k * perKm + i));
+            const uint64_t b0 = AllocationCount();
+            const double c0 = ThreadProcessorSeconds();
+            session.Feed(frames.data(), frames.size(), {100});
+            if (k + 1 == km)
+                session.End();
+            alone += ThreadProcessorSeconds() - c0;
+            aloneAllocations += AllocationCount() - b0;
+        }
+        session.Processor().FinalizeRecording();
+        DeleteSegmentFolder(session.Outcome().recordingFolder);
     }
-    session.Processor().FinalizeRecording();
-    DeleteSegmentFolder(session.Outcome().recordingFolder);
 
     const double n = static_cast<double>(result.frames);
     std::printf("%d km, %.0f frames handed out by the binder, %lld deviations, %lld kilometres, %zu data file(s)\n", km,
                 n, static_cast<long long>(result.deviations), static_cast<long long>(result.kilometres),
                 result.dataFiles.size());
-    std::printf("whole ride incl. save: %9.0f frames/s (wall clock, %.2f s)\n", n / totalWall, totalWall);
+    std::printf("whole ride and save:   %9.0f frames/s (wall clock, %.2f s)\n", n / totalWall, totalWall);
     std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s)\n", n / rideWall, rideWall);
     std::printf("ride thread:           %9.0f frames/s (its processor time, %.2f s)\n", n / rideThread, rideThread);
     std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor)\n",
@@ -192,7 +205,8 @@ int main(int argc, char** argv)
                 static_cast<double>(rideAllocations) / n, static_cast<double>(aloneAllocations) / n,
                 (static_cast<double>(rideAllocations) - static_cast<double>(aloneAllocations)) / n);
     std::printf("longest wait of a poll for the messages: %.1f us\n", result.longestTake * 1e6);
-    std::printf("peak memory: %ld kB after 10 km, %ld kB after the whole ride\n", peakAt10, peakAtEnd);
+    std::printf("peak memory: %ld kB after 10 km, %ld kB at the end of the ride, %ld kB after its save\n", peakAt10,
+                peakAtEnd, peakAfterSave);
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
     return 0;

@@ -61,6 +61,8 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
             SleepMs(25);
         }
     }
+    if (onEnded)
+        onEnded();
     result.failed = !started || control.failed_flag.get();
     result.failure = control.failureText.get();
     if (result.failed && result.failure.empty())

@@ -7,6 +7,7 @@
 // replay tool, the end-to-end tests and the benchmark run rides through it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
 
     VRideRunResult Run(std::shared_ptr<VMvRideDescr> descr);
     VMvRideControl& Control() { return *control_; }
+
+    // Called on the polling thread once the ride has finished or failed,
+    // before Stop and the save (the benchmark reads its figures there).
+    std::function<void()> onEnded;
 
 private:
     std::wstring ridesFolder_;
