@@ -20,7 +20,10 @@
 #include <cairo.h>
 
 #include "baselib/encoding.h"
+#include "baselib/log.h"
+#include "baselib/singleton.h"
 #include "calclib/intake/mvparameter.h"
+#include "platform/locale.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/kmdata.h"
@@ -28,6 +31,7 @@
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/situation/situation.h"
+#include "grlib/recordproviders.h"
 #include "resourceusage.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/testing/testsheet.h"
@@ -101,6 +105,11 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "rec");
 
+    // The program's locale: the folder "Графики" is named in it.
+    platform::SetupProcessLocale();
+    // The situation reads the published decoding modes (the defaults) until
+    // it is given the ride's.
+    VSingleton<VDetectOptions>::SetInitialized();
     testing_support::VGeneratedRideSpec spec = testing_support::MakeLongRideSpec(kilometres);
     const testing_support::VGeneratedRide ride(spec);
     VSituation situation(MakeWayWithObjects(ride.Way(), kilometres));
@@ -191,6 +200,13 @@ int main(int argc, char** argv)
     processor.reset();
     const double singleMs = Ms(Clock::now() - t0);
 
+    // What the processor logged (a sheet that failed): the figures would mean
+    // nothing.
+    for (std::size_t i = 0; i < VLog::Instance().GetCount(); ++i) {
+        const VLogRecord record = VLog::Instance().GetRecord(i);
+        if (record.GetLevel() <= VLOG_ERROR)
+            std::fprintf(stderr, "log: %s\n", WStringToUtf8(record.GetText()).c_str());
+    }
     const double perKm = totalMs / kilometres;
     std::printf("sheets_bench: %d km, 3 test sheets, every output on (%zu print images)\n", kilometres, images);
     std::printf("one sheet, one km into PNG: %.1f ms (painting %.1f ms, encoding %.1f ms; target 100 ms)\n",

@@ -1,7 +1,6 @@
 #include "sheetlib/testing/sheetfixture.h"
 
 #include "baselib/singleton.h"
-#include "baselib/testing/times.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
@@ -12,9 +11,26 @@
 
 namespace testing_support {
 
+namespace {
+
+// The test support of the base library comes with a test main, which the
+// benchmark that uses this support cannot take.
+VTime At(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    VTime t = VTime::Zero();
+    t.year = static_cast<uint16_t>(year);
+    t.month = static_cast<uint16_t>(month);
+    t.day = static_cast<uint16_t>(day);
+    t.hour = static_cast<uint16_t>(hour);
+    t.minute = static_cast<uint16_t>(minute);
+    return t;
+}
+
+}  // namespace
+
 VTime TestClock()
 {
-    return MakeTime(2026, 4, 3, 5, 6);
+    return At(2026, 4, 3, 5, 6);
 }
 
 namespace {
@@ -89,7 +105,7 @@ VAprinfo VFixtureWay::Full()
     auto limit = Stretch<VAprinfoTempSpeedRecord>(1200, 1400);
     limit.spd = VSpeeds(VSpeed(60), VSpeed(60), VSpeed(60));
     limit.reason_full = L"Ремонт пути";
-    limit.time_end = MakeTime(2026, 12, 31);
+    limit.time_end = At(2026, 12, 31);
     way.speedTmpList.records.push_back(limit);
 
     auto station = Present<VAprinfoPntRecord>(1800, 2300);
@@ -103,7 +119,7 @@ VAprinfo VFixtureWay::Full()
 
     auto repair = Present<VAprinfoRepairRecord>(1500, 1600);
     repair.type_descr = L"Капремонт";
-    repair.end_date = MakeTime(2025, 9, 1);
+    repair.end_date = At(2025, 9, 1);
     way.repairList.records.push_back(repair);
 
     auto testrun = Present<VAprinfoTestrunRecord>(1620, 1680);

@@ -176,6 +176,19 @@ TEST(SheetProcessor, PagesStartAtTheFirstFrameOrTheKilometreButNeverFarBeforeIt)
     }
 }
 
+TEST(SheetProcessor, APageLoopThatDoesNotAdvanceEnds)
+{
+    SheetRun run;
+    // A kilometre strip without width: a page would show nothing of the
+    // kilometre, and the next page would start where this one did.
+    run.sheets[0]->Area(L"strip")->SetSize(0, 121);
+    LogCapture log;
+    run.Put(run.fixture.MakeKm(11, 1000, 1999));
+    EXPECT_TRUE(log.Contains(1, L"Км 11: листы не продвигаются"));
+    EXPECT_EQ(run.sheets[0]->GetPageNumber(), 1u);
+    EXPECT_EQ(run.sheets[1]->GetPageNumber(), 1u);
+}
+
 TEST(SheetProcessor, EventsThatDidNotFitGetPagesOfTheirOwn)
 {
     SheetRun run;
