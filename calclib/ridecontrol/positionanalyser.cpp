@@ -1,6 +1,7 @@
 #include "calclib/ridecontrol/positionanalyser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -117,30 +118,59 @@ void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
     f.tunnelLength = f.tunnel == 1 ? static_cast<int32_t>(a.GetTunnelLength(x)) : 0;
 
     VPositionInfo& p = info_;
-    Assign(p.dirCode, a.dirCode);
-    Assign(p.dirName, a.dirName);
-    Assign(p.wayName, a.wayName);
-    p.stationCode = a.GetStationCode(x);
-    Assign(p.pchText, a.GetPchText(x));
-    Assign(p.pchName, a.GetPchName(x));
-    Assign(pchCode_, a.GetPchCode(x));
-    Assign(p.roadCode, a.GetRoadCodeText(x));
-    Assign(p.roadName, a.GetRoadName(x));
-    Assign(p.stationText, a.GetStationText(x, f.systemDirection, false));
-    Assign(p.stationTextLong, a.GetStationText(x, f.systemDirection, true));
-    Assign(p.ekasuiWayCode, a.GetEkasuiWayCode(p.roadCode));
-    p.weldedRailLeft = a.IsWobLeft(x);
-    p.weldedRailRight = a.IsWobRight(x);
-    Assign(p.weldedRailLeftNum, p.weldedRailLeft ? a.GetWobLeftNum(x) : std::wstring());
-    Assign(p.weldedRailRightNum, p.weldedRailRight ? a.GetWobRightNum(x) : std::wstring());
-    Assign(p.testRunKind, GetTestrunMachineText(a.GetTestrunMachine(x)));
-    p.testRunSpeed = a.GetTestrunSpeeds(x).GetSpeed(0).GetValue();
-    Assign(p.wayClassText, a.GetLineClassText(x));
-    Assign(p.waySpecText, a.GetLineSpecText(x));
+    p.sideTrack = f.sideway ? 1 : 0;
     Assign(p.rideId.hostId, rideId_.hostId);
     Assign(p.rideId.guid, rideId_.guid);
     Assign(p.rideId.fragment, rideId_.fragment);
-    p.sideTrack = f.sideway ? 1 : 0;
+
+    TextKey key;
+    key.aprinfo = &a;
+    key.station = a.pntList.FindIndex(x);
+    key.distance = a.pchList.FindIndex(x);
+    key.weldedLeft = a.wobLeftList.FindIndex(x);
+    key.weldedRight = a.wobRightList.FindIndex(x);
+    key.testRun = a.testrunList.FindIndex(x);
+    key.lineClass = a.lineClassList.FindIndex(x);
+    key.direction = f.systemDirection;
+    if (!hasKey_ || !(key == textKey_)) {
+        Assign(p.dirCode, a.dirCode);
+        Assign(p.dirName, a.dirName);
+        Assign(p.wayName, a.wayName);
+        p.stationCode = a.GetStationCode(x);
+        Assign(p.pchText, a.GetPchText(x));
+        Assign(p.pchName, a.GetPchName(x));
+        Assign(pchCode_, a.GetPchCode(x));
+        Assign(p.roadCode, a.GetRoadCodeText(x));
+        Assign(p.roadName, a.GetRoadName(x));
+        Assign(p.stationText, a.GetStationText(x, f.systemDirection, false));
+        Assign(p.ekasuiWayCode, a.GetEkasuiWayCode(p.roadCode));
+        p.weldedRailLeft = a.IsWobLeft(x);
+        p.weldedRailRight = a.IsWobRight(x);
+        Assign(p.weldedRailLeftNum, p.weldedRailLeft ? a.GetWobLeftNum(x) : std::wstring());
+        Assign(p.weldedRailRightNum, p.weldedRailRight ? a.GetWobRightNum(x) : std::wstring());
+        Assign(p.testRunKind, GetTestrunMachineText(a.GetTestrunMachine(x)));
+        p.testRunSpeed = a.GetTestrunSpeeds(x).GetSpeed(0).GetValue();
+        Assign(p.wayClassText, a.GetLineClassText(x));
+        Assign(p.waySpecText, a.GetLineSpecText(x));
+        textKey_ = key;
+    }
+
+    // The station text with the way left to the station's end changes only
+    // where that way, as the text rounds it, changes.
+    LongStationKey longKey;
+    longKey.station = key.station;
+    longKey.direction = key.direction;
+    if (key.station != static_cast<size_t>(-1)) {
+        const VAprinfoPntRecord& pnt = a.pntList.At(key.station);
+        const double g = (key.direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000.0;
+        longKey.decimals = g > 5 ? 0 : (g > 1 ? 1 : 2);
+        longKey.rounded = std::llround(g * std::pow(10.0, longKey.decimals));
+    }
+    if (!hasKey_ || !(longKey == longStationKey_)) {
+        Assign(p.stationTextLong, a.GetStationText(x, f.systemDirection, true));
+        longStationKey_ = longKey;
+    }
+    hasKey_ = true;
 }
 
 bool VPositionAnalyser::IsPartEndAhead() const
@@ -224,4 +254,5 @@ void VPositionAnalyser::ClearPositionInfo()
 {
     info_.Clear();
     previousInfo_.Clear();
+    hasKey_ = false;
 }

@@ -143,7 +143,8 @@ public:
     bool HasFrame() const { return hasCurrent_; }
     const VPositionInfo& GetPositionInfo() const { return info_; }
     const VPositionInfo& GetPreviousPositionInfo() const { return previousInfo_; }
-    // At the start of each ride part: both position infos cleared.
+    // At the start of each ride part (and with new a-priori data): both
+    // position infos cleared, every text looked up again at the next frame.
     void ClearPositionInfo();
 
 private:
@@ -174,6 +175,30 @@ private:
     void MakeCurveEvents(const VAprinfo& aprinfo);
 
     Announced announced_;
+
+    // What the texts of a place depend on: the a-priori data, the records
+    // holding the coordinate, the direction, and the way left to the end of
+    // the station as its text rounds it. The texts are looked up again only
+    // when it changes, so that a frame costs no allocation.
+    struct TextKey {
+        const VAprinfo* aprinfo = nullptr;
+        size_t station = 0;
+        size_t distance = 0;
+        size_t weldedLeft = 0;
+        size_t weldedRight = 0;
+        size_t testRun = 0;
+        size_t lineClass = 0;
+        int direction = 0;
+        bool operator==(const TextKey&) const = default;
+    };
+    struct LongStationKey {
+        size_t station = 0;
+        int direction = 0;
+        int decimals = 0;
+        long long rounded = 0;
+        bool operator==(const LongStationKey&) const = default;
+    };
+
     std::shared_ptr<VMvParameter> current_;
     VMvParameter previous_;
     bool hasCurrent_ = false;
@@ -184,4 +209,7 @@ private:
     VHostInfo rideId_;
     // The track-distance code at the current frame, for the answers.
     std::wstring pchCode_;
+    bool hasKey_ = false;
+    TextKey textKey_;
+    LongStationKey longStationKey_;
 };

@@ -214,10 +214,14 @@ void VMvRideControl::Merge(VGnssPointMap& local)
 {
     if (local.empty())
         return;
+    // The nodes move over: no allocation under the lock the window's
+    // look-ups take.
     std::lock_guard<std::mutex> lock(gnssMutex_);
-    for (auto& [key, point] : local)
-        gnss_[key] = point;
-    local.clear();
+    while (!local.empty()) {
+        auto moved = gnss_.insert(local.extract(local.begin()));
+        if (!moved.inserted)
+            moved.position->second = moved.node.mapped();
+    }
 }
 
 bool VMvRideControl::WriteAprinfoReport(const VAprinfo& aprinfo, const std::wstring& folder,
@@ -465,16 +469,9 @@ void VMvRideControl::RunRide(Ride& ride)
         }
         if (!ride.file && ride.dppTable.Add(frame->absCoord, frame->dpp))
             coordServer.SetPointPair(ride.dppTable.GetSummary());
-        if (frame->gpsLatitude.value != 0.0 && frame->gpsLongitude.value != 0.0) {
-            VGnssPoint p;
-            p.latitude = frame->gpsLatitude.value;
-            p.longitude = frame->gpsLongitude.value;
-            p.altitude = frame->gpsAltitude.value;
-            p.hasLatitude = p.hasLongitude = p.hasAltitude = true;
-            ride.gnss[GnssKey(frame->absCoord)] = p;
-            if (ride.gnss.size() >= 10)
-                Merge(ride.gnss);
-        }
+        if (AddGnssPoint(ride.gnss, frame->absCoord, frame->gpsLatitude.value, frame->gpsLongitude.value,
+                         frame->gpsAltitude.value))
+            Merge(ride.gnss);
         rideState.set(kRideDecoding);
         if (frame->marks[VMvParameter::kButtStrapLeftFlag])
             LogJointBarImageRequest(ride.imageServer, frame->raSysCoord, -1);

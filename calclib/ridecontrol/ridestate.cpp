@@ -70,6 +70,18 @@ int GnssKey(double x)
     return static_cast<int>(std::trunc(x));
 }
 
+bool AddGnssPoint(VGnssPointMap& local, double absCoord, double latitude, double longitude, double altitude)
+{
+    if (latitude != 0.0 && longitude != 0.0) {
+        VGnssPoint& p = local[GnssKey(absCoord)];
+        p.latitude = latitude;
+        p.longitude = longitude;
+        p.altitude = altitude;
+        p.hasLatitude = p.hasLongitude = p.hasAltitude = true;
+    }
+    return local.size() >= 10;
+}
+
 VGnssPoint FindGnssPoint(const VGnssPointMap& points, double x)
 {
     auto it = points.upper_bound(GnssKey(x));

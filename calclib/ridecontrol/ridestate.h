@@ -65,6 +65,12 @@ using VGnssPointMap = std::map<int, VGnssPoint>;
 
 // The key a coordinate is stored and looked up under: truncated toward zero.
 int GnssKey(double x);
+// The ride thread keeps the positions of its frames aside and hands them to
+// the shared points ten keys at a time, so that the window's look-ups seldom
+// wait: stores the position under GnssKey(absCoord) (replacing the one
+// there) when latitude and longitude are both non-zero; true when ten or
+// more keys wait to be merged.
+bool AddGnssPoint(VGnssPointMap& local, double absCoord, double latitude, double longitude, double altitude);
 // The point at the greatest key not above GnssKey(x), so a place between two
 // stored points gets the one passed last; an empty point before the first.
 VGnssPoint FindGnssPoint(const VGnssPointMap& points, double x);

@@ -137,6 +137,16 @@ TEST(PositionAnalyser, TextsFromTheAprinfoAtTheCorrectedCoordinate)
     EXPECT_EQ(p.rideId.guid, L"g");
     EXPECT_EQ(p.rideId.fragment, L"f");
 
+    // Further in the same station: the same records, but the way left to
+    // its end has changed.
+    for (const double x : {1500.5, 1504.0, 1510.0, 1700.0}) {
+        auto further = Frame(x - 1000);
+        further->correctedAbsCoord = x;
+        Analyse(analyser, way, further);
+        EXPECT_EQ(analyser.GetPositionInfo().stationTextLong, way.GetStationText(x, 1, true)) << x;
+        EXPECT_EQ(analyser.GetPositionInfo().stationCode, 4321);
+    }
+
     // The next frame on the first kilometre: its line class; the previous
     // texts are kept.
     auto next = Frame(600);
@@ -146,6 +156,14 @@ TEST(PositionAnalyser, TextsFromTheAprinfoAtTheCorrectedCoordinate)
     EXPECT_EQ(analyser.GetPositionInfo().waySpecText, L"Пассажирская");
     EXPECT_EQ(analyser.GetPositionInfo().stationCode, 0);
     EXPECT_EQ(analyser.GetPreviousPositionInfo().stationCode, 4321);
+    // New a-priori data at the same place after a clear: looked up again.
+    VAprinfo renamed = MakeTestWay();
+    renamed.dirName = L"Другое";
+    analyser.ClearPositionInfo();
+    auto again = Frame(600);
+    again->correctedAbsCoord = 600;
+    Analyse(analyser, renamed, again);
+    EXPECT_EQ(analyser.GetPositionInfo().dirName, L"Другое");
     analyser.ClearPositionInfo();
     EXPECT_TRUE(analyser.GetPositionInfo().dirCode.empty());
     EXPECT_TRUE(analyser.GetPreviousPositionInfo().dirCode.empty());

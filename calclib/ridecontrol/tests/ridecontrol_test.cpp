@@ -65,14 +65,8 @@ VGeneratedRideSpec SmallSpec()
 // reads, and a controller with the real recorder and fake outputs.
 class RideControlFixture : public ::testing::Test {
 protected:
-    RideControlFixture()
-        : ride_(SmallSpec()),
-          scope_(ride_),
-          start_(MakeProcessRideContext()),
-          waves_(VSingleton<VSituation>::Instance()),
-          makers_(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start_, &waves_)))
+    RideControlFixture() : ride_(SmallSpec()), process_(ride_)
     {
-        start_.conditionMakers = FindConditionMakers();
         frameFile_ = dir_.file("ride.inm");
         EXPECT_TRUE(ride_.WriteFrameFile(frameFile_));
     }
@@ -130,10 +124,7 @@ protected:
 
     TempDir dir_;
     VGeneratedRide ride_;
-    testing_support::VGeneratedRideScope scope_;
-    VRideContext start_;
-    VSituationWaveQueries waves_;
-    VScopedConditionMakers makers_;
+    testing_support::VRideProcessScope process_;
     std::string frameFile_;
     std::shared_ptr<VRideRecorder> recorder_;
     std::shared_ptr<FakeRideOutput> outputs_ = std::make_shared<FakeRideOutput>();
@@ -206,6 +197,13 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     EXPECT_EQ(place.wayName, ride_.Way().wayName);
     EXPECT_EQ(place.rideId.guid, control->rideId.get().guid);
     EXPECT_EQ(control->kmDirection.get(), 1);
+    // The positions of the last frames are merged at the end of the ride.
+    const VMvParameter last = control->lastFrame.get();
+    ASSERT_NE(last.gpsLatitude.value, 0.0);
+    const VGnssPoint gnss = control->GetGnssPoint(last.absCoord);
+    EXPECT_TRUE(gnss.hasLatitude);
+    EXPECT_EQ(gnss.latitude, last.gpsLatitude.value);
+    EXPECT_EQ(gnss.altitude, last.gpsAltitude.value);
 
     control->Stop();
     EXPECT_EQ(control->rideState.get(), kRideStopped);
@@ -220,6 +218,27 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
                                                          dir_.wfile(L"rides"), VRideFileContext());
     ASSERT_TRUE(saved.written) << WStringToUtf8(saved.answer);
     EXPECT_EQ(static_cast<int64_t>(saved.frameCount), frames + 1);
+}
+
+// A replayed file whose first and last coordinates are equal has no range
+// to measure the progress by: it stays 0, never a division by zero.
+TEST_F(RideControlFixture, ProgressOfAFileWithoutACoordinateRange)
+{
+    LogCapture log;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    descr->inm.lastCoord = descr->inm.firstCoord;
+    ASSERT_TRUE(control->Start(descr));
+    std::deque<VMvMessageData> messages;
+    int moved = 0;
+    RunToEnd(*control, messages, [&] {
+        if (control->progress.get() != 0.0f)
+            ++moved;
+    });
+    EXPECT_TRUE(control->finished.get());
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(control->progress.get(), 0.0f);
+    control->Stop();
 }
 
 TEST_F(RideControlFixture, RideThatCannotStartAndFileThatCannotBeOpened)

@@ -80,6 +80,28 @@ TEST(GnssPoints, TruncatedKeyAndGreatestKeyNotAbove)
     EXPECT_TRUE(FindGnssPoint(later, std::nan("")).IsEmpty());
 }
 
+TEST(GnssPoints, KeptAsideUntilTenKeysWait)
+{
+    VGnssPointMap local;
+    // Nine metres: not yet; a second frame in one metre replaces the first.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(AddGnssPoint(local, i + 0.25, 0.9, 0.6, 100.0 + i)) << i;
+    EXPECT_FALSE(AddGnssPoint(local, 8.75, 0.9, 0.6, 200.0));
+    EXPECT_EQ(local.size(), 9u);
+    EXPECT_EQ(local.at(8).altitude, 200.0);
+    // No position where either is 0.
+    EXPECT_FALSE(AddGnssPoint(local, 20.0, 0.0, 0.6, 1.0));
+    EXPECT_FALSE(AddGnssPoint(local, 21.0, 0.9, 0.0, 1.0));
+    EXPECT_EQ(local.size(), 9u);
+    // The tenth.
+    EXPECT_TRUE(AddGnssPoint(local, 9.5, 0.9, 0.6, 1.0));
+    EXPECT_EQ(local.size(), 10u);
+    const VGnssPoint& p = local.at(9);
+    EXPECT_TRUE(p.hasLatitude && p.hasLongitude && p.hasAltitude);
+    EXPECT_EQ(p.latitude, 0.9);
+    EXPECT_EQ(p.longitude, 0.6);
+}
+
 TEST(RideMessages, ConstructorsAndQueueOrder)
 {
     VTime t = VTime::Zero();

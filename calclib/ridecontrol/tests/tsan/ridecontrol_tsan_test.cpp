@@ -32,10 +32,7 @@ TEST(RideControlThreads, RunnerAndAReaderOfThePublishedValues)
     spec.kilometres = 2;
     spec.defects.clear();
     testing_support::VGeneratedRide ride(spec);
-    testing_support::VGeneratedRideScope scope(ride);
-    VRideContext start = MakeProcessRideContext();
-    VSituationWaveQueries waves(VSingleton<VSituation>::Instance());
-    VScopedConditionMakers makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves)));
+    const testing_support::VRideProcessScope process(ride);
     testing_support::TempDir dir;
     const std::string frameFile = dir.file("ride.inm");
     ASSERT_TRUE(ride.WriteFrameFile(frameFile));
@@ -54,6 +51,12 @@ TEST(RideControlThreads, RunnerAndAReaderOfThePublishedValues)
             (void)c.frameCount.get();
             (void)c.distance.get();
             (void)c.lastFrame.get();
+            if (c.positionUpdated.get()) {
+                c.positionUpdated.reset();
+                (void)c.positionInfo.get();
+            }
+            (void)c.kmDirection.get();
+            (void)c.moveDirection.get();
             (void)c.rideTime.GetSeconds();
             (void)c.GetGnssPoint(100.0);
             c.RequestNotifications();
