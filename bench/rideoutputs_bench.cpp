@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/ridecontrol/positionanalyser.h"
 #include "calclib/ridecontrol/ridemessages.h"
+#include "platform/locale.h"
 #include "reportlib/ridehtmloutputs.h"
 #include "reportlib/testing/rideoutputsway.h"
 
@@ -54,6 +56,7 @@ void BenchAnalyser(int km)
     uint64_t quietFrames = 0;
     uint64_t quietAllocations = 0;
     const uint64_t allocationsBefore = AllocationCount();
+    const std::clock_t cpuStart = std::clock();
     const Clock::time_point start = Clock::now();
     for (size_t i = 0; i < places.size(); ++i) {
         const uint64_t frameAllocations = AllocationCount();
@@ -92,13 +95,16 @@ void BenchAnalyser(int km)
         }
     }
     const double seconds = Seconds(Clock::now() - start);
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const uint64_t allocations = AllocationCount() - allocationsBefore;
-    std::printf("analyser: %d km, %zu frames in %.3f s: %.0f frames/s; %llu messages; allocations %.2f per frame, "
-                "%.2f per frame on the %llu frames without a message\n",
-                km, places.size(), seconds, places.size() / seconds, static_cast<unsigned long long>(messages),
+    std::printf("analyser: %d km, %zu frames in %.3f s: %.0f frames/s by the wall clock, %.0f by processor time; "
+                "%llu messages; allocations %.2f per frame, %.2f per frame on the %llu frames without a message\n",
+                km, places.size(), seconds, places.size() / seconds, places.size() / cpu,
+                static_cast<unsigned long long>(messages),
                 static_cast<double>(allocations) / places.size(),
                 quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0,
                 static_cast<unsigned long long>(quietFrames));
+    std::fflush(stdout);
 }
 
 std::vector<VMvMessageData> MakeRideMessages()
@@ -182,11 +188,18 @@ void BenchOutputs()
     }
     const double seconds = Seconds(Clock::now() - start);
     size_t notices = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder / "Уведомления"))
-        ++notices;
-    std::printf("outputs: %zu messages in %.3f s: %.0f messages/s; longest single write %.3f ms; %zu notice files\n",
+    size_t pages = 0;
+    std::error_code error;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error))
+        ++(e.path().parent_path() == folder ? pages : notices);
+    std::printf("outputs: %zu messages in %.3f s: %.0f messages/s; longest single write %.3f ms; %zu pages, %zu "
+                "notice files\n",
                 messages.size(), seconds, messages.size() / seconds,
-                std::chrono::duration<double, std::milli>(longest).count(), notices);
+                std::chrono::duration<double, std::milli>(longest).count(), pages, notices);
+    std::fflush(stdout);
+    const size_t logged = VLog::Instance().GetCount();
+    for (size_t i = 0; i < logged && i < 3; ++i)
+        std::printf("log: %s\n", WStringToUtf8(VLog::Instance().GetRecord(i).GetText()).c_str());
     std::filesystem::remove_all(folder);
 }
 
@@ -195,6 +208,9 @@ void BenchOutputs()
 int main(int argc, char** argv)
 {
     const int km = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    // As the program starts: texts of the file names reach the file system
+    // in UTF-8.
+    platform::SetupProcessLocale();
     VLog::Instance().SetLevel(VLOG_ERROR);
     BenchAnalyser(km);
     BenchOutputs();

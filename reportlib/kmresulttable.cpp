@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <locale>
 #include <sstream>
 
 #include "baselib/html.h"
@@ -101,6 +102,7 @@ VSpeeds VKmResultRow::GetRestrictionSpeeds() const
 std::wstring VKmResultRow::ToHtml() const
 {
     std::wostringstream out;
+    out.imbue(std::locale::classic());
     const int mark = data_.GetMark();
     out << (mark == 2 ? L"<tr class=bad>" : L"<tr>");
     out << L"<th>" << km_ << L"</th>";

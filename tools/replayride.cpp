@@ -31,6 +31,8 @@
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/riderunner.h"
+#include "platform/locale.h"
+#include "reportlib/ridehtmloutputs.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
 
 #ifndef MV_SQL_DIR
@@ -72,6 +74,9 @@ void Print(const std::wstring& text)
 
 int main(int argc, char** argv)
 {
+    // As the program starts: the notices' Cyrillic file names reach the file
+    // system in UTF-8.
+    platform::SetupProcessLocale();
     bool generate = false;
     int km = 100;
     std::string folder, database, sql = MV_SQL_DIR, frameFile, wayText, startText;
@@ -175,6 +180,8 @@ int main(int argc, char** argv)
     }
     VRideControlSetup setup;
     setup.workFolder = Utf8ToWString(folder + "/work");
+    // The ride's pages and notifications beside its recording.
+    setup.makeOutputs = [] { return std::make_shared<VRideHtmlOutputs>(); };
     VRideRunner runner(std::move(setup), Utf8ToWString(folder + "/rides"));
     const VRideRunResult result = runner.Run(descr);
     for (const VFileName& file : result.dataFiles)

@@ -18,6 +18,19 @@ void Assign(std::wstring& to, const std::wstring& from)
         to.assign(from);
 }
 
+// The speed set of the list's record at x (none where no record is), copied
+// into the frame's set only when it differs: a frame whose speeds did not
+// change costs no allocation.
+template <class T>
+void AssignSpeedsAt(VSpeeds& to, const VAprinfoParameter<T>& list, double x)
+{
+    static const VSpeeds none;
+    const size_t index = list.FindIndex(x);
+    const VSpeeds& speeds = index < list.Size() ? list.At(index).spd : none;
+    if (to != speeds)
+        to = speeds;
+}
+
 template <class V>
 void PutRaw(std::span<uint8_t> answer, std::span<const VCoordFieldSpec> layout, VCoordField field, const V* values,
             size_t count)
@@ -88,9 +101,9 @@ void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
     VMvParameter& f = *current_;
     const double x = f.correctedAbsCoord;
     f.crossover = a.GetChrouteValue(x);
-    f.orderSpeeds = a.GetSpeeds(x);
-    f.tempSpeeds = a.GetTempSpeeds(x);
-    f.testRunSpeeds = a.GetTestrunSpeeds(x);
+    AssignSpeedsAt(f.orderSpeeds, a.speedList, x);
+    AssignSpeedsAt(f.tempSpeeds, a.speedTmpList, x);
+    AssignSpeedsAt(f.testRunSpeeds, a.testrunList, x);
     f.passportPlanElement = a.GetZLPlanType(x);
     f.passportLevelElement = a.GetZLLevelType(x);
     f.passportLevelTransition =

@@ -180,6 +180,7 @@ private:
     void MakeCurveEvents(const VAprinfo& aprinfo);
 
     Announced announced_;
+
     // What the texts of a place depend on: the a-priori data, the records
     // holding the coordinate, the direction, and the way left to the end of
     // the station as its text rounds it. The texts are looked up again only

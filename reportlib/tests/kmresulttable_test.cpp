@@ -87,17 +87,18 @@ TEST(KmResultTable, RowOfAFixtureKilometre)
         {13, 4, 1},                   // Р, fourth degree
         {21, 0, 2, 2},                // Заз.лв, another deviation; 20 extra points
         {9, 2, 1, 1, 0, false, true}, // У, excluded: counted nowhere
+        {9, 3, 1},                    // У
         {11, 3, 1, 1, 5},             // П with 5 points
     });
     EXPECT_EQ(VKmResultRow(km).ToHtml(),
               L"<tr><th>12</th><td class=center>1.000</td>\n"
               L"<td class=center>1&nbsp;/&nbsp;2</td>\n"
-              L"<td class=center>3&nbsp;/&nbsp;&nbsp;</td>\n" +
-                  kEmptyPair + L"\n" +
-                  L"<td class=center>&nbsp;&nbsp;/&nbsp;1</td>\n"
+              L"<td class=center>3&nbsp;/&nbsp;&nbsp;</td>\n"
+              L"<td class=center>&nbsp;&nbsp;/&nbsp;1</td>\n"
+              L"<td class=center>&nbsp;&nbsp;/&nbsp;1</td>\n"
                   L"<td class=center>1&nbsp;/&nbsp;1</td>\n" +
                   kEmptyPair + L"\n" +
-                  L"<td class=center>5&nbsp;/&nbsp;4</td>\n"
+                  L"<td class=center>5&nbsp;/&nbsp;5</td>\n"
                   L"<td class=center>1&nbsp;/&nbsp;2</td>"
                   L"<td class=center>5/0/20</td><td class=center>Х</td><td class=center>120</td>"
                   L"<td class=center>&nbsp;</td>"

@@ -10,16 +10,11 @@
 
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
-#include "calclib/detectors/conditionmakers.h"
-#include "calclib/detectors/wavecontext.h"
-#include "calclib/detectors/wavesituation.h"
-#include "calclib/oversteps/conditionmakers.h"
+#include "baselib/testing/times.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/ride/testing/generatedride.h"
-#include "calclib/ride/testing/riderun.h"
 #include "calclib/ridecontrol/ridecontrol.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
-#include "calclib/situation/ridestart.h"
 #include "reportlib/ridehtmloutputs.h"
 
 namespace rideoutputs_ride_test {
@@ -31,16 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-VTime Clock()
-{
-    VTime t = VTime::Zero();
-    t.year = 2026;
-    t.month = 3;
-    t.day = 13;
-    t.hour = 11;
-    t.minute = 59;
-    return t;
-}
+VTime Clock() { return testing_support::MakeTime(2026, 3, 13, 11, 59); }
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -69,11 +55,7 @@ TEST(RideOutputsRide, ReplayedRideLeavesItsPagesAndNotices)
 {
     TempDir dir;
     testing_support::VGeneratedRide ride(testing_support::MakeDefectRideSpec());
-    testing_support::VGeneratedRideScope scope(ride);
-    VRideContext start = MakeProcessRideContext();
-    VSituationWaveQueries waves(VSingleton<VSituation>::Instance());
-    start.conditionMakers = FindConditionMakers();
-    VScopedConditionMakers makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves)));
+    testing_support::VRideProcessScope process(ride);
     const std::string frameFile = dir.file("ride.inm");
     ASSERT_TRUE(ride.WriteFrameFile(frameFile));
 

@@ -262,6 +262,39 @@ TEST_F(Events, CurveStates)
     EXPECT_TRUE(Step(108, plan(2)).empty());
 }
 
+TEST_F(Events, PassportCurvesAndTheirRadii)
+{
+    auto curve = [](double base, double end, int64_t id, int orientation, double radius, double width, double wear) {
+        auto c = Rec<VAprinfoPlanCurve>(base, end);
+        c.isThere = true;
+        c.id = id;
+        c.orientation = orientation;
+        for (double at : {base, base + 50, end - 50, end}) {
+            VAprinfoCrvLabel label;
+            label.coord = at;
+            c.labels.push_back(label);
+        }
+        VAprinfoPlanRadius part;
+        part.radius = radius;
+        part.width = width;
+        part.wear = wear;
+        c.radius.push_back(part);
+        return c;
+    };
+    way.crvPassport.curvePlanList.Add(curve(4000, 4300, 7, -1, 650, 1530, 4));
+    way.crvPassport.curvePlanList.Add(curve(4300, 4600, 8, 1, 800, 1520, 0));
+    const auto plan = [](int state) { return [state](VMvParameter& f) { f.passportPlanElement = state; }; };
+    const auto curves = {L"Кривая", L"Радиус"};
+    Step(3990);
+    EXPECT_TRUE(Only(Step(4020, plan(1)), curves).empty());
+    EXPECT_EQ(Only(Step(4100, plan(2)), curves), (Texts{L"Кривая (Лв, 650R)"}));
+    EXPECT_EQ(Only(Step(4150, plan(3)), curves), (Texts{L"Радиус (R650/ШК1530/Изн4)"}));
+    EXPECT_EQ(Only(Step(4200, plan(2)), curves), (Texts{L"Радиус - конец"}));
+    // From one curve straight into the next.
+    EXPECT_EQ(Only(Step(4400, plan(2)), curves), (Texts{L"Кривая - конец", L"Кривая (Пр, 800R)"}));
+    EXPECT_EQ(Only(Step(4410, plan(3)), curves), (Texts{L"Радиус (R800)"}));
+}
+
 TEST_F(Events, FrameStreamIrregularitiesGoToTheLog)
 {
     testing_support::LogCapture log;
@@ -295,12 +328,16 @@ TEST_F(Events, FrameStreamIrregularitiesGoToTheLog)
     });
     EXPECT_EQ(log.Count(VLOG_WARN, L"Смена знака левой"), 1u);  // 150 is not beyond 200
     EXPECT_EQ(log.Count(VLOG_WARN, L"Смена знака правой"), 1u);
+    Step(105.5, [](VMvParameter& f) { f.richLeft.value = -20; });  // exactly 200
+    EXPECT_EQ(log.Count(VLOG_WARN, L"Смена знака левой"), 1u);
+    Step(105.75, [](VMvParameter& f) { f.richLeft.value = 10.1f; });  // just beyond
+    EXPECT_EQ(log.Count(VLOG_WARN, L"Смена знака левой"), 2u);
 
     // The path sensor's step against the coordinate's.
     Step(106, [](VMvParameter& f) { f.wayPassed = 107.5; });
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Разница в шаге по wayPassed и absCoord 1.5 в точке 106"));
-    Step(107, [](VMvParameter& f) { f.wayPassed = 108.5; });
-    EXPECT_EQ(log.Count(VLOG_ERROR, L"Разница в шаге"), 1u);  // a step of 1 m each
+    Step(107, [](VMvParameter& f) { f.wayPassed = 109.5; });
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Разница в шаге"), 1u);  // 2 m against 1 m: exactly 1 m more
 }
 
 }  // namespace positionevents_test
