@@ -138,6 +138,15 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
         case BALLAST_DEPTH_PERCENT:
             p = std::make_unique<VBallastDepthPercent>();
             break;
+        case DIFF_WIDTH:
+            p = std::make_unique<VDiffWidth>();
+            break;
+        case NSHAB_SDMI:
+            p = std::make_unique<VNshabSDMI>();
+            break;
+        case ZSHP_SDMI:
+            p = std::make_unique<VZshpSDMI>();
+            break;
         default:
             // Their calculators come with the derived parameters.
             p = std::make_unique<VParameter>();

@@ -30,12 +30,16 @@
 #include "calclib/dataset/ballast.h"
 #include "calclib/dataset/controlarea.h"
 #include "calclib/dataset/description.h"
+#include "calclib/dataset/diffwidth.h"
 #include "calclib/dataset/headeraddon.h"
+#include "calclib/dataset/impulse.h"
 #include "calclib/dataset/linelist.h"
 #include "calclib/dataset/linemarks.h"
 #include "calclib/dataset/mainfile.h"
 #include "calclib/dataset/railgaplist.h"
 #include "calclib/dataset/railswitches.h"
+#include "calclib/dataset/railmovement.h"
+#include "calclib/dataset/railprofilelists.h"
 #include "calclib/dataset/sideways.h"
 #include "calclib/geometry/curve.h"
 #include "calclib/geometry/curveparams.h"
@@ -154,6 +158,14 @@ public:
     VSleeperList& GetSleeperList() { return sleepers_; }
     VRailSwitchList& GetRailSwitches() { return railSwitches_; }
     VRailList& GetRailList(int32_t side) { return side < 0 ? railsLeft_ : railsRight_; }
+    // The rail creep pairs (RAIL_MOVEMENT).
+    VRailMovement& GetRailMovement() { return railMovement_; }
+    // The weakened fastenings with the straights' check (DIFF_WIDTH_OVERSTEP).
+    VDiffWidthOverstepList& GetDiffWidthOverstepList() { return diffWidthOversteps_; }
+    // The rail cant list of the side with its switch sample.
+    VCantingOverstepList& GetCantingOverstepList(int32_t side) { return side < 0 ? cantingLeft_ : cantingRight_; }
+    // The per-kilometre statistics of the short irregularities (RAIL_JAGGY_KM_LIST).
+    VJaggyKmList& GetJaggyKmList() { return jaggyKms_; }
 
     // ------------------------------------------------------------ state
     // Loads ABS_COORD first when it is not loaded; 0 when it cannot be.
@@ -441,6 +453,11 @@ private:
     VRailSwitchList railSwitches_;
     VRailList railsLeft_;
     VRailList railsRight_;
+    VRailMovement railMovement_;
+    VDiffWidthOverstepList diffWidthOversteps_;
+    VCantingOverstepList cantingLeft_{-1};
+    VCantingOverstepList cantingRight_{1};
+    VJaggyKmList jaggyKms_;
     VComplexJointList complexJoints_;
     VJointDefectList jointDefects_;
     std::map<int32_t, VZeroLine> zeroLines_;

@@ -20,12 +20,15 @@
 #include "baselib/log.h"
 #include "calclib/dataset/ballast.h"
 #include "calclib/dataset/comfort.h"
+#include "calclib/dataset/controlsections.h"
 #include "calclib/dataset/curvfromkurs.h"
+#include "calclib/dataset/impulse.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/impulsesource.h"
 #include "calclib/dataset/levelfrommarking.h"
 #include "calclib/dataset/statistics.h"
 #include "calclib/dataset/wear.h"
+#include "calclib/detection/detectiontuning.h"
 #include "calclib/geometry/jaggyplan.h"
 #include "calclib/geometry/paramprocessing.h"
 #include "calclib/intake/markerdataset.h"
@@ -196,6 +199,85 @@ public:
         default:
             return VWear::Calculate(ds, code == UNI_WEAR_UNLOADED, code == SUM_WEAR, status);
         }
+    }
+    static bool RailMovement(VDataSet& ds, int32_t, uint16_t, std::wstring& status)
+    {
+        const bool ok = ds.railMovement_.Calculate(ds.absCoord_, ds.GetUgonList(BEACONS_LEFT),
+                                                   ds.GetUgonList(BEACONS_RIGHT), ds.aprinfo_);
+        status = ds.railMovement_.GetStatus();
+        return ok;
+    }
+    static bool ControlSections(VDataSet& ds, int32_t code, uint16_t, std::wstring&)
+    {
+        VDerivedOverstepQueue& queue = ds.GetDerivedOversteps(code);
+        if (queue.loaded)
+            return true;
+        // Every parameter of the table is tried; one that does not load
+        // takes no part.
+        ds.Load(ds.GetWidthSourceCode());
+        for (const VControlSectionFeed& row : kControlSectionFeeds)
+            if (row.parameter != 0)
+                ds.Load(row.parameter);
+        VControlSectionOversteps list(ds.detectOptions_, ResolveDetectionTuning().forceControlSectionSko);
+        list.Calculate(ds);
+        queue.oversteps.assign(list.GetOversteps().begin(), list.GetOversteps().end());
+        queue.loaded = true;
+        return true;
+    }
+    static bool GaugeDifference(VDataSet& ds, int32_t code, uint16_t, std::wstring& status)
+    {
+        const auto p = [&ds](int32_t c) -> const VParameter& { return ds.GetParameter(c); };
+        VParameter& target = ds.GetParameter(code);
+        bool ok = false;
+        if (code == DIFF_WIDTH)
+            ok = static_cast<VDiffWidth&>(target).Compute(p(WIDTH), p(WIDTH_BACK), p(WIDTH_FRONT), p(PPR_WIDTH),
+                                                          ds.absCoord_, *ds.calcOptions_);
+        else if (code == NSHAB_SDMI)
+            ok = static_cast<VNshabSDMI&>(target).Compute(p(WIDTH), p(WIDTH_FRONT), p(WIDTH_BACK), p(PPR_WIDTH),
+                                                          ds.absCoord_, *ds.calcOptions_);
+        else
+            ok = static_cast<VZshpSDMI&>(target).Compute(ds);
+        status = target.GetStatus();
+        return ok;
+    }
+    static bool DiffWidthOversteps(VDataSet& ds, int32_t code, uint16_t, std::wstring&)
+    {
+        VDiffWidthOverstepList& list = ds.diffWidthOversteps_;
+        const bool ok = list.Load(ds, DIFF_WIDTH);
+        VDerivedOverstepQueue& queue = ds.GetDerivedOversteps(code);
+        queue.oversteps.assign(list.GetOversteps().begin(), list.GetOversteps().end());
+        queue.loaded = list.IsLoaded();
+        return ok;
+    }
+    static bool RailProfileOversteps(VDataSet& ds, int32_t code, uint16_t, std::wstring&)
+    {
+        VDerivedOverstepQueue& queue = ds.GetDerivedOversteps(code);
+        if (queue.loaded)
+            return true;
+        const auto take = [&queue](const std::deque<VOverstepPtr>& oversteps) {
+            queue.oversteps.assign(oversteps.begin(), oversteps.end());
+        };
+        if (code == CANTING_LEFT_OVERSTEPS || code == CANTING_RIGHT_OVERSTEPS) {
+            VCantingOverstepList& list = ds.GetCantingOverstepList(code == CANTING_LEFT_OVERSTEPS ? -1 : 1);
+            list.Load(ds);
+            take(list.GetOversteps());
+        } else if (code == EQUIVALENT_CONICITY_OVERSTEP) {
+            VEquivalentConicityOverstepList list;
+            list.Load(ds);
+            take(list.GetOversteps());
+        } else {
+            VExtWearOverstepList list(code == EXT_WEAR_LEFT_OVERSTEPS ? -1 : 1);
+            list.Load(ds);
+            take(list.GetOversteps());
+        }
+        queue.loaded = true;
+        return true;
+    }
+    static bool JaggyKms(VDataSet& ds, int32_t code, uint16_t, std::wstring&)
+    {
+        const bool ok = ds.jaggyKms_.Load(ds);
+        ds.GetDerivedOversteps(code).loaded = ok;
+        return ok;
     }
     static bool NotYetComputed(VDataSet&, int32_t, uint16_t, std::wstring&) { return false; }
 
@@ -393,6 +475,26 @@ const VDerivedCalculators::Row kDerivedRows[] = {
     {ACTIVE_WIDTH, {}, {}, &Calc::Wear, R::Status, nullptr},
     {USK_BUKS_SUM_RIGHT, {USK_BUKS_X_RIGHT, USK_BUKS_Y_RIGHT, USK_BUKS_Z_RIGHT}, {}, &Calc::AccelerationSum,
      R::Status, nullptr},
+    {DIFF_WIDTH, {ABS_COORD}, {WIDTH, WIDTH_BACK, WIDTH_FRONT, PPR_WIDTH}, &Calc::GaugeDifference, R::Status, nullptr},
+    {NSHAB_SDMI, {ABS_COORD}, {WIDTH, WIDTH_FRONT, WIDTH_BACK, PPR_WIDTH}, &Calc::GaugeDifference, R::Status, nullptr},
+    {ZSHP_SDMI, {}, {BK_LEFT, BK_RIGHT, RKV_LEFT, RKV_RIGHT, RICH_LEFT, RICH_RIGHT, PIT_LEFT, PIT_RIGHT},
+     &Calc::GaugeDifference, R::Status, nullptr},
+    // The track situation needs the working a-priori data loaded first.
+    {DIFF_WIDTH_OVERSTEP, {DIFF_WIDTH, CURVE_MARKS, APRINFO, SITUATION}, {}, &Calc::DiffWidthOversteps, R::None,
+     nullptr},
+    {CANTING_LEFT_OVERSTEPS, {PPR_POD_LEFT, APRINFO, SITUATION}, {OP_MARKS, SIDEWAYS}, &Calc::RailProfileOversteps,
+     R::None, nullptr},
+    {CANTING_RIGHT_OVERSTEPS, {PPR_POD_RIGHT, APRINFO, SITUATION}, {OP_MARKS, SIDEWAYS}, &Calc::RailProfileOversteps,
+     R::None, nullptr},
+    {EQUIVALENT_CONICITY_OVERSTEP, {EQUIVALENT_CONICITY, APRINFO, SITUATION}, {}, &Calc::RailProfileOversteps,
+     R::None, nullptr},
+    {EXT_WEAR_LEFT_OVERSTEPS, {PPR_IZN_EXT_LEFT}, {}, &Calc::RailProfileOversteps, R::None, nullptr},
+    {EXT_WEAR_RIGHT_OVERSTEPS, {PPR_IZN_EXT_RIGHT}, {}, &Calc::RailProfileOversteps, R::None, nullptr},
+    // The statistics load their inputs themselves.
+    {RAIL_JAGGY_KM_LIST, {}, {}, &Calc::JaggyKms, R::None, nullptr},
+    {RAIL_MOVEMENT, {}, {ABS_COORD, APRINFO, BEACONS_LEFT, BEACONS_RIGHT}, &Calc::RailMovement, R::Status, nullptr},
+    // The calculator tries the parameters of its table itself.
+    {CONTROL_SECTION_OVERSTEP, {}, {APRINFO, SITUATION}, &Calc::ControlSections, R::None, nullptr},
 };
 
 const VDerivedCalculators::Row* FindRow(int32_t code)
@@ -590,14 +692,18 @@ VLoadResult VDerivedCalculators::Keyed(VDataSet& ds, int32_t code, uint16_t key,
 
 VLoadResult VDerivedCalculators::Impulse(VDataSet& ds, int32_t code, std::wstring& reason)
 {
-    const VDerivedOverstepQueue& list = ds.GetDerivedOversteps(code);
-    const int32_t source =
-        GetImpulseSourceCode(list.side, static_cast<int32_t>(list.base), *ds.calcOptions_);
-    if (!ds.Require(source))
-        return VLoadResult::DependencyFailed;
-    // The impulse calculator comes with the deviation lists.
     reason.clear();
-    return VLoadResult::Failed;
+    VDerivedOverstepQueue& queue = ds.GetDerivedOversteps(code);
+    if (queue.loaded)
+        return VLoadResult::Loaded;
+    VImpulseOverstepList list(queue.side, static_cast<int32_t>(queue.base));
+    // A list without its source is not loaded, with its own name: an empty
+    // list would claim the rail has no irregularities.
+    if (!list.Load(ds))
+        return VLoadResult::Failed;
+    queue.oversteps.assign(list.GetOversteps().begin(), list.GetOversteps().end());
+    queue.loaded = true;
+    return VLoadResult::Loaded;
 }
 
 VLoadResult VDerivedCalculators::Dispatch(VDataSet& ds, int32_t code, uint16_t key, std::wstring& reason)

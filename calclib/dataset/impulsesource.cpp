@@ -6,12 +6,16 @@
 
 int32_t GetImpulseSourceCode(int32_t side, int32_t base, const VCalcOptions& options)
 {
+    return GetImpulseSourceCode(side, base, options, IMPULSE_RANGE10_SOURCE::Instance().value);
+}
+
+int32_t GetImpulseSourceCode(int32_t side, int32_t base, const VCalcOptions& options, int range10Source)
+{
     const bool ppr = options.GetOption(L"IMPULSE_SOURCE").IsValue(L"ППР");
     const bool left = side < 0;
     int band = base == 2 ? 1 : base == 7 ? 2 : 3;
     if (base == 10) {
-        const int setting = IMPULSE_RANGE10_SOURCE::Instance().value;
-        band = setting == 1 ? 1 : setting == 2 ? 2 : 3;
+        band = range10Source == 1 ? 1 : range10Source == 2 ? 2 : 3;
     }
     switch (band) {
     case 1:

@@ -13,3 +13,5 @@ class VCalcOptions;
 
 // side -1 left, +1 right; base 2, 7, 10 or 15 (decimetres).
 int32_t GetImpulseSourceCode(int32_t side, int32_t base, const VCalcOptions& options);
+// The same with the band of the 1.0 m lists given.
+int32_t GetImpulseSourceCode(int32_t side, int32_t base, const VCalcOptions& options, int range10Source);

@@ -191,6 +191,16 @@ void VControlSectionDetector::Close(Group& group)
         return;
     std::deque<VPoint> points;
     points.swap(group.points);
+    for (VOverstepPtr& record : AssessControlSection(std::move(points), situation_, group.parameterCode,
+                                                     group.meanType, group.deviationType, options_, forceSko_))
+        output_.push_back(std::move(record));
+}
+
+std::vector<VOverstepPtr> AssessControlSection(std::deque<VPoint> points, const VTrackSituation& situation,
+                                               int parameterCode, uint32_t meanType, uint32_t deviationType,
+                                               const std::shared_ptr<const VDetectOptions>& options, bool forceSko)
+{
+    std::vector<VOverstepPtr> records;
     // A switched-off channel gives only corrupt points: nothing was measured,
     // so there is nothing to judge against the passport.
     bool measured = false;
@@ -200,15 +210,16 @@ void VControlSectionDetector::Close(Group& group)
         measured = measured || !p.corrupt;
     }
     if (!measured)
-        return;
+        return records;
     const VExcess run(std::move(points));
     const auto emit = [&](const VOverstepPtr& record) {
         VLogStream(VLOG_DEBUG) << FormatWayCoord(record->GetWayCoord()) << L" " << record->GetNameText() << L" "
                                << record->GetValue() << L"/" << record->GetNorm();
-        output_.push_back(record);
+        records.push_back(record);
     };
-    emit(MakeControlSectionOverstep(run, situation_, group.meanType, group.parameterCode, options_));
-    VOverstepPtr deviation = MakeControlSectionOverstep(run, situation_, group.deviationType, group.parameterCode, options_);
-    if (deviation->GetNorm() != 0 || forceSko_)
+    emit(MakeControlSectionOverstep(run, situation, meanType, parameterCode, options));
+    VOverstepPtr deviation = MakeControlSectionOverstep(run, situation, deviationType, parameterCode, options);
+    if (deviation->GetNorm() != 0 || forceSko)
         emit(deviation);
+    return records;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "baselib/point.h"
 #include "baselib/statistics.h"
@@ -94,6 +95,16 @@ private:
     std::array<VCorrelation, kWidthChannels> correlations_;
     double last_ = 0;
 };
+
+// The records of one control area from the points measured over it on the
+// parameter: the mean record, and the deviation record when the passport
+// deviation is not 0 (or forceSko). A point whose value is no finite number
+// counts as corrupt; only corrupt points (a switched-off channel) give no
+// record, as nothing was measured. The ride's control-area detector and the
+// data set's a-posteriori calculation both assess by it.
+std::vector<VOverstepPtr> AssessControlSection(std::deque<VPoint> points, const VTrackSituation& situation,
+                                               int parameterCode, uint32_t meanType, uint32_t deviationType,
+                                               const std::shared_ptr<const VDetectOptions>& options, bool forceSko);
 
 // The mean and the deviation of the gauges (control areas of kind 1) and of
 // the level (kind 0) over each control area, against its passport values.

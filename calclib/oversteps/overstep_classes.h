@@ -109,6 +109,24 @@ public:
 MV_DECLARE_MEAN_OVERSTEP(VExtWearOverstep)
 #undef MV_DECLARE_MEAN_OVERSTEP
 
+// An impulse irregularity of the running surface: the rail (-1 left, 1
+// right) and the base (decimetres) of the list that found it.
+class VImpulseOverstep : public VBasicOverstep {
+public:
+    VImpulseOverstep() = default;
+    explicit VImpulseOverstep(VOverstepData data, int32_t railSide = 0, int32_t base = 0)
+        : VBasicOverstep(std::move(data)), railSide_(railSide), base_(base)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VImpulseOverstep; }
+    int32_t GetRailSide() const { return railSide_; }
+    int32_t GetBase() const { return base_; }
+
+private:
+    int32_t railSide_ = 0;
+    int32_t base_ = 0;
+};
+
 // Rail canting beyond its tolerance: the mean value of its run and the cross
 // level (mm) at the deviation. It counts one per 4 m of its length in the
 // kilometre assessment.

@@ -25,7 +25,6 @@
     X(VControlNPKOverstep) \
     X(VDiffWidthOverstep) \
     X(VEquivalentConicityOverstep) \
-    X(VImpulseOverstep) \
     X(VKmCorruptOverstep) \
     X(VKmNoSpeedsOverstep) \
     X(VLevel75Overstep) \
@@ -70,13 +69,14 @@
 // VFallbackOverstep keeps its own group, VCurveInfoOverstep its radius, cant
 // and wear; VPkCorruptOverstep3 is the kind of
 // VPkCorruptOverstep<3>; VPitExpressOverstep is made from a wave or a
-// coordinate.
+// coordinate; VImpulseOverstep keeps its rail and base.
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
     MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
     X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep) X(VRichGroupOverstep)            \
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \
     X(VWidthZeroOverstep) X(VCurveInfoOverstep)                                                        \
+    X(VImpulseOverstep)                                                                                \
     X(VPitOverstep) X(VRichOverstep) X(VDistortionOverstep) X(VCantingOverstep) X(VNPKOverstep)        \
     X(VExtWearOverstep) X(VControlSectionOverstep) X(VFallbackOverstep) X(VPkCorruptOverstep3)        \
     X(VJaggyPlanOverstep) X(VJaggyProfileOverstep) X(VPitExpressOverstep)                            \

@@ -196,12 +196,13 @@ TEST_F(DerivedParams, RequiredInputsStopAtTheFirstFailureWithItsMessage)
     EXPECT_FALSE(ds->Load(COURSE_LEFT));
     EXPECT_EQ(ds->GetLastMessage(), L"Не удалось загрузить курс по левой рихтовке");
 
-    // The impulse lists need the source their calculator reads.
+    // An impulse list without the source its calculator reads is not
+    // loaded, under its own name.
     SetCalcOption(L"IMPULSE_SOURCE", L"БК");
     ds->SetCalcOptions(VSingleton<VCalcOptions>::Snapshot());
     EXPECT_FALSE(ds->Load(IMPULSE_LEFT_OVERSTEP10));
-    EXPECT_EQ(ds->GetLastMessage(), L"Не загружен параметр: " + std::wstring(GetParameterName(SHNL15)) +
-                                        L" (Отсутствует блок данных в файле)");
+    EXPECT_EQ(ds->GetLastMessage(), VDataSet::MakeNotLoadedMessage(IMPULSE_LEFT_OVERSTEP10, L""));
+    EXPECT_FALSE(ds->GetDerivedOversteps(IMPULSE_LEFT_OVERSTEP10).loaded);
 }
 
 TEST_F(DerivedParams, MeansAndSums)

@@ -61,6 +61,7 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VZeroZazorOverstep)
     MV_ADD_CLASS(VZazorExpress)
     MV_ADD_CLASS(VCurveInfoOverstep)
+    MV_ADD_CLASS(VImpulseOverstep)
 #undef MV_ADD_CLASS
     all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
                        return std::make_shared<VControlSectionOverstep>(d);

@@ -1,0 +1,161 @@
+#include "calclib/dataset/railprofilelists.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "baselib/log.h"
+#include "baselib/mathlib.h"
+#include "baselib/quantile.h"
+#include "baselib/speeds.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/dataset/rideend.h"
+#include "calclib/detectors/canting.h"
+#include "calclib/detectors/extracontext.h"
+#include "calclib/detectors/profile.h"
+#include "calclib/geometry/excessfinder.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/detectoptions.h"
+#include "vztlib/paramtypes.h"
+
+namespace {
+
+// The records are built as the ride's detectors build them, on what the
+// data set has: its options and its track situation.
+VExtraContext MakeContextOf(VDataSet& ds)
+{
+    VRideContext ride = MakeRideContext(std::make_shared<VDetectOptions>(ds.GetDetectOptions()),
+                                        std::make_shared<VCalcOptions>(ds.GetCalcOptions()));
+    ride.situation = &ds.GetSituation();
+    return MakeExtraContext(ride);
+}
+
+// The rail cant beyond which a switch's cant needs a check (1/100).
+constexpr double kSwitchCantLimit = 0.01;
+
+}  // namespace
+
+uint32_t GetExtWearType(int32_t side)
+{
+    return side < 0 ? 10014 : 10015;
+}
+
+bool VCantingOverstepList::Load(VDataSet& ds)
+{
+    if (loaded_)
+        return true;
+    oversteps_.clear();
+    const VExtraContext context = MakeContextOf(ds);
+    const VAbsCoordData& abs = ds.GetAbsCoord();
+    const VParameter& cant = ds.GetParameter(side_ < 0 ? PPR_POD_LEFT : PPR_POD_RIGHT);
+    const VAprinfo& aprinfo = ds.GetAprinfo();
+    const VSidewayList& sideways = ds.GetSideways();
+    const uint64_t n = std::min(abs.GetCount(), cant.GetCount());
+    VFindExcess finder;
+    for (uint64_t i = 0; i < n; ++i) {
+        if (sideways.IsInDeclared(i))
+            continue;
+        const double x = abs.GetItem(i);
+        const double level = aprinfo.GetZLValue(x);
+        const int32_t curveSide = aprinfo.GetOppositeCurveOrientation(x);
+        // A corrupt point goes in with its flag, so that a run over it is
+        // recognised as unreliable and left out as a whole.
+        finder.Put(VPoint(x, cant.GetItem(i), cant.GetCorrupt(i)),
+                   VCantingCondition(std::fabs(level), curveSide == side_));
+    }
+    CloseRunAtRideEnd(finder);
+    const VSituation& situation = ds.GetSituation();
+    for (; !finder.Empty(); finder.Pop()) {
+        const VExcess& run = *finder.Front();
+        if (run.HasCorrupt() || !(run.GetLength() > 4))
+            continue;
+        if (situation.HasSwitchInRange(run.GetRange()).found) {
+            for (const VPoint& p : run.GetPoints())
+                if (!p.corrupt)
+                    switchSample_.push_back(p);
+            continue;
+        }
+        oversteps_.push_back(MakeCantingOverstep(run, side_, context));
+    }
+
+    VQuantileEstimator median;
+    median.p = 0.5;
+    for (const VPoint& p : switchSample_)
+        median.Add(p.value);
+    const double k = switchSample_.empty() ? 0.0 : median.GetEstimate() / 100;
+    const bool inNorm = std::fabs(k) <= kSwitchCantLimit;
+    VLog::Instance().Write(VLogRecord(L"Подуклонка на стрелках [" + GetSideName(side_) + FormatSlope(k) +
+                                          (inNorm ? L"] в норме" : L"] требуется проверка"),
+                                      inNorm ? VLOG_DEBUG : VLOG_WARN));
+    loaded_ = true;
+    return true;
+}
+
+bool VEquivalentConicityOverstepList::Load(VDataSet& ds)
+{
+    if (loaded_)
+        return true;
+    oversteps_.clear();
+    const VExtraContext context = MakeContextOf(ds);
+    const VCalcOptions& options = ds.GetCalcOptions();
+    const VEquivalentConicityCondition condition(options);
+    const VAbsCoordData& abs = ds.GetAbsCoord();
+    const VParameter& conicity = ds.GetParameter(EQUIVALENT_CONICITY);
+    const VAprinfo& aprinfo = ds.GetAprinfo();
+    const uint64_t n = std::min(abs.GetCount(), conicity.GetCount());
+    VFindExcess finder;
+    const auto take = [&] {
+        for (; !finder.Empty(); finder.Pop()) {
+            const VExcess& run = *finder.Front();
+            if (!run.HasCorrupt() && run.GetLength() > options.GetOption(L"EQUIVALENT_CONICITY_LENGTH").GetDouble())
+                oversteps_.push_back(MakeEquivalentConicityOverstep(run, context));
+        }
+    };
+    for (uint64_t i = 0; i < n; ++i) {
+        const double x = abs.GetItem(i);
+        if (aprinfo.IsInDirection(x))
+            finder.Put(VPoint(x, conicity.GetItem(i)), condition);
+        take();
+    }
+    CloseRunAtRideEnd(finder);
+    take();
+    loaded_ = true;
+    return true;
+}
+
+bool VExtWearOverstepList::Load(VDataSet& ds)
+{
+    if (loaded_)
+        return true;
+    oversteps_.clear();
+    const double threshold = ds.GetCalcOptions().GetOption(L"EXT_WEAR_THRESHOLD").GetDouble();
+    const VRangeCondition condition(VInterval(threshold, DBL_MAX, true, false), VInterval(0, DBL_MAX, true, true));
+    const VAbsCoordData& abs = ds.GetAbsCoord();
+    const VParameter& wear = ds.GetParameter(side_ < 0 ? PPR_IZN_EXT_LEFT : PPR_IZN_EXT_RIGHT);
+    const uint64_t n = std::min(abs.GetCount(), wear.GetCount());
+    VFindExcess finder;
+    const auto take = [&] {
+        for (; !finder.Empty(); finder.Pop()) {
+            const VExcess& run = *finder.Front();
+            VOverstepData d;
+            d.begin = run.GetBegin();
+            d.end = run.GetEnd();
+            d.maxValue = run.GetMaxValue();
+            d.minValue = threshold;
+            d.value = run.GetMaxValue();
+            d.length = std::fabs(d.end - d.begin);
+            d.type = GetExtWearType(side_);
+            oversteps_.push_back(std::make_shared<VExtWearOverstep>(std::move(d), run.GetMeanValue()));
+        }
+    };
+    for (uint64_t i = 0; i < n; ++i) {
+        if (wear.GetCorrupt(i))
+            continue;
+        finder.Put(VPoint(abs.GetItem(i), wear.GetItem(i)), condition);
+        take();
+    }
+    CloseRunAtRideEnd(finder);
+    take();
+    loaded_ = true;
+    return true;
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "baselib/testing/logcapture.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/dataset/railprofilelists.h"
+#include "calclib/dataset/testing/smallride.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "vztlib/paramtypes.h"
+
+namespace railprofilelists_test {
+
+using namespace testing_support;
+
+class RailProfileLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        VSingleton<VCalcOptions>::SetInitialized();
+    }
+
+    // value inside [from, to], base elsewhere; corrupt at the points given.
+    static void SetRun(VDataSet& ds, int32_t code, uint64_t from, uint64_t to, double value, double base,
+                       std::vector<uint64_t> corrupt = {})
+    {
+        FillParameter(
+            ds, code, [=](uint64_t i) { return i >= from && i <= to ? value : base; },
+            [corrupt](uint64_t i) { return std::find(corrupt.begin(), corrupt.end(), i) != corrupt.end(); });
+    }
+
+    static void AddSwitch(VDataSet& ds, double from, double to)
+    {
+        VAprinfoSwitchRecord sw;
+        sw.base = from;
+        sw.end = to;
+        sw.isThere = true;
+        ds.GetAprinfo().switchList.Add(sw);
+        RefreshSituation(ds);
+    }
+
+    static std::vector<std::pair<double, double>> Spans(VDataSet& ds, int32_t code)
+    {
+        std::vector<std::pair<double, double>> spans;
+        for (const VOverstepPtr& o : ds.GetDerivedOversteps(code).oversteps)
+            spans.emplace_back(o->GetData().begin, o->GetData().end);
+        return spans;
+    }
+
+    ScopedOptions scoped_;
+};
+
+// A cant of 1/8 (12.5) breaks the tolerance; 5 (1/20) does not.
+TEST_F(RailProfileLists, CantRunsOffSwitches)
+{
+    const struct {
+        const char* what;
+        uint64_t to;  // the run from point 100
+        std::vector<uint64_t> corrupt;
+        size_t found;
+    } cases[] = {
+        {"10 m", 110, {}, 1},
+        {"exactly 4 m", 104, {}, 0},
+        {"just over 4 m", 105, {}, 1},
+        {"one corrupt point", 110, {105}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ds = MakeSmallRide(200);
+        SetRun(*ds, PPR_POD_LEFT, 100, c.to, 12.5, 5, c.corrupt);
+        ASSERT_TRUE(ds->Load(CANTING_LEFT_OVERSTEPS)) << ds->GetLastMessage();
+        const auto& oversteps = ds->GetDerivedOversteps(CANTING_LEFT_OVERSTEPS).oversteps;
+        ASSERT_EQ(oversteps.size(), c.found);
+        if (c.found == 1) {
+            EXPECT_EQ(oversteps[0]->GetKind(), VOverstepKind::VCantingOverstep);
+            EXPECT_EQ(oversteps[0]->GetSide(), -1);
+        }
+        EXPECT_TRUE(ds->GetCantingOverstepList(-1).GetSwitchSample().empty());
+    }
+}
+
+TEST_F(RailProfileLists, CantAtSwitchesGoesToTheSampleAndTheLog)
+{
+    const struct {
+        const char* what;
+        double value;
+        bool atSwitch;
+        size_t sample;
+        int level;
+        const wchar_t* line;
+    } cases[] = {
+        {"1/8 at a switch", 12.5, true, 11, VLOG_WARN, L"Подуклонка на стрелках [левая1/8] требуется проверка"},
+        {"0.5 at a switch", 0.5, true, 11, VLOG_DEBUG, L"Подуклонка на стрелках [левая0] в норме"},
+        {"1/100 at a switch", 1.0, true, 11, VLOG_DEBUG, L"Подуклонка на стрелках [левая0] в норме"},
+        {"1.1 at a switch", 1.1, true, 11, VLOG_WARN, L"Подуклонка на стрелках [левая1/91] требуется проверка"},
+        {"no run at a switch", 12.5, false, 0, VLOG_DEBUG, L"Подуклонка на стрелках [левая0] в норме"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto ds = MakeSmallRide(200);
+        if (c.atSwitch)
+            AddSwitch(*ds, 95, 115);
+        SetRun(*ds, PPR_POD_LEFT, 100, 110, c.value, 5, {});
+        ASSERT_TRUE(ds->Load(CANTING_LEFT_OVERSTEPS)) << ds->GetLastMessage();
+        EXPECT_EQ(ds->GetDerivedOversteps(CANTING_LEFT_OVERSTEPS).oversteps.size(), c.atSwitch ? 0u : 1u);
+        EXPECT_EQ(ds->GetCantingOverstepList(-1).GetSwitchSample().size(), c.sample);
+        EXPECT_TRUE(log.Contains(c.level, c.line));
+    }
+
+    // A run over a corrupt point is unreliable as a whole: no record, no sample.
+    auto ds = MakeSmallRide(200);
+    AddSwitch(*ds, 95, 115);
+    SetRun(*ds, PPR_POD_LEFT, 100, 110, 12.5, 5, {105});
+    ASSERT_TRUE(ds->Load(CANTING_LEFT_OVERSTEPS)) << ds->GetLastMessage();
+    EXPECT_TRUE(ds->GetDerivedOversteps(CANTING_LEFT_OVERSTEPS).oversteps.empty());
+    EXPECT_TRUE(ds->GetCantingOverstepList(-1).GetSwitchSample().empty());
+}
+
+TEST_F(RailProfileLists, CantRunReachingTheEndOfTheRideAndOnTheRightRail)
+{
+    auto ds = MakeSmallRide(200);
+    SetRun(*ds, PPR_POD_RIGHT, 190, 199, 12.5, 5);
+    ASSERT_TRUE(ds->Load(CANTING_RIGHT_OVERSTEPS)) << ds->GetLastMessage();
+    const auto spans = Spans(*ds, CANTING_RIGHT_OVERSTEPS);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(ds->GetDerivedOversteps(CANTING_RIGHT_OVERSTEPS).oversteps[0]->GetSide(), 1);
+}
+
+TEST_F(RailProfileLists, ConicityByItsRoundedValueAndLength)
+{
+    const struct {
+        const char* what;
+        double value;
+        uint64_t to;  // the run from point 200, at 0.5 m
+        size_t found;
+    } cases[] = {
+        {"0.404 rounds to 0.40", 0.404, 220, 0},
+        {"0.406 rounds to 0.41", 0.406, 220, 1},
+        {"5.0 m", 0.5, 210, 0},
+        {"5.5 m", 0.5, 211, 1},
+        {"reaching the last point", 0.5, 399, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ds = MakeSmallRide(400, 0.5);
+        SetRun(*ds, EQUIVALENT_CONICITY, 200, c.to, c.value, 0.1);
+        ASSERT_TRUE(ds->Load(EQUIVALENT_CONICITY_OVERSTEP)) << ds->GetLastMessage();
+        EXPECT_EQ(Spans(*ds, EQUIVALENT_CONICITY_OVERSTEP).size(), c.found);
+    }
+}
+
+TEST_F(RailProfileLists, ConicityOffTheWayIsNotHandedOver)
+{
+    auto ds = MakeSmallRide(400, 0.5);
+    // The way's track distance ends at 100 m: the run lies beyond it.
+    VAprinfo& way = ds->GetAprinfo();
+    way.pchList.records.front().end = 100;
+    RefreshSituation(*ds);
+    SetRun(*ds, EQUIVALENT_CONICITY, 220, 260, 0.5, 0.1);
+    ASSERT_TRUE(ds->Load(EQUIVALENT_CONICITY_OVERSTEP)) << ds->GetLastMessage();
+    EXPECT_TRUE(Spans(*ds, EQUIVALENT_CONICITY_OVERSTEP).empty());
+}
+
+TEST_F(RailProfileLists, OuterWearRuns)
+{
+    const struct {
+        const char* what;
+        std::vector<double> values;  // from point 100
+        std::vector<uint64_t> corrupt;
+        const wchar_t* threshold;
+        std::pair<double, double> span;
+        double value;
+        double mean;
+    } cases[] = {
+        {"15 is inside", {15, 16, 15}, {}, L"15", {100, 102}, 16, 46.0 / 3},
+        {"a corrupt point neither ends nor joins", {15, 0, 15}, {101}, L"15", {100, 102}, 15, 15},
+        {"16 from the option", {15, 16, 15}, {}, L"16", {101, 101}, 16, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ds = MakeSmallRide(200);
+        SetDataSetCalcOption(*ds, L"EXT_WEAR_THRESHOLD", c.threshold);
+        const std::vector<double> values = c.values;
+        const std::vector<uint64_t> corrupt = c.corrupt;
+        FillParameter(
+            *ds, PPR_IZN_EXT_LEFT,
+            [values](uint64_t i) { return i >= 100 && i < 100 + values.size() ? values[i - 100] : 3.0; },
+            [corrupt](uint64_t i) { return std::find(corrupt.begin(), corrupt.end(), i) != corrupt.end(); });
+        ASSERT_TRUE(ds->Load(EXT_WEAR_LEFT_OVERSTEPS)) << ds->GetLastMessage();
+        const auto& oversteps = ds->GetDerivedOversteps(EXT_WEAR_LEFT_OVERSTEPS).oversteps;
+        ASSERT_EQ(oversteps.size(), 1u);
+        const VBasicOverstep& o = *oversteps[0];
+        EXPECT_EQ(o.GetKind(), VOverstepKind::VExtWearOverstep);
+        EXPECT_EQ(std::make_pair(o.GetData().begin, o.GetData().end), c.span);
+        EXPECT_DOUBLE_EQ(o.GetValue(), c.value);
+        EXPECT_DOUBLE_EQ(o.GetMaxValue(), c.value);
+        EXPECT_DOUBLE_EQ(o.GetMinValue(), std::stod(c.threshold));
+        EXPECT_DOUBLE_EQ(o.GetMeanValue(), c.mean);
+        EXPECT_DOUBLE_EQ(o.GetLength(), c.span.second - c.span.first);
+        EXPECT_EQ(o.GetFlags(), 10014u);
+        EXPECT_EQ(o.GetDebugString(), L"10014 / " + std::wstring(c.value == 15 ? L"15.0" : L"16.0"));
+    }
+}
+
+TEST_F(RailProfileLists, OuterWearReachingTheLastPointOfTheRightRail)
+{
+    auto ds = MakeSmallRide(200);
+    SetRun(*ds, PPR_IZN_EXT_RIGHT, 195, 199, 20, 3);
+    ASSERT_TRUE(ds->Load(EXT_WEAR_RIGHT_OVERSTEPS)) << ds->GetLastMessage();
+    const auto spans = Spans(*ds, EXT_WEAR_RIGHT_OVERSTEPS);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0], std::make_pair(195.0, 199.0));
+    EXPECT_EQ(ds->GetDerivedOversteps(EXT_WEAR_RIGHT_OVERSTEPS).oversteps[0]->GetFlags(), 10015u);
+}
+
+}  // namespace railprofilelists_test
