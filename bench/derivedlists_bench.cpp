@@ -1,13 +1,16 @@
 // The derived deviation lists of a ride's data set and the parameters they
 // are found on, over the generated 100 km ride (400 000 points every 0.25 m,
 // the full a-priori data of 100 km with its switches, rail and sleeper
-// types) with every input of the lists: body accelerations, sleeper-box
-// depths, ballast shoulders, a sleeper every 0.5 m, switch-point marks,
-// frame-rail wear, gaps and rail lengths every 25 m, rail temperatures and
-// wear. Per code: points per second of its own computation, its inputs
-// loaded before (the best of three), and what it found; then the peak
-// memory and how much the codes added to the ride's own, after the same on
-// a 10 km ride and on the 100 km one.
+// types, check sections and joints) with every input of the lists: every
+// stored channel kind of the generated data file (gauge channels, rail
+// profile, impulse sources, beacons, operator marks), and body
+// accelerations, sleeper-box depths, ballast shoulders, a sleeper every
+// 0.5 m, switch-point marks, frame-rail wear, gaps and rail lengths every
+// 25 m, rail temperatures and wear. Per code: points per second of its own
+// computation, its inputs loaded before (the best of three where the code
+// can be computed again, else the one load), and what it found; then the
+// peak memory and how much the codes added to the ride's own, after the
+// same on a 10 km ride and on the 100 km one.
 // Run on one core: build/bench/bench/derivedlists_bench
 
 #include <algorithm>
@@ -24,7 +27,9 @@
 #include "calclib/dataset/comfort.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/testing/comfortballastinputs.h"
+#include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
+#include "calclib/dataset/testing/smallride.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "vztlib/paramtypes.h"
@@ -87,7 +92,9 @@ void Run(double km, bool figures)
 {
     auto made = testing_support::MakeGeneratedDataSet({km, static_cast<uint64_t>(km * 3), true});
     VDataSet& ds = *made;
+    testing_support::AddStoredKinds(ds);
     testing_support::AddComfortBallastInputs(ds);
+    testing_support::RefreshSituation(ds);
     const uint64_t n = ds.GetPointCount();
     const long ride = PeakKilobytes();
     if (figures)
@@ -129,6 +136,28 @@ void Run(double km, bool figures)
          }},
         {RAILS_LEFT, "RAILS_LEFT", nullptr, [](VDataSet& d) { return d.GetRailList(-1).GetItems().size(); }},
         {RAILS_RIGHT, "RAILS_RIGHT", nullptr, [](VDataSet& d) { return d.GetRailList(1).GetItems().size(); }},
+        {DIFF_WIDTH, "DIFF_WIDTH", Reload(DIFF_WIDTH), Corrupt(DIFF_WIDTH)},
+        {NSHAB_SDMI, "NSHAB_SDMI", Reload(NSHAB_SDMI), Corrupt(NSHAB_SDMI)},
+        {ZSHP_SDMI, "ZSHP_SDMI", Reload(ZSHP_SDMI), Corrupt(ZSHP_SDMI)},
+        {DIFF_WIDTH_OVERSTEP, "DIFF_WIDTH_OVERSTEP", nullptr, Deviations(DIFF_WIDTH_OVERSTEP)},
+        {CANTING_LEFT_OVERSTEPS, "CANTING_LEFT_OVERSTEPS", nullptr, Deviations(CANTING_LEFT_OVERSTEPS)},
+        {CANTING_RIGHT_OVERSTEPS, "CANTING_RIGHT_OVERSTEPS", nullptr, Deviations(CANTING_RIGHT_OVERSTEPS)},
+        {EQUIVALENT_CONICITY_OVERSTEP, "CONICITY_OVERSTEP", nullptr, Deviations(EQUIVALENT_CONICITY_OVERSTEP)},
+        {EXT_WEAR_LEFT_OVERSTEPS, "EXT_WEAR_LEFT_OVERSTEPS", nullptr, Deviations(EXT_WEAR_LEFT_OVERSTEPS)},
+        {EXT_WEAR_RIGHT_OVERSTEPS, "EXT_WEAR_RIGHT_OVERSTEPS", nullptr, Deviations(EXT_WEAR_RIGHT_OVERSTEPS)},
+        {IMPULSE_LEFT_OVERSTEP02, "IMPULSE_LEFT_02", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP02)},
+        {IMPULSE_RIGHT_OVERSTEP02, "IMPULSE_RIGHT_02", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP02)},
+        {IMPULSE_LEFT_OVERSTEP07, "IMPULSE_LEFT_07", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP07)},
+        {IMPULSE_RIGHT_OVERSTEP07, "IMPULSE_RIGHT_07", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP07)},
+        {IMPULSE_LEFT_OVERSTEP10, "IMPULSE_LEFT_10", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP10)},
+        {IMPULSE_RIGHT_OVERSTEP10, "IMPULSE_RIGHT_10", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP10)},
+        {IMPULSE_LEFT_OVERSTEP15, "IMPULSE_LEFT_15", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP15)},
+        {IMPULSE_RIGHT_OVERSTEP15, "IMPULSE_RIGHT_15", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP15)},
+        {RAIL_JAGGY_KM_LIST, "RAIL_JAGGY_KM_LIST", nullptr,
+         [](VDataSet& d) { return d.GetJaggyKmList().GetKms().size(); }},
+        {RAIL_MOVEMENT, "RAIL_MOVEMENT", nullptr,
+         [](VDataSet& d) { return d.GetRailMovement().GetPairs().size(); }},
+        {CONTROL_SECTION_OVERSTEP, "CONTROL_SECTION_OVERSTEP", nullptr, Deviations(CONTROL_SECTION_OVERSTEP)},
     };
     for (const Code& c : codes) {
         const auto t = std::chrono::steady_clock::now();
@@ -154,6 +183,7 @@ void Run(double km, bool figures)
 
 int main()
 {
+    VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").SetValue(L"ЦДИ-436/р");
     VSingleton<VDetectOptions>::SetInitialized();
     VSingleton<VCalcOptions>::SetInitialized();
     Run(10, true);

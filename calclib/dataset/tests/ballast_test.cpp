@@ -71,6 +71,7 @@ TEST_F(Ballast, BoxFillingFromTheNominalDepthAndTheCleanSides)
         {5, 7, 95, 0, false, true, 200, false},   // 140 + 50
         {9, 0, 0, 0, false, true, 0, true},       // mean 0
         {3, 2, 100, 100, true, true, 0, true},    // no clean side
+        {4, 2, 1, 0, false, true, 18200, false},  // a tiny depth is still a depth
         {0, 0, 115, 345, false, false, 100, false},  // no types: 180 + 50 of the mean 230
     };
     for (const auto& c : cases) {
@@ -98,6 +99,14 @@ TEST_F(Ballast, BoxFillingNeedsOneDepthChannel)
     EXPECT_FLOAT_EQ(p.GetItem(0), 126);  // 230 of 182, rounded
     EXPECT_FLOAT_EQ(p.GetItem(1), 63);
     EXPECT_TRUE(p.GetCorrupt(2));
+
+    // A channel shorter than the ride counts where it has values.
+    Ride(3);
+    Values(SLEEPER_BOX_DEPTH_LEFT, {182, 182});
+    Values(SLEEPER_BOX_DEPTH_RIGHT, {364, 364, 364});
+    ASSERT_TRUE(ds_->Load(BALLAST_DEPTH_PERCENT)) << ds_->GetLastMessage();
+    EXPECT_FLOAT_EQ(ds_->GetParameter(BALLAST_DEPTH_PERCENT).GetItem(1), 84);
+    EXPECT_FLOAT_EQ(ds_->GetParameter(BALLAST_DEPTH_PERCENT).GetItem(2), 63);
 }
 
 TEST_F(Ballast, SleeperListLeavesOutTheEndsAndIsTheSameOnASecondBuild)
@@ -115,6 +124,7 @@ TEST_F(Ballast, SleeperListLeavesOutTheEndsAndIsTheSameOnASecondBuild)
     const VSleeperRecord& r = list.GetItems().front();
     EXPECT_DOUBLE_EQ(r.coord, 2.0);
     EXPECT_EQ(r.dpp, 504);
+    EXPECT_EQ(r.wayCoord, VWayCoord(101, 2));
     EXPECT_EQ(r.railType, 4);
     EXPECT_EQ(r.sleeperType, 2);
     EXPECT_DOUBLE_EQ(r.fillingBefore, 100);
@@ -143,6 +153,16 @@ TEST_F(Ballast, SleeperListWithoutDepthsOrSleepers)
     EXPECT_DOUBLE_EQ(ds_->GetSleeperList().GetItems().front().fillingBefore, 250);
     EXPECT_DOUBLE_EQ(ds_->GetSleeperList().GetItems().front().shoulderLeft, 600);
 
+    // A sleeper past the ride's points is left out; a shoulder channel
+    // shorter than the ride gives the default there.
+    Ride(12, 0.5);
+    Values(BALLAST_ARM_RIGHT, {400, 400, 400});
+    Sleepers({1, 4, 12, 13});
+    ASSERT_TRUE(ds_->Load(SLEEPER_LIST)) << ds_->GetLastMessage();
+    ASSERT_EQ(ds_->GetSleeperList().GetItems().size(), 1u);
+    EXPECT_DOUBLE_EQ(ds_->GetSleeperList().GetItems().front().coord, 2.0);
+    EXPECT_DOUBLE_EQ(ds_->GetSleeperList().GetItems().front().shoulderRight, 600);
+
     Ride(12, 0.5);
     EXPECT_FALSE(ds_->Load(SLEEPER_LIST));
     EXPECT_EQ(ds_->GetLastMessage(), VDataSet::MakeNotLoadedMessage(SLEEPER_LIST, L""));
@@ -165,6 +185,8 @@ TEST_F(Ballast, ShoulderDeviations)
         {{450, 380, 390, 395, 390, 380, 450}, {3}, 0, 0},
         // A run reaching the last point is judged like any other.
         {{450, 450, 380, 390, 395, 390}, {}, 1, 380},
+        // And one from the first point.
+        {{380, 390, 395, 390, 450}, {}, 1, 380},
     };
     for (const auto& c : cases) {
         Ride(c.values.size(), 0.5);
