@@ -1,5 +1,8 @@
 #include "calclib/ridecontrol/riderunner.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "baselib/singleton.h"
 #include "baselib/threads.h"
 #include "calclib/chain/riderecordercontrol.h"
@@ -35,7 +38,11 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
     recorders_->clear();
     VMvRideControl& control = *control_;
     const auto take = [&] {
-        for (const VMvMessageData& m : control.TakeMessages()) {
+        const auto before = std::chrono::steady_clock::now();
+        std::deque<VMvMessageData> messages = control.TakeMessages();
+        result.longestTake = std::max(
+            result.longestTake, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+        for (const VMvMessageData& m : messages) {
             if (m.kind == kMessageDeviation)
                 ++result.deviations;
             else if (m.kind == kMessageKilometre)

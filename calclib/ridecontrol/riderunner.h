@@ -23,6 +23,9 @@ struct VRideRunResult {
     int64_t frames = 0;
     int64_t deviations = 0;
     int64_t kilometres = 0;
+    // The longest the polls waited for and took the controller's messages,
+    // seconds: what the window's timer would have waited.
+    double longestTake = 0.0;
 };
 
 class VRideRunner {

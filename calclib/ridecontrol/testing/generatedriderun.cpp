@@ -2,9 +2,33 @@
 
 #include "baselib/encoding.h"
 #include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/aprload/aprload.h"
+#include "calclib/detectors/conditionmakers.h"
+#include "calclib/detectors/wavecontext.h"
+#include "calclib/detectors/wavesituation.h"
+#include "calclib/oversteps/conditionmakers.h"
 #include "calclib/ride/testing/ridefakes.h"
+#include "calclib/ride/testing/riderun.h"
+#include "calclib/situation/ridestart.h"
+#include "dblib/dblib.h"
 
 namespace testing_support {
+
+namespace {
+
+// The route of the description over the way, from start to its last point.
+void SetRoute(VMvRideDescr& descr, std::shared_ptr<VAprinfo> way, const VWayCoord& start, int kmDirection)
+{
+    VRouteItem& item = descr.route.front();
+    item.aprinfo = way;
+    item.startPoint->coord = start;
+    item.endPoint->coord = way->GetRealCoord(kmDirection < 0 ? way->absCoordBase : way->absCoordEnd);
+    item.direction = kmDirection;
+    descr.startPoint = start;
+    descr.kmDirection = kmDirection;
+}
+
+}  // namespace
 
 std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, const std::string& frameFile,
                                                     const VTime& start)
@@ -15,13 +39,39 @@ std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, 
     descr->ReadInmInfo();
     auto way = std::make_shared<VAprinfo>(ride.Way());
     way->isLoaded = true;
-    VRouteItem& item = descr->route.front();
-    item.aprinfo = way;
-    item.startPoint->coord = way->GetRealCoord(way->absCoordBase);
-    item.endPoint->coord = way->GetRealCoord(way->absCoordEnd);
-    item.direction = 1;
-    descr->startPoint = item.startPoint->coord;
-    descr->kmDirection = 1;
+    SetRoute(*descr, way, way->GetRealCoord(way->absCoordBase), 1);
+    return descr;
+}
+
+std::shared_ptr<VMvRideDescr> DescribeReplay(const VReplayRequest& request, std::wstring& error)
+{
+    auto descr = std::make_shared<VMvRideDescr>(MakeRideDescr(1, request.time));
+    descr->dataSource = kDataSourceInmFast;
+    descr->inm.fileName = VFileName(Utf8ToWString(request.frameFile));
+    if (!descr->ReadInmInfo()) {
+        error = L"Не удалось прочитать файл кадров " + Utf8ToWString(request.frameFile);
+        return nullptr;
+    }
+    auto way = std::make_shared<VAprinfo>(1);
+    try {
+        VIBDatabase db;
+        db.Connect("", request.database.c_str(), "SYSDBA", "masterkey", true);
+        if (!LoadAprinfo(*way, db, request.way.dirCode, request.way.wayCode, request.way.stretch, request.time)) {
+            error = L"Не удалось загрузить путь " + request.way.dirCode + L"-" + request.way.wayCode + L": " +
+                    way->message;
+            return nullptr;
+        }
+        db.Disconnect();
+    } catch (const std::exception& e) {
+        error = L"Ошибка базы данных " + Utf8ToWString(request.database) + L": " + Utf8ToWString(e.what());
+        return nullptr;
+    }
+    descr->route.front().dirWay->dirCode = request.way.dirCode;
+    descr->route.front().dirWay->wayCode = request.way.wayCode;
+    const int direction = request.kmDirection < 0 ? -1 : 1;
+    const VWayCoord start =
+        request.hasStart ? request.start : way->GetRealCoord(direction < 0 ? way->absCoordEnd : way->absCoordBase);
+    SetRoute(*descr, way, start, direction);
     return descr;
 }
 
@@ -39,5 +89,25 @@ VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder)
     setup.coordServer = server;
     return setup;
 }
+
+struct VRideProcessScope::Parts {
+    explicit Parts(const VGeneratedRide& ride)
+        : scope(ride),
+          start(MakeProcessRideContext()),
+          waves(VSingleton<VSituation>::Instance()),
+          makers(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start, &waves)))
+    {
+        start.conditionMakers = FindConditionMakers();
+    }
+
+    VGeneratedRideScope scope;
+    VRideContext start;
+    VSituationWaveQueries waves;
+    VScopedConditionMakers makers;
+};
+
+VRideProcessScope::VRideProcessScope(const VGeneratedRide& ride) : parts_(std::make_unique<Parts>(ride)) {}
+
+VRideProcessScope::~VRideProcessScope() = default;
 
 }  // namespace testing_support

@@ -1,15 +1,18 @@
 #pragma once
 
 // A generated ride as the controller is started with it: its description
-// for a fast replay of its frame file over its way, and the controller's
+// for a fast replay of its frame file over its way (the generated way
+// itself, or the way loaded back from its track database), the controller's
 // setup of a test (loopback coordinate server, a replay clock that never
-// waits).
+// waits), and the process-wide state a ride reads, set up for the life of a
+// scope.
 
 #include <memory>
 #include <string>
 
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/ride/testing/generatedride.h"
+#include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/ridecontrol.h"
 
 namespace testing_support {
@@ -17,5 +20,37 @@ namespace testing_support {
 std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, const std::string& frameFile,
                                                     const VTime& start);
 VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder);
+
+// The replay of a frame file (data source 1) over the way the key names,
+// loaded from the track database file with LoadAprinfo at the start's date;
+// the route from the way's first to its last point in the kilometre
+// direction. Null, with the reason in error, when the frame file cannot be
+// read or the way cannot be loaded.
+struct VReplayRequest {
+    std::string frameFile;
+    std::string database;
+    VGeneratedWayKey way;
+    int kmDirection = 1;
+    // The start point; the way's first point when not set.
+    bool hasStart = false;
+    VWayCoord start;
+    VTime time;
+};
+std::shared_ptr<VMvRideDescr> DescribeReplay(const VReplayRequest& request, std::wstring& error);
+
+// What a ride of the generated ride reads of the process for the life of
+// the scope: the option sets, the track situation of its way, the
+// coordinate correction, the detection tables and the condition makers.
+class VRideProcessScope {
+public:
+    explicit VRideProcessScope(const VGeneratedRide& ride);
+    ~VRideProcessScope();
+    VRideProcessScope(const VRideProcessScope&) = delete;
+    VRideProcessScope& operator=(const VRideProcessScope&) = delete;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace testing_support

@@ -67,14 +67,8 @@ VGeneratedRideSpec SmallSpec()
 // reads, and a controller with the real recorder and fake outputs.
 class RideControlFixture : public ::testing::Test {
 protected:
-    RideControlFixture()
-        : ride_(SmallSpec()),
-          scope_(ride_),
-          start_(MakeProcessRideContext()),
-          waves_(VSingleton<VSituation>::Instance()),
-          makers_(std::make_shared<VDetectorConditionMakers>(MakeWaveContext(start_, &waves_)))
+    RideControlFixture() : ride_(SmallSpec()), process_(ride_)
     {
-        start_.conditionMakers = FindConditionMakers();
         frameFile_ = dir_.file("ride.inm");
         EXPECT_TRUE(ride_.WriteFrameFile(frameFile_));
     }
@@ -133,10 +127,7 @@ protected:
 
     TempDir dir_;
     VGeneratedRide ride_;
-    testing_support::VGeneratedRideScope scope_;
-    VRideContext start_;
-    VSituationWaveQueries waves_;
-    VScopedConditionMakers makers_;
+    testing_support::VRideProcessScope process_;
     std::string frameFile_;
     std::shared_ptr<VRideRecorder> recorder_;
     std::shared_ptr<FakeRideOutput> outputs_ = std::make_shared<FakeRideOutput>();

@@ -1,0 +1,199 @@
+// A whole ride through the ride controller on one core: the generated 100 km
+// ride (400 000 frames at 0.25 m with its planted defects) written as a frame
+// file and replayed fast through the headless runner — receiver, intake,
+// binder, controller, ride processor, the real recorder and the save of its
+// data file — with the process pinned to one core. Then the same frames
+// through the collector, the binder and the processor alone, as
+// bench/ride_bench.cpp runs them, so that the controller's own share can be
+// told apart. Prints frames per second by the wall clock and by the ride
+// thread's processor time, the controller's own time and allocations per
+// frame (the whole ride less the processor alone), the longest wait of a
+// poll for the messages, and the peak resident memory after 10 km and after
+// the whole ride.
+//
+//   build/bench/bench/ridecontrol_bench [km]
+
+#include <sched.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/encoding.h"
+#include "bench/allocationcount.h"
+#include "bench/resourceusage.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/ride/testing/generatedridedb.h"
+#include "calclib/ride/testing/riderun.h"
+#include "calclib/ridecontrol/riderunner.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
+
+#ifndef MV_SQL_DIR
+#define MV_SQL_DIR "sql"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace testing_support;
+
+// Processor seconds of every thread of the process by its id, as the kernel
+// counts them (user and system ticks).
+std::map<long, double> ThreadSeconds()
+{
+    std::map<long, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        // After the name: state (3) ... utime is field 14, stime 15.
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                utime = std::stoull(field);
+            if (i == 15)
+                stime = std::stoull(field);
+        }
+        seconds[std::stol(entry.path().filename().string())] = static_cast<double>(utime + stime) / tick;
+    }
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int km = argc > 1 ? std::atoi(argv[1]) : 100;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        std::printf("(not pinned to one core)\n");
+    char folder[] = "/tmp/ridecontrol_bench_XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    const std::string path(folder);
+    setenv("HOME", folder, 1);
+    unsetenv("USERPROFILE");
+    std::filesystem::create_directories(path + "/work");
+    std::filesystem::create_directories(path + "/rides");
+
+    const VGeneratedRide ride(MakeLongRideSpec(km));
+    const VRideProcessScope process(ride);
+    if (!ride.WriteFrameFile(path + "/ride.inm"))
+        return 1;
+    WriteGeneratedRideDatabase(ride, path + "/ride.fdb", MV_SQL_DIR);
+    VReplayRequest request;
+    request.frameFile = path + "/ride.inm";
+    request.database = path + "/ride.fdb";
+    request.way = GetGeneratedWayKey(ride);
+    std::wstring error;
+    const std::shared_ptr<VMvRideDescr> descr = DescribeReplay(request, error);
+    if (!descr) {
+        std::printf("%s\n", WStringToUtf8(error).c_str());
+        return 1;
+    }
+
+    // The whole ride, watched from this thread: the busiest thread's
+    // processor time (the ride thread), the allocations until the ride has
+    // finished (before the save), the peak memory after 10 km.
+    VRideControlSetup setup;
+    setup.workFolder = Utf8ToWString(path + "/work");
+    VRideRunner runner(std::move(setup), Utf8ToWString(path + "/rides"));
+    const std::size_t perKm = static_cast<std::size_t>(1000.0 / VGeneratedRide::kFrameStep);
+    VRideRunResult result;
+    std::atomic<bool> done{false};
+    const std::map<long, double> before = ThreadSeconds();
+    const uint64_t a0 = AllocationCount();
+    const auto t0 = Clock::now();
+    std::thread run([&] {
+        result = runner.Run(descr);
+        done = true;
+    });
+    std::map<long, double> busiest;
+    long peakAt10 = 0;
+    uint64_t rideAllocations = 0;
+    double rideWall = 0;
+    while (!done.load()) {
+        for (const auto& [tid, seconds] : ThreadSeconds())
+            busiest[tid] = std::max(busiest[tid], seconds - (before.count(tid) ? before.at(tid) : 0.0));
+        if (peakAt10 == 0 && runner.Control().frameCount.get() >= static_cast<int64_t>(10 * perKm))
+            peakAt10 = PeakKilobytes();
+        if (rideAllocations == 0 && runner.Control().finished.get()) {
+            rideAllocations = AllocationCount() - a0;
+            rideWall = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.join();
+    const double totalWall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long peakAtEnd = PeakKilobytes();
+    double rideThread = 0;
+    for (const auto& [tid, seconds] : busiest)
+        rideThread = std::max(rideThread, seconds);
+    if (result.failed) {
+        std::printf("the ride failed: %s\n", WStringToUtf8(result.failure).c_str());
+        return 1;
+    }
+
+    // The same frames through the collector, the binder and the processor
+    // alone (the ride_bench path), a kilometre at a time.
+    VRideSession session(ride, Utf8ToWString(path));
+    session.KeepResults(false);
+    std::vector<VMvImportedParameter> frames;
+    frames.reserve(perKm);
+    double alone = 0;
+    uint64_t aloneAllocations = 0;
+    for (int k = 0; k < km; ++k) {
+        frames.clear();
+        for (std::size_t i = 0; i < perKm; ++i)
+            frames.emplace_back(ride.Maker().Frame(k * perKm + i));
+        const uint64_t b0 = AllocationCount();
+        const double c0 = ThreadProcessorSeconds();
+        session.Feed(frames.data(), frames.size(), {100});
+        if (k + 1 == km)
+            session.End();
+        alone += ThreadProcessorSeconds() - c0;
+        aloneAllocations += AllocationCount() - b0;
+    }
+    session.Processor().FinalizeRecording();
+    DeleteSegmentFolder(session.Outcome().recordingFolder);
+
+    const double n = static_cast<double>(result.frames);
+    std::printf("%d km, %.0f frames handed out by the binder, %lld deviations, %lld kilometres, %zu data file(s)\n", km,
+                n, static_cast<long long>(result.deviations), static_cast<long long>(result.kilometres),
+                result.dataFiles.size());
+    std::printf("whole ride incl. save: %9.0f frames/s (wall clock, %.2f s)\n", n / totalWall, totalWall);
+    std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s)\n", n / rideWall, rideWall);
+    std::printf("ride thread:           %9.0f frames/s (its processor time, %.2f s)\n", n / rideThread, rideThread);
+    std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor)\n",
+                n / alone, alone);
+    std::printf("controller's own time: %.2f us per frame\n", (rideThread - alone) / n * 1e6);
+    std::printf("allocations per frame: %.2f ride (all threads, until finished), %.2f processor alone, %.2f "
+                "controller and receiver\n",
+                static_cast<double>(rideAllocations) / n, static_cast<double>(aloneAllocations) / n,
+                (static_cast<double>(rideAllocations) - static_cast<double>(aloneAllocations)) / n);
+    std::printf("longest wait of a poll for the messages: %.1f us\n", result.longestTake * 1e6);
+    std::printf("peak memory: %ld kB after 10 km, %ld kB after the whole ride\n", peakAt10, peakAtEnd);
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return 0;
+}

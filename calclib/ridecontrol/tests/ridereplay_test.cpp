@@ -1,0 +1,170 @@
+// The whole ride headless, as the office replays it: the generated ride's
+// frame file and its track database through the runner into a data file,
+// which is opened again and compared with what the controller published.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "baselib/encoding.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/ride/testing/generatedridedb.h"
+#include "calclib/ridecontrol/riderunner.h"
+#include "calclib/ridecontrol/testing/fakerideoutput.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "dblib/testing/fbtest.h"
+#include "vztlib/paramtypes.h"
+
+namespace ridereplay_test {
+
+using testing_support::TempDir;
+
+VTime RideTime()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 11;
+    t.minute = 59;
+    return t;
+}
+
+// The generated ride, its frame file and its track database, built once for
+// every test of the file.
+class RideReplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir();
+        ride_ = new testing_support::VGeneratedRide(testing_support::MakeDefectRideSpec());
+        ASSERT_TRUE(ride_->WriteFrameFile(dir_->file("ride.inm")));
+        const std::string sql = std::filesystem::path(testing_support::SqlScriptPath("create_base.sql")).parent_path();
+        testing_support::WriteGeneratedRideDatabase(*ride_, dir_->file("ride.fdb"), sql);
+    }
+    static void TearDownTestSuite()
+    {
+        delete ride_;
+        delete dir_;
+        ride_ = nullptr;
+        dir_ = nullptr;
+    }
+
+    RideReplay() : process_(*ride_) {}
+
+    testing_support::VReplayRequest Request(const std::string& frameFile) const
+    {
+        testing_support::VReplayRequest request;
+        request.frameFile = frameFile;
+        request.database = dir_->file("ride.fdb");
+        request.way = testing_support::GetGeneratedWayKey(*ride_);
+        request.time = RideTime();
+        return request;
+    }
+
+    // A whole ride through the runner, its messages counted by kind.
+    VRideRunResult Run(const testing_support::VReplayRequest& request, const std::string& rides,
+                       std::map<int, int64_t>* kinds = nullptr, VHostInfo* ids = nullptr)
+    {
+        std::wstring error;
+        std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
+        EXPECT_TRUE(descr) << WStringToUtf8(error);
+        if (!descr)
+            return VRideRunResult{true, error, {}, 0, 0, 0};
+        std::filesystem::create_directories(dir_->file(rides) + "/work");
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(Utf8ToWString(dir_->file(rides) + "/work"));
+        auto outputs = std::make_shared<testing_support::FakeRideOutput>();
+        setup.makeOutputs = [outputs] { return outputs; };
+        VRideRunner runner(std::move(setup), Utf8ToWString(dir_->file(rides)));
+        VRideRunResult result = runner.Run(descr);
+        if (kinds)
+            for (const VMvMessageData& m : outputs->Recorded())
+                ++(*kinds)[m.kind];
+        if (ids)
+            *ids = runner.Control().rideId.get();
+        return result;
+    }
+
+    static TempDir* dir_;
+    static testing_support::VGeneratedRide* ride_;
+    testing_support::VRideProcessScope process_;
+};
+
+TempDir* RideReplay::dir_ = nullptr;
+testing_support::VGeneratedRide* RideReplay::ride_ = nullptr;
+
+TEST_F(RideReplay, FrameFileAndDatabaseIntoOneDataFile)
+{
+    testing_support::LogCapture log;
+    std::map<int, int64_t> kinds;
+    VHostInfo ids;
+    const VRideRunResult result = Run(Request(dir_->file("ride.inm")), "first", &kinds, &ids);
+    ASSERT_FALSE(result.failed) << WStringToUtf8(result.failure);
+    ASSERT_EQ(result.dataFiles.size(), 1u);
+    EXPECT_GT(result.frames, static_cast<int64_t>(ride_->FrameCount()) * 9 / 10);
+    EXPECT_EQ(result.deviations, kinds[kMessageDeviation]);
+    EXPECT_EQ(result.kilometres, kinds[kMessageKilometre]);
+    EXPECT_EQ(result.kilometres, ride_->Spec().kilometres);
+    EXPECT_GE(result.deviations, static_cast<int64_t>(testing_support::ExpectedDeviations().size()));
+
+    VDataSet ds;
+    ASSERT_TRUE(ds.Open(result.dataFiles[0], VDataSet::OpenedForReading)) << WStringToUtf8(ds.GetLastMessage());
+    ASSERT_TRUE(ds.Load(ABS_COORD)) << WStringToUtf8(ds.GetLastMessage());
+    EXPECT_EQ(static_cast<int64_t>(ds.GetAbsCoord().GetCount()), result.frames);
+    ASSERT_TRUE(ds.Load(OVRS3)) << WStringToUtf8(ds.GetLastMessage());
+    EXPECT_EQ(static_cast<int64_t>(ds.GetRecordedOversteps().size()), result.deviations);
+    const VHeaderAddon& h = ds.GetHeaderAddon();
+    EXPECT_FALSE(ids.fragment.empty());
+    EXPECT_FALSE(ids.guid.empty());
+    EXPECT_EQ(h.Get(h.RIDE_ID), ids.fragment);
+    EXPECT_EQ(h.Get(h.SESSION_ID), ids.guid);
+
+    // The same ride again: the same results.
+    const VRideRunResult second = Run(Request(dir_->file("ride.inm")), "second");
+    ASSERT_FALSE(second.failed) << WStringToUtf8(second.failure);
+    EXPECT_EQ(second.frames, result.frames);
+    EXPECT_EQ(second.deviations, result.deviations);
+    EXPECT_EQ(second.kilometres, result.kilometres);
+}
+
+TEST_F(RideReplay, DamagedFramesEndTheRideWithWhatWasGood)
+{
+    testing_support::LogCapture log;
+    // Twenty frames in the middle overwritten.
+    const std::string damaged = dir_->file("damaged.inm");
+    std::filesystem::copy_file(dir_->file("ride.inm"), damaged, std::filesystem::copy_options::overwrite_existing);
+    const auto size = std::filesystem::file_size(damaged);
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size - 8000 * 512));
+        const std::string junk(20 * 512, '\xA5');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    const VRideRunResult result = Run(Request(damaged), "damaged");
+    ASSERT_FALSE(result.failed) << WStringToUtf8(result.failure);
+    ASSERT_EQ(result.dataFiles.size(), 1u);
+    EXPECT_GT(result.frames, static_cast<int64_t>(ride_->FrameCount()) / 2);
+    VDataSet ds;
+    ASSERT_TRUE(ds.Open(result.dataFiles[0], VDataSet::OpenedForReading)) << WStringToUtf8(ds.GetLastMessage());
+    ASSERT_TRUE(ds.Load(ABS_COORD));
+    EXPECT_EQ(static_cast<int64_t>(ds.GetAbsCoord().GetCount()), result.frames);
+}
+
+TEST_F(RideReplay, WhatCannotBeReplayedIsSaid)
+{
+    std::wstring error;
+    EXPECT_FALSE(testing_support::DescribeReplay(Request(dir_->file("missing.inm")), error));
+    EXPECT_NE(error.find(L"missing.inm"), std::wstring::npos);
+    testing_support::VReplayRequest other = Request(dir_->file("ride.inm"));
+    other.way.wayCode = L"9";
+    error.clear();
+    EXPECT_FALSE(testing_support::DescribeReplay(other, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace ridereplay_test
