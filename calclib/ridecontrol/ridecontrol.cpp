@@ -18,6 +18,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "calclib/ride/rideprocessor.h"
+#include "calclib/ridecontrol/controlmessages.h"
 #include "calclib/ridecontrol/dppcoordtable.h"
 #include "platform/mappedfile.h"
 
@@ -262,6 +263,10 @@ struct VMvRideControl::Ride {
     VFileName dataFile;
     // A new ride fragment is to be announced at the next frame.
     bool announce = false;
+    // The part was opened by a change or a restart: its notices carry
+    // code 2.
+    bool changedPart = false;
+    std::size_t partIndex = 0;
     VDppCoordTable dppTable;
     // The car's position to the other systems on board, network rides only.
     std::unique_ptr<VExchangeTransmitter> exchange;
@@ -322,6 +327,43 @@ void VMvRideControl::Run()
         Merge(ride.gnss);
         failed_flag.set();
     }
+}
+
+void VMvRideControl::Broadcast(const std::wstring& text)
+{
+    if (setup_.broadcast)
+        setup_.broadcast(kRegistrationPort, text);
+    else
+        BroadcastUdpMessage(kRegistrationPort, text);
+}
+
+void VMvRideControl::AnnounceFragment(Ride& ride)
+{
+    if (ride.ids.fragment.empty()) {
+        if (ride.ids.guid.empty())
+            ride.ids.guid = ToBase36Unsigned(static_cast<uint64_t>(ride.partTime > 0 ? ride.partTime : 0));
+        const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
+        ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(now > 0 ? now : 0));
+        ride.processor->SaveRideIds(ride.ids);
+        if (ride.partIndex < ride.descr->route.size())
+            ride.descr->route[ride.partIndex].host = ride.ids;
+        ride.announce = true;
+    }
+    if (!ride.announce || ride.ids.guid.empty() || ride.ids.fragment.empty())
+        return;
+    ride.announce = false;
+    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.hostId + L" : " + ride.ids.guid + L" : " + ride.ids.fragment);
+    rideId.set(ride.ids);
+    ride.analyser.SetRideId(ride.ids);
+    coordServer.SetHostInfo(ride.ids);
+    const VRouteItem& item = ride.descr->route.at(ride.partIndex);
+    if (ride.descr->formText != kControlFormJson || !item.dirWay)
+        return;
+    const VWayCoord start = ride.aprinfo->GetRealCoord(ride.partStartCoord);
+    if (const std::optional<std::wstring> json =
+            MakeSectionStartMessage(ride.descr->formText, !ride.changedPart, ride.ids.fragment,
+                                    ride.dataFile.GetPath(), *item.dirWay, start))
+        Broadcast(*json);
 }
 
 void VMvRideControl::RunRide(Ride& ride)
@@ -406,23 +448,15 @@ void VMvRideControl::RunRide(Ride& ride)
         ride.analyser.Messages().PushMove(folderMessage);
     }
     ride.partTime = partStart.ToTimeT();
-
-    // The ride identifier: the second text from the part's time, the third
-    // from now; the recording keeps them.
-    ride.ids.guid = ToBase36Unsigned(static_cast<uint64_t>(ride.partTime > 0 ? ride.partTime : 0));
     const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
-    ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(now > 0 ? now : 0));
-    ride.processor->SaveRideIds(ride.ids);
-    rideId.set(ride.ids);
-    coordServer.SetHostInfo(ride.ids);
-    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.hostId + L" : " + ride.ids.guid + L" : " + ride.ids.fragment);
 
     // A ride of the registration system: the data file it is announced
-    // under (the announcement itself is sent with the registration
-    // messages).
+    // under.
     if (!descr.formText.empty()) {
         ride.dataFile.SetFolder(descr.dataFolder);
         ride.dataFile.SetName(ride.partName + L".vzt");
+        if (const std::optional<std::wstring> xml = MakeFileAnnouncementMessage(descr.formText, ride.dataFile.GetPath()))
+            Broadcast(*xml);
     }
 
     WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
@@ -470,6 +504,7 @@ void VMvRideControl::RunRide(Ride& ride)
             ride.partTime = frame->rideTime;
             coordServer.SetRideTime(ride.partTime);
         }
+        AnnounceFragment(ride);
         if (!ride.file && ride.dppTable.Add(frame->absCoord, frame->dpp))
             coordServer.SetPointPair(ride.dppTable.GetSummary());
         if (frame->gpsLatitude.value != 0.0 && frame->gpsLongitude.value != 0.0) {

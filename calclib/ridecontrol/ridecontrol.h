@@ -31,6 +31,7 @@
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ride/sheetaccess.h"
+#include "calclib/ridecontrol/broadcast.h"
 #include "calclib/ridecontrol/coordserver.h"
 #include "calclib/ridecontrol/exchangesender.h"
 #include "calclib/ridecontrol/positionanalyser.h"
@@ -63,6 +64,9 @@ struct VRideControlSetup {
     std::optional<VCoordServerSettings> coordServer;
     // The port the coordinate exchange packets go to.
     uint16_t exchangePort = kExchangePort;
+    // How the notices to the registration system go out; empty: broadcast
+    // (three sends, 400 ms).
+    VBroadcastSender broadcast;
 };
 
 // Given the start mark text, the passed distance and the proposed way
@@ -171,6 +175,9 @@ private:
     void Run();
     void RunRide(Ride& ride);
     void Merge(VGnssPointMap& local);
+    void Broadcast(const std::wstring& text);
+    // The ride identifier made and announced once per part.
+    void AnnounceFragment(Ride& ride);
 
     VRideControlSetup setup_;
     // The a-priori data of the running part, for the start-point question.
