@@ -178,6 +178,18 @@ private:
     void Broadcast(const std::wstring& text);
     // The ride identifier made and announced once per part.
     void AnnounceFragment(Ride& ride);
+    // The route's part changes, on the frame the analyser holds: the
+    // preparations (the notice ahead of the part's end, the emergency
+    // change, the cancellation) and then the restart or the change.
+    void PreparePartChange(Ride& ride);
+    void ChangeParts(Ride& ride);
+    void ClosePart(Ride& ride);
+    void OpenPart(Ride& ride, std::size_t index);
+    void RestartRegistration(Ride& ride);
+    void ChangeDirection(Ride& ride);
+    // Continues the coordinate of the analyser's frame into the part opened.
+    void ContinueCoordinate(Ride& ride);
+    void LogPartStart(const Ride& ride);
 
     VRideControlSetup setup_;
     // The a-priori data of the running part, for the start-point question.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -90,7 +91,8 @@ protected:
 
     // Starts a replay with the protocol, stops it once some frames have gone
     // through, and gives what was sent.
-    std::vector<Sent> Ride(const std::wstring& protocol, const std::function<void(VMvRideDescr&)>& edit = {})
+    std::vector<Sent> Ride(const std::wstring& protocol, const std::function<void(VMvRideDescr&)>& edit = {},
+                           const std::function<void(VMvRideControl&)>& during = {})
     {
         VTime start = VTime::Zero();
         start.year = 2026;
@@ -116,11 +118,15 @@ protected:
         while (control.frameCount.get() < 20 && !control.failed_flag.get() && !control.finished.get() &&
                std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (during)
+            during(control);
         control.RequestStop();
         while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(control.finished.get());
         rideId_ = control.rideId.get();
+        for (VMvMessageData& m : control.TakeMessages())
+            messages_.push_back(std::move(m));
         control.Stop();
         std::lock_guard<std::mutex> lock(*mutex);
         return *sent;
@@ -132,7 +138,22 @@ protected:
     std::string frameFile_;
     std::shared_ptr<VMvRideDescr> descr_;
     VHostInfo rideId_;
+    std::vector<VMvMessageData> messages_;
 };
+
+// Sets the request and waits (bounded) until the ride thread cleared it,
+// polling the messages as the window does.
+void Request(VMvRideControl& control, threads::safe_flag& flag, std::vector<VMvMessageData>& messages)
+{
+    flag.set();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (flag.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit) {
+        for (VMvMessageData& m : control.TakeMessages())
+            messages.push_back(std::move(m));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(flag.get());
+}
 
 TEST_F(RegistrationRide, ProtocolChoosesTheNotices)
 {
@@ -185,6 +206,97 @@ TEST_F(RegistrationRide, GivenPartTextIsKeptAndOnlyTheFragmentMade)
     EXPECT_FALSE(rideId_.fragment.empty());
     EXPECT_EQ(json.size(), 1u);
     EXPECT_EQ(descr_->route.front().host.fragment, rideId_.fragment);
+}
+
+TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool finishedPart = false;
+    const std::vector<Sent> sent = Ride(
+        L"json",
+        [](VMvRideDescr& d) {
+            d.route.push_back(d.route.front());
+            d.route.push_back(d.route.front());
+            d.route[1].dirWay = std::make_shared<VDirWay>(*d.route[1].dirWay);
+            d.route[1].dirWay->wayCode = L"second";
+        },
+        [&](VMvRideControl& control) {
+            Request(control, control.restartRequest, seen);
+            // The request is cleared as the restart begins; the part is
+            // finished once the next is open.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            finishedPart = control.partFinished.get();
+        });
+    EXPECT_TRUE(finishedPart);
+    ASSERT_EQ(descr_->route.size(), 4u);
+    EXPECT_NE(descr_->route[1].dirWay->wayCode, L"second");
+    EXPECT_EQ(descr_->route[2].dirWay->wayCode, L"second");
+    EXPECT_TRUE(log.Has(L"RideControl: Перезапуск регистрации"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Поездка "), 2u);
+    // One JSON notice per part: code 1, then 2.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].text.find(L"\"code\": \"1\""), std::wstring::npos);
+    EXPECT_NE(sent[1].text.find(L"\"code\": \"2\""), std::wstring::npos);
+    // The boundary after every message of the first part: a kind-5 message
+    // comes once, and the messages before it were all made before it.
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
+              1);
+}
+
+TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    std::size_t routeAfterEmergency = 0;
+    std::size_t routeAfterCancel = 0;
+    int stateAfterEmergency = -1;
+    Ride(
+        L"",
+        [](VMvRideDescr& d) {
+            d.config.ExtraChrouteKeepGoing = false;
+            d.route.push_back(d.route.front());
+            d.route.push_back(d.route.front());
+        },
+        [&](VMvRideControl& control) {
+            auto target = std::make_shared<VRouteItem>(descr_->route.front());
+            target->dirWay = std::make_shared<VDirWay>(*target->dirWay);
+            target->dirWay->wayCode = L"target";
+            control.emergencyTarget.set(target);
+            Request(control, control.emergencyChangeRequest, seen);
+            stateAfterEmergency = control.rideState.get();
+            EXPECT_TRUE(control.changePrepared.get());
+            EXPECT_TRUE(control.emergencyMarker.get());
+            routeAfterEmergency = descr_->route.size();
+            EXPECT_EQ(descr_->route.back().dirWay->wayCode, L"target");
+            Request(control, control.cancelChangeRequest, seen);
+            EXPECT_FALSE(control.changePrepared.get());
+            routeAfterCancel = descr_->route.size();
+            // A change with no next item: refused, the ride goes on.
+            control.changePrepared.set();
+            Request(control, control.changeNowRequest, seen);
+            EXPECT_FALSE(control.changePrepared.get());
+            EXPECT_FALSE(control.failed_flag.get());
+        });
+    EXPECT_EQ(stateAfterEmergency, kRideWaitingChange);
+    EXPECT_EQ(routeAfterEmergency, 2u);
+    EXPECT_EQ(routeAfterCancel, 1u);
+    EXPECT_TRUE(log.Has(L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)"));
+    EXPECT_TRUE(log.Has(L"RideControl: Произведена отмена съезда"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"RideControl: Смена направления невозможна"), 1u);
+    EXPECT_FALSE(log.Contains(L"RideControl: Выполняется смена направления-пути"));
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) {
+                                return m.kind == kMessageNotice &&
+                                       m.text.find(L"Подготовка к внеочередной") != std::wstring::npos;
+                            }),
+              1);
 }
 
 }  // namespace registration_test
