@@ -18,6 +18,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "calclib/ride/rideprocessor.h"
+#include "calclib/ridecontrol/controlmessages.h"
 #include "calclib/ridecontrol/dppcoordtable.h"
 #include "platform/mappedfile.h"
 
@@ -271,6 +272,12 @@ struct VMvRideControl::Ride {
     VFileName dataFile;
     // A new ride fragment is to be announced at the next frame.
     bool announce = false;
+    // The part was opened by a change or a restart: its notices carry
+    // code 2.
+    bool changedPart = false;
+    std::size_t partIndex = 0;
+    // The analyser saw the part's end ahead on this frame.
+    bool endAhead = false;
     VDppCoordTable dppTable;
     // The car's position to the other systems on board, network rides only.
     std::unique_ptr<VExchangeTransmitter> exchange;
@@ -331,6 +338,242 @@ void VMvRideControl::Run()
         Merge(ride.gnss);
         failed_flag.set();
     }
+}
+
+void VMvRideControl::Broadcast(const std::wstring& text)
+{
+    if (setup_.broadcast)
+        setup_.broadcast(kRegistrationPort, text);
+    else
+        BroadcastUdpMessage(kRegistrationPort, text);
+}
+
+void VMvRideControl::AnnounceFragment(Ride& ride)
+{
+    if (ride.ids.fragment.empty()) {
+        if (ride.ids.guid.empty())
+            ride.ids.guid = ToBase36Unsigned(static_cast<uint64_t>(ride.partTime > 0 ? ride.partTime : 0));
+        const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
+        ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(now > 0 ? now : 0));
+        ride.processor->SaveRideIds(ride.ids);
+        if (ride.partIndex < ride.descr->route.size())
+            ride.descr->route[ride.partIndex].host = ride.ids;
+        ride.announce = true;
+    }
+    if (!ride.announce || ride.ids.guid.empty() || ride.ids.fragment.empty())
+        return;
+    ride.announce = false;
+    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
+    rideId.set(ride.ids);
+    ride.analyser.SetRideId(ride.ids);
+    coordServer.SetHostInfo(ride.ids);
+    const VRouteItem& item = ride.descr->route.at(ride.partIndex);
+    if (ride.descr->formText != kControlFormJson || !item.dirWay)
+        return;
+    const VWayCoord start = ride.aprinfo->GetRealCoord(ride.partStartCoord);
+    if (const std::optional<std::wstring> json =
+            MakeSectionStartMessage(ride.descr->formText, !ride.changedPart, ride.ids.fragment,
+                                    ride.dataFile.GetPath(), *item.dirWay, start))
+        Broadcast(*json);
+}
+
+void VMvRideControl::PreparePartChange(Ride& ride)
+{
+    VPositionAnalyser& analyser = ride.analyser;
+    std::vector<VRouteItem>& route = ride.descr->route;
+    const VWayCoord place = analyser.Current().wayCoord;
+    ride.endAhead = analyser.IsPartEndAhead();
+    if (!changePrepared.get() && ride.endAhead) {
+        VMvMessageData notice(kMessageNotice, L"RideControl: 1000 м до смены направления", place);
+        analyser.Messages().PushMove(notice);
+        rideState.set(kRideWaitingChange);
+        changePrepared.set();
+        emergencyMarker.reset();
+        if (ride.config.ImmediateChroute.value)
+            changeNowRequest.set();
+    }
+    if (emergencyChangeRequest.get()) {
+        const std::wstring text =
+            ride.config.ExtraChrouteKeepGoing.value
+                ? L"RideControl: Подготовка к внеочередной смене направления-пути (Продолжение координаты)"
+                : L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)";
+        Log(VLOG_INFO, text);
+        route.resize(std::min(route.size(), ride.partIndex + 1), route.front());
+        if (const std::shared_ptr<VRouteItem> target = emergencyTarget.get())
+            route.push_back(*target);
+        VMvMessageData notice(kMessageNotice, text, place);
+        analyser.Messages().PushMove(notice);
+        rideState.set(kRideWaitingChange);
+        emergencyMarker.set();
+        changePrepared.set();
+        emergencyChangeRequest.reset();
+        if (ride.config.ImmediateChroute.value) {
+            Log(VLOG_INFO, L"Немедленный съезд");
+            changeNowRequest.set();
+        }
+    }
+    if (changePrepared.get() && cancelChangeRequest.get()) {
+        route.resize(std::min(route.size(), ride.partIndex + 1), route.front());
+        emergencyMarker.reset();
+        changePrepared.reset();
+        emergencyChangeRequest.reset();
+        Log(VLOG_INFO, L"RideControl: Произведена отмена съезда");
+        rideState.set(kRideDecoding);
+        cancelChangeRequest.reset();
+    }
+}
+
+void VMvRideControl::ChangeParts(Ride& ride)
+{
+    const bool immediate = ride.config.ImmediateChroute.value;
+    const bool endAhead = ride.endAhead;
+    const bool changeMark = ride.analyser.Current().GetMarkKindFlag(ride.config.ChrouteButton.value);
+    const bool changeNow = changeNowRequest.get();
+    if (restartRequest.get())
+        RestartRegistration(ride);
+    if ((immediate && endAhead) || (changePrepared.get() && (changeMark || changeNow)))
+        ChangeDirection(ride);
+}
+
+void VMvRideControl::ClosePart(Ride& ride)
+{
+    ride.processor->Finish();
+    deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
+    TakeProcessorOutput(*ride.processor, ride.analyser.Messages());
+    TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder,
+                     ride.partName);
+    ride.outputs->ClosePart(ride.folder, ride.partName);
+    ride.processor->FinalizeRecording();
+    {
+        // After every message of the closed part, so the window never sees
+        // the new part's messages before the boundary.
+        VMvMessageData boundary(kMessagePartBoundary, std::wstring(), VWayCoord());
+        std::lock_guard<std::mutex> lock(messagesMutex_);
+        messages_.push_back(std::move(boundary));
+    }
+    ride.firstFrameCapture = true;
+}
+
+void VMvRideControl::OpenPart(Ride& ride, std::size_t index)
+{
+    const VMvRideDescr& descr = *ride.descr;
+    const VRouteItem& item = descr.route.at(index);
+    if (!item.aprinfo || !item.startPoint || !item.endPoint)
+        throw std::invalid_argument("Null pointer");
+    ride.aprinfo = std::make_unique<VAprinfo>(*item.aprinfo);
+    partAprinfo_.set(std::make_shared<const VAprinfo>(*ride.aprinfo));
+    ride.processor->BuildChain(*ride.aprinfo, descr, index);
+    ride.partIndex = index;
+    ride.ids = item.host;
+    ride.announce = true;
+    ride.folder = ride.processor->GetRideFolder();
+    const int64_t recording = ride.processor->GetRecordingNumber();
+    ride.partName = ride.processor->GetRideFileName(recording);
+    ride.partTime = ride.processor->GetRecordingStart(recording);
+    ride.fallbackPartTime = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
+    if (!descr.formText.empty()) {
+        ride.dataFile.SetFolder(descr.dataFolder);
+        ride.dataFile.SetName(ride.partName + L".vzt");
+        if (const std::optional<std::wstring> xml = MakeFileAnnouncementMessage(descr.formText, ride.dataFile.GetPath()))
+            Broadcast(*xml);
+    } else {
+        // A new fragment is made and announced at the next frame.
+        ride.ids.fragment.clear();
+    }
+    ride.changedPart = true;
+}
+
+void VMvRideControl::ContinueCoordinate(Ride& ride)
+{
+    const VMvParameter& frame = ride.analyser.Current();
+    const double start = ride.aprinfo->GetAbsCoord(frame.wayCoord, true);
+    const int direction = frame.systemDirection < 0 ? -1 : 1;
+    std::wostringstream text;
+    text << L"Продолжение координаты: ";
+    WriteWayCoord(text, frame.wayCoord);
+    text << L" (" << start << L"); " << GetKmDirectionName(direction);
+    Log(VLOG_INFO, text.str());
+    const VRouteItem& item = ride.descr->route.at(ride.partIndex);
+    const VWayPoint& far = direction == 1 ? *item.endPoint : *item.startPoint;
+    const double end = ride.aprinfo->GetAbsCoord(far.coord, true);
+    ride.binder->SetSection(*ride.aprinfo, ride.partIndex, start, end, direction, false, false);
+}
+
+void VMvRideControl::LogPartStart(const Ride& ride)
+{
+    Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
+    Log(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
+}
+
+void VMvRideControl::RestartRegistration(Ride& ride)
+{
+    Log(VLOG_INFO, L"RideControl: Перезапуск регистрации");
+    rideState.set(kRideRestarting);
+    restartRequest.reset();
+    ClosePart(ride);
+    // The registration goes on over the same way: a copy of the current
+    // item right after it, so the rest of the route keeps its order.
+    std::vector<VRouteItem>& route = ride.descr->route;
+    const VRouteItem copy = route.at(ride.partIndex);
+    route.insert(route.begin() + static_cast<std::ptrdiff_t>(ride.partIndex + 1), copy);
+    OpenPart(ride, ride.partIndex + 1);
+    ContinueCoordinate(ride);
+    rideState.set(kRideDecoding);
+    ride.analyser.ClearPositionInfo();
+    LogPartStart(ride);
+    changePrepared.reset();
+    partFinished.set(true);
+}
+
+void VMvRideControl::ChangeDirection(Ride& ride)
+{
+    if (ride.partIndex + 1 >= ride.descr->route.size()) {
+        // Ending the ride here would stop the recording in the middle of
+        // the track: the change is refused and the part goes on.
+        Log(VLOG_ERROR, L"RideControl: Смена направления невозможна: в маршруте нет следующего пути");
+        changeNowRequest.reset();
+        changePrepared.reset();
+        emergencyMarker.reset();
+        rideState.set(kRideDecoding);
+        return;
+    }
+    Log(VLOG_INFO, L"RideControl: Выполняется смена направления-пути");
+    rideState.set(kRideChanging);
+    changeNowRequest.reset();
+    ClosePart(ride);
+    OpenPart(ride, ride.partIndex + 1);
+    if (!ride.file) {
+        coordServer.SetAprinfo(*ride.aprinfo);
+        ride.dppTable = VDppCoordTable();
+        coordServer.SetPointPair(VMvCoordPointPair{});
+        coordServer.SetRideTime(ride.partTime);
+    }
+    ride.outputs->WriteNotifications();
+    ride.outputs->StartPart(ride.folder, ride.partName, *ride.aprinfo);
+    WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
+    WriteAprinfoProblems(*ride.aprinfo, ride.folder, ride.partName);
+    const bool emergency = emergencyMarker.get();
+    if (emergency && ride.config.ExtraChrouteKeepGoing.value) {
+        ContinueCoordinate(ride);
+        rideState.set(kRideDecoding);
+    } else {
+        const VRouteItem& item = ride.descr->route.at(ride.partIndex);
+        const double start = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
+        const double end = ride.aprinfo->GetAbsCoord(item.endPoint->coord, true);
+        const int direction = item.GetKmDirection();
+        std::wostringstream text;
+        text << (emergency ? L"Чрезвычайный съезд на точку: " : L"Съезд на точку: ") << item.startPoint->coord.km
+             << L" км " << std::lround(item.startPoint->coord.m) << L" м (" << GetKmDirectionName(direction) << L")";
+        Log(VLOG_INFO, text.str());
+        ride.binder->SetSection(*ride.aprinfo, ride.partIndex, start, end, direction, emergency, true);
+        rideState.set(kRideWaitingStart);
+        startValues.boundCoord.set(start);
+        startValues.boundPoint.set(item.startPoint->coord);
+    }
+    ride.analyser.ClearPositionInfo();
+    LogPartStart(ride);
+    changePrepared.reset();
+    partFinished.set(true);
 }
 
 void VMvRideControl::RunRide(Ride& ride)
@@ -415,23 +658,15 @@ void VMvRideControl::RunRide(Ride& ride)
         ride.analyser.Messages().PushMove(folderMessage);
     }
     ride.partTime = partStart.ToTimeT();
-
-    // The ride identifier: the second text from the part's time, the third
-    // from now; the recording keeps them.
-    ride.ids.guid = ToBase36Unsigned(static_cast<uint64_t>(ride.partTime > 0 ? ride.partTime : 0));
     const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
-    ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(now > 0 ? now : 0));
-    ride.processor->SaveRideIds(ride.ids);
-    rideId.set(ride.ids);
-    coordServer.SetHostInfo(ride.ids);
-    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
 
     // A ride of the registration system: the data file it is announced
-    // under (the announcement itself is sent with the registration
-    // messages).
+    // under.
     if (!descr.formText.empty()) {
         ride.dataFile.SetFolder(descr.dataFolder);
         ride.dataFile.SetName(ride.partName + L".vzt");
+        if (const std::optional<std::wstring> xml = MakeFileAnnouncementMessage(descr.formText, ride.dataFile.GetPath()))
+            Broadcast(*xml);
     }
 
     WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
@@ -479,6 +714,7 @@ void VMvRideControl::RunRide(Ride& ride)
             ride.partTime = frame->rideTime;
             coordServer.SetRideTime(ride.partTime);
         }
+        AnnounceFragment(ride);
         if (!ride.file && ride.dppTable.Add(frame->absCoord, frame->dpp))
             coordServer.SetPointPair(ride.dppTable.GetSummary());
         if (AddGnssPoint(ride.gnss, frame->absCoord, frame->gpsLatitude.value, frame->gpsLongitude.value,
@@ -511,6 +747,7 @@ void VMvRideControl::RunRide(Ride& ride)
             settingsChanged.reset();
             ride.config = newConfig.get();
         }
+        PreparePartChange(ride);
         // The notices of the place (kind 1) and the frame's marks (kind 2),
         // before the frame goes to the processor.
         analyser.MakeEvents(*ride.aprinfo, ride.config.IndicateOptSwitches);
@@ -538,6 +775,7 @@ void VMvRideControl::RunRide(Ride& ride)
         TakeProcessorOutput(*ride.processor, analyser.Messages());
         TransferMessages(false, analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder,
                          ride.partName);
+        ChangeParts(ride);
     };
 
     // Main loop.

@@ -31,6 +31,7 @@
 #include "calclib/intake/coordbinder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ride/sheetaccess.h"
+#include "calclib/ridecontrol/broadcast.h"
 #include "calclib/ridecontrol/coordserver.h"
 #include "calclib/ridecontrol/exchangesender.h"
 #include "calclib/ridecontrol/positionanalyser.h"
@@ -63,6 +64,9 @@ struct VRideControlSetup {
     std::optional<VCoordServerSettings> coordServer;
     // The port the coordinate exchange packets go to.
     uint16_t exchangePort = kExchangePort;
+    // How the notices to the registration system go out; empty: broadcast
+    // (three sends, 400 ms).
+    VBroadcastSender broadcast;
 };
 
 // Given the start mark text, the passed distance and the proposed way
@@ -171,6 +175,21 @@ private:
     void Run();
     void RunRide(Ride& ride);
     void Merge(VGnssPointMap& local);
+    void Broadcast(const std::wstring& text);
+    // The ride identifier made and announced once per part.
+    void AnnounceFragment(Ride& ride);
+    // The route's part changes, on the frame the analyser holds: the
+    // preparations (the notice ahead of the part's end, the emergency
+    // change, the cancellation) and then the restart or the change.
+    void PreparePartChange(Ride& ride);
+    void ChangeParts(Ride& ride);
+    void ClosePart(Ride& ride);
+    void OpenPart(Ride& ride, std::size_t index);
+    void RestartRegistration(Ride& ride);
+    void ChangeDirection(Ride& ride);
+    // Continues the coordinate of the analyser's frame into the part opened.
+    void ContinueCoordinate(Ride& ride);
+    void LogPartStart(const Ride& ride);
 
     VRideControlSetup setup_;
     // The a-priori data of the running part, for the start-point question.

@@ -193,11 +193,15 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
         return std::find_if(progress.begin(), progress.end(),
                             [&start](const std::wstring& t) { return t.rfind(start, 0) == 0; });
     };
-    // The start's lines in their order, at the progress level.
-    EXPECT_LT(at(L"ID участка поездки: "), at(L"RideControl: Поездка "));
+    // The start's lines in their order, at the progress level; the ride
+    // identifier is made and logged at the first frame.
     EXPECT_LT(at(L"RideControl: Поездка "), at(L"RideControl: Источник данных: "));
     EXPECT_LT(at(L"RideControl: Источник данных: "), at(L"RideControl: Дата корректировки паспортных данных: "));
-    EXPECT_LT(at(L"RideControl: Дата корректировки паспортных данных: "), at(L"RideControl: Завершение расшифровки"));
+    EXPECT_LT(at(L"RideControl: Дата корректировки паспортных данных: "), at(L"ID участка поездки: "));
+    EXPECT_LT(at(L"ID участка поездки: "), at(L"RideControl: Завершение расшифровки"));
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                            [](const std::wstring& t) { return t.rfind(L"ID участка поездки: ", 0) == 0; }),
+              1);
 
     // The place of the last frame, as the window shows it.
     EXPECT_TRUE(control->positionUpdated.get());

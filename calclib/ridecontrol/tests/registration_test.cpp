@@ -1,0 +1,302 @@
+#include "calclib/ridecontrol/broadcast.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include "baselib/encoding.h"
+#include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/ridecontrol/controlmessages.h"
+#include "calclib/ridecontrol/ridecontrol.h"
+#include "calclib/ridecontrol/testing/fakerideoutput.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "calclib/ridecontrol/testing/udpcatcher.h"
+
+namespace registration_test {
+
+using testing_support::LogCapture;
+using testing_support::TempDir;
+using testing_support::UdpCatcher;
+
+TEST(BroadcastUdpMessage, ThreeDatagramsTwoHundredMillisecondsApart)
+{
+    for (const std::wstring& text : {std::wstring(L"Останов"), std::wstring()}) {
+        UdpCatcher catcher("127.0.0.1");
+        LogCapture log;
+        const auto begin = std::chrono::steady_clock::now();
+        BroadcastUdpMessage(catcher.Port(), text, "127.0.0.1");
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(400));
+        const std::vector<std::string> got = catcher.WaitFor(3, std::chrono::seconds(5));
+        ASSERT_EQ(got.size(), 3u);
+        for (const std::string& d : got)
+            EXPECT_EQ(d, WStringToUtf8(text));
+        if (!text.empty()) {
+            EXPECT_EQ(got[0].size(), 14u);
+        }
+        const auto times = catcher.Times();
+        ASSERT_EQ(times.size(), 3u);
+        // The sender waits 200 ms; the arrivals may jitter a little.
+        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(190));
+        EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(190));
+        EXPECT_EQ(log.TextsAtLevel(VLOG_DEBUG), std::vector<std::wstring>{L"Broadcast sent 3 times: " + text});
+        EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
+    }
+}
+
+TEST(BroadcastUdpMessage, SendErrorsAreLoggedPerTryAndNeverThrown)
+{
+    UdpCatcher catcher("127.0.0.1");
+    LogCapture log;
+    // Too long for one datagram: every send fails.
+    const std::wstring text(70000, L'x');
+    EXPECT_NO_THROW(BroadcastUdpMessage(catcher.Port(), text, "127.0.0.1"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Broadcast send_to: "), 3u);
+    EXPECT_TRUE(log.Has(L"Broadcast sent 3 times: " + text));
+    EXPECT_TRUE(catcher.WaitFor(1, std::chrono::milliseconds(100)).empty());
+
+    // A destination that is no address: one line, nothing sent, no throw.
+    log.Restart();
+    EXPECT_NO_THROW(BroadcastUdpMessage(catcher.Port(), L"x", "not-an-address"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Broadcast address: "), 1u);
+    EXPECT_TRUE(log.Has(L"Broadcast sent 3 times: x"));
+}
+
+// A path with what XML and JSON must escape.
+const std::wstring kFolder = L"C:\\rides\\a&b";
+
+struct Sent {
+    std::uint16_t port;
+    std::wstring text;
+};
+
+class RegistrationRide : public ::testing::Test {
+protected:
+    RegistrationRide() : ride_(testing_support::MakeDefectRideSpec()), process_(ride_)
+    {
+        frameFile_ = dir_.file("ride.inm");
+        EXPECT_TRUE(ride_.WriteFrameFile(frameFile_));
+    }
+
+    // Starts a replay with the protocol, stops it once some frames have gone
+    // through, and gives what was sent.
+    std::vector<Sent> Ride(const std::wstring& protocol, const std::function<void(VMvRideDescr&)>& edit = {},
+                           const std::function<void(VMvRideControl&)>& during = {})
+    {
+        VTime start = VTime::Zero();
+        start.year = 2026;
+        start.month = 3;
+        start.day = 13;
+        std::filesystem::create_directories(dir_.file("work"));
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        setup.makeOutputs = [] { return std::make_shared<testing_support::FakeRideOutput>(); };
+        auto sent = std::make_shared<std::vector<Sent>>();
+        auto mutex = std::make_shared<std::mutex>();
+        setup.broadcast = [sent, mutex](std::uint16_t port, const std::wstring& text) {
+            std::lock_guard<std::mutex> lock(*mutex);
+            sent->push_back({port, text});
+        };
+        VMvRideControl control(std::move(setup));
+        descr_ = testing_support::DescribeGeneratedRide(ride_, frameFile_, start);
+        descr_->formText = protocol;
+        descr_->dataFolder = kFolder;
+        if (edit)
+            edit(*descr_);
+        EXPECT_TRUE(control.Start(descr_));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (control.frameCount.get() < 20 && !control.failed_flag.get() && !control.finished.get() &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (during)
+            during(control);
+        control.RequestStop();
+        while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(control.finished.get());
+        rideId_ = control.rideId.get();
+        for (VMvMessageData& m : control.TakeMessages())
+            messages_.push_back(std::move(m));
+        control.Stop();
+        std::lock_guard<std::mutex> lock(*mutex);
+        return *sent;
+    }
+
+    TempDir dir_;
+    testing_support::VGeneratedRide ride_;
+    testing_support::VRideProcessScope process_;
+    std::string frameFile_;
+    std::shared_ptr<VMvRideDescr> descr_;
+    VHostInfo rideId_;
+    std::vector<VMvMessageData> messages_;
+};
+
+// Sets the request and waits (bounded) until the ride thread cleared it,
+// polling the messages as the window does.
+void Request(VMvRideControl& control, threads::safe_flag& flag, std::vector<VMvMessageData>& messages)
+{
+    flag.set();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (flag.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit) {
+        for (VMvMessageData& m : control.TakeMessages())
+            messages.push_back(std::move(m));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(flag.get());
+}
+
+TEST_F(RegistrationRide, ProtocolChoosesTheNotices)
+{
+    {
+        LogCapture log;
+        EXPECT_TRUE(Ride(L"").empty());
+        EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), 1u);
+    }
+    for (const wchar_t* other : {L"XML", L"abc"})
+        EXPECT_TRUE(Ride(other).empty()) << WStringToUtf8(other);
+
+    // XML: the data file's notice at the start, escaped so that it parses.
+    const std::vector<Sent> xml = Ride(L"xml");
+    ASSERT_EQ(xml.size(), 1u);
+    EXPECT_EQ(xml[0].port, kRegistrationPort);
+    ASSERT_EQ(xml[0].text.rfind(L"<?xml version='1.0' encoding='UTF-8'?>\n<registrationInfo><vzt>", 0), 0u);
+    EXPECT_NE(xml[0].text.find(L"a&amp;b"), std::wstring::npos);
+    {
+        std::istringstream in(WStringToUtf8(xml[0].text));
+        boost::property_tree::ptree tree;
+        boost::property_tree::read_xml(in, tree);
+        const std::string path = tree.get<std::string>("registrationInfo.vzt");
+        EXPECT_NE(path.find("a&b"), std::string::npos) << path;
+        EXPECT_EQ(path.substr(path.size() - 4), ".vzt");
+    }
+
+    // JSON: one notice, code 1, the fragment of the ride identifier, values
+    // given back whole by a JSON reader.
+    const std::vector<Sent> json = Ride(L"json", [](VMvRideDescr& d) {
+        auto way = std::make_shared<VDirWay>(*d.route.front().dirWay);
+        way->wayCode = L"1\"б";
+        d.route.front().dirWay = way;
+    });
+    ASSERT_EQ(json.size(), 1u);
+    std::istringstream in(WStringToUtf8(json[0].text));
+    boost::property_tree::ptree tree;
+    ASSERT_NO_THROW(boost::property_tree::read_json(in, tree)) << WStringToUtf8(json[0].text);
+    EXPECT_EQ(tree.get<std::string>("common.code"), "1");
+    const boost::property_tree::ptree& section = tree.get_child("common.livetra");
+    EXPECT_EQ(Utf8ToWString(section.get<std::string>("fragid")), rideId_.fragment);
+    EXPECT_EQ(section.get<std::string>("putnom"), "1\"б");
+    EXPECT_NE(section.get<std::string>("vzt").find("rides/a&b/"), std::string::npos) << section.get<std::string>("vzt");
+    EXPECT_FALSE(section.get<std::string>("beg_km").empty());
+}
+
+TEST_F(RegistrationRide, GivenPartTextIsKeptAndOnlyTheFragmentMade)
+{
+    const std::vector<Sent> json = Ride(L"json", [](VMvRideDescr& d) { d.route.front().host.guid = L"given"; });
+    EXPECT_EQ(rideId_.guid, L"given");
+    EXPECT_FALSE(rideId_.fragment.empty());
+    EXPECT_EQ(json.size(), 1u);
+    EXPECT_EQ(descr_->route.front().host.fragment, rideId_.fragment);
+}
+
+TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool finishedPart = false;
+    const std::vector<Sent> sent = Ride(
+        L"json",
+        [](VMvRideDescr& d) {
+            d.route.push_back(d.route.front());
+            d.route.push_back(d.route.front());
+            d.route[1].dirWay = std::make_shared<VDirWay>(*d.route[1].dirWay);
+            d.route[1].dirWay->wayCode = L"second";
+        },
+        [&](VMvRideControl& control) {
+            Request(control, control.restartRequest, seen);
+            // The request is cleared as the restart begins; the part is
+            // finished once the next is open.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            finishedPart = control.partFinished.get();
+        });
+    EXPECT_TRUE(finishedPart);
+    ASSERT_EQ(descr_->route.size(), 4u);
+    EXPECT_NE(descr_->route[1].dirWay->wayCode, L"second");
+    EXPECT_EQ(descr_->route[2].dirWay->wayCode, L"second");
+    EXPECT_TRUE(log.Has(L"RideControl: Перезапуск регистрации"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Поездка "), 2u);
+    // One JSON notice per part: code 1, then 2.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].text.find(L"\"code\": \"1\""), std::wstring::npos);
+    EXPECT_NE(sent[1].text.find(L"\"code\": \"2\""), std::wstring::npos);
+    // The boundary after every message of the first part: a kind-5 message
+    // comes once, and the messages before it were all made before it.
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
+              1);
+}
+
+TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    std::size_t routeAfterEmergency = 0;
+    std::size_t routeAfterCancel = 0;
+    int stateAfterEmergency = -1;
+    Ride(
+        L"",
+        [](VMvRideDescr& d) {
+            d.config.ExtraChrouteKeepGoing = false;
+            d.route.push_back(d.route.front());
+            d.route.push_back(d.route.front());
+        },
+        [&](VMvRideControl& control) {
+            auto target = std::make_shared<VRouteItem>(descr_->route.front());
+            target->dirWay = std::make_shared<VDirWay>(*target->dirWay);
+            target->dirWay->wayCode = L"target";
+            control.emergencyTarget.set(target);
+            Request(control, control.emergencyChangeRequest, seen);
+            stateAfterEmergency = control.rideState.get();
+            EXPECT_TRUE(control.changePrepared.get());
+            EXPECT_TRUE(control.emergencyMarker.get());
+            routeAfterEmergency = descr_->route.size();
+            EXPECT_EQ(descr_->route.back().dirWay->wayCode, L"target");
+            Request(control, control.cancelChangeRequest, seen);
+            EXPECT_FALSE(control.changePrepared.get());
+            routeAfterCancel = descr_->route.size();
+            // A change with no next item: refused, the ride goes on.
+            control.changePrepared.set();
+            Request(control, control.changeNowRequest, seen);
+            EXPECT_FALSE(control.changePrepared.get());
+            EXPECT_FALSE(control.failed_flag.get());
+        });
+    EXPECT_EQ(stateAfterEmergency, kRideWaitingChange);
+    EXPECT_EQ(routeAfterEmergency, 2u);
+    EXPECT_EQ(routeAfterCancel, 1u);
+    EXPECT_TRUE(log.Has(L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)"));
+    EXPECT_TRUE(log.Has(L"RideControl: Произведена отмена съезда"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"RideControl: Смена направления невозможна"), 1u);
+    EXPECT_FALSE(log.Contains(L"RideControl: Выполняется смена направления-пути"));
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) {
+                                return m.kind == kMessageNotice &&
+                                       m.text.find(L"Подготовка к внеочередной") != std::wstring::npos;
+                            }),
+              1);
+}
+
+}  // namespace registration_test
