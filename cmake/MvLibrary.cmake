@@ -1,8 +1,17 @@
-# mv_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# mv_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...]
+#            [TSAN_SOURCES <files>...] [TSAN_TEST_DEPS [<targets>...]])
 # Every *.cpp of the folder makes the library. Every *.cpp of its tests/ folder
 # makes one GoogleTest executable <name>_tests, one CTest test; every
 # *.cpp of tests/tsan/ makes <name>_tsan_tests, built and run only in the
 # ThreadSanitizer configuration (MV_TSAN=ON), where the other tests are not.
+# TSAN_SOURCES: in that configuration the library is made of these sources
+# alone. For a library whose threaded code is a small corner of it (the fonts
+# of the drawings, the export's sender, the progress of the windows) and which
+# no threaded test of a later library needs whole: the rest would be compiled
+# once more under ThreadSanitizer for nothing. A threaded test that needs more
+# of it fails to link, naming what is missing. TSAN_TEST_DEPS, even empty:
+# what the threaded tests link instead of TEST_DEPS, so that the test support
+# of the other tests is not compiled under ThreadSanitizer only to be left out.
 # Test code is most of the compile time, and most of that is code generation,
 # not parsing: a precompiled header of GoogleTest and the standard headers
 # (some 100 MB) took as long to load in every unit as the headers took to
@@ -62,8 +71,14 @@ function(mv_add_test_program exe)
 endfunction()
 
 function(mv_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TSAN_SOURCES;TSAN_TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(MV_TSAN AND A_TSAN_SOURCES)
+    list(TRANSFORM A_TSAN_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  endif()
+  if(MV_TSAN AND (DEFINED A_TSAN_TEST_DEPS OR "TSAN_TEST_DEPS" IN_LIST A_KEYWORDS_MISSING_VALUES))
+    set(A_TEST_DEPS ${A_TSAN_TEST_DEPS})
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
