@@ -45,20 +45,40 @@ const VTime& VDataValue::ZeroTime()
     return zero;
 }
 
-VDataTree::VDataTree(const VDataTree& other) : order_(other.order_), index_(other.index_) {}
+VDataTree::VDataTree(const VDataTree& other) : index_(other.index_)
+{
+    try {
+        for (size_t i = 0; i < other.count_; ++i)
+            AppendEntry(other.At(i).first, other.At(i).second);
+    } catch (...) {
+        FreeEntries();
+        throw;
+    }
+}
 
 VDataTree::VDataTree(VDataTree&& other) noexcept
-    : order_(std::move(other.order_)), index_(std::move(other.index_))
+    : chunks_(std::move(other.chunks_)), count_(other.count_), index_(std::move(other.index_))
 {
+    other.chunks_.clear();
+    other.count_ = 0;
     other.ClearChildren();
+}
+
+VDataTree::~VDataTree()
+{
+    FreeEntries();
 }
 
 VDataTree& VDataTree::operator=(VDataTree&& other) noexcept
 {
     if (this != &other) {
-        order_ = std::move(other.order_);
+        FreeEntries();
+        chunks_ = std::move(other.chunks_);
+        count_ = other.count_;
         index_ = std::move(other.index_);
         next_.store(0, std::memory_order_relaxed);
+        other.chunks_.clear();
+        other.count_ = 0;
         other.ClearChildren();
     }
     return *this;
@@ -76,8 +96,42 @@ VDataTree& VDataTree::operator=(const VDataTree& other)
 void VDataTree::ClearChildren()
 {
     index_.clear();
-    order_.clear();
+    FreeEntries();
     next_.store(0, std::memory_order_relaxed);
+}
+
+void VDataTree::FreeEntries()
+{
+    for (size_t i = count_; i > 0; --i)
+        At(i - 1).~Entry();
+    for (size_t k = 0; k < chunks_.size(); ++k)
+        ::operator delete(chunks_[k], (kFirstChunk << k) * sizeof(Entry), std::align_val_t{alignof(Entry)});
+    chunks_.clear();
+    count_ = 0;
+}
+
+// Constructs the entry in the next place from the name and the arguments of
+// its value.
+template <class... V>
+VDataTree::Entry& VDataTree::AppendEntry(const std::wstring& name, V&&... value)
+{
+    const size_t chunk = ChunkOf(count_);
+    if (chunk == chunks_.size()) {
+        chunks_.reserve(chunk + 1);
+        chunks_.push_back(static_cast<Entry*>(
+            ::operator new((kFirstChunk << chunk) * sizeof(Entry), std::align_val_t{alignof(Entry)})));
+    }
+    Entry* entry = chunks_[chunk] + (count_ - ChunkStart(chunk));
+    new (entry) Entry(std::piecewise_construct, std::forward_as_tuple(name),
+                      std::forward_as_tuple(std::forward<V>(value)...));
+    ++count_;
+    return *entry;
+}
+
+void VDataTree::Reserve(size_t count)
+{
+    while (count * 2 > index_.size())
+        GrowIndex();
 }
 
 uint32_t VDataTree::HashName(std::wstring_view name)
@@ -91,7 +145,7 @@ size_t VDataTree::FindSlot(std::wstring_view name, uint32_t hash) const
     const size_t mask = index_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
-        if (slot.entry == 0 || (slot.hash == hash && order_[slot.entry - 1].first == name))
+        if (slot.entry == 0 || (slot.hash == hash && At(slot.entry - 1).first == name))
             return i;
     }
 }
@@ -114,9 +168,12 @@ void VDataTree::GrowIndex()
 const VDataValue* VDataTree::Find(const std::wstring& name) const
 {
     const size_t next = next_.load(std::memory_order_relaxed);
-    if (next < order_.size() && order_[next].first == name) {
-        next_.store(next + 1, std::memory_order_relaxed);
-        return &order_[next].second;
+    if (next < count_) {
+        const Entry& e = At(next);
+        if (e.first == name) {
+            next_.store(next + 1, std::memory_order_relaxed);
+            return &e.second;
+        }
     }
     if (index_.empty())
         return nullptr;
@@ -124,29 +181,54 @@ const VDataValue* VDataTree::Find(const std::wstring& name) const
     if (slot.entry == 0)
         return nullptr;
     next_.store(slot.entry, std::memory_order_relaxed);
-    return &order_[slot.entry - 1].second;
+    return &At(slot.entry - 1).second;
+}
+
+VDataValue* VDataTree::FindForWrite(const std::wstring& name, uint32_t hash)
+{
+    if (index_.empty())
+        return nullptr;
+    const Slot& slot = index_[FindSlot(name, hash)];
+    return slot.entry != 0 ? &At(slot.entry - 1).second : nullptr;
+}
+
+template <class... V>
+VDataValue& VDataTree::Add(const std::wstring& name, uint32_t hash, V&&... value)
+{
+    if (count_ >= UINT32_MAX - 1)
+        throw std::length_error("VDataTree: too many names");
+    if ((count_ + 1) * 2 > index_.size())
+        GrowIndex();
+    Entry& entry = AppendEntry(name, std::forward<V>(value)...);
+    index_[FindSlot(name, hash)] = Slot{hash, static_cast<uint32_t>(count_)};
+    return entry.second;
 }
 
 std::pair<VDataValue*, bool> VDataTree::Emplace(const std::wstring& name)
 {
     const uint32_t hash = HashName(name);
-    if (!index_.empty()) {
-        const Slot& slot = index_[FindSlot(name, hash)];
-        if (slot.entry != 0)
-            return {&order_[slot.entry - 1].second, false};
+    if (VDataValue* v = FindForWrite(name, hash))
+        return {v, false};
+    return {&Add(name, hash), true};
+}
+
+VDataValue& VDataTree::Replace(const std::wstring& name)
+{
+    const uint32_t hash = HashName(name);
+    if (VDataValue* v = FindForWrite(name, hash)) {
+        *v = VDataValue();
+        return *v;
     }
-    if (order_.size() >= UINT32_MAX - 1)
-        throw std::length_error("VDataTree: too many names");
-    if ((order_.size() + 1) * 2 > index_.size())
-        GrowIndex();
-    Entry& entry = order_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
-    index_[FindSlot(name, hash)] = Slot{hash, static_cast<uint32_t>(order_.size())};
-    return {&entry.second, true};
+    return Add(name, hash);
 }
 
 void VDataTree::SetValue(const std::wstring& name, VDataValue value)
 {
-    *Emplace(name).first = std::move(value);
+    const uint32_t hash = HashName(name);
+    if (VDataValue* v = FindForWrite(name, hash))
+        *v = std::move(value);
+    else
+        Add(name, hash, std::move(value));
 }
 
 bool VDataTree::HasChild(const std::wstring& name) const
@@ -165,8 +247,8 @@ std::vector<std::wstring> VDataTree::GetSortedNames() const
     // Sorted by UTF-16 code units, as the stored files of other programs
     // order their names: characters above U+FFFF come before U+E000..U+FFFF.
     std::vector<std::pair<std::u16string, const std::wstring*>> keys;
-    keys.reserve(order_.size());
-    for (const Entry& e : order_)
+    keys.reserve(count_);
+    for (const Entry& e : *this)
         keys.emplace_back(WStringToUtf16(e.first), &e.first);
     std::sort(keys.begin(), keys.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -283,55 +365,51 @@ bool VDataTree::TryGetBool(const std::wstring& name, bool* out, bool def) const
 
 void VDataTree::SetDouble(const std::wstring& name, double value)
 {
-    VDataValue v;
+    VDataValue& v = Replace(name);
     v.type = VDataValue::Double;
     v.real = value;
-    SetValue(name, std::move(v));
 }
 
 void VDataTree::SetInt64(const std::wstring& name, int64_t value)
 {
-    VDataValue v;
+    VDataValue& v = Replace(name);
     v.type = VDataValue::Int64;
     v.integer = value;
-    SetValue(name, std::move(v));
 }
 
 void VDataTree::SetBool(const std::wstring& name, bool value)
 {
-    SetValue(name, VDataValue(value));
+    VDataValue& v = Replace(name);
+    v.type = VDataValue::Int64;
+    v.integer = value ? 1 : 0;
 }
 
 void VDataTree::SetString(const std::wstring& name, const std::wstring& value)
 {
-    VDataValue v;
+    VDataValue& v = Replace(name);
     v.type = VDataValue::String;
     v.text = value;
-    SetValue(name, std::move(v));
 }
 
 void VDataTree::SetSpeeds(const std::wstring& name, const VSpeeds& value)
 {
-    VDataValue v;
+    VDataValue& v = Replace(name);
     v.type = VDataValue::Speeds;
     v.speeds = value;
-    SetValue(name, std::move(v));
 }
 
 void VDataTree::SetWayCoord(const std::wstring& name, const VWayCoord& value)
 {
-    VDataValue v;
+    VDataValue& v = Replace(name);
     v.type = VDataValue::WayCoord;
     v.coordinate = value;
-    SetValue(name, std::move(v));
 }
 
 void VDataTree::SetTime(const std::wstring& name, const VTime& value)
 {
-    VDataValue v;
+    VDataValue& v = Replace(name);
     v.type = VDataValue::Time;
     v.time = value;
-    SetValue(name, std::move(v));
 }
 
 void VDataTree::SetRecCount(int64_t count)
@@ -375,7 +453,7 @@ std::wstring VDataTree::MakeFieldKey(const std::wstring& prefix, std::wstring_vi
 void VDataTree::AddListItem(uint64_t index, const VDataTree& item)
 {
     const std::wstring head = std::to_wstring(index);
-    for (const Entry& e : item.order_) {
+    for (const Entry& e : item) {
         std::wstring key = e.first.empty() ? head : head + L'.' + e.first;
         auto [value, inserted] = Emplace(key);
         if (inserted)
@@ -389,7 +467,7 @@ VDataTree VDataTree::GetListItem(uint64_t index) const
     const std::wstring number = std::to_wstring(index);
     const std::wstring head = number + L'.';
     VDataTree item;
-    for (const Entry& e : order_) {
+    for (const Entry& e : *this) {
         if (e.first == number)
             item.SetValue(std::wstring(), e.second);
         else if (e.first.compare(0, head.size(), head) == 0)

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <bit>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -48,12 +48,26 @@ struct VDataValue {
     static const VTime& ZeroTime();
 };
 
+// Where a keyed writer puts its values: a data tree, or a writer that lays
+// the same entries out in a stored form without a tree in memory.
+class VDataValueSink {
+public:
+    virtual void SetDouble(const std::wstring& name, double value) = 0;
+    virtual void SetInt64(const std::wstring& name, int64_t value) = 0;
+    virtual void SetBool(const std::wstring& name, bool value) = 0;
+    virtual void SetString(const std::wstring& name, const std::wstring& value) = 0;
+    virtual void SetSpeeds(const std::wstring& name, const VSpeeds& value) = 0;
+
+protected:
+    ~VDataValueSink() = default;
+};
+
 // A record of uniquely named typed values, one level deep. Structure lives in
 // the names: list items under "<prefix>.<index>.<field>", imported documents
 // under "section/key" paths. Entries keep the order in which their names were
 // first stored; that order is the order of the stored block and file forms.
 // No lock: one thread at a time, or shared read-only.
-class VDataTree {
+class VDataTree : public VDataValueSink {
 public:
     using Entry = std::pair<const std::wstring, VDataValue>;
 
@@ -62,10 +76,13 @@ public:
     VDataTree& operator=(const VDataTree& other);
     VDataTree(VDataTree&& other) noexcept;
     VDataTree& operator=(VDataTree&& other) noexcept;
-    virtual ~VDataTree() = default;
+    virtual ~VDataTree();
 
-    size_t GetCount() const { return order_.size(); }
+    size_t GetCount() const { return count_; }
     void ClearChildren();
+    // Room for this many names in all, so that a tree whose size is known
+    // (a list written item by item) fills without growing its look-up.
+    void Reserve(size_t count);
     bool HasChild(const std::wstring& name) const;
     // The value under the name; an undefined value when the name is missing.
     const VDataValue& GetChild(const std::wstring& name) const;
@@ -103,11 +120,11 @@ public:
 
     // Setters replace the whole value under the name (the name keeps its
     // place) or append the name.
-    void SetDouble(const std::wstring& name, double value);
-    void SetInt64(const std::wstring& name, int64_t value);
-    void SetBool(const std::wstring& name, bool value);
-    void SetString(const std::wstring& name, const std::wstring& value);
-    void SetSpeeds(const std::wstring& name, const VSpeeds& value);
+    void SetDouble(const std::wstring& name, double value) override;
+    void SetInt64(const std::wstring& name, int64_t value) override;
+    void SetBool(const std::wstring& name, bool value) override;
+    void SetString(const std::wstring& name, const std::wstring& value) override;
+    void SetSpeeds(const std::wstring& name, const VSpeeds& value) override;
     void SetTime(const std::wstring& name, const VTime& value);
     void SetWayCoord(const std::wstring& name, const VWayCoord& value);
     void SetRecCount(int64_t count);
@@ -142,20 +159,21 @@ public:
         using reference = const Entry&;
 
         const_iterator() = default;
-        reference operator*() const { return *it_; }
-        pointer operator->() const { return &*it_; }
-        const_iterator& operator++() { ++it_; return *this; }
-        const_iterator operator++(int) { const_iterator t = *this; ++it_; return t; }
-        bool operator==(const const_iterator& o) const { return it_ == o.it_; }
-        bool operator!=(const const_iterator& o) const { return it_ != o.it_; }
+        reference operator*() const { return tree_->At(place_); }
+        pointer operator->() const { return &tree_->At(place_); }
+        const_iterator& operator++() { ++place_; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++place_; return t; }
+        bool operator==(const const_iterator& o) const { return place_ == o.place_; }
+        bool operator!=(const const_iterator& o) const { return place_ != o.place_; }
 
     private:
         friend class VDataTree;
-        explicit const_iterator(std::deque<Entry>::const_iterator it) : it_(it) {}
-        std::deque<Entry>::const_iterator it_;
+        const_iterator(const VDataTree* tree, size_t place) : tree_(tree), place_(place) {}
+        const VDataTree* tree_ = nullptr;
+        size_t place_ = 0;
     };
-    const_iterator begin() const { return const_iterator(order_.begin()); }
-    const_iterator end() const { return const_iterator(order_.end()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, count_); }
 
     // Stores the value under the name (replacing or appending).
     void SetValue(const std::wstring& name, VDataValue value);
@@ -164,7 +182,27 @@ private:
     const VDataValue* Find(const std::wstring& name) const;
     // Inserts when missing; returns the value and whether it was inserted.
     std::pair<VDataValue*, bool> Emplace(const std::wstring& name);
+    // The value under the name made anew (appended, or reset in its place)
+    // for a setter to fill.
+    VDataValue& Replace(const std::wstring& name);
+    VDataValue* FindForWrite(const std::wstring& name, uint32_t hash);
+    template <class... V>
+    VDataValue& Add(const std::wstring& name, uint32_t hash, V&&... value);
 
+    // The entries live in chunks that never move: chunk k holds
+    // kFirstChunk << k entries, so that a small tree stays small and a large
+    // one is made with a few allocations rather than one per value.
+    static constexpr size_t kFirstChunk = 8;
+    static size_t ChunkOf(size_t place) { return std::bit_width(place / kFirstChunk + 1) - 1; }
+    static size_t ChunkStart(size_t chunk) { return kFirstChunk * ((size_t{1} << chunk) - 1); }
+    Entry& At(size_t place) const
+    {
+        const size_t chunk = ChunkOf(place);
+        return chunks_[chunk][place - ChunkStart(chunk)];
+    }
+    template <class... V>
+    Entry& AppendEntry(const std::wstring& name, V&&... value);
+    void FreeEntries();
     // A slot of the index: part of the name's hash and the entry's place + 1
     // (0: an empty slot).
     struct Slot {
@@ -179,7 +217,8 @@ private:
     // The entries in their order of first insertion. The index is an open
     // addressing table over their places: a large tree is read and written
     // with about one cache miss a name, where a node-based map took several.
-    std::deque<Entry> order_;
+    std::vector<Entry*> chunks_;
+    size_t count_ = 0;
     std::vector<Slot> index_;  // a power of two in size, at most half full
     // The place after the entry found last: readers mostly ask for the names
     // in stored order, and the next entry answers without the index. Atomic,

@@ -17,25 +17,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp <= 0xFFFF) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 bool IsHigh(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -55,28 +36,69 @@ private:
 
 }  // namespace
 
-std::string WStringToUtf8(const std::wstring& text)
+namespace {
+
+// The code points of a wide text as UTF-8 encodes them: a surrogate pair
+// that came from UTF-16 data is joined; a broken pair consumes both units and
+// gives one replacement, as do a lone surrogate and a value past U+10FFFF.
+template <class Emit>
+void ForEachCodePoint(std::wstring_view text, Emit emit)
 {
-    std::string out;
-    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t u = static_cast<char32_t>(text[i]);
         if (IsLow(u) || (IsHigh(u) && i + 1 == text.size())) {
-            AppendUtf8(out, kReplacement);
+            emit(kReplacement);
         } else if (IsHigh(u)) {
-            // A surrogate pair that came from UTF-16 data: join it; a broken
-            // pair consumes both units and yields one replacement.
             char32_t second = static_cast<char32_t>(text[++i]);
             if (IsLow(second))
-                AppendUtf8(out, (((u & 0x3FF) << 10) | (second & 0x3FF)) + 0x10000);
+                emit((((u & 0x3FF) << 10) | (second & 0x3FF)) + 0x10000);
             else
-                AppendUtf8(out, kReplacement);
+                emit(kReplacement);
         } else if (u > 0x10FFFF) {
-            AppendUtf8(out, kReplacement);
+            emit(kReplacement);
         } else {
-            AppendUtf8(out, u);
+            emit(u);
         }
     }
+}
+
+size_t Utf8Units(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp <= 0xFFFF ? 3 : 4; }
+
+}  // namespace
+
+std::string WStringToUtf8(const std::wstring& text)
+{
+    std::string out(Utf8Length(text), '\0');
+    EncodeUtf8(text, out.data());
+    return out;
+}
+
+size_t Utf8Length(std::wstring_view text)
+{
+    size_t n = 0;
+    ForEachCodePoint(text, [&n](char32_t cp) { n += Utf8Units(cp); });
+    return n;
+}
+
+char* EncodeUtf8(std::wstring_view text, char* out)
+{
+    ForEachCodePoint(text, [&out](char32_t cp) {
+        if (cp < 0x80) {
+            *out++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp <= 0xFFFF) {
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    });
     return out;
 }
 

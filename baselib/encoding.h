@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 // Conversions between the program's wide texts and the narrow encodings at its
 // edges. Inside the program a wide string holds one Unicode code point per
@@ -10,6 +12,10 @@
 
 std::string WStringToUtf8(const std::wstring& text);
 std::wstring Utf8ToWString(const std::string& bytes);
+// The bytes WStringToUtf8 gives, counted, or written to out (room for
+// Utf8Length(text) bytes) without a string of their own; returns the end.
+std::size_t Utf8Length(std::wstring_view text);
+char* EncodeUtf8(std::wstring_view text, char* out);
 
 // The process code page (the locale's multibyte encoding; UTF-8 here).
 std::string WStringToString(const std::wstring& text);

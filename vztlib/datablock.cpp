@@ -511,7 +511,7 @@ bool WriteDataBlock(VDataBlock& block, VBaseDataFile& file)
 
 uint64_t GetStringBlockSize(const std::wstring& text)
 {
-    return 8 + WStringToUtf8(text).size();
+    return 8 + Utf8Length(text);
 }
 
 namespace {
@@ -545,12 +545,18 @@ bool WriteU32(VDataBlock& block, uint64_t& position, uint32_t v)
 
 bool WriteStringToBlock(const std::wstring& text, VDataBlock& block, uint64_t& position)
 {
-    std::string utf8 = WStringToUtf8(text);
-    if (utf8.size() > UINT32_MAX || block.Remaining(position) < 8 + utf8.size())
+    // Encoded straight into the payload: the data trees write a name for
+    // every value, and a string of its own for each was a good part of
+    // their save.
+    const size_t length = Utf8Length(text);
+    unsigned char* payload = block.GetWritablePayload();
+    if (!payload || length > UINT32_MAX || block.Remaining(position) < 8 + length)
         return false;
     WriteU32(block, position, data_field_tag::Utf8Text);
-    WriteU32(block, position, static_cast<uint32_t>(utf8.size()));
-    return block.Write(utf8.data(), utf8.size(), position);
+    WriteU32(block, position, static_cast<uint32_t>(length));
+    EncodeUtf8(text, reinterpret_cast<char*>(payload + position));
+    position += length;
+    return true;
 }
 
 bool ReadStringFromBlock(std::wstring& text, const VDataBlock& block, uint64_t& position)
@@ -606,14 +612,20 @@ bool WriteSpeedsToBlock(const VSpeeds& speeds, VDataBlock& block, uint64_t& posi
 {
     if (block.Remaining(position) < kSpeedsFieldSize)
         return false;
+    unsigned char b[kSpeedsFieldSize];
+    EncodeSpeedsField(speeds, b);
+    return block.Write(b, sizeof(b), position);
+}
+
+void EncodeSpeedsField(const VSpeeds& speeds, unsigned char* field)
+{
     VPackedSpeeds words{};
     speeds.Pack(words);
-    unsigned char b[kSpeedsFieldSize];
-    StoreU32(b, data_field_tag::Speeds);
-    StoreU32(b + 4, static_cast<uint32_t>(words.size()));
+    static_assert(8 + 2 * std::tuple_size_v<VPackedSpeeds> == kSpeedsFieldSize);
+    StoreU32(field, data_field_tag::Speeds);
+    StoreU32(field + 4, static_cast<uint32_t>(words.size()));
     for (size_t i = 0; i < words.size(); ++i)
-        StoreU16(b + 8 + 2 * i, static_cast<uint16_t>(words[i]));
-    return block.Write(b, sizeof(b), position);
+        StoreU16(field + 8 + 2 * i, static_cast<uint16_t>(words[i]));
 }
 
 bool ReadSpeedsFromBlock(VSpeeds& speeds, const VDataBlock& block, uint64_t& position)

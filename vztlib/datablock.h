@@ -206,6 +206,8 @@ bool ReadStringFromBlock(std::wstring& text, const VDataBlock& block, uint64_t& 
 bool WriteTimeToBlock(const VTime& time, VDataBlock& block, uint64_t& position);
 bool ReadTimeFromBlock(VTime& time, const VDataBlock& block, uint64_t& position);
 bool WriteSpeedsToBlock(const VSpeeds& speeds, VDataBlock& block, uint64_t& position);
+// The typed speed field as WriteSpeedsToBlock writes it.
+void EncodeSpeedsField(const VSpeeds& speeds, unsigned char* field);
 bool ReadSpeedsFromBlock(VSpeeds& speeds, const VDataBlock& block, uint64_t& position);
 uint64_t GetBlobBlockSize(const VByteBuffer& buffer);
 bool WriteBlobToBlock(const VByteBuffer& buffer, VDataBlock& block, uint64_t& position);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iomanip>
+#include <stdexcept>
 
 #include "baselib/debugoption.h"
 #include "baselib/encoding.h"
@@ -206,6 +207,72 @@ bool StoreDataTreeToBlock(const VDataTree& tree, VDataBlock& block, int typeCode
     }
     const int64_t count = tree.GetRecCount();
     block.SetValue(count != 0 ? static_cast<uint64_t>(count) : 1);
+    return true;
+}
+
+unsigned char* VDataTreeBlockWriter::Add(const std::wstring& name, size_t size)
+{
+    const size_t length = Utf8Length(name);
+    if (length > UINT32_MAX)
+        throw std::length_error("VDataTreeBlockWriter: name too long");
+    const size_t at = bytes_.size();
+    bytes_.resize(at + 8 + length + size);
+    unsigned char* p = bytes_.data() + at;
+    vzt_bytes::StoreU32(p, data_field_tag::Utf8Text);
+    vzt_bytes::StoreU32(p + 4, static_cast<uint32_t>(length));
+    EncodeUtf8(name, reinterpret_cast<char*>(p + 8));
+    ++entries_;
+    return p + 8 + length;
+}
+
+void VDataTreeBlockWriter::SetDouble(const std::wstring& name, double value)
+{
+    unsigned char* p = Add(name, kNumberFieldSize);
+    vzt_bytes::StoreU32(p, data_field_tag::Double);
+    std::memcpy(p + 4, &value, 8);
+}
+
+void VDataTreeBlockWriter::SetInt64(const std::wstring& name, int64_t value)
+{
+    unsigned char* p = Add(name, kNumberFieldSize);
+    vzt_bytes::StoreU32(p, data_field_tag::Int64);
+    std::memcpy(p + 4, &value, 8);
+    if (name == L"recCount")
+        recCount_ = value;
+}
+
+void VDataTreeBlockWriter::SetBool(const std::wstring& name, bool value)
+{
+    SetInt64(name, value ? 1 : 0);
+}
+
+void VDataTreeBlockWriter::SetString(const std::wstring& name, const std::wstring& value)
+{
+    const size_t length = Utf8Length(value);
+    if (length > UINT32_MAX)
+        throw std::length_error("VDataTreeBlockWriter: text too long");
+    unsigned char* p = Add(name, 8 + length);
+    vzt_bytes::StoreU32(p, data_field_tag::Utf8Text);
+    vzt_bytes::StoreU32(p + 4, static_cast<uint32_t>(length));
+    EncodeUtf8(value, reinterpret_cast<char*>(p + 8));
+}
+
+void VDataTreeBlockWriter::SetSpeeds(const std::wstring& name, const VSpeeds& value)
+{
+    EncodeSpeedsField(value, Add(name, kSpeedsFieldSize));
+}
+
+bool VDataTreeBlockWriter::Store(VDataBlock& block, int typeCode, int tag) const
+{
+    if (!block.Allocate(typeCode, VDataElementType::Untyped, bytes_.size(), entries_, 0, tag, true,
+                        ZIPPED_MULTIDATA::Instance().value))
+        return false;
+    uint64_t position = 0;
+    if (!block.Write(bytes_.data(), bytes_.size(), position)) {
+        block.Clear();
+        return false;
+    }
+    block.SetValue(recCount_ != 0 ? static_cast<uint64_t>(recCount_) : 1);
     return true;
 }
 

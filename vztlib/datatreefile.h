@@ -3,7 +3,9 @@
 // The stored forms of a data tree: a block of the measurement data file, a
 // "MultiData000" file, and tables for people to read.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "baselib/datatree.h"
 
@@ -17,6 +19,31 @@ class VFileName;
 // when the ZIPPED_MULTIDATA switch is on. False when there is nothing to
 // store (an empty payload is refused by the block).
 bool StoreDataTreeToBlock(const VDataTree& tree, VDataBlock& block, int typeCode, int tag = 0);
+// The block form of a record written value by value, without the record in
+// memory: for a writer that gives every name once (a list stored item by
+// item), the bytes StoreDataTreeToBlock gives for a tree holding the same
+// values set in the same order. A name given twice would be stored twice.
+class VDataTreeBlockWriter : public VDataValueSink {
+public:
+    void SetDouble(const std::wstring& name, double value) override;
+    // "recCount" also gives the block's value, as the tree's does.
+    void SetInt64(const std::wstring& name, int64_t value) override;
+    void SetBool(const std::wstring& name, bool value) override;
+    void SetString(const std::wstring& name, const std::wstring& value) override;
+    void SetSpeeds(const std::wstring& name, const VSpeeds& value) override;
+    // Fills the block as StoreDataTreeToBlock does; false when nothing was
+    // given.
+    bool Store(VDataBlock& block, int typeCode, int tag = 0) const;
+
+private:
+    // The name's field followed by room for a value field of `size` bytes.
+    unsigned char* Add(const std::wstring& name, size_t size);
+
+    std::vector<unsigned char> bytes_;
+    uint64_t entries_ = 0;
+    int64_t recCount_ = 0;
+};
+
 // Replaces the record's values by the block's entries. False at the first
 // entry that cannot be read whole (the values before it stay).
 bool ReadDataTreeFromBlock(VDataTree& tree, const VDataBlock& block);

@@ -111,6 +111,37 @@ TEST(DataTree, InsertionOrderSurvivesCopiesAndManyNames)
     EXPECT_EQ(NamesInOrder(target).back(), L"new");
 }
 
+TEST(DataTree, ValuesStayPutWhileTheTreeGrows)
+{
+    // Readers keep references to stored values while a tree is filled; the
+    // entries never move, across the look-up being sized in advance or grown.
+    VDataTree t;
+    t.SetString(L"first", L"text that lives on the heap");
+    const std::wstring& first = t.GetStringRef(L"first");
+    const VDataValue* firstValue = &t.GetChild(L"first");
+    t.Reserve(600);
+    for (int i = 0; i < 2000; ++i) {
+        t.SetInt64(L"item." + std::to_wstring(i), i);
+        if (i == 1000)
+            t.Reserve(10);  // smaller than the tree: nothing to do
+    }
+    EXPECT_EQ(&t.GetChild(L"first"), firstValue);
+    EXPECT_EQ(&t.GetStringRef(L"first"), &first);
+    EXPECT_EQ(first, L"text that lives on the heap");
+    EXPECT_EQ(t.GetCount(), 2001u);
+    int64_t expected = -1;
+    for (const auto& [name, value] : t) {
+        if (expected >= 0) {
+            EXPECT_EQ(name, L"item." + std::to_wstring(expected));
+            EXPECT_EQ(value.integer, expected);
+        }
+        ++expected;
+    }
+    EXPECT_EQ(expected, 2000);
+    for (int i : {0, 7, 8, 23, 24, 1999})
+        EXPECT_EQ(t.GetInt64(L"item." + std::to_wstring(i), -1), i);
+}
+
 TEST(DataTree, LookUpsInAnyOrderFindTheRightValues)
 {
     // Names read in stored order are found from the last one found; any

@@ -44,8 +44,14 @@ TEST(Utf8Encoding, WideToUtf8Table)
         {W({0xD800, 0x41}), B({0xEF, 0xBF, 0xBD})},
         {W({0x110000}), B({0xEF, 0xBF, 0xBD})},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(WStringToUtf8(c.in), c.out);
+        // The counting and in-place forms agree with the string form.
+        EXPECT_EQ(Utf8Length(c.in), c.out.size());
+        std::string out(c.out.size() + 1, '#');
+        EXPECT_EQ(EncodeUtf8(c.in, out.data()), out.data() + c.out.size());
+        EXPECT_EQ(out, c.out + "#");
+    }
 }
 
 TEST(Utf8Encoding, Utf8ToWideTable)

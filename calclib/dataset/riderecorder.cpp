@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <boost/format.hpp>
 
@@ -251,23 +252,42 @@ const std::array<VRecordStreamInfo, static_cast<std::size_t>(VRecordStream::Coun
     {L"bkLeft", 4, true},          {L"bkRight", 4, true},          {L"flag_finalized", 0, false},
 }};
 
+namespace {
+
+// The tables walked with every entry a constant, so that each slot is read
+// in place rather than through a call: a frame reads some hundred and
+// forty of them.
+template <const auto& Table, class Each, std::size_t... I>
+inline void ForEachRow(Each&& each, std::index_sequence<I...>)
+{
+    (each(Table[I]), ...);
+}
+
+template <const auto& Table, class Each>
+inline void ForEachRow(Each&& each)
+{
+    ForEachRow<Table>(each, std::make_index_sequence<std::size(Table)>());
+}
+
+}  // namespace
+
 VFrameFaultWords MakeFrameFaultWords(const VMvParameter& frame)
 {
     VFrameFaultWords w;
-    for (const FaultBit& b : kMainFaultBits) {
+    ForEachRow<kMainFaultBits>([&](const FaultBit& b) {
         const VFloatSlot& s = b.slot(frame);
         if (s.corruptIn)
             w.corrupt |= b.mask;
         if (s.corrupt)
             w.handCorrupt |= b.mask;
-    }
-    for (const FaultBit& b : kExtFaultBits) {
+    });
+    ForEachRow<kExtFaultBits>([&](const FaultBit& b) {
         const VFloatSlot& s = b.slot(frame);
         if (s.corruptIn && !b.handOnly)
             w.corruptExt |= b.mask;
         if (s.corrupt)
             w.handCorruptExt |= b.mask;
-    }
+    });
     return w;
 }
 
@@ -431,8 +451,7 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
     Put(VRecordStream::CorruptExt, w.corruptExt);
     Put(VRecordStream::HandCorrupt, w.handCorrupt);
     Put(VRecordStream::HandCorruptExt, w.handCorruptExt);
-    for (const FloatStream& s : kFloatStreams)
-        Put(s.stream, s.slot(f).value);
+    ForEachRow<kFloatStreams>([&](const FloatStream& s) { Put(s.stream, s.slot(f).value); });
     Put(VRecordStream::GpsStatus, f.gpsStat);
     Put(VRecordStream::GpsTime, f.gpsTime.value);
     Put(VRecordStream::GpsLat, f.gpsLatitude.value);
@@ -441,8 +460,7 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
     Put(VRecordStream::PprFileCode, f.pprFileCode.value);
     Put(VRecordStream::PprKadrCode, f.pprKadrCode.value);
     Put(VRecordStream::PprDpp, f.pprDpp.value);
-    for (const FloatStream& s : kPprStreams)
-        Put(s.stream, s.slot(f).value);
+    ForEachRow<kPprStreams>([&](const FloatStream& s) { Put(s.stream, s.slot(f).value); });
     if (f.rfidTag != 0) {
         // Two writes of 4 bytes, as the record is read back.
         const float way = static_cast<float>(f.wayPassed);
@@ -459,8 +477,7 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
     Put(VRecordStream::RaSysCoord, f.raSysCoord);
     const uint32_t sideway = f.sideway ? 1 : 0;
     Put(VRecordStream::Sideway, sideway);
-    for (const FloatStream& s : kTailStreams)
-        Put(s.stream, s.slot(f).value);
+    ForEachRow<kTailStreams>([&](const FloatStream& s) { Put(s.stream, s.slot(f).value); });
 
     if (++flushCounter_ >= kFlushInterval) {
         FlushAll();

@@ -8,6 +8,7 @@
 #include "calclib/oversteps/overstep_record.h"
 
 class VDataTree;
+class VDataValueSink;
 
 // A deviation record as the ride stream and the data file keep it: it
 // answers its group, its number of elementary deviations and its penalty
@@ -75,7 +76,9 @@ public:
 
     // The values of the keyed form under "<prefix>.<index>.<key>" (the
     // prefix and its dot left out when empty), in the fixed key order.
-    void SaveKeys(VDataTree& tree, uint64_t index, const std::wstring& prefix) const;
+    void SaveKeys(VDataValueSink& tree, uint64_t index, const std::wstring& prefix) const;
+    // The most values SaveKeys stores for one deviation.
+    static size_t GetKeyCount();
     // Reads them back into a record made by the default constructor; a
     // missing key or one of another type reads as its default, a missing or
     // zero hash is computed afresh.

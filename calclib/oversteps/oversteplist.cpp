@@ -163,9 +163,15 @@ void VOverstepList::ReadTree(const VDataTree& tree)
 void VOverstepList::WriteTree(VDataTree& tree) const
 {
     tree.ClearChildren();
-    tree.SetRecCount(static_cast<int64_t>(oversteps_.size()));
+    tree.Reserve(1 + oversteps_.size() * VOverstepAnalysis::GetKeyCount());
+    WriteKeys(tree);
+}
+
+void VOverstepList::WriteKeys(VDataValueSink& sink) const
+{
+    sink.SetInt64(L"recCount", static_cast<int64_t>(oversteps_.size()));
     for (size_t i = 0; i < oversteps_.size(); ++i)
-        oversteps_[i]->SaveKeys(tree, i, std::wstring());
+        oversteps_[i]->SaveKeys(sink, i, std::wstring());
 }
 
 bool VOverstepList::Save(VBaseDataFile& file, int blockType)
@@ -180,9 +186,13 @@ bool VOverstepList::Save(VBaseDataFile& file, int blockType)
             status_ = VDataStatusText::Ok;
             return true;
         }
-        VDataTree tree;
-        WriteTree(tree);
-        if (WriteDataTreeToFile(tree, file, blockType)) {
+        // The block of the keyed form is laid out directly: a tree of some
+        // fifty values per deviation, made only to be written and freed,
+        // was most of the time a ride's save took for its deviations.
+        VDataTreeBlockWriter writer;
+        WriteKeys(writer);
+        VDataBlock block;
+        if (writer.Store(block, blockType) && WriteDataBlock(block, file)) {
             status_ = VDataStatusText::Ok;
             return true;
         }

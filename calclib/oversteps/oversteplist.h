@@ -9,6 +9,7 @@
 class VBaseDataFile;
 class VDataBlock;
 class VDataTree;
+class VDataValueSink;
 
 // The deviations of a recorded ride as its data file keeps them (parameter
 // 13, block 210): the stored deviations in their fixed order, the ones first
@@ -52,6 +53,8 @@ public:
 
 private:
     bool LoadRecords(const VDataBlock& block);
+    // "recCount" and the keys of every deviation, in stored order.
+    void WriteKeys(VDataValueSink& sink) const;
     void ResolveRepeats();
 
     bool loaded_ = false;

@@ -156,6 +156,46 @@ TEST(DataTreeBlock, ValueSizesAndRecCount)
     EXPECT_FALSE(e.IsValid());
 }
 
+// The writer that lays a record out without a tree gives the tree's block
+// byte for byte, header values included, for every type it writes.
+TEST(DataTreeBlock, DirectWriterGivesTheTreesBlock)
+{
+    const VSpeeds speeds(VSpeed(120), VSpeed(80), VSpeed(90), VSpeed(200));
+    const auto fill = [&](VDataValueSink& sink, int64_t recCount) {
+        if (recCount != 0)
+            sink.SetInt64(L"recCount", recCount);
+        sink.SetDouble(L"0.real", -1234.5625);
+        sink.SetInt64(L"0.integer", -9007199254740993LL);
+        sink.SetBool(L"0.yes", true);
+        sink.SetBool(L"0.no", false);
+        sink.SetString(L"0.текст", L"Станция <Южная> \U0001F686");
+        sink.SetString(L"0.empty", L"");
+        sink.SetSpeeds(L"0.speeds", speeds);
+        sink.SetString(L"", L"empty name");
+        sink.SetString(L"broken", std::wstring(1, wchar_t(0xD800)) + L"x");
+    };
+    for (const int64_t recCount : {int64_t{0}, int64_t{7}}) {
+        SCOPED_TRACE(recCount);
+        VDataTree tree;
+        fill(tree, recCount);
+        VDataTreeBlockWriter writer;
+        fill(writer, recCount);
+        VDataBlock fromTree, direct;
+        ASSERT_TRUE(StoreDataTreeToBlock(tree, fromTree, 210, 3));
+        ASSERT_TRUE(writer.Store(direct, 210, 3));
+        EXPECT_EQ(PayloadOf(direct), PayloadOf(fromTree));
+        EXPECT_EQ(direct.GetRecordCount(), fromTree.GetRecordCount());
+        EXPECT_EQ(direct.GetValue(), fromTree.GetValue());
+        EXPECT_EQ(direct.GetTag(), 3);
+        EXPECT_EQ(direct.GetTypeCode(), 210);
+        EXPECT_EQ(direct.IsCompressed(), fromTree.IsCompressed());
+        EXPECT_EQ(direct.GetElementType(), VDataElementType::Untyped);
+    }
+    VDataTreeBlockWriter nothing;
+    VDataBlock none;
+    EXPECT_FALSE(nothing.Store(none, 210));
+}
+
 TEST(DataTreeBlock, ThroughTheDataFile)
 {
     TempDir dir;

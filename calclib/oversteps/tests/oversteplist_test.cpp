@@ -386,6 +386,19 @@ TEST(OverstepListBlock, StoredBytesStayTheSame)
     ASSERT_TRUE(StoreDataTreeToBlock(tree, block, kBlock));
     EXPECT_EQ(block.GetSize(), 68032u);
     EXPECT_EQ(DataBlockCrc32(block.GetPayload(), block.GetSize()), 0x07ead7f5u);
+
+    // The save lays the block out without the tree: the same bytes reach
+    // the file.
+    TempDir dir;
+    VBaseDataFile file;
+    file.Open(dir.wfile(L"ride.vzt"), VBaseDataFile::Create);
+    ASSERT_TRUE(list.Save(file, kBlock)) << list.GetStatus();
+    VDataBlock saved;
+    ASSERT_TRUE(saved.Load(file, kBlock, true));
+    EXPECT_EQ(saved.GetSize(), 68032u);
+    EXPECT_EQ(DataBlockCrc32(saved.GetPayload(), saved.GetSize()), 0x07ead7f5u);
+    EXPECT_EQ(saved.GetRecordCount(), block.GetRecordCount());
+    EXPECT_EQ(saved.GetValue(), 43u);
 }
 
 // A ride's worth of deviations (2 000) through the keyed tree and its block;
