@@ -104,8 +104,10 @@ VEventInfo& VMVEventInfoData::AddOverstep(const std::shared_ptr<VBasicOverstep>&
     e.text[2] = o.GetDegreeText();
     e.text[3] = o.GetValueText();
     e.text[4] = o.GetLengthText();
-    // The sixth column (degree or restriction code) waits for those codes in
-    // the deviation record; until then it stays empty.
+    // The sixth column: the count under "ЦП-617", the points under the
+    // others; nothing for an excluded deviation.
+    if (!o.IsExcluded())
+        e.text[5] = cp617_ ? o.GetExtraText() : o.GetPenaltyText();
     e.text[6] = o.GetRestrictionText() + L" " + o.GetCommentText();
     e.restriction = o.RestrictsSpeed();
     e.kind = 1;
@@ -113,7 +115,10 @@ VEventInfo& VMVEventInfoData::AddOverstep(const std::shared_ptr<VBasicOverstep>&
     const bool excluded = o.IsExcluded();
     if (cp617_) {
         const int64_t degree = o.GetDegree();
-        e.bold = !excluded && (e.restriction || degree == 4 || degree == 3 || o.IsCloseToUpper());
+        // Emphasized is the record's closeness to the upper bound of its
+        // degree; close to the limit is the mark of SetCloseToLimit.
+        e.bold = !excluded &&
+                 (e.restriction || degree == 4 || degree == 3 || o.IsCloseToUpper() || o.IsCloseToUnsafe());
         e.faded = excluded;
     } else {
         const int level = o.GetDisplayLevel();

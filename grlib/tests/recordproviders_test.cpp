@@ -8,6 +8,8 @@
 #include "baselib/speeds.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_analysis.h"
+#include "calclib/oversteps/overstep_classes.h"
 #include "calclib/oversteps/testing/overstepdata.h"
 #include "grlib/recordproviders.h"
 
@@ -21,6 +23,8 @@ struct Deviation {
     bool excluded = false;
     bool closeToUpper = false;
     uint32_t type = 0;
+    // Marked close to the unsafe limit (kept counted unless also excluded).
+    bool closeToUnsafe = false;
 };
 
 std::shared_ptr<VBasicOverstep> Make(const Deviation& d)
@@ -29,6 +33,7 @@ std::shared_ptr<VBasicOverstep> Make(const Deviation& d)
     data.degree = d.degree;
     data.closeToUpper = d.closeToUpper;
     data.type = d.type;
+    data.closeToUnsafe = d.closeToUnsafe;
     if (d.restricts) {
         data.prkSpeeds = VSpeeds(VSpeed(120), VSpeed(80));
         data.restrictedSpeeds = VSpeeds(VSpeed(60), VSpeed(60));
@@ -95,6 +100,12 @@ TEST(EventInfoData, BoldAndFadedByInstruction)
         {{0, 10, 1, false, false, true}, true, false, false, false},
         {{0, 10, 4, true, true}, false, true, false, true},
         {{0, 10, 1}, false, false, false, false},
+        // Close to the unsafe limit makes it bold under "ЦП-617" only; the
+        // display level of the others does not read that mark.
+        {{0, 10, 1, false, false, false, 0, true}, true, false, false, false},
+        {{0, 10, 2, false, false, false, 0, true}, true, false, false, false},
+        {{0, 10, 2, false, true, false, 0, true}, false, true, false, true},
+        {{0, 10, 2, false, true, true}, false, true, false, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         VMVEventInfoData cp617(true), other(false);
@@ -127,6 +138,39 @@ TEST(EventInfoData, EventFromDeviationKeepsTexts)
     EXPECT_THROW(events.GetText(0, 8), std::out_of_range);
     // The event holds no reference to the deviation.
     EXPECT_EQ(o.use_count(), 1);
+}
+
+TEST(EventInfoData, SixthTextByInstruction)
+{
+    // The count of a cross-level deviation (its amount, whatever it is) under "ЦП-617", the
+    // points of a deviation that carries them under the others; nothing for
+    // an excluded one under either.
+    VOverstepData data = testing_support::OverstepSpan(100, 110);
+    data.degree = 3;
+    const auto level = std::make_shared<VLevelOverstep>(data);
+    const auto scored = std::make_shared<VOverstepAnalysis>(data, 1, 2, 30);
+    const std::wstring count = level->GetExtraText();
+    ASSERT_FALSE(count.empty());
+    ASSERT_EQ(scored->GetPenaltyText(), L"30");
+    ASSERT_EQ(scored->GetExtraText(), L"");
+
+    VMVEventInfoData cp617(true), other(false);
+    cp617.AddOverstep(level);
+    cp617.AddOverstep(scored);
+    other.AddOverstep(scored);
+    EXPECT_EQ(cp617.GetText(0, 6), count);
+    EXPECT_EQ(cp617.GetText(1, 6), L"");
+    EXPECT_EQ(other.GetText(0, 6), L"30");
+
+    auto excludedLevel = std::make_shared<VLevelOverstep>(data);
+    excludedLevel->Exclude(L"test");
+    ASSERT_EQ(excludedLevel->GetExtraText(), count);
+    auto excludedScored = std::make_shared<VOverstepAnalysis>(data, 1, 2, 30);
+    excludedScored->Exclude(L"test");
+    cp617.AddOverstep(excludedLevel);
+    other.AddOverstep(excludedScored);
+    EXPECT_EQ(cp617.GetText(2, 6), L"");
+    EXPECT_EQ(other.GetText(1, 6), L"");
 }
 
 TEST(EventInfoData, SortMarkAndRemove)
