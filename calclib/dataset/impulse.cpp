@@ -146,7 +146,6 @@ bool VImpulseOverstepList::Load(VDataSet& ds)
 namespace {
 
 struct Accumulator {
-    int32_t code = 0;
     int32_t base = 0;
     int32_t side = 0;
     uint64_t count = 0;
@@ -263,7 +262,8 @@ bool VJaggyKmList::Load(VDataSet& ds)
                 band.max = a.max;
                 band.mean = a.sum / count;
                 band.sko = std::sqrt(a.variance);
-                band.share = length > 0 ? count / static_cast<double>(length) : 0;
+                // A counted value means the kilometre has points.
+                band.share = count / static_cast<double>(length);
             }
             record.bands.push_back(band);
         }

@@ -78,8 +78,8 @@ bool VCantingOverstepList::Load(VDataSet& ds)
         oversteps_.push_back(MakeCantingOverstep(run, side_, context));
     }
 
+    // The estimator's default quantile is the median.
     VQuantileEstimator median;
-    median.p = 0.5;
     for (const VPoint& p : switchSample_)
         median.Add(p.value);
     const double k = switchSample_.empty() ? 0.0 : median.GetEstimate() / 100;

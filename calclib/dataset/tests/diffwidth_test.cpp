@@ -178,6 +178,8 @@ TEST_F(DiffWidth, RunsInCurvesUnderTheInstruction)
         {"exactly 5 m", L"ЦДИ-436/р", 600, 105, 7, 0},
         {"6 m in 648 m", L"ЦДИ-436/р", 648, 106, 7, 1},
         {"6 m in 652 m", L"ЦДИ-436/р", 652, 106, 7, 0},
+        {"6 m in 649.5 m", L"ЦДИ-436/р", 649.5, 106, 7, 1},
+        {"6 m in 650.5 m", L"ЦДИ-436/р", 650.5, 106, 7, 0},
         {"6 m of 5 mm", L"ЦДИ-436/р", 600, 106, 5, 0},
         {"6 m of 5.5 mm rounds up", L"ЦДИ-436/р", 600, 106, 5.5, 1},
         {"\"-\" as the instruction", L"-", 600, 106, 7, 1},
@@ -236,8 +238,8 @@ TEST_F(DiffWidth, MeanOnStraights)
             AddCurve(*ds, 0, 399, 600, true);
         else
             AddCurve(*ds, 100, 300, 600);
-        // In the curve 9 mm, below the run's length on purpose: only 1 m.
-        FillParameter(*ds, DIFF_WIDTH, [&](uint64_t i) { return i < 100 || i > 300 ? c.straight : 0.0; });
+        // The same value in the curve, too small for a run there.
+        FillParameter(*ds, DIFF_WIDTH, [&](uint64_t) { return c.straight; });
         ASSERT_TRUE(ds->Load(DIFF_WIDTH_OVERSTEP)) << ds->GetLastMessage();
         const VDiffWidthOverstepList& list = ds->GetDiffWidthOverstepList();
         EXPECT_EQ(list.IsStraightsInNorm(), c.inNorm);

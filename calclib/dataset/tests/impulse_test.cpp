@@ -210,6 +210,26 @@ TEST_F(Impulse, JointsSwitchesAndTheEndOfTheRide)
     EXPECT_DOUBLE_EQ(Found(*ds, IMPULSE_RIGHT_OVERSTEP10)[0]->GetData().end, 299);
 }
 
+// A corrupt point and a point of a declared side track are not handed over:
+// alone above the threshold, neither makes a run.
+TEST_F(Impulse, CorruptAndSideTrackPointsAreLeftOut)
+{
+    auto ds = Ride();
+    VSideway sideway;
+    sideway.begin = 200;
+    sideway.end = 210;
+    sideway.kind = 1;
+    ds->GetSideways().Add(sideway);
+    ds->MarkChanged(SIDEWAYS);
+    FillParameter(
+        *ds, NER_LONG_LEFT, [](uint64_t i) { return i == 0 || i == 101 || (i >= 202 && i <= 204) ? 3.0 : 0.5; },
+        [](uint64_t i) { return i == 101; });
+    ASSERT_TRUE(ds->Load(IMPULSE_LEFT_OVERSTEP10)) << ds->GetLastMessage();
+    const auto found = Found(*ds, IMPULSE_LEFT_OVERSTEP10);
+    ASSERT_EQ(found.size(), 1u) << "only the run at the first point of the ride";
+    EXPECT_DOUBLE_EQ(found[0]->GetExactCoord(), 0);
+}
+
 TEST_F(Impulse, ListsWithoutTheirSourceAreNotLoaded)
 {
     auto ds = Ride();
@@ -233,7 +253,7 @@ TEST_F(Impulse, KilometreStatisticsOfTheShortIrregularities)
     FillParameter(*ds, NER_SHORT_RIGHT, [](uint64_t) { return 0.1; });
     FillParameter(*ds, NER_MID_RIGHT, [](uint64_t) { return 1.0; });
     EXPECT_FALSE(ds->Load(RAIL_JAGGY_KM_LIST)) << "a source missing";
-    FillParameter(*ds, NER_LONG_RIGHT, [](uint64_t) { return 1.0; });
+    FillParameter(*ds, NER_LONG_RIGHT, [](uint64_t i) { return i % 2 == 0 ? 0.4 : 0.6; });
     ASSERT_TRUE(ds->Load(RAIL_JAGGY_KM_LIST)) << ds->GetLastMessage();
     const auto& kms = ds->GetJaggyKmList().GetKms();
     ASSERT_EQ(kms.size(), 2u);
@@ -261,7 +281,10 @@ TEST_F(Impulse, KilometreStatisticsOfTheShortIrregularities)
     EXPECT_NEAR(bands[2].share, 501.0 / 1001, 1e-12);
     EXPECT_NEAR(bands[2].sko, 0, 1e-9);
     EXPECT_FLOAT_EQ(bands[3].mean, 0.1f);
-    EXPECT_DOUBLE_EQ(bands[5].max, 1.0);
+    // 0.4 and 0.6 in turn: mean 0.5, population deviation 0.1.
+    EXPECT_FLOAT_EQ(bands[5].max, 0.6f);
+    EXPECT_NEAR(bands[5].mean, (501 * 0.4 + 500 * 0.6) / 1001, 1e-6);
+    EXPECT_NEAR(bands[5].sko, 0.1, 1e-4);
 }
 
 }  // namespace impulse_test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "baselib/testing/logcapture.h"
+#include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/railprofilelists.h"
 #include "calclib/dataset/testing/smallride.h"
@@ -123,6 +125,39 @@ TEST_F(RailProfileLists, CantAtSwitchesGoesToTheSampleAndTheLog)
     ASSERT_TRUE(ds->Load(CANTING_LEFT_OVERSTEPS)) << ds->GetLastMessage();
     EXPECT_TRUE(ds->GetDerivedOversteps(CANTING_LEFT_OVERSTEPS).oversteps.empty());
     EXPECT_TRUE(ds->GetCantingOverstepList(-1).GetSwitchSample().empty());
+}
+
+// Above 85 mm of passport cross level a cant of 2.5 (1/40) is out of
+// tolerance on the inner rail only: the outer rail of the curve may tilt less.
+TEST_F(RailProfileLists, CantInACurveOfHighCrossLevelByTheOuterRail)
+{
+    auto ds = MakeSmallRide(4000);
+    VAprinfo way = MakeGeneratedAprinfo(4);
+    way.isLoaded = true;
+    way.switchList.records.clear();
+    // The generated passport levels peak at 83 mm: raised above 85 mm.
+    for (VAprinfoCurveSet* set : {&way.crvPassport, &way.crvFact})
+        for (auto& r : set->zlLevelList.records) {
+            r.value_base *= 1.2f;
+            r.value_end *= 1.2f;
+        }
+    ds->GetAprinfo() = way;
+    RefreshSituation(*ds);
+    double at = -1;
+    for (double x = 50; x < 3950 && at < 0; x += 1)
+        if (std::fabs(way.GetZLValue(x - 10)) > 85 && std::fabs(way.GetZLValue(x + 10)) > 85 &&
+            way.GetOppositeCurveOrientation(x - 10) != 0 &&
+            way.GetOppositeCurveOrientation(x - 10) == way.GetOppositeCurveOrientation(x + 10))
+            at = x;
+    ASSERT_GT(at, 0) << "the generated way has a curve of more than 85 mm";
+    const int32_t outer = way.GetOppositeCurveOrientation(at);
+    const auto from = static_cast<uint64_t>(at) - 5;
+    SetRun(*ds, PPR_POD_LEFT, from, from + 10, 2.5, 5);
+    SetRun(*ds, PPR_POD_RIGHT, from, from + 10, 2.5, 5);
+    ASSERT_TRUE(ds->Load(CANTING_LEFT_OVERSTEPS)) << ds->GetLastMessage();
+    ASSERT_TRUE(ds->Load(CANTING_RIGHT_OVERSTEPS)) << ds->GetLastMessage();
+    EXPECT_EQ(Spans(*ds, CANTING_LEFT_OVERSTEPS).size(), outer < 0 ? 0u : 1u);
+    EXPECT_EQ(Spans(*ds, CANTING_RIGHT_OVERSTEPS).size(), outer > 0 ? 0u : 1u);
 }
 
 TEST_F(RailProfileLists, CantRunReachingTheEndOfTheRideAndOnTheRightRail)
