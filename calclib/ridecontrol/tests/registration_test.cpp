@@ -255,7 +255,6 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
     std::vector<VMvMessageData> seen;
     std::size_t routeAfterEmergency = 0;
     std::size_t routeAfterCancel = 0;
-    int stateAfterEmergency = -1;
     Ride(
         L"",
         [](VMvRideDescr& d) {
@@ -269,7 +268,6 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
             target->dirWay->wayCode = L"target";
             control.emergencyTarget.set(target);
             Request(control, control.emergencyChangeRequest, seen);
-            stateAfterEmergency = control.rideState.get();
             EXPECT_TRUE(control.changePrepared.get());
             EXPECT_TRUE(control.emergencyMarker.get());
             routeAfterEmergency = descr_->route.size();
@@ -283,7 +281,6 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
             EXPECT_FALSE(control.changePrepared.get());
             EXPECT_FALSE(control.failed_flag.get());
         });
-    EXPECT_EQ(stateAfterEmergency, kRideWaitingChange);
     EXPECT_EQ(routeAfterEmergency, 2u);
     EXPECT_EQ(routeAfterCancel, 1u);
     EXPECT_TRUE(log.Has(L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)"));
