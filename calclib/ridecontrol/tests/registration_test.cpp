@@ -296,4 +296,37 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
               1);
 }
 
+TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    int state = -1;
+    VWayCoord point;
+    Ride(
+        L"",
+        [&](VMvRideDescr& d) {
+            d.route.push_back(d.route.front());
+            auto start = std::make_shared<VWayPoint>(*d.route[1].startPoint);
+            start->coord.m = 345.6f;
+            d.route[1].startPoint = start;
+            point = start->coord;
+        },
+        [&](VMvRideControl& control) {
+            control.changePrepared.set();
+            Request(control, control.changeNowRequest, seen);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state = control.rideState.get();
+        });
+    EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Съезд на точку: " + std::to_wstring(point.km) + L" км 346 м ("), 1u);
+    // Nothing positioned on the new part yet: the ride waits for its start.
+    EXPECT_EQ(state, kRideWaitingStart);
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
+              1);
+}
+
 }  // namespace registration_test
