@@ -264,6 +264,7 @@ struct VMvRideControl::Ride {
     std::unique_ptr<VMvReceiverASIO> receiver;
     std::shared_ptr<VRideOutputAccess> outputs;
     std::unique_ptr<VMvRideProcessor> processor;
+    std::shared_ptr<VRideRecorderControl> recorder;
     std::unique_ptr<VAprinfo> aprinfo;
     std::unique_ptr<VMeasureCollector> collector;
     std::unique_ptr<VMvCoordBinder> binder;
@@ -444,6 +445,8 @@ void VMvRideControl::ClosePart(Ride& ride)
                      ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);
     ride.processor->FinalizeRecording();
+    if (ride.recorder)
+        closedPartFolder.set(ride.recorder->GetLastSegmentFolder());
     {
         // After every message of the closed part, so the window never sees
         // the new part's messages before the boundary.
@@ -599,6 +602,7 @@ void VMvRideControl::RunRide(Ride& ride)
     processorSetup.spoolerFolder = setup_.workFolder;
     processorSetup.sectionName = descr.GetSourceText(true);
     processorSetup.recorder = setup_.makeRecorder ? setup_.makeRecorder() : std::make_shared<VRideRecorder>();
+    ride.recorder = processorSetup.recorder;
     processorSetup.sheets = setup_.sheets;
     processorSetup.printQueue = setup_.printQueue;
     processorSetup.clock = setup_.folderClock;

@@ -162,6 +162,9 @@ public:
     threads::safe_value<int> framesHeld;
     threads::safe_value<std::shared_ptr<VRouteItem>> emergencyTarget;
     threads::safe_value<bool> partFinished;
+    // The recording folder of the part closed last, set before part
+    // finished: the window saves it while the ride goes on.
+    threads::safe_value<std::wstring> closedPartFolder;
     // The ride identifier of the current part.
     threads::safe_value<VHostInfo> rideId;
     VRideStopwatch rideTime;

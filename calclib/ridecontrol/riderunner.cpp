@@ -49,6 +49,7 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
                 ++result.kilometres;
         }
     };
+    std::vector<std::wstring> saved;
     const bool started = control.Start(std::move(descr));
     if (started) {
         // The window's timer: accept the point the binder proposes.
@@ -58,6 +59,18 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
         while (!control.finished.get() && !control.failed_flag.get()) {
             take();
             control.ConfirmStartPoint(accept);
+            // A closed part is saved while the ride goes on, as the window
+            // does.
+            if (control.partFinished.get()) {
+                control.partFinished.set(false);
+                const std::wstring folder = control.closedPartFolder.get();
+                if (!folder.empty() && std::find(saved.begin(), saved.end(), folder) == saved.end()) {
+                    saved.push_back(folder);
+                    const VRideFileResult file = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext);
+                    if (file.written)
+                        result.dataFiles.push_back(file.dataFile);
+                }
+            }
             SleepMs(25);
         }
     }
@@ -74,7 +87,7 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
     // Every recording closed by the ride (also one that failed) is saved.
     for (const std::shared_ptr<VRideRecorderControl>& recorder : *recorders_) {
         const std::wstring folder = recorder->GetLastSegmentFolder();
-        if (folder.empty())
+        if (folder.empty() || std::find(saved.begin(), saved.end(), folder) != saved.end())
             continue;
         const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext);
         if (saved.written)

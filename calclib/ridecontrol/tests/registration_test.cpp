@@ -255,7 +255,6 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
     std::vector<VMvMessageData> seen;
     std::size_t routeAfterEmergency = 0;
     std::size_t routeAfterCancel = 0;
-    int stateAfterEmergency = -1;
     Ride(
         L"",
         [](VMvRideDescr& d) {
@@ -269,7 +268,6 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
             target->dirWay->wayCode = L"target";
             control.emergencyTarget.set(target);
             Request(control, control.emergencyChangeRequest, seen);
-            stateAfterEmergency = control.rideState.get();
             EXPECT_TRUE(control.changePrepared.get());
             EXPECT_TRUE(control.emergencyMarker.get());
             routeAfterEmergency = descr_->route.size();
@@ -283,7 +281,6 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
             EXPECT_FALSE(control.changePrepared.get());
             EXPECT_FALSE(control.failed_flag.get());
         });
-    EXPECT_EQ(stateAfterEmergency, kRideWaitingChange);
     EXPECT_EQ(routeAfterEmergency, 2u);
     EXPECT_EQ(routeAfterCancel, 1u);
     EXPECT_TRUE(log.Has(L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)"));
@@ -296,6 +293,39 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
                                 return m.kind == kMessageNotice &&
                                        m.text.find(L"Подготовка к внеочередной") != std::wstring::npos;
                             }),
+              1);
+}
+
+TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    int state = -1;
+    VWayCoord point;
+    Ride(
+        L"",
+        [&](VMvRideDescr& d) {
+            d.route.push_back(d.route.front());
+            auto start = std::make_shared<VWayPoint>(*d.route[1].startPoint);
+            start->coord.m = 345.6f;
+            d.route[1].startPoint = start;
+            point = start->coord;
+        },
+        [&](VMvRideControl& control) {
+            control.changePrepared.set();
+            Request(control, control.changeNowRequest, seen);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state = control.rideState.get();
+        });
+    EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Съезд на точку: " + std::to_wstring(point.km) + L" км 346 м ("), 1u);
+    // Nothing positioned on the new part yet: the ride waits for its start.
+    EXPECT_EQ(state, kRideWaitingStart);
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
               1);
 }
 

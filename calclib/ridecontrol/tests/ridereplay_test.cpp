@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -69,7 +74,8 @@ protected:
 
     // A whole ride through the runner, its messages counted by kind.
     VRideRunResult Run(const testing_support::VReplayRequest& request, const std::string& rides,
-                       std::map<int, int64_t>* kinds = nullptr, VHostInfo* ids = nullptr)
+                       std::map<int, int64_t>* kinds = nullptr, VHostInfo* ids = nullptr,
+                       const std::function<void(VMvRideControl&)>& during = {})
     {
         std::wstring error;
         std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
@@ -80,8 +86,19 @@ protected:
         VRideControlSetup setup = testing_support::MakeTestRideSetup(Utf8ToWString(dir_->file(rides) + "/work"));
         auto outputs = std::make_shared<testing_support::FakeRideOutput>();
         setup.makeOutputs = [outputs] { return outputs; };
+        if (during) {
+            // A clock a second on at every reading, so that the parts made
+            // during one ride have fragments of their own.
+            auto seconds = std::make_shared<std::atomic<time64_t>>(RideTime().ToTimeT());
+            setup.clock = [seconds] { return seconds->fetch_add(1); };
+        }
         VRideRunner runner(std::move(setup), Utf8ToWString(dir_->file(rides)));
+        std::thread window;
+        if (during)
+            window = std::thread([&runner, &during] { during(runner.Control()); });
         VRideRunResult result = runner.Run(descr);
+        if (window.joinable())
+            window.join();
         if (kinds)
             for (const VMvMessageData& m : outputs->Recorded())
                 ++(*kinds)[m.kind];
@@ -97,6 +114,42 @@ protected:
 
 TempDir* RideReplay::dir_ = nullptr;
 testing_support::VGeneratedRide* RideReplay::ride_ = nullptr;
+
+TEST_F(RideReplay, RestartGivesTwoDataFilesTheFirstSavedDuringTheRide)
+{
+    testing_support::LogCapture log;
+    bool firstSavedDuringRide = false;
+    const VRideRunResult result =
+        Run(Request(dir_->file("ride.inm")), "parts", nullptr, nullptr, [&](VMvRideControl& control) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (control.frameCount.get() < 200 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            control.restartRequest.set();
+            // The runner saves the closed part and clears part finished
+            // while the second part runs.
+            while (std::chrono::steady_clock::now() < limit && !control.finished.get()) {
+                if (!control.partFinished.get() && !control.closedPartFolder.get().empty()) {
+                    firstSavedDuringRide = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    ASSERT_FALSE(result.failed) << WStringToUtf8(result.failure);
+    EXPECT_TRUE(firstSavedDuringRide);
+    ASSERT_EQ(result.dataFiles.size(), 2u);
+    EXPECT_NE(result.dataFiles[0].GetPath(), result.dataFiles[1].GetPath());
+    std::vector<std::wstring> rideIds;
+    for (const VFileName& f : result.dataFiles) {
+        VDataSet ds;
+        ASSERT_TRUE(ds.Open(f, VDataSet::OpenedForReading)) << WStringToUtf8(ds.GetLastMessage());
+        const VHeaderAddon& h = ds.GetHeaderAddon();
+        rideIds.push_back(h.Get(h.RIDE_ID));
+        EXPECT_FALSE(rideIds.back().empty());
+    }
+    EXPECT_NE(rideIds[0], rideIds[1]);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), 2u);
+}
 
 TEST_F(RideReplay, FrameFileAndDatabaseIntoOneDataFile)
 {
