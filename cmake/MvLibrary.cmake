@@ -70,6 +70,18 @@ function(mv_add_test_program exe)
   endif()
 endfunction()
 
+# The libraries below are compiled eight sources to a unit as well. A library
+# source is small beside the standard and project headers it includes, and the
+# inline functions and templates those give are compiled again in every unit:
+# eight sources of the geometry library took 11 s of processor time as one
+# unit against 28 s one by one, and every library is compiled twice, once for
+# each sanitizer. Their sources keep their file-local names distinct across
+# the whole library, so that any eight of them may meet in a unit. A library
+# that others are adding sources to joins once it is settled.
+set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo calclib_geometry calclib_intake
+    calclib_acquisition calclib_oversteps calclib_joints calclib_situation calclib_aprload calclib_chain
+    calclib_ride calclib_detectors)
+
 function(mv_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TSAN_SOURCES;TSAN_TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -80,6 +92,9 @@ function(mv_library name)
     set(A_TEST_DEPS ${A_TSAN_TEST_DEPS})
   endif()
   add_library(${name} STATIC ${srcs})
+  if(name IN_LIST MV_UNITY_LIBRARIES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   if(NOT BUILD_TESTING)
