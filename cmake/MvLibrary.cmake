@@ -12,6 +12,27 @@
 # of it fails to link, naming what is missing. TSAN_TEST_DEPS, even empty:
 # what the threaded tests link instead of TEST_DEPS, so that the test support
 # of the other tests is not compiled under ThreadSanitizer only to be left out.
+
+# The libraries below, and the test support below them, are compiled eight
+# sources to a unit as well (a unity build). A library source is small beside
+# the standard and project headers it includes, and the inline functions and
+# templates those give are compiled again in every unit: eight sources of the
+# geometry library took 11 s of processor time as one unit against 28 s one
+# by one, and every library is compiled twice, once for each sanitizer. Their
+# sources keep their file-local names distinct across the whole library, so
+# that any eight of them may meet in a unit. A library that others are adding
+# sources to joins once it is settled.
+set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo calclib_geometry calclib_intake
+    calclib_acquisition calclib_oversteps calclib_joints calclib_situation calclib_aprload calclib_chain
+    calclib_ride calclib_detectors
+    mv_testmain calclib_aprinfo_testing calclib_chain_testing calclib_detection_testing calclib_detectors_testing
+    calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing)
+function(mv_unity_library target)
+  if(target IN_LIST MV_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # Test code is most of the compile time, and most of that is code generation,
 # not parsing: a precompiled header of GoogleTest and the standard headers
 # (some 100 MB) took as long to load in every unit as the headers took to
@@ -23,6 +44,10 @@
 # and their support libraries run under AddressSanitizer alone.
 function(mv_test_code_options target)
   target_compile_options(${target} PRIVATE -O0 -g1)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL STATIC_LIBRARY)
+    mv_unity_library(${target})
+  endif()
   if(MV_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
@@ -80,6 +105,7 @@ function(mv_library name)
     set(A_TEST_DEPS ${A_TSAN_TEST_DEPS})
   endif()
   add_library(${name} STATIC ${srcs})
+  mv_unity_library(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   if(NOT BUILD_TESTING)

@@ -46,7 +46,7 @@ uint64_t ValueSize(const VDataValue& v)
     }
 }
 
-bool WriteU32(VDataBlock& block, uint32_t value, uint64_t& position)
+bool PutU32(VDataBlock& block, uint32_t value, uint64_t& position)
 {
     unsigned char b[4];
     vzt_bytes::StoreU32(b, value);
@@ -57,16 +57,16 @@ bool WriteValue(const VDataValue& v, VDataBlock& block, uint64_t& position)
 {
     switch (v.type) {
     case VDataValue::Double:
-        return WriteU32(block, data_field_tag::Double, position) && block.Write(&v.real, 8, position);
+        return PutU32(block, data_field_tag::Double, position) && block.Write(&v.real, 8, position);
     case VDataValue::Int64:
-        return WriteU32(block, data_field_tag::Int64, position) && block.Write(&v.integer, 8, position);
+        return PutU32(block, data_field_tag::Int64, position) && block.Write(&v.integer, 8, position);
     case VDataValue::WayCoord: {
         unsigned char b[8];
         vzt_bytes::StoreI32(b, v.coordinate.km);
         uint32_t metre;
         std::memcpy(&metre, &v.coordinate.m, 4);
         vzt_bytes::StoreU32(b + 4, metre);
-        return WriteU32(block, data_field_tag::WayCoord, position) && block.Write(b, 8, position);
+        return PutU32(block, data_field_tag::WayCoord, position) && block.Write(b, 8, position);
     }
     case VDataValue::String:
         return WriteStringToBlock(v.text, block, position);

@@ -14,7 +14,7 @@ namespace {
 
 // A byte that CP1251 leaves undefined makes the converter throw; here it is
 // the damage of the block that holds it.
-bool DecodeText(const std::string& bytes, std::wstring& text)
+bool DecodeHistoryText(const std::string& bytes, std::wstring& text)
 {
     try {
         text = TextToWString(bytes);
@@ -168,7 +168,7 @@ bool VHistory::Load(VBaseDataFile& file, int)
             break;
         std::string text(static_cast<size_t>(textLength), '\0');
         in.Take(text.data(), textLength);
-        if (!DecodeText(text, r.text)) {
+        if (!DecodeHistoryText(text, r.text)) {
             undecodable = true;
             break;
         }

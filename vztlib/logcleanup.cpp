@@ -18,7 +18,7 @@ constexpr std::int64_t kLogAgeSeconds = 30 * 86400;
 // Archives of the legacy log are kept for a little longer than the logs.
 constexpr std::int64_t kArchiveAgeSeconds = 2600000;
 
-fs::file_time_type LastWrite(const std::string& native)
+fs::file_time_type LogLastWrite(const std::string& native)
 {
     std::error_code ec;
     const fs::file_time_type t = fs::last_write_time(native, ec);
@@ -59,7 +59,7 @@ std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstr
         std::string native;
         if (!ToNativePath(log.GetPath(), native))
             continue;
-        if (LastWrite(native) < cutoff && RemoveFile(log))
+        if (LogLastWrite(native) < cutoff && RemoveFile(log))
             removed.push_back(log.GetPath());
     }
     return removed;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t kNotFound = static_cast<size_t>(-1);
+constexpr size_t kNoRecord = static_cast<size_t>(-1);
 const wchar_t kOutsideDirection[] = L"Выход за пределы направления";
 
 // The field of the record holding x, or the fallback.
@@ -23,7 +23,7 @@ template <class T, class Field, class R>
 R Lookup(const VAprinfoParameter<T>& list, double x, R fallback, Field field)
 {
     const size_t index = list.FindIndex(x);
-    return index != kNotFound ? R(field(list.At(index))) : fallback;
+    return index != kNoRecord ? R(field(list.At(index))) : fallback;
 }
 
 int Value(const VAprinfoIndexRecord& r)
@@ -86,7 +86,7 @@ int VAprinfo::GetStraightThread(double x) const
 int VAprinfo::GetThread(double x) const
 {
     const size_t index = crvPassport.threadList.FindIndex(x);
-    if (index != kNotFound)
+    if (index != kNoRecord)
         return crvPassport.threadList.At(index).value;
     return GetStraightThread(x);
 }
@@ -219,7 +219,7 @@ std::wstring VAprinfo::GetLineSpecText(double x) const
 std::wstring VAprinfo::GetStationText(double x, int direction, bool withDistance) const
 {
     const size_t index = pntList.FindIndex(x);
-    if (index == kNotFound)
+    if (index == kNoRecord)
         return kOutsideDirection;
     const VAprinfoPntRecord& pnt = pntList.At(index);
 
@@ -248,7 +248,7 @@ std::wstring VAprinfo::GetStationRangeText(double a, double b) const
     const size_t last = r.size() - 1;
     auto indexAt = [&](double x) {
         const size_t index = pntList.FindIndex(x);
-        if (index != kNotFound)
+        if (index != kNoRecord)
             return index;
         return x >= absCoordEnd ? last : size_t{0};
     };
@@ -347,7 +347,7 @@ const VAprinfoControlAreaRecord* FindControlArea(
     if (it == sections.end())
         return nullptr;
     const size_t index = it->second.FindIndex(x);
-    return index != kNotFound ? &it->second.At(index) : nullptr;
+    return index != kNoRecord ? &it->second.At(index) : nullptr;
 }
 
 }  // namespace

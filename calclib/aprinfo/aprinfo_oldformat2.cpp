@@ -139,7 +139,7 @@ bool ReadText(std::wstring& text, const VDataBlock& block, uint64_t& position)
 }
 
 // The direction or the station header; false when it does not read whole.
-bool ReadHeader(VAprinfo& a, bool station, const VDataBlock& block, uint64_t& position)
+bool ReadStationHeader(VAprinfo& a, bool station, const VDataBlock& block, uint64_t& position)
 {
     VOldFormatCursor in(block, position);
     const double base = in.Get<double>();
@@ -256,7 +256,7 @@ bool ReadVersion2(VAprinfo& a, const VDataBlock& block, uint64_t& position, bool
         }
         if (type == v2::DirectionHeader || type == v2::StationHeader) {
             const uint64_t at = position;
-            if (!ReadHeader(a, type == v2::StationHeader, block, position)) {
+            if (!ReadStationHeader(a, type == v2::StationHeader, block, position)) {
                 LogUnexpectedEnd(L"заголовок", at);
                 return false;
             }

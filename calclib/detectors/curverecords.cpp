@@ -17,7 +17,7 @@ constexpr uint32_t kTapMismatchType = 10083;
 constexpr uint32_t kSummaryCurveType = 94;
 constexpr uint32_t kCurveInfoType = 95;
 
-VOverstepData NewData(const VGeometryContext& context)
+VOverstepData NewCurveData(const VGeometryContext& context)
 {
     VOverstepData d;
     TakeRide(d, context.Ride());
@@ -26,7 +26,7 @@ VOverstepData NewData(const VGeometryContext& context)
 
 // From the first to the last sample, at the middle one, with the frame facts
 // of the three.
-void SetRunPlace(VOverstepData& d, const VCurveCalc& run, const VTrackSituation& situation)
+void SetCurveRunPlace(VOverstepData& d, const VCurveCalc& run, const VTrackSituation& situation)
 {
     d.begin = run.GetFirstCoord();
     d.end = run.GetLastCoord();
@@ -67,8 +67,8 @@ std::wstring NumberText(double x)
 VOverstepPtr MakeCurveInfo(const VCurveCalc& plan, const VCurveCalc* level, const VGeometryContext& context)
 {
     const VTrackSituation& situation = context.Situation();
-    VOverstepData d = NewData(context);
-    SetRunPlace(d, plan, situation);
+    VOverstepData d = NewCurveData(context);
+    SetCurveRunPlace(d, plan, situation);
     if (level != nullptr) {
         const VInterval p = SpanOf(plan);
         const VInterval l = SpanOf(*level);
@@ -105,8 +105,8 @@ bool VTapMismatchCondition::Check(double value, double extent) const
 VOverstepPtr MakeTapOverstep(const VCurveCalc& run, VTrainCategory category, const VGeometryContext& context)
 {
     const VTrackSituation& situation = context.Situation();
-    VOverstepData d = NewData(context);
-    SetRunPlace(d, run, situation);
+    VOverstepData d = NewCurveData(context);
+    SetCurveRunPlace(d, run, situation);
     const point_t steepest = run.GetMaxTapPoint(category);
     d.prkSpeeds = run.GetTapSpeeds(steepest.x, situation);
     d.value = d.maxValue = d.minValue = RoundTo(std::fabs(steepest.y), 2);
@@ -129,8 +129,8 @@ VOverstepPtr MakeTapOverstep(const VCurveCalc& run, VTrainCategory category, con
 VOverstepPtr MakeTapMismatchOverstep(const VCurveCalc& run, VTrainCategory category, const VGeometryContext& context)
 {
     const VTrackSituation& situation = context.Situation();
-    VOverstepData d = NewData(context);
-    SetRunPlace(d, run, situation);
+    VOverstepData d = NewCurveData(context);
+    SetCurveRunPlace(d, run, situation);
     d.prkSpeeds = run.GetMinSpeeds(situation);
     d.value = d.maxValue = d.minValue = run.GetAnpRange(category, situation);
     d.length = std::ceil(std::fabs(d.end - d.begin));
@@ -154,7 +154,7 @@ VOverstepPtr MakeSummaryCurveOverstep(std::deque<VOverstepPtr> members, const VG
     for (const VOverstepPtr& m : members)
         if (m->GetCoord() > main->GetCoord())
             main = m.get();
-    VOverstepData d = NewData(context);
+    VOverstepData d = NewCurveData(context);
     d.begin = first.GetBegin();
     d.end = last.GetEnd();
     d.dpp = main->GetDpp();

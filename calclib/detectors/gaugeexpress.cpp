@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kExpressLargest = std::numeric_limits<double>::max();
 
-const VInterval kAnyExtent(0, kLargest, true, true);
+const VInterval kAnyExtent(0, kExpressLargest, true, true);
 
 }  // namespace
 
 VRangeCondition MakeWidenExpressCondition(const VDetectOptions& options)
 {
     const double threshold = options.GetOption(L"EXPRESS_WIDEN_THRESHOLD").GetDouble();
-    return VRangeCondition(VInterval(threshold, kLargest, true, true), kAnyExtent);
+    return VRangeCondition(VInterval(threshold, kExpressLargest, true, true), kAnyExtent);
 }
 
 VRangeCondition MakeNarrowExpressCondition(const VDetectOptions& options)

@@ -32,7 +32,7 @@ bool IsYes(const VDetectOptions& options, const wchar_t* name)
     return options.GetOptionByHash(HashName(name)).IsYes();
 }
 
-const VTrackSituation& SituationOf(const VGeometryContext& context)
+const VTrackSituation& GeometrySituationOf(const VGeometryContext& context)
 {
     if (!context.wave.situation || !context.wave.options || !context.geometry || !context.level.levels ||
         !context.Ride().situationWriter)
@@ -44,7 +44,7 @@ const VTrackSituation& SituationOf(const VGeometryContext& context)
 
 VGeometryOverstepDetector::VGeometryOverstepDetector(const VGeometryContext& context,
                                                      const VGeometryFamilies& families)
-    : VOrderedOverstepFlow(SituationOf(context)), context_(context)
+    : VOrderedOverstepFlow(GeometrySituationOf(context)), context_(context)
 {
     AddFrameStage(service_);
     AddFrameStage(deviations_, true);

@@ -12,7 +12,7 @@
 
 namespace {
 
-double Rounded(double x)
+double ProfileRounded(double x)
 {
     return std::floor(x + 0.5);
 }
@@ -22,7 +22,7 @@ bool InBand(const VSpeed& s, int lo, int hi)
     return s.IsSet() && s.GetValue() >= lo && s.GetValue() <= hi;
 }
 
-bool IsFinite(double x)
+bool IsFiniteValue(double x)
 {
     return x - x == 0;
 }
@@ -36,7 +36,7 @@ VFloatSlot& ProfileSlot(VMvParameter& frame)
 
 bool VJaggyProfileCondition::Check(double value, double) const
 {
-    const double v = std::fabs(Rounded(value));
+    const double v = std::fabs(ProfileRounded(value));
     const bool mid = InBand(top_, 61, 100);
     const bool high = InBand(top_, 101, 250);
     switch (degree_) {
@@ -85,15 +85,15 @@ void VProfileCalculator::Put(const VFramePtr& frame)
         const bool corrupt = frame->gradient.corrupt || q.gradient.corrupt;
         const double step = std::tan((double(frame->gradient.value) + q.gradient.value) / 2000) *
                             (std::fabs(frame->correctedAbsCoord - q.correctedAbsCoord) * 100);
-        const bool usable = !corrupt && IsFinite(step) && IsFinite(previous.value + step);
+        const bool usable = !corrupt && IsFiniteValue(step) && IsFiniteValue(previous.value + step);
         profile.value = static_cast<float>(usable ? previous.value + step : previous.value);
-        if (!IsFinite(profile.value))
+        if (!IsFiniteValue(profile.value))
             profile.value = previous.value;
         profile.corrupt = profile.corruptIn = corrupt || !usable;
         if (lowerRail_) {
             VFloatSlot& own = ProfileSlot(q);
             const double lowered = own.value - std::fabs(q.level.value * 0.5) / 10;
-            if (IsFinite(lowered) && IsFinite(static_cast<float>(lowered)))
+            if (IsFiniteValue(lowered) && IsFiniteValue(static_cast<float>(lowered)))
                 own.value = static_cast<float>(lowered);
             else
                 own.corrupt = own.corruptIn = true;
@@ -217,10 +217,10 @@ std::shared_ptr<VProfileOverstep> MakeProfileOverstep(const VExcess& run, const 
     d.endLongitude = last.longitude;
     d.endAltitude = last.altitude;
     d.coord = run.GetMiddlePoint().coord;
-    const double x = Rounded(d.coord);
+    const double x = ProfileRounded(d.coord);
     d.wayCoord = situation.GetRealCoord(x);
     const double v = std::fabs(d.maxValue) > std::fabs(d.minValue) ? d.maxValue : d.minValue;
-    d.value = std::fabs(Rounded(v));
+    d.value = std::fabs(ProfileRounded(v));
     d.length = std::ceil(std::fabs(d.begin - d.end));
     d.type = 90;
     d.prkSpeeds = situation.GetSpeeds(x);
@@ -248,9 +248,9 @@ std::shared_ptr<VEquivalentConicityOverstep> MakeEquivalentConicityOverstep(cons
     d.coord = run.GetMaxPointCoordinate();
     d.wayCoord = situation.GetRealCoord(d.coord);
     d.value = std::floor(std::max(std::fabs(d.maxValue), std::fabs(d.minValue)) * 100 + 0.5) / 100;
-    d.length = std::max(Rounded(std::fabs(d.end - d.begin)), 1.0);
+    d.length = std::max(ProfileRounded(std::fabs(d.end - d.begin)), 1.0);
     d.type = 10081;
-    const double x = Rounded(d.coord);
+    const double x = ProfileRounded(d.coord);
     d.prkSpeeds = situation.GetSpeeds(x);
     d.restrictedSpeeds = d.prkSpeeds;
     d.moveDirection = situation.GetMoveDirection();

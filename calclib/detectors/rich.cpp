@@ -148,7 +148,7 @@ std::shared_ptr<const VRichCorrector> MakeRichCorrector(const VWaveContext& cont
 
 namespace {
 
-const std::wstring kSwitchReason = L"Стрелка или уравнительный прибор";
+const std::wstring kRichSwitchReason = L"Стрелка или уравнительный прибор";
 
 bool IsOptionYes(const VDetectOptions& options, const wchar_t* name)
 {
@@ -191,7 +191,7 @@ void ApplyRichRulesCp617(VWaveRecordBuilder& r, const VWaveContext& context)
     const double rc = r.GetCoord();
     if (r.IsOnSwitch() || context.waves->HasChamJointNear(VInterval(rc - 10, rc + 10, true, true))) {
         r.AddComment(L"стр.");
-        r.Exclude(kSwitchReason);
+        r.Exclude(kRichSwitchReason);
     }
     r.SetCloseToUnsafe(r.IsCloseToUpper() && degree == 2 && r.IsOnBridgeOrTunnel());
 }
@@ -226,7 +226,7 @@ VRichSwitchFlags ApplyRichRulesOther(VWaveRecordBuilder& r, const VWaveContext& 
             SetRichType(r, 92);
         } else {
             r.AddComment(L"стр.");
-            r.Exclude(kSwitchReason);
+            r.Exclude(kRichSwitchReason);
         }
     };
     if (bySide.found)

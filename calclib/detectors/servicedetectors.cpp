@@ -15,7 +15,7 @@
 
 namespace {
 
-const VTrackSituation& SituationOf(const VRideContext& context)
+const VTrackSituation& ServiceSituationOf(const VRideContext& context)
 {
     if (context.situation == nullptr || !context.detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -48,7 +48,7 @@ void VLastFrameCoord::Update(double x)
 // ------------------------------------------------------------ wheel diameter
 
 VWheelDiameterDetector::VWheelDiameterDetector(const VRideContext& context)
-    : situation_(SituationOf(context)), correction_(context.correction), options_(context.detectOptions)
+    : situation_(ServiceSituationOf(context)), correction_(context.correction), options_(context.detectOptions)
 {
 }
 
@@ -73,7 +73,7 @@ void VWheelDiameterDetector::Finish()
 // ---------------------------------------------------------------- gauge zero
 
 VWidthZeroDetector::VWidthZeroDetector(const VRideContext& context)
-    : situation_(SituationOf(context)), options_(context.detectOptions), points_(context)
+    : situation_(ServiceSituationOf(context)), options_(context.detectOptions), points_(context)
 {
     for (std::size_t i = 0; i < kWidthChannels; ++i)
         used_[i] = options_->GetOption(kChannelOptions[i]).IsYes();
@@ -112,7 +112,7 @@ void VWidthZeroDetector::Finish()
 // --------------------------------------------------------------- correlation
 
 VCorrelationVerificator::VCorrelationVerificator(const VRideContext& context)
-    : situation_(SituationOf(context)), options_(context.detectOptions), points_(context)
+    : situation_(ServiceSituationOf(context)), options_(context.detectOptions), points_(context)
 {
 }
 
@@ -146,7 +146,7 @@ void VCorrelationVerificator::Finish()
 // -------------------------------------------------------------- control areas
 
 VControlSectionDetector::VControlSectionDetector(const VRideContext& context, const VDetectionTuning& tuning)
-    : situation_(SituationOf(context)),
+    : situation_(ServiceSituationOf(context)),
       options_(context.detectOptions),
       points_(context),
       forceSko_(tuning.forceControlSectionSko),

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kAnpAverageType = 56;
+constexpr uint32_t kSummaryAnpAverageType = 56;
 
-bool IsYes(const VDetectOptions& options, const wchar_t* name)
+bool SummaryOptionYes(const VDetectOptions& options, const wchar_t* name)
 {
     return options.GetOptionByHash(HashName(name)).IsYes();
 }
@@ -64,9 +64,9 @@ VSummaryCurveOverstepDetector::VSummaryCurveOverstepDetector(const VGeometryCont
     : context_(context),
       makers_(std::move(makers)),
       extractors_(context.Ride()),
-      detectTapMismatch_(IsYes(context.Options(), L"DETECT_TAP_MISMATCH")),
-      showExcludedAnpHorizontal_(IsYes(context.Options(), L"SHOW_EXCLUDED_ANP_HORIZONTAL")),
-      applyDiffWidth_(IsYes(context.Options(), L"APPLY_DIFF_WIDTH_OVERSTEPS"))
+      detectTapMismatch_(SummaryOptionYes(context.Options(), L"DETECT_TAP_MISMATCH")),
+      showExcludedAnpHorizontal_(SummaryOptionYes(context.Options(), L"SHOW_EXCLUDED_ANP_HORIZONTAL")),
+      applyDiffWidth_(SummaryOptionYes(context.Options(), L"APPLY_DIFF_WIDTH_OVERSTEPS"))
 {
 }
 
@@ -215,7 +215,7 @@ void VSummaryCurveOverstepDetector::Evaluate(const std::deque<VCurveFramePtr>& f
             VOverstepPtr h = MakeAnpHorizontalOverstep(*excess, whole, k, context_);
             const VSpeed own = h->GetRestrictedSpeeds().GetSpeed(k);
             const bool covered = std::any_of(summary.begin(), summary.end(), [&](const VOverstepPtr& a) {
-                return a->IsType(kAnpAverageType) && a->Intersects(*h) && !(a->GetRestrictedSpeeds().GetSpeed(k) > own);
+                return a->IsType(kSummaryAnpAverageType) && a->Intersects(*h) && !(a->GetRestrictedSpeeds().GetSpeed(k) > own);
             });
             if (h->RestrictsSpeed() && !covered) {
                 summary.push_back(h);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const VTrackSituation& SituationOf(const VRideContext& context)
+const VTrackSituation& TopSituationOf(const VRideContext& context)
 {
     if (context.situation == nullptr || !context.detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -35,7 +35,7 @@ bool AllDisabled(const VRideContext& context)
 
 // ------------------------------------------------------------- ordered flow
 
-VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : VOrderedOverstepFlow(SituationOf(context)) {}
+VOrderedTopDetector::VOrderedTopDetector(const VRideContext& context) : VOrderedOverstepFlow(TopSituationOf(context)) {}
 
 VTopMemberStage& VOrderedTopDetector::AddStage()
 {
@@ -141,7 +141,7 @@ VServiceOverstepDetector::VServiceOverstepDetector(const VRideContext& context, 
 
 VMVExpressDetector::VMVExpressDetector(const VRideContext& context)
 {
-    SituationOf(context);
+    TopSituationOf(context);
     const VDetectOptions& o = *context.detectOptions;
     if (o.UseWidth()) {
         const VGaugeContext gauge = MakeGaugeContext(context);

@@ -17,7 +17,7 @@ double RoundedLength(const VExcess& run)
     return std::max(std::floor(std::fabs(run.GetLength()) + 0.5), 1.0);
 }
 
-const VInterval kAnyExtent(0, DBL_MAX, true, true);
+const VInterval kAnyWearExtent(0, DBL_MAX, true, true);
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void VWearOverstepDetector::Put(const VPoint& input)
     if (!limit_ || radius != radius_ || railType != railType_ || speeds != speeds_) {
         limit_.emplace(context_.ride.settings, 4, speeds, radius, railType);
         large_.emplace(VNotCondition<VWearCondition>(*limit_),
-                       VRangeCondition(VInterval(context_.tuning.displayWearRange, DBL_MAX, false, false), kAnyExtent));
+                       VRangeCondition(VInterval(context_.tuning.displayWearRange, DBL_MAX, false, false), kAnyWearExtent));
         speeds_ = speeds;
         radius_ = radius;
         railType_ = railType;
@@ -82,7 +82,7 @@ void VWearOverstepDetector::Core()
 VWearExpressDetector::VWearExpressDetector(int32_t side, const VExtraContext& context)
     : side_(side),
       context_(context),
-      condition_(VInterval(context.options->GetExpressWearThreshold(), DBL_MAX, true, true), kAnyExtent)
+      condition_(VInterval(context.options->GetExpressWearThreshold(), DBL_MAX, true, true), kAnyWearExtent)
 {
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-double Rounded(double x)
+double ZazorRounded(double x)
 {
     return std::floor(x + 0.5);
 }
@@ -178,9 +178,9 @@ std::shared_ptr<VZazorOverstep> MakeZazorOverstep(const VPoint& gap, double temp
 {
     const VTrackSituation& situation = *context.situation;
     VOverstepData d = AtGap(gap);
-    const double x = Rounded(gap.coord);
+    const double x = ZazorRounded(gap.coord);
     d.wayCoord = situation.GetRealCoord(x);
-    d.maxValue = d.minValue = d.value = Rounded(gap.value);
+    d.maxValue = d.minValue = d.value = ZazorRounded(gap.value);
     d.type = GapType(side);
     d.prkSpeeds = situation.GetSpeeds(x);
     d.tempSpeeds = situation.GetTempSpeeds(x);
@@ -223,7 +223,7 @@ std::shared_ptr<VZeroZazorOverstep> MakeZeroZazorOverstep(double a, double b, do
     d.begin = a;
     d.end = b;
     d.coord = (a + b) / 2;
-    const double x = Rounded(d.coord);
+    const double x = ZazorRounded(d.coord);
     d.wayCoord = situation.GetRealCoord(x);
     d.value = n;
     d.length = std::ceil(std::fabs(a - b));
@@ -247,9 +247,9 @@ std::shared_ptr<VZazorExpress> MakeZazorExpress(const VPoint& gap, int32_t side,
     d.begin = d.end = gap.coord;
     const bool bound = CorrectEnds(d, context.ride.correction);
     d.coord = gap.coord;
-    const double x = Rounded(gap.coord);
+    const double x = ZazorRounded(gap.coord);
     d.wayCoord = situation.GetRealCoord(x);
-    d.maxValue = d.minValue = d.value = Rounded(gap.value);
+    d.maxValue = d.minValue = d.value = ZazorRounded(gap.value);
     d.type = GapType(side);
     d.prkSpeeds = situation.GetSpeeds(x);
     d.tempSpeeds = situation.GetTempSpeeds(x);

@@ -20,7 +20,7 @@
 
 namespace {
 
-int SignOf(double v)
+int MarkupSign(double v)
 {
     return v >= 0 ? 1 : -1;
 }
@@ -42,7 +42,7 @@ VCurveMarks PointsAsMarks(const std::deque<point_t>& points, const VAbsCoordData
 }
 
 // The value of a loaded parameter at a frame, else 0.
-double ValueAt(const VParameter& parameter, uint64_t index)
+double LoadedValueAt(const VParameter& parameter, uint64_t index)
 {
     return parameter.IsLoaded() && index < parameter.GetCount() ? parameter.GetItem(index) : 0.0;
 }
@@ -58,7 +58,7 @@ VZeroLineFitBounds FitBounds(const std::deque<point_t>& measured)
     return VZeroLineFitBounds(VInterval(lo, hi, true, true), VInterval(-DBL_MAX, DBL_MAX, true, true));
 }
 
-std::deque<point_t> Fit(const std::deque<point_t>& measured, const std::deque<point_t>& start,
+std::deque<point_t> FitMarks(const std::deque<point_t>& measured, const std::deque<point_t>& start,
                         const VZeroLineFitSettings& settings)
 {
     VZeroLineFit fit(measured, start, FitBounds(measured), settings, false);
@@ -74,7 +74,7 @@ void VCurve::ReconcileLevelSigns(VDataSetAccess& dataSet)
         return;
     bool allZero = true;
     for (size_t i = 0; i < levelMarks_.size(); ++i) {
-        if (SignOf(levelMarks_[i].value) != SignOf(planMarks_[i].value))
+        if (MarkupSign(levelMarks_[i].value) != MarkupSign(planMarks_[i].value))
             levelMarks_[i].value = 0;
         if (levelMarks_[i].value != 0)
             allZero = false;
@@ -119,8 +119,8 @@ void VCurve::LevelFromPlan(VDataSetAccess& dataSet)
             const uint64_t p = planMarks_[j].index;
             if (!dataSet.CanPlaceLevelMark(p, GetListCode()))
                 continue;
-            const double w = ValueAt(level, p);
-            marks.push_back(VCurveMark{p, SignOf(w) == SignOf(planMarks_[j].value) ? w : 0.0});
+            const double w = LoadedValueAt(level, p);
+            marks.push_back(VCurveMark{p, MarkupSign(w) == MarkupSign(planMarks_[j].value) ? w : 0.0});
         }
         marks.insert(marks.end(), levelMarks_.end() - 2, levelMarks_.end());
         std::stable_sort(marks.begin(), marks.end(),
@@ -133,8 +133,8 @@ void VCurve::LevelFromPlan(VDataSetAccess& dataSet)
             uint64_t p = plan.index;
             while (p != middle && !dataSet.CanPlaceLevelMark(p, GetListCode()))
                 p = p < middle ? p + 1 : p - 1;
-            const double w = ValueAt(weighted, p);
-            marks.push_back(VCurveMark{p, SignOf(w) == SignOf(plan.value) ? w : 0.0});
+            const double w = LoadedValueAt(weighted, p);
+            marks.push_back(VCurveMark{p, MarkupSign(w) == MarkupSign(plan.value) ? w : 0.0});
         }
     }
     levelMarks_ = std::move(marks);
@@ -200,9 +200,9 @@ void VCurve::FitLevel(VDataSetAccess& dataSet)
             std::min(abs.FindIndex(level.back().x + 50, true), GetLevelMarkUpperLimit(dataSet, levelMarks_.size() - 1));
         std::deque<point_t> measured;
         for (uint64_t j = lo; j <= hi && j < abs.GetCount(); ++j)
-            measured.emplace_back(abs.GetItem(j), ValueAt(weighted, j));
+            measured.emplace_back(abs.GetItem(j), LoadedValueAt(weighted, j));
         const VZeroLineFitSettings settings(plan, levelTraits_.GetTransitionWeight());
-        levelMarks_ = PointsAsMarks(Fit(measured, level, settings), abs);
+        levelMarks_ = PointsAsMarks(FitMarks(measured, level, settings), abs);
     }
     SetStandardCant(dataSet);
     ReconcileLevelSigns(dataSet);
@@ -222,13 +222,13 @@ void VCurve::FitPlan(VDataSetAccess& dataSet, bool edit)
     std::deque<point_t> directions;
     const double sign = GetPlanSign();
     for (uint64_t j = lo; j <= hi && j < abs.GetCount(); ++j) {
-        measured.emplace_back(abs.GetItem(j), ValueAt(curvature, j));
+        measured.emplace_back(abs.GetItem(j), LoadedValueAt(curvature, j));
         directions.emplace_back(abs.GetItem(j), sign);
     }
     const VZeroLineFitSettings settings(planTraits_.GetMinTransitionLength(), planTraits_.GetMinCircularLength(),
                                         planTraits_.GetMinSlope(), planTraits_.GetMaxSlope(),
                                         planTraits_.GetTransitionWeight());
-    plan = Fit(measured, plan, settings);
+    plan = FitMarks(measured, plan, settings);
     if (edit) {
         const VAprinfo& aprinfo = dataSet.GetAprinfo();
         // Each edit removes an element, so the points bound the rounds.
@@ -236,13 +236,13 @@ void VCurve::FitPlan(VDataSetAccess& dataSet, bool edit)
             const VSpeeds speeds = aprinfo.GetMaxSpeeds(plan.front().x, plan.back().x);
             if (!planTraits_.CheckAndEdit(plan, measured, speeds, std::deque<point_t>(), false))
                 break;
-            plan = Fit(measured, plan, settings);
+            plan = FitMarks(measured, plan, settings);
         }
         if (!plan.empty()) {
             const VSpeeds speeds = aprinfo.GetMaxSpeeds(plan.front().x, plan.back().x);
             if (planTraits_.PostProcess(plan, directions, speeds, 0)) {
                 TrimZeroEnds(plan);
-                plan = Fit(measured, plan, settings);
+                plan = FitMarks(measured, plan, settings);
             }
         }
     }
@@ -259,7 +259,7 @@ void VCurve::ScaleToCourse(VDataSetAccess& dataSet)
         return;
     const VParameter& course = dataSet.GetParameter(COURSE);
     const VAbsCoordData& abs = dataSet.GetAbsCoord();
-    const double turn = ValueAt(course, planMarks_.back().index) - ValueAt(course, planMarks_.front().index);
+    const double turn = LoadedValueAt(course, planMarks_.back().index) - LoadedValueAt(course, planMarks_.front().index);
     const size_t n = planMarks_.size();
     double integral = 0;
     for (size_t i = 1; i < n; ++i) {

@@ -10,7 +10,7 @@
 namespace {
 
 // +1 for a wave of one coordinate or a slope that is not negative, else -1.
-int SlopeSign(const VWave& w)
+int WaveSlopeSign(const VWave& w)
 {
     const double x1 = w.GetFirst().coord;
     const double x2 = w.GetSecond().coord;
@@ -52,7 +52,7 @@ void VWaveFilter::Put(const VWavePtr& wave)
                                                [&](const Pending& p) { return span.Intersects(p.span); });
     if (!joins)
         FlushPending();
-    const int sign = SlopeSign(*wave);
+    const int sign = WaveSlopeSign(*wave);
     pending_.push_back({wave, span, sign});
     // A NaN end moves neither bound: such a span meets nothing.
     if (span.begin < hullBegin_)
@@ -81,7 +81,7 @@ void VWaveFilter::AddToHistory(const VWave& w, const VInterval& span, int sign)
 
 bool VWaveFilter::IsUncontradicted(const VWave& wave) const
 {
-    return IsUncontradicted(OpenSpan(wave), SlopeSign(wave));
+    return IsUncontradicted(OpenSpan(wave), WaveSlopeSign(wave));
 }
 
 bool VWaveFilter::IsUncontradicted(const VInterval& span, int sign) const

@@ -23,7 +23,7 @@ bool NearlyEqualPoints(const point_t& a, const point_t& b)
     return IsNearlyEqual(a.x, b.x) && IsNearlyEqual(a.y, b.y);
 }
 
-int SignOf(double y)
+int SignOrZero(double y)
 {
     return y < 0 ? -1 : (y > 0 ? 1 : 0);
 }
@@ -288,7 +288,7 @@ bool VZeroLine::HasSignInRange(const VInterval& interval, int sign) const
         const point_t& p = points_[i];
         if (ascending_ && p.x > interval.end)
             break;
-        if (interval.Contains(p.x) && SignOf(p.y) == sign)
+        if (interval.Contains(p.x) && SignOrZero(p.y) == sign)
             return true;
     }
     return false;

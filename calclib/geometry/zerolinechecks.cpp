@@ -17,7 +17,7 @@ constexpr double TRANSITION_AREA_LIMIT = 1300;  // mm·m
 constexpr double SAME_RADIUS_PERCENT = 5;
 constexpr double ANGLE_PASSPORT_FACTOR = 0.7;
 
-int SignOf(double v)
+int CheckSign(double v)
 {
     return v >= 0 ? 1 : -1;
 }
@@ -165,7 +165,7 @@ VZeroLineCandidates FindLevelTransitionCandidates(const std::deque<point_t>& poi
                                        << L" Переходная может быть удалена.";
                 candidates.emplace(d, i + 1);
             }
-        } else if (SignOf(p1.y - p2.y) == SignOf(rA - rB)) {
+        } else if (CheckSign(p1.y - p2.y) == CheckSign(rA - rB)) {
             VLogStream(VLOG_DEBUG) << L"Большее возвышение на большем радиусе." << L" Переходная может быть удалена.";
             candidates.emplace(d, i + 1);
         }

@@ -206,7 +206,7 @@ double ReadReal(const VMeasurementFrame& frame, const VFrameField& field)
 // The whole part of a value, truncated toward zero, as a signed 32-bit
 // number. A value beyond that range, or no number at all, gives the smallest
 // one, the value the processor's own conversion gives for them.
-std::int32_t TruncateToInt32(double value)
+std::int32_t WholePart(double value)
 {
     if (!(value > -2147483649.0 && value < 2147483648.0))
         return std::numeric_limits<std::int32_t>::min();
@@ -334,7 +334,7 @@ std::wstring FormatInmCsvLine(const VMeasurementFrame& frame, std::uint32_t fram
         case Hex: line.WriteHex(ReadUnsigned(frame, *field)); break;
         case Corrupt: line.WriteText(CorruptFlagsText(ReadUnsigned(frame, *field))); break;
         case CorruptPpr: line.WriteText(PprCorruptFlagsText(static_cast<std::uint16_t>(ReadUnsigned(frame, *field)))); break;
-        case WholeSeconds: line.WriteDecimal(TruncateToInt32(ReadReal(frame, *field))); break;
+        case WholeSeconds: line.WriteDecimal(WholePart(ReadReal(frame, *field))); break;
         case DateTime: line.WriteText(DateTimeText(ReadUnsigned(frame, *field))); break;
         case RideTime: line.WriteDecimal(RideTimeOf(frame)); break;
         case RideDateTime: line.WriteText(DateTimeText(RideTimeOf(frame))); break;

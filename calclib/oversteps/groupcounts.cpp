@@ -36,7 +36,7 @@ VConditionMakers::Condition Distortion(const VConditionMakers& makers, int64_t d
     return makers.MakeDistortionCondition(degree, speeds, situation.GetCurveRadius(x), situation.IsPrjCurve(x));
 }
 
-VConditionMakers::Condition Level(const VConditionMakers& makers, int64_t degree, const VBasicOverstep&,
+VConditionMakers::Condition LevelCondition(const VConditionMakers& makers, int64_t degree, const VBasicOverstep&,
                                   const VSpeeds& speeds, const VTrackSituation&)
 {
     return makers.MakeLevelCondition(degree, speeds);
@@ -78,7 +78,7 @@ double VD3Overstep::CountHighDegrees(const VSpeeds& speeds, const VTrackSituatio
             count += amount;
         if (m.IsType(11) && PassesHighDegree(makers, Distortion, m, speeds, situation))
             count += amount;
-        if (m.IsType(9) && PassesHighDegree(makers, Level, m, speeds, situation))
+        if (m.IsType(9) && PassesHighDegree(makers, LevelCondition, m, speeds, situation))
             count += amount;
         if ((m.IsType(5) || m.IsType(6)) && PassesHighDegree(makers, Pit, m, speeds, situation))
             count += amount;

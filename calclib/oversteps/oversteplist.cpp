@@ -14,7 +14,7 @@
 
 namespace {
 
-void LogFailure(const std::wstring& what, const std::exception& e)
+void LogListFailure(const std::wstring& what, const std::exception& e)
 {
     VLog::Instance().Write(VLogRecord(L"Отступления: " + what + L": " + Utf8ToWString(e.what()), VLOG_ERROR));
 }
@@ -59,7 +59,7 @@ bool VOverstepList::Load(VBaseDataFile& file, int blockType, int64_t frameCount)
         block.ReleaseFileBlock(file, blockType);
         block.Clear();
     } catch (const std::exception& e) {
-        LogFailure(L"чтение", e);
+        LogListFailure(L"чтение", e);
         oversteps_.clear();
         firstInRow_.clear();
         loaded_ = false;
@@ -197,7 +197,7 @@ bool VOverstepList::Save(VBaseDataFile& file, int blockType)
             return true;
         }
     } catch (const std::exception& e) {
-        LogFailure(L"запись", e);
+        LogListFailure(L"запись", e);
     }
     status_ = VDataStatusText::CannotWriteBlock;
     return false;

@@ -32,7 +32,7 @@ auto Closed(double x)
 }
 
 template <class T>
-bool IsValidRecord(const T& record)
+bool IsValidEntry(const T& record)
 {
     return record.IsValid();
 }
@@ -40,7 +40,7 @@ bool IsValidRecord(const T& record)
 template <class T>
 std::vector<T> SelectValid(const VAprinfoParameter<T>& list, double a, double b, bool clip)
 {
-    return list.Select(a, b, IsValidRecord<T>, clip);
+    return list.Select(a, b, IsValidEntry<T>, clip);
 }
 
 }  // namespace

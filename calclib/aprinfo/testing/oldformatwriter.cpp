@@ -324,7 +324,7 @@ T Range(double base, double end)
 }
 
 template <class T>
-T Label(double coord)
+T OldLabel(double coord)
 {
     T l;
     l.coord = coord;
@@ -420,7 +420,7 @@ VOldAprinfoWriter MakeFullOldV1()
     for (uint32_t code : {114u, 115u, 116u, 117u}) {
         VAprinfoWobRecord wob = Range<VAprinfoWobRecord>(0, 800);
         wob.isThere = true;
-        VAprinfoWobLabel l = Label<VAprinfoWobLabel>(400);
+        VAprinfoWobLabel l = OldLabel<VAprinfoWobLabel>(400);
         l.fixTemp = 25;
         l.minTemp = code >= 116 ? -30 : 0;
         l.maxTemp = code >= 116 ? 50 : 0;
@@ -481,10 +481,10 @@ VOldAprinfoWriter MakeFullOldV2()
     VAprinfoWobRecord wob = Range<VAprinfoWobRecord>(4000, 4800);
     wob.isThere = true;
     wob.num = L"П1";
-    wob.labels.push_back(Label<VAprinfoWobLabel>(4400));
+    wob.labels.push_back(OldLabel<VAprinfoWobLabel>(4400));
     w.V2List(0x0AC7FF14, std::vector<VAprinfoWobRecord>{wob});
     w.V2List(0x0AC7FF15, std::vector<VAprinfoWobRecord>{wob});
-    VAprinfoProfLabel prof = Label<VAprinfoProfLabel>(4500);
+    VAprinfoProfLabel prof = OldLabel<VAprinfoProfLabel>(4500);
     prof.value = 2.5f;
     w.V2List(0x0AC7FF16, std::vector<VAprinfoProfLabel>{prof});
     VAprinfoCheckSectionRecord check = Range<VAprinfoCheckSectionRecord>(4000, 4500);
@@ -497,7 +497,7 @@ VOldAprinfoWriter MakeFullOldV2()
     VAprinfoRepairRecord repair = Range<VAprinfoRepairRecord>(4000, 4500);
     repair.type_descr = L"Капитальный";
     w.V2List(0x0AC7FF19, std::vector<VAprinfoRepairRecord>{repair});
-    VAprinfoCrossing crossing = Label<VAprinfoCrossing>(4700);
+    VAprinfoCrossing crossing = OldLabel<VAprinfoCrossing>(4700);
     crossing.name = L"Переезд";
     w.V2List(0x0AC7FF1A, std::vector<VAprinfoCrossing>{crossing});
     VAprinfoChamJointRecord cham;
@@ -515,11 +515,11 @@ VOldAprinfoWriter MakeFullOldV2()
     VAprinfoIndexDescrRecord brace = Range<VAprinfoIndexDescrRecord>(4000, 6000);
     brace.descr = L"КБ";
     w.V2List(0x0AC7FF1F, std::vector<VAprinfoIndexDescrRecord>{brace});
-    w.V2List(0x0AC7FF20, std::vector<VAprinfoBasicLabel>{Label<VAprinfoBasicLabel>(4800)});
+    w.V2List(0x0AC7FF20, std::vector<VAprinfoBasicLabel>{OldLabel<VAprinfoBasicLabel>(4800)});
     VAprinfoTrafficRecord traffic = Range<VAprinfoTrafficRecord>(4000, 6000);
     traffic.traffic = 45.5;
     w.V2List(0x0AC7FF21, std::vector<VAprinfoTrafficRecord>{traffic});
-    VAprinfoRFID rfid = Label<VAprinfoRFID>(4900);
+    VAprinfoRFID rfid = OldLabel<VAprinfoRFID>(4900);
     rfid.name = L"RF-1";
     w.V2List(0x0AC7FF22, std::vector<VAprinfoRFID>{rfid});
     VAprinfoObjectDescrRecord subgrade = Range<VAprinfoObjectDescrRecord>(5000, 5100);
@@ -530,7 +530,7 @@ VOldAprinfoWriter MakeFullOldV2()
     w.V2List(0x0AC7FF26, std::vector<VAprinfoLevelCurve>{LevelCurve(5200)});
     w.V2List(0x0AC7FF27, std::vector<VAprinfoPlanCurve>{PlanCurve(5200)});
     w.V2List(0x0AC7FF28, std::vector<VAprinfoLevelCurve>{LevelCurve(5200)});
-    VAprinfoGNSSLabel gnss = Label<VAprinfoGNSSLabel>(4300);
+    VAprinfoGNSSLabel gnss = OldLabel<VAprinfoGNSSLabel>(4300);
     gnss.latitude = 55.75;
     gnss.longitude = 37.61;
     w.V2List(0x0AC7FF30, std::vector<VAprinfoGNSSLabel>{gnss});
