@@ -203,6 +203,10 @@ public:
     // pass to the caller.
     void Finish();
 
+    // The context of the section opened last, with the option snapshots the
+    // section runs by; null before the first BuildChain.
+    std::shared_ptr<const VRideContext> GetRideContext() const { return context_; }
+
     std::size_t GetMainStageCount() const { return mainChain_.GetStageCount(); }
     std::size_t GetProcessingStageCount() const { return processingChain_.GetStageCount(); }
 

@@ -9,7 +9,6 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "baselib/speeds.h"
 #include "baselib/strlib.h"
 #include "calclib/chain/riderecordercontrol.h"
@@ -17,6 +16,7 @@
 #include "calclib/intake/measurecollector.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
+#include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/rideprocessor.h"
 #include "calclib/ridecontrol/controlmessages.h"
 #include "calclib/ridecontrol/dppcoordtable.h"
@@ -310,6 +310,7 @@ void VMvRideControl::Run()
 {
     Ride ride;
     failureText.set(std::wstring());
+    recordingCalcOptions.set({});
     std::wstring failure;
     try {
         RunRide(ride);
@@ -436,6 +437,21 @@ void VMvRideControl::ChangeParts(Ride& ride)
         ChangeDirection(ride);
 }
 
+void VMvRideControl::TakePartContext(Ride& ride)
+{
+    const std::shared_ptr<const VRideContext> context = ride.processor->GetRideContext();
+    if (!context)
+        return;
+    // The car's texts of the part's decoding modes, for the answers.
+    ride.carName = context->detectOptions->GetOption(L"VPS").GetValue();
+    ride.carCode = context->detectOptions->GetOption(L"VPS_EKASUI").GetValue();
+    if (ride.recorder) {
+        auto options = recordingCalcOptions.get();
+        options[ride.recorder->GetLastSegmentFolder()] = context->calcOptions;
+        recordingCalcOptions.set(options);
+    }
+}
+
 void VMvRideControl::ClosePart(Ride& ride)
 {
     ride.processor->Finish();
@@ -466,6 +482,7 @@ void VMvRideControl::OpenPart(Ride& ride, std::size_t index)
     ride.aprinfo = std::make_unique<VAprinfo>(*item.aprinfo);
     partAprinfo_.set(std::make_shared<const VAprinfo>(*ride.aprinfo));
     ride.processor->BuildChain(*ride.aprinfo, descr, index);
+    TakePartContext(ride);
     ride.partIndex = index;
     ride.ids = item.host;
     ride.announce = true;
@@ -635,10 +652,6 @@ void VMvRideControl::RunRide(Ride& ride)
         // told that there is no data yet.
         coordServer.SetCurrentAnswer(BuildNoDataAnswer(0, false, false));
         coordServer.SetHostInfo(ride.ids);
-        // The car's texts of the ride's decoding modes, for the answers.
-        const std::shared_ptr<const VDetectOptions> options = VSingleton<VDetectOptions>::Snapshot();
-        ride.carName = options->GetOption(L"VPS").GetValue();
-        ride.carCode = options->GetOption(L"VPS_EKASUI").GetValue();
     }
     if (!ride.file) {
         ride.exchange = std::make_unique<VExchangeTransmitter>(setup_.exchangePort);
@@ -653,6 +666,7 @@ void VMvRideControl::RunRide(Ride& ride)
 
     const VTime partStart = ride.processor->BuildChain(*ride.aprinfo, descr, 0);
     ride.chainBuilt = true;
+    TakePartContext(ride);
     ride.folder = ride.processor->GetRideFolder();
     ride.partName = ride.processor->GetRideFileName(ride.processor->GetRecordingNumber());
     ride.receiver->SetDumpFolder(ride.folder);

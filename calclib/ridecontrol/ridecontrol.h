@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,7 @@
 #include "calclib/ridecontrol/rideoutput.h"
 #include "calclib/ridecontrol/ridestate.h"
 
+class VCalcOptions;
 class VMvRideProcessor;
 class VRideRecorderControl;
 
@@ -165,6 +167,10 @@ public:
     // The recording folder of the part closed last, set before part
     // finished: the window saves it while the ride goes on.
     threads::safe_value<std::wstring> closedPartFolder;
+    // The calculation options each recording of the ride runs by, by its
+    // folder (those of its part's ride context): its data file is saved with
+    // them, whatever the window sets meanwhile.
+    threads::safe_value<std::map<std::wstring, std::shared_ptr<const VCalcOptions>>> recordingCalcOptions;
     // The ride identifier of the current part.
     threads::safe_value<VHostInfo> rideId;
     VRideStopwatch rideTime;
@@ -186,6 +192,9 @@ private:
     // change, the cancellation) and then the restart or the change.
     void PreparePartChange(Ride& ride);
     void ChangeParts(Ride& ride);
+    // After a part's chain is built: what the ride reads of the part's ride
+    // context (the car's texts of the answers, the recording's options).
+    void TakePartContext(Ride& ride);
     void ClosePart(Ride& ride);
     void OpenPart(Ride& ride, std::size_t index);
     void RestartRegistration(Ride& ride);

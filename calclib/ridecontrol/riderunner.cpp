@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "baselib/singleton.h"
 #include "baselib/threads.h"
 #include "calclib/chain/riderecordercontrol.h"
 #include "calclib/dataset/rideassembly.h"
@@ -29,11 +28,15 @@ VRideRunner::~VRideRunner() = default;
 
 VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
 {
-    // The curve marking of the saved files reads the calculation options the
-    // ride began with, not what the window may set while it runs.
-    VRideFileContext fileContext;
-    if (VSingleton<VCalcOptions>::IsInitialized())
-        fileContext.calcOptions = VSingleton<VCalcOptions>::Snapshot();
+    // The curve marking of a saved file reads the calculation options its
+    // part ran by, not what the window may set while the ride goes on.
+    const auto fileContext = [&control = *control_](const std::wstring& folder) {
+        VRideFileContext context;
+        const auto options = control.recordingCalcOptions.get();
+        if (const auto found = options.find(folder); found != options.end())
+            context.calcOptions = found->second;
+        return context;
+    };
     VRideRunResult result;
     recorders_->clear();
     VMvRideControl& control = *control_;
@@ -66,7 +69,7 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
                 const std::wstring folder = control.closedPartFolder.get();
                 if (!folder.empty() && std::find(saved.begin(), saved.end(), folder) == saved.end()) {
                     saved.push_back(folder);
-                    const VRideFileResult file = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext);
+                    const VRideFileResult file = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext(folder));
                     if (file.written)
                         result.dataFiles.push_back(file.dataFile);
                 }
@@ -89,7 +92,7 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
         const std::wstring folder = recorder->GetLastSegmentFolder();
         if (folder.empty() || std::find(saved.begin(), saved.end(), folder) != saved.end())
             continue;
-        const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext);
+        const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext(folder));
         if (saved.written)
             result.dataFiles.push_back(saved.dataFile);
     }

@@ -232,6 +232,11 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
                                                          dir_.wfile(L"rides"), VRideFileContext());
     ASSERT_TRUE(saved.written) << WStringToUtf8(saved.answer);
     EXPECT_EQ(static_cast<int64_t>(saved.frameCount), frames + 1);
+    // The recording is saved with the calculation options its part ran by.
+    const auto options = control->recordingCalcOptions.get();
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options.begin()->first, recorder_->GetLastSegmentFolder());
+    EXPECT_NE(options.begin()->second, nullptr);
 }
 
 // A replayed file whose first and last coordinates are equal has no range
