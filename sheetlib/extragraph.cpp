@@ -1,6 +1,5 @@
 #include "sheetlib/extragraph.h"
 
-#include <limits>
 #include <stdexcept>
 
 #include "baselib/exception.h"
@@ -12,13 +11,10 @@
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
 #include "grlib/containerdata.h"
-#include "grlib/coordinatesdata.h"
-#include "grlib/decorationelements.h"
 #include "grlib/graphelements.h"
 #include "grlib/linegraph.h"
 #include "grlib/recordproviders.h"
 #include "grlib/stripelements.h"
-#include "grlib/stripevents.h"
 #include "sheetlib/glyphgraph.h"
 #include "sheetlib/headerprovider.h"
 
@@ -44,15 +40,10 @@ struct VMVExtraGraph::KmOptions {
 
 VMVExtraGraph::VMVExtraGraph(const std::wstring& outputFolder, const std::wstring& tempFolder,
                              const std::wstring& fileBase, VSheetEnvironment environment)
-    : VMVGraph(outputFolder, tempFolder, fileBase, std::move(environment))
+    : VMVExtraSheet(outputFolder, tempFolder, fileBase, std::move(environment), kExtraSheetNames, kExtraSheetPolicy)
 {
-    RequireSituation(environment_.situation);
     diffWidth_ = GetSettings().showDiffWidth;
     accelerationStrip_ = IsAccelerationMode(*environment_.situation);
-    extractors_ = std::make_unique<VPointExtractors>(GetContext());
-
-    for (const wchar_t* layer : {L"Background", L"Summary", L"Frames", L"Graphs", L"Events", L"Debug"})
-        AddLayer(layer);
     BuildAreas();
     BuildAxes();
     BuildProviders();
@@ -71,10 +62,6 @@ bool VMVExtraGraph::IsAccelerationMode(const VTrackSituation& situation) const
 
 void VMVExtraGraph::BuildAreas()
 {
-    headerArea = std::make_shared<VArea>();
-    summaryArea = std::make_shared<VArea>();
-    sideArea = std::make_shared<VArea>();
-    pageNumberArea = std::make_shared<VArea>();
     kmArea = std::make_shared<VArea>();
     planArea_ = std::make_shared<VArea>();
     gaugeArea_ = std::make_shared<VArea>();
@@ -155,9 +142,7 @@ void VMVExtraGraph::BuildAxes()
 
 void VMVExtraGraph::BuildProviders()
 {
-    coordinatesData = std::make_shared<VCoordinatesData>(environment_.situation->GetAprinfo(),
-                                                         VInterval(0, std::numeric_limits<double>::max(), true, true));
-    CreateCommonProviders();
+    CreateStripProviders();
     for (auto* list : {&curvature_, &acceleration_, &gauge_, &gaugeDifference_, &wear_, &wearAboveBase_})
         *list = std::make_shared<VVectorData>();
     for (auto* list : {&gapsLeft_, &gapsRight_, &magneticGapsLeft_, &magneticGapsRight_})
@@ -169,25 +154,10 @@ void VMVExtraGraph::BuildProviders()
     anpOversteps_ = std::make_shared<VMVOverstepData>();
 }
 
-void VMVExtraGraph::AddConstantLine(const std::wstring& axes, double value, const std::wstring& label,
-                                    std::pair<double, double> dash, int clip)
-{
-    VSheetConstantLine line{axes, value, label, dash, clip};
-    FindLayer(L"Frames")->AddElement(MakeConstantLine(GetAxes(axes), line));
-    constantLines_.push_back(std::move(line));
-}
-
 void VMVExtraGraph::BuildElements()
 {
     using namespace extra_sheet;
-    const auto& device = GetDevice();
-    const auto summary = FindLayer(L"Summary");
-    const auto frames = FindLayer(L"Frames");
     const auto graphs = FindLayer(L"Graphs");
-    const auto events = FindLayer(L"Events");
-    const auto name = [&](const std::shared_ptr<VArea>& area, const wchar_t* label) {
-        frames->AddElement(std::make_shared<VKVLPAreaNameElement>(area, device, label, 0.0));
-    };
     const uint32_t corrupt = GetCorruptColour();
     const auto line = [&](const std::shared_ptr<VDataProvider>& data, const std::shared_ptr<VAxes>& axes,
                           uint32_t colour, std::pair<double, double> flaggedDash) {
@@ -196,49 +166,20 @@ void VMVExtraGraph::BuildElements()
     };
 
     // 1-18: the page, its texts, the frames and the names of the strips.
-    FindLayer(L"Background")->AddElement(std::make_shared<VBackgroundElement>(kWhite));
-    summary->AddElement(std::make_shared<VTextElement>(headerArea, device, headerProvider));
-    summary->AddElement(std::make_shared<VPageNumberElement>(pageNumberArea, device, pageNumber));
-    summary->AddElement(std::make_shared<VKVLPSummaryElement>(summaryArea, device, summaryText));
-    summary->AddElement(std::make_shared<VAreaFrameElement>(
-        summaryArea, device, 0.0, VAreaFrameElement::Top | VAreaFrameElement::Bottom | VAreaFrameElement::Right));
-    summary->AddElement(std::make_shared<VAreaFrameElement>(sideArea, device, 0.0, VAreaFrameElement::Left));
-    frames->AddElement(std::make_shared<VAreaFrameElement>(kmArea, device, 0.0, VAreaFrameElement::All));
-    name(kmArea, L"Км");
-    name(planArea_, accelerationStrip_ ? L"Гор.уск." : L"План");
-    name(gaugeArea_, L"Шаблон");
+    AddPageElements();
+    AddAreaName(kmArea, L"Км");
+    AddAreaName(planArea_, accelerationStrip_ ? L"Гор.уск." : L"План");
+    AddAreaName(gaugeArea_, L"Шаблон");
     if (diffWidth_)
-        name(diffArea_, L"Отжатия");
-    name(wearArea_, L"Износ");
-    name(gapLeftArea_, L"Зазор лв.");
-    name(gapRightArea_, L"Зазор пр.");
-    name(profileArea_, L"Нер.проф.");
-    frames->AddElement(std::make_shared<VAreaFrameElement>(overlayArea, device, 0.0,
-                                                           VAreaFrameElement::Left | VAreaFrameElement::Right));
-    events->AddElement(std::make_shared<VKVLPPeregonElement>(eventArea, device, stageText));
-    events->AddElement(std::make_shared<VKVLPEventAreaName>(eventArea, device, 0.0, GetContext().settings.cp617));
+        AddAreaName(diffArea_, L"Отжатия");
+    AddAreaName(wearArea_, L"Износ");
+    AddAreaName(gapLeftArea_, L"Зазор лв.");
+    AddAreaName(gapRightArea_, L"Зазор пр.");
+    AddAreaName(profileArea_, L"Нер.проф.");
+    AddEventAreaElements();
 
     // 19-36: the kilometre strip.
-    graphs->AddElement(std::make_shared<VKVLPCoordinatesElement>(coordinatesData, kmAxes1, true));
-    graphs->AddElement(std::make_shared<VKVLPBridgeAreaElement>(bridgeAreaData, kmAxes1, kGrey));
-    graphs->AddElement(std::make_shared<VKVLPBridgeAreaElement>(tunnelAreaData, kmAxes1, kGrey));
-    graphs->AddElement(std::make_shared<VKVLPBridgeElement>(bridgeData, kmAxes1, kBlack));
-    graphs->AddElement(std::make_shared<VKVLPTunnelElement>(tunnelData, kmAxes1, kBlack));
-    graphs->AddElement(std::make_shared<VKVLPCrossingElement>(crossingData, kmAxes1, kBlack));
-    graphs->AddElement(std::make_shared<VKVLPChamferedJointElement>(chamferedJointData, kmAxes1, kBlue));
-    graphs->AddElement(std::make_shared<VKVLPSwitchesElement>(switchData, kmAxes1, kBlack, kBlack, 0.2, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPSwitchesElement>(switchData2, kmAxes1, kBlue, kBlue, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VKVLPSwitchSectionsElement>(switchSectionData, kmAxes1, kBlack, kBlack, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VKVLPSwitchSectionsElement>(switchSectionData2, kmAxes1, kBlue, kBlue, 0.2, kClipAll));
-    graphs->AddElement(std::make_shared<VWaySectionGraph>(waySectionData4, kmAxes1, kBlack, kFaintBlack, 0.0,
-                                                          false, true));
-    graphs->AddElement(
-        std::make_shared<VKVLPInsulatedJointsElement>(insulatedJointData, kmAxes1, kBlue, kBlue, 0.2, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPRFIDElement>(rfidData, kmAxes1, kBlack, kBlack, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VXMarkGraph>(markData, kmAxes1, kBlack, kBlack, 0.25, 1.0, kMarkFromTop, true));
+    AddStripElements();
     graphs->AddElement(std::make_shared<VKVLPWobElement>(wobLeftData, kmAxes2, true));
     graphs->AddElement(std::make_shared<VKVLPWobElement>(wobRightData, kmAxes2, true));
     graphs->AddElement(std::make_shared<VKVLPSubgradeElement>(subgradeData, kmAxes3));
@@ -291,11 +232,7 @@ void VMVExtraGraph::BuildElements()
     graphs->AddElement(
         std::make_shared<VKVLPOverstepElement>(wearOversteps_, wearAxes_, kRed, kFaintRed, 0.2, kClipSides));
     graphs->AddElement(std::make_shared<VKVLPAnpElement>(anpOversteps_, anpAxes_));
-    events->AddElement(std::make_shared<VKVLPEventElement>(eventData, eventAxes));
-    graphs->AddElement(std::make_shared<VXLineGraph>(lineData, overlayAxes, kDotted, kBlack, 0.0, kEventLinesClip));
-    graphs->AddElement(std::make_shared<VKVLPPassportStatusElement>(passportStatusData, overlayAxes, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPSpalaStatusElement>(spalaStatusData, kmAxes1, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPThreadStatusElement>(threadStatusData, kmAxes1, kClipAll));
+    AddOverlayElements();
 }
 
 VMVExtraGraph::KmOptions VMVExtraGraph::ReadKmOptions(const VSituation& situation) const
@@ -321,8 +258,7 @@ void VMVExtraGraph::DrawKm(const VMVKmData& km, const VSituation& situation)
     if (count == 0)
         return;
     const KmOptions k = ReadKmOptions(situation);
-    FillKmHeader(GetHeader(), GetOptionValue(L"INSTRUCTION"), km);
-    FillStageText(*stageText, km);
+    BeginKm(km);
 
     // The acceleration list grows as it is filled.
     if (k.curvature)
@@ -384,15 +320,7 @@ void VMVExtraGraph::DrawKm(const VMVKmData& km, const VSituation& situation)
             anpOversteps_->AddOverstep(overstep);
     }
 
-    const int32_t kmNumber = km.GetKmNum();
-    AddCorrectionMessages(*eventData, GetContext().correction, situation, kmNumber);
-    const VAprinfoKmRecord kmRecord = situation.GetKm(kmNumber);
-    FillKmObjects(km, situation);
-    if (GetSettings().showRailsType)
-        AddRailTypeEvents(*eventData, situation, kmRecord, kmNumber);
-    AddCorrectionEvents(*eventData, situation, kmNumber);
-    summaryText->AddText(km.GetSpeedsText(situation));
-    summaryText->AddText(km.GetScoreText(2, situation));
+    FinishKm(km, situation);
     eventData->Sort();
     eventData2->Sort();
 }
@@ -411,16 +339,6 @@ void VMVExtraGraph::ClearData()
     // this sheet: emptied so that they do not grow over the ride.
     markData2->Clear();
     markData3->Clear();
-}
-
-bool VMVExtraGraph::IsPrintRequired(const VMVKmData& km) const
-{
-    return DecidePolicy(kExtraSheetPolicy.printKey, km, kExtraSheetPolicy);
-}
-
-bool VMVExtraGraph::IsSaveRequired(const VMVKmData& km) const
-{
-    return DecidePolicy(kExtraSheetPolicy.saveKey, km, kExtraSheetPolicy);
 }
 
 const VDataProvider& VMVExtraGraph::GetList(List list) const

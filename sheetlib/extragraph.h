@@ -23,12 +23,10 @@
 #include <vector>
 
 #include "baselib/constset.h"
-#include "sheetlib/kmevents.h"
-#include "sheetlib/mvgraph.h"
+#include "sheetlib/extrasheet.h"
 
 class VDataProvider;
 class VMVOverstepData;
-class VPointExtractors;
 class VTrackSituation;
 class VVectorData;
 
@@ -40,7 +38,7 @@ class VVectorData;
 inline constexpr auto ExtraSheetEventTypes =
     MakeConstSet<uint32_t>(4, 97, 21, 22, 99, 90, 100, 95, 68, 69, 70, 71, 72, 73, 20100, 20101, 83);
 
-class VMVExtraGraph : public VMVGraph {
+class VMVExtraGraph : public VMVExtraSheet {
 public:
     // The situation of the environment is required (its order speeds decide
     // the acceleration mode, its a-priori data the coordinates).
@@ -50,8 +48,6 @@ public:
 
     void DrawKm(const VMVKmData& km, const VSituation& situation) override;
     void ClearData() override;
-    bool IsPrintRequired(const VMVKmData& km) const override;
-    bool IsSaveRequired(const VMVKmData& km) const override;
 
     // APPLY_PLAN_PROFILE_OVERSTEPS and SHOW_ACCELERATION_HORIZONTAL_GRAPH
     // "Да" and the situation has order speeds; asked anew at every use.
@@ -81,20 +77,13 @@ public:
     // "K1", "K2", "K3", "A", "P", "G", "D", "W", "N", "ZL", "ZR", "PR",
     // "EV", "OV"); null when the sheet has not made it.
     std::shared_ptr<VArea> GetArea(const std::wstring& name) const;
-    std::shared_ptr<VAxes> GetAxes(const std::wstring& name) const;
-    // The constant lines in the order they were made.
-    const std::vector<VSheetConstantLine>& GetConstantLines() const { return constantLines_; }
-
-protected:
-    const VSheetNames& GetNames() const override { return kExtraSheetNames; }
+    std::shared_ptr<VAxes> GetAxes(const std::wstring& name) const override;
 
 private:
     void BuildAreas();
     void BuildAxes();
     void BuildProviders();
     void BuildElements();
-    void AddConstantLine(const std::wstring& axes, double value, const std::wstring& label,
-                         std::pair<double, double> dash, int clip);
     // The options DrawKm reads for one kilometre.
     struct KmOptions;
     KmOptions ReadKmOptions(const VSituation& situation) const;
@@ -103,7 +92,6 @@ private:
     // whether the plan strip shows the acceleration.
     bool diffWidth_ = true;
     bool accelerationStrip_ = false;
-    std::unique_ptr<VPointExtractors> extractors_;
 
     std::shared_ptr<VArea> planArea_, gaugeArea_, diffArea_, wearArea_, gapLeftArea_, gapRightArea_, profileArea_,
         anpArea_;
@@ -115,6 +103,4 @@ private:
     std::shared_ptr<VVectorData> profile_;
     std::shared_ptr<VDequeData> buttStrapsLeft_, buttStrapsRight_;
     std::shared_ptr<VMVOverstepData> wearOversteps_, anpOversteps_;
-
-    std::vector<VSheetConstantLine> constantLines_;
 };

@@ -1,6 +1,5 @@
 #include "sheetlib/extragraph2230.h"
 
-#include <limits>
 #include <stdexcept>
 
 #include "calclib/intake/mvparameter.h"
@@ -11,13 +10,10 @@
 #include "calclib/situation/pointextractors.h"
 #include "calclib/situation/situation.h"
 #include "grlib/containerdata.h"
-#include "grlib/coordinatesdata.h"
-#include "grlib/decorationelements.h"
 #include "grlib/graphelements.h"
 #include "grlib/linegraph.h"
 #include "grlib/recordproviders.h"
 #include "grlib/stripelements.h"
-#include "grlib/stripevents.h"
 #include "sheetlib/headerprovider.h"
 
 namespace {
@@ -31,12 +27,9 @@ constexpr double kGroupWidth = 100;
 
 VMVExtraGraph2230::VMVExtraGraph2230(const std::wstring& outputFolder, const std::wstring& tempFolder,
                                      const std::wstring& fileBase, VSheetEnvironment environment)
-    : VMVGraph(outputFolder, tempFolder, fileBase, std::move(environment))
+    : VMVExtraSheet(outputFolder, tempFolder, fileBase, std::move(environment), kExtra2230SheetNames,
+                    kExtra2230SheetPolicy)
 {
-    RequireSituation(environment_.situation);
-    extractors_ = std::make_unique<VPointExtractors>(GetContext());
-    for (const wchar_t* layer : {L"Background", L"Summary", L"Frames", L"Graphs", L"Events", L"Debug"})
-        AddLayer(layer);
     BuildAreas();
     BuildAxes();
     BuildProviders();
@@ -49,7 +42,7 @@ VMVExtraGraph2230::~VMVExtraGraph2230() = default;
 
 void VMVExtraGraph2230::BuildAreas()
 {
-    for (auto* area : {&headerArea, &summaryArea, &sideArea, &pageNumberArea, &kmArea, &gaugeArea_, &diffArea_,
+    for (auto* area : {&kmArea, &gaugeArea_, &diffArea_,
                        &cantLeftArea_, &cantRightArea_, &cantGroupArea_, &inclinationLeftArea_,
                        &inclinationRightArea_, &inclinationGroupArea_, &wearLeftArea_, &wearRightArea_,
                        &wearGroupArea_, &gapLeftArea_, &gapRightArea_, &gapGroupArea_, &eventArea, &overlayArea})
@@ -102,9 +95,7 @@ void VMVExtraGraph2230::BuildAxes()
 
 void VMVExtraGraph2230::BuildProviders()
 {
-    coordinatesData = std::make_shared<VCoordinatesData>(environment_.situation->GetAprinfo(),
-                                                         VInterval(0, std::numeric_limits<double>::max(), true, true));
-    CreateCommonProviders();
+    CreateStripProviders();
     for (auto* list : {&gauge_, &gaugeDifference_, &cantLeft_, &cantRight_, &inclinationLeft_, &inclinationRight_,
                        &wearLeft_, &wearRight_})
         *list = std::make_shared<VVectorData>();
@@ -113,32 +104,13 @@ void VMVExtraGraph2230::BuildProviders()
     gaugeOversteps_ = std::make_shared<VMVOverstepData>();
 }
 
-void VMVExtraGraph2230::AddConstantLine(const std::wstring& axes, double value, const std::wstring& label,
-                                        std::pair<double, double> dash, int clip)
-{
-    VSheetConstantLine line{axes, value, label, dash, clip};
-    FindLayer(L"Frames")->AddElement(MakeConstantLine(GetAxes(axes), line));
-    constantLines_.push_back(std::move(line));
-}
-
 void VMVExtraGraph2230::BuildElements()
 {
     using namespace extra_sheet;
-    const auto& device = GetDevice();
-    const auto summary = FindLayer(L"Summary");
-    const auto frames = FindLayer(L"Frames");
     const auto graphs = FindLayer(L"Graphs");
-    const auto events = FindLayer(L"Events");
 
     // 1-25: the page, its texts, the frames and the names of the rows.
-    FindLayer(L"Background")->AddElement(std::make_shared<VBackgroundElement>(kWhite));
-    summary->AddElement(std::make_shared<VTextElement>(headerArea, device, headerProvider));
-    summary->AddElement(std::make_shared<VPageNumberElement>(pageNumberArea, device, pageNumber));
-    summary->AddElement(std::make_shared<VKVLPSummaryElement>(summaryArea, device, summaryText));
-    summary->AddElement(std::make_shared<VAreaFrameElement>(
-        summaryArea, device, 0.0, VAreaFrameElement::Top | VAreaFrameElement::Bottom | VAreaFrameElement::Right));
-    summary->AddElement(std::make_shared<VAreaFrameElement>(sideArea, device, 0.0, VAreaFrameElement::Left));
-    frames->AddElement(std::make_shared<VAreaFrameElement>(kmArea, device, 0.0, VAreaFrameElement::All));
+    AddPageElements();
     const std::pair<const std::shared_ptr<VArea>*, const wchar_t*> names[] = {
         {&kmArea, L"Км"},
         {&gaugeArea_, L"Шаблон"},
@@ -156,33 +128,11 @@ void VMVExtraGraph2230::BuildElements()
         {&gapRightArea_, L"Прав."},
         {&gapGroupArea_, L"Зазор"}};
     for (const auto& [area, label] : names)
-        frames->AddElement(std::make_shared<VKVLPAreaNameElement>(*area, device, label, 0.0));
-    frames->AddElement(std::make_shared<VAreaFrameElement>(overlayArea, device, 0.0,
-                                                           VAreaFrameElement::Left | VAreaFrameElement::Right));
-    events->AddElement(std::make_shared<VKVLPPeregonElement>(eventArea, device, stageText));
-    events->AddElement(std::make_shared<VKVLPEventAreaName>(eventArea, device, 0.0, GetContext().settings.cp617));
+        AddAreaName(*area, label);
+    AddEventAreaElements();
 
     // 26-40: the kilometre strip.
-    graphs->AddElement(std::make_shared<VKVLPCoordinatesElement>(coordinatesData, kmAxes1, true));
-    graphs->AddElement(std::make_shared<VKVLPBridgeAreaElement>(bridgeAreaData, kmAxes1, kGrey));
-    graphs->AddElement(std::make_shared<VKVLPBridgeAreaElement>(tunnelAreaData, kmAxes1, kGrey));
-    graphs->AddElement(std::make_shared<VKVLPBridgeElement>(bridgeData, kmAxes1, kBlack));
-    graphs->AddElement(std::make_shared<VKVLPTunnelElement>(tunnelData, kmAxes1, kBlack));
-    graphs->AddElement(std::make_shared<VKVLPCrossingElement>(crossingData, kmAxes1, kBlack));
-    graphs->AddElement(std::make_shared<VKVLPChamferedJointElement>(chamferedJointData, kmAxes1, kBlue));
-    graphs->AddElement(std::make_shared<VKVLPSwitchesElement>(switchData, kmAxes1, kBlack, kBlack, 0.2, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPSwitchesElement>(switchData2, kmAxes1, kBlue, kBlue, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VKVLPSwitchSectionsElement>(switchSectionData, kmAxes1, kBlack, kBlack, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VKVLPSwitchSectionsElement>(switchSectionData2, kmAxes1, kBlue, kBlue, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VWaySectionGraph>(waySectionData4, kmAxes1, kBlack, kFaintBlack, 0.0, false, true));
-    graphs->AddElement(
-        std::make_shared<VKVLPInsulatedJointsElement>(insulatedJointData, kmAxes1, kBlue, kBlue, 0.2, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPRFIDElement>(rfidData, kmAxes1, kBlack, kBlack, 0.2, kClipAll));
-    graphs->AddElement(
-        std::make_shared<VXMarkGraph>(markData, kmAxes1, kBlack, kBlack, 0.25, 1.0, kMarkFromTop, true));
+    AddStripElements();
 
     // The constant lines. The cant and inclination lines stand at 5, 100/11
     // and 100/61, labelled "1/20", "1/12" and "1/60", as the rows are read.
@@ -228,11 +178,7 @@ void VMVExtraGraph2230::BuildElements()
         std::make_shared<VStickGraph>(gapsRight_, gapRightAxes_, kBlack, kFlaggedGap, 0.0, kClipSides, true));
     graphs->AddElement(
         std::make_shared<VKVLPOverstepElement>(gaugeOversteps_, gaugeAxes_, kRed, kFaintRed, 0.2, kClipSides));
-    events->AddElement(std::make_shared<VKVLPEventElement>(eventData, eventAxes));
-    graphs->AddElement(std::make_shared<VXLineGraph>(lineData, overlayAxes, kDotted, kBlack, 0.0, kEventLinesClip));
-    graphs->AddElement(std::make_shared<VKVLPPassportStatusElement>(passportStatusData, overlayAxes, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPSpalaStatusElement>(spalaStatusData, kmAxes1, kClipAll));
-    graphs->AddElement(std::make_shared<VKVLPThreadStatusElement>(threadStatusData, kmAxes1, kClipAll));
+    AddOverlayElements();
 }
 
 void VMVExtraGraph2230::DrawKm(const VMVKmData& km, const VSituation& situation)
@@ -240,8 +186,7 @@ void VMVExtraGraph2230::DrawKm(const VMVKmData& km, const VSituation& situation)
     const size_t count = km.GetFrameCount();
     if (count == 0)
         return;
-    FillKmHeader(GetHeader(), GetOptionValue(L"INSTRUCTION"), km);
-    FillStageText(*stageText, km);
+    BeginKm(km);
 
     // The point lists of the kilometre's options, in the order of the rows;
     // a list whose option is off stays empty.
@@ -299,15 +244,7 @@ void VMVExtraGraph2230::DrawKm(const VMVKmData& km, const VSituation& situation)
         }
     }
 
-    const int32_t kmNumber = km.GetKmNum();
-    AddCorrectionMessages(*eventData, GetContext().correction, situation, kmNumber);
-    const VAprinfoKmRecord kmRecord = situation.GetKm(kmNumber);
-    FillKmObjects(km, situation);
-    if (GetSettings().showRailsType)
-        AddRailTypeEvents(*eventData, situation, kmRecord, kmNumber);
-    AddCorrectionEvents(*eventData, situation, kmNumber);
-    summaryText->AddText(km.GetSpeedsText(situation));
-    summaryText->AddText(km.GetScoreText(2, situation));
+    FinishKm(km, situation);
     eventData->Sort();
 }
 
@@ -324,16 +261,6 @@ void VMVExtraGraph2230::ClearData()
     // this sheet: emptied so that they do not grow over the ride.
     markData2->Clear();
     markData3->Clear();
-}
-
-bool VMVExtraGraph2230::IsPrintRequired(const VMVKmData& km) const
-{
-    return DecidePolicy(kExtra2230SheetPolicy.printKey, km, kExtra2230SheetPolicy);
-}
-
-bool VMVExtraGraph2230::IsSaveRequired(const VMVKmData& km) const
-{
-    return DecidePolicy(kExtra2230SheetPolicy.saveKey, km, kExtra2230SheetPolicy);
 }
 
 const VDataProvider& VMVExtraGraph2230::GetList(List list) const

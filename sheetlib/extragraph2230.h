@@ -18,15 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "sheetlib/kmevents.h"
-#include "sheetlib/mvgraph.h"
+#include "sheetlib/extrasheet.h"
 
 class VDataProvider;
 class VMVOverstepData;
-class VPointExtractors;
 class VVectorData;
 
-class VMVExtraGraph2230 : public VMVGraph {
+class VMVExtraGraph2230 : public VMVExtraSheet {
 public:
     // The situation of the environment is required (its a-priori data give
     // the coordinates).
@@ -36,8 +34,6 @@ public:
 
     void DrawKm(const VMVKmData& km, const VSituation& situation) override;
     void ClearData() override;
-    bool IsPrintRequired(const VMVKmData& km) const override;
-    bool IsSaveRequired(const VMVKmData& km) const override;
 
     // The sheet's own lists, for the tests and the benchmark.
     enum class List {
@@ -61,22 +57,13 @@ public:
     // "CR", "NL", "NR", "WL", "WR", "ZL", "ZR", "EV", "OV"); null for any
     // other name.
     std::shared_ptr<VArea> GetArea(const std::wstring& name) const;
-    std::shared_ptr<VAxes> GetAxes(const std::wstring& name) const;
-    // The constant lines in the order they were made.
-    const std::vector<VSheetConstantLine>& GetConstantLines() const { return constantLines_; }
-
-protected:
-    const VSheetNames& GetNames() const override { return kExtra2230SheetNames; }
+    std::shared_ptr<VAxes> GetAxes(const std::wstring& name) const override;
 
 private:
     void BuildAreas();
     void BuildAxes();
     void BuildProviders();
     void BuildElements();
-    void AddConstantLine(const std::wstring& axes, double value, const std::wstring& label,
-                         std::pair<double, double> dash, int clip);
-
-    std::unique_ptr<VPointExtractors> extractors_;
 
     std::shared_ptr<VArea> gaugeArea_, diffArea_, cantLeftArea_, cantRightArea_, cantGroupArea_,
         inclinationLeftArea_, inclinationRightArea_, inclinationGroupArea_, wearLeftArea_, wearRightArea_,
@@ -88,6 +75,4 @@ private:
         inclinationRight_, wearLeft_, wearRight_;
     std::shared_ptr<VDequeData> gapsLeft_, gapsRight_;
     std::shared_ptr<VMVOverstepData> gaugeOversteps_;
-
-    std::vector<VSheetConstantLine> constantLines_;
 };

@@ -2,19 +2,22 @@
 
 // Looking at a built sheet from a test: where an area lies in percent of the
 // graph field, how many elements of a kind a layer holds, the constant lines
-// of an axes, and the frames of a kilometre to set measured values on.
+// of an axes, the events; and what a test puts in: the frames of a kilometre
+// to set measured values on, a deviation, a rail-type record.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "calclib/intake/mvparameter.h"
+#include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/overstep.h"
 #include "grlib/area.h"
 #include "grlib/drawing.h"
 #include "grlib/layer.h"
 #include "grlib/recordproviders.h"
-#include "sheetlib/kmevents.h"
+#include "sheetlib/extrasheet.h"
 
 namespace testing_support {
 
@@ -87,6 +90,31 @@ inline std::vector<VEventRow> EventRows(const VMVEventInfoData& events)
     for (uint64_t i = 0; i < events.GetCount(); ++i)
         rows.push_back({events.GetEvent(i).coord, events.GetEvent(i).text[1], events.GetFlags(i)});
     return rows;
+}
+
+// A deviation of the type and degree over x ± 2 m, judged by the options.
+inline std::shared_ptr<VBasicOverstep> MakeTestOverstep(std::shared_ptr<const VDetectOptions> options, uint32_t type,
+                                                        int64_t degree, double x)
+{
+    VOverstepData d;
+    d.type = type;
+    d.degree = degree;
+    d.begin = x - 2;
+    d.end = x + 2;
+    d.coord = x;
+    d.options = std::move(options);
+    return std::make_shared<VBasicOverstep>(d);
+}
+
+// A rail-type record of the a-priori data.
+inline VAprinfoRailRecord MakeRailRecord(double base, double end, const wchar_t* text)
+{
+    VAprinfoRailRecord r;
+    r.base = base;
+    r.end = end;
+    r.value = 1;
+    r.descr = text;
+    return r;
 }
 
 }  // namespace testing_support

@@ -48,14 +48,7 @@ std::unique_ptr<VMVExtraGraph2230> MakeSheet(VSheetFixture& fixture, const Optio
 
 std::shared_ptr<VBasicOverstep> Overstep(const VSheetFixture& fixture, uint32_t type, int64_t degree, double x)
 {
-    VOverstepData d;
-    d.type = type;
-    d.degree = degree;
-    d.begin = x - 2;
-    d.end = x + 2;
-    d.coord = x;
-    d.options = fixture.Context()->detectOptions;
-    return std::make_shared<VBasicOverstep>(d);
+    return testing_support::MakeTestOverstep(fixture.Context()->detectOptions, type, degree, x);
 }
 
 const wchar_t* const kAreas[] = {L"km",        L"gauge",           L"diff",
@@ -223,14 +216,7 @@ TEST(Extra2230Sheet, DeviationsByTypeCategoryAndDegree)
 TEST(Extra2230Sheet, EventsAtOneCoordinateByKind)
 {
     VAprinfo way = testing_support::VFixtureWay::Full();
-    const auto rail = [](double base, double end, const wchar_t* text) {
-        VAprinfoRailRecord r;
-        r.base = base;
-        r.end = end;
-        r.value = 1;
-        r.descr = text;
-        return r;
-    };
+    const auto rail = testing_support::MakeRailRecord;
     way.railsType.records = {rail(1200, 1903, L"Р65"), rail(1903, 2100, L"Р50")};
     VSheetFixture fixture(way);
     fixture.Situation().CorrectJoint(1903, 0);

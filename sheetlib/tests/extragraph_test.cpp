@@ -56,14 +56,7 @@ std::unique_ptr<VMVExtraGraph> MakeSheet(VSheetFixture& fixture, const Options& 
 
 std::shared_ptr<VBasicOverstep> Overstep(const VSheetFixture& fixture, uint32_t type, int64_t degree, double x)
 {
-    VOverstepData d;
-    d.type = type;
-    d.degree = degree;
-    d.begin = x - 2;
-    d.end = x + 2;
-    d.coord = x;
-    d.options = fixture.Context()->detectOptions;
-    return std::make_shared<VBasicOverstep>(d);
+    return testing_support::MakeTestOverstep(fixture.Context()->detectOptions, type, degree, x);
 }
 
 // The two layouts by SHOW_DIFF_WIDTH, each with the gap strips in either
@@ -355,14 +348,7 @@ TEST(ExtraSheet, TheHeaderTheStageAndTheSummaryOfTheKilometre)
 TEST(ExtraSheet, RailTypeEventsWithTheSwitch)
 {
     VAprinfo way = testing_support::VFixtureWay::Plain();
-    const auto rail = [](double base, double end, const wchar_t* text) {
-        VAprinfoRailRecord r;
-        r.base = base;
-        r.end = end;
-        r.value = 1;
-        r.descr = text;
-        return r;
-    };
+    const auto rail = testing_support::MakeRailRecord;
     way.railsType.records = {rail(500, 1200, L"Р65"), rail(1300, 1500, L"Р50"), rail(2000, 2500, L"Р43")};
     for (const bool on : {true, false}) {
         VSheetFixture fixture(way);
