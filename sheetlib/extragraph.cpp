@@ -107,37 +107,29 @@ void VMVExtraGraph::BuildAreas()
 void VMVExtraGraph::BuildAxes()
 {
     const bool cdi = GetContext().settings.cdi436;
-    const auto make = [&](const std::shared_ptr<VArea>& area, double scale, double origin, double position) {
-        auto axes = AddAxes(area);
-        axes->SetScaleY(scale);
-        axes->SetOriginY(origin);
-        axes->SetOriginPosY(position);
-        return axes;
-    };
-    kmAxes1 = make(kmArea, 1, 0, 40);
-    kmAxes2 = make(kmArea, 1, 0, 65);
-    kmAxes3 = make(kmArea, 1, 0, 85);
+    kmAxes1 = AddScaledAxes(kmArea, 1, 0, 40);
+    kmAxes2 = AddScaledAxes(kmArea, 1, 0, 65);
+    kmAxes3 = AddScaledAxes(kmArea, 1, 0, 85);
     if (accelerationStrip_) {
-        accelerationAxes_ = make(planArea_, 0.7, 0, 50);
+        accelerationAxes_ = AddScaledAxes(planArea_, 0.7, 0, 50);
         accelerationAxes_->SetReversedY(cdi);
     } else {
-        planAxes_ = make(planArea_, 150, 0, 50);
+        planAxes_ = AddScaledAxes(planArea_, 150, 0, 50);
         planAxes_->SetReversedY(cdi);
     }
     const std::wstring scale = GetOptionValue(L"SCALE");
     const bool extraScale = scale == L"дополнительный 1" || scale == L"дополнительный 2";
-    gaugeAxes_ = make(gaugeArea_, extraScale ? 10 : 20, 1520, 75);
+    gaugeAxes_ = AddScaledAxes(gaugeArea_, extraScale ? 10 : 20, 1520, 75);
     if (diffWidth_)
-        diffAxes_ = make(diffArea_, 10, 0, 90);
-    wearAxes_ = make(wearArea_, 15, 0, 100);
-    anpAxes_ = make(anpArea_, 1, 0, 0);
-    gapLeftAxes_ = make(gapLeftArea_, 25, 0, 100);
-    gapRightAxes_ = make(gapRightArea_, 25, 0, 100);
-    profileAxes_ = make(profileArea_, 100, 0, 50);
-    eventAxes = AddAxes(eventArea);
-    eventAxes->SetScaleY(1);
-    overlayAxes = AddAxes(overlayArea);
-    overlayAxes->SetScaleY(1);
+        diffAxes_ = AddScaledAxes(diffArea_, 10, 0, 90);
+    wearAxes_ = AddScaledAxes(wearArea_, 15, 0, 100);
+    anpAxes_ = AddScaledAxes(anpArea_, 1, 0, 0);
+    gapLeftAxes_ = AddScaledAxes(gapLeftArea_, 25, 0, 100);
+    gapRightAxes_ = AddScaledAxes(gapRightArea_, 25, 0, 100);
+    profileAxes_ = AddScaledAxes(profileArea_, 100, 0, 50);
+    // The events and the overlay: the scale alone, the rest as made.
+    eventAxes = AddScaledAxes(eventArea, 1, 0, 50);
+    overlayAxes = AddScaledAxes(overlayArea, 1, 0, 50);
 }
 
 void VMVExtraGraph::BuildProviders()

@@ -69,28 +69,20 @@ void VMVExtraGraph2230::BuildAreas()
 
 void VMVExtraGraph2230::BuildAxes()
 {
-    const auto make = [&](const std::shared_ptr<VArea>& area, double scale, double origin, double position) {
-        auto axes = AddAxes(area);
-        axes->SetScaleY(scale);
-        axes->SetOriginY(origin);
-        axes->SetOriginPosY(position);
-        return axes;
-    };
-    kmAxes1 = make(kmArea, 1, 0, 40);
-    gaugeAxes_ = make(gaugeArea_, 30, 1520, 50);
-    diffAxes_ = make(diffArea_, 30, 0, 50);
-    cantLeftAxes_ = make(cantLeftArea_, 10, 5, 50);
-    cantRightAxes_ = make(cantRightArea_, 10, 5, 50);
-    inclinationLeftAxes_ = make(inclinationLeftArea_, 10, 5, 50);
-    inclinationRightAxes_ = make(inclinationRightArea_, 10, 5, 50);
-    wearLeftAxes_ = make(wearLeftArea_, 15, 0, 100);
-    wearRightAxes_ = make(wearRightArea_, 15, 0, 100);
-    gapLeftAxes_ = make(gapLeftArea_, 25, 0, 100);
-    gapRightAxes_ = make(gapRightArea_, 25, 0, 100);
-    eventAxes = AddAxes(eventArea);
-    eventAxes->SetScaleY(1);
-    overlayAxes = AddAxes(overlayArea);
-    overlayAxes->SetScaleY(1);
+    kmAxes1 = AddScaledAxes(kmArea, 1, 0, 40);
+    gaugeAxes_ = AddScaledAxes(gaugeArea_, 30, 1520, 50);
+    diffAxes_ = AddScaledAxes(diffArea_, 30, 0, 50);
+    cantLeftAxes_ = AddScaledAxes(cantLeftArea_, 10, 5, 50);
+    cantRightAxes_ = AddScaledAxes(cantRightArea_, 10, 5, 50);
+    inclinationLeftAxes_ = AddScaledAxes(inclinationLeftArea_, 10, 5, 50);
+    inclinationRightAxes_ = AddScaledAxes(inclinationRightArea_, 10, 5, 50);
+    wearLeftAxes_ = AddScaledAxes(wearLeftArea_, 15, 0, 100);
+    wearRightAxes_ = AddScaledAxes(wearRightArea_, 15, 0, 100);
+    gapLeftAxes_ = AddScaledAxes(gapLeftArea_, 25, 0, 100);
+    gapRightAxes_ = AddScaledAxes(gapRightArea_, 25, 0, 100);
+    // The events and the overlay: the scale alone, the rest as made.
+    eventAxes = AddScaledAxes(eventArea, 1, 0, 50);
+    overlayAxes = AddScaledAxes(overlayArea, 1, 0, 50);
 }
 
 void VMVExtraGraph2230::BuildProviders()

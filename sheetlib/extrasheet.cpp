@@ -117,6 +117,16 @@ bool VMVExtraSheet::IsSaveRequired(const VMVKmData& km) const
     return DecidePolicy(policy_.saveKey, km, policy_);
 }
 
+std::shared_ptr<VAxes> VMVExtraSheet::AddScaledAxes(const std::shared_ptr<VArea>& area, double scale, double origin,
+                                                    double position)
+{
+    auto axes = AddAxes(area);
+    axes->SetScaleY(scale);
+    axes->SetOriginY(origin);
+    axes->SetOriginPosY(position);
+    return axes;
+}
+
 void VMVExtraSheet::CreateStripProviders()
 {
     coordinatesData = std::make_shared<VCoordinatesData>(environment_.situation->GetAprinfo(),

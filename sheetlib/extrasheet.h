@@ -97,6 +97,10 @@ protected:
 
     const VSheetNames& GetNames() const override { return names_; }
 
+    // An axes on the area with its y scale (units per cm), the value at its
+    // origin line and the line's place (percent of the height from the top).
+    std::shared_ptr<VAxes> AddScaledAxes(const std::shared_ptr<VArea>& area, double scale, double origin,
+                                         double position);
     // The coordinates over the situation's a-priori data and the common
     // providers.
     void CreateStripProviders();
