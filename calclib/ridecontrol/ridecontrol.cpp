@@ -819,7 +819,11 @@ void VMvRideControl::RunRide(Ride& ride)
                     Log(VLOG_DEBUG, L"RideControl: Продолжение поездки");
                     rideState.set(kRideDecoding);
                     pauseToggle.reset();
-                    ride.receiver->pauseToggle.set();
+                    // A replay that has not yet seen the pause (it waits
+                    // between two blocks) has it taken back; one that is
+                    // paused is toggled on.
+                    if (!ride.receiver->pauseToggle.take())
+                        ride.receiver->pauseToggle.set();
                     rideTime.Resume();
                 } else {
                     ride.finishing = true;

@@ -293,10 +293,13 @@ TEST_F(RideControlFixture, StopRequestDuringAPauseEndsTheRide)
     ASSERT_EQ(control->rideState.get(), kRidePaused);
     const auto requested = std::chrono::steady_clock::now();
     control->RequestStop();
+    // The wait looks at the stop request every 100 ms.
+    while (control->rideState.get() == kRidePaused && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - requested, std::chrono::seconds(1));
     std::deque<VMvMessageData> messages;
     RunToEnd(*control, messages);
     EXPECT_TRUE(control->finished.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - requested, std::chrono::seconds(10));
     const std::vector<std::wstring> texts = log.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::wstring(L"RideControl: Пауза")), 1);
     control->Stop();
