@@ -516,6 +516,10 @@ void VMvRideControl::ContinueCoordinate(Ride& ride)
     const VRouteItem& item = ride.descr->route.at(ride.partIndex);
     const VWayPoint& far = direction == 1 ? *item.endPoint : *item.startPoint;
     const double end = ride.aprinfo->GetAbsCoord(far.coord, true);
+    // The start is this frame's place: the way is counted from this frame
+    // on, or every later frame would be put ahead by the way passed since
+    // the previous binding.
+    ride.binder->SetBindWay(frame.wayPassed);
     ride.binder->SetSection(*ride.aprinfo, ride.partIndex, start, end, direction, false, false);
 }
 
