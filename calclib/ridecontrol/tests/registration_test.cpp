@@ -564,4 +564,37 @@ TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
               1);
 }
 
+
+// An emergency change that continues the coordinate, carried out at once:
+// the target becomes the next part and its frames keep their places.
+TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool finishedPart = false;
+    Ride(
+        L"",
+        [](VMvRideDescr& d) {
+            d.config.ImmediateChroute = true;
+            d.config.ExtraChrouteKeepGoing = true;
+        },
+        [&](VMvRideControl& control) {
+            control.emergencyTarget.set(std::make_shared<VRouteItem>(descr_->route.front()));
+            Request(control, control.emergencyChangeRequest, seen);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            finishedPart = control.partFinished.get();
+            WaitForFrames(control, control.frameCount.get() + 200, seen);
+        });
+    EXPECT_TRUE(finishedPart);
+    EXPECT_EQ(descr_->route.size(), 2u);
+    EXPECT_TRUE(log.Has(L"Немедленный съезд"));
+    EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
+    EXPECT_FALSE(log.Contains(L"съезд на точку") || log.Contains(L"Съезд на точку"));
+    EXPECT_EQ(lastFrame_.section, 1);
+    EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01);
+}
+
 }  // namespace registration_test
