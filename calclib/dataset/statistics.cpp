@@ -1,7 +1,12 @@
 #include "calclib/dataset/statistics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <vector>
+
+#include "calclib/aprinfo/aprinfo.h"
 
 double GetSsspIndex(double a, double b, double pitLeft, double pitRight, bool experiment)
 {
@@ -43,6 +48,46 @@ int GetRailCantClass(double value)
     if (value <= 100.0 / 11)
         return 4;
     return 5;
+}
+
+std::vector<uint8_t> GetSwitchZones(const VAprinfo& aprinfo, const std::vector<double>& xs)
+{
+    std::vector<double> bounds;
+    for (const VAprinfoSwitchRecord& r : aprinfo.switchList.records) {
+        bounds.push_back(r.base);
+        bounds.push_back(r.end);
+    }
+    std::vector<uint8_t> at(xs.size());
+    if (std::any_of(bounds.begin(), bounds.end(), [](double v) { return std::isnan(v); })) {
+        for (size_t i = 0; i < xs.size(); ++i)
+            at[i] = aprinfo.IsSwitch(xs[i]);
+        return at;
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    size_t k = 0;  // the bounds up to x
+    size_t cell = SIZE_MAX;
+    bool value = false;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const double x = xs[i];
+        if (std::isnan(x)) {
+            at[i] = aprinfo.IsSwitch(x);
+            cell = SIZE_MAX;
+            continue;
+        }
+        if (k > 0 && x < bounds[k - 1])
+            k = static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), x) - bounds.begin());
+        while (k < bounds.size() && bounds[k] <= x)
+            ++k;
+        // Cell 2k - 1 is the bound k - 1 itself, 2k the stretch after it.
+        const size_t c = k > 0 && bounds[k - 1] == x ? 2 * k - 1 : 2 * k;
+        if (c != cell) {
+            value = aprinfo.IsSwitch(x);
+            cell = c;
+        }
+        at[i] = value;
+    }
+    return at;
 }
 
 // ------------------------------------------------------------ the ride statistics
@@ -161,50 +206,6 @@ void MarkAccepted(std::vector<VPointMask>& masks, const VParameter& p, unsigned 
             masks[i] |= value;
 }
 
-// Whether each point lies in a switch zone. The answer of
-// VAprinfo::IsSwitch can only change at the begin or end of a record, so
-// it is asked once for each stretch between two of them (and at each one
-// of them), not at every point.
-std::vector<uint8_t> SwitchZones(const VAprinfo& aprinfo, const std::vector<double>& xs)
-{
-    std::vector<double> bounds;
-    for (const VAprinfoSwitchRecord& r : aprinfo.switchList.records) {
-        bounds.push_back(r.base);
-        bounds.push_back(r.end);
-    }
-    std::vector<uint8_t> at(xs.size());
-    if (std::any_of(bounds.begin(), bounds.end(), [](double v) { return std::isnan(v); })) {
-        for (size_t i = 0; i < xs.size(); ++i)
-            at[i] = aprinfo.IsSwitch(xs[i]);
-        return at;
-    }
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    size_t k = 0;  // the bounds up to x
-    size_t cell = SIZE_MAX;
-    bool value = false;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const double x = xs[i];
-        if (std::isnan(x)) {
-            at[i] = aprinfo.IsSwitch(x);
-            cell = SIZE_MAX;
-            continue;
-        }
-        if (k > 0 && x < bounds[k - 1])
-            k = static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), x) - bounds.begin());
-        while (k < bounds.size() && bounds[k] <= x)
-            ++k;
-        // Cell 2k - 1 is the bound k - 1 itself, 2k the stretch after it.
-        const size_t c = k > 0 && bounds[k - 1] == x ? 2 * k - 1 : 2 * k;
-        if (c != cell) {
-            value = aprinfo.IsSwitch(x);
-            cell = c;
-        }
-        at[i] = value;
-    }
-    return at;
-}
-
 // The mean of a parameter over the windows [lo, hi] of rising points, with
 // the rules of VParameter::GetMean (0 unless lo < hi and the window lies
 // within the defined values), kept as a running sum: a window that moves
@@ -304,7 +305,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
     // The switch zones and the points each window series takes: A and B go
     // by the cross level's flags, the rail-profile parameters leave the
     // switch zones out too.
-    const std::vector<uint8_t> atSwitch = SwitchZones(aprinfo, xs);
+    const std::vector<uint8_t> atSwitch = GetSwitchZones(aprinfo, xs);
     enum : unsigned { kWidth, kA, kB, kPitLeft, kPitRight, kRichLeft, kRichRight, kPpr };
     std::vector<VPointMask> accepted(n);
     MarkAccepted(accepted, width, kWidth);
