@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "calclib/aprinfo/aprinfo.h"
@@ -284,7 +285,11 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
     const bool hasPpr = loaded(podLeft) && loaded(podRight) && loaded(nakLeft) && loaded(nakRight);
 
     // Series A, B and G.
-    std::vector<float> a(n), b(n), g(n);
+    // Every value is written below: no zeroing pass over the three.
+    const std::unique_ptr<float[]> series(new float[3 * n]);
+    float* const a = series.get();
+    float* const b = a + n;
+    float* const g = b + n;
     const std::vector<double>& xs = abs.GetData();
     const std::vector<float>& levels = level.GetData();
     const std::vector<float>& zlines = zline.GetData();
@@ -324,8 +329,8 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
     for (uint64_t i = 0; i < n; ++i)
         if (atSwitch[i])
             accepted[i] &= static_cast<VPointMask>(~pprBits);
-    const std::array<const float*, 7> seriesValues{width.GetData().data(),    a.data(),
-                                                   b.data(),                  pitLeft.GetData().data(),
+    const std::array<const float*, 7> seriesValues{width.GetData().data(),    a,
+                                                   b,                         pitLeft.GetData().data(),
                                                    pitRight.GetData().data(), richLeft.GetData().data(),
                                                    richRight.GetData().data()};
     std::array<const float*, 4> pprValues{};
@@ -364,7 +369,12 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
                      L" [" + std::to_wstring(sum) + L"]");
     };
 
-    for (const VAprinfoKmRecord& km : aprinfo.SelectKms(abs.GetItem(0), abs.GetItem(n - 1), 0)) {
+    const std::vector<VAprinfoKmRecord> kms = aprinfo.SelectKms(xs[0], xs[n - 1], 0);
+    // About one picket every 100 m: the list grows without copying itself.
+    const double span = xs[n - 1] - xs[0];
+    const size_t pickets = std::isfinite(span) && span > 0 ? static_cast<size_t>(std::min(span / 100, double(n))) : 0;
+    pickets_.GetItems().reserve(pickets + 2 * kms.size() + 1);
+    for (const VAprinfoKmRecord& km : kms) {
         VStatData kmRecord;
         kmRecord.begin = km.base;
         kmRecord.end = km.end;
