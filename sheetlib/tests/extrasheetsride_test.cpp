@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
 #include "baselib/testing/logcapture.h"
@@ -22,6 +24,7 @@
 #include "calclib/ride/rideprocessor.h"
 #include "calclib/ride/testing/chaintags.h"
 #include "calclib/ride/testing/ridefakes.h"
+#include "grlib/testing/pixelprobe.h"
 #include "sheetlib/extragraph.h"
 #include "sheetlib/extragraph2230.h"
 #include "sheetlib/graphprocessor.h"
@@ -53,30 +56,26 @@ std::vector<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
-// Which sheet drew a print image, by the name boxes right of the graph
-// field: the 436 sheet has them beside its upper strips (5 % to 20 % of the
-// field), the 2230 sheet its group names beside its rail rows (21 % to
-// 73 %), the test sheet in the geometry's place neither. 'G', 'X' or 'E'.
-char SheetOf(const VRGBImage& image)
+// Whether a print image is the page of a page image file, by a grid of
+// pixels over the whole page and every pixel of the page number's corner.
+bool IsPageOf(const VRGBImage& image, cairo_surface_t* png)
 {
-    const double pixelsPerCm = 300 / 2.54;
-    const int64_t x = image.GetWidth() - static_cast<int64_t>(0.5 * pixelsPerCm);
-    const auto dark = [&](double fromPercent, double toPercent) {
-        const double field = 21.0 - 0.5;
-        for (int64_t y = static_cast<int64_t>((0.4 + field * fromPercent / 100) * pixelsPerCm);
-             y < static_cast<int64_t>((0.4 + field * toPercent / 100) * pixelsPerCm); ++y) {
-            const uint8_t* p = image.GetData() + (y * image.GetWidth() + x) * 3;
-            if (p[0] < 128 && p[1] < 128 && p[2] < 128)
-                return true;
-        }
+    if (cairo_image_surface_get_width(png) != image.GetWidth() ||
+        cairo_image_surface_get_height(png) != image.GetHeight())
         return false;
-    };
-    return dark(6, 20) ? 'X' : dark(22, 72) ? 'E' : 'G';
+    for (int64_t y = 3; y < image.GetHeight(); y += 17)
+        for (int64_t x = 5; x < image.GetWidth(); x += 13)
+            if (ProbePixel(image, x, y) != ProbePixel(png, static_cast<int>(x), static_cast<int>(y)))
+                return false;
+    for (int y = 0; y < 47; ++y)
+        for (int x = 3330; x < 3507; ++x)
+            if (ProbePixel(image, x, y) != ProbePixel(png, x, y))
+                return false;
+    return true;
 }
 
-// A ride of kilometres 1 to 3 through the real stages of one section, with a
-// real recording, every save and print policy "все" and the page images
-// saved for the data file.
+// A ride of kilometres 1 to 3 through the real stages of one section, with a real recording, every save and print policy
+// "все" and the page images saved for the data file.
 class ExtraSheetsRide : public ::testing::Test {
 protected:
     ExtraSheetsRide()
@@ -87,6 +86,8 @@ protected:
         SetDetectOption(L"SAVE_CORRECTED_COORDINATE", L"Да");
         SetDetectOption(L"SHOW_INVALID_COORD", L"Да");
         SetDetectOption(L"SAVE_POLICY_VZT", L"Да");
+        // Landscape page images, to compare with the print images.
+        SetDetectOption(L"PORTRAIT_ORIENTATION_TMP", L"Нет");
         for (const wchar_t* key : {L"SAVE_POLICY_GEOMETRY", L"SAVE_POLICY_EXTRA", L"SAVE_POLICY_EXTRA_2330",
                                    L"PRINT_POLICY_GEOMETRY", L"PRINT_POLICY_EXTRA", L"PRINT_POLICY_EXTRA_2330"})
             SetDetectOption(key, L"все");
@@ -117,6 +118,8 @@ protected:
         setup.clock = [] { return MakeTime(2024, 3, 5, 7, 8, 9); };
         VSheetSettings settings;
         settings.versionText = kTestVersion;
+        // The geometry sheet's place: a test sheet, until the program's maker
+        // has the geometry sheet.
         setup.sheets = MakeSheetMaker(
             [](const VSheetStart& start, const VSheetEnvironment& environment) {
                 VMVGraphProcessor::Sheets sheets;
@@ -193,13 +196,24 @@ TEST_F(ExtraSheetsRide, EveryOutputOfTheThreeSheets)
     EXPECT_EQ(kinds, (std::vector<int32_t>{5, 5, 5, 3, 3, 3, 4, 4, 4}));
 
     // Print images in sheet order within each kilometre.
-    std::string order;
+    // (each the page image of its sheet and kilometre).
+    std::vector<std::pair<std::string, cairo_surface_t*>> pngs;
+    for (const std::string& file : images)
+        pngs.emplace_back(file.substr(0, 3),
+                          cairo_image_surface_create_from_png((fs::path(WStringToUtf8(recording)) / "graph" / file).c_str()));
+    std::vector<std::string> order;
     for (const auto& page : queue->pages) {
         const auto* image = dynamic_cast<const VSheetImage*>(page.get());
         ASSERT_NE(image, nullptr);
-        order += SheetOf(image->GetImage());
+        std::string found = "?";
+        for (const auto& [name, png] : pngs)
+            if (IsPageOf(image->GetImage(), png))
+                found = name;
+        order.push_back(found);
     }
-    EXPECT_EQ(order, "GXEGXEGXE");
+    for (const auto& [name, png] : pngs)
+        cairo_surface_destroy(png);
+    EXPECT_EQ(order, (std::vector<std::string>{"G_1", "X_1", "E_1", "G_2", "X_2", "E_2", "G_3", "X_3", "E_3"}));
 
     // The single PDFs, their page counts those drawn.
     for (const wchar_t* suffix : {L"_ГРК.pdf", L"_ДОП_436р.pdf", L"_ДОП_2230.pdf"}) {
