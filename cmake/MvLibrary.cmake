@@ -24,10 +24,10 @@
 # sources to joins once it is settled.
 set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo calclib_geometry calclib_intake
     calclib_acquisition calclib_oversteps calclib_joints calclib_situation calclib_aprload calclib_chain
-    calclib_ride calclib_detectors dblib calclib_detection grlib reportlib uilib
+    calclib_ride calclib_detectors dblib calclib_detection grlib reportlib uilib calclib_dataset calclib_ridecontrol
     mv_testmain calclib_aprinfo_testing calclib_chain_testing calclib_detection_testing calclib_detectors_testing
     calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing
-    grlib_testing reportlib_testing)
+    grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing)
 function(mv_unity_library target)
   if(target IN_LIST MV_UNITY_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)

@@ -13,7 +13,7 @@ using udp = asio::ip::udp;
 
 namespace {
 
-void Log(int level, const std::wstring& text)
+void SenderLog(int level, const std::wstring& text)
 {
     VLog::Instance().Write(VLogRecord(text, level));
 }
@@ -73,20 +73,20 @@ void VExchangeTransmitter::Prepare(const std::vector<std::wstring>& receivers)
     failing_.clear();
     opened_ = sender_.Open();
     if (!opened_)
-        Log(VLOG_ERROR, L"RideControl: Не удалось инициализировать передачу координаты");
+        SenderLog(VLOG_ERROR, L"RideControl: Не удалось инициализировать передачу координаты");
     for (const std::wstring& address : receivers) {
         if (IsNumericIpv4Address(address)) {
             receivers_.push_back(address);
         } else {
-            Log(VLOG_ERROR, L"RideControl: Адрес получателя координаты не является адресом IPv4 и пропущен: " +
+            SenderLog(VLOG_ERROR, L"RideControl: Адрес получателя координаты не является адресом IPv4 и пропущен: " +
                                 address);
         }
     }
     failing_.assign(receivers_.size(), false);
     if (receivers_.empty())
-        Log(VLOG_DEBUG, L"RideControl: Нет адресов для передачи координаты");
+        SenderLog(VLOG_DEBUG, L"RideControl: Нет адресов для передачи координаты");
     else
-        Log(VLOG_DEBUG, L"RideControl: Осуществляется передача координаты " + std::to_wstring(receivers_.size()) +
+        SenderLog(VLOG_DEBUG, L"RideControl: Осуществляется передача координаты " + std::to_wstring(receivers_.size()) +
                             L" адресатам");
 }
 
@@ -97,11 +97,11 @@ void VExchangeTransmitter::Send(const std::uint8_t* packet, std::size_t length)
     for (std::size_t i = 0; i < receivers_.size(); ++i) {
         try {
             if (!sender_.SendTo(receivers_[i], port_, packet, static_cast<int>(length)))
-                Log(VLOG_ERROR, L"RideControl: Передача координаты провалилась");
+                SenderLog(VLOG_ERROR, L"RideControl: Передача координаты провалилась");
             failing_[i] = false;
         } catch (const boost::system::system_error& e) {
             if (!failing_[i]) {
-                Log(VLOG_ERROR, L"RideControl: Передача координаты на " + receivers_[i] +
+                SenderLog(VLOG_ERROR, L"RideControl: Передача координаты на " + receivers_[i] +
                                     L" не удалась: " + StringToWString(e.code().message()));
                 failing_[i] = true;
             }
