@@ -83,9 +83,22 @@ endfunction()
 # prints it; 0 or unset: the time); the program prints it too, and the same
 # seed gives the same order. LAUNCHER: a command the program runs under
 # (xvfb-run -a for the window tests); ENVIRONMENT: more variables.
+# A fresh build has no times of an earlier run, and CTest then starts the
+# programs in the order they are declared, which started the longest of them
+# among the last and left one core to finish it alone. Their usual times
+# under the sanitizers (seconds, on a loaded machine) start them first; only
+# the order counts, and a program not named here starts after them.
+set(MV_TEST_COSTS calclib_ridecontrol_tests=54 calclib_dataset_tests=28 vztlib_tests=27
+    calclib_detectors_tests=26 sheetlib_tests=25 calclib_ride_tests=20 dblib_tests=19
+    calclib_geometry_tsan_tests=19 calclib_ridecontrol_tsan_tests=9)
 function(mv_add_test_program exe)
   cmake_parse_arguments(A "" "" "LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   add_test(NAME ${exe} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${exe}> --gtest_shuffle)
+  foreach(entry IN LISTS MV_TEST_COSTS)
+    if(entry MATCHES "^${exe}=(.*)$")
+      set_tests_properties(${exe} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   # A whole program takes far longer than one case did (the slowest, the data
   # file's, some 20 s under the sanitizers), and far longer on a busy machine.
   set_tests_properties(${exe} PROPERTIES
