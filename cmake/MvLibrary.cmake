@@ -24,9 +24,10 @@
 # sources to joins once it is settled.
 set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo calclib_geometry calclib_intake
     calclib_acquisition calclib_oversteps calclib_joints calclib_situation calclib_aprload calclib_chain
-    calclib_ride calclib_detectors
+    calclib_ride calclib_detectors dblib calclib_detection grlib reportlib uilib calclib_dataset calclib_ridecontrol
     mv_testmain calclib_aprinfo_testing calclib_chain_testing calclib_detection_testing calclib_detectors_testing
-    calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing)
+    calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing
+    grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing)
 function(mv_unity_library target)
   if(target IN_LIST MV_UNITY_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -82,9 +83,22 @@ endfunction()
 # prints it; 0 or unset: the time); the program prints it too, and the same
 # seed gives the same order. LAUNCHER: a command the program runs under
 # (xvfb-run -a for the window tests); ENVIRONMENT: more variables.
+# A fresh build has no times of an earlier run, and CTest then starts the
+# programs in the order they are declared, which started the longest of them
+# among the last and left one core to finish it alone. Their usual times
+# under the sanitizers (seconds, on a loaded machine) start them first; only
+# the order counts, and a program not named here starts after them.
+set(MV_TEST_COSTS calclib_ridecontrol_tests=54 calclib_dataset_tests=28 vztlib_tests=27
+    calclib_detectors_tests=26 sheetlib_tests=25 calclib_ride_tests=20 dblib_tests=19
+    calclib_geometry_tsan_tests=19 calclib_ridecontrol_tsan_tests=9)
 function(mv_add_test_program exe)
   cmake_parse_arguments(A "" "" "LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   add_test(NAME ${exe} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${exe}> --gtest_shuffle)
+  foreach(entry IN LISTS MV_TEST_COSTS)
+    if(entry MATCHES "^${exe}=(.*)$")
+      set_tests_properties(${exe} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   # A whole program takes far longer than one case did (the slowest, the data
   # file's, some 20 s under the sanitizers), and far longer on a busy machine.
   set_tests_properties(${exe} PROPERTIES

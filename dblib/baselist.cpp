@@ -12,10 +12,10 @@
 #include "dblib/dblog.h"
 
 using dblib_detail::Log;
+using dblib_detail::kError;
 
 namespace {
 
-constexpr int kError = 1;
 constexpr int32_t kNever = 2147483647;
 
 // Leading white space and one sign skipped, decimal digits up to the first

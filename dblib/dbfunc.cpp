@@ -6,12 +6,12 @@
 #include "dblib/dblog.h"
 
 using dblib_detail::Log;
+using dblib_detail::kError;
+using dblib_detail::kWarn;
+using dblib_detail::kDebug;
 
 namespace {
 
-constexpr int kError = 1;
-constexpr int kWarn = 2;
-constexpr int kDebug = 4;
 
 // The first column of the only row of a query, or nothing.
 bool QuerySingleInteger(VIBDatabase& db, VIBTransaction& tr, const wchar_t* sql, int& result)

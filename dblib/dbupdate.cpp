@@ -14,11 +14,11 @@
 #include "dblib/maintenanceprompter.h"
 
 using dblib_detail::Log;
+using dblib_detail::kError;
+using dblib_detail::kInfo;
 
 namespace {
 
-constexpr int kError = 1;
-constexpr int kInfo = 3;
 
 std::wstring ConfigFolder(const VUpdateDBRequest& request)
 {

@@ -17,13 +17,13 @@
 
 using dblib_detail::FromConnectionText;
 using dblib_detail::Log;
+using dblib_detail::kError;
+using dblib_detail::kInfo;
+using dblib_detail::kDebug;
 using dblib_detail::ToConnectionText;
 
 namespace {
 
-constexpr int kError = 1;
-constexpr int kInfo = 3;
-constexpr int kDebug = 4;
 
 constexpr size_t kMaxStatementLength = 65536;
 

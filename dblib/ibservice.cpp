@@ -12,22 +12,22 @@
 #include "dblib/ibservice.h"
 
 using dblib_detail::Log;
+using dblib_detail::kError;
+using dblib_detail::kDebug;
 
 namespace {
 
 const char* const kNoConnectionText = "не удалось соединиться";
 
-bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+bool ServiceFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
 
 [[noreturn]] void ThrowServiceError(const ISC_STATUS* status, const char* file, int line)
 {
     throw MakeRuntimeError(GetStatusText(status), file, line);
 }
 
-std::wstring ToWide(const std::string& narrow) { return StringToWString(narrow); }
+std::wstring WideOf(const std::string& narrow) { return StringToWString(narrow); }
 
-constexpr int kDebug = 4;
-constexpr int kError = 1;
 
 void StartService(VIBService& service, const std::string& request)
 {
@@ -166,7 +166,7 @@ void AttachService(VIBService& service, const std::string& host, const std::stri
     ISC_STATUS_ARRAY status{};
     isc_service_attach(status, 0, name.c_str(), &service.handle, static_cast<unsigned short>(block.size()),
                        block.data());
-    if (StatusFailed(status)) {
+    if (ServiceFailed(status)) {
         service.handle = 0;
         ThrowServiceError(status, __FILE__, __LINE__);
     }
@@ -180,14 +180,14 @@ void QueryServiceText(VIBService& service, std::wstring& text, char item)
     ISC_STATUS_ARRAY status{};
     char reply[1024] = {};
     isc_service_query(status, &service.handle, &service.reserved, 0, nullptr, 1, &item, sizeof(reply), reply);
-    if (StatusFailed(status))
+    if (ServiceFailed(status))
         ThrowServiceError(status, __FILE__, __LINE__);
     std::string bytes;
     if (reply[0] == item) {
         for (size_t i = 3; i < sizeof(reply) && reply[i] != isc_info_end; ++i)
             bytes.push_back(reply[i]);
     }
-    text = ToWide(bytes);
+    text = WideOf(bytes);
 }
 
 void DetachService(VIBService& service)
@@ -196,7 +196,7 @@ void DetachService(VIBService& service)
         return;
     ISC_STATUS_ARRAY status{};
     isc_service_detach(status, &service.handle);
-    if (StatusFailed(status))
+    if (ServiceFailed(status))
         ThrowServiceError(status, __FILE__, __LINE__);
     service.handle = 0;
 }
@@ -212,13 +212,13 @@ std::wstring GetFirebirdServerVersion(const std::string& host)
         DetachService(service);
         return text;
     } catch (const std::exception&) {
-        return ToWide(kNoConnectionText);
+        return WideOf(kNoConnectionText);
     }
 }
 
 int GetFirebirdServerGenerationFromVersion(const std::wstring& version)
 {
-    if (version == ToWide(kNoConnectionText))
+    if (version == WideOf(kNoConnectionText))
         return 0;
     const size_t pos = version.find(L"-V");
     if (pos == std::wstring::npos)

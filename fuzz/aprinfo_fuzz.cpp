@@ -19,7 +19,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace aprinfo_fuzz {
 
 using Make = std::function<std::unique_ptr<VAprinfoObjectBasis>()>;
 
@@ -125,10 +125,11 @@ void KeyedForm(const Make& make, const uint8_t* data, size_t size)
     Require(Binary(*again) == Binary(*record), "keys read back to the same fields");
 }
 
-}  // namespace
+}  // namespace aprinfo_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace aprinfo_fuzz;
     fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;

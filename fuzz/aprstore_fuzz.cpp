@@ -24,7 +24,7 @@
 using testing_support::CountRecords;
 using fuzz_support::Require;
 
-namespace {
+namespace aprstore_fuzz {
 
 bool SameValue(const VDataValue& a, const VDataValue& b)
 {
@@ -167,10 +167,11 @@ void FileForm(const uint8_t* data, size_t size)
         CheckRoundTrip(a, size);
 }
 
-}  // namespace
+}  // namespace aprstore_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace aprstore_fuzz;
     fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;

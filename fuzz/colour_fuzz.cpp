@@ -13,7 +13,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace colour_fuzz {
 
 void Check(const std::wstring& text)
 {
@@ -43,10 +43,11 @@ void Check(const std::wstring& text)
         Require(colour == 0, "a text that does not start with a number gives 0");
 }
 
-}  // namespace
+}  // namespace colour_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace colour_fuzz;
     Check(Utf8ToWString(std::string(reinterpret_cast<const char*>(data), size)));
     // The same bytes as wide characters of any value.
     std::wstring wide(size / sizeof(wchar_t), L'\0');

@@ -13,7 +13,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace controldatagram_fuzz {
 
 struct CountingSink : VControlEventSink {
     void PostInfo(const std::wstring&) override { ++events; }
@@ -27,10 +27,11 @@ struct CountingSink : VControlEventSink {
     size_t packets = 0;
 };
 
-}  // namespace
+}  // namespace controldatagram_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace controldatagram_fuzz;
     fuzz_support::KeepLogSmall();
     static CountingSink sink;
     static VControlPacketFilter filter(sink);

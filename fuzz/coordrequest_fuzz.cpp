@@ -15,7 +15,7 @@
 #include "calclib/ridecontrol/testing/coordpublisher.h"
 #include "fuzz_support.h"
 
-namespace {
+namespace coordrequest_fuzz {
 
 bool Answered(const uint8_t* answer, size_t size)
 {
@@ -61,10 +61,11 @@ void Serve(const uint8_t* data, size_t size, bool ride)
     }
 }
 
-}  // namespace
+}  // namespace coordrequest_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace coordrequest_fuzz;
     fuzz_support::KeepLogSmall();
 #ifdef MV_FUZZING
     // One state per input while fuzzing, picked by the length.

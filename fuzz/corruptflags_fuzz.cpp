@@ -16,7 +16,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace corruptflags_fuzz {
 
 void RequireSameFlags(const VCorruptFlags& a, const VCorruptFlags& b, int code)
 {
@@ -29,16 +29,18 @@ void RequireSameFlags(const VCorruptFlags& a, const VCorruptFlags& b, int code)
         Require(!vb->Get(i), "no flag beyond the frames loaded");
 }
 
-}  // namespace
+}  // namespace corruptflags_fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace corruptflags_fuzz;
     block_input::UseMemoryScratch();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace corruptflags_fuzz;
     const auto chunks = block_input::Parse(data, size, 4);
     VBaseDataFile file;
     file.Open(Utf8ToWString(fuzz_support::ScratchPath("flags.vzt")), VBaseDataFile::Create);

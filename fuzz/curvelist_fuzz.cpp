@@ -23,7 +23,7 @@
 #include "vztlib/parameters.h"
 #include "fuzz_support.h"
 
-namespace {
+namespace curvelist_fuzz {
 
 // The ride's data set with its file created, made once.
 VDataSet& Ride()
@@ -60,10 +60,11 @@ bool Same(const VCurve& a, const VCurve& b)
            SameMarks(a.GetLevelMarks(), b.GetLevelMarks());
 }
 
-}  // namespace
+}  // namespace curvelist_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace curvelist_fuzz;
     fuzz_support::KeepLogSmall();
     static const bool ready = [] {
         VSingleton<VDetectOptions>::SetInitialized();

@@ -11,7 +11,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace databases_fuzz {
 
 std::vector<std::wstring> Rows(const VBaseListFile& file)
 {
@@ -22,10 +22,11 @@ std::vector<std::wstring> Rows(const VBaseListFile& file)
     return rows;
 }
 
-}  // namespace
+}  // namespace databases_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace databases_fuzz;
     fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".databases");
     fuzz_support::WriteFile(path, data, size);

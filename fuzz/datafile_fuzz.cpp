@@ -30,7 +30,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace datafile_fuzz {
 
 uint64_t g_limit = 0;  // bytes any one reader may hold
 int g_optionsType = 0;  // the one type whose block is read as an option text
@@ -189,10 +189,11 @@ void Readers(VBaseDataFile& file, int type, size_t which)
             kReaders[i](file, type);
 }
 
-}  // namespace
+}  // namespace datafile_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace datafile_fuzz;
     fuzz_support::KeepLogSmall();
 #ifdef MV_FUZZING
     const size_t which = size % kReaderCount;

@@ -19,7 +19,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace dataset_fuzz {
 
 bool SameFloats(const VParameter& a, const VParameter& b)
 {
@@ -28,10 +28,11 @@ bool SameFloats(const VParameter& a, const VParameter& b)
             std::memcmp(a.GetData().data(), b.GetData().data(), a.GetCount() * sizeof(float)) == 0);
 }
 
-}  // namespace
+}  // namespace dataset_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace dataset_fuzz;
     fuzz_support::KeepLogSmall();
     static const bool ready = [] {
         VSingleton<VDetectOptions>::SetInitialized();

@@ -17,7 +17,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace datatree_fuzz {
 
 std::string Stored(const VDataTree& tree)
 {
@@ -54,10 +54,11 @@ void StableStoredForm(const VDataTree& tree)
     FormatDataTreeTable(tree, L"t", 1, 2, true);
 }
 
-}  // namespace
+}  // namespace datatree_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace datatree_fuzz;
     fuzz_support::KeepLogSmall();
     if (size < 4)
         return 0;

@@ -14,7 +14,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace debugfile_fuzz {
 
 const char* const kKeys[] = {"K", "ACCELERATION_LENGTH", "A1"};
 
@@ -37,10 +37,11 @@ void Option(const std::string& path, const std::vector<std::string>& lines, cons
         Require(loaded.value == expected.value, "the first key line decides the value");
 }
 
-}  // namespace
+}  // namespace debugfile_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace debugfile_fuzz;
     fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".debug");
     fuzz_support::WriteFile(path, data, size);

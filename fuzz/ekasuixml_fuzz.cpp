@@ -22,7 +22,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace ekasuixml_fuzz {
 
 bool IsXmlChar(wchar_t c)
 {
@@ -40,10 +40,11 @@ std::wstring Readable(std::wstring text)
     return text;
 }
 
-}  // namespace
+}  // namespace ekasuixml_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ekasuixml_fuzz;
     fuzz_support::KeepLogSmall();
     VOverstepData d;
     double numbers[2] = {0, 0};

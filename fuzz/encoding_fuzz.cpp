@@ -16,7 +16,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace encoding_fuzz {
 
 void Utf8(const std::string& bytes)
 {
@@ -99,10 +99,11 @@ void BlockField(const uint8_t* data, size_t size)
     Require(ReadStringFromBlock(back, again, r) && back == text && r == need, "text field: reads back alike");
 }
 
-}  // namespace
+}  // namespace encoding_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace encoding_fuzz;
     fuzz_support::KeepLogSmall();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     Utf8(bytes);

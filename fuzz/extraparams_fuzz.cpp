@@ -26,6 +26,13 @@
 #include "calclib/intake/mvparameter.h"
 #include "detector_fuzz_support.h"
 
+using fuzz_support::Require;
+using fuzz_support::ByteValue;
+
+namespace extraparams_fuzz {
+
+using namespace testing_support;
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 128 frames of an input only (its options cap
 // the input's length to match) and one stage in three (picked by the
@@ -36,12 +43,6 @@ constexpr size_t kMaxFrames = 128;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
-
-using fuzz_support::Require;
-using fuzz_support::ByteValue;
-using namespace testing_support;
-
-namespace {
 
 using Stage = VDataProcessor<VFramePtr, VOverstepPtr>;
 
@@ -74,10 +75,11 @@ struct Ride {
     }
 };
 
-}  // namespace
+}  // namespace extraparams_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace extraparams_fuzz;
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();

@@ -14,7 +14,7 @@
 #include "calclib/intake/testing/decodechecks.h"
 #include "fuzz_support.h"
 
-namespace {
+namespace frame_decode_fuzz {
 
 void Require(const std::string& broken, const char* where)
 {
@@ -24,10 +24,11 @@ void Require(const std::string& broken, const char* where)
     }
 }
 
-}  // namespace
+}  // namespace frame_decode_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace frame_decode_fuzz;
     fuzz_support::KeepLogSmall();
     std::wstring error;
     const auto whole = VMeasurementFrame::FromBuffer(data, size, error);

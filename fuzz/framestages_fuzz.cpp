@@ -32,6 +32,8 @@
 #include "calclib/situation/pointextractors.h"
 #include "detector_fuzz_support.h"
 
+namespace framestages_fuzz {
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 24 frames of an input only (its options
 // cap the input's length to match): a few hundred frames cost some 50 ms in the whole chain of stages, far
@@ -41,8 +43,6 @@ constexpr size_t kMaxFrames = 24;
 constexpr size_t kMaxFrames = 4096;
 #endif
 
-namespace {
-
 using Frame = std::shared_ptr<VMvParameter>;
 
 void SetSlot(VFloatSlot& slot, float value, bool corrupt)
@@ -51,10 +51,11 @@ void SetSlot(VFloatSlot& slot, float value, bool corrupt)
     slot.corruptIn = slot.corrupt = corrupt;
 }
 
-}  // namespace
+}  // namespace framestages_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace framestages_fuzz;
     fuzz_support::KeepLogSmall();
     const size_t count = std::min(size / 4, kMaxFrames);
     if (count == 0)

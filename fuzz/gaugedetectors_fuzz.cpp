@@ -24,6 +24,12 @@
 #include "calclib/intake/mvparameter.h"
 #include "detector_fuzz_support.h"
 
+using fuzz_support::Require;
+
+namespace gaugedetectors_fuzz {
+
+using namespace testing_support;
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 256 frames of an input only (its options
 // cap the input's length to match): a few hundred frames cost some 2 ms in a pair of gauge detectors, far
@@ -32,11 +38,6 @@ constexpr size_t kMaxFrames = 256;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
-
-using fuzz_support::Require;
-using namespace testing_support;
-
-namespace {
 
 using VStage = VDataProcessor<std::shared_ptr<VMvParameter>, VOverstepPtr>;
 
@@ -85,10 +86,11 @@ struct Ride {
     }
 };
 
-}  // namespace
+}  // namespace gaugedetectors_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace gaugedetectors_fuzz;
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();

@@ -23,6 +23,14 @@
 #include "calclib/options/testing/scopedoptions.h"
 #include "detector_fuzz_support.h"
 
+using fuzz_support::Require;
+using fuzz_support::ByteValue;
+using fuzz_support::RequireFiniteRecord;
+
+namespace geometrydetector_fuzz {
+
+using namespace testing_support;
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 24 frames of an input only (its options cap
 // the input's length to match): the whole geometry detector costs some 50
@@ -32,13 +40,6 @@ constexpr size_t kMaxFrames = 24;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
-
-using fuzz_support::Require;
-using fuzz_support::ByteValue;
-using fuzz_support::RequireFiniteRecord;
-using namespace testing_support;
-
-namespace {
 
 // The ride of each choice of the first byte's four bits, made once: a
 // ride's options and way cost more than a short input. Curves of the
@@ -73,10 +74,11 @@ struct Ride {
     }
 };
 
-}  // namespace
+}  // namespace geometrydetector_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace geometrydetector_fuzz;
     fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;
@@ -103,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             detector.Pop();
         }
     };
-    static const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
+    static const auto base = testing_support::VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
     double coord = 1000;
     for (size_t at = 1; at + 8 <= size && at < 1 + 8 * kMaxFrames; at += 8) {
         const uint8_t* r = data + at;

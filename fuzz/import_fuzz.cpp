@@ -15,7 +15,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace import_fuzz {
 
 const std::wstring kFormat = L"<formatImported>";
 const std::wstring kError = L"<errorMessage>";
@@ -79,10 +79,11 @@ void RoundTrip(const VDataTree& imported)
     Require(doubles || back.GetCount() == expected, "no setting appears from nowhere");
 }
 
-}  // namespace
+}  // namespace import_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace import_fuzz;
     fuzz_support::KeepLogSmall();
     if (size == 0)
         return 0;

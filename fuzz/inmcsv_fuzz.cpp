@@ -12,11 +12,14 @@
 
 using fuzz_support::Require;
 
-namespace {
 // Numbers in the classic form, whatever locale the environment names, so that
-// the version word can be looked for by its digits.
-const bool g_classic = setenv("LC_ALL", "C", 1) == 0;
-}  // namespace
+// the version word can be looked for by its digits. Set before the first
+// input, not while the program starts: the replay program holds every target.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("LC_ALL", "C", 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -24,7 +24,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace intake_fuzz {
 
 constexpr size_t kFrameBytes = 20;
 
@@ -35,10 +35,11 @@ const VAprinfo& Way()
     return way;
 }
 
-}  // namespace
+}  // namespace intake_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace intake_fuzz;
     fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;

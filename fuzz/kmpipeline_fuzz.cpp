@@ -23,6 +23,12 @@
 #include "calclib/oversteps/overstep_analysis.h"
 #include "detector_fuzz_support.h"
 
+using fuzz_support::Require;
+
+namespace kmpipeline_fuzz {
+
+using namespace testing_support;
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 24 frames of an input only (its options cap
 // the input's length to match) and one of the three detectors beside the
@@ -33,11 +39,6 @@ constexpr size_t kMaxFrames = 24;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
-
-using fuzz_support::Require;
-using namespace testing_support;
-
-namespace {
 
 // Kilometres of 1000 m; a gauge control area over the first 100 m of each
 // odd kilometre, a level one over the first 100 m of each even kilometre.
@@ -92,10 +93,11 @@ struct Ride {
     }
 };
 
-}  // namespace
+}  // namespace kmpipeline_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace kmpipeline_fuzz;
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();

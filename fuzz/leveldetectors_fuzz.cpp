@@ -27,6 +27,12 @@
 #include "calclib/norms/detecttables.h"
 #include "detector_fuzz_support.h"
 
+using fuzz_support::Require;
+
+namespace leveldetectors_fuzz {
+
+using namespace testing_support;
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 160 frames of an input only (its options
 // cap the input's length to match) and one part of the detectors (below):
@@ -36,11 +42,6 @@ constexpr size_t kMaxFrames = 160;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
-
-using fuzz_support::Require;
-using namespace testing_support;
-
-namespace {
 
 float Value(uint8_t byte)
 {
@@ -68,10 +69,11 @@ void Drain(VDataOut<VOverstepPtr>& stage, bool all, bool graded)
     }
 }
 
-}  // namespace
+}  // namespace leveldetectors_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace leveldetectors_fuzz;
     if (size < 1)
         return 0;
     fuzz_support::KeepLogSmall();

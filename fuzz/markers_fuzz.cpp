@@ -26,7 +26,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace markers_fuzz {
 
 constexpr size_t kRecordBytes = 24;
 
@@ -43,10 +43,11 @@ const VDetectOptions& Options(int bits)
     return sets[bits & 3];
 }
 
-}  // namespace
+}  // namespace markers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace markers_fuzz;
     fuzz_support::KeepLogSmall();
     if (size < 3)
         return 0;

@@ -13,7 +13,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace mirval_fuzz {
 
 std::shared_ptr<VIniConfig> Open(const std::string& path)
 {
@@ -42,10 +42,11 @@ bool SameSettings(const VMvConfig& a, const VMvConfig& b)
     return same;
 }
 
-}  // namespace
+}  // namespace mirval_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace mirval_fuzz;
     fuzz_support::KeepLogSmall();
     const std::string path = fuzz_support::ScratchPath(".mirval");
     fuzz_support::WriteFile(path, data, size);

@@ -15,7 +15,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace optionfiles_fuzz {
 
 template <class Set>
 void RoundTrip(const Set& set, const Set& prototype)
@@ -56,10 +56,11 @@ void Check(const std::string& bytes)
         RoundTrip(set, prototype);
 }
 
-}  // namespace
+}  // namespace optionfiles_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace optionfiles_fuzz;
     fuzz_support::KeepLogSmall();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 #ifdef MV_FUZZING

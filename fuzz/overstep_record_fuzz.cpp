@@ -13,7 +13,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace overstep_record_fuzz {
 
 VOverstepRecord Pass(const VOverstepRecord& in)
 {
@@ -31,10 +31,11 @@ VOverstepRecord Pass(const VOverstepRecord& in)
     return out;
 }
 
-}  // namespace
+}  // namespace overstep_record_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace overstep_record_fuzz;
     // Exactly the record's bytes on the heap, so a read past them is seen.
     auto bytes = std::make_unique<VOverstepRecord>();
     if (size > 0)

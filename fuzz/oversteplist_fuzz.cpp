@@ -17,7 +17,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace oversteplist_fuzz {
 
 constexpr int kBlock = 210;
 
@@ -37,16 +37,18 @@ bool SameTree(const VDataTree& a, const VDataTree& b)
     return true;
 }
 
-}  // namespace
+}  // namespace oversteplist_fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace oversteplist_fuzz;
     block_input::UseMemoryScratch();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace oversteplist_fuzz;
     fuzz_support::KeepLogSmall();
     const auto chunks = block_input::Parse(data, size, 1);
     VBaseDataFile file;

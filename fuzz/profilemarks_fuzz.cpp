@@ -12,7 +12,7 @@
 
 using fuzz_support::Require;
 
-namespace {
+namespace profilemarks_fuzz {
 
 bool Read(VProfileMarkList& list, const VAbsCoordData& abs, const VAprinfo& way)
 {
@@ -23,10 +23,11 @@ bool Read(VProfileMarkList& list, const VAbsCoordData& abs, const VAprinfo& way)
     return list.Load(block, abs, way);
 }
 
-}  // namespace
+}  // namespace profilemarks_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace profilemarks_fuzz;
     fuzz_support::KeepLogSmall();
     constexpr uint64_t kPoints = datasetlists_input::kRidePoints;
     const VAbsCoordData& abs = datasetlists_input::RideCoordinates();

@@ -26,6 +26,14 @@
 #include "calclib/norms/detecttables.h"
 #include "detector_fuzz_support.h"
 
+using fuzz_support::Require;
+using fuzz_support::ByteValue;
+using fuzz_support::RequireFiniteRecord;
+
+namespace wavedetectors_fuzz {
+
+using namespace testing_support;
+
 #ifdef MV_FUZZING
 // A fuzzing run takes the first 128 frames of an input only (its options
 // cap the input's length to match): a few hundred frames cost some 4 ms in all the wave detectors, far
@@ -34,13 +42,6 @@ constexpr size_t kMaxFrames = 128;
 #else
 constexpr size_t kMaxFrames = 20000;
 #endif
-
-using fuzz_support::Require;
-using fuzz_support::ByteValue;
-using fuzz_support::RequireFiniteRecord;
-using namespace testing_support;
-
-namespace {
 
 // The four contexts of the first byte's two bits (bit 0 "ЦП-617", bit 1
 // rounding towards the smaller value), made once: a ride's situation and
@@ -69,10 +70,11 @@ const VWaveContext& ContextOf(uint8_t settings)
     return made->contexts[settings & 3];
 }
 
-}  // namespace
+}  // namespace wavedetectors_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace wavedetectors_fuzz;
     fuzz_support::KeepLogSmall();
     if (size < 1)
         return 0;
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     };
 
-    const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
+    const auto base = testing_support::VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
     double coord = 1000;
     for (size_t at = 1; at + 7 <= size && at < 1 + 7 * kMaxFrames; at += 7) {
         const uint8_t* r = data + at;

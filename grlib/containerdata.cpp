@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kContainerLargest = std::numeric_limits<double>::max();
 
 void Widen(double y, double& minY, double& maxY)
 {
@@ -19,12 +19,12 @@ void Widen(double y, double& minY, double& maxY)
 
 double VVectorData::GetMinX() const
 {
-    return points_.empty() ? kLargest : points_.front().x;
+    return points_.empty() ? kContainerLargest : points_.front().x;
 }
 
 double VVectorData::GetMaxX() const
 {
-    return points_.empty() ? -kLargest : points_.back().x;
+    return points_.empty() ? -kContainerLargest : points_.back().x;
 }
 
 void VVectorData::AddPoint(double x, double y, uint64_t flags)
@@ -35,12 +35,12 @@ void VVectorData::AddPoint(double x, double y, uint64_t flags)
 
 double VDequeData::GetMinX() const
 {
-    return points_.empty() ? kLargest : points_.front().x;
+    return points_.empty() ? kContainerLargest : points_.front().x;
 }
 
 double VDequeData::GetMaxX() const
 {
-    return points_.empty() ? -kLargest : points_.back().x;
+    return points_.empty() ? -kContainerLargest : points_.back().x;
 }
 
 void VDequeData::AddPoint(double x, double sizeX, double y, double sizeY, const std::wstring& label, uint64_t flags)

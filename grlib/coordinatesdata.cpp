@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kCoordinatesLargest = std::numeric_limits<double>::max();
 
 // "%0.0f", a negative number as "(%0.0f)" of its absolute value.
 std::wstring MarkLabel(double number)
@@ -50,20 +50,20 @@ void VCoordinatesData::AddMark(double x, double sizeX, uint64_t flags, double nu
 
 double VCoordinatesData::GetMinY() const
 {
-    return kLargest;
+    return kCoordinatesLargest;
 }
 
 double VCoordinatesData::GetMaxY() const
 {
-    return -kLargest;
+    return -kCoordinatesLargest;
 }
 
 double VCoordinatesData::GetMinX() const
 {
-    return x_.empty() ? kLargest : VXOrderedDataProvider::GetMinX();
+    return x_.empty() ? kCoordinatesLargest : VXOrderedDataProvider::GetMinX();
 }
 
 double VCoordinatesData::GetMaxX() const
 {
-    return x_.empty() ? -kLargest : VXOrderedDataProvider::GetMaxX();
+    return x_.empty() ? -kCoordinatesLargest : VXOrderedDataProvider::GetMaxX();
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // A context error first, otherwise a surface error.
-void ThrowIfFailed(cairo_t* context, cairo_surface_t* surface, const char* file, int line)
+void ThrowIfDocumentFailed(cairo_t* context, cairo_surface_t* surface, const char* file, int line)
 {
     if (const cairo_status_t status = cairo_status(context); status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, file, line);
@@ -23,7 +23,7 @@ VCairoContextPtr PreparedContext(cairo_surface_t* surface)
 {
     VCairoContextPtr context(cairo_create(surface));
     PrepareContext(context.get());
-    ThrowIfFailed(context.get(), surface, __FILE__, __LINE__);
+    ThrowIfDocumentFailed(context.get(), surface, __FILE__, __LINE__);
     return context;
 }
 
@@ -68,7 +68,7 @@ void VPDFDocument::Finish()
 void VPDFDocument::ShowPage()
 {
     cairo_show_page(context_.get());
-    ThrowIfFailed(context_.get(), surface_.get(), __FILE__, __LINE__);
+    ThrowIfDocumentFailed(context_.get(), surface_.get(), __FILE__, __LINE__);
 }
 
 VPNGDocument::VPNGDocument(const std::wstring& fileName, double width, double height)

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kGraphBlack = 0x000000FF;
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void VBarGraph::Paint(cairo_t* context)
             cairo_stroke(context);
             if (labels_) {
                 cairo_save(context);
-                SetSourceColour(context, kBlack);
+                SetSourceColour(context, kGraphBlack);
                 SetFont(context, GetFontArial(), a.GetBaseFontSize());
                 const std::wstring label = p.GetLabel(i);
                 const cairo_text_extents_t e = MeasureText(context, label);
@@ -104,7 +104,7 @@ void VSquareGraph::Paint(cairo_t* context)
             cairo_stroke(context);
             if (labels_) {
                 cairo_save(context);
-                SetSourceColour(context, kBlack);
+                SetSourceColour(context, kGraphBlack);
                 SetFont(context, GetFontArial(), a.GetBaseFontSize());
                 const std::wstring label = p.GetLabel(i);
                 const cairo_text_extents_t e = MeasureText(context, label);
@@ -142,7 +142,7 @@ void VStickGraph::Paint(cairo_t* context)
         if (labels_) {
             const std::wstring label = p.GetLabel(i);
             const cairo_text_extents_t e = MeasureText(context, label);
-            SetSourceColour(context, kBlack);
+            SetSourceColour(context, kGraphBlack);
             ShowTextUpward(context, x + e.height / 2, y - (value >= 0 ? above : below), label);
         }
     }
@@ -162,7 +162,7 @@ void VTextGraph::Paint(cairo_t* context)
     const VAxes& a = *axes_;
     const VDataProvider& p = *provider_;
     a.GetArea()->Clip(context, VArea::ClipLeft | VArea::ClipWidth);
-    SetSourceColour(context, kBlack);
+    SetSourceColour(context, kGraphBlack);
     SetFont(context, GetFontArial(), a.GetBaseFontSize());
     const bool pushApart = orientation_ == 1 && placement_ >= 4 && placement_ <= 7;
     const double gap = a.ToPixelsX(0.1);
@@ -214,7 +214,7 @@ void VWaySectionGraph::Paint(cairo_t* context)
         cairo_stroke(context);
         if (!labels_)
             continue;
-        SetSourceColour(context, kBlack);
+        SetSourceColour(context, kGraphBlack);
         SetFont(context, GetFontArial(), a.GetBaseFontSize());
         const std::wstring label = p.GetLabel(i);
         const cairo_text_extents_t e = MeasureText(context, label);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kGridBlack = 0x000000FF;
 // More lines than any page can show: a guard, never reached by a sane axes.
 constexpr double kMostLines = 100000;
 
@@ -156,7 +156,7 @@ void VGridLinesXElement::Paint(cairo_t* context)
         cairo_line_to(context, grid.zeroPixel, h - 2);
         cairo_stroke(context);
         if (labels_) {
-            SetSourceColour(context, kBlack);
+            SetSourceColour(context, kGridBlack);
             cairo_move_to(context, grid.zeroPixel, h + 2);
             ShowTurned(context, grid.zeroLabel, M_PI / 2);
         }
@@ -168,7 +168,7 @@ void VGridLinesXElement::Paint(cairo_t* context)
             cairo_move_to(context, line.pixel, 1);
             cairo_line_to(context, line.pixel, h - 2);
             if (labels_) {
-                SetSourceColour(context, kBlack);
+                SetSourceColour(context, kGridBlack);
                 cairo_move_to(context, line.pixel, h + below);
                 ShowTurned(context, line.label, M_PI / 2);
             }
@@ -196,7 +196,7 @@ void VGridLinesYElement::Paint(cairo_t* context)
     const double gap = a.ToPixelsX(0.1);
     auto label = [&](double p, const std::wstring& text) {
         const cairo_text_extents_t e = MeasureText(context, text);
-        SetSourceColour(context, kBlack);
+        SetSourceColour(context, kGridBlack);
         cairo_move_to(context, labelSide_ == -1 ? -(gap + e.width) : w + gap, p + e.height / 2);
         ShowText(context, text);
     };

@@ -45,7 +45,7 @@ bool HasChanges(const VDataSet& dataSet)
     return false;
 }
 
-void ThrowIfFailed(cairo_t* context, cairo_surface_t* surface)
+void ThrowIfDrawingFailed(cairo_t* context, cairo_surface_t* surface)
 {
     if (const cairo_status_t status = cairo_status(context); status != CAIRO_STATUS_SUCCESS) {
         ThrowCairoError(status, __FILE__, __LINE__);
@@ -287,7 +287,7 @@ void VParameterDrawing::SaveWholeSVG(const std::string& fileName)
     VCairoContextPtr context(cairo_create(surface.get()));
     Layout();
     Paint(context.get());
-    ThrowIfFailed(context.get(), surface.get());
+    ThrowIfDrawingFailed(context.get(), surface.get());
     context.reset();
     cairo_surface_finish(surface.get());
     if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
@@ -317,7 +317,7 @@ void VParameterDrawing::SaveMultiPagePDF(const std::string& fileName)
         SetPage(i);
         Paint(context.get());
         cairo_show_page(context.get());
-        ThrowIfFailed(context.get(), surface.get());
+        ThrowIfDrawingFailed(context.get(), surface.get());
     }
     context.reset();
     cairo_surface_finish(surface.get());

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kQueryLargest = std::numeric_limits<double>::max();
 
 std::wstring Lower(std::wstring text)
 {
@@ -33,10 +33,10 @@ VQueryData::VQueryData(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VI
       transaction_(std::move(transaction)),
       query_(query),
       parameters_(parameters),
-      minX_(kLargest),
-      maxX_(-kLargest),
-      minY_(kLargest),
-      maxY_(-kLargest)
+      minX_(kQueryLargest),
+      maxX_(-kQueryLargest),
+      minY_(kQueryLargest),
+      maxY_(-kQueryLargest)
 {
     if (!database_ || !transaction_)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -52,8 +52,8 @@ void VQueryData::Reload()
 
     const uint64_t count = result.GetRowCount();
     rows_.resize(count);
-    minX_ = minY_ = kLargest;
-    maxX_ = maxY_ = -kLargest;
+    minX_ = minY_ = kQueryLargest;
+    maxX_ = maxY_ = -kQueryLargest;
     if (count == 0)
         return;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kStripBlack = 0x000000FF;
 
 // The axes' area entered with clip flags and left when the scope ends, on
 // every path out of an element's painting.
@@ -259,7 +259,7 @@ void VKVLPCoordinatesElement::Paint(cairo_t* context)
         if (!(kilometre && kilometres) && !(picket && pickets && (flags >> 32) != 0))
             continue;
         const double x = ax.ValueToX(p.GetX(i));
-        SetSourceColour(context, kBlack);
+        SetSourceColour(context, kStripBlack);
         Line(context, x, h, x, h - Dx(kilometre ? 3 : 2));
         cairo_stroke(context);
         SetFont(context, kilometre ? GetFontArialBold() : GetFontArial(), ax.GetBaseFontSize());
@@ -317,7 +317,7 @@ void VStripMarkElement::PaintMarks(cairo_t* context, bool fill, Mark&& mark)
         context, VArea::ClipAll,
         [&] {
             cairo_new_path(context);
-            SetSourceColour(context, kBlack);
+            SetSourceColour(context, kStripBlack);
         },
         [&](uint64_t i) {
             mark(i, axes_->GetAreaHeight() - Dy(1));
@@ -377,7 +377,7 @@ namespace {
 void StrokeTicks(cairo_t* context, double width)
 {
     SetLineWidth(context, width);
-    SetSourceColour(context, kBlack);
+    SetSourceColour(context, kStripBlack);
     cairo_stroke(context);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000FF;
+constexpr uint32_t kEventBlack = 0x000000FF;
 constexpr uint32_t kFaded = 0x00000050;
 
 // Restores the drawing state saved before it when the scope ends, on every
@@ -93,7 +93,7 @@ void VKVLPEventElement::Paint(cairo_t* context)
         const uint64_t i = range_.front() + n;
         const double e = *columns[n];
         events.MarkDrawn(i);
-        SetSourceColour(context, events.IsFaded(i) ? kFaded : kBlack);
+        SetSourceColour(context, events.IsFaded(i) ? kFaded : kEventBlack);
         const double f = ha - dy(1);
         if (events.HasFrame(i)) {
             const double b = ax.ToPixelsX(0.1) + fs;
@@ -222,7 +222,7 @@ void VKVLPSummaryElement::Paint(cairo_t* context)
     const VDrawingDevice& d = *device_;
     a.Clip(context, VArea::ClipAll);
     const RestoreAtEnd restore(context);
-    SetSourceColour(context, kBlack);
+    SetSourceColour(context, kEventBlack);
     SetFont(context, GetFontArial(), d.GetBaseFontSize());
     const std::wstring first = texts_->GetText(0), second = texts_->GetText(1);
     const cairo_text_extents_t m0 = MeasureText(context, first), m1 = MeasureText(context, second);

@@ -42,7 +42,7 @@ struct RefuseExternal {
     RefuseExternal& operator=(const RefuseExternal&) = delete;
 };
 
-struct CtxtFree {
+struct ParserContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
@@ -97,7 +97,7 @@ VXmlDocPtr ParseXmlText(std::string_view text)
     InitXmlLibraries();
     if (text.size() > static_cast<size_t>(INT32_MAX))
         return nullptr;
-    std::unique_ptr<xmlParserCtxt, CtxtFree> context(xmlNewParserCtxt());
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         return nullptr;
     const RefuseExternal refuse;

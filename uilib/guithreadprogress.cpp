@@ -6,20 +6,17 @@
 
 #include <wx/app.h>
 
-namespace {
-
-struct Pending {
-    std::optional<int> range[2];
-    std::optional<int> position[2];
-    int steps[2] = {0, 0};
-    std::optional<std::wstring> text[2];
-    std::optional<std::wstring> title;
-    bool update = false;
-};
-
-}  // namespace
-
 struct VGuiThreadProgress::Shared {
+    // What the worker threads asked for since the last delivery.
+    struct Pending {
+        std::optional<int> range[2];
+        std::optional<int> position[2];
+        int steps[2] = {0, 0};
+        std::optional<std::wstring> text[2];
+        std::optional<std::wstring> title;
+        bool update = false;
+    };
+
     std::mutex mutex;
     Pending pending;
     bool posted = false;

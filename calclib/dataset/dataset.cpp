@@ -33,7 +33,7 @@ struct DerivedRow {
     int32_t side;
     double base;
 };
-constexpr DerivedRow kDerivedRows[] = {
+constexpr DerivedRow kDerivedListRows[] = {
     {125, 0, 0},  {126, 0, 0},  {127, 0, 0},  {128, 0, 0},   {129, 0, 0},  {141, -1, 0}, {142, 1, 0},
     {143, 0, 0},  {149, -1, 0}, {150, 1, 0},  {151, -1, 0},  {152, 1, 0},  {153, 0, 0},  {154, 0, 0},
     {181, 0, 0},  {184, 0, 0},  {199, -1, 2}, {200, 1, 2},   {201, -1, 7}, {202, 1, 7},  {203, -1, 10},
@@ -188,7 +188,7 @@ VDataSet::VDataSet(std::unique_ptr<VMainFile> file) : file_(std::move(file))
         pictureLists_[code];
     for (const int32_t code : kZeroLineCodes)
         zeroLines_[code];
-    for (const DerivedRow& row : kDerivedRows) {
+    for (const DerivedRow& row : kDerivedListRows) {
         VDerivedOverstepQueue& list = derivedOversteps_[row.code];
         list.side = row.side;
         list.base = row.base;

@@ -16,10 +16,10 @@ using namespace dataset_codes;
 
 namespace {
 
-constexpr int32_t kAbsCoordBlock = 11;
-constexpr int32_t kAprinfoBlock = 10;
-constexpr int32_t kSpeedBlock = 100;
-constexpr int32_t kRepairEstimationBlock = 266;
+constexpr int32_t kSavedAbsCoordBlock = 11;
+constexpr int32_t kSavedAprinfoBlock = 10;
+constexpr int32_t kSavedSpeedBlock = 100;
+constexpr int32_t kSavedRepairEstimationBlock = 266;
 
 // Stand-ins in the write order for the entries that are not one code.
 constexpr int32_t kAprinfoEntry = -1;
@@ -50,8 +50,8 @@ constexpr int32_t kWriteOrder[] = {
     ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT,
     HISTORY, COMMENT, COMPLEX_JOINTS, JOINT_DEFECTS, OPTIONS, REPAIR_ESTIMATION};
 
-constexpr int32_t kUgonBlocks[][2] = {{16, 19}, {17, 20}, {236, 275}, {237, 276}, {238, 277}};
-constexpr int32_t kZazorBlocks[][2] = {{42, 113}, {43, 117}, {44, 205}, {45, 206}, {241, 279},
+constexpr int32_t kSavedUgonBlocks[][2] = {{16, 19}, {17, 20}, {236, 275}, {237, 276}, {238, 277}};
+constexpr int32_t kSavedZazorBlocks[][2] = {{42, 113}, {43, 117}, {44, 205}, {45, 206}, {241, 279},
                                        {242, 280}, {256, 295}, {257, 296}, {171, 233}, {172, 234}};
 
 void LogNotWritten(int32_t code, const std::wstring& detail)
@@ -102,14 +102,14 @@ bool VDataSet::SaveCode(int32_t code)
     const int32_t block = GetParameterBlockType(code);
     if (std::find(kGenericFloatCodes.begin(), kGenericFloatCodes.end(), code) != kGenericFloatCodes.end())
         return GetParameter(code).Save(file, block);
-    for (const auto& row : kUgonBlocks) {
+    for (const auto& row : kSavedUgonBlocks) {
         if (row[0] == code) {
             std::vector<VUgon>& items = ugonLists_.at(code).GetItems();
             std::stable_sort(items.begin(), items.end(), [](const VUgon& a, const VUgon& b) { return a.index < b.index; });
             return ugonLists_.at(code).Save(file, row[1]);
         }
     }
-    for (const auto& row : kZazorBlocks)
+    for (const auto& row : kSavedZazorBlocks)
         if (row[0] == code)
             return zazorLists_.at(code).Save(file, row[1]);
     for (const CodeBlock& row : kCorruptBlocks)
@@ -127,13 +127,13 @@ bool VDataSet::SaveCode(int32_t code)
 
     switch (code) {
     case ABS_COORD:
-        return absCoord_.Save(file, kAbsCoordBlock);
+        return absCoord_.Save(file, kSavedAbsCoordBlock);
     case HEADER_ADDON:
         return headerAddon_.Save(file, kHeaderAddonBlockType);
     case CORRUPT:
         return corruptFlags_.Save(file);
     case SPEED:
-        return GetParameter(SPEED).Save(file, kSpeedBlock);
+        return GetParameter(SPEED).Save(file, kSavedSpeedBlock);
     case OVRS3:
         return recordedOversteps_.Save(file, block);
     case OP_MARKS:
@@ -168,7 +168,7 @@ bool VDataSet::SaveCode(int32_t code)
     case OPTIONS:
         return optionsText_.Save(file, block);
     case REPAIR_ESTIMATION:
-        return WriteDataTreeToFile(repairEstimation_, file, kRepairEstimationBlock);
+        return WriteDataTreeToFile(repairEstimation_, file, kSavedRepairEstimationBlock);
     default:
         return false;
     }
@@ -221,7 +221,7 @@ bool VDataSet::Save(const std::wstring& givenPath)
             file_->WriteDescription(description_);
         }
     } else if (!storedAprinfo_.isLoaded) {
-        storedAprinfo_.LoadFromDataFile(*file_, description_.GetTime(VDescriptionField::RideTime), kAprinfoBlock);
+        storedAprinfo_.LoadFromDataFile(*file_, description_.GetTime(VDescriptionField::RideTime), kSavedAprinfoBlock);
     }
 
     // 5. The changed codes; a failure is logged and the next code written.
@@ -251,7 +251,7 @@ bool VDataSet::Save(const std::wstring& givenPath)
                 continue;
             bool ok = false;
             try {
-                ok = aprinfo_.SaveToDataFile(*file_, kAprinfoBlock);
+                ok = aprinfo_.SaveToDataFile(*file_, kSavedAprinfoBlock);
             } catch (const std::exception& e) {
                 VLog::Instance().Write(VLogRecord(std::string("Ошибка записи в файл данных: ") + e.what(), VLOG_ERROR));
             }

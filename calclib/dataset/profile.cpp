@@ -21,7 +21,7 @@ bool IsYes(const VCalcOptions& options, const wchar_t* key)
     return options.GetOption(key).IsValue(L"Да");
 }
 
-void LogDebug(const std::wstring& text)
+void ProfileLogDebug(const std::wstring& text)
 {
     VLog::Instance().Write(VLogRecord(text, VLOG_DEBUG));
 }
@@ -77,7 +77,7 @@ bool VProfile::Calculate(const VParameter& gradient, const VAbsCoordData& coord,
         return false;
     BindToReferences(aprinfo, coord, gpsAltitude, options);
     if (options.GetOption(L"PROFILE_TYPE").IsValue(L"по нижней нити") && level.IsLoaded()) {
-        LogDebug(L"Профиль: по нижней нити");
+        ProfileLogDebug(L"Профиль: по нижней нити");
         const std::vector<float>& l = level.GetData();
         const uint64_t n = std::min<uint64_t>(GetCount(), l.size());
         for (uint64_t i = 0; i < n; ++i)
@@ -103,7 +103,7 @@ bool VProfile::Integrate(const VParameter& gradient, const VParameter& pitch, co
         status_ = VDataStatusText::ParameterNotLoaded;
         return false;
     }
-    LogDebug(usePitch ? L"Профиль: по тангажу" : L"Профиль: по уклону");
+    ProfileLogDebug(usePitch ? L"Профиль: по тангажу" : L"Профиль: по уклону");
     Create(n, 0, 0.0f);
     float* out = n > 0 ? &GetItem(0) : nullptr;
     const std::vector<double>& x = coord.GetData();
@@ -149,7 +149,7 @@ void VProfile::BindToReferences(const VAprinfo& aprinfo, const VAbsCoordData& co
             fit.Add(x[i], profile[i] - alt[i] * 100);
         SubtractFit(profile, n, x, fit);
         comment_ = kBoundGps;
-        LogDebug(L"Профиль: коррекция по GPS");
+        ProfileLogDebug(L"Профиль: коррекция по GPS");
     }
     if (IsYes(options, L"USE_GNSS_ALTITUDE") && !gnss.empty()) {
         Fit fit;
@@ -160,7 +160,7 @@ void VProfile::BindToReferences(const VAprinfo& aprinfo, const VAbsCoordData& co
         }
         SubtractFit(profile, n, x, fit);
         comment_ = kBoundGnss;
-        LogDebug(L"Профиль: коррекция по ГНСС");
+        ProfileLogDebug(L"Профиль: коррекция по ГНСС");
     }
     if (IsYes(options, L"USE_PROFILE_REFERENCE_POINTS") && !references.empty()) {
         std::vector<point_t> points;
@@ -188,7 +188,7 @@ void VProfile::BindToReferences(const VAprinfo& aprinfo, const VAbsCoordData& co
                 profile[i] = static_cast<float>(profile[i] - binding.GetValue(x[i]));
         }
         comment_ = kBoundReferences;
-        LogDebug(L"Профиль: коррекция по опорным отметкам");
+        ProfileLogDebug(L"Профиль: коррекция по опорным отметкам");
     }
     ResetCaches();
 }

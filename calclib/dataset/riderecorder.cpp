@@ -30,7 +30,7 @@ constexpr int32_t kFlushInterval = 100;
 // Deviations kept before their stream is written out at once.
 constexpr std::size_t kOverstepBufferRecords = 8;
 
-void Log(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
+void RecorderLog(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
 
 using SlotOf = const VFloatSlot& (*)(const VMvParameter&);
 
@@ -204,13 +204,13 @@ void MoveAsideOldFolder(const std::wstring& folder)
             continue;
         fs::rename(path, targetPath, ec);
         if (!ec) {
-            Log(L"Папка " + folder + L" уже существует; она перенесена в " + target + L" для восстановления",
+            RecorderLog(L"Папка " + folder + L" уже существует; она перенесена в " + target + L" для восстановления",
                 VLOG_WARN);
             return;
         }
         break;
     }
-    Log(L"Папка " + folder + L" уже существует и не может быть перенесена: " + StringToWString(ec.message()),
+    RecorderLog(L"Папка " + folder + L" уже существует и не может быть перенесена: " + StringToWString(ec.message()),
         VLOG_ERROR);
 }
 
@@ -303,14 +303,14 @@ VRecordSegment::VRecordSegment(uint64_t index, const std::wstring& folder, const
     if (!fs::create_directory(path, ec) && ec)
         throw fs::filesystem_error("create_directory", path, ec);
     if (!HoldSegmentFolderLock(folder_))
-        Log(L"Папка " + folder_ + L" занята другим процессом", VLOG_WARN);
+        RecorderLog(L"Папка " + folder_ + L" занята другим процессом", VLOG_WARN);
     const fs::path graph = path / "graph";
     if (!fs::create_directory(graph, ec) && ec)
         throw fs::filesystem_error("create_directory", graph, ec);
 
     const VFileName aprFile = GetSegmentFileName(folder_, L"aprInfo");
     if (!aprinfo.SaveToFile(aprFile))
-        Log(L"Не удалось записать файл " + aprFile.GetPath(), VLOG_ERROR);
+        RecorderLog(L"Не удалось записать файл " + aprFile.GetPath(), VLOG_ERROR);
 
     const time64_t now = static_cast<time64_t>(std::time(nullptr));
     startTimes_.push_back(LocalStandardTime(now));
@@ -348,7 +348,7 @@ void VRecordSegment::ReportFailure(std::size_t id, const wchar_t* what, int erro
     if (s.failed)
         return;
     s.failed = true;
-    Log(std::wstring(what) + StreamPath(folder_, id) + L": " + StringToWString(std::strerror(error)), VLOG_ERROR);
+    RecorderLog(std::wstring(what) + StreamPath(folder_, id) + L": " + StringToWString(std::strerror(error)), VLOG_ERROR);
 }
 
 void VRecordSegment::OpenStream(VRecordStream stream)
@@ -410,7 +410,7 @@ void VRecordSegment::Write(VRecordStream stream, const void* bytes, std::size_t 
     const std::size_t id = Id(stream);
     Stream& s = streams_[id];
     if (!s.open) {
-        Log(std::wstring(L"Отсутствует буфер временного хранения для параметра ") + kRecordStreams[id].name,
+        RecorderLog(std::wstring(L"Отсутствует буфер временного хранения для параметра ") + kRecordStreams[id].name,
             VLOG_ERROR);
         return;
     }
@@ -433,13 +433,13 @@ void VRecordSegment::Write(const std::wstring& name, const void* bytes, std::siz
             return;
         }
     }
-    Log(L"Отсутствует буфер временного хранения для параметра " + name, VLOG_ERROR);
+    RecorderLog(L"Отсутствует буфер временного хранения для параметра " + name, VLOG_ERROR);
 }
 
 void VRecordSegment::WriteFrame(const VMvParameter& f)
 {
     if (!open_) {
-        Log(L"Попытка пост-записи кадра параметров", VLOG_WARN);
+        RecorderLog(L"Попытка пост-записи кадра параметров", VLOG_WARN);
         return;
     }
     Put(VRecordStream::AbsCoord, f.absCoord);
@@ -488,13 +488,13 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
 void VRecordSegment::WriteOverstep(const VBasicOverstep& overstep)
 {
     if (!open_) {
-        Log(L"Попытка пост-записи кадра отступления", VLOG_WARN);
+        RecorderLog(L"Попытка пост-записи кадра отступления", VLOG_WARN);
         return;
     }
     const uint32_t type = overstep.GetType();
     if (type == 53 || type == 55 || type == 54) {
         const VWayCoord& wc = overstep.GetWayCoord();
-        Log(boost::str(boost::wformat(L"%1%@%2%km%3$.2fm") % type % wc.km % wc.m), VLOG_DEBUG);
+        RecorderLog(boost::str(boost::wformat(L"%1%@%2%km%3$.2fm") % type % wc.km % wc.m), VLOG_DEBUG);
     }
     // The analysis record is made from a pointer that does not own the
     // deviation: the caller keeps it alive for the call.
@@ -524,7 +524,7 @@ VRideRecorder::~VRideRecorder()
     try {
         FinalizeAll();
     } catch (const std::exception& e) {
-        Log(L"Ошибка при закрытии записи поездки: " + StringToWString(e.what()), VLOG_ERROR);
+        RecorderLog(L"Ошибка при закрытии записи поездки: " + StringToWString(e.what()), VLOG_ERROR);
     }
 }
 
@@ -558,7 +558,7 @@ void VRideRecorder::WriteFrame(const VMvParameter& frame)
             continue;
         segment.WriteFrame(frame);
         if (closeOlder_ && j + 1 < segments_.size()) {
-            Log(L"Закрытие участка номер " + std::to_wstring(j) + L" в кадре номер " +
+            RecorderLog(L"Закрытие участка номер " + std::to_wstring(j) + L" в кадре номер " +
                     std::to_wstring(lastFrameNumber_),
                 VLOG_ERROR);
             segment.Finalize();
@@ -574,7 +574,7 @@ void VRideRecorder::WriteOverstep(const VBasicOverstep& overstep)
         try {
             segment->WriteOverstep(overstep);
         } catch (const std::exception& e) {
-            Log(L"Отступление не записано: " + StringToWString(e.what()), VLOG_ERROR);
+            RecorderLog(L"Отступление не записано: " + StringToWString(e.what()), VLOG_ERROR);
         }
     }
 }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Log(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
+void RecoveryLog(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
 
 bool ParseNumber(const std::wstring& text, uint64_t& value)
 {
@@ -110,13 +110,13 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
         segment.frameCount = r.frameCount;
         if (r.written && ReadsBack(r)) {
             segment.written = true;
-            Log(L"Восстановлен файл поездки: " + r.dataFile.GetPath() + L" [" + std::to_wstring(r.frameCount) +
+            RecoveryLog(L"Восстановлен файл поездки: " + r.dataFile.GetPath() + L" [" + std::to_wstring(r.frameCount) +
                     L" кадров]",
                 VLOG_INFO);
             DeleteSegmentFolder(folder);
             platform::UnlockFolder(lock);
         } else {
-            Log(L"Не удалось восстановить запись поездки из папки " + folder, VLOG_ERROR);
+            RecoveryLog(L"Не удалось восстановить запись поездки из папки " + folder, VLOG_ERROR);
             platform::UnlockFolder(lock);
         }
         out.push_back(segment);

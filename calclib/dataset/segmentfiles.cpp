@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Log(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
+void SegmentLog(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
 
 std::wstring WithoutTrailingSlash(std::wstring path)
 {
@@ -107,7 +107,7 @@ void DeleteSegmentFolder(const std::wstring& folderText)
         }
         if (ec) {
             note(ec, root);
-            Log(L"Ошибка чтения списка файлов в папке " + folder, VLOG_ERROR);
+            SegmentLog(L"Ошибка чтения списка файлов в папке " + folder, VLOG_ERROR);
             files.clear();
         }
     }
@@ -116,7 +116,7 @@ void DeleteSegmentFolder(const std::wstring& folderText)
         if (!fs::remove(file, rec) || rec) {
             if (rec)
                 note(rec, file);
-            Log(L"Ошибка удаления файла " + FromPath(file), VLOG_ERROR);
+            SegmentLog(L"Ошибка удаления файла " + FromPath(file), VLOG_ERROR);
         }
     }
     // Deepest first, so that "graph" and "ppr" (and anything nested in them)
@@ -131,11 +131,11 @@ void DeleteSegmentFolder(const std::wstring& folderText)
         if (!fs::remove(sub, sec) || sec) {
             if (sec)
                 note(sec, sub);
-            Log(L"Ошибка удаления папки " + FromPath(sub), VLOG_ERROR);
+            SegmentLog(L"Ошибка удаления папки " + FromPath(sub), VLOG_ERROR);
         }
     }
     if (!systemTexts.empty())
-        Log(systemTexts, VLOG_ERROR);
+        SegmentLog(systemTexts, VLOG_ERROR);
 }
 
 bool WriteRideDescriptor(const std::wstring& folder, const VRideDescriptor& d)
@@ -153,7 +153,7 @@ bool WriteRideDescriptor(const std::wstring& folder, const VRideDescriptor& d)
     const VFileName file = GetSegmentFileName(folder, L"descr");
     if (WriteMultiDataFile(tree, file))
         return true;
-    Log(L"Не удалось записать файл " + file.GetPath(), VLOG_ERROR);
+    SegmentLog(L"Не удалось записать файл " + file.GetPath(), VLOG_ERROR);
     return false;
 }
 
@@ -191,10 +191,10 @@ bool WriteRideIdFile(const std::wstring& folder, const VHostInfo& ids, uint64_t 
     tree.SetString(L"fragment", ids.fragment);
     const VFileName file = GetSegmentFileName(folder, L"ids");
     if (!WriteMultiDataFile(tree, file)) {
-        Log(L"Не удалось записать файл " + file.GetPath(), VLOG_ERROR);
+        SegmentLog(L"Не удалось записать файл " + file.GetPath(), VLOG_ERROR);
         return false;
     }
-    Log(L"Сохранён ID: " + RideIdText(ids) + L"; ride_index = " + std::to_wstring(index), VLOG_DEBUG);
+    SegmentLog(L"Сохранён ID: " + RideIdText(ids) + L"; ride_index = " + std::to_wstring(index), VLOG_DEBUG);
     return true;
 }
 

@@ -107,7 +107,7 @@ namespace {
 
 const wchar_t* const kMissingInput = L"Необходимый параметр не загружен";
 
-void LogDebug(const std::wstring& text)
+void StatisticsLogDebug(const std::wstring& text)
 {
     VLog::Instance().Write(VLogRecord(text, VLOG_DEBUG));
 }
@@ -365,7 +365,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
             sum += out[k];
         }
         if (sum > 0 && sum != 100)
-            LogDebug(std::wstring(L"Потеря точности при расчете статистики подуклонки (") + side + L"): " + where +
+            StatisticsLogDebug(std::wstring(L"Потеря точности при расчете статистики подуклонки (") + side + L"): " + where +
                      L" [" + std::to_wstring(sum) + L"]");
     };
 
@@ -434,7 +434,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
 
             const uint64_t from = abs.FindIndex(K, true), to = abs.FindIndex(E, true);
             const double perPoint = to > from ? (E - K) / static_cast<double>(to - from) : 0;
-            LogDebug(L"Статистика: Отклонения от нулевой");
+            StatisticsLogDebug(L"Статистика: Отклонения от нулевой");
             uint64_t over4 = 0, over6 = 0;
             for (uint64_t i = from; i < to; ++i) {
                 d.zlineMax = std::max(d.zlineMax, g[i]);
@@ -444,7 +444,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
             }
             d.zlineOver4 = static_cast<float>(static_cast<double>(over4) * perPoint);
             d.zlineOver6 = static_cast<float>(static_cast<double>(over6) * perPoint);
-            LogDebug(L"Статистика: Плечо балластной призмы");
+            StatisticsLogDebug(L"Статистика: Плечо балластной призмы");
             const auto ballast = [&](const VParameter& p, float& least, float& length) {
                 if (!loaded(p))
                     return;
@@ -460,7 +460,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
             };
             ballast(ballastLeft, d.ballastLeftMin, d.ballastLeftLength);
             ballast(ballastRight, d.ballastRightMin, d.ballastRightLength);
-            LogDebug(L"Статистика: Подуклонка");
+            StatisticsLogDebug(L"Статистика: Подуклонка");
             const std::wstring where = std::to_wstring(pk.km) + L" км" + std::to_wstring(pk.pk) + L" пк";
             const auto all = [](uint64_t) { return true; };
             classes(podLeft, kPpr, from, to, all, d.podLeftClasses, where, L"левая");

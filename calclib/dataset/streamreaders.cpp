@@ -7,7 +7,7 @@
 
 namespace {
 
-void Log(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
+void StreamLog(const std::wstring& text, int level) { VLog::Instance().Write(VLogRecord(text, level)); }
 
 constexpr int32_t kGradientCode = 28;
 
@@ -18,7 +18,7 @@ std::wstring Count(uint64_t n) { return std::to_wstring(n); }
 bool CheckValueStream(const VSegmentStreams& segment, const std::wstring& path, bool opened, uint64_t n)
 {
     if (!opened || n < segment.frameCount) {
-        Log(L"Файл " + path + L" недоступен или поврежден - число записей " + Count(n) + L" при ожидаемых " +
+        StreamLog(L"Файл " + path + L" недоступен или поврежден - число записей " + Count(n) + L" при ожидаемых " +
                 Count(segment.frameCount),
             VLOG_ERROR);
         return false;
@@ -29,7 +29,7 @@ bool CheckValueStream(const VSegmentStreams& segment, const std::wstring& path, 
 void WarnLonger(const VSegmentStreams& segment, const std::wstring& path, uint64_t n)
 {
     if (n > segment.frameCount && !segment.cutToFrameCount)
-        Log(L"Файл " + path + L" содержит записей " + Count(n) + L" при ожидаемых " + Count(segment.frameCount),
+        StreamLog(L"Файл " + path + L" содержит записей " + Count(n) + L" при ожидаемых " + Count(segment.frameCount),
             VLOG_WARN);
 }
 
@@ -56,7 +56,7 @@ std::wstring VSegmentStreams::FilePath(const std::wstring& name) const
     return GetSegmentFileName(folder, name).GetPath();
 }
 
-void LogWritingParameter(const std::wstring& name) { Log(L"Записывается параметр: " + name, VLOG_DEBUG); }
+void LogWritingParameter(const std::wstring& name) { StreamLog(L"Записывается параметр: " + name, VLOG_DEBUG); }
 
 void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
                      bool testConstant)
@@ -70,7 +70,7 @@ void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const st
         return;
     const uint64_t used = segment.cutToFrameCount ? segment.frameCount : n;
     if (testConstant && IsConstantPrefix(c, used, segment.writeZeros)) {
-        Log(L"Файл " + path + L" содержит нули", VLOG_DEBUG);
+        StreamLog(L"Файл " + path + L" содержит нули", VLOG_DEBUG);
     } else {
         VParameter& p = dataSet.GetParameter(code);
         p.Create(segment.frameCount, 0, 0.0f);
@@ -114,7 +114,7 @@ void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std:
     const bool opened = c.Open(GetSegmentFileName(segment.folder, name));
     const uint64_t n = opened ? c.GetCount() : 0;
     if (!opened || n < segment.frameCount) {
-        Log(L"Файл недоступен или поврежден (" + path + L") - число кадров " + Count(n), VLOG_WARN);
+        StreamLog(L"Файл недоступен или поврежден (" + path + L") - число кадров " + Count(n), VLOG_WARN);
         return;
     }
     VParameter values;
@@ -129,7 +129,7 @@ void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std:
         list.GetItems().clear();
         list.FromFrameValues(values);
     } catch (const std::exception& e) {
-        Log(L"Файл " + path + L": " + StringToWString(e.what()), VLOG_ERROR);
+        StreamLog(L"Файл " + path + L": " + StringToWString(e.what()), VLOG_ERROR);
         return;
     }
     dataSet.MarkChanged(code);

@@ -14,9 +14,9 @@
 
 namespace {
 
-const wchar_t* const kMissingInput = L"Необходимый параметр не загружен";
+const wchar_t* const kWearMissingInput = L"Необходимый параметр не загружен";
 
-void Log(const std::wstring& text, VLogLevel level)
+void WearLog(const std::wstring& text, VLogLevel level)
 {
     VLog::Instance().Write(VLogRecord(text, level));
 }
@@ -25,7 +25,7 @@ void Log(const std::wstring& text, VLogLevel level)
 bool LoadBase(VDataSet& ds, std::wstring& status)
 {
     if (!ds.Load(ABS_COORD) || !ds.Load(CORRUPT)) {
-        status = kMissingInput;
+        status = kWearMissingInput;
         return false;
     }
     return true;
@@ -39,7 +39,7 @@ public:
     {
         marked_ = ds.Load(CURVE_MARKS);
         if (!marked_)
-            Log(L"Объединенный износ: кривые на загружены", VLOG_WARN);
+            WearLog(L"Объединенный износ: кривые на загружены", VLOG_WARN);
     }
     int At(uint64_t i)
     {
@@ -106,11 +106,11 @@ bool VWear::Calculate(VDataSet& ds, bool unloaded, bool total, std::wstring& sta
     const int32_t left = ppr ? PPR_IZN_LEFT : PPR_IZN_INT_LEFT;
     const int32_t right = ppr ? PPR_IZN_RIGHT : PPR_IZN_INT_RIGHT;
     const std::wstring rail = unloaded ? L"Износ по ненагруженной нити" : L"Износ по нагруженной нити";
-    Log(rail + (ppr ? L": используются данные ППР суммарного износа" : L": используются данные ППР износа внутренней грани"),
+    WearLog(rail + (ppr ? L": используются данные ППР суммарного износа" : L": используются данные ППР износа внутренней грани"),
         VLOG_DEBUG);
     for (const int32_t c : {left, right})
         if (!ds.Load(c))
-            Log(L"Не загружен износ: " + std::wstring(GetParameterName(c)), VLOG_WARN);
+            WearLog(L"Не загружен износ: " + std::wstring(GetParameterName(c)), VLOG_WARN);
     FillWear(ds, code, [&](int o) {
         const bool rightRail = unloaded ? o != -1 : o == -1;
         return rightRail ? right : left;
@@ -125,7 +125,7 @@ bool VWidthCorrectionWear::Calculate(VDataSet& ds, std::wstring& status)
         return false;
     const VOption& source = ds.GetCalcOptions().GetOption(L"WIDTH_CORRECTION_WEAR_SOURCE");
     if (source.GetValue() != ds.GetDetectOptions().GetOption(L"WEAR_SOURCE").GetValue())
-        Log(L"Настройка источника износа для вычисления поправки к ШК отличается от основной настройки.", VLOG_WARN);
+        WearLog(L"Настройка источника износа для вычисления поправки к ШК отличается от основной настройки.", VLOG_WARN);
     const auto loadAll = [&](std::initializer_list<int32_t> codes) {
         for (const int32_t c : codes)
             if (!ds.Load(c))
@@ -144,7 +144,7 @@ bool VWidthCorrectionWear::Calculate(VDataSet& ds, std::wstring& status)
         left = WEAR_LEFT;
         right = WEAR_RIGHT;
     } else {
-        status = kMissingInput;
+        status = kWearMissingInput;
         return false;
     }
     FillWear(ds, WIDTH_CORRECTION_WEAR, [&](int o) { return o == -1 ? right : left; });
@@ -158,7 +158,7 @@ bool VReducedWear::Calculate(VDataSet& ds, int side, std::wstring& status)
     const int32_t vertical = left ? PPR_IZN_VERT_LEFT : PPR_IZN_VERT_RIGHT;
     const int32_t totalCode = left ? PPR_IZN_LEFT : PPR_IZN_RIGHT;
     if (!ds.Load(CORRUPT) || !ds.Load(vertical) || !ds.Load(totalCode)) {
-        status = kMissingInput;
+        status = kWearMissingInput;
         return false;
     }
     const VParameter& v = ds.GetParameter(vertical);
@@ -186,9 +186,9 @@ bool VWidth::CalculateActive(VDataSet& ds, std::wstring& status)
     if (!LoadBase(ds, status))
         return false;
     const int32_t code = ds.GetWidthSourceCode();
-    Log(L"Активный канал ШК: " + std::wstring(GetParameterName(code)), VLOG_DEBUG);
+    WearLog(L"Активный канал ШК: " + std::wstring(GetParameterName(code)), VLOG_DEBUG);
     if (!ds.Load(code)) {
-        status = kMissingInput;
+        status = kWearMissingInput;
         return false;
     }
     const VParameter& source = ds.GetParameter(code);

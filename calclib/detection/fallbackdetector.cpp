@@ -8,7 +8,7 @@
 
 namespace {
 
-const VSituationTexts& Situation(const VRideContext& context)
+const VSituationTexts& SituationTexts(const VRideContext& context)
 {
     if (!context.situation || !context.detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -18,7 +18,7 @@ const VSituationTexts& Situation(const VRideContext& context)
 }  // namespace
 
 VFallbackOverstepDetector::VFallbackOverstepDetector(int category, uint32_t typeCode, const VRideContext& context)
-    : category_(category), typeCode_(typeCode), situation_(Situation(context)), options_(context.detectOptions)
+    : category_(category), typeCode_(typeCode), situation_(SituationTexts(context)), options_(context.detectOptions)
 {
 }
 

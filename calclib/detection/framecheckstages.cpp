@@ -31,7 +31,7 @@ VFrameCheckTuning ResolveFrameCheckTuning()
 
 namespace {
 
-const VTrackSituation& Situation(const VRideContext& context)
+const VTrackSituation& StageSituation(const VRideContext& context)
 {
     if (!context.situation)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -52,7 +52,7 @@ VCoordCorrectionAccess Correction(const VRideContext& context)
     return context.correction;
 }
 
-void CheckFrame(const VFramePtr& frame)
+void CheckStageFrame(const VFramePtr& frame)
 {
     if (!frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -92,7 +92,7 @@ VTrashFilter::VTrashFilter(const VRideContext& context) : extractors_(context)
 
 void VTrashFilter::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     bool usable = checkCount_ == 0;
     for (std::size_t i = 0; i < checkCount_ && !usable; ++i)
         usable = !(extractors_.*checks_[i].first)(checks_[i].second, *frame).corrupt;
@@ -102,11 +102,11 @@ void VTrashFilter::Put(const VFramePtr& frame)
 
 // ----------------------------------------------------- VInvalidCoordFilter
 
-VInvalidCoordFilter::VInvalidCoordFilter(const VRideContext& context) : situation_(Situation(context)) {}
+VInvalidCoordFilter::VInvalidCoordFilter(const VRideContext& context) : situation_(StageSituation(context)) {}
 
 void VInvalidCoordFilter::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     if (situation_.IsInDirection(frame->absCoord))
         output_.push_back(frame);
 }
@@ -130,7 +130,7 @@ VVerifyTime::~VVerifyTime()
 
 void VVerifyTime::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     const double gpsTime = frame->gpsTime.value;
     if (!firstGpsTimeSet_) {
         firstGpsTime_ = gpsTime;
@@ -162,7 +162,7 @@ VGPSTimeInterpolation::~VGPSTimeInterpolation()
 
 void VGPSTimeInterpolation::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     pending_.push_back(frame);
     VMvParameter& first = *pending_.front();
     VMvParameter& last = *pending_.back();
@@ -199,7 +199,7 @@ void VGPSTimeInterpolation::Flush()
 // --------------------------------------------------------- VMarkerDetector
 
 VMarkerDetector::VMarkerDetector(const VRideContext& context)
-    : situation_(Situation(context)), options_(Options(context)), correction_(Correction(context))
+    : situation_(StageSituation(context)), options_(Options(context)), correction_(Correction(context))
 {
     const VOption& byGps = options_->GetOption(L"IDENTIFY_KM_BY_GPS");
     kmByGps_ = byGps.IsNo() ? KmByGps::No : byGps.IsValue(L"авто") ? KmByGps::Auto : KmByGps::Yes;
@@ -237,7 +237,7 @@ void VMarkerDetector::IdentifyKm(VMvParameter& frame) const
 
 void VMarkerDetector::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     output_.push_back(frame);
     VMvParameter& f = *frame;
     if (f.GetMarkKindFlag(0))
@@ -274,8 +274,8 @@ void VMarkerDetector::Put(const VFramePtr& frame)
 VCoordCorrector::VCoordCorrector(const VRideContext& context, const VFrameCheckTuning& tuning)
     : options_(Options(context)), correction_(Correction(context)), maxUnboundSpan_(tuning.maxUnboundSpan)
 {
-    std::deque<VMarkerList> lists = Situation(context).GetMarkerLists();
-    const double wayLength = Situation(context).GetWayLength();
+    std::deque<VMarkerList> lists = StageSituation(context).GetMarkerLists();
+    const double wayLength = StageSituation(context).GetWayLength();
     std::lock_guard<std::mutex> lock(*correction_.mutex);
     correction_.correction->Init(std::move(lists), tuning.minMarkerCount, tuning.maxMarkerCount, wayLength);
 }
@@ -287,7 +287,7 @@ VCoordCorrector::~VCoordCorrector()
 
 void VCoordCorrector::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     pending_.push_back(frame);
     const VMvParameter& f = *frame;
     bool bound = false;
@@ -343,7 +343,7 @@ void VCoordCorrector::Flush()
 // -------------------------------------------------- VCorrectionVerificator
 
 VCorrectionVerificator::VCorrectionVerificator(const VRideContext& context)
-    : extractors_(context), situation_(Situation(context)), largestStep_(std::numeric_limits<double>::lowest()),
+    : extractors_(context), situation_(StageSituation(context)), largestStep_(std::numeric_limits<double>::lowest()),
       smallestStep_(std::numeric_limits<double>::max()), generator_(std::random_device{}())
 {
 }
@@ -392,7 +392,7 @@ double VCorrectionVerificator::NextNormal()
 
 void VCorrectionVerificator::Put(const VFramePtr& frame)
 {
-    CheckFrame(frame);
+    CheckStageFrame(frame);
     output_.push_back(frame);
     const VMvParameter& f = *frame;
     const double x = f.absCoord;

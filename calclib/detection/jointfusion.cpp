@@ -46,7 +46,7 @@ constexpr VPairingRow kPairingTable[] = {
      {&VMvImportedParameter::zazorRight, &VMvImportedParameter::magZazorRight}, Distance::ButtStrap},
 };
 
-void CheckFrame(const Frame& frame)
+void CheckFusionFrame(const Frame& frame)
 {
     if (!frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -190,7 +190,7 @@ void VPairingCalculator::MoveItem(VMvParameter& from, VMvParameter& to) const
 
 void VPairingCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckFusionFrame(frame);
     buffer_.push_back(frame);
     while (!buffer_.empty() && Released(*buffer_.front())) {
         output_.push_back(std::move(buffer_.front()));
@@ -232,7 +232,7 @@ VZazorValidator::~VZazorValidator()
 
 void VZazorValidator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckFusionFrame(frame);
     output_.push_back(frame);
     VMvParameter& f = *frame;
     const bool left = side_ < 0;
@@ -271,7 +271,7 @@ VJointCalculator::~VJointCalculator()
 
 void VJointCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckFusionFrame(frame);
     const unsigned kinds = KindsPresent(*frame);
     if (!group_.empty()) {
         // A kind the group holds already starts the next joint.
@@ -336,7 +336,7 @@ VJointValidator::~VJointValidator()
 
 void VJointValidator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckFusionFrame(frame);
     output_.push_back(frame);
     VMvParameter& f = *frame;
     const bool indications[] = {

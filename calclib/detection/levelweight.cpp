@@ -14,7 +14,7 @@ double ResolveLevelWeightBase()
 
 namespace {
 
-void CheckFrame(const std::shared_ptr<VMvParameter>& frame)
+void CheckWeightFrame(const std::shared_ptr<VMvParameter>& frame)
 {
     if (!frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -62,7 +62,7 @@ void VLevelWeightCalculator::ComputeWeight(std::size_t index)
 
 void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckWeightFrame(frame);
     VFloatSlot& slot = frame->levelWeights[slot_];
     slot.value = 1.0f;
     slot.previous = 0.0f;
@@ -110,7 +110,7 @@ void VLevelWeightCalculator::Release()
 
 void VMvParameterDelay::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckWeightFrame(frame);
     buffer_.push_back(frame);
     while (buffer_.size() > 1 && !(std::fabs(buffer_.back()->absCoord - buffer_.front()->absCoord) <= distance_)) {
         output_.push_back(std::move(buffer_.front()));

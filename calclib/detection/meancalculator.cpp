@@ -23,10 +23,10 @@ VMeanTuning ResolveMeanTuning()
 
 namespace {
 
-using Frame = VMvParameter;
-using SlotOf = VFloatSlot& (*)(Frame&);
+using MeanFrame = VMvParameter;
+using SlotOf = VFloatSlot& (*)(MeanFrame&);
 
-#define MV_SOURCE(expr) [](Frame& f) -> VFloatSlot& { return f.expr; }
+#define MV_SOURCE(expr) [](MeanFrame& f) -> VFloatSlot& { return f.expr; }
 
 using Sampled = VMeanCalculatorStage::SampledChannel;
 
@@ -44,36 +44,36 @@ constexpr Sampled kRichRightS = VMeanCalculatorStage::kRichRightSample;
 constexpr Sampled kNoSample = VMeanCalculatorStage::kSampledCount;
 
 // The means by window kind, in the order of the accumulators.
-constexpr MeanChannel kBase[] = {{MV_SOURCE(curv), Frame::kMidCurv, kCurvS},
-                                 {MV_SOURCE(level), Frame::kMidLevel, kLevelS},
-                                 {MV_SOURCE(richLeft), Frame::kMidRichLeft, kRichLeftS},
-                                 {MV_SOURCE(richRight), Frame::kMidRichRight, kRichRightS}};
-constexpr MeanChannel kAnp[] = {{MV_SOURCE(curv), Frame::kAnpCurv, kCurvS},
-                                {MV_SOURCE(level), Frame::kAnpLevel, kLevelS},
-                                {MV_SOURCE(richLeft), Frame::kAnpRichLeft, kRichLeftS},
-                                {MV_SOURCE(richRight), Frame::kAnpRichRight, kRichRightS}};
-constexpr MeanChannel kAnpMax[] = {{MV_SOURCE(curv), Frame::kAnpMaxCurv, kCurvS},
-                                   {MV_SOURCE(level), Frame::kAnpMaxLevel, kLevelS},
-                                   {MV_SOURCE(richLeft), Frame::kAnpMaxRichLeft, kRichLeftS},
-                                   {MV_SOURCE(richRight), Frame::kAnpMaxRichRight, kRichRightS}};
+constexpr MeanChannel kBase[] = {{MV_SOURCE(curv), MeanFrame::kMidCurv, kCurvS},
+                                 {MV_SOURCE(level), MeanFrame::kMidLevel, kLevelS},
+                                 {MV_SOURCE(richLeft), MeanFrame::kMidRichLeft, kRichLeftS},
+                                 {MV_SOURCE(richRight), MeanFrame::kMidRichRight, kRichRightS}};
+constexpr MeanChannel kAnp[] = {{MV_SOURCE(curv), MeanFrame::kAnpCurv, kCurvS},
+                                {MV_SOURCE(level), MeanFrame::kAnpLevel, kLevelS},
+                                {MV_SOURCE(richLeft), MeanFrame::kAnpRichLeft, kRichLeftS},
+                                {MV_SOURCE(richRight), MeanFrame::kAnpRichRight, kRichRightS}};
+constexpr MeanChannel kAnpMax[] = {{MV_SOURCE(curv), MeanFrame::kAnpMaxCurv, kCurvS},
+                                   {MV_SOURCE(level), MeanFrame::kAnpMaxLevel, kLevelS},
+                                   {MV_SOURCE(richLeft), MeanFrame::kAnpMaxRichLeft, kRichLeftS},
+                                   {MV_SOURCE(richRight), MeanFrame::kAnpMaxRichRight, kRichRightS}};
 constexpr MeanChannel kProfileMean[] = {
-    {MV_SOURCE(computed[Frame::kProfile]), Frame::kMidProfile, VMeanCalculatorStage::kProfileSample}};
+    {MV_SOURCE(computed[MeanFrame::kProfile]), MeanFrame::kMidProfile, VMeanCalculatorStage::kProfileSample}};
 constexpr MeanChannel kWidth[] = {
-    {MV_SOURCE(width), Frame::kMidWidth, VMeanCalculatorStage::kWidthSample},
-    {MV_SOURCE(widthFront), Frame::kMidWidthFront, VMeanCalculatorStage::kWidthFrontSample},
-    {MV_SOURCE(widthBack), Frame::kMidWidthBack, VMeanCalculatorStage::kWidthBackSample},
-    {MV_SOURCE(ppr.width), Frame::kMidPprWidth, VMeanCalculatorStage::kPprWidthSample}};
+    {MV_SOURCE(width), MeanFrame::kMidWidth, VMeanCalculatorStage::kWidthSample},
+    {MV_SOURCE(widthFront), MeanFrame::kMidWidthFront, VMeanCalculatorStage::kWidthFrontSample},
+    {MV_SOURCE(widthBack), MeanFrame::kMidWidthBack, VMeanCalculatorStage::kWidthBackSample},
+    {MV_SOURCE(ppr.width), MeanFrame::kMidPprWidth, VMeanCalculatorStage::kPprWidthSample}};
 // Carried over without a window.
-constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), Frame::kMidWearLeft, kNoSample},
-                                 {MV_SOURCE(wearRight), Frame::kMidWearRight, kNoSample},
-                                 {MV_SOURCE(ppr.iznLeft), Frame::kMidPprWearLeft, kNoSample},
-                                 {MV_SOURCE(ppr.iznRight), Frame::kMidPprWearRight, kNoSample}};
+constexpr MeanChannel kWear[] = {{MV_SOURCE(wearLeft), MeanFrame::kMidWearLeft, kNoSample},
+                                 {MV_SOURCE(wearRight), MeanFrame::kMidWearRight, kNoSample},
+                                 {MV_SOURCE(ppr.iznLeft), MeanFrame::kMidPprWearLeft, kNoSample},
+                                 {MV_SOURCE(ppr.iznRight), MeanFrame::kMidPprWearRight, kNoSample}};
 
 // Calls act(slot, channel) with the frame's source slot of each channel. The
 // channels are a template argument so that each slot's accessor is a known
 // function, inlined rather than called through a pointer.
 template <const auto& Channels, class Act>
-void ForEachSource(Frame& f, Act act)
+void ForEachSource(MeanFrame& f, Act act)
 {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (act(Channels[I].source(f), Channels[I]), ...);
@@ -82,7 +82,7 @@ void ForEachSource(Frame& f, Act act)
 
 // The sample of a frame as it enters.
 template <class Sample>
-void TakeSample(Frame& f, Sample& s)
+void TakeSample(MeanFrame& f, Sample& s)
 {
     s.coord = f.absCoord;
     s.corrupt = 0;
@@ -111,7 +111,7 @@ void CopySlot(const VFloatSlot& from, VFloatSlot& to)
 }
 
 template <const auto& Channels>
-void CopyAll(Frame& f)
+void CopyAll(MeanFrame& f)
 {
     ForEachSource<Channels>(f, [&](const VFloatSlot& slot, const MeanChannel& c) { CopySlot(slot, f.computed[c.target]); });
 }
@@ -222,7 +222,7 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
 {
     if (!frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
-    Frame& f = *frame;
+    MeanFrame& f = *frame;
     f.computedFlag = false;
     CopyAll<kBase>(f);
     CopyAll<kWidth>(f);
@@ -281,7 +281,7 @@ void VMeanCalculator::Kernel(std::size_t index)
     const std::size_t n = buffer_.size();
     if (index >= n)
         return;
-    Frame& current = *buffer_[index];
+    MeanFrame& current = *buffer_[index];
     const double x = current.absCoord;
 
     // The measured-corrupt alignments widen onto the frame.
@@ -371,7 +371,7 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
     const std::size_t n = buffer_.size();
     if (index >= n)
         return;
-    Frame& current = *buffer_[index];
+    MeanFrame& current = *buffer_[index];
     const double x = current.absCoord;
     const double reach = std::min(std::fabs(Coord(0) - x), std::fabs(Coord(n - 1) - x));
 

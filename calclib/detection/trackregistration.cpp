@@ -25,13 +25,13 @@ constexpr VSwitchMarkRow kSwitchMarkTable[] = {
     {Flags::kFrogRightPpr, L"USE_SWITCHES_RIGHT_PPR", 2, 1},
 };
 
-void CheckFrame(const Frame& frame)
+void CheckTrackFrame(const Frame& frame)
 {
     if (!frame)
         throw MakeNullPointerError(__FILE__, __LINE__);
 }
 
-VSituationWriter& Writer(const VRideContext& context)
+VSituationWriter& TrackWriter(const VRideContext& context)
 {
     if (!context.situationWriter)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -54,7 +54,7 @@ std::span<const VSwitchMarkRow> GetSwitchMarkTable()
 
 // --------------------------------------------------------- VSwitchDetector
 
-VSwitchDetector::VSwitchDetector(const VRideContext& context) : writer_(Writer(context))
+VSwitchDetector::VSwitchDetector(const VRideContext& context) : writer_(TrackWriter(context))
 {
     if (!context.detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
@@ -72,7 +72,7 @@ VSwitchDetector::~VSwitchDetector()
 
 void VSwitchDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckTrackFrame(frame);
     const VMvParameter& f = *frame;
     for (std::size_t i = 0; i < enabled_.size(); ++i) {
         const VSwitchMarkRow& row = kSwitchMarkTable[i];
@@ -101,7 +101,7 @@ void VSwitchDetector::Flush()
 
 // ---------------------------------------------------------- VJointDetector
 
-VJointDetector::VJointDetector(const VRideContext& context) : writer_(Writer(context)) {}
+VJointDetector::VJointDetector(const VRideContext& context) : writer_(TrackWriter(context)) {}
 
 VJointDetector::~VJointDetector()
 {
@@ -110,7 +110,7 @@ VJointDetector::~VJointDetector()
 
 void VJointDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckTrackFrame(frame);
     const VMvParameter& f = *frame;
     if (f.zazorLeft.value >= 0 && !f.zazorLeft.corrupt)
         writer_.CorrectJoint(f.absCoord, -1);
@@ -160,7 +160,7 @@ bool VSidewayDetector::Judge() const
 
 void VSidewayDetector::Put(const std::shared_ptr<VMvParameter>& frame)
 {
-    CheckFrame(frame);
+    CheckTrackFrame(frame);
     buffer_.push_back(frame);
     Count(*frame, 1);
     if (Beyond(*buffer_.front(), *buffer_.back(), kSpan) && Judge()) {

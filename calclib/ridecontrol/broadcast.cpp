@@ -17,7 +17,7 @@ using udp = asio::ip::udp;
 
 namespace {
 
-void LogError(const char* operation, const boost::system::error_code& error)
+void LogSocketError(const char* operation, const boost::system::error_code& error)
 {
     VLog::Instance().Write(
         VLogRecord(L"Broadcast " + CStringToWString(operation) + L": " + CStringToWString(error.message().c_str()), VLOG_ERROR));
@@ -31,7 +31,7 @@ void BroadcastUdpMessage(std::uint16_t port, const std::wstring& text, const std
     boost::system::error_code error;
     const asio::ip::address target = asio::ip::make_address(address, error);
     if (error)
-        LogError("address", error);
+        LogSocketError("address", error);
     asio::io_context io;
     for (int i = 0; i < 3 && !error; ++i) {
         if (i > 0)
@@ -45,12 +45,12 @@ void BroadcastUdpMessage(std::uint16_t port, const std::wstring& text, const std
         if (!e)
             socket.set_option(asio::socket_base::broadcast(true), e);
         if (e) {
-            LogError("set_option", e);
+            LogSocketError("set_option", e);
             continue;
         }
         socket.send_to(asio::buffer(bytes.data(), bytes.size()), udp::endpoint(target, port), 0, e);
         if (e)
-            LogError("send_to", e);
+            LogSocketError("send_to", e);
         socket.close(e);
     }
     VLog::Instance().Write(VLogRecord(L"Broadcast sent 3 times: " + text, VLOG_DEBUG));

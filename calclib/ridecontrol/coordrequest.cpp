@@ -8,7 +8,7 @@ constexpr const char* kSignatures[] = {"CXQUESTI", "CXQUESTJ", "CXQUEST2"};
 constexpr size_t kBodySizes[] = {4, 8, 56};
 
 template <class V>
-V Get(const uint8_t* at)
+V GetAt(const uint8_t* at)
 {
     V value;
     std::memcpy(&value, at, sizeof value);
@@ -33,11 +33,11 @@ std::optional<VCoordRequest> ParseCoordRequestBody(VCoordRequestKind kind, const
         return std::nullopt;
     VCoordRequest r;
     r.kind = kind;
-    r.dpp = Get<uint32_t>(body);
+    r.dpp = GetAt<uint32_t>(body);
     if (kind != VCoordRequestKind::Old)
-        r.offset = Get<float>(body + 4);
+        r.offset = GetAt<float>(body + 4);
     if (kind == VCoordRequestKind::Selected)
-        r.selector = Get<int32_t>(body + 8);
+        r.selector = GetAt<int32_t>(body + 8);
     return r;
 }
 

@@ -27,7 +27,7 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr const wchar_t* kPrefix = L"Сообщение Сервера Координат: ";
+constexpr const wchar_t* kServerPrefix = L"Сообщение Сервера Координат: ";
 // The pause after a failed accept before the next, so that a lasting
 // failure (no descriptors left) does not spin the thread.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
@@ -65,7 +65,7 @@ public:
     {
         connections_.emplace_back(io_);
         const auto it = std::prev(connections_.end());
-        VLogStream(VLOG_DEBUG) << kPrefix << L"Добавлен обработчик входящего соединения, всего "
+        VLogStream(VLOG_DEBUG) << kServerPrefix << L"Добавлен обработчик входящего соединения, всего "
                                << connections_.size();
         acceptor_.async_accept(it->socket, [this, it](const boost::system::error_code& ec) { OnAccept(it, ec); });
     }
@@ -85,7 +85,7 @@ private:
     void OnAccept(Iterator it, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка входящего соединения", ec);
+            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка входящего соединения", ec);
             Remove(it);
             if (ec == asio::error::operation_aborted)
                 return;
@@ -109,9 +109,9 @@ private:
                 server_->clients_.insert(client.address);
         } else {
             // Served all the same, only without its address.
-            VLogStream(VLOG_DEBUG) << kPrefix << L"адрес клиента не прочитан: " << client.error;
+            VLogStream(VLOG_DEBUG) << kServerPrefix << L"адрес клиента не прочитан: " << client.error;
         }
-        VLogStream(VLOG_DEBUG) << kPrefix << L"входящее соединение " << it->address;
+        VLogStream(VLOG_DEBUG) << kServerPrefix << L"входящее соединение " << it->address;
         ReadSignature(it);
         StartAccept();
     }
@@ -125,7 +125,7 @@ private:
     void OnSignature(Iterator it, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка чтения сигнатуры", ec);
+            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка чтения сигнатуры", ec);
             Remove(it);
             return;
         }
@@ -146,7 +146,7 @@ private:
     void OnRequest(Iterator it, VCoordRequestKind kind, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка чтения запроса", ec);
+            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка чтения запроса", ec);
             Remove(it);
             return;
         }
@@ -167,7 +167,7 @@ private:
     void OnWrite(Iterator it, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kPrefix) + L"Ошибка отправки ответа", ec);
+            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка отправки ответа", ec);
             Remove(it);
             return;
         }
@@ -196,8 +196,8 @@ void VMvCoordServer::ThreadFunctionASIO(threads::basic_thread* self)
 {
     VMvCoordServer& server = *static_cast<VMvCoordServer*>(self);
     server.threadId_ = platform::ThreadId();
-    VLogStream(VLOG_DEBUG) << kPrefix << L"запущен с TID=" << server.threadId_;
-    VLogStream(VLOG_DEBUG) << kPrefix << L"COORDSRV_VERBOSE=" << server.settings_.verbose;
+    VLogStream(VLOG_DEBUG) << kServerPrefix << L"запущен с TID=" << server.threadId_;
+    VLogStream(VLOG_DEBUG) << kServerPrefix << L"COORDSRV_VERBOSE=" << server.settings_.verbose;
     asio::io_context& io = server.loop_->io;
     std::optional<VCoordExchanger> exchanger;
     try {
@@ -206,7 +206,7 @@ void VMvCoordServer::ThreadFunctionASIO(threads::basic_thread* self)
     } catch (const std::exception& e) {
         // A port in use, an address that is none: the start fails, the
         // process goes on.
-        VLogStream(VLOG_ERROR) << kPrefix << e.what();
+        VLogStream(VLOG_ERROR) << kServerPrefix << e.what();
         server.failed_flag.set();
         return;
     }
@@ -216,7 +216,7 @@ void VMvCoordServer::ThreadFunctionASIO(threads::basic_thread* self)
             io.run_for(std::chrono::milliseconds(100));
         } catch (const std::exception& e) {
             // A handler that failed loses its own work only; the loop goes on.
-            VLogStream(VLOG_ERROR) << kPrefix << e.what();
+            VLogStream(VLOG_ERROR) << kServerPrefix << e.what();
         }
         if (io.stopped() && !server.stop_flag.get())
             io.restart();

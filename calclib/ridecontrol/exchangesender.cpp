@@ -15,7 +15,7 @@ using udp = asio::ip::udp;
 
 namespace {
 
-void Log(int level, const std::wstring& text)
+void SenderLog(int level, const std::wstring& text)
 {
     VLog::Instance().Write(VLogRecord(text, level));
 }
@@ -84,7 +84,7 @@ void VExchangeTransmitter::Prepare(const std::vector<std::wstring>& receivers)
     failing_.clear();
     opened_ = sender_.Open();
     if (!opened_)
-        Log(VLOG_ERROR, L"RideControl: Не удалось инициализировать передачу координаты");
+        SenderLog(VLOG_ERROR, L"RideControl: Не удалось инициализировать передачу координаты");
     for (const std::wstring& address : receivers) {
         boost::system::error_code error;
         const asio::ip::address_v4 numeric = asio::ip::make_address_v4(WStringToString(address), error);
@@ -95,15 +95,15 @@ void VExchangeTransmitter::Prepare(const std::vector<std::wstring>& receivers)
             target.port = port_;
             targets_.push_back(target);
         } else {
-            Log(VLOG_ERROR, L"RideControl: Адрес получателя координаты не является адресом IPv4 и пропущен: " +
+            SenderLog(VLOG_ERROR, L"RideControl: Адрес получателя координаты не является адресом IPv4 и пропущен: " +
                                 address);
         }
     }
     failing_.assign(receivers_.size(), false);
     if (receivers_.empty())
-        Log(VLOG_DEBUG, L"RideControl: Нет адресов для передачи координаты");
+        SenderLog(VLOG_DEBUG, L"RideControl: Нет адресов для передачи координаты");
     else
-        Log(VLOG_DEBUG, L"RideControl: Осуществляется передача координаты " + std::to_wstring(receivers_.size()) +
+        SenderLog(VLOG_DEBUG, L"RideControl: Осуществляется передача координаты " + std::to_wstring(receivers_.size()) +
                             L" адресатам");
 }
 
@@ -116,14 +116,14 @@ void VExchangeTransmitter::Send(const std::uint8_t* packet, std::size_t length)
         const platform::VDatagramTarget& target = targets_[i];
         if (target.error != 0) {
             if (!failing_[i]) {
-                Log(VLOG_ERROR, L"RideControl: Передача координаты на " + receivers_[i] + L" не удалась: " +
+                SenderLog(VLOG_ERROR, L"RideControl: Передача координаты на " + receivers_[i] + L" не удалась: " +
                                     StringToWString(std::system_category().message(target.error)));
                 failing_[i] = true;
             }
             continue;
         }
         if (target.sent != static_cast<long>(length))
-            Log(VLOG_ERROR, L"RideControl: Передача координаты провалилась");
+            SenderLog(VLOG_ERROR, L"RideControl: Передача координаты провалилась");
         failing_[i] = false;
     }
 }

@@ -41,7 +41,7 @@ std::wstring Num(T value)
 
 // Copies into an existing text, so that a text of the same length or shorter
 // as the one before reuses its room.
-void Assign(std::wstring& to, const std::wstring& from)
+void AssignText(std::wstring& to, const std::wstring& from)
 {
     if (to != from)
         to.assign(from);
@@ -140,14 +140,14 @@ void VPositionAnalyser::MakePlaceEvents()
 
     if (i.dirCode != a.dirCode || i.wayName != a.wayName) {
         Event(kMessageNotice, L"Направление: " + i.dirName + L" (" + i.dirCode + L"-" + i.wayName + L")");
-        Assign(a.dirCode, i.dirCode);
-        Assign(a.dirName, i.dirName);
-        Assign(a.wayName, i.wayName);
+        AssignText(a.dirCode, i.dirCode);
+        AssignText(a.dirName, i.dirName);
+        AssignText(a.wayName, i.wayName);
     }
     if (i.pchText != a.pchText) {
         Event(kMessageNotice, L"Дистанция: " + i.pchText + L" (" + i.pchName + L")");
-        Assign(a.pchText, i.pchText);
-        Assign(a.pchName, i.pchName);
+        AssignText(a.pchText, i.pchText);
+        AssignText(a.pchName, i.pchName);
     }
     if (i.stationCode != a.stationCode || i.stationText != a.stationText) {
         const int s = i.stationCode;
@@ -166,7 +166,7 @@ void VPositionAnalyser::MakePlaceEvents()
             Event(kMessageNotice, a.stationText + L" (" + std::to_wstring(l) + L") - конец");
         }
         a.stationCode = s;
-        Assign(a.stationText, i.stationText);
+        AssignText(a.stationText, i.stationText);
     }
 
     auto weldedRail = [this](const wchar_t* start, bool on, const std::wstring& num, bool& lastOn,
@@ -178,7 +178,7 @@ void VPositionAnalyser::MakePlaceEvents()
         else
             Event(kMessageNotice, start + num + L" - начало");
         lastOn = on;
-        Assign(lastNum, num);
+        AssignText(lastNum, num);
     };
     weldedRail(L"Плеть левая ", i.weldedRailLeft, i.weldedRailLeftNum, a.weldedRailLeft, a.weldedRailLeftNum);
     weldedRail(L"Плеть правая ", i.weldedRailRight, i.weldedRailRightNum, a.weldedRailRight, a.weldedRailRightNum);
@@ -190,17 +190,17 @@ void VPositionAnalyser::MakePlaceEvents()
         if (!i.testRunKind.empty())
             Event(kMessageNotice,
                   L"Обкатка (" + i.testRunKind + L", " + VSpeed(i.testRunSpeed).ToString() + L") - начало");
-        Assign(a.testRunKind, i.testRunKind);
+        AssignText(a.testRunKind, i.testRunKind);
         a.testRunSpeed = i.testRunSpeed;
     }
 
     if (i.wayClassText != a.wayClassText) {
         Event(kMessageNotice, L"Класс пути: " + i.wayClassText);
-        Assign(a.wayClassText, i.wayClassText);
+        AssignText(a.wayClassText, i.wayClassText);
     }
     if (i.waySpecText != a.waySpecText) {
         Event(kMessageNotice, L"Специализация пути: " + i.waySpecText);
-        Assign(a.waySpecText, i.waySpecText);
+        AssignText(a.waySpecText, i.waySpecText);
     }
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-void Log(int level, const std::wstring& text)
+void RideLog(int level, const std::wstring& text)
 {
     VLog::Instance().Write(VLogRecord(text, level));
 }
@@ -174,7 +174,7 @@ void VMvRideControl::RequestStop()
 
 void VMvRideControl::RequestEmergencyChange(const VRouteItem& target)
 {
-    Log(VLOG_INFO, L"Чрезвычайный съезд: " + (target.dirWay ? target.dirWay->GetText() : std::wstring()));
+    RideLog(VLOG_INFO, L"Чрезвычайный съезд: " + (target.dirWay ? target.dirWay->GetText() : std::wstring()));
     emergencyTarget.set(std::make_shared<VRouteItem>(target));
     emergencyChangeRequest.set();
 }
@@ -189,7 +189,7 @@ bool VMvRideControl::ConfirmStartPoint(const VStartPointAnswerer& answerer)
         startPoint.reject.set();
         return true;
     }
-    Log(VLOG_INFO, L"Привязка координаты для направления " + aprinfo->GetWayText());
+    RideLog(VLOG_INFO, L"Привязка координаты для направления " + aprinfo->GetWayText());
     const VWayCoord proposed = aprinfo->GetRealCoord(startValues.boundCoord.get());
     const std::optional<VWayCoord> answer =
         answerer ? answerer(startValues.pointName.get(), startValues.passedWay.get(), proposed) : std::nullopt;
@@ -237,7 +237,7 @@ bool VMvRideControl::WriteAprinfoReport(const VAprinfo& aprinfo, const std::wstr
     const std::wstring path = JoinPath(folder, partName + L"_aprinfo.html");
     if (ReplaceWith(path, "\xEF\xBB\xBF" + report.GetBuffer()))
         return true;
-    Log(VLOG_ERROR, L"RideControl: не удалось записать файл " + path);
+    RideLog(VLOG_ERROR, L"RideControl: не удалось записать файл " + path);
     return false;
 }
 
@@ -249,7 +249,7 @@ bool VMvRideControl::WriteAprinfoProblems(const VAprinfo& aprinfo, const std::ws
     const std::wstring path = JoinPath(folder, partName + L"_aprinfo_warning.log");
     if (ReplaceWith(path, WStringToString(aprinfo.message)))
         return true;
-    Log(VLOG_ERROR, L"RideControl: не удалось записать файл " + path);
+    RideLog(VLOG_ERROR, L"RideControl: не удалось записать файл " + path);
     return false;
 }
 
@@ -324,7 +324,7 @@ void VMvRideControl::Run()
         failure = L"RideControl: Неизвестное исключение";
     }
     if (!failure.empty()) {
-        Log(VLOG_ERROR, failure);
+        RideLog(VLOG_ERROR, failure);
         failureText.set(failure);
     }
     if (!finished.get()) {
@@ -334,9 +334,9 @@ void VMvRideControl::Run()
             try {
                 ride.processor->FinalizeRecording();
             } catch (const std::exception& e) {
-                Log(VLOG_ERROR, L"RideControl: " + CStringToWString(e.what()));
+                RideLog(VLOG_ERROR, L"RideControl: " + CStringToWString(e.what()));
             } catch (...) {
-                Log(VLOG_ERROR, L"RideControl: Неизвестное исключение");
+                RideLog(VLOG_ERROR, L"RideControl: Неизвестное исключение");
             }
         }
         Merge(ride.gnss);
@@ -367,7 +367,7 @@ void VMvRideControl::AnnounceFragment(Ride& ride)
     if (!ride.announce || ride.ids.guid.empty() || ride.ids.fragment.empty())
         return;
     ride.announce = false;
-    Log(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
+    RideLog(VLOG_INFO, L"ID участка поездки: " + ride.ids.ToString());
     rideId.set(ride.ids);
     ride.analyser.SetRideId(ride.ids);
     coordServer.SetHostInfo(ride.ids);
@@ -401,7 +401,7 @@ void VMvRideControl::PreparePartChange(Ride& ride)
             ride.config.ExtraChrouteKeepGoing.value
                 ? L"RideControl: Подготовка к внеочередной смене направления-пути (Продолжение координаты)"
                 : L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)";
-        Log(VLOG_INFO, text);
+        RideLog(VLOG_INFO, text);
         route.resize(std::min(route.size(), ride.partIndex + 1), route.front());
         if (const std::shared_ptr<VRouteItem> target = emergencyTarget.get())
             route.push_back(*target);
@@ -412,7 +412,7 @@ void VMvRideControl::PreparePartChange(Ride& ride)
         changePrepared.set();
         emergencyChangeRequest.reset();
         if (ride.config.ImmediateChroute.value) {
-            Log(VLOG_INFO, L"Немедленный съезд");
+            RideLog(VLOG_INFO, L"Немедленный съезд");
             changeNowRequest.set();
         }
     }
@@ -421,7 +421,7 @@ void VMvRideControl::PreparePartChange(Ride& ride)
         emergencyMarker.reset();
         changePrepared.reset();
         emergencyChangeRequest.reset();
-        Log(VLOG_INFO, L"RideControl: Произведена отмена съезда");
+        RideLog(VLOG_INFO, L"RideControl: Произведена отмена съезда");
         rideState.set(kRideDecoding);
         cancelChangeRequest.reset();
     }
@@ -514,7 +514,7 @@ void VMvRideControl::ContinueCoordinate(Ride& ride)
     text << L"Продолжение координаты: ";
     WriteWayCoord(text, frame.wayCoord);
     text << L" (" << start << L"); " << GetKmDirectionName(direction);
-    Log(VLOG_INFO, text.str());
+    RideLog(VLOG_INFO, text.str());
     const VRouteItem& item = ride.descr->route.at(ride.partIndex);
     const VWayPoint& far = direction == 1 ? *item.endPoint : *item.startPoint;
     const double end = ride.aprinfo->GetAbsCoord(far.coord, true);
@@ -527,13 +527,13 @@ void VMvRideControl::ContinueCoordinate(Ride& ride)
 
 void VMvRideControl::LogPartStart(const Ride& ride)
 {
-    Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
-    Log(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
+    RideLog(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
+    RideLog(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
 }
 
 void VMvRideControl::RestartRegistration(Ride& ride)
 {
-    Log(VLOG_INFO, L"RideControl: Перезапуск регистрации");
+    RideLog(VLOG_INFO, L"RideControl: Перезапуск регистрации");
     rideState.set(kRideRestarting);
     restartRequest.reset();
     ClosePart(ride);
@@ -556,14 +556,14 @@ void VMvRideControl::ChangeDirection(Ride& ride)
     if (ride.partIndex + 1 >= ride.descr->route.size()) {
         // Ending the ride here would stop the recording in the middle of
         // the track: the change is refused and the part goes on.
-        Log(VLOG_ERROR, L"RideControl: Смена направления невозможна: в маршруте нет следующего пути");
+        RideLog(VLOG_ERROR, L"RideControl: Смена направления невозможна: в маршруте нет следующего пути");
         changeNowRequest.reset();
         changePrepared.reset();
         emergencyMarker.reset();
         rideState.set(kRideDecoding);
         return;
     }
-    Log(VLOG_INFO, L"RideControl: Выполняется смена направления-пути");
+    RideLog(VLOG_INFO, L"RideControl: Выполняется смена направления-пути");
     rideState.set(kRideChanging);
     changeNowRequest.reset();
     ClosePart(ride);
@@ -590,7 +590,7 @@ void VMvRideControl::ChangeDirection(Ride& ride)
         std::wostringstream text;
         text << (emergency ? L"Чрезвычайный съезд на точку: " : L"Съезд на точку: ") << item.startPoint->coord.km
              << L" км " << std::lround(item.startPoint->coord.m) << L" м (" << GetKmDirectionName(direction) << L")";
-        Log(VLOG_INFO, text.str());
+        RideLog(VLOG_INFO, text.str());
         ride.binder->SetSection(*ride.aprinfo, ride.partIndex, start, end, direction, emergency, true);
         rideState.set(kRideWaitingStart);
         startValues.boundCoord.set(start);
@@ -695,9 +695,9 @@ void VMvRideControl::RunRide(Ride& ride)
 
     WriteAprinfoReport(*ride.aprinfo, ride.folder, ride.partName);
     WriteAprinfoProblems(*ride.aprinfo, ride.folder, ride.partName);
-    Log(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
-    Log(VLOG_INFO, L"RideControl: Источник данных: " + descr.GetSourceText(false));
-    Log(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
+    RideLog(VLOG_INFO, L"RideControl: Поездка " + ride.aprinfo->GetWayText());
+    RideLog(VLOG_INFO, L"RideControl: Источник данных: " + descr.GetSourceText(false));
+    RideLog(VLOG_INFO, L"RideControl: Дата корректировки паспортных данных: " + FormatTimeRuW(ride.aprinfo->dateComp, 2));
 
     ride.fallbackPartTime = now;
     ride.firstFrameCapture = true;
@@ -787,13 +787,13 @@ void VMvRideControl::RunRide(Ride& ride)
             text << (current.sideway ? L"RideControl: Начало бокового пути в точке "
                                      : L"RideControl: Конец бокового пути в точке ");
             WriteWayCoord(text, current.wayCoord);
-            Log(VLOG_INFO, text.str());
+            RideLog(VLOG_INFO, text.str());
             ride.sideTrack = current.sideway;
         }
         try {
             ride.processor->Put(analyser.HandOverFrame());
         } catch (const std::exception& e) {
-            Log(VLOG_ERROR, L"RideControl: (dec->Add()) " + CStringToWString(e.what()));
+            RideLog(VLOG_ERROR, L"RideControl: (dec->Add()) " + CStringToWString(e.what()));
         }
         deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
         TakeProcessorOutput(*ride.processor, analyser.Messages());
@@ -810,11 +810,11 @@ void VMvRideControl::RunRide(Ride& ride)
                 rideState.set(kRideFinishing);
                 ride.receiver->Stop();
             } else if (ride.receiver->endOfFile.get()) {
-                Log(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла");
+                RideLog(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла");
                 ride.finishing = true;
                 rideState.set(kRideFinishing);
             } else if (pauseToggle.get()) {
-                Log(VLOG_DEBUG, L"RideControl: Пауза");
+                RideLog(VLOG_DEBUG, L"RideControl: Пауза");
                 pauseToggle.reset();
                 rideState.set(kRidePaused);
                 rideTime.Suspend();
@@ -822,7 +822,7 @@ void VMvRideControl::RunRide(Ride& ride)
                 while (threads::TestFirstFlag(pauseToggle, stop_flag) < 0)
                     SleepMs(100);
                 if (pauseToggle.get()) {
-                    Log(VLOG_DEBUG, L"RideControl: Продолжение поездки");
+                    RideLog(VLOG_DEBUG, L"RideControl: Продолжение поездки");
                     rideState.set(kRideDecoding);
                     pauseToggle.reset();
                     // A replay that has not yet seen the pause (it waits
@@ -890,7 +890,7 @@ void VMvRideControl::RunRide(Ride& ride)
     }
 
     // End of the ride.
-    Log(VLOG_INFO, L"RideControl: Завершение расшифровки");
+    RideLog(VLOG_INFO, L"RideControl: Завершение расшифровки");
     rideState.set(kRideFinishing);
     rideTime.Suspend();
     ride.processor->Finish();

@@ -7,7 +7,7 @@ namespace testing_support {
 
 namespace {
 
-constexpr int kSlice = 20;  // ms between looks at the stop flag
+constexpr int kHttpSlice = 20;  // ms between looks at the stop flag
 
 std::string Lower(std::string text)
 {
@@ -55,7 +55,7 @@ void FakeHttpServer::Handle(TimedSocket& socket)
     auto readLine = [&] {
         int got = -1;
         for (int i = 0; i < 250 && !stop_ && got < 0; ++i)
-            got = socket.ReadLine(line, kSlice);
+            got = socket.ReadLine(line, kHttpSlice);
         return got > 0;
     };
     if (!readLine())
@@ -73,7 +73,7 @@ void FakeHttpServer::Handle(TimedSocket& socket)
     if (auto it = request.headers.find("content-length"); it != request.headers.end())
         length = std::stoul(it->second);
     for (int i = 0; i < 250 && request.body.size() < length && !stop_; ++i) {
-        if (socket.ReadSome(request.body, kSlice) == 0)
+        if (socket.ReadSome(request.body, kHttpSlice) == 0)
             break;
     }
     HttpScript script;
@@ -93,7 +93,7 @@ void FakeHttpServer::Handle(TimedSocket& socket)
     case HttpScript::Silence: {
         // Until the client gives up or the server ends.
         std::string ignored;
-        while (!stop_ && socket.ReadSome(ignored, kSlice) != 0)
+        while (!stop_ && socket.ReadSome(ignored, kHttpSlice) != 0)
             ignored.clear();
         break;
     }
@@ -101,7 +101,7 @@ void FakeHttpServer::Handle(TimedSocket& socket)
         const std::string chunk(64 * 1024, 'a');
         if (!socket.WriteAll("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<r><code>0</code><description>", 1000))
             break;
-        while (!stop_ && socket.WriteAll(chunk, kSlice * 5)) {
+        while (!stop_ && socket.WriteAll(chunk, kHttpSlice * 5)) {
         }
         break;
     }

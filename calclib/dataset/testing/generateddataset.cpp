@@ -11,7 +11,7 @@ namespace testing_support {
 
 namespace {
 
-constexpr double kStep = 0.25;
+constexpr double kFrameStep = 0.25;
 
 // Four marks of the middle half of share k of the ride.
 void AddCurve(VCurveList& list, uint64_t k, uint64_t share, uint64_t count)
@@ -38,7 +38,7 @@ std::unique_ptr<VDataSet> MakeGeneratedDataSet(const VGeneratedRide& ride)
 {
     auto dataSet = std::make_unique<VDataSet>();
     VDataSet& ds = *dataSet;
-    const uint64_t count = static_cast<uint64_t>(std::llround(ride.kilometres * 1000 / kStep)) + 1;
+    const uint64_t count = static_cast<uint64_t>(std::llround(ride.kilometres * 1000 / kFrameStep)) + 1;
     const int kilometres = std::max(1, static_cast<int>(std::ceil(ride.kilometres)));
 
     ds.GetAprinfo() = ride.fullAprinfo ? MakeGeneratedAprinfo(kilometres) : MakeWay(101, kilometres);
@@ -49,7 +49,7 @@ std::unique_ptr<VDataSet> MakeGeneratedDataSet(const VGeneratedRide& ride)
     VAbsCoordData& abs = ds.GetAbsCoord();
     abs.Create(count, 0, 0.0);
     for (uint64_t i = 0; i < count; ++i)
-        abs.GetItem(i) = kStep * static_cast<double>(i);
+        abs.GetItem(i) = kFrameStep * static_cast<double>(i);
     ds.MarkChanged(ABS_COORD);
 
     VCurveList& curves = ds.GetCurveList(CURVE_MARKS);
@@ -71,7 +71,7 @@ std::unique_ptr<VDataSet> MakeGeneratedDataSet(const VGeneratedRide& ride)
     fill(LEVEL, [&](uint64_t i) { return curves.GetModelLevel(i, abs); });
     double course = 0;
     fill(KURS, [&](uint64_t i) {
-        course += curves.GetModelPlan(i, abs) / kCurvaturePerRadian * kStep;
+        course += curves.GetModelPlan(i, abs) / kCurvaturePerRadian * kFrameStep;
         return course;
     });
     fill(WIDTH, [&](uint64_t i) { return 1520 + 2 * std::sin(abs.GetItem(i) / 50); });
