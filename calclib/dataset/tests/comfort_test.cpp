@@ -98,6 +98,30 @@ TEST_F(Comfort, SummaryAccelerationRunLongerThanOneMetre)
     }
 }
 
+// The values are rounded to hundredths before their band is chosen; a run
+// from the first point counts; the records follow the ride in the order
+// their runs close, whatever their degree.
+TEST_F(Comfort, SummaryAccelerationRoundingFirstPointAndOrder)
+{
+    Ride(5);
+    Values(USK_SUMMARY, {1.0f, 2.304f, 2.304f, 2.304f, 1.0f});
+    ASSERT_EQ(List(SUMMARY_ACCELERATION_OVERSTEPS).oversteps.size(), 1u);
+    EXPECT_EQ(ds_->GetDerivedOversteps(SUMMARY_ACCELERATION_OVERSTEPS).oversteps.front()->GetDegree(), 2);
+    EXPECT_DOUBLE_EQ(ds_->GetDerivedOversteps(SUMMARY_ACCELERATION_OVERSTEPS).oversteps.front()->GetValue(), 2.3);
+
+    Ride(4);
+    Values(USK_SUMMARY, {2.0f, 2.0f, 2.0f, 1.0f});
+    ASSERT_EQ(List(SUMMARY_ACCELERATION_OVERSTEPS).oversteps.size(), 1u);
+    EXPECT_DOUBLE_EQ(ds_->GetDerivedOversteps(SUMMARY_ACCELERATION_OVERSTEPS).oversteps.front()->GetData().begin, 0);
+
+    Ride(9);
+    Values(USK_SUMMARY, {1.0f, 2.5f, 2.5f, 2.5f, 1.0f, 1.5f, 1.5f, 1.5f, 1.0f});
+    const VDerivedOverstepQueue& list = List(SUMMARY_ACCELERATION_OVERSTEPS);
+    ASSERT_EQ(list.oversteps.size(), 2u);
+    EXPECT_EQ(list.oversteps[0]->GetDegree(), 3);
+    EXPECT_EQ(list.oversteps[1]->GetDegree(), 2);
+}
+
 TEST_F(Comfort, ComfortIndicatorDeviationsAboveTenAfterRounding)
 {
     const struct {
@@ -111,6 +135,8 @@ TEST_F(Comfort, ComfortIndicatorDeviationsAboveTenAfterRounding)
         {{0, 11.0f, 0, 0}, 1, 11},
         // Open at the last point.
         {{0, 0, 10.6f, 14.0f}, 1, 14},
+        // From the first point.
+        {{12.0f, 0, 0, 0}, 1, 12},
     };
     for (const auto& c : cases) {
         Ride(c.values.size());
