@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace threads {
 
@@ -32,6 +33,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         value_ = false;
+    }
+    // Clears the flag and tells whether it was set, in one step: of two
+    // threads taking it, one only finds it set.
+    bool take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(value_, false);
     }
 
 private:

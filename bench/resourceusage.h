@@ -7,6 +7,13 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 inline long PeakKilobytes()
 {
@@ -28,4 +35,34 @@ inline double ThreadProcessorSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of every thread of the process by its id, as the kernel
+// counts them (user and system ticks), so that a benchmark can tell the
+// busiest of the threads it did not make (a ride thread) apart.
+inline std::map<long, double> ThreadSecondsById()
+{
+    std::map<long, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        // After the name: state (3) ... utime is field 14, stime 15.
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                utime = std::stoull(field);
+            if (i == 15)
+                stime = std::stoull(field);
+        }
+        seconds[std::stol(entry.path().filename().string())] = static_cast<double>(utime + stime) / tick;
+    }
+    return seconds;
 }

@@ -48,35 +48,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 
-// Processor seconds of every thread of the process by its id, as the kernel
-// counts them (user and system ticks).
-std::map<long, double> ThreadSeconds()
-{
-    std::map<long, double> seconds;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        // After the name: state (3) ... utime is field 14, stime 15.
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14)
-                utime = std::stoull(field);
-            if (i == 15)
-                stime = std::stoull(field);
-        }
-        seconds[std::stol(entry.path().filename().string())] = static_cast<double>(utime + stime) / tick;
-    }
-    return seconds;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,7 +92,7 @@ int main(int argc, char** argv)
     const std::size_t perKm = static_cast<std::size_t>(1000.0 / VGeneratedRide::kFrameStep);
     VRideRunResult result;
     std::atomic<bool> done{false};
-    const std::map<long, double> before = ThreadSeconds();
+    const std::map<long, double> before = ThreadSecondsById();
     const uint64_t a0 = AllocationCount();
     const auto t0 = Clock::now();
     uint64_t rideAllocations = 0;
@@ -147,7 +118,7 @@ int main(int argc, char** argv)
     const long mainTid = static_cast<long>(gettid());
     while (!done.load()) {
         if (!ended.load())
-            for (const auto& [tid, seconds] : ThreadSeconds())
+            for (const auto& [tid, seconds] : ThreadSecondsById())
                 if (tid != mainTid && tid != runnerTid.load())
                     busiest[tid] = std::max(busiest[tid], seconds - (before.count(tid) ? before.at(tid) : 0.0));
         if (peakAt10 == 0 && runner.Control().frameCount.get() >= static_cast<int64_t>(10 * perKm) - 10)

@@ -1,20 +1,18 @@
 // The kilometre sheets of a generated 100 km ride: every kilometre (4000
-// frames, 40 deviations) through the sheet processor with the sheets of
-// additional parameters (436 and 2230) beside a test sheet in the place of
-// the geometry sheet, and every output on (page record, per-kilometre PDF,
-// page image, print image), the single PDFs at the end. Prints, on one core:
-// one test sheet's kilometre drawn into a PNG (painting and encoding apart);
-// for each sheet of additional parameters its kilometre drawn and written
-// to a PNG (DrawKm included, developer mode off and on) and the allocations
-// of one DrawKm; the processor's time per kilometre and its ratio to a ride
-// at 200 km/h (18 s a kilometre), the longest Put, the single PDFs' time and
-// the peak memory after 10 and after 100 km.
+// frames, 40 deviations) through the sheet processor with the geometry sheet
+// and two test sheets in the places of the others, every output on (page
+// record, per-kilometre PDF, page image, print image), the single PDFs at the
+// end. Prints, on one core: one test sheet's kilometre drawn into a PNG
+// (painting and encoding apart); the geometry sheet's DrawKm, its
+// allocations and its kilometre to PNG, developer mode off and on; the
+// processor's time per kilometre and its ratio to a ride at 200 km/h (18 s a
+// kilometre), the longest Put, the single PDFs' time and the peak memory
+// after 10 and after 100 km.
 //
 //   build/bench/bench/sheets_bench [km] [folder]
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,8 +36,7 @@
 #include "grlib/recordproviders.h"
 #include "allocationcount.h"
 #include "resourceusage.h"
-#include "sheetlib/extragraph.h"
-#include "sheetlib/extragraph2230.h"
+#include "sheetlib/geometrygraph.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/testing/testsheet.h"
 
@@ -81,6 +78,14 @@ VAprinfo MakeWayWithObjects(const VAprinfo& base, int kilometres)
     return way;
 }
 
+VFloatSlot Measured(float value)
+{
+    VFloatSlot slot;
+    slot.value = value;
+    slot.corrupt = false;
+    return slot;
+}
+
 std::shared_ptr<VMVKmData> MakeKm(const VSituation& situation, const std::shared_ptr<const VDetectOptions>& options,
                                   int km)
 {
@@ -90,20 +95,13 @@ std::shared_ptr<VMVKmData> MakeKm(const VSituation& situation, const std::shared
         auto frame = std::make_shared<VMvParameter>();
         frame->correctedAbsCoord = frame->absCoord = record.base + 0.25 * i;
         frame->speed = 60;
-        // Measured values for the sheets to draw: a gauge and wear that
-        // wander, a rail gap every 25 m.
-        const auto set = [](VFloatSlot& slot, double value) {
-            slot.value = static_cast<float>(value);
-            slot.corrupt = false;
-        };
+        // Measured values (the slots start corrupt), so that the lines are
+        // drawn as on a ride.
+        const float wave = static_cast<float>((i % 200) - 100) / 20;
         for (VFloatSlot* slot : {&frame->width, &frame->widthFront, &frame->widthBack, &frame->ppr.width})
-            set(*slot, 1524 + 6 * std::sin(i / 200.0));
-        for (VFloatSlot* slot : {&frame->wearLeft, &frame->wearRight, &frame->ppr.iznIntLeft, &frame->ppr.iznIntRight})
-            set(*slot, 5 + 3 * std::sin(i / 300.0));
-        if (i % 100 == 0) {
-            set(frame->zazorLeft, 12);
-            set(frame->zazorRight, 15);
-        }
+            *slot = Measured(1520 + wave);
+        for (VFloatSlot* slot : {&frame->pitLeft, &frame->pitRight, &frame->richLeft, &frame->richRight, &frame->level})
+            *slot = Measured(wave);
         data->AddFrame(frame);
     }
     for (int i = 0; i < 40; ++i) {
@@ -111,6 +109,10 @@ std::shared_ptr<VMVKmData> MakeKm(const VSituation& situation, const std::shared
         d.begin = record.base + 25 * i;
         d.end = d.begin + 8;
         d.coord = d.begin + 4;
+        static constexpr uint32_t kTypes[] = {5, 6, 1, 13, 14, 9, 19, 3};
+        d.type = kTypes[i % 8];
+        d.side = i % 2 ? 1 : -1;
+        d.degree = 2;
         data->AddOverstep(std::make_shared<VBasicOverstep>(d));
     }
     return data;
@@ -180,45 +182,37 @@ int main(int argc, char** argv)
         encodeMs /= samples;
     }
 
-    // Each sheet of additional parameters: a kilometre drawn and written to a
-    // PNG, and what one DrawKm allocates (the kilometre's lists once each,
-    // the events and the annotations).
-    struct SheetFigures {
-        const char* name;
-        double pngMs = 0;
-        double pngMsDeveloper = 0;
-        uint64_t allocations = 0;
+    // The geometry sheet: DrawKm with its allocations, and the kilometre
+    // painted and written to a PNG.
+    struct GeometryFigures {
+        double drawMs = 0, pngMs = 0, allocations = 0;
     };
-    SheetFigures figures[] = {{"436"}, {"2230"}};
-    for (int s = 0; s < 2; ++s) {
-        for (const bool developer : {false, true}) {
-            VSheetEnvironment env = environment;
-            env.settings.developerMode = developer;
-            std::unique_ptr<VMVGraph> sheet;
-            if (s == 0)
-                sheet = std::make_unique<VMVExtraGraph>(out, rec, L"png", env);
-            else
-                sheet = std::make_unique<VMVExtraGraph2230>(out, rec, L"png", env);
-            const int samples = 5;
-            double ms = 0;
-            for (int i = 0; i < samples; ++i) {
-                const auto km = MakeKm(situation, detect, firstKm + i);
-                const auto t0 = Clock::now();
-                const uint64_t a0 = AllocationCount();
-                sheet->DrawKm(*km, situation);
-                const uint64_t drawAllocations = AllocationCount() - a0;
-                for (const auto& axes : sheet->GetAxesList())
-                    axes->SetOriginX(km->GetBegin());
-                sheet->SavePNG((folder / "extra.png").string());
-                ms += Ms(Clock::now() - t0);
-                if (!developer && i == samples - 1)
-                    figures[s].allocations = drawAllocations;
-                sheet->ClearData();
-                sheet->ClearTexts();
-                sheet->GetEvents().Clear();
-            }
-            (developer ? figures[s].pngMsDeveloper : figures[s].pngMs) = ms / samples;
+    GeometryFigures geometry[2];
+    for (int developer = 0; developer < 2; ++developer) {
+        VSheetEnvironment env = environment;
+        env.settings.developerMode = developer != 0;
+        VMVGeometryGraph sheet(out, rec, L"geometry", env);
+        const int samples = 5;
+        for (int i = 0; i < samples; ++i) {
+            const auto km = MakeKm(situation, detect, firstKm + i);
+            const uint64_t allocations = AllocationCount();
+            const auto t0 = Clock::now();
+            sheet.DrawKm(*km, situation);
+            const auto t1 = Clock::now();
+            geometry[developer].allocations += static_cast<double>(AllocationCount() - allocations);
+            for (const auto& axes : sheet.GetAxesList())
+                axes->SetOriginX(km->GetBegin());
+            sheet.SavePNG((folder / "geometry.png").string());
+            const auto t2 = Clock::now();
+            geometry[developer].drawMs += Ms(t1 - t0);
+            geometry[developer].pngMs += Ms(t2 - t1);
+            sheet.ClearData();
+            sheet.ClearTexts();
+            sheet.GetEvents().Clear();
         }
+        geometry[developer].drawMs /= samples;
+        geometry[developer].pngMs /= samples;
+        geometry[developer].allocations /= samples;
     }
 
     VSheetStart start;
@@ -230,9 +224,10 @@ int main(int argc, char** argv)
     VMVGraphProcessor::Sheets sheets;
     const VSheetNames* names[] = {&kGeometrySheetNames, &kExtraSheetNames, &kExtra2230SheetNames};
     const VSheetPolicy* policies[] = {&kGeometrySheetPolicy, &kExtraSheetPolicy, &kExtra2230SheetPolicy};
-    sheets[0] = std::make_unique<testing_support::VTestSheet>(out, rec, L"ride", environment, *names[0], *policies[0]);
-    sheets[1] = std::make_unique<VMVExtraGraph>(out, rec, L"ride", environment);
-    sheets[2] = std::make_unique<VMVExtraGraph2230>(out, rec, L"ride", environment);
+    sheets[0] = std::make_unique<VMVGeometryGraph>(out, rec, L"ride", environment);
+    for (int i = 1; i < 3; ++i)
+        sheets[i] = std::make_unique<testing_support::VTestSheet>(out, rec, L"ride", environment, *names[i],
+                                                                  *policies[i]);
     auto processor = std::make_unique<VMVGraphProcessor>(start, std::move(sheets));
     processor->SetPrintGeometry(true);
     processor->SetPrintExtra(true);
@@ -270,14 +265,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "log: %s\n", WStringToUtf8(record.GetText()).c_str());
     }
     const double perKm = totalMs / kilometres;
-    std::printf("sheets_bench: %d km, a test sheet and the 436 and 2230 sheets, every output on (%zu print images)\n",
+    std::printf("sheets_bench: %d km, the geometry sheet and 2 test sheets, every output on (%zu print images)\n",
                 kilometres, images);
     std::printf("test sheet, one km into PNG: %.1f ms (painting %.1f ms, encoding %.1f ms; target 100 ms)\n",
                 paintMs + encodeMs, paintMs, encodeMs);
-    for (const SheetFigures& f : figures)
-        std::printf("%s sheet, one km drawn into PNG: %.1f ms, developer mode %.1f ms (target 100 ms); one DrawKm "
-                    "allocates %llu times\n",
-                    f.name, f.pngMs, f.pngMsDeveloper, static_cast<unsigned long long>(f.allocations));
+    for (int developer = 0; developer < 2; ++developer)
+        std::printf("geometry sheet, developer mode %s: DrawKm %.1f ms with %.0f allocations, "
+                    "the km to PNG %.1f ms (together %.1f ms; target 100 ms)\n",
+                    developer ? "on" : "off", geometry[developer].drawMs, geometry[developer].allocations,
+                    geometry[developer].pngMs, geometry[developer].drawMs + geometry[developer].pngMs);
     std::printf("processor per km: %.1f ms wall, %.1f ms processor time\n", perKm, cpuPerKm);
     std::printf("ratio 18 s / per-km time: %.1f (target at least 10)\n", 18000.0 / perKm);
     std::printf("longest Put: %.1f ms\n", longestMs);

@@ -81,13 +81,29 @@ private:
 VMVGraphProcessor::VMVGraphProcessor(const VSheetStart& start, Sheets sheets)
     : situation_(start.situation), sheets_(std::move(sheets))
 {
-    if (!situation_ || !start.context || !start.context->detectOptions)
-        throw MakeNullPointerError(__FILE__, __LINE__);
     for (const auto& sheet : sheets_)
         if (!sheet)
             throw MakeNullPointerError(__FILE__, __LINE__);
+    Start(start);
+}
+
+VMVGraphProcessor::VMVGraphProcessor(const VSheetStart& start, const VSheetEnvironment& environment)
+    : situation_(start.situation)
+{
+    if (!situation_ || !start.context || !start.context->detectOptions)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    sheets_ = MakeRideSheets(start, environment);
+    Start(start);
+}
+
+void VMVGraphProcessor::Start(const VSheetStart& start)
+{
+    if (!situation_ || !start.context || !start.context->detectOptions)
+        throw MakeNullPointerError(__FILE__, __LINE__);
     const std::wstring chief = start.context->detectOptions->GetOption(L"CHIEF").GetValue();
     for (const auto& sheet : sheets_) {
+        if (!sheet)
+            continue;
         VMVHeaderProvider& header = sheet->GetHeader();
         header.vehicleName = start.vps;
         header.vehicleMaker = start.vpsVendor;
@@ -104,6 +120,8 @@ VMVGraphProcessor::VMVGraphProcessor(const VSheetStart& start, Sheets sheets)
 VMVGraphProcessor::~VMVGraphProcessor()
 {
     for (const auto& sheet : sheets_) {
+        if (!sheet)
+            continue;
         try {
             sheet->WriteSinglePdf();
         } catch (const std::exception& e) {
@@ -125,6 +143,8 @@ void VMVGraphProcessor::DrawSheets(const VMVKmData& km)
     if (km.GetFrameCount() == 0)
         return;
     for (const auto& sheet : sheets_) {
+        if (!sheet)
+            continue;
         try {
             DrawSheet(*sheet, km);
         } catch (const std::exception& e) {
@@ -136,6 +156,8 @@ void VMVGraphProcessor::DrawSheets(const VMVKmData& km)
 void VMVGraphProcessor::CollectPrintImages()
 {
     for (const auto& sheet : sheets_) {
+        if (!sheet)
+            continue;
         while (sheet->HasPrintImages()) {
             output_.push_back(std::make_shared<const VSheetImage>(std::move(sheet->printImages_.front())));
             sheet->printImages_.pop_front();
@@ -262,5 +284,14 @@ VSheetMaker MakeSheetMaker(VSheetFactory factory, VSheetSettings settings, std::
             clock = std::move(clock)](const VSheetStart& start) -> std::shared_ptr<VSheetProcessorAccess> {
         const VSheetEnvironment environment{start.context, settings, clock, start.situation};
         return std::make_shared<VMVGraphProcessor>(start, factory(start, environment));
+    };
+}
+
+VSheetMaker MakeSheetMaker(VSheetSettings settings, std::function<VTime()> clock)
+{
+    return [settings = std::move(settings),
+            clock = std::move(clock)](const VSheetStart& start) -> std::shared_ptr<VSheetProcessorAccess> {
+        const VSheetEnvironment environment{start.context, settings, clock, start.situation};
+        return std::make_shared<VMVGraphProcessor>(start, environment);
     };
 }

@@ -34,6 +34,10 @@ public:
     // the start and the chief of the options. A missing sheet or situation
     // raises "Null pointer".
     VMVGraphProcessor(const VSheetStart& start, Sheets sheets);
+    // The same with the ride's own sheets, made here for the start with the
+    // environment (MakeRideSheets); a sheet not made leaves its place empty
+    // and is passed over.
+    VMVGraphProcessor(const VSheetStart& start, const VSheetEnvironment& environment);
     // Writes the three single PDFs, each guarded.
     ~VMVGraphProcessor() override;
 
@@ -45,13 +49,22 @@ public:
     void Flush() override {}
     void Finish() override {}
 
-    void SetPrintGeometry(bool print) override { sheets_[0]->printEnabled = print; }
-    void SetPrintExtra(bool print) override { sheets_[1]->printEnabled = print; }
-    void SetPrintExtra2230(bool print) override { sheets_[2]->printEnabled = print; }
+    void SetPrintGeometry(bool print) override { SetPrint(0, print); }
+    void SetPrintExtra(bool print) override { SetPrint(1, print); }
+    void SetPrintExtra2230(bool print) override { SetPrint(2, print); }
 
     VMVGraph& GetSheet(size_t i) const { return *sheets_.at(i); }
+    bool HasSheet(size_t i) const { return sheets_.at(i) != nullptr; }
 
 private:
+    // The header providers filled from the start; the sheets may have gaps.
+    void Start(const VSheetStart& start);
+    void SetPrint(size_t i, bool print)
+    {
+        if (sheets_[i])
+            sheets_[i]->printEnabled = print;
+    }
+
     void DrawSheets(const VMVKmData& km);
     void DrawSheet(VMVGraph& sheet, const VMVKmData& km);
     // One page from x into the page store and, as asked, a page image of its
@@ -73,3 +86,12 @@ using VSheetFactory = std::function<VMVGraphProcessor::Sheets(const VSheetStart&
 // each route section, with the section's context and situation, the
 // settings and the clock.
 VSheetMaker MakeSheetMaker(VSheetFactory factory, VSheetSettings settings, std::function<VTime()> clock = {});
+
+// The sheets of a ride's route section: the geometry sheet and the two
+// sheets of the additional parameters, for the start's folders and file
+// base.
+VMVGraphProcessor::Sheets MakeRideSheets(const VSheetStart& start, const VSheetEnvironment& environment);
+
+// The ride processor's sheet maker of the program: a processor of the ride's
+// own sheets (MakeRideSheets) for each route section.
+VSheetMaker MakeSheetMaker(VSheetSettings settings, std::function<VTime()> clock = {});

@@ -1,9 +1,10 @@
 // A recorded frame file replayed fast through a whole ride, as the window
 // starts one, into a saved data file: the ride description from the frame
 // file, the a-priori data loaded from a track database, the ride controller
-// polled by the headless runner, the real recorder, the save. Prints the data
-// file, the frames, the deviations and the kilometres; exits with 1 and the
-// failure when the ride fails, with 2 on a wrong command line.
+// polled by the headless runner, the real recorder, the kilometre sheets, the
+// save. Prints the data file, the frames, the deviations and the kilometres;
+// exits with 1 and the failure when the ride fails, with 2 on a wrong command
+// line.
 //
 //   replayride [options] [frame file]
 //     --generate      write the generated ride's frame file (ride.inm) and
@@ -33,6 +34,8 @@
 #include "calclib/ridecontrol/riderunner.h"
 #include "platform/locale.h"
 #include "reportlib/ridehtmloutputs.h"
+#include "sheetlib/graphprocessor.h"
+#include "sheetlib/sheetsettings.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
 
 #ifndef MV_SQL_DIR
@@ -182,6 +185,8 @@ int main(int argc, char** argv)
     setup.workFolder = Utf8ToWString(folder + "/work");
     // The ride's pages and notifications beside its recording.
     setup.makeOutputs = [] { return std::make_shared<VRideHtmlOutputs>(); };
+    // The kilometre sheets of every route section, as the program draws them.
+    setup.sheets = MakeSheetMaker(ReadSheetSettings());
     VRideRunner runner(std::move(setup), Utf8ToWString(folder + "/rides"));
     const VRideRunResult result = runner.Run(descr);
     for (const VFileName& file : result.dataFiles)

@@ -100,20 +100,20 @@ uint64_t LimitReplayPacing(uint64_t ms)
 namespace {
 
 // Looks at the pause toggle, then at the stop request. False when the
-// replay must end.
+// replay must end. The toggle is taken in one step, so that the ride thread
+// can take back a pause this thread has not seen yet (two toggles while it
+// waits between blocks cancel out instead of leaving it paused for ever).
 bool PauseOrStop(VMvReceiverASIO& rx)
 {
-    const int which = threads::TestFirstFlag(rx.pauseToggle, rx.stop_flag);
-    if (which == 1)
-        return false;
-    if (which == 0) {
-        VLog::Instance().Write(VLogRecord(L"FileReceiver: пауза", VLOG_DEBUG));
-        rx.pauseToggle.reset();
-        if (threads::WaitForFirstFlag(rx.pauseToggle, rx.stop_flag) == 1)
+    if (!rx.pauseToggle.take())
+        return !rx.stop_flag.get();
+    VLog::Instance().Write(VLogRecord(L"FileReceiver: пауза", VLOG_DEBUG));
+    while (!rx.pauseToggle.take()) {
+        if (rx.stop_flag.get())
             return false;
-        VLog::Instance().Write(VLogRecord(L"FileReceiver: продолжение поездки", VLOG_DEBUG));
-        rx.pauseToggle.reset();
+        SleepMs(100);
     }
+    VLog::Instance().Write(VLogRecord(L"FileReceiver: продолжение поездки", VLOG_DEBUG));
     return true;
 }
 

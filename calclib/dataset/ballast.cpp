@@ -51,7 +51,7 @@ void FindRunsBelow(VDataSet& ds, int32_t input, double threshold, std::deque<VOv
     if (!ds.IsLoaded(input) || !ds.IsLoaded(ABS_COORD))
         return;
     const VRangeCondition below(VInterval(0.0, threshold, true, false), VInterval(0.0, DBL_MAX, true, true));
-    const VSidewayList& sideways = ds.GetSideways();
+    VDeclaredSidewayCursor declared(ds.GetSideways());
     const uint64_t n = std::min(ds.GetAbsCoord().GetCount(), ds.GetParameter(input).GetCount());
     VFindExcess finder;
     const auto judge = [&] {
@@ -64,7 +64,7 @@ void FindRunsBelow(VDataSet& ds, int32_t input, double threshold, std::deque<VOv
     };
     for (uint64_t i = 0; i < n; ++i) {
         VPoint point = ds.GetPoint(input, i);
-        point.sideTrack = sideways.IsInDeclared(i);
+        point.sideTrack = declared.At(i);
         if (point.IsValid())
             finder.Put(point, below);
         else
@@ -180,7 +180,9 @@ bool VBallastArmOverstepList::Load(VDataSet& ds, int32_t code)
         VOverstepData d = MakeBallastData(run, aprinfo, side < 0 ? kBallastArmLeftType : kBallastArmRightType);
         d.value = Round(d.minValue);
         d.side = side;
-        return std::make_shared<VBallastArmOverstep>(std::move(d));
+        const double rounded = Round(d.coord);
+        return std::make_shared<VBallastArmOverstep>(std::move(d), aprinfo.GetSpalaType(rounded),
+                                                     aprinfo.GetThread(rounded));
     });
     list.loaded = true;
     return true;
@@ -197,7 +199,8 @@ bool VBallastDepthOverstepList::Load(VDataSet& ds, int32_t code)
         VOverstepData d = MakeBallastData(run, aprinfo, kBallastDepthType);
         d.value = Round(run.GetMeanValue());
         d.norm = kBallastDepthNorm;
-        return std::make_shared<VBallastDepthOverstep>(std::move(d));
+        const double sleeperType = aprinfo.GetSpalaType(Round(d.coord));
+        return std::make_shared<VBallastDepthOverstep>(std::move(d), sleeperType);
     });
     list.loaded = true;
     return true;

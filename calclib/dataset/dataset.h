@@ -75,6 +75,8 @@ bool IsDerivedCode(int32_t code);
 // into the loaded set and the last message.
 enum class VLoadResult {
     Loaded,            // in memory: the code is marked loaded
+    Empty,             // a success that holds nothing: not marked, so the
+                       // next request computes it again
     Failed,            // the code's own loader failed: its reason is reported
     DependencyFailed,  // a required input failed: its message stays
 };
@@ -379,6 +381,8 @@ private:
     // Releases the containers of one handled code; false when the code
     // cannot be released (nothing to release for it).
     bool Release(int32_t code);
+    // Empties a derived deviation list and whatever list stands behind it.
+    void ReleaseDerivedOversteps(int32_t code, VDerivedOverstepQueue& queue);
     void MarkLoaded(int32_t code);
     void ForgetLoaded(int32_t code);
     // One code's write of the save; false when the code's writer failed.

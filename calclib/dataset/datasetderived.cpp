@@ -782,7 +782,13 @@ VLoadResult VDataSet::LoadDerived(int32_t code, uint16_t key, std::wstring& reas
     if (IsLoaded(code) && code != ANP_REAL && code != PSI_REAL && code != ANP_MODEL_PSP)
         return VLoadResult::Loaded;
     try {
-        return VDerivedCalculators::Dispatch(*this, code, key, reason);
+        const VLoadResult result = VDerivedCalculators::Dispatch(*this, code, key, reason);
+        // A profile element list without elements counts as loaded only once
+        // it has one: marks set later must reach it.
+        if (result == VLoadResult::Loaded && code >= PROFILE_SLOPE_ELEMENT && code <= PROFILE_SLOPE_FICTION &&
+            !GetSlopeList(code).IsLoaded())
+            return VLoadResult::Empty;
+        return result;
     } catch (const std::exception& e) {
         // A calculator that meets data it cannot use (an input shorter than
         // the ride, a parameter not loaded) fails this code only.

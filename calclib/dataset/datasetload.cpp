@@ -141,6 +141,8 @@ bool VDataSet::Load(int32_t code, uint16_t key)
         case VLoadResult::Loaded:
             MarkLoaded(code);
             return true;
+        case VLoadResult::Empty:
+            return true;
         case VLoadResult::DependencyFailed:
             return false;
         case VLoadResult::Failed:
@@ -182,6 +184,8 @@ bool VDataSet::Load(int32_t code, uint16_t key)
     switch (result) {
     case VLoadResult::Loaded:
         MarkLoaded(code);
+        return true;
+    case VLoadResult::Empty:
         return true;
     case VLoadResult::DependencyFailed:
         return false;
@@ -338,6 +342,11 @@ std::set<int32_t> VDataSet::Unload(int32_t code)
     handled.insert(handled.end(), kDoubleCodes.begin(), kDoubleCodes.end());
     handled.insert(handled.end(), kReleasedLists.begin(), kReleasedLists.end());
     handled.insert(handled.end(), kReleasedOthers.begin(), kReleasedOthers.end());
+    // The derived deviation lists and the rail-cant areas: computed once,
+    // they would keep their memory and serve the old result after a reload.
+    for (const auto& entry : derivedOversteps_)
+        handled.push_back(entry.first);
+    handled.push_back(PR_NGR_AREAS);
 
     std::set<int32_t> released;
     for (const int32_t c : handled) {
@@ -380,9 +389,16 @@ bool VDataSet::Release(int32_t code)
         reset(ugonLists_.at(code));
         return true;
     }
+    if (const auto queue = derivedOversteps_.find(code); queue != derivedOversteps_.end()) {
+        ReleaseDerivedOversteps(code, queue->second);
+        return true;
+    }
     switch (code) {
     case ABS_COORD:
         absCoord_.Unload();
+        break;
+    case PR_NGR_AREAS:
+        reset(prNgrAreas_);
         break;
     case APRINFO:
         aprinfo_.Clear();
@@ -458,4 +474,28 @@ bool VDataSet::Release(int32_t code)
         break;
     }
     return true;
+}
+
+void VDataSet::ReleaseDerivedOversteps(int32_t code, VDerivedOverstepQueue& queue)
+{
+    queue.loaded = false;
+    std::deque<std::shared_ptr<VBasicOverstep>>().swap(queue.oversteps);
+    // The lists behind some queues keep a loaded flag of their own: they go
+    // too, or the next load would hand out their old deviations.
+    switch (code) {
+    case DIFF_WIDTH_OVERSTEP:
+        diffWidthOversteps_ = VDiffWidthOverstepList();
+        break;
+    case CANTING_LEFT_OVERSTEPS:
+        cantingLeft_ = VCantingOverstepList(-1);
+        break;
+    case CANTING_RIGHT_OVERSTEPS:
+        cantingRight_ = VCantingOverstepList(1);
+        break;
+    case RAIL_JAGGY_KM_LIST:
+        jaggyKms_ = VJaggyKmList();
+        break;
+    default:
+        break;
+    }
 }

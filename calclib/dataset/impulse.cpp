@@ -117,28 +117,33 @@ bool VImpulseOverstepList::Load(VDataSet& ds)
     const VAbsCoordData& abs = ds.GetAbsCoord();
     const VParameter& q = ds.GetParameter(source);
     const VAprinfo& aprinfo = ds.GetAprinfo();
-    const VSidewayList& sideways = ds.GetSideways();
+    VDeclaredSidewayCursor declared(ds.GetSideways());
+    const VComplexJointList& joints = ds.GetComplexJoints();
     const uint64_t n = std::min(abs.GetCount(), q.GetCount());
     VFindExcess finder;
+    // Each run is judged as it closes, so that the finder carries the next
+    // run in the storage of the last.
+    const auto judge = [&] {
+        for (; finder.Ready(); finder.Pop()) {
+            const VExcess& run = *finder.Front();
+            const double m = run.GetMiddle();
+            const bool onSwitch = aprinfo.IsSwitch(m);
+            const bool welded = joints.HasWeldedJointNear(m, side_);
+            const bool joint = joints.HasJointNear(m);
+            if (!run.HasCorrupt() && !onSwitch && (!joint || welded))
+                oversteps_.push_back(MakeImpulseOverstep(run, side_, welded, base_, aprinfo, threshold));
+        }
+    };
+    // The 1.0 m base is judged by the threshold alone: no speed to look up.
+    const VImpulseCondition condition(base_, VSpeed(), threshold);
     for (uint64_t i = 0; i < n; ++i) {
-        const double x = abs.GetItem(i);
-        const VPoint point(x, RoundTo(q.GetItem(i), 1), q.GetCorrupt(i));
-        if (point.corrupt || sideways.IsInDeclared(i))
+        if (q.GetCorrupt(i) || declared.At(i))
             continue;
-        // The 1.0 m base is judged by the threshold alone: no speed to look up.
-        finder.Put(point, VImpulseCondition(base_, VSpeed(), threshold));
+        finder.Put(VPoint(abs.GetItem(i), RoundTo(q.GetItem(i), 1)), condition);
+        judge();
     }
     CloseRunAtRideEnd(finder);
-    const VComplexJointList& joints = ds.GetComplexJoints();
-    for (; !finder.Empty(); finder.Pop()) {
-        const VExcess& run = *finder.Front();
-        const double m = run.GetMiddle();
-        const bool onSwitch = aprinfo.IsSwitch(m);
-        const bool welded = joints.HasWeldedJointNear(m, side_);
-        const bool joint = joints.HasJointNear(m);
-        if (!run.HasCorrupt() && !onSwitch && (!joint || welded))
-            oversteps_.push_back(MakeImpulseOverstep(run, side_, welded, base_, aprinfo, threshold));
-    }
+    judge();
     loaded_ = true;
     return true;
 }
@@ -204,7 +209,7 @@ bool VJaggyKmList::Load(VDataSet& ds)
     }
 
     const VAprinfo& aprinfo = ds.GetAprinfo();
-    const VSidewayList& sideways = ds.GetSideways();
+    VDeclaredSidewayCursor declared(ds.GetSideways());
     const VComplexJointList& joints = ds.GetComplexJoints();
     const bool byJoints = options.GetOption(L"JOINT_COORDINATE_SOURCE").IsValue(L"КОС");
     const double range = JOINT_DETECTION_RANGE::Instance().value;
@@ -238,14 +243,22 @@ bool VJaggyKmList::Load(VDataSet& ds)
             acc[k].base = kJaggyBases[k % 3];
             acc[k].side = k < 3 ? -1 : 1;
         }
+        // The speed changes seldom along the points: the bands are looked up
+        // again only when it does.
+        std::array<VInterval, 3> bands;
+        VSpeed bandSpeed;
+        bool haveBands = false;
         for (uint64_t o = g; o <= h && o < n; ++o) {
             const double t = abs.GetItem(o);
-            if (aprinfo.IsSwitch(t) || nearJoint(t) || sideways.IsInDeclared(o))
+            if (declared.At(o) || aprinfo.IsSwitch(t) || nearJoint(t))
                 continue;
             const VSpeed speed = SpeedAt(aprinfo, t);
-            std::array<VInterval, 3> bands;
-            for (size_t b = 0; b < bands.size(); ++b)
-                bands[b] = GetImpulseLimits(kJaggyBases[b], speed);
+            if (!haveBands || !(speed == bandSpeed)) {
+                for (size_t b = 0; b < bands.size(); ++b)
+                    bands[b] = GetImpulseLimits(kJaggyBases[b], speed);
+                bandSpeed = speed;
+                haveBands = true;
+            }
             for (size_t k = 0; k < acc.size(); ++k) {
                 const double v = values[k]->GetItem(o);
                 const VInterval& band = bands[k % 3];

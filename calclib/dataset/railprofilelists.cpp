@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "baselib/log.h"
@@ -45,38 +46,70 @@ bool VCantingOverstepList::Load(VDataSet& ds)
     if (loaded_)
         return true;
     oversteps_.clear();
+    switchSample_.clear();
     const VExtraContext context = MakeContextOf(ds);
     const VAbsCoordData& abs = ds.GetAbsCoord();
     const VParameter& cant = ds.GetParameter(side_ < 0 ? PPR_POD_LEFT : PPR_POD_RIGHT);
     const VAprinfo& aprinfo = ds.GetAprinfo();
-    const VSidewayList& sideways = ds.GetSideways();
+    VDeclaredSidewayCursor declared(ds.GetSideways());
+    const VSituation& situation = ds.GetSituation();
     const uint64_t n = std::min(abs.GetCount(), cant.GetCount());
     VFindExcess finder;
+    // Each run is judged as it closes, so that the finder carries the next
+    // run in the storage of the last.
+    const auto judge = [&] {
+        while (finder.Ready()) {
+            const VExcess& run = *finder.Front();
+            if (!(run.GetLength() > 4)) {
+                finder.Pop();
+            } else if (situation.HasSwitchInRange(run.GetRange()).found) {
+                // The run's points move into the sample; a long run is not
+                // copied point by point.
+                finder.PopPoints([&](std::deque<VPoint>&& points) {
+                    if (switchSample_.empty())
+                        switchSample_ = std::move(points);
+                    else
+                        switchSample_.insert(switchSample_.end(), std::make_move_iterator(points.begin()),
+                                             std::make_move_iterator(points.end()));
+                });
+            } else {
+                oversteps_.push_back(MakeCantingOverstep(run, side_, context));
+                finder.Pop();
+            }
+        }
+    };
+    // A run with a corrupt point is left out as a whole, not even sampled:
+    // from that point on its points are not gathered, only its end is
+    // looked for.
+    bool unreliable = false;
     for (uint64_t i = 0; i < n; ++i) {
-        if (sideways.IsInDeclared(i))
+        if (declared.At(i))
             continue;
         const double x = abs.GetItem(i);
-        const double level = aprinfo.GetZLValue(x);
-        const int32_t curveSide = aprinfo.GetOppositeCurveOrientation(x);
-        // A corrupt point goes in with its flag, so that a run over it is
-        // recognised as unreliable and left out as a whole.
-        finder.Put(VPoint(x, cant.GetItem(i), cant.GetCorrupt(i)),
-                   VCantingCondition(std::fabs(level), curveSide == side_));
-    }
-    CloseRunAtRideEnd(finder);
-    const VSituation& situation = ds.GetSituation();
-    for (; !finder.Empty(); finder.Pop()) {
-        const VExcess& run = *finder.Front();
-        if (run.HasCorrupt() || !(run.GetLength() > 4))
+        const double value = cant.GetItem(i);
+        // Most values are well inside or well outside tolerance: the place
+        // is looked up only for those whose verdict it decides.
+        const bool placed = VCantingCondition::DependsOnPlace(value);
+        const VCantingCondition condition(placed ? std::fabs(aprinfo.GetZLValue(x)) : 0.0,
+                                          placed && aprinfo.GetOppositeCurveOrientation(x) == side_);
+        if (!condition.Check(value, 0)) {
+            unreliable = false;
+            finder.Flush();
+            judge();
+        } else if (unreliable) {
             continue;
-        if (situation.HasSwitchInRange(run.GetRange()).found) {
-            for (const VPoint& p : run.GetPoints())
-                if (!p.corrupt)
-                    switchSample_.push_back(p);
-            continue;
+        } else if (cant.GetCorrupt(i)) {
+            unreliable = true;
+            finder.Flush();
+            while (finder.Ready())
+                finder.Pop();
+        } else {
+            finder.Put(VPoint(x, value), condition);
         }
-        oversteps_.push_back(MakeCantingOverstep(run, side_, context));
     }
+    if (!unreliable)
+        CloseRunAtRideEnd(finder);
+    judge();
 
     // The estimator's default quantile is the median.
     VQuantileEstimator median;

@@ -66,6 +66,32 @@ bool VSidewayList::IsInDeclared(uint64_t point) const
                        [&](const VSideway& s) { return s.kind == 1 && s.begin <= point && point <= s.end; });
 }
 
+VDeclaredSidewayCursor::VDeclaredSidewayCursor(const VSidewayList& list)
+{
+    for (const VSideway& s : list.GetItems())
+        if (s.kind == 1)
+            sections_.push_back(s);
+    std::stable_sort(sections_.begin(), sections_.end(),
+                     [](const VSideway& a, const VSideway& b) { return a.begin < b.begin; });
+}
+
+bool VDeclaredSidewayCursor::At(uint64_t point)
+{
+    if (point < last_) {
+        next_ = 0;
+        started_ = false;
+        furthestEnd_ = 0;
+    }
+    last_ = point;
+    // Sections may overlap: the point lies in one of those begun at or
+    // before it exactly when the furthest of their ends reaches it.
+    for (; next_ < sections_.size() && sections_[next_].begin <= point; ++next_) {
+        furthestEnd_ = started_ ? std::max(furthestEnd_, sections_[next_].end) : sections_[next_].end;
+        started_ = true;
+    }
+    return started_ && point <= furthestEnd_;
+}
+
 void VSidewayList::Sort()
 {
     std::stable_sort(items_.begin(), items_.end(), [](const VSideway& a, const VSideway& b) { return a.begin < b.begin; });

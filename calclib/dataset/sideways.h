@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vztlib/indexlist.h"
 
@@ -62,4 +63,24 @@ public:
     }
     // Sorts by begin, keeping the order of equal begins.
     void Sort();
+};
+
+// IsInDeclared for points asked in rising order, as the lists walk a ride:
+// the declared sections are sorted once, and each point advances over those
+// that have begun, without a pass over every section at every point. A
+// point below the last one asked starts again from the first section.
+class VDeclaredSidewayCursor {
+public:
+    explicit VDeclaredSidewayCursor(const VSidewayList& list);
+    bool At(uint64_t point);
+
+private:
+    // The declared sections by begin.
+    std::vector<VSideway> sections_;
+    size_t next_ = 0;
+    // The furthest end of the sections begun so far; none begun yet when
+    // started_ is false.
+    uint64_t furthestEnd_ = 0;
+    bool started_ = false;
+    uint64_t last_ = 0;
 };

@@ -99,36 +99,155 @@ struct VWindowSums {
     }
 };
 
-// Mean and standard deviation of the points s..r that are not corrupt
-// (and pass `accept`); count 0 leaves both 0.
+// Mean and standard deviation of the points s..r whose flag is set; count 0
+// leaves both 0.
 struct VMoments {
     uint64_t count = 0;
     double mean = 0;
     double sko = 0;
 };
 
-template <class Value, class Accept>
-VMoments MomentsOf(uint64_t s, uint64_t r, Value value, Accept accept)
+// The points a series of the windows takes, one bit a series in one mask a
+// point.
+using VPointMask = uint16_t;
+
+// The moments of the K series of bits First.. over one window at once: each
+// series is summed point by point in the order of the plain two-pass
+// computation (so its result is the same to the bit), the K independent
+// sums running side by side. A point whose bit is clear adds an exact 0.
+template <size_t First, size_t K>
+std::array<VMoments, K> WindowMoments(const std::array<const float*, K>& values, const VPointMask* accepted,
+                                      uint64_t s, uint64_t r)
 {
-    VMoments m;
-    double sum = 0;
-    for (uint64_t i = s; i <= r; ++i)
-        if (accept(i)) {
-            sum += value(i);
-            ++m.count;
+    std::array<double, K> sum{};
+    std::array<uint64_t, K> count{};
+    // Unrolled, the sums stay in registers.
+    for (uint64_t i = s; i <= r; ++i) {
+        const unsigned mask = accepted[i];
+#pragma GCC unroll 8
+        for (size_t k = 0; k < K; ++k) {
+            const bool ok = (mask >> (First + k)) & 1u;
+            sum[k] += ok ? static_cast<double>(values[k][i]) : 0.0;
+            count[k] += ok;
         }
-    if (m.count == 0)
-        return m;
-    m.mean = sum / static_cast<double>(m.count);
-    double sq = 0;
-    for (uint64_t i = s; i <= r; ++i)
-        if (accept(i)) {
-            const double d = value(i) - m.mean;
-            sq += d * d;
+    }
+    std::array<VMoments, K> m{};
+    std::array<double, K> sq{};
+    for (size_t k = 0; k < K; ++k) {
+        m[k].count = count[k];
+        if (count[k] != 0)
+            m[k].mean = sum[k] / static_cast<double>(count[k]);
+    }
+    for (uint64_t i = s; i <= r; ++i) {
+        const unsigned mask = accepted[i];
+#pragma GCC unroll 8
+        for (size_t k = 0; k < K; ++k) {
+            const double d = static_cast<double>(values[k][i]) - m[k].mean;
+            sq[k] += (mask >> (First + k)) & 1u ? d * d : 0.0;
         }
-    m.sko = std::sqrt(sq / static_cast<double>(m.count));
+    }
+    for (size_t k = 0; k < K; ++k)
+        if (count[k] != 0)
+            m[k].sko = std::sqrt(sq[k] / static_cast<double>(count[k]));
     return m;
 }
+
+// Sets the bit of every point that is not corrupt in the parameter.
+void MarkAccepted(std::vector<VPointMask>& masks, const VParameter& p, unsigned bit)
+{
+    const auto value = static_cast<VPointMask>(1u << bit);
+    for (uint64_t i = 0; i < masks.size(); ++i)
+        if (!p.GetCorrupt(i))
+            masks[i] |= value;
+}
+
+// Whether each point lies in a switch zone. The answer of
+// VAprinfo::IsSwitch can only change at the begin or end of a record, so
+// it is asked once for each stretch between two of them (and at each one
+// of them), not at every point.
+std::vector<uint8_t> SwitchZones(const VAprinfo& aprinfo, const std::vector<double>& xs)
+{
+    std::vector<double> bounds;
+    for (const VAprinfoSwitchRecord& r : aprinfo.switchList.records) {
+        bounds.push_back(r.base);
+        bounds.push_back(r.end);
+    }
+    std::vector<uint8_t> at(xs.size());
+    if (std::any_of(bounds.begin(), bounds.end(), [](double v) { return std::isnan(v); })) {
+        for (size_t i = 0; i < xs.size(); ++i)
+            at[i] = aprinfo.IsSwitch(xs[i]);
+        return at;
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    size_t k = 0;  // the bounds up to x
+    size_t cell = SIZE_MAX;
+    bool value = false;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const double x = xs[i];
+        if (std::isnan(x)) {
+            at[i] = aprinfo.IsSwitch(x);
+            cell = SIZE_MAX;
+            continue;
+        }
+        if (k > 0 && x < bounds[k - 1])
+            k = static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), x) - bounds.begin());
+        while (k < bounds.size() && bounds[k] <= x)
+            ++k;
+        // Cell 2k - 1 is the bound k - 1 itself, 2k the stretch after it.
+        const size_t c = k > 0 && bounds[k - 1] == x ? 2 * k - 1 : 2 * k;
+        if (c != cell) {
+            value = aprinfo.IsSwitch(x);
+            cell = c;
+        }
+        at[i] = value;
+    }
+    return at;
+}
+
+// The mean of a parameter over the windows [lo, hi] of rising points, with
+// the rules of VParameter::GetMean (0 unless lo < hi and the window lies
+// within the defined values), kept as a running sum: a window that moves
+// forward costs the values it gains and loses, not its length. The sum is
+// taken afresh now and then so that its rounding does not pile up.
+class VRunningMean {
+public:
+    explicit VRunningMean(const VParameter& p)
+        : data_(p.GetData()), first_(p.GetFirstDefinedIndex()), last_(p.GetLastDefinedIndex())
+    {
+    }
+
+    double Get(uint64_t lo, uint64_t hi)
+    {
+        if (!(lo < hi && hi < data_.size()) || first_ == VParameter::npos || lo < first_ || hi > last_)
+            return 0;
+        if (valid_ && lo >= lo_ && hi >= hi_ && lo <= hi_ && moved_ < kRefresh) {
+            for (; lo_ < lo; ++lo_, ++moved_)
+                sum_ -= data_[lo_];
+            while (hi_ < hi) {
+                sum_ += data_[++hi_];
+                ++moved_;
+            }
+        } else {
+            sum_ = 0;
+            for (uint64_t i = lo; i <= hi; ++i)
+                sum_ += data_[i];
+            lo_ = lo;
+            hi_ = hi;
+            moved_ = 0;
+            valid_ = true;
+        }
+        return sum_ / static_cast<double>(hi - lo + 1);
+    }
+
+private:
+    static constexpr uint64_t kRefresh = 4096;
+    const std::vector<float>& data_;
+    const uint64_t first_, last_;
+    bool valid_ = false;
+    uint64_t lo_ = 0, hi_ = 0, moved_ = 0;
+    double sum_ = 0;
+};
 
 }  // namespace
 
@@ -165,24 +284,53 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
 
     // Series A, B and G.
     std::vector<float> a(n), b(n), g(n);
+    const std::vector<double>& xs = abs.GetData();
+    const std::vector<float>& levels = level.GetData();
+    const std::vector<float>& zlines = zline.GetData();
+    VRunningMean localMean(level);
     for (uint64_t i = 0; i < n; ++i) {
-        const double x = abs.GetItem(i);
+        const double x = xs[i];
         const uint64_t lo = abs.FindIndex(x - base / 2, false);
         const uint64_t hi = abs.FindIndex(x + base / 2, false);
         double mean = 0;
         if (lo != VAbsCoordData::npos && hi != VAbsCoordData::npos && lo < hi)
-            mean = level.GetMean(lo, hi);
-        const double l = level.GetItem(i), z = zline.GetItem(i);
+            mean = localMean.Get(lo, hi);
+        const double l = levels[i], z = zlines[i];
         a[i] = static_cast<float>(experiment ? mean - z : l - z);
         b[i] = static_cast<float>(l - mean);
         g[i] = static_cast<float>(mean - z);
     }
 
-    // The switch zones, looked up once per point: the windows overlap five
-    // times and every rail parameter asks.
-    std::vector<bool> atSwitch(n);
+    // The switch zones and the points each window series takes: A and B go
+    // by the cross level's flags, the rail-profile parameters leave the
+    // switch zones out too.
+    const std::vector<uint8_t> atSwitch = SwitchZones(aprinfo, xs);
+    enum : unsigned { kWidth, kA, kB, kPitLeft, kPitRight, kRichLeft, kRichRight, kPpr };
+    std::vector<VPointMask> accepted(n);
+    MarkAccepted(accepted, width, kWidth);
+    MarkAccepted(accepted, level, kA);
+    for (VPointMask& m : accepted)
+        m |= static_cast<VPointMask>(((m >> kA) & 1u) << kB);
+    MarkAccepted(accepted, pitLeft, kPitLeft);
+    MarkAccepted(accepted, pitRight, kPitRight);
+    MarkAccepted(accepted, richLeft, kRichLeft);
+    MarkAccepted(accepted, richRight, kRichRight);
+    const VParameter* const pprs[] = {&podLeft, &podRight, &nakLeft, &nakRight};
+    for (unsigned k = 0; k < 4; ++k)
+        if (loaded(*pprs[k]))
+            MarkAccepted(accepted, *pprs[k], kPpr + k);
+    const auto pprBits = static_cast<VPointMask>(0xFu << kPpr);
     for (uint64_t i = 0; i < n; ++i)
-        atSwitch[i] = aprinfo.IsSwitch(abs.GetItem(i));
+        if (atSwitch[i])
+            accepted[i] &= static_cast<VPointMask>(~pprBits);
+    const std::array<const float*, 7> seriesValues{width.GetData().data(),    a.data(),
+                                                   b.data(),                  pitLeft.GetData().data(),
+                                                   pitRight.GetData().data(), richLeft.GetData().data(),
+                                                   richRight.GetData().data()};
+    std::array<const float*, 4> pprValues{};
+    if (hasPpr)
+        for (size_t k = 0; k < 4; ++k)
+            pprValues[k] = pprs[k]->GetData().data();
 
     std::vector<std::pair<double, double>> sidewayElements;
     for (const VPlanElement& e : elements.GetItems())
@@ -190,16 +338,17 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
             sidewayElements.emplace_back(e.begin, e.end);
 
     // The percentages of the cant classes over the points accepted.
-    const auto classes = [&](const VParameter& p, uint64_t from, uint64_t to, auto accept, std::array<float, 5>& out,
-                             const std::wstring& where, const wchar_t* side) {
+    const auto classes = [&](const VParameter& p, unsigned bit, uint64_t from, uint64_t to, auto accept,
+                             std::array<float, 5>& out, const std::wstring& where, const wchar_t* side) {
         out.fill(0);
         if (!loaded(p))
             return;
+        const std::vector<float>& v = p.GetData();
         std::array<uint64_t, 5> counts{};
         uint64_t counted = 0;
         for (uint64_t i = from; i <= to && i < n; ++i)
-            if (!p.GetCorrupt(i) && !atSwitch[i] && accept(i)) {
-                ++counts[static_cast<size_t>(GetRailCantClass(p.GetItem(i)) - 1)];
+            if ((accepted[i] >> bit) & 1u && accept(i)) {
+                ++counts[static_cast<size_t>(GetRailCantClass(v[i]) - 1)];
                 ++counted;
             }
         if (counted == 0)
@@ -214,8 +363,6 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
                      L" [" + std::to_wstring(sum) + L"]");
     };
 
-    const VParameter* series[] = {&width, nullptr, nullptr, &pitLeft, &pitRight, &richLeft, &richRight};
-    const VParameter* pprs[] = {&podLeft, &podRight, &nakLeft, &nakRight};
     for (const VAprinfoKmRecord& km : aprinfo.SelectKms(abs.GetItem(0), abs.GetItem(n - 1), 0)) {
         VStatData kmRecord;
         kmRecord.begin = km.base;
@@ -225,6 +372,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
         kmRecord.km = static_cast<int16_t>(km.km);
         VWindowSums kmSums;
         std::vector<VStatData> kmPickets;
+        kmPickets.reserve(16);
         for (const VPkInfo& pk : aprinfo.GetPkInfos(km.base, km.end, false)) {
             const double K = pk.absBegin, E = pk.absEnd;
             VStatData d;
@@ -241,44 +389,31 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
                 if (s + 1 < n)
                     ++s;
                 const uint64_t r = abs.FindIndex(q + 50, true);
-                const double xs = abs.GetItem(s), xr = abs.GetItem(r);
+                const double xS = xs[s], xr = xs[r];
                 for (const auto& [eb, ee] : sidewayElements)
-                    if (xr > eb && xs < ee) {
+                    if (xr > eb && xS < ee) {
                         ++d.sidewaySteps;
                         break;
                     }
-                if (!(q - xs > 49 && xr - q > 49))
+                if (!(q - xS > 49 && xr - q > 49))
                     continue;
                 std::array<double, 7> sko{};
-                for (size_t k = 0; k < 7; ++k) {
-                    VMoments m;
-                    if (s < r) {
-                        const auto accept = [&](uint64_t i) {
-                            return series[k] ? !series[k]->GetCorrupt(i) : !level.GetCorrupt(i);
-                        };
-                        if (k == 1)
-                            m = MomentsOf(s, r, [&](uint64_t i) { return a[i]; }, accept);
-                        else if (k == 2)
-                            m = MomentsOf(s, r, [&](uint64_t i) { return b[i]; }, accept);
-                        else
-                            m = MomentsOf(s, r, [&](uint64_t i) { return series[k]->GetItem(i); }, accept);
+                if (s < r) {
+                    const std::array<VMoments, 7> m = WindowMoments<kWidth>(seriesValues, accepted.data(), s, r);
+                    for (size_t k = 0; k < 7; ++k) {
+                        sums.geometry[2 * k] += m[k].mean;
+                        sums.geometry[2 * k + 1] += m[k].sko;
+                        sko[k] = m[k].sko;
                     }
-                    sums.geometry[2 * k] += m.mean;
-                    sums.geometry[2 * k + 1] += m.sko;
-                    sko[k] = m.sko;
                 }
                 if (hasPpr) {
                     d.hasPpr = 1;
-                    for (size_t k = 0; k < 4; ++k) {
-                        const VParameter& p = *pprs[k];
-                        const VMoments m = MomentsOf(
-                            s, r, [&](uint64_t i) { return p.GetItem(i); },
-                            [&](uint64_t i) { return !p.GetCorrupt(i) && !atSwitch[i]; });
-                        if (m.count != 0) {
-                            sums.ppr[2 * k] += m.mean;
-                            sums.ppr[2 * k + 1] += m.sko;
+                    const std::array<VMoments, 4> m = WindowMoments<kPpr>(pprValues, accepted.data(), s, r);
+                    for (size_t k = 0; k < 4; ++k)
+                        if (m[k].count != 0) {
+                            sums.ppr[2 * k] += m[k].mean;
+                            sums.ppr[2 * k + 1] += m[k].sko;
                         }
-                    }
                 }
                 const double index = GetSsspIndex(sko[1], sko[2], sko[3], sko[4], experiment);
                 sums.sssp += index;
@@ -302,13 +437,14 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
             const auto ballast = [&](const VParameter& p, float& least, float& length) {
                 if (!loaded(p))
                     return;
-                double m = from < to ? p.GetItem(from) : 0;
+                const std::vector<float>& v = p.GetData();
+                double m = from < to ? v[from] : 0;
                 for (uint64_t i = from; i < to; ++i)
-                    m = std::min(m, static_cast<double>(p.GetItem(i)));
+                    m = std::min(m, static_cast<double>(v[i]));
                 least = static_cast<float>(std::round(m));
                 uint64_t valid = 0;
                 for (uint64_t i = from; i <= to; ++i)
-                    valid += !p.GetCorrupt(i) && p.GetItem(i) > -400 && p.GetItem(i) < 400;
+                    valid += !p.GetCorrupt(i) && v[i] > -400 && v[i] < 400;
                 length = static_cast<float>(std::round(static_cast<double>(valid) * perPoint));
             };
             ballast(ballastLeft, d.ballastLeftMin, d.ballastLeftLength);
@@ -316,8 +452,8 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
             LogDebug(L"Статистика: Подуклонка");
             const std::wstring where = std::to_wstring(pk.km) + L" км" + std::to_wstring(pk.pk) + L" пк";
             const auto all = [](uint64_t) { return true; };
-            classes(podLeft, from, to, all, d.podLeftClasses, where, L"левая");
-            classes(podRight, from, to, all, d.podRightClasses, where, L"правая");
+            classes(podLeft, kPpr, from, to, all, d.podLeftClasses, where, L"левая");
+            classes(podRight, kPpr + 1, from, to, all, d.podRightClasses, where, L"правая");
 
             kmRecord.steps += d.steps;
             kmRecord.windows += d.windows;
@@ -365,8 +501,8 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
         const uint64_t from = abs.FindIndex(km.base, true), to = abs.FindIndex(km.end, true);
         const std::wstring where = std::to_wstring(km.km) + L" км";
         const auto notDeclared = [&](uint64_t i) { return !sideways.IsInDeclared(i); };
-        classes(podLeft, from, to, notDeclared, kmRecord.podLeftClasses, where, L"левая");
-        classes(podRight, from, to, notDeclared, kmRecord.podRightClasses, where, L"правая");
+        classes(podLeft, kPpr, from, to, notDeclared, kmRecord.podLeftClasses, where, L"левая");
+        classes(podRight, kPpr + 1, from, to, notDeclared, kmRecord.podRightClasses, where, L"правая");
 
         kilometres_.Add(kmRecord);
         for (const VStatData& d : kmPickets)

@@ -127,6 +127,41 @@ private:
     int32_t base_ = 0;
 };
 
+// A ballast shoulder narrower than its threshold (10063 left, 10064 right):
+// the sleeper type and the a-priori index code (VAprinfo::GetThread) at its
+// rounded coordinate, for the office's ballast work lists.
+class VBallastArmOverstep : public VBasicOverstep {
+public:
+    VBallastArmOverstep() = default;
+    explicit VBallastArmOverstep(VOverstepData data, int32_t sleeperType = 0, int32_t indexCode = 0)
+        : VBasicOverstep(std::move(data)), sleeperType_(sleeperType), indexCode_(indexCode)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VBallastArmOverstep; }
+    int32_t GetSleeperType() const { return sleeperType_; }
+    int32_t GetIndexCode() const { return indexCode_; }
+
+private:
+    int32_t sleeperType_ = 0;
+    int32_t indexCode_ = 0;
+};
+
+// Sleeper boxes filled below the norm (10065): the sleeper type at its
+// rounded coordinate, kept as a number like the record's other values.
+class VBallastDepthOverstep : public VBasicOverstep {
+public:
+    VBallastDepthOverstep() = default;
+    explicit VBallastDepthOverstep(VOverstepData data, double sleeperType = 0)
+        : VBasicOverstep(std::move(data)), sleeperType_(sleeperType)
+    {
+    }
+    VOverstepKind GetKind() const override { return VOverstepKind::VBallastDepthOverstep; }
+    double GetSleeperType() const { return sleeperType_; }
+
+private:
+    double sleeperType_ = 0;
+};
+
 // Rail canting beyond its tolerance: the mean value of its run and the cross
 // level (mm) at the deviation. It counts one per 4 m of its length in the
 // kilometre assessment.

@@ -9,17 +9,20 @@
 // looked up by kind in one table per operation, so a class adds only what
 // is its own.
 
-// The classes that add nothing to the record yet, in name order; the others
-// follow in MV_OVERSTEP_CLASSES.
-#define MV_PLAIN_OVERSTEP_CLASSES(X) \
+// The classes in name order that need no more than their kind, with the
+// ballast classes in their place: those keep the sleeper type (and the
+// shoulder also the a-priori index code) and are declared on their own, but
+// keep their place among the kinds, whose numbers the ride digests carry.
+// OWN is applied to the classes with fields of their own.
+#define MV_NAME_ORDER_OVERSTEP_CLASSES(X, OWN) \
     X(VAccelerationHorizontalOverstep) \
     X(VAccelerationVerticalOverstep) \
     X(VAnpAverageOverstep) \
     X(VAnpHorizontalOverstep) \
     X(VAnpOverstepOld) \
     X(VAnpOverstepTalgo) \
-    X(VBallastArmOverstep) \
-    X(VBallastDepthOverstep) \
+    OWN(VBallastArmOverstep) \
+    OWN(VBallastDepthOverstep) \
     X(VComfortIndicatorDiscreteOverstep) \
     X(VControlCantingOverstep) \
     X(VControlNPKOverstep) \
@@ -47,6 +50,10 @@
     X(VWidenExpress) \
     X(VWidthCorrelationOverstep)
 
+// The classes that add nothing to the record; the others follow in
+// MV_OVERSTEP_CLASSES.
+#define MV_SKIP_OVERSTEP_CLASS(NAME)
+#define MV_PLAIN_OVERSTEP_CLASSES(X) MV_NAME_ORDER_OVERSTEP_CLASSES(X, MV_SKIP_OVERSTEP_CLASS)
 // The group, summary and combination classes: they hold their member
 // deviations (so do VD3Overstep, VRichOrDistortionGroupOverstep and
 // VW10Overstep, which also count their members of high degree, and
@@ -69,9 +76,10 @@
 // VFallbackOverstep keeps its own group, VCurveInfoOverstep its radius, cant
 // and wear; VPkCorruptOverstep3 is the kind of
 // VPkCorruptOverstep<3>; VPitExpressOverstep is made from a wave or a
-// coordinate; VImpulseOverstep keeps its rail and base.
+// coordinate; VImpulseOverstep keeps its rail and base; the ballast
+// deviations keep the sleeper type (and the shoulder the index code).
 #define MV_OVERSTEP_CLASSES(X)                                                                         \
-    MV_PLAIN_OVERSTEP_CLASSES(X)                                                                       \
+    MV_NAME_ORDER_OVERSTEP_CLASSES(X, X)                                                               \
     MV_GROUP_OVERSTEP_CLASSES(X)                                                                       \
     X(VD3Overstep) X(VRichOrDistortionGroupOverstep) X(VW10Overstep) X(VRichGroupOverstep)            \
     X(VLevelOverstep) X(VNarrowOverstep) X(VWidenOverstep) X(VLevel150Overstep) X(VProfileOverstep)    \

@@ -516,6 +516,10 @@ void VMvRideControl::ContinueCoordinate(Ride& ride)
     const VRouteItem& item = ride.descr->route.at(ride.partIndex);
     const VWayPoint& far = direction == 1 ? *item.endPoint : *item.startPoint;
     const double end = ride.aprinfo->GetAbsCoord(far.coord, true);
+    // The start is this frame's place: the way is counted from this frame
+    // on, or every later frame would be put ahead by the way passed since
+    // the previous binding.
+    ride.binder->SetBindWay(frame.wayPassed);
     ride.binder->SetSection(*ride.aprinfo, ride.partIndex, start, end, direction, false, false);
 }
 
@@ -819,7 +823,11 @@ void VMvRideControl::RunRide(Ride& ride)
                     Log(VLOG_DEBUG, L"RideControl: Продолжение поездки");
                     rideState.set(kRideDecoding);
                     pauseToggle.reset();
-                    ride.receiver->pauseToggle.set();
+                    // A replay that has not yet seen the pause (it waits
+                    // between two blocks) has it taken back; one that is
+                    // paused is toggled on.
+                    if (!ride.receiver->pauseToggle.take())
+                        ride.receiver->pauseToggle.set();
                     rideTime.Resume();
                 } else {
                     ride.finishing = true;

@@ -512,7 +512,7 @@ MV_EXTRACTOR(MakeWearPoint, Wear(s, sd, frame, s.wear))
 MV_EXTRACTOR(MakeWearAboveBasePoint, Wear(s, sd, frame, WearSource::Ppr))
 MV_EXTRACTOR(MakeZazorPoint, RailValue(s, RailSourcePair(s.zazor, ZazorStandard), sd, frame, (Raw{-1, true})))
 MV_EXTRACTOR(MakeTemperaturePoint, RailValue(s, RailSourcePair(s.temperature, TempStandard), sd, frame, kUnavailable))
-MV_EXTRACTOR(MakeLevelWeightPoint, (Raw{LevelWeight(sd, frame), false}))
+MV_EXTRACTOR(MakeComputedSlotPoint, (Raw{LevelWeight(sd, frame), false}))
 
 #undef MV_EXTRACTOR
 #undef MV_VALUE_EXTRACTOR

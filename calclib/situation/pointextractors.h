@@ -67,7 +67,10 @@ public:
     VPoint MakeLevelFromZeroPoint(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeLevelZeroPoint(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeLevelZeroDiffPoint(VSideSelector side, const VMvParameter& frame) const;
-    VPoint MakeLevelWeightPoint(VSideSelector side, const VMvParameter& frame) const;
+    // One of the frame's three computed level weights: the left rail's for
+    // side -1, the right rail's for 1, both rails' for any other side; never
+    // corrupt (the sheets show it in developer mode).
+    VPoint MakeComputedSlotPoint(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeCurvaturePoint(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeCoursePoint(VSideSelector side, const VMvParameter& frame) const;
     VPoint MakeCantingPoint(VSideSelector side, const VMvParameter& frame) const;

@@ -269,7 +269,7 @@ public:
     // The working plan line: versines of the 4.1 m + 17.4 m chord (mm).
     double GetPlanZeroLine(double x) const override;
     // The same on the symmetric 20 m chord.
-    double GetPlanZeroLineSymmetric(double x) const;
+    double GetSymmetricPlanZeroLine(double x) const;
     int GetPlanSign(double x) const;
     int GetPlanElementKind(double x) const;
     line_t GetPlanZeroLineSegment(double x) const;
@@ -321,9 +321,10 @@ public:
     bool IsPrjCurve(double x) const override;
     double GetMaxNormWidth(double x) const override;
     double GetMinNormWidth(double x) const override;
-    // The straight-track norm (averaged over 11 m where it changes) or the
-    // curve's norm, the larger.
-    double GetNormWidth(double x) const;
+    // The a-priori straight-track norm (the mean of the eleven metres from
+    // x - 5 to x + 5 where it changes anywhere among them) or the gauge norm
+    // line's value, the larger.
+    double GetPassportNormWidth(double x) const;
     double GetWearNorm(double x) const override;
     bool IsGauge1520OnSpala(double x) const override;
     // Half the unbalanced-acceleration base of the greatest speed, averaged

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 
 #include "baselib/mathlib.h"
 #include "baselib/singleton.h"
@@ -55,7 +57,7 @@ double AnpNorm(const VSituation& s, double x, Pick pick)
 // ------------------------------------------------------- values of the lines
 
 double VSituation::GetPlanZeroLine(double x) const { return WorkingPlanLine().GetValue(x); }
-double VSituation::GetPlanZeroLineSymmetric(double x) const
+double VSituation::GetSymmetricPlanZeroLine(double x) const
 {
     return AsymmetricToSymmetricVersine(WorkingPlanLine().GetValue(x));
 }
@@ -217,16 +219,17 @@ double VSituation::GetMinNormWidth(double x) const
     return std::max(static_cast<double>(d->aprinfo.GetNormWidthStraight(x)), d->gaugeNormLine.GetMinAbsValue(x));
 }
 
-double VSituation::GetNormWidth(double x) const
+double VSituation::GetPassportNormWidth(double x) const
 {
     const Data* const d = &Current();
-    double w = d->aprinfo.GetNormWidthStraight(x);
-    if (d->aprinfo.GetNormWidthStraight(x - 5) != d->aprinfo.GetNormWidthStraight(x + 5)) {
-        double sum = 0;
-        for (int i = -5; i <= 5; ++i)
-            sum += d->aprinfo.GetNormWidthStraight(x + i);
-        w = sum / 11;
-    }
+    // A norm that changes and changes back inside the span is averaged too,
+    // not only one whose ends differ.
+    std::array<double, 11> norms{};
+    for (int i = -5; i <= 5; ++i)
+        norms[static_cast<size_t>(i + 5)] = d->aprinfo.GetNormWidthStraight(x + i);
+    double w = norms[5];
+    if (std::any_of(norms.begin(), norms.end(), [&](double n) { return n != norms[0]; }))
+        w = std::accumulate(norms.begin(), norms.end(), 0.0) / 11;
     return std::max(w, d->gaugeNormLine.GetValue(x));
 }
 

@@ -67,7 +67,8 @@ protected:
         VSingleton<VMvConfig>::Publish();
     }
 
-    VRideProcessorSetup MakeSetup()
+    // The test sheets unless a maker is given.
+    VRideProcessorSetup MakeSetup(VSheetMaker maker = {})
     {
         VRideProcessorSetup setup;
         setup.spoolerFolder = temp.wpath() + L"/spooler";
@@ -96,8 +97,22 @@ protected:
                 return sheets;
             },
             settings, TestClock);
+        if (maker)
+            setup.sheets = std::move(maker);
         setup.printQueue = queue;
         return setup;
+    }
+
+    // One route section over the way (2250 m, kilometres 1 to 3).
+    void RideSection(VMvRideProcessor& processor, uint64_t section)
+    {
+        processor.BuildChain(way, descr, section);
+        for (int32_t n = 1; n <= 9000; ++n) {
+            const auto frame = MakeFrame(n, 0.25 * n);
+            frame->wayCoord = processor.GetSituation().GetRealCoord(frame->correctedAbsCoord);
+            processor.Put(*frame);
+        }
+        processor.Finish();
     }
 
     ScopedOptions options_;
@@ -119,15 +134,9 @@ TEST_F(SheetRide, EveryKilometreIsDrawnPrintedAndCollectedInTheSinglePdfs)
     {
         VMvRideProcessor processor(MakeSetup());
         for (uint64_t section = 0; section < 2; ++section) {
-            processor.BuildChain(way, descr, section);
+            RideSection(processor, section);
             folders.push_back(processor.GetRideFolder());
             names.push_back(processor.GetRideFileName(static_cast<int64_t>(section)));
-            for (int32_t n = 1; n <= 9000; ++n) {
-                const auto frame = MakeFrame(n, 0.25 * n);
-                frame->wayCoord = processor.GetSituation().GetRealCoord(frame->correctedAbsCoord);
-                processor.Put(*frame);
-            }
-            processor.Finish();
         }
     }
     for (const auto& text : log.Texts())
@@ -156,6 +165,44 @@ TEST_F(SheetRide, EveryKilometreIsDrawnPrintedAndCollectedInTheSinglePdfs)
             ASSERT_TRUE(fs::exists(WStringToUtf8(path))) << WStringToUtf8(path);
             EXPECT_EQ(ReadPdfPages(path).size(), 3u);
         }
+}
+
+// The program's own sheets through a whole ride: every kilometre of the
+// geometry sheet in a PDF of its own in "Графики", a page image per page in
+// the recording's "graph" folder, each page printed, and the single PDF with
+// as many pages as were drawn.
+TEST_F(SheetRide, TheProgramsSheetMakerDrawsTheGeometrySheetOfEveryKilometre)
+{
+    SetDetectOption(L"SAVE_POLICY_GEOMETRY", L"все");
+    SetDetectOption(L"SAVE_POLICY_VZT", L"Да");
+    VSheetSettings settings;
+    settings.versionText = kTestVersion;
+    std::wstring folder, name;
+    LogCapture log(VLOG_WARN);
+    {
+        VMvRideProcessor processor(MakeSetup(MakeSheetMaker(settings, TestClock)));
+        RideSection(processor, 0);
+        folder = processor.GetRideFolder();
+        name = processor.GetRideFileName(0);
+    }
+    for (const auto& text : log.Texts())
+        ADD_FAILURE() << WStringToUtf8(text);
+    size_t kmPdfs = 0, kmPages = 0;
+    for (const auto& entry : fs::directory_iterator(WStringToUtf8(folder) + "/Графики")) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_EQ(file.rfind(WStringToUtf8(name) + "_ГРК_", 0), 0u) << file;
+        ++kmPdfs;
+        kmPages += ReadPdfPages(Utf8ToWString(entry.path().string())).size();
+    }
+    EXPECT_EQ(kmPdfs, 3u);
+    const std::wstring single = folder + L"/" + name + L"_ГРК.pdf";
+    ASSERT_TRUE(fs::exists(WStringToUtf8(single)));
+    EXPECT_EQ(ReadPdfPages(single).size(), kmPages);
+    EXPECT_EQ(queue->pages.size(), kmPages);
+    size_t images = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(WStringToUtf8(temp.wpath())))
+        images += entry.path().filename().string().rfind("G_", 0) == 0 && entry.path().extension() == ".tmp";
+    EXPECT_EQ(images, kmPages);
 }
 
 }  // namespace sheetride_test

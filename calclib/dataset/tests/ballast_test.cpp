@@ -243,6 +243,64 @@ TEST_F(Ballast, BoxFillingDeviationsTakeTheMeanOfTheRun)
     EXPECT_EQ(o.GetSide(), 0);
 }
 
+// The sleeper type and the index code are those at the rounded coordinate
+// of the deviation: a run over 0.5 .. 2.0 m has its middle at 1.25 and is
+// judged at 1, so a record from 1.1 on is not its own.
+TEST_F(Ballast, DeviationsKeepTheSleeperTypeAndIndexCodeAtTheRoundedCoordinate)
+{
+    const auto record = [](auto r, double base, double end, int value) {
+        r.base = base;
+        r.end = end;
+        r.value = value;
+        return r;
+    };
+    const auto index = [&](double base, double end, int value) {
+        return record(VAprinfoIndexRecord(), base, end, value);
+    };
+    const auto sleeper = [&](double base, double end, int value) {
+        return record(VAprinfoSpalaRecord(), base, end, value);
+    };
+    const struct {
+        std::vector<VAprinfoSpalaRecord> sleepers;
+        std::vector<VAprinfoIndexRecord> passport;
+        std::vector<VAprinfoIndexRecord> straight;
+        int sleeperType;
+        int indexCode;
+    } cases[] = {
+        // The passport record first, the straight one where it has none.
+        {{sleeper(-1, 1.1, 2), sleeper(1.1, 1e6, 7)}, {index(0.9, 1.1, 3)}, {index(-1, 1e6, 2)}, 2, 3},
+        {{sleeper(-1, 0.9, 2), sleeper(0.9, 1e6, 7)}, {index(1.1, 1e6, 3)}, {index(-1, 1e6, 2)}, 7, 2},
+        // A record that ends at the rounded coordinate does not hold it.
+        {{sleeper(-1, 1.0, 5)}, {index(-1, 1.0, 3)}, {index(-1, 1.0, 2)}, 0, 1},
+        {{sleeper(1.0, 1.1, 5)}, {}, {index(1.0, 1.1, 0)}, 5, 0},
+        // Nothing there: no sleeper type, index code 1.
+        {{}, {}, {}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Ride(6, 0.5);
+        ds_->GetAprinfo().spalaList.records = c.sleepers;
+        ds_->GetAprinfo().crvPassport.threadList.records = c.passport;
+        ds_->GetAprinfo().threadStraightList.records = c.straight;
+        Values(BALLAST_ARM_LEFT, {450, 380, 390, 395, 390, 450});
+        Values(BALLAST_ARM_RIGHT, {450, 380, 390, 395, 390, 450});
+        Values(BALLAST_DEPTH_PERCENT, {90, 70, 70, 70, 70, 90});
+        for (const int32_t code : {BALLAST_ARM_LEFT_OVERSTEPS, BALLAST_ARM_RIGHT_OVERSTEPS}) {
+            const VDerivedOverstepQueue& list = List(code);
+            ASSERT_EQ(list.oversteps.size(), 1u);
+            ASSERT_DOUBLE_EQ(list.oversteps.front()->GetExactCoord(), 1.25);
+            const auto* arm = dynamic_cast<const VBallastArmOverstep*>(list.oversteps.front().get());
+            ASSERT_NE(arm, nullptr);
+            EXPECT_EQ(arm->GetSleeperType(), c.sleeperType) << c.sleeperType << " " << c.indexCode;
+            EXPECT_EQ(arm->GetIndexCode(), c.indexCode) << c.sleeperType << " " << c.indexCode;
+        }
+        const VDerivedOverstepQueue& depth = List(BALLAST_DEPTH_OVERSTEP);
+        ASSERT_EQ(depth.oversteps.size(), 1u);
+        const auto* box = dynamic_cast<const VBallastDepthOverstep*>(depth.oversteps.front().get());
+        ASSERT_NE(box, nullptr);
+        EXPECT_DOUBLE_EQ(box->GetSleeperType(), c.sleeperType) << c.sleeperType << " " << c.indexCode;
+    }
+}
+
 TEST_F(Ballast, BoxFillingDeviationsBelowSeventyFivePerCent)
 {
     const struct {

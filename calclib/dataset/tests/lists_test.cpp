@@ -100,6 +100,26 @@ TEST_F(Lists, SidewayRecordsOutsideTheRideAreDropped)
     EXPECT_FALSE(list.IsInDeclared(2));  // kind 2 is not declared by others
 }
 
+// The cursor answers what IsInDeclared answers, point by point, for
+// sections given out of order, overlapping, nested and of other kinds, and
+// when it is asked again from an earlier point.
+TEST(SidewayCursor, AnswersAsTheListDoes)
+{
+    VSidewayList list;
+    list.GetItems() = {{50, 60, 1}, {10, 20, 1}, {15, 40, 1}, {16, 18, 1}, {41, 45, 2}, {70, 90, 3}, {90, 95, 1}};
+    VDeclaredSidewayCursor cursor(list);
+    for (const uint64_t from : {0u, 30u, 12u}) {
+        for (uint64_t i = from; i < 100; ++i)
+            ASSERT_EQ(cursor.At(i), list.IsInDeclared(i)) << i << " from " << from;
+    }
+    // Points skipped on the way are passed over correctly.
+    VDeclaredSidewayCursor skipping(list);
+    for (const uint64_t i : {5u, 12u, 41u, 55u, 61u, 95u, 96u})
+        EXPECT_EQ(skipping.At(i), list.IsInDeclared(i)) << i;
+    VDeclaredSidewayCursor none(VSidewayList{});
+    EXPECT_FALSE(none.At(0));
+}
+
 TEST_F(Lists, SidewayBlockOfAnotherShapeIsRefused)
 {
     const struct {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "calclib/aprinfo/testing/aprinfogenerator.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/railprofilelists.h"
+#include "calclib/detectors/canting.h"
+#include "calclib/geometry/excessfinder.h"
 #include "calclib/dataset/testing/smallride.h"
 #include "calclib/options/testing/scopedoptions.h"
 #include "vztlib/paramtypes.h"
@@ -47,6 +50,24 @@ protected:
         sw.isThere = true;
         ds.GetAprinfo().switchList.Add(sw);
         RefreshSituation(ds);
+    }
+
+    // The generated way of 4 km with its curves, whose passport levels
+    // (peaking at 83 mm) are raised above 85 mm; with or without its switches.
+    static const VAprinfo& UseWayOfHighCurves(VDataSet& ds, bool switches)
+    {
+        VAprinfo way = MakeGeneratedAprinfo(4);
+        way.isLoaded = true;
+        if (!switches)
+            way.switchList.records.clear();
+        for (VAprinfoCurveSet* set : {&way.crvPassport, &way.crvFact})
+            for (auto& r : set->zlLevelList.records) {
+                r.value_base *= 1.2f;
+                r.value_end *= 1.2f;
+            }
+        ds.GetAprinfo() = way;
+        RefreshSituation(ds);
+        return ds.GetAprinfo();
     }
 
     static std::vector<std::pair<double, double>> Spans(VDataSet& ds, int32_t code)
@@ -132,17 +153,7 @@ TEST_F(RailProfileLists, CantAtSwitchesGoesToTheSampleAndTheLog)
 TEST_F(RailProfileLists, CantInACurveOfHighCrossLevelByTheOuterRail)
 {
     auto ds = MakeSmallRide(4000);
-    VAprinfo way = MakeGeneratedAprinfo(4);
-    way.isLoaded = true;
-    way.switchList.records.clear();
-    // The generated passport levels peak at 83 mm: raised above 85 mm.
-    for (VAprinfoCurveSet* set : {&way.crvPassport, &way.crvFact})
-        for (auto& r : set->zlLevelList.records) {
-            r.value_base *= 1.2f;
-            r.value_end *= 1.2f;
-        }
-    ds->GetAprinfo() = way;
-    RefreshSituation(*ds);
+    const VAprinfo& way = UseWayOfHighCurves(*ds, false);
     double at = -1;
     for (double x = 50; x < 3950 && at < 0; x += 1)
         if (std::fabs(way.GetZLValue(x - 10)) > 85 && std::fabs(way.GetZLValue(x + 10)) > 85 &&
@@ -158,6 +169,86 @@ TEST_F(RailProfileLists, CantInACurveOfHighCrossLevelByTheOuterRail)
     ASSERT_TRUE(ds->Load(CANTING_RIGHT_OVERSTEPS)) << ds->GetLastMessage();
     EXPECT_EQ(Spans(*ds, CANTING_LEFT_OVERSTEPS).size(), outer < 0 ? 0u : 1u);
     EXPECT_EQ(Spans(*ds, CANTING_RIGHT_OVERSTEPS).size(), outer > 0 ? 0u : 1u);
+}
+
+// The list gathers no points of a run once it holds a corrupt one and looks
+// the place up only where it decides: on a ride of runs of every kind
+// (corrupt points, switches, curves over 85 mm, side tracks, a run at the
+// end) it finds what the plain reading finds, every point into the finder
+// and every run judged at the end.
+TEST_F(RailProfileLists, CantListFindsWhatThePlainReadingFinds)
+{
+    struct Found {
+        std::vector<std::pair<double, double>> spans;
+        std::vector<double> sample;
+    };
+    const auto plain = [](VDataSet& ds, int32_t side) {
+        const VParameter& cant = ds.GetParameter(side < 0 ? PPR_POD_LEFT : PPR_POD_RIGHT);
+        const VAprinfo& way = ds.GetAprinfo();
+        VFindExcess finder;
+        for (uint64_t i = 0; i < cant.GetCount(); ++i) {
+            if (ds.GetSideways().IsInDeclared(i))
+                continue;
+            const double x = ds.GetAbsCoord().GetItem(i);
+            finder.Put(VPoint(x, cant.GetItem(i), cant.GetCorrupt(i)),
+                       VCantingCondition(std::fabs(way.GetZLValue(x)), way.GetOppositeCurveOrientation(x) == side));
+        }
+        finder.Flush();
+        Found found;
+        for (; !finder.Empty(); finder.Pop()) {
+            const VExcess& run = *finder.Front();
+            if (run.HasCorrupt() || !(run.GetLength() > 4))
+                continue;
+            if (ds.GetSituation().HasSwitchInRange(run.GetRange()).found) {
+                for (const VPoint& p : run.GetPoints())
+                    found.sample.push_back(p.coord);
+                continue;
+            }
+            found.spans.emplace_back(run.GetBegin(), run.GetEnd());
+        }
+        return found;
+    };
+    size_t records = 0;
+    size_t sampled = 0;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        auto ds = MakeSmallRide(4000);
+        UseWayOfHighCurves(*ds, true);
+        ds->GetSideways().GetItems() = {{500, 520, 1}, {510, 530, 1}, {1500, 1510, 3}, {2500, 2502, 1}};
+        ds->GetSideways().SetLoaded();
+        ds->MarkChanged(SIDEWAYS);
+        // Blocks of 1 to 15 points of one value: in tolerance, out of it,
+        // and between the two lower limits, where the place decides.
+        std::mt19937 random(seed);
+        const double values[] = {0.5, 1.0, 2.0, 2.5, 3.0, 5.0, 9.5, 12.5};
+        std::vector<double> cant;
+        while (cant.size() < 4000) {
+            const double v = values[random() % 8];
+            for (unsigned k = 1 + random() % 15; k > 0; --k)
+                cant.push_back(v);
+        }
+        cant.resize(3990);
+        cant.resize(4000, 12.5);
+        std::vector<bool> corrupt(4000);
+        for (uint64_t i = 0; i < 4000; ++i)
+            corrupt[i] = random() % 40 == 0;
+        for (const int32_t code : {PPR_POD_LEFT, PPR_POD_RIGHT})
+            FillParameter(*ds, code, [&](uint64_t i) { return cant[i]; }, [&](uint64_t i) { return corrupt[i]; });
+        for (const int32_t side : {-1, 1}) {
+            const Found expected = plain(*ds, side);
+            ASSERT_TRUE(ds->Load(side < 0 ? CANTING_LEFT_OVERSTEPS : CANTING_RIGHT_OVERSTEPS));
+            const VCantingOverstepList& list = ds->GetCantingOverstepList(side);
+            std::vector<double> sample;
+            for (const VPoint& p : list.GetSwitchSample())
+                sample.push_back(p.coord);
+            EXPECT_EQ(Spans(*ds, side < 0 ? CANTING_LEFT_OVERSTEPS : CANTING_RIGHT_OVERSTEPS), expected.spans);
+            EXPECT_EQ(sample, expected.sample);
+            records += expected.spans.size();
+            sampled += expected.sample.size();
+        }
+    }
+    EXPECT_GT(records, 0u);
+    EXPECT_GT(sampled, 0u);
 }
 
 TEST_F(RailProfileLists, CantRunReachingTheEndOfTheRideAndOnTheRightRail)

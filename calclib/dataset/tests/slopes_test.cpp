@@ -93,7 +93,27 @@ TEST_F(Slopes, OneMarkGivesNoElementAndTheListsStayUnloaded)
         EXPECT_TRUE(ds->Load(code)) << code;
         EXPECT_EQ(ds->GetSlopeList(code).GetCount(), 0u);
         EXPECT_FALSE(ds->GetSlopeList(code).IsLoaded());
+        EXPECT_FALSE(ds->IsLoaded(code)) << code;
     }
+    // The ideal profile has no elements to follow.
+    EXPECT_FALSE(ds->Load(APROX_PROFILE));
+
+    // Marks set later reach the lists at the next request ...
+    SetMarks(*ds, {Mark(*ds, 0, false), Mark(*ds, 100, true), Mark(*ds, 300, false)});
+    for (const int32_t code : {PROFILE_SLOPE_ELEMENT, PROFILE_SLOPE_FICTION}) {
+        ASSERT_TRUE(ds->Load(code)) << code;
+        EXPECT_EQ(ds->GetSlopeList(code).GetCount(), 2u) << code;
+        EXPECT_TRUE(ds->IsLoaded(code)) << code;
+    }
+    EXPECT_TRUE(ds->Load(APROX_PROFILE)) << ds->GetLastMessage();
+
+    // ... while a list with elements keeps them until it is unloaded.
+    SetMarks(*ds, {Mark(*ds, 0, false), Mark(*ds, 100, true), Mark(*ds, 200, false), Mark(*ds, 300, false)});
+    ASSERT_TRUE(ds->Load(PROFILE_SLOPE_ELEMENT));
+    EXPECT_EQ(ds->GetSlopeList(PROFILE_SLOPE_ELEMENT).GetCount(), 2u);
+    ds->Unload(PROFILE_SLOPE_ELEMENT);
+    ASSERT_TRUE(ds->Load(PROFILE_SLOPE_ELEMENT));
+    EXPECT_EQ(ds->GetSlopeList(PROFILE_SLOPE_ELEMENT).GetCount(), 3u);
 }
 
 TEST_F(Slopes, FictionEndsWithAVerticalCurveThatStartsAtTheLastButOneMark)

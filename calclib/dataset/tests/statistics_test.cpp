@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "baselib/singleton.h"
 #include "baselib/testing/tempdir.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/sideways.h"
 #include "calclib/dataset/statistics.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/generateddataset.h"
+#include "calclib/geometry/planelements.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/testing/scopedoptions.h"
 #include "vztlib/paramtypes.h"
@@ -199,6 +207,245 @@ TEST_F(RideStatistics, EdgeWindowsFlatSeriesAndBallastBounds)
     EXPECT_EQ(first.podLeftClasses, (std::array<float, 5>{}));
     const VStatData& km = st.GetKilometres().GetItem(0);
     EXPECT_FLOAT_EQ(km.ssspSpeed, 250);  // no spread among equal pickets
+}
+
+// ------------------------------------------------------------ the plain computation beside the fast one
+
+// A parameter of random values with a few per cent of its points corrupt.
+VParameter RandomParameter(std::mt19937& random, uint64_t n, double low, double high)
+{
+    std::uniform_real_distribution<double> value(low, high);
+    std::bernoulli_distribution corrupt(0.03);
+    VParameter p;
+    p.Create(n, 0, 0.0f);
+    for (uint64_t i = 0; i < n; ++i) {
+        p.GetItem(i) = static_cast<float>(value(random));
+        p.SetCorrupt(i, corrupt(random));
+    }
+    p.ResetCaches();
+    return p;
+}
+
+struct PlainMoments {
+    uint64_t count = 0;
+    double mean = 0, sko = 0;
+};
+
+// Mean and deviation around it of the points s..r that accept takes, summed
+// one point after the other.
+template <class Value, class Accept>
+PlainMoments Plain(uint64_t s, uint64_t r, Value value, Accept accept)
+{
+    PlainMoments m;
+    double sum = 0;
+    for (uint64_t i = s; i <= r; ++i)
+        if (accept(i)) {
+            sum += value(i);
+            ++m.count;
+        }
+    if (m.count == 0)
+        return m;
+    m.mean = sum / static_cast<double>(m.count);
+    double sq = 0;
+    for (uint64_t i = s; i <= r; ++i)
+        if (accept(i))
+            sq += (value(i) - m.mean) * (value(i) - m.mean);
+    m.sko = std::sqrt(sq / static_cast<double>(m.count));
+    return m;
+}
+
+// The ride of the comparison: every input random, a few per cent of each
+// corrupt, the cross level 0 (not defined) over its first and last metres,
+// two switches (one starting on a point), rail cant over all five classes.
+struct ComparedRide {
+    VAprinfo aprinfo = MakeWay(1, 3, 0, 1000);
+    VAbsCoordData abs;
+    VParameter level, zline, pitLeft, pitRight, width, richLeft, richRight, podLeft, podRight, nakLeft, nakRight,
+        ballastLeft, ballastRight;
+    VPlanElemList elements;
+    VSidewayList sideways;
+
+    explicit ComparedRide(double first)
+    {
+        std::mt19937 random(20261213);
+        const uint64_t n = static_cast<uint64_t>((2600 - first) / 0.25) + 1;
+        abs.Create(n, 0, 0.0);
+        for (uint64_t i = 0; i < n; ++i)
+            abs.GetItem(i) = first + 0.25 * static_cast<double>(i);
+        level = RandomParameter(random, n, 5, 25);
+        for (uint64_t i = 0; i < n; ++i)
+            if (abs.GetItem(i) < 975 || abs.GetItem(i) > 2590)
+                level.GetItem(i) = 0;
+        level.ResetCaches();
+        zline = RandomParameter(random, n, 10, 20);
+        pitLeft = RandomParameter(random, n, -6, 6);
+        pitRight = RandomParameter(random, n, -6, 6);
+        width = RandomParameter(random, n, 1515, 1530);
+        richLeft = RandomParameter(random, n, -8, 8);
+        richRight = RandomParameter(random, n, -8, 8);
+        podLeft = RandomParameter(random, n, 0, 12);
+        podRight = RandomParameter(random, n, 0, 12);
+        nakLeft = RandomParameter(random, n, 0, 12);
+        nakRight = RandomParameter(random, n, 0, 12);
+        ballastLeft = RandomParameter(random, n, -500, 500);
+        ballastRight = RandomParameter(random, n, -500, 500);
+        for (const auto& [base, end, there] : {std::tuple{1200.0, 1230.0, true}, std::tuple{1500.1, 1510.6, true},
+                                               std::tuple{1700.0, 1800.0, false}}) {
+            VAprinfoSwitchRecord sw;
+            sw.base = base;
+            sw.end = end;
+            sw.isThere = there;
+            aprinfo.switchList.Add(sw);
+        }
+        aprinfo.isLoaded = true;
+        elements.SetLoaded(n);
+    }
+
+    bool Load(VStatistics& st) const
+    {
+        return st.Load(aprinfo, abs, level, zline, pitLeft, pitRight, width, richLeft, richRight, podLeft, podRight,
+                       nakLeft, nakRight, ballastLeft, ballastRight, elements, sideways);
+    }
+
+    // The picket [K, E] as the plain computation gives it: the local mean
+    // by VParameter::GetMean at every point, each window's moments summed
+    // anew, the switch zones asked at every point.
+    VStatData PlainPicket(double K, double E) const
+    {
+        const uint64_t n = abs.GetCount();
+        const double base = 48;
+        const auto localMean = [&](uint64_t i) {
+            const uint64_t lo = abs.FindIndex(abs.GetItem(i) - base / 2, false);
+            const uint64_t hi = abs.FindIndex(abs.GetItem(i) + base / 2, false);
+            return lo != VAbsCoordData::npos && hi != VAbsCoordData::npos && lo < hi ? level.GetMean(lo, hi) : 0.0;
+        };
+        std::vector<double> a(n), b(n), g(n);
+        for (uint64_t i = 0; i < n; ++i) {
+            const double m = localMean(i);
+            a[i] = static_cast<float>(level.GetItem(i) - zline.GetItem(i));
+            b[i] = static_cast<float>(level.GetItem(i) - m);
+            g[i] = static_cast<float>(m - zline.GetItem(i));
+        }
+        const auto good = [](const VParameter& p) { return [&p](uint64_t i) { return !p.GetCorrupt(i); }; };
+        const auto offSwitch = [&](const VParameter& p) {
+            return [&](uint64_t i) { return !p.GetCorrupt(i) && !aprinfo.IsSwitch(abs.GetItem(i)); };
+        };
+        const auto of = [](const VParameter& p) { return [&p](uint64_t i) { return double(p.GetItem(i)); }; };
+        VStatData d;
+        double sums[14]{}, ppr[8]{}, sssp = 0, speed = 0;
+        for (double q = K + 10; q <= E; q += 20) {
+            ++d.steps;
+            uint64_t s = abs.FindIndex(q - 50, true);
+            if (s + 1 < n)
+                ++s;
+            const uint64_t r = abs.FindIndex(q + 50, true);
+            if (!(q - abs.GetItem(s) > 49 && abs.GetItem(r) - q > 49))
+                continue;
+            const PlainMoments m[7] = {Plain(s, r, of(width), good(width)),
+                                       Plain(s, r, [&](uint64_t i) { return a[i]; }, good(level)),
+                                       Plain(s, r, [&](uint64_t i) { return b[i]; }, good(level)),
+                                       Plain(s, r, of(pitLeft), good(pitLeft)),
+                                       Plain(s, r, of(pitRight), good(pitRight)),
+                                       Plain(s, r, of(richLeft), good(richLeft)),
+                                       Plain(s, r, of(richRight), good(richRight))};
+            for (size_t k = 0; k < 7; ++k) {
+                sums[2 * k] += m[k].mean;
+                sums[2 * k + 1] += m[k].sko;
+            }
+            const VParameter* rails[] = {&podLeft, &podRight, &nakLeft, &nakRight};
+            for (size_t k = 0; k < 4; ++k) {
+                const PlainMoments p = Plain(s, r, of(*rails[k]), offSwitch(*rails[k]));
+                if (p.count != 0) {
+                    ppr[2 * k] += p.mean;
+                    ppr[2 * k + 1] += p.sko;
+                }
+            }
+            const double index = GetSsspIndex(m[1].sko, m[2].sko, m[3].sko, m[4].sko, false);
+            sssp += index;
+            speed += GetSsspAllowedSpeed(index);
+            ++d.windows;
+        }
+        const auto f = [&](double v) { return static_cast<float>(v / static_cast<double>(d.windows)); };
+        float* fields[] = {&d.widthMean,     &d.widthSko,    &d.levelMean,    &d.levelSko,     &d.levelLocalMean,
+                           &d.levelLocalSko, &d.pitLeftMean, &d.pitLeftSko,   &d.pitRightMean, &d.pitRightSko,
+                           &d.richLeftMean,  &d.richLeftSko, &d.richRightMean, &d.richRightSko};
+        for (size_t k = 0; k < 14; ++k)
+            *fields[k] = f(sums[k]);
+        float* rails[] = {&d.pprPodLeftMean, &d.pprPodLeftSko, &d.pprPodRightMean, &d.pprPodRightSko,
+                          &d.pprNakLeftMean, &d.pprNakLeftSko, &d.pprNakRightMean, &d.pprNakRightSko};
+        for (size_t k = 0; k < 8; ++k)
+            *rails[k] = f(ppr[k]);
+        d.sssp = f(sssp);
+        d.ssspSpeed = f(speed);
+
+        const uint64_t from = abs.FindIndex(K, true), to = abs.FindIndex(E, true);
+        uint64_t over4 = 0;
+        for (uint64_t i = from; i < to; ++i) {
+            d.zlineMax = std::max(d.zlineMax, static_cast<float>(g[i]));
+            d.zlineMin = std::min(d.zlineMin, static_cast<float>(g[i]));
+            over4 += std::fabs(g[i]) > 4;
+        }
+        d.zlineOver4 = static_cast<float>(static_cast<double>(over4) * (E - K) / static_cast<double>(to - from));
+        for (const auto& [p, out] : {std::pair{&podLeft, &d.podLeftClasses}, std::pair{&podRight, &d.podRightClasses}}) {
+            std::array<uint64_t, 5> counts{};
+            uint64_t counted = 0;
+            for (uint64_t i = from; i <= to; ++i)
+                if (!p->GetCorrupt(i) && !aprinfo.IsSwitch(abs.GetItem(i))) {
+                    ++counts[static_cast<size_t>(GetRailCantClass(p->GetItem(i)) - 1)];
+                    ++counted;
+                }
+            for (size_t k = 0; k < 5; ++k)
+                (*out)[k] = static_cast<float>(100.0 * static_cast<double>(counts[k]) / static_cast<double>(counted));
+        }
+        return d;
+    }
+};
+
+// The first point 39.25 m before the kilometre at 1000 m leaves the window
+// of the centre 1010 m 49 m behind it, not full; 39.5 m before, 49.25 m, full.
+TEST_F(RideStatistics, FastWindowsEqualThePlainComputation)
+{
+    const struct {
+        double first;
+        uint64_t windowsOfTheFirstPicket;
+    } cases[] = {{1000 - 39.25, 4}, {1000 - 39.5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const ComparedRide ride(c.first);
+        VStatistics st;
+        ASSERT_TRUE(ride.Load(st));
+        ASSERT_GE(st.GetPickets().GetCount(), 15u);
+        const VStatData& first = st.GetPickets().GetItem(0);
+        EXPECT_DOUBLE_EQ(first.begin, 1000);
+        EXPECT_EQ(first.windows, c.windowsOfTheFirstPicket);
+        for (const VStatData& fast : st.GetPickets().GetItems()) {
+            SCOPED_TRACE(fast.begin);
+            const VStatData plain = ride.PlainPicket(fast.begin, fast.end);
+            EXPECT_EQ(fast.steps, plain.steps);
+            ASSERT_EQ(fast.windows, plain.windows);
+            // What the local mean does not touch is the same to the bit.
+            const float VStatData::*same[] = {
+                &VStatData::widthMean,      &VStatData::widthSko,        &VStatData::levelMean,
+                &VStatData::levelSko,       &VStatData::pitLeftMean,     &VStatData::pitLeftSko,
+                &VStatData::pitRightMean,   &VStatData::pitRightSko,     &VStatData::richLeftMean,
+                &VStatData::richLeftSko,    &VStatData::richRightMean,   &VStatData::richRightSko,
+                &VStatData::pprPodLeftMean, &VStatData::pprPodLeftSko,   &VStatData::pprPodRightMean,
+                &VStatData::pprPodRightSko, &VStatData::pprNakLeftMean,  &VStatData::pprNakLeftSko,
+                &VStatData::pprNakRightMean, &VStatData::pprNakRightSko};
+            for (const auto field : same)
+                EXPECT_EQ(fast.*field, plain.*field);
+            EXPECT_EQ(fast.podLeftClasses, plain.podLeftClasses);
+            EXPECT_EQ(fast.podRightClasses, plain.podRightClasses);
+            // The running sum of the local mean rounds apart from the plain
+            // sums by far less than a float's step.
+            const float VStatData::*rounded[] = {&VStatData::levelLocalMean, &VStatData::levelLocalSko,
+                                              &VStatData::sssp,           &VStatData::ssspSpeed,
+                                              &VStatData::zlineMax,       &VStatData::zlineMin};
+            for (const auto field : rounded)
+                EXPECT_NEAR(fast.*field, plain.*field, 1e-5 * std::max(1.0f, std::fabs(plain.*field)));
+            EXPECT_NEAR(fast.zlineOver4, plain.zlineOver4, 0.3);
+        }
+    }
 }
 
 TEST_F(RideStatistics, RefusedWithoutARequiredInput)

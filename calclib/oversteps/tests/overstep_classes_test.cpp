@@ -62,6 +62,8 @@ std::vector<Class> AllClasses()
     MV_ADD_CLASS(VZazorExpress)
     MV_ADD_CLASS(VCurveInfoOverstep)
     MV_ADD_CLASS(VImpulseOverstep)
+    MV_ADD_CLASS(VBallastArmOverstep)
+    MV_ADD_CLASS(VBallastDepthOverstep)
 #undef MV_ADD_CLASS
     all.push_back({"VControlSectionOverstep", [](const VOverstepData& d) {
                        return std::make_shared<VControlSectionOverstep>(d);

@@ -90,6 +90,22 @@ VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder)
     return setup;
 }
 
+VRouteItem MakeRoutePart(const VRouteItem& first, std::optional<double> point, double start, double end)
+{
+    VRouteItem item = first;
+    auto way = std::make_shared<VAprinfo>(*first.aprinfo);
+    if (point)
+        way->SetChangeOfTrackPoint(*point);
+    else
+        way->chrouteList.records.clear();
+    item.aprinfo = way;
+    item.startPoint = std::make_shared<VWayPoint>(*first.startPoint);
+    item.startPoint->coord = way->GetRealCoord(start);
+    item.endPoint = std::make_shared<VWayPoint>(*first.endPoint);
+    item.endPoint->coord = way->GetRealCoord(end);
+    return item;
+}
+
 struct VRideProcessScope::Parts {
     explicit Parts(const VGeneratedRide& ride)
         : scope(ride),

@@ -8,6 +8,7 @@
 // scope.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calclib/acquisition/ridedescr.h"
@@ -20,6 +21,12 @@ namespace testing_support {
 std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, const std::string& frameFile,
                                                     const VTime& start);
 VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder);
+
+// A route item over a copy of the first item's way from `start` to `end`
+// (absolute coordinates), whose change-of-track point is at `point`, or
+// which has none; so that a test has the end of a part announced where it
+// wants.
+VRouteItem MakeRoutePart(const VRouteItem& first, std::optional<double> point, double start, double end);
 
 // The replay of a frame file (data source 1) over the way the key names,
 // loaded from the track database file with LoadAprinfo at the start's date;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -125,6 +127,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(control.finished.get());
         rideId_ = control.rideId.get();
+        lastFrame_ = control.lastFrame.get();
         for (VMvMessageData& m : control.TakeMessages())
             messages_.push_back(std::move(m));
         control.Stop();
@@ -138,6 +141,7 @@ protected:
     std::string frameFile_;
     std::shared_ptr<VMvRideDescr> descr_;
     VHostInfo rideId_;
+    VMvParameter lastFrame_;
     std::vector<VMvMessageData> messages_;
 };
 
@@ -153,6 +157,40 @@ void Request(VMvRideControl& control, threads::safe_flag& flag, std::vector<VMvM
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(flag.get());
+}
+
+// Waits (bounded) until the ride thread has positioned the frames, polling
+// the messages as the window does.
+void WaitForFrames(VMvRideControl& control, int64_t frames, std::vector<VMvMessageData>& messages)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (control.frameCount.get() < frames && !control.failed_flag.get() && !control.finished.get() &&
+           std::chrono::steady_clock::now() < limit) {
+        for (VMvMessageData& m : control.TakeMessages())
+            messages.push_back(std::move(m));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(control.frameCount.get(), frames);
+}
+
+// The frame that lies at the absolute coordinate (the generated frames are
+// a quarter of a metre apart from 0).
+int64_t FrameAt(double x)
+{
+    return static_cast<int64_t>(x / testing_support::VGeneratedRide::kFrameStep);
+}
+
+using testing_support::MakeRoutePart;
+
+const std::wstring kNoticeAhead = L"RideControl: 1000 м до смены направления";
+
+std::vector<VMvMessageData> NoticesAhead(const std::vector<VMvMessageData>& messages)
+{
+    std::vector<VMvMessageData> found;
+    for (const VMvMessageData& m : messages)
+        if (m.kind == kMessageNotice && m.text == kNoticeAhead)
+            found.push_back(m);
+    return found;
 }
 
 TEST_F(RegistrationRide, ProtocolChoosesTheNotices)
@@ -323,6 +361,203 @@ TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
     EXPECT_EQ(log.Count(VLOG_INFO, L"Съезд на точку: " + std::to_wstring(point.km) + L" км 346 м ("), 1u);
     // Nothing positioned on the new part yet: the ride waits for its start.
     EXPECT_EQ(state, kRideWaitingStart);
+    seen.insert(seen.end(), messages_.begin(), messages_.end());
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
+              1);
+}
+
+
+// The notice ahead of a part's end comes once, on the first frame at or past
+// the change-of-track point (the point itself lies on the far side), and
+// prepares the change without carrying it out; it has no log line.
+TEST_F(RegistrationRide, NoticeAheadOnceOnTheFrameAtThePoint)
+{
+    struct Case {
+        double point;
+        double frame;
+    };
+    const Case cases[] = {{300.0, 300.0}, {299.99, 300.0}, {300.01, 300.25}, {300.25, 300.25}};
+    for (const Case& c : cases) {
+        messages_.clear();
+        LogCapture log;
+        bool prepared = false;
+        Ride(
+            L"",
+            [&](VMvRideDescr& d) {
+                const VRouteItem first = d.route.front();
+                d.route = {MakeRoutePart(first, c.point, 0.0, 3000.0), MakeRoutePart(first, std::nullopt, 3000.0, 3010.0)};
+            },
+            [&](VMvRideControl& control) {
+                std::vector<VMvMessageData> seen;
+                WaitForFrames(control, FrameAt(c.point) + 400, seen);
+                prepared = control.changePrepared.get();
+                messages_.insert(messages_.end(), seen.begin(), seen.end());
+            });
+        const std::vector<VMvMessageData> notices = NoticesAhead(messages_);
+        ASSERT_EQ(notices.size(), 1u) << c.point;
+        const VWayCoord expected = ride_.Way().GetRealCoord(c.frame);
+        EXPECT_EQ(notices[0].wayCoord.km, expected.km) << c.point;
+        EXPECT_NEAR(notices[0].wayCoord.m, expected.m, 1e-3) << c.point;
+        EXPECT_TRUE(prepared) << c.point;
+        EXPECT_EQ(descr_->route.size(), 2u) << c.point;
+        EXPECT_FALSE(log.Contains(L"RideControl: Выполняется смена направления-пути")) << c.point;
+        EXPECT_FALSE(log.Contains(kNoticeAhead)) << c.point;
+    }
+}
+
+// A prepared change is carried out on the frame that asks for it: with the
+// immediate choice the notice's own frame, otherwise the frame with the
+// change mark (here the kilometre post's). The next part starts at the
+// place of the frame after it, so its frames keep their places only when
+// the change came on that very frame. With no next route item the change
+// is refused and the part goes on.
+TEST_F(RegistrationRide, PreparedChangeOnTheFrameThatAsksForIt)
+{
+    constexpr double kStep = testing_support::VGeneratedRide::kFrameStep;
+    struct Case {
+        bool immediate;
+        int changeMark;
+        double at;
+        bool nextItem;
+    };
+    const Case cases[] = {
+        {true, 1, 300.0, true},
+        {false, 0, 1000.0, true},
+        {true, 1, 300.0, false},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        LogCapture log;
+        bool finishedPart = false;
+        Ride(
+            L"",
+            [&](VMvRideDescr& d) {
+                d.config.ImmediateChroute = c.immediate;
+                d.config.ChrouteButton = c.changeMark;
+                const VRouteItem first = d.route.front();
+                d.route = {MakeRoutePart(first, 300.0, 0.0, 3000.0)};
+                if (c.nextItem)
+                    d.route.push_back(MakeRoutePart(first, std::nullopt, c.at + kStep, c.at + kStep + 10.0));
+            },
+            [&](VMvRideControl& control) {
+                std::vector<VMvMessageData> seen;
+                WaitForFrames(control, FrameAt(c.at) + 200, seen);
+                finishedPart = control.partFinished.get();
+                messages_.insert(messages_.end(), seen.begin(), seen.end());
+            });
+        EXPECT_EQ(NoticesAhead(messages_).size(), 1u) << c.at;
+        const auto boundaries = std::count_if(messages_.begin(), messages_.end(),
+                                              [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; });
+        // The place of every frame is its true one in both parts.
+        EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01) << c.at;
+        if (c.nextItem) {
+            EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Выполняется смена направления-пути"), 1u) << c.at;
+            EXPECT_TRUE(finishedPart) << c.at;
+            EXPECT_EQ(boundaries, 1) << c.at;
+            EXPECT_EQ(lastFrame_.section, 1) << c.at;
+        } else {
+            EXPECT_EQ(log.Count(VLOG_ERROR, L"RideControl: Смена направления невозможна"), 1u);
+            EXPECT_FALSE(log.Contains(L"RideControl: Выполняется смена направления-пути"));
+            EXPECT_FALSE(finishedPart);
+            EXPECT_EQ(boundaries, 0);
+            EXPECT_EQ(lastFrame_.section, 0);
+        }
+    }
+}
+
+// An emergency request while a change is prepared replaces the route's
+// tail again: the route keeps the current item and the latest target.
+TEST_F(RegistrationRide, SecondEmergencyRequestReplacesTheTailAgain)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    std::vector<std::size_t> sizes;
+    Ride(
+        L"",
+        [](VMvRideDescr& d) {
+            d.config.ExtraChrouteKeepGoing = true;
+            d.route.push_back(d.route.front());
+            d.route.push_back(d.route.front());
+        },
+        [&](VMvRideControl& control) {
+            for (const wchar_t* code : {L"first", L"second"}) {
+                auto target = std::make_shared<VRouteItem>(descr_->route.front());
+                target->dirWay = std::make_shared<VDirWay>(*target->dirWay);
+                target->dirWay->wayCode = code;
+                control.emergencyTarget.set(target);
+                Request(control, control.emergencyChangeRequest, seen);
+                EXPECT_TRUE(control.changePrepared.get());
+                sizes.push_back(descr_->route.size());
+            }
+        });
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2}));
+    ASSERT_EQ(descr_->route.size(), 2u);
+    EXPECT_EQ(descr_->route.back().dirWay->wayCode, L"second");
+    EXPECT_EQ(log.Count(VLOG_INFO,
+                        L"RideControl: Подготовка к внеочередной смене направления-пути (Продолжение координаты)"),
+              2u);
+    EXPECT_FALSE(log.Contains(L"Немедленный съезд"));
+    EXPECT_FALSE(log.Contains(L"RideControl: Выполняется смена направления-пути"));
+}
+
+// A cancel request with nothing prepared stays set, and cancels the next
+// preparation in the step that makes it.
+TEST_F(RegistrationRide, CancelWithoutAPreparedChangeCancelsTheNextPreparation)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool keptWhileNothingPrepared = false;
+    bool cleared = false;
+    bool prepared = true;
+    Ride(
+        L"", [](VMvRideDescr& d) { d.route.push_back(d.route.front()); },
+        [&](VMvRideControl& control) {
+            control.cancelChangeRequest.set();
+            WaitForFrames(control, control.frameCount.get() + 100, seen);
+            keptWhileNothingPrepared = control.cancelChangeRequest.get();
+            EXPECT_FALSE(log.Contains(L"RideControl: Произведена отмена съезда"));
+            control.emergencyTarget.set(std::make_shared<VRouteItem>(descr_->route.front()));
+            Request(control, control.emergencyChangeRequest, seen);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (control.cancelChangeRequest.get() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cleared = !control.cancelChangeRequest.get();
+            prepared = control.changePrepared.get() || control.emergencyMarker.get();
+        });
+    EXPECT_TRUE(keptWhileNothingPrepared);
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(prepared);
+    EXPECT_EQ(descr_->route.size(), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Подготовка к внеочередной смене направления-пути"), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Произведена отмена съезда"), 1u);
+}
+
+// A restart in the last part goes on over a copy of it, the coordinate
+// continued from the frame of the restart: the frames after it keep their
+// places.
+TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool finishedPart = false;
+    Ride(L"", {}, [&](VMvRideControl& control) {
+        Request(control, control.restartRequest, seen);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        finishedPart = control.partFinished.get();
+        WaitForFrames(control, control.frameCount.get() + 200, seen);
+    });
+    EXPECT_TRUE(finishedPart);
+    ASSERT_EQ(descr_->route.size(), 2u);
+    EXPECT_EQ(descr_->route[1].aprinfo, descr_->route[0].aprinfo);
+    EXPECT_EQ(descr_->route[1].startPoint->coord, descr_->route[0].startPoint->coord);
+    EXPECT_EQ(descr_->route[1].endPoint->coord, descr_->route[0].endPoint->coord);
+    EXPECT_TRUE(log.Has(L"RideControl: Перезапуск регистрации"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
+    EXPECT_EQ(lastFrame_.section, 1);
+    EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01);
     seen.insert(seen.end(), messages_.begin(), messages_.end());
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "baselib/exception.h"
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
+#include "baselib/testing/sourcedir.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/acquisition/testing/fakesensor.h"
 #include "calclib/dataset/rideassembly.h"
@@ -30,6 +32,7 @@
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
+#include "calclib/ridecontrol/broadcast.h"
 #include "calclib/ridecontrol/coordprocessor.h"
 #include "calclib/ridecontrol/riderunner.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
@@ -115,6 +118,35 @@ protected:
         for (VMvMessageData& m : control.TakeMessages())
             messages.push_back(std::move(m));
         return states;
+    }
+
+    // A controller's setup for a network ride from the fake measuring
+    // computer, with the fixture's outputs and folder clock.
+    VRideControlSetup NetworkSetup(const testing_support::VFakeSensor& sensor)
+    {
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        std::filesystem::create_directories(dir_.file("work"));
+        setup.receiver->port = sensor.Port();
+        setup.receiver->reconnectPauseMs = 20;
+        setup.makeOutputs = [this] { return outputs_; };
+        setup.folderClock = Clock;
+        return setup;
+    }
+
+    // Polls until the thread has positioned what it can and waits for more
+    // (no new frame for 30 polls); the frames positioned so far.
+    static int64_t WaitUntilPositioned(VMvRideControl& control, std::deque<VMvMessageData>& messages)
+    {
+        int64_t seen = -1;
+        for (int quiet = 0; quiet < 30 && !control.failed_flag.get();) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int64_t now = control.frameCount.get();
+            quiet = now == seen && now > 0 ? quiet + 1 : 0;
+            seen = now;
+            for (VMvMessageData& m : control.TakeMessages())
+                messages.push_back(std::move(m));
+        }
+        return seen;
     }
 
     static std::map<int, std::size_t> CountKinds(const std::deque<VMvMessageData>& messages)
@@ -293,10 +325,13 @@ TEST_F(RideControlFixture, StopRequestDuringAPauseEndsTheRide)
     ASSERT_EQ(control->rideState.get(), kRidePaused);
     const auto requested = std::chrono::steady_clock::now();
     control->RequestStop();
+    // The wait looks at the stop request every 100 ms.
+    while (control->rideState.get() == kRidePaused && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - requested, std::chrono::seconds(1));
     std::deque<VMvMessageData> messages;
     RunToEnd(*control, messages);
     EXPECT_TRUE(control->finished.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - requested, std::chrono::seconds(10));
     const std::vector<std::wstring> texts = log.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::wstring(L"RideControl: Пауза")), 1);
     control->Stop();
@@ -489,12 +524,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
 {
     LogCapture log;
     testing_support::VFakeSensor sensor;
-    VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
-    std::filesystem::create_directories(dir_.file("work"));
-    setup.receiver->port = sensor.Port();
-    setup.receiver->reconnectPauseMs = 20;
-    setup.makeOutputs = [this] { return outputs_; };
-    setup.folderClock = Clock;
+    VRideControlSetup setup = NetworkSetup(sensor);
     auto control = std::make_unique<VMvRideControl>(std::move(setup));
     auto descr = Describe(frameFile_);
     descr->dataSource = kDataSourceNetwork;
@@ -514,15 +544,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
 
     // Until the thread has positioned what it can and waits for more.
     std::deque<VMvMessageData> messages;
-    int64_t seen = -1;
-    for (int quiet = 0; quiet < 30 && !control->failed_flag.get();) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const int64_t now = control->frameCount.get();
-        quiet = now == seen && now > 0 ? quiet + 1 : 0;
-        seen = now;
-        for (VMvMessageData& m : control->TakeMessages())
-            messages.push_back(std::move(m));
-    }
+    const int64_t seen = WaitUntilPositioned(*control, messages);
     ASSERT_FALSE(control->failed_flag.get());
     ASSERT_GT(seen, static_cast<int64_t>(total) / 2);
 
@@ -571,12 +593,7 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
     testing_support::UdpCatcher first("127.0.0.1");
     testing_support::UdpCatcher second("127.0.0.2", first.Port());
     testing_support::VFakeSensor sensor;
-    VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
-    std::filesystem::create_directories(dir_.file("work"));
-    setup.receiver->port = sensor.Port();
-    setup.receiver->reconnectPauseMs = 20;
-    setup.makeOutputs = [this] { return outputs_; };
-    setup.folderClock = Clock;
+    VRideControlSetup setup = NetworkSetup(sensor);
     setup.exchangePort = first.Port();
     auto control = std::make_unique<VMvRideControl>(std::move(setup));
     auto descr = Describe(frameFile_);
@@ -601,16 +618,8 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
         ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    int64_t seen = -1;
     std::deque<VMvMessageData> messages;
-    for (int quiet = 0; quiet < 30 && !control->failed_flag.get();) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const int64_t now = control->frameCount.get();
-        quiet = now == seen && now > 0 ? quiet + 1 : 0;
-        seen = now;
-        for (VMvMessageData& m : control->TakeMessages())
-            messages.push_back(std::move(m));
-    }
+    const int64_t seen = WaitUntilPositioned(*control, messages);
     ASSERT_FALSE(control->failed_flag.get());
     ASSERT_GT(seen, 0);
     // The frames the binder still holds are positioned at the end.
@@ -636,6 +645,106 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
         }
         EXPECT_EQ(previous, static_cast<int32_t>(last.dpp));
     }
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// What a test sent against the file kept beside the tests;
+// MV_UPDATE_GOLDEN=1 writes the file anew. A difference is shown by its
+// first byte, not by the whole of two binary texts.
+void ExpectKept(const std::string& bytes, const std::string& name)
+{
+    const std::filesystem::path kept = testing_support::SourceRoot() / "calclib/ridecontrol/tests/golden" / name;
+    if (const char* update = std::getenv("MV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+        std::filesystem::create_directories(kept.parent_path());
+        testing_support::WriteBytes(kept.string(), bytes);
+    }
+    const std::string expected = testing_support::ReadBytes(kept.string());
+    const auto [mine, theirs] = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(mine == bytes.end() && theirs == expected.end())
+        << name << ": " << bytes.size() << " bytes against " << expected.size() << " kept, first difference at byte "
+        << (mine - bytes.begin());
+}
+
+std::string Joined(const std::vector<std::string>& datagrams)
+{
+    std::string all;
+    for (const std::string& d : datagrams)
+        all += d;
+    return all;
+}
+
+// A scripted two-part network ride over loopback: the part ends at 30 m with
+// the immediate choice, and the next part starts at the next frame's place.
+// The data files' notices (three sends each) to a catcher on 127.0.0.1 and
+// the exchange packets to the receivers 127.0.0.1 and 127.0.0.2 are byte for
+// byte those kept beside the tests.
+TEST_F(RideControlFixture, TwoPartNetworkRideSendsWhatIsKept)
+{
+    testing_support::UdpCatcher notices("127.0.0.1");
+    testing_support::UdpCatcher first("127.0.0.1");
+    testing_support::UdpCatcher second("127.0.0.2", first.Port());
+    testing_support::VFakeSensor sensor;
+    VRideControlSetup setup = NetworkSetup(sensor);
+    // Recordings that start at known times, so the data files' names are
+    // known.
+    setup.makeRecorder = [this] { return std::make_shared<testing_support::FakeRideRecorder>(dir_.wfile(L"parts")); };
+    setup.clock = [] { return static_cast<time64_t>(1773400000); };
+    setup.exchangePort = first.Port();
+    const uint16_t noticePort = notices.Port();
+    setup.broadcast = [noticePort](uint16_t, const std::wstring& text) {
+        BroadcastUdpMessage(noticePort, text, "127.0.0.1");
+    };
+    auto control = std::make_unique<VMvRideControl>(std::move(setup));
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceNetwork;
+    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    descr->config.Recv1 = std::wstring(L"127.0.0.1");
+    descr->config.Recv2 = std::wstring(L"127.0.0.2");
+    descr->config.PacketFormat = 1;
+    descr->config.ImmediateChroute = true;
+    descr->formText = L"xml";
+    descr->dataFolder = L"C:\\rides\\a&b";
+    const VRouteItem item = descr->route.front();
+    descr->route = {testing_support::MakeRoutePart(item, 30.0, 0.0, 3000.0),
+                    testing_support::MakeRoutePart(item, std::nullopt, 30.25, 40.25)};
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(sensor.Accept());
+
+    // 60 m in bursts of 40 frames, so that no socket buffer overflows.
+    for (std::size_t burst = 0; burst < 240; burst += 40) {
+        std::string bytes;
+        for (std::size_t i = burst; i < burst + 40; ++i) {
+            const VMeasurementFrame f = ride_.Maker().Frame(i);
+            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+        }
+        ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::deque<VMvMessageData> messages;
+    WaitUntilPositioned(*control, messages);
+    ASSERT_FALSE(control->failed_flag.get());
+    // The frames the collector still holds are positioned at the end.
+    control->RequestStop();
+    RunToEnd(*control, messages);
+    const std::size_t positioned = static_cast<std::size_t>(control->frameCount.get()) + 1;
+    const VMvParameter last = control->lastFrame.get();
+    control->Stop();
+
+    EXPECT_EQ(positioned, 240u);
+
+    EXPECT_EQ(last.section, 1);
+    EXPECT_EQ(CountKinds(messages)[kMessagePartBoundary], 1u);
+    const std::vector<std::string> sent = first.WaitFor(positioned, std::chrono::seconds(5));
+    ASSERT_EQ(sent.size(), positioned);
+    EXPECT_EQ(second.WaitFor(positioned, std::chrono::seconds(5)), sent);
+    ExpectKept(Joined(sent), "twopart_packets.bin");
+    // Each part's data file, three times.
+    const std::vector<std::string> announced = notices.WaitFor(6, std::chrono::seconds(5));
+    ASSERT_EQ(announced.size(), 6u);
+    ExpectKept(Joined(announced), "twopart_notices.xml");
 }
 
 }  // namespace ridecontrol_test

@@ -90,7 +90,7 @@ TEST_F(SituationNorms, RadiusFromThePassportPlanLine)
     EXPECT_EQ(-3567.0, w.GetZeroLineRadius(1100));
     EXPECT_EQ(50000.0, w.GetZeroLineRadius(3000));
     EXPECT_EQ(-10.0, w.GetPlanZeroLine(1100));
-    EXPECT_NEAR(-14.017381553125878, w.GetPlanZeroLineSymmetric(1100), 1e-9);
+    EXPECT_NEAR(-14.017381553125878, w.GetSymmetricPlanZeroLine(1100), 1e-9);
     EXPECT_EQ(-1, w.GetPlanSign(1100));
     EXPECT_EQ(3, w.GetPlanElementKind(1100));
     EXPECT_EQ(2, w.GetPlanElementKind(1020));
@@ -260,13 +260,13 @@ TEST_F(SituationNorms, GaugeAndWearNorms)
     a.railsType.Add(rail);
     const VSituation s(a);
 
-    EXPECT_EQ(1535.0, s.GetNormWidth(1100));
+    EXPECT_EQ(1535.0, s.GetPassportNormWidth(1100));
     EXPECT_EQ(1535.0, s.GetMaxNormWidth(1020));
     EXPECT_EQ(1520.0, s.GetMinNormWidth(1020));
-    EXPECT_EQ(1520.0, s.GetNormWidth(2500));
+    EXPECT_EQ(1520.0, s.GetPassportNormWidth(2500));
     // Around the change of the straight-track norm: the mean over 11 points.
-    EXPECT_DOUBLE_EQ((3 * 1520 + 8 * 1530) / 11.0, s.GetNormWidth(3002));
-    EXPECT_EQ(1530.0, s.GetNormWidth(3005.5));
+    EXPECT_DOUBLE_EQ((3 * 1520 + 8 * 1530) / 11.0, s.GetPassportNormWidth(3002));
+    EXPECT_EQ(1530.0, s.GetPassportNormWidth(3005.5));
     EXPECT_EQ(3, s.GetNormWidthElementKind(1100));
 
     EXPECT_EQ(8.0, s.GetWearNorm(1100));
@@ -284,6 +284,24 @@ TEST_F(SituationNorms, GaugeAndWearNorms)
     EXPECT_EQ(0.0, s.GetP50WearCorrection(6000));
     SetDetectOption(L"USE_P50_CORRECTION", L"Нет");
     EXPECT_EQ(0.0, s.GetP50WearCorrection(500));
+}
+
+// A straight-track norm that changes and changes back within the eleven
+// metres is averaged although both ends of the span agree; one metre
+// further the span holds no change and the norm is taken as it is.
+TEST_F(SituationNorms, PassportGaugeNormAveragesAChangeAnywhereInTheSpan)
+{
+    VAprinfo a = MakeAprinfo();
+    a.nwidthStraightList.Add(Index(0, 4000, 1520));
+    a.nwidthStraightList.Add(Index(4000, 4003, 1524));
+    a.nwidthStraightList.Add(Index(4003, 5000, 1520));
+    const VSituation s(a);
+    const double inside = s.GetPassportNormWidth(4001);
+    EXPECT_GT(inside, 1520.0);
+    EXPECT_LT(inside, 1524.0);
+    EXPECT_EQ(1520.0, s.GetPassportNormWidth(3994.5));
+    EXPECT_GT(s.GetPassportNormWidth(3995.5), 1520.0);
+    EXPECT_EQ(1520.0, s.GetPassportNormWidth(4008.5));
 }
 
 TEST_F(SituationNorms, WorkingLinesAreSavedAsPointFiles)

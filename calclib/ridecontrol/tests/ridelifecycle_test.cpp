@@ -1,0 +1,510 @@
+// A ride's life as the window sees it: its states from the start to the
+// end of the data, the order of the end of the ride, a stop while frames
+// are still on their way, and the pause.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/intake/testing/framefile.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/ridecontrol/ridecontrol.h"
+#include "calclib/ridecontrol/testing/fakerideoutput.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
+
+namespace ridelifecycle_test {
+
+using testing_support::LogCapture;
+using testing_support::TempDir;
+using testing_support::VGeneratedRide;
+using testing_support::VGeneratedRideSpec;
+
+void Note(const std::wstring& text)
+{
+    VLog::Instance().Write(VLogRecord(text, VLOG_INFO));
+}
+
+// The ride states one after another, each once in a row, as the window and
+// the ride thread itself saw them. The state is read under the trace's own
+// lock, so two threads' samples keep the order of their reads.
+class StateTrace {
+public:
+    void Watch(const VMvRideControl* control)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        control_ = control;
+    }
+    void Sample()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!control_)
+            return;
+        const int state = control_->rideState.get();
+        if (states_.empty() || states_.back() != state)
+            states_.push_back(state);
+    }
+    std::vector<int> States() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return states_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    const VMvRideControl* control_ = nullptr;
+    std::vector<int> states_;
+};
+
+// The real recorder, watched from the ride thread: the frames written, the
+// state at each of them, and its closing in the log.
+class WatchedRecorder : public VRideRecorderControl {
+public:
+    explicit WatchedRecorder(StateTrace& trace) : trace_(trace) {}
+
+    VTime AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start) override
+    {
+        return real_.AddSegment(aprinfo, start);
+    }
+    std::wstring GetLastSegmentFolder() const override { return real_.GetLastSegmentFolder(); }
+    VTime GetStartTime(std::size_t index) const override { return real_.GetStartTime(index); }
+    void WriteRideId(const VHostInfo& ids) override { real_.WriteRideId(ids); }
+    void WriteOverstep(const VBasicOverstep& overstep) override { real_.WriteOverstep(overstep); }
+    void WriteFrame(const VMvParameter& frame) override
+    {
+        const std::size_t n = ++frames_;
+        trace_.Sample();
+        if (noteFrames)
+            Note(L"тест: кадр записан");
+        if (onFrame)
+            onFrame(n);
+        real_.WriteFrame(frame);
+    }
+    void FinalizeAll() override
+    {
+        Note(L"тест: запись закрыта");
+        if (onFinalize)
+            onFinalize();
+        real_.FinalizeAll();
+    }
+
+    std::size_t Frames() const { return frames_.load(); }
+
+    bool noteFrames = false;
+    // On the ride thread, with the number of the frame being written.
+    std::function<void(std::size_t)> onFrame;
+    std::function<void()> onFinalize;
+
+private:
+    StateTrace& trace_;
+    VRideRecorder real_;
+    std::atomic<std::size_t> frames_{0};
+};
+
+// Outputs that also note their calls in the log, so that they fall in line
+// with the ride thread's own records.
+class NotingOutput : public testing_support::FakeRideOutput {
+public:
+    void Record(const VMvMessageData& message, const std::wstring& folder, const std::wstring& partName) override
+    {
+        Note(L"тест: сообщение " + std::to_wstring(message.kind));
+        FakeRideOutput::Record(message, folder, partName);
+    }
+    void ClosePart(const std::wstring& folder, const std::wstring& partName) override
+    {
+        Note(L"тест: страницы закрыты");
+        FakeRideOutput::ClosePart(folder, partName);
+    }
+};
+
+// A replay clock that lets the replay on for a number of blocks and then
+// holds it between two blocks until it is let on again (or stopped).
+class GateClock : public VReceiverClock {
+public:
+    void Wait(uint64_t, const threads::safe_flag& stop) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++waits_;
+        }
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (passes_ > 0) {
+                    if (passes_ != kOpen)
+                        --passes_;
+                    return;
+                }
+            }
+            if (stop.get())
+                return;
+            SleepMs(1);
+        }
+    }
+    void Poll() override { SleepMs(1); }
+
+    void Let(std::size_t blocks)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (passes_ != kOpen)
+            passes_ += blocks;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        passes_ = kOpen;
+    }
+    // The replay is held: every pass used and the next wait begun.
+    bool Holding(std::size_t waits) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return passes_ == 0 && waits_ >= waits;
+    }
+
+private:
+    static constexpr std::size_t kOpen = std::numeric_limits<std::size_t>::max();
+    mutable std::mutex mutex_;
+    std::size_t passes_ = 0;
+    std::size_t waits_ = 0;
+};
+
+template <class Condition>
+bool Within(int seconds, Condition condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+VTime StartTime()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 11;
+    t.minute = 59;
+    return t;
+}
+
+VGeneratedRideSpec OneKilometre()
+{
+    VGeneratedRideSpec spec = testing_support::MakeDefectRideSpec();
+    spec.kilometres = 1;
+    spec.defects.clear();
+    return spec;
+}
+
+// A kilometre of the generated ride and a controller with the watched
+// recorder, the noting outputs and a ride clock the test sets.
+class RideLifeFixture : public ::testing::Test {
+protected:
+    RideLifeFixture() : ride_(OneKilometre()), process_(ride_)
+    {
+        std::filesystem::create_directories(dir_.file("work"));
+    }
+
+    std::unique_ptr<VMvRideControl> MakeControl(std::shared_ptr<VReceiverClock> replayClock = {})
+    {
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        if (replayClock)
+            setup.receiver->clock = std::move(replayClock);
+        setup.receiver->port = sensor_.Port();
+        setup.receiver->reconnectPauseMs = 20;
+        setup.makeRecorder = [this] {
+            recorder_ = std::make_shared<WatchedRecorder>(trace_);
+            if (prepareRecorder_)
+                prepareRecorder_(*recorder_);
+            return recorder_;
+        };
+        setup.makeOutputs = [this] { return outputs_; };
+        setup.folderClock = StartTime;
+        // The ride thread reads its clock where nothing else shows its state:
+        // when frames are let on to the binder, at the first frame.
+        setup.clock = [this] {
+            trace_.Sample();
+            return now_.load();
+        };
+        return std::make_unique<VMvRideControl>(std::move(setup));
+    }
+
+    std::shared_ptr<VMvRideDescr> Describe(const std::string& file, int source = kDataSourceInmFast)
+    {
+        auto descr = testing_support::DescribeGeneratedRide(ride_, file, StartTime());
+        descr->dataSource = source;
+        if (source == kDataSourceNetwork)
+            descr->config.Sensor = std::wstring(L"127.0.0.1");
+        return descr;
+    }
+
+    std::string WriteFrames(std::size_t count)
+    {
+        const std::string path = dir_.file("frames" + std::to_string(count) + ".inm");
+        EXPECT_TRUE(testing_support::WriteFrameFile(path, ride_.Maker(), count));
+        return path;
+    }
+
+    // Polls as the window's timer does, sampling the state, until finished
+    // or failed.
+    bool RunToEnd(VMvRideControl& control, int seconds = 60)
+    {
+        return Within(seconds, [&] {
+            trace_.Sample();
+            for (VMvMessageData& m : control.TakeMessages())
+                taken_.push_back(std::move(m));
+            return control.finished.get() || control.failed_flag.get();
+        });
+    }
+
+    // The frames of the file's range: the description's first frame on.
+    static std::size_t RangeOf(const VMvRideDescr& descr)
+    {
+        return static_cast<std::size_t>(descr.inm.lastFrame - descr.inm.firstFrame + 1);
+    }
+
+    TempDir dir_;
+    VGeneratedRide ride_;
+    testing_support::VRideProcessScope process_;
+    testing_support::VFakeSensor sensor_;
+    StateTrace trace_;
+    std::function<void(WatchedRecorder&)> prepareRecorder_;
+    std::shared_ptr<WatchedRecorder> recorder_;
+    std::shared_ptr<NotingOutput> outputs_ = std::make_shared<NotingOutput>();
+    std::atomic<time64_t> now_{1000};
+    VMvCoordPointPair pointsAtFinalize_;
+    std::vector<VMvMessageData> taken_;
+    // Last: it goes first, its thread joined before what it uses.
+    std::unique_ptr<VMvRideControl> control_;
+};
+
+// The index of the first record from `from` on that begins with the text;
+// the number of records when there is none.
+std::size_t Find(const std::vector<VLogRecord>& records, const std::wstring& start, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < records.size(); ++i)
+        if (records[i].GetText().rfind(start, 0) == 0)
+            return i;
+    return records.size();
+}
+
+// A file of 200 frames (50 m), too few for the collector to hand any on
+// before the end of the file: the ride waits for its start (0) until the
+// end of the file is seen (6), then decodes every frame of the file's range
+// (1) and ends (6). The replay is held after its first block, so that the
+// wait is seen. The end of the ride runs in its order: the processor told
+// that the data has ended (its chain's summary), its results recorded and
+// moved, the outputs closed, the recording closed, the collector's
+// summary, the coordinate server cleared; Stop clears every request.
+TEST_F(RideLifeFixture, FileReplayedToItsEnd)
+{
+    const auto gate = std::make_shared<GateClock>();
+    prepareRecorder_ = [this](WatchedRecorder& r) {
+        r.noteFrames = true;
+        // Still there when the recording is closed: the server is cleared
+        // after it.
+        r.onFinalize = [this] { pointsAtFinalize_ = control_->coordServer.Published().points.get(); };
+    };
+    LogCapture log;
+    control_ = MakeControl(gate);
+    const VMvCoordPointPair marked{1.0, 2.0, 3.0, 4.0};
+    control_->coordServer.SetPointPair(marked);
+    const auto descr = Describe(WriteFrames(200), kDataSourceInmRide);
+    ASSERT_TRUE(control_->Start(descr));
+    trace_.Watch(control_.get());
+    ASSERT_TRUE(Within(10, [&] { return gate->Holding(1); }));
+    SleepMs(20);
+    trace_.Sample();
+    gate->Open();
+    ASSERT_TRUE(RunToEnd(*control_));
+    trace_.Sample();
+
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_FALSE(control_->failed_flag.get());
+    EXPECT_EQ(trace_.States(), (std::vector<int>{kRideWaitingStart, kRideFinishing, kRideDecoding, kRideFinishing}));
+    ASSERT_TRUE(recorder_);
+    EXPECT_EQ(recorder_->Frames(), RangeOf(*descr));
+    EXPECT_EQ(control_->frameCount.get(), static_cast<int64_t>(recorder_->Frames()) - 1);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла"), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Завершение расшифровки"), 1u);
+
+    const std::vector<VLogRecord> records = log.Records();
+    const std::size_t end = Find(records, L"RideControl: Завершение расшифровки");
+    ASSERT_LT(end, records.size());
+    EXPECT_EQ(Find(records, L"тест: кадр записан", end), records.size());
+    const std::size_t finish = Find(records, L"Оценка качества привязки координат", end);
+    const std::size_t results = Find(records, L"тест: сообщение ", end);
+    const std::size_t closed = Find(records, L"тест: страницы закрыты", end);
+    const std::size_t recording = Find(records, L"тест: запись закрыта", end);
+    const std::size_t summary = Find(records, L"Время поездки: ", end);
+    EXPECT_LT(finish, results);
+    EXPECT_LT(results, closed);
+    EXPECT_LT(closed, recording);
+    EXPECT_LT(recording, summary);
+    EXPECT_LT(summary, records.size());
+    EXPECT_EQ(Find(records, L"тест: сообщение ", closed), records.size());
+    // The results of the end: deviations, kilometres, rail gaps, in that
+    // order, recorded and in the window's queue alike.
+    std::vector<int> kinds;
+    for (std::size_t i = results; i < closed; ++i)
+        kinds.push_back(std::stoi(records[i].GetText().substr(std::wstring(L"тест: сообщение ").size())));
+    EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kMessageKilometre), 1);
+    const std::vector<VMvMessageData> recorded = outputs_->Recorded();
+    ASSERT_EQ(taken_.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        EXPECT_EQ(taken_[i].kind, recorded[i].kind) << i;
+    EXPECT_EQ(pointsAtFinalize_, marked);
+    EXPECT_EQ(control_->coordServer.Published().points.get(), VMvCoordPointPair{});
+
+    // Stop: state 7 and every request clear, whatever the window had set.
+    threads::safe_flag* const requests[] = {
+        &control_->finished,          &control_->pauseToggle,         &control_->emergencyChangeRequest,
+        &control_->restartRequest,    &control_->changeNowRequest,    &control_->cancelChangeRequest,
+        &control_->notificationsRequest, &control_->changePrepared,   &control_->emergencyMarker,
+        &control_->settingsChanged,   &control_->startPoint.request,  &control_->startPoint.accept,
+        &control_->startPoint.reject, &control_->startPoint.stop,     &control_->stop_flag,
+    };
+    for (threads::safe_flag* f : requests)
+        f->set();
+    control_->Stop();
+    EXPECT_EQ(control_->rideState.get(), kRideStopped);
+    for (std::size_t i = 0; i < std::size(requests); ++i)
+        EXPECT_FALSE(requests[i]->get()) << i;
+    EXPECT_FALSE(control_->started_flag.get());
+    EXPECT_FALSE(control_->failed_flag.get());
+}
+
+// 100 frames from the measuring computer, fewer than the collector hands on
+// while the ride goes on: a stop request finds them received and not yet
+// decoded. The ride finishes (6), decodes and records every one of them (1)
+// and ends (6).
+TEST_F(RideLifeFixture, StopRequestWhileFramesAreStillQueued)
+{
+    LogCapture log;
+    control_ = MakeControl();
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(10), kDataSourceNetwork)));
+    trace_.Watch(control_.get());
+    trace_.Sample();
+    ASSERT_TRUE(sensor_.Accept());
+    std::string bytes;
+    for (std::size_t i = 0; i < 100; ++i) {
+        const VMeasurementFrame f = ride_.Maker().Frame(i);
+        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    }
+    ASSERT_TRUE(sensor_.Send(bytes.data(), bytes.size()));
+    ASSERT_TRUE(Within(10, [&] {
+        trace_.Sample();
+        return control_->framesHeld.get() == 100;
+    }));
+    EXPECT_EQ(recorder_->Frames(), 0u);
+    control_->RequestStop();
+    ASSERT_TRUE(RunToEnd(*control_));
+    trace_.Sample();
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_FALSE(control_->failed_flag.get());
+    EXPECT_EQ(trace_.States(), (std::vector<int>{kRideWaitingStart, kRideFinishing, kRideDecoding, kRideFinishing}));
+    EXPECT_EQ(recorder_->Frames(), 100u);
+    EXPECT_EQ(control_->frameCount.get(), 99);
+    control_->Stop();
+}
+
+// The window toggles the pause twice before the thread looks: one pause,
+// which the next toggle ends; the replay is paused and let on with it, and
+// the ride time leaves the pause out.
+TEST_F(RideLifeFixture, TwoTogglesMakeOnePause)
+{
+    const auto gate = std::make_shared<GateClock>();
+    gate->Let(10);
+    now_ = 100;
+    prepareRecorder_ = [this](WatchedRecorder& r) {
+        // On the ride thread, between two looks at the toggle.
+        r.onFrame = [this](std::size_t n) {
+            if (n != 1)
+                return;
+            now_ = 130;
+            control_->pauseToggle.set();
+            control_->pauseToggle.set();
+        };
+    };
+    LogCapture log;
+    control_ = MakeControl(gate);
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(ride_.FrameCount()), kDataSourceInmRide)));
+    ASSERT_TRUE(Within(10, [&] { return control_->rideState.get() == kRidePaused; }));
+    EXPECT_EQ(control_->rideTime.GetSeconds(), 30);
+    // The replay, held between two blocks, sees the pause at its next block.
+    gate->Let(1);
+    ASSERT_TRUE(Within(10, [&] { return log.Contains(VLOG_DEBUG, L"FileReceiver: пауза"); }));
+    SleepMs(150);
+    EXPECT_EQ(control_->rideState.get(), kRidePaused);
+    EXPECT_FALSE(log.Contains(L"RideControl: Продолжение поездки"));
+
+    now_ = 200;
+    control_->pauseToggle.set();
+    // Taken in the turn that ends the pause: the ride time runs again.
+    control_->notificationsRequest.set();
+    ASSERT_TRUE(Within(10, [&] { return !control_->notificationsRequest.get(); }));
+    EXPECT_EQ(control_->rideState.get(), kRideDecoding);
+    ASSERT_TRUE(Within(10, [&] { return log.Contains(VLOG_DEBUG, L"FileReceiver: продолжение поездки"); }));
+    now_ = 210;
+    EXPECT_EQ(control_->rideTime.GetSeconds(), 40);
+
+    control_->RequestStop();
+    ASSERT_TRUE(RunToEnd(*control_));
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_EQ(control_->rideTime.GetSeconds(), 40);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"RideControl: Пауза"), 1u);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"RideControl: Продолжение поездки"), 1u);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"FileReceiver: пауза"), 1u);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"FileReceiver: продолжение поездки"), 1u);
+    control_->Stop();
+}
+
+// A pause and its end while the simulated ride waits between two blocks:
+// the replay never sees either, and the ride goes on to the end of its file
+// with every frame (a second toggle landing on the first left the replay
+// paused for good, and the ride without frames until stopped).
+TEST_F(RideLifeFixture, PauseEndedBeforeTheReplaySawIt)
+{
+    const auto gate = std::make_shared<GateClock>();
+    gate->Let(10);
+    LogCapture log;
+    control_ = MakeControl(gate);
+    const auto descr = Describe(WriteFrames(ride_.FrameCount()), kDataSourceInmRide);
+    ASSERT_TRUE(control_->Start(descr));
+    ASSERT_TRUE(Within(10, [&] { return gate->Holding(11) && control_->rideState.get() == kRideDecoding; }));
+    control_->pauseToggle.set();
+    ASSERT_TRUE(Within(10, [&] { return control_->rideState.get() == kRidePaused; }));
+    control_->pauseToggle.set();
+    ASSERT_TRUE(Within(10, [&] { return control_->rideState.get() == kRideDecoding; }));
+    gate->Open();
+    const bool ended = RunToEnd(*control_, 30);
+    if (!ended)
+        control_->RequestStop();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_TRUE(log.Contains(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла"));
+    EXPECT_FALSE(log.Contains(L"FileReceiver: пауза"));
+    EXPECT_EQ(recorder_->Frames(), RangeOf(*descr));
+    control_->Stop();
+}
+
+}  // namespace ridelifecycle_test

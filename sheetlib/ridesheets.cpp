@@ -1,0 +1,15 @@
+// The ride's own sheets, in the processor's order: geometry, additional
+// parameters by 436, additional parameters by 2230. The one place where the
+// set of sheets a ride draws is decided.
+
+#include "sheetlib/geometrygraph.h"
+#include "sheetlib/graphprocessor.h"
+
+VMVGraphProcessor::Sheets MakeRideSheets(const VSheetStart& start, const VSheetEnvironment& environment)
+{
+    VMVGraphProcessor::Sheets sheets;
+    sheets[0] = std::make_unique<VMVGeometryGraph>(start.rideFolder, start.recordingFolder, start.rideFileName,
+                                                   environment);
+    // Places 1 and 2: the sheets of the additional parameters.
+    return sheets;
+}
