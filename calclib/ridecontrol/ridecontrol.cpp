@@ -29,6 +29,20 @@ void RideLog(int level, const std::wstring& text)
     VLog::Instance().Write(VLogRecord(text, level));
 }
 
+// The replay's pause is a toggle that the replay takes when it looks (between
+// two blocks, or every 100 ms while paused). Two toggles it has not taken yet
+// cancel out: a pause and its end both given while the replay sleeps leave
+// it running, and an end and the next pause both given while it is paused
+// leave it paused. Setting the flag without looking would fold two toggles
+// into one and leave the replay in the other state than the ride for good.
+// Only the ride thread sets the flag, so taking it and setting it again
+// cannot cross another toggle.
+void FlipReceiverToggle(threads::safe_flag& toggle)
+{
+    if (!toggle.take())
+        toggle.set();
+}
+
 // A file written whole under a temporary name and then put in place, so a
 // reader never finds half of it.
 bool ReplaceWith(const std::wstring& path, const std::string& bytes)
@@ -818,18 +832,14 @@ void VMvRideControl::RunRide(Ride& ride)
                 pauseToggle.reset();
                 rideState.set(kRidePaused);
                 rideTime.Suspend();
-                ride.receiver->pauseToggle.set();
+                FlipReceiverToggle(ride.receiver->pauseToggle);
                 while (threads::TestFirstFlag(pauseToggle, stop_flag) < 0)
                     SleepMs(100);
                 if (pauseToggle.get()) {
                     RideLog(VLOG_DEBUG, L"RideControl: Продолжение поездки");
                     rideState.set(kRideDecoding);
                     pauseToggle.reset();
-                    // A replay that has not yet seen the pause (it waits
-                    // between two blocks) has it taken back; one that is
-                    // paused is toggled on.
-                    if (!ride.receiver->pauseToggle.take())
-                        ride.receiver->pauseToggle.set();
+                    FlipReceiverToggle(ride.receiver->pauseToggle);
                     rideTime.Resume();
                 } else {
                     ride.finishing = true;
