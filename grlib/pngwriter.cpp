@@ -1,5 +1,6 @@
 #include "grlib/pngwriter.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -147,12 +148,19 @@ VCairoSurfacePtr TurnSurfaceClockwise(cairo_surface_t* surface)
         return turned;
     unsigned char* target = cairo_image_surface_get_data(turned.get());
     const int targetStride = cairo_image_surface_get_stride(turned.get());
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
-        const int column = height - 1 - y;
-        for (int x = 0; x < width; ++x)
-            reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(x) * targetStride)[column] = row[x];
-    }
+    // In tiles, so that both the rows read and the columns written stay in
+    // the cache: a whole column of a page touches a line per pixel.
+    constexpr int tile = 64;
+    for (int y0 = 0; y0 < height; y0 += tile)
+        for (int x0 = 0; x0 < width; x0 += tile) {
+            const int y1 = std::min(height, y0 + tile), x1 = std::min(width, x0 + tile);
+            for (int y = y0; y < y1; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+                const int column = height - 1 - y;
+                for (int x = x0; x < x1; ++x)
+                    reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(x) * targetStride)[column] = row[x];
+            }
+        }
     cairo_surface_mark_dirty(turned.get());
     return turned;
 }

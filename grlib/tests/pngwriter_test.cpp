@@ -83,7 +83,7 @@ TEST(WriteSurfacePNG, ReportsWhatCouldNotBeWritten)
 
 TEST(TurnSurfaceClockwise, GivesWhatARotatedContextPaints)
 {
-    const int width = 53, height = 31;
+    const int width = 153, height = 71;
     const auto paint = [](cairo_t* context) {
         cairo_set_antialias(context, CAIRO_ANTIALIAS_NONE);
         cairo_set_source_rgb(context, 1, 1, 1);
@@ -92,10 +92,10 @@ TEST(TurnSurfaceClockwise, GivesWhatARotatedContextPaints)
         cairo_rectangle(context, 0, 0, 5, 3);  // the top left corner
         cairo_fill(context);
         cairo_set_source_rgb(context, 0, 0, 1);
-        cairo_rectangle(context, 40, 20, 13, 11);  // the bottom right corner
+        cairo_rectangle(context, 140, 60, 13, 11);  // the bottom right corner
         cairo_fill(context);
         cairo_set_source_rgb(context, 0, 0.5, 0);
-        cairo_rectangle(context, 10, 25, 20, 2);
+        cairo_rectangle(context, 10, 65, 120, 2);
         cairo_fill(context);
     };
     const VCairoSurfacePtr flat(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
@@ -113,6 +113,15 @@ TEST(TurnSurfaceClockwise, GivesWhatARotatedContextPaints)
     ExpectSamePixels(upright.get(), turned.get());
     EXPECT_EQ(Pixel(turned.get(), height - 1, 0), 0xFF0000u);
     EXPECT_EQ(Pixel(turned.get(), 0, width - 1), 0x0000FFu);
+
+    // Every pixel of a page whose sides are no multiple of the copying tiles.
+    const VCairoSurfacePtr pattern = Pattern(301, 67);
+    const VCairoSurfacePtr turnedPattern = TurnSurfaceClockwise(pattern.get());
+    int misplaced = 0;
+    for (int y = 0; y < 67; ++y)
+        for (int x = 0; x < 301; ++x)
+            misplaced += Pixel(turnedPattern.get(), 66 - y, x) != Pixel(pattern.get(), x, y) ? 1 : 0;
+    EXPECT_EQ(misplaced, 0);
 }
 
 TEST(ImageFromSurface, GivesRgbTriplesRowByRow)
