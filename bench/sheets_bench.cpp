@@ -34,6 +34,7 @@
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/situation/situation.h"
+#include "grlib/pngwriter.h"
 #include "grlib/recordproviders.h"
 #include "allocationcount.h"
 #include "resourceusage.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv)
             sheet.Paint(context2);
             cairo_surface_flush(surface);
             const auto t1 = Clock::now();
-            cairo_surface_write_to_png(surface, (folder / "page.png").c_str());
+            WriteSurfacePNG(surface, (folder / "page.png").string());
             const auto t2 = Clock::now();
             paintMs += Ms(t1 - t0);
             encodeMs += Ms(t2 - t1);

@@ -7,6 +7,7 @@
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "grlib/cairocontext.h"
+#include "grlib/pngwriter.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ VPNGDocument::VPNGDocument(const std::wstring& fileName, double width, double he
 
 void VPNGDocument::Save()
 {
-    cairo_surface_flush(surface_.get());
-    if (const cairo_status_t status = cairo_surface_write_to_png(surface_.get(), WStringToUtf8(fileName_).c_str());
+    if (const cairo_status_t status = WriteSurfacePNG(surface_.get(), WStringToUtf8(fileName_));
         status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
 }

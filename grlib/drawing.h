@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include "grlib/activeobject.h"
+#include "grlib/cairoptr.h"
 #include "grlib/drawingdevice.h"
 #include "grlib/layer.h"
 #include "grlib/rgbimage.h"
@@ -52,6 +53,10 @@ public:
     // The page in memory: the stored size rounded as for PNG, antialiasing
     // off. Clears the needs-repaint flag when it succeeds.
     virtual VRGBImage RenderImage();
+    // The same page as RenderImage paints, left as the image surface, so that
+    // one painting can serve a file, a turned file and the image; clears the
+    // needs-repaint flag as RenderImage does.
+    VCairoSurfacePtr RenderSurface();
     virtual void AutoScale() {}
     // Types 1 SVG, 2 PDF, 3 PNG; any other type writes nothing.
     virtual void SaveAs(const std::string& fileName, int type);

@@ -9,6 +9,7 @@
 #include "grlib/cairocontext.h"
 #include "grlib/cairoptr.h"
 #include "grlib/drawing.h"
+#include "grlib/pngwriter.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void VDrawing::SavePNG(const std::string& fileName)
     Paint(context.get());
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
     ThrowIfFailed(surface.get(), __FILE__, __LINE__);
-    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), fileName.c_str());
+    if (const cairo_status_t status = WriteSurfacePNG(surface.get(), fileName);
         status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
 }
@@ -94,7 +95,7 @@ void VDrawing::WritePNG(std::ostream& stream)
     Paint(context.get());
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
     ThrowIfFailed(surface.get(), __FILE__, __LINE__);
-    if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), WriteToStream, &stream);
+    if (const cairo_status_t status = WriteSurfacePNG(surface.get(), stream);
         status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
 }
@@ -105,7 +106,7 @@ void VDrawing::WriteSVG(std::ostream& stream)
     PaintAndFinish(*this, surface.get());
 }
 
-VRGBImage VDrawing::RenderImage()
+VCairoSurfacePtr VDrawing::RenderSurface()
 {
     const int width = RoundPageSize(width_), height = RoundPageSize(height_);
     VCairoSurfacePtr surface(cairo_image_surface_create(imageFormat_, width, height));
@@ -116,10 +117,22 @@ VRGBImage VDrawing::RenderImage()
     cairo_surface_flush(surface.get());
     ThrowIfFailed(surface.get(), __FILE__, __LINE__);
     needsRepaint_ = false;
+    return surface;
+}
 
+VRGBImage VDrawing::RenderImage()
+{
+    const VCairoSurfacePtr surface = RenderSurface();
+    return ImageFromSurface(surface.get());
+}
+
+VRGBImage ImageFromSurface(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     VRGBImage image(width, height);
-    const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     uint8_t* out = image.GetData();
     // cairo's words hold 0xXXRRGGBB in the machine's order.
     for (int y = 0; y < height; ++y) {

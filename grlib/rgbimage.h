@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <cairo.h>
+
 // Pixels in memory, row by row, each red, green, blue: what a drawing renders
 // for the screen and the printer.
 class VRGBImage {
@@ -29,3 +31,6 @@ private:
     int64_t height_ = 0;
     std::unique_ptr<uint8_t[]> data_;
 };
+
+// The pixels of a 24-bit image surface as red, green, blue triples.
+VRGBImage ImageFromSurface(cairo_surface_t* surface);

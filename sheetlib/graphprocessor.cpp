@@ -1,6 +1,5 @@
 #include "sheetlib/graphprocessor.h"
 
-#include <numbers>
 #include <utility>
 
 #include "baselib/encoding.h"
@@ -12,7 +11,9 @@
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/situation/situation.h"
+#include "grlib/cairocontext.h"
 #include "grlib/documents.h"
+#include "grlib/pngwriter.h"
 #include "grlib/recordproviders.h"
 #include "sheetlib/headerprovider.h"
 #include "sheetlib/pagestore.h"
@@ -253,26 +254,27 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
     header.duplicate = sheet.IsYes(L"MARK_AS_DUPLICATE");
     sheet.Paint(page->GetContext());
 
-    if (!imageFolder.empty()) {
+    // The page image and the print image are the same pixels: one raster
+    // serves both, turned for a portrait image rather than painted again.
+    VCairoSurfacePtr raster;
+    if (!imageFolder.empty() || print) {
         header.duplicate = false;
+        raster = sheet.RenderSurface();
+    }
+    if (!imageFolder.empty()) {
         const std::wstring path = VFileName(imageFolder, sheet.GetTmpName(sheet.tmpCount, kmText)).GetPath();
         ++sheet.tmpCount;
         const std::wstring temporary = GetTemporaryName(path);
-        VPNGDocument image(temporary, turnImages ? H : W, turnImages ? W : H);
-        if (turnImages) {
-            cairo_translate(image.GetContext(), H, 0);
-            cairo_rotate(image.GetContext(), std::numbers::pi / 2);
-        }
-        sheet.Paint(image.GetContext());
-        image.Save();
+        const VCairoSurfacePtr turned = turnImages ? TurnSurfaceClockwise(raster.get()) : nullptr;
+        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned.get() : raster.get(), WStringToUtf8(temporary));
+            status != CAIRO_STATUS_SUCCESS)
+            ThrowCairoError(status, __FILE__, __LINE__);
         MoveIntoPlace(temporary, path);
     }
     if (sheet.kmPdfDocument)
         sheet.kmPdfDocument->AddPage(page->GetSurface());
-    if (print) {
-        header.duplicate = false;
-        sheet.printImages_.push_back(sheet.RenderImage());
-    }
+    if (print)
+        sheet.printImages_.push_back(ImageFromSurface(raster.get()));
     sheet.GetPageStore().Add(std::move(page));
     const VAxes& strip = *sheet.kmAxes1;
     return x + strip.GetScaleX() * strip.GetDevice()->ToCmX(strip.GetArea()->GetWidth());

@@ -1,0 +1,166 @@
+#include "grlib/pngwriter.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+#include <png.h>
+#include <zlib.h>
+
+
+namespace {
+
+using PngWriteFunction = cairo_status_t (*)(void* closure, const unsigned char* data, unsigned int length);
+
+struct PngWriteState {
+    PngWriteFunction write = nullptr;
+    void* closure = nullptr;
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+};
+
+void PngWriteData(png_structp png, png_bytep data, size_t length)
+{
+    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+    if (state->status != CAIRO_STATUS_SUCCESS)
+        return;
+    // libpng hands over at most its buffer size, far below what unsigned int holds.
+    state->status = state->write(state->closure, data, static_cast<unsigned int>(length));
+    if (state->status != CAIRO_STATUS_SUCCESS)
+        png_error(png, "write error");
+}
+
+void PngFlushData(png_structp /*png*/) {}
+
+void PngRaiseError(png_structp png, png_const_charp /*message*/)
+{
+    png_longjmp(png, 1);
+}
+
+void PngIgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// Nothing with a destructor is made between setjmp and the calls that may
+// jump back to it: the row buffer and the state live in the caller.
+cairo_status_t PngEncodeRGB(cairo_surface_t* surface, PngWriteState& state, std::vector<png_byte>& row)
+{
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    if (width <= 0 || height <= 0 || pixels == nullptr)
+        return CAIRO_STATUS_INVALID_SIZE;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngRaiseError, PngIgnoreWarning);
+    if (png == nullptr)
+        return CAIRO_STATUS_NO_MEMORY;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return state.status != CAIRO_STATUS_SUCCESS ? state.status : CAIRO_STATUS_WRITE_ERROR;
+    }
+    png_set_write_fn(png, &state, PngWriteData, PngFlushData);
+    png_set_compression_level(png, 1);
+    // Sheets are long runs of white with thin lines: the row above predicts
+    // a row best, and costs one subtraction a byte.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        // cairo's words hold 0xXXRRGGBB in the machine's order.
+        const auto* words = reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+        png_byte* out = row.data();
+        for (int x = 0; x < width; ++x) {
+            const uint32_t word = words[x];
+            out[0] = static_cast<png_byte>(word >> 16);
+            out[1] = static_cast<png_byte>(word >> 8);
+            out[2] = static_cast<png_byte>(word);
+            out += 3;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return state.status;
+}
+
+cairo_status_t PngWrite(cairo_surface_t* surface, PngWriteFunction write, void* closure)
+{
+    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS)
+        return status;
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24)
+        return cairo_surface_write_to_png_stream(surface, write, closure);
+    cairo_surface_flush(surface);
+    PngWriteState state{write, closure, CAIRO_STATUS_SUCCESS};
+    std::vector<png_byte> row(static_cast<size_t>(cairo_image_surface_get_width(surface)) * 3);
+    return PngEncodeRGB(surface, state, row);
+}
+
+cairo_status_t PngToFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                     : CAIRO_STATUS_WRITE_ERROR;
+}
+
+cairo_status_t PngToStream(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto& stream = *static_cast<std::ostream*>(closure);
+    stream.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+    return stream.fail() ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, const std::string& fileName)
+{
+    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS)
+        return status;
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (file == nullptr)
+        return CAIRO_STATUS_WRITE_ERROR;
+    cairo_status_t status = PngWrite(surface, PngToFile, file);
+    if (std::fclose(file) != 0 && status == CAIRO_STATUS_SUCCESS)
+        status = CAIRO_STATUS_WRITE_ERROR;
+    return status;
+}
+
+cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
+{
+    return PngWrite(surface, PngToStream, &stream);
+}
+
+VCairoSurfacePtr TurnSurfaceClockwise(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    VCairoSurfacePtr turned(cairo_image_surface_create(CAIRO_FORMAT_RGB24, height, width));
+    if (cairo_surface_status(turned.get()) != CAIRO_STATUS_SUCCESS || pixels == nullptr)
+        return turned;
+    unsigned char* target = cairo_image_surface_get_data(turned.get());
+    const int targetStride = cairo_image_surface_get_stride(turned.get());
+    // In tiles, so that both the rows read and the columns written stay in
+    // the cache: a whole column of a page touches a line per pixel.
+    constexpr int tile = 64;
+    for (int y0 = 0; y0 < height; y0 += tile)
+        for (int x0 = 0; x0 < width; x0 += tile) {
+            const int y1 = std::min(height, y0 + tile), x1 = std::min(width, x0 + tile);
+            for (int y = y0; y < y1; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+                const int column = height - 1 - y;
+                for (int x = x0; x < x1; ++x)
+                    reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(x) * targetStride)[column] = row[x];
+            }
+        }
+    cairo_surface_mark_dirty(turned.get());
+    return turned;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "grlib/cairoptr.h"
+
+// Writing an image surface as PNG straight through libpng: cairo's own writer
+// asks zlib for its default effort and lets libpng try every row filter,
+// which cost as much as painting a whole kilometre sheet. Here the fastest
+// zlib level and one cheap filter; the decoded pixels are the same. A 24-bit
+// surface gives an RGB file, any other format is left to cairo's writer.
+// The answer is cairo's status: the surface's own error, a write error, or
+// success.
+cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, const std::string& fileName);
+cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream);
+
+// A new 24-bit surface holding the image turned a quarter clockwise, as a
+// context translated by the height and rotated by π/2 paints it: pixel (x, y)
+// lands at (height − 1 − y, x).
+VCairoSurfacePtr TurnSurfaceClockwise(cairo_surface_t* surface);
