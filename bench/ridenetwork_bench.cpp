@@ -47,6 +47,7 @@
 #include "calclib/intake/measurementframe.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ridecontrol/exchangepacket.h"
+#include "calclib/ridecontrol/exchangesender.h"
 #include "calclib/ridecontrol/positionanalyser.h"
 #include "calclib/ridecontrol/ridecontrol.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
@@ -361,6 +362,40 @@ void BenchNetworkRide(const VGeneratedRide& ride, const std::string& folder, std
                     static_cast<double>(f.frames) / f.wall, f.wall, static_cast<double>(f.frames) / f.rideThread,
                     f.rideThread, f.nextThread, static_cast<unsigned long long>(f.received));
     }
+    // The sends alone, on core 0: a frame's packet to the six receivers by
+    // one call per receiver against one call for all six.
+    PinTo(0);
+    {
+        VExchangeSender sender;
+        sender.Open();
+        std::vector<std::wstring> addresses;
+        std::vector<platform::VDatagramTarget> targets;
+        for (int i = 1; i <= 6; ++i) {
+            addresses.push_back(L"127.0.0." + std::to_wstring(i));
+            platform::VDatagramTarget t;
+            t.address = 0x7F000000u + static_cast<uint32_t>(i);
+            t.port = receivers.Port();
+            targets.push_back(t);
+        }
+        const VCoordExchangePacket packet{};
+        const int count = 20000;
+        double each = 1e9, batched = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            double c0 = ThreadProcessorSeconds();
+            for (int i = 0; i < count; ++i)
+                for (const std::wstring& a : addresses)
+                    sender.SendTo(a, receivers.Port(), packet.data(), static_cast<int>(packet.size()));
+            each = std::min(each, ThreadProcessorSeconds() - c0);
+            c0 = ThreadProcessorSeconds();
+            for (int i = 0; i < count; ++i)
+                sender.SendToEach(targets, packet.data(), packet.size());
+            batched = std::min(batched, ThreadProcessorSeconds() - c0);
+        }
+        std::printf("a frame's six packets alone: %.1f us by one call per receiver, %.1f us by one call for all "
+                    "(processor time of the sending thread)\n",
+                    each / count * 1e6, batched / count * 1e6);
+    }
+    PinTo(1);
     const double plain = static_cast<double>(best[0].frames) / best[0].rideThread;
     const double sending = static_cast<double>(best[1].frames) / best[1].rideThread;
     std::printf("six receivers against none: %.2f times the ride thread's time per frame (%.2f us more a frame), "

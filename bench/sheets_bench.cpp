@@ -1,18 +1,19 @@
 // The kilometre sheets of a generated 100 km ride: every kilometre (4000
-// frames, 40 deviations) through the sheet processor with the geometry sheet
-// and two test sheets in the places of the others, every output on (page
+// frames, 40 deviations) through the sheet processor with its three sheets
+// (geometry, additional parameters by 436 and by 2230), every output on (page
 // record, per-kilometre PDF, page image, print image), the single PDFs at the
-// end. Prints, on one core: one test sheet's kilometre drawn into a PNG
-// (painting and encoding apart); the geometry sheet's DrawKm, its
-// allocations and its kilometre to PNG, developer mode off and on; the
-// processor's time per kilometre and its ratio to a ride at 200 km/h (18 s a
-// kilometre), the longest Put, the single PDFs' time and the peak memory
-// after 10 and after 100 km.
+// end. Prints, on one core: a test sheet's kilometre drawn into a PNG
+// (painting and encoding apart); for each real sheet its DrawKm, the
+// allocations of one DrawKm and its kilometre to PNG, developer mode off and
+// on; the processor's time per kilometre and its ratio to a ride at 200 km/h
+// (18 s a kilometre), the longest Put, the single PDFs' time and the peak
+// memory after 10 and after 100 km.
 //
 //   build/bench/bench/sheets_bench [km] [folder]
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,8 @@
 #include "grlib/recordproviders.h"
 #include "allocationcount.h"
 #include "resourceusage.h"
+#include "sheetlib/extragraph.h"
+#include "sheetlib/extragraph2230.h"
 #include "sheetlib/geometrygraph.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/testing/testsheet.h"
@@ -102,6 +105,15 @@ std::shared_ptr<VMVKmData> MakeKm(const VSituation& situation, const std::shared
             *slot = Measured(1520 + wave);
         for (VFloatSlot* slot : {&frame->pitLeft, &frame->pitRight, &frame->richLeft, &frame->richRight, &frame->level})
             *slot = Measured(wave);
+        // Side wear that wanders and a rail gap every 25 m, for the sheets of
+        // additional parameters.
+        const float wear = static_cast<float>(5 + 3 * std::sin(i / 300.0));
+        for (VFloatSlot* slot : {&frame->wearLeft, &frame->wearRight, &frame->ppr.iznIntLeft, &frame->ppr.iznIntRight})
+            *slot = Measured(wear);
+        if (i % 100 == 0) {
+            frame->zazorLeft = Measured(12);
+            frame->zazorRight = Measured(15);
+        }
         data->AddFrame(frame);
     }
     for (int i = 0; i < 40; ++i) {
@@ -182,37 +194,48 @@ int main(int argc, char** argv)
         encodeMs /= samples;
     }
 
-    // The geometry sheet: DrawKm with its allocations, and the kilometre
-    // painted and written to a PNG.
-    struct GeometryFigures {
-        double drawMs = 0, pngMs = 0, allocations = 0;
+    // Each real sheet: DrawKm with its allocations, and the kilometre painted
+    // and written to a PNG, developer mode off and on.
+    struct SheetFigures {
+        const char* name;
+        double drawMs[2] = {}, pngMs[2] = {}, allocations[2] = {};
     };
-    GeometryFigures geometry[2];
-    for (int developer = 0; developer < 2; ++developer) {
-        VSheetEnvironment env = environment;
-        env.settings.developerMode = developer != 0;
-        VMVGeometryGraph sheet(out, rec, L"geometry", env);
-        const int samples = 5;
-        for (int i = 0; i < samples; ++i) {
-            const auto km = MakeKm(situation, detect, firstKm + i);
-            const uint64_t allocations = AllocationCount();
-            const auto t0 = Clock::now();
-            sheet.DrawKm(*km, situation);
-            const auto t1 = Clock::now();
-            geometry[developer].allocations += static_cast<double>(AllocationCount() - allocations);
-            for (const auto& axes : sheet.GetAxesList())
-                axes->SetOriginX(km->GetBegin());
-            sheet.SavePNG((folder / "geometry.png").string());
-            const auto t2 = Clock::now();
-            geometry[developer].drawMs += Ms(t1 - t0);
-            geometry[developer].pngMs += Ms(t2 - t1);
-            sheet.ClearData();
-            sheet.ClearTexts();
-            sheet.GetEvents().Clear();
+    SheetFigures figures[] = {{"geometry"}, {"436"}, {"2230"}};
+    const auto makeSheet = [&](int which, const VSheetEnvironment& env) -> std::unique_ptr<VMVGraph> {
+        if (which == 0)
+            return std::make_unique<VMVGeometryGraph>(out, rec, L"png", env);
+        if (which == 1)
+            return std::make_unique<VMVExtraGraph>(out, rec, L"png", env);
+        return std::make_unique<VMVExtraGraph2230>(out, rec, L"png", env);
+    };
+    for (int which = 0; which < 3; ++which) {
+        SheetFigures& f = figures[which];
+        for (int developer = 0; developer < 2; ++developer) {
+            VSheetEnvironment env = environment;
+            env.settings.developerMode = developer != 0;
+            const auto sheet = makeSheet(which, env);
+            const int samples = 5;
+            for (int i = 0; i < samples; ++i) {
+                const auto km = MakeKm(situation, detect, firstKm + i);
+                const uint64_t allocations = AllocationCount();
+                const auto t0 = Clock::now();
+                sheet->DrawKm(*km, situation);
+                const auto t1 = Clock::now();
+                f.allocations[developer] += static_cast<double>(AllocationCount() - allocations);
+                for (const auto& axes : sheet->GetAxesList())
+                    axes->SetOriginX(km->GetBegin());
+                sheet->SavePNG((folder / "sheet.png").string());
+                const auto t2 = Clock::now();
+                f.drawMs[developer] += Ms(t1 - t0);
+                f.pngMs[developer] += Ms(t2 - t1);
+                sheet->ClearData();
+                sheet->ClearTexts();
+                sheet->GetEvents().Clear();
+            }
+            f.drawMs[developer] /= samples;
+            f.pngMs[developer] /= samples;
+            f.allocations[developer] /= samples;
         }
-        geometry[developer].drawMs /= samples;
-        geometry[developer].pngMs /= samples;
-        geometry[developer].allocations /= samples;
     }
 
     VSheetStart start;
@@ -222,12 +245,9 @@ int main(int argc, char** argv)
     start.context = context;
     start.situation = &situation;
     VMVGraphProcessor::Sheets sheets;
-    const VSheetNames* names[] = {&kGeometrySheetNames, &kExtraSheetNames, &kExtra2230SheetNames};
-    const VSheetPolicy* policies[] = {&kGeometrySheetPolicy, &kExtraSheetPolicy, &kExtra2230SheetPolicy};
     sheets[0] = std::make_unique<VMVGeometryGraph>(out, rec, L"ride", environment);
-    for (int i = 1; i < 3; ++i)
-        sheets[i] = std::make_unique<testing_support::VTestSheet>(out, rec, L"ride", environment, *names[i],
-                                                                  *policies[i]);
+    sheets[1] = std::make_unique<VMVExtraGraph>(out, rec, L"ride", environment);
+    sheets[2] = std::make_unique<VMVExtraGraph2230>(out, rec, L"ride", environment);
     auto processor = std::make_unique<VMVGraphProcessor>(start, std::move(sheets));
     processor->SetPrintGeometry(true);
     processor->SetPrintExtra(true);
@@ -265,15 +285,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "log: %s\n", WStringToUtf8(record.GetText()).c_str());
     }
     const double perKm = totalMs / kilometres;
-    std::printf("sheets_bench: %d km, the geometry sheet and 2 test sheets, every output on (%zu print images)\n",
+    std::printf("sheets_bench: %d km, the geometry, 436 and 2230 sheets, every output on (%zu print images)\n",
                 kilometres, images);
     std::printf("test sheet, one km into PNG: %.1f ms (painting %.1f ms, encoding %.1f ms; target 100 ms)\n",
                 paintMs + encodeMs, paintMs, encodeMs);
-    for (int developer = 0; developer < 2; ++developer)
-        std::printf("geometry sheet, developer mode %s: DrawKm %.1f ms with %.0f allocations, "
-                    "the km to PNG %.1f ms (together %.1f ms; target 100 ms)\n",
-                    developer ? "on" : "off", geometry[developer].drawMs, geometry[developer].allocations,
-                    geometry[developer].pngMs, geometry[developer].drawMs + geometry[developer].pngMs);
+    for (const SheetFigures& f : figures)
+        for (int developer = 0; developer < 2; ++developer)
+            std::printf("%s sheet, developer mode %s: DrawKm %.1f ms with %.0f allocations, "
+                        "the km to PNG %.1f ms (together %.1f ms; target 100 ms)\n",
+                        f.name, developer ? "on" : "off", f.drawMs[developer], f.allocations[developer],
+                        f.pngMs[developer], f.drawMs[developer] + f.pngMs[developer]);
     std::printf("processor per km: %.1f ms wall, %.1f ms processor time\n", perKm, cpuPerKm);
     std::printf("ratio 18 s / per-km time: %.1f (target at least 10)\n", 18000.0 / perKm);
     std::printf("longest Put: %.1f ms\n", longestMs);

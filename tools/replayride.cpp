@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "baselib/singleton.h"
+#include "calclib/acquisition/mvconfig.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/riderunner.h"
@@ -44,7 +46,8 @@
 
 // The embedded database engine keeps caches and thread-local storage for the
 // life of the process, which a sanitized build would report at exit as this
-// program's leaks (and fail with); the same list as the database tests'.
+// program's leaks (and fail with); the same list as the database tests',
+// with fontconfig's, which the kilometre sheets' texts load once.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -54,7 +57,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libicui18n.so\n"
            "leak:libfbintl.so\n"
            "leak:__gconv_lookup_cache\n"
-           "leak:__gconv_open\n";
+           "leak:__gconv_open\n"
+           "leak:libfontconfig.so\n";
 }
 
 namespace {
@@ -181,6 +185,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "replayride: %s\n", WStringToUtf8(error).c_str());
         return 1;
     }
+    // The program's settings as they are without a configuration file (the
+    // sheets' printing switches among them), published as the program does
+    // at its start.
+    VSingleton<VMvConfig>::SetInitialized();
+    VSingleton<VMvConfig>::Publish();
     VRideControlSetup setup;
     setup.workFolder = Utf8ToWString(folder + "/work");
     // The ride's pages and notifications beside its recording.

@@ -98,14 +98,34 @@ bool VControlSectionOversteps::Calculate(VDataSet& ds)
         const auto found = aprinfo.checkSections.find(kind);
         cursors.emplace(kind, SectionCursor(found == aprinfo.checkSections.end() ? nullptr : &found->second));
     }
+    std::array<const VParameter*, kControlSectionFeeds.size()> parameters{};
+    for (const size_t k : rows)
+        parameters[k] = &ds.GetParameter(codes[k]);
     std::array<bool, 16> inSection{};
     for (uint64_t i = 0; i < n && !rows.empty(); ++i) {
         const double x = abs.GetItem(i);
         for (auto& [kind, cursor] : cursors)
             inSection[static_cast<size_t>(kind) % inSection.size()] = cursor.At(x);
-        for (const size_t k : rows)
-            FeedAt(inSection[static_cast<size_t>(kControlSectionFeeds[k].kind) % inSection.size()], codes[k], i, ds,
-                   situation, accumulators[k]);
+        // The rows of one point differ only in the value and its corrupt
+        // flag: the rest of the point (counters, position, time) is read
+        // once for all of them.
+        bool shared = false;
+        VPoint point;
+        for (const size_t k : rows) {
+            VControlSectionAccumulator& accumulator = accumulators[k];
+            if (!inSection[static_cast<size_t>(kControlSectionFeeds[k].kind) % inSection.size()]) {
+                Assess(situation, accumulator);
+                continue;
+            }
+            if (!shared) {
+                point = ds.GetPoint(codes[k], i);
+                shared = true;
+            } else {
+                point.value = parameters[k]->GetItem(i);
+                point.corrupt = parameters[k]->GetCorrupt(i);
+            }
+            accumulator.points.push_back(point);
+        }
     }
     // A section measured to the last point of the ride is judged like any other.
     CloseAtRideEnd([&] {

@@ -1,7 +1,13 @@
 #include "calclib/dataset/statistics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <memory>
+#include <vector>
+
+#include "calclib/aprinfo/aprinfo.h"
 
 double GetSsspIndex(double a, double b, double pitLeft, double pitRight, bool experiment)
 {
@@ -43,6 +49,46 @@ int GetRailCantClass(double value)
     if (value <= 100.0 / 11)
         return 4;
     return 5;
+}
+
+std::vector<uint8_t> GetSwitchZones(const VAprinfo& aprinfo, const std::vector<double>& xs)
+{
+    std::vector<double> bounds;
+    for (const VAprinfoSwitchRecord& r : aprinfo.switchList.records) {
+        bounds.push_back(r.base);
+        bounds.push_back(r.end);
+    }
+    std::vector<uint8_t> at(xs.size());
+    if (std::any_of(bounds.begin(), bounds.end(), [](double v) { return std::isnan(v); })) {
+        for (size_t i = 0; i < xs.size(); ++i)
+            at[i] = aprinfo.IsSwitch(xs[i]);
+        return at;
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    size_t k = 0;  // the bounds up to x
+    size_t cell = SIZE_MAX;
+    bool value = false;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const double x = xs[i];
+        if (std::isnan(x)) {
+            at[i] = aprinfo.IsSwitch(x);
+            cell = SIZE_MAX;
+            continue;
+        }
+        if (k > 0 && x < bounds[k - 1])
+            k = static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), x) - bounds.begin());
+        while (k < bounds.size() && bounds[k] <= x)
+            ++k;
+        // Cell 2k - 1 is the bound k - 1 itself, 2k the stretch after it.
+        const size_t c = k > 0 && bounds[k - 1] == x ? 2 * k - 1 : 2 * k;
+        if (c != cell) {
+            value = aprinfo.IsSwitch(x);
+            cell = c;
+        }
+        at[i] = value;
+    }
+    return at;
 }
 
 // ------------------------------------------------------------ the ride statistics
@@ -161,50 +207,6 @@ void MarkAccepted(std::vector<VPointMask>& masks, const VParameter& p, unsigned 
             masks[i] |= value;
 }
 
-// Whether each point lies in a switch zone. The answer of
-// VAprinfo::IsSwitch can only change at the begin or end of a record, so
-// it is asked once for each stretch between two of them (and at each one
-// of them), not at every point.
-std::vector<uint8_t> SwitchZones(const VAprinfo& aprinfo, const std::vector<double>& xs)
-{
-    std::vector<double> bounds;
-    for (const VAprinfoSwitchRecord& r : aprinfo.switchList.records) {
-        bounds.push_back(r.base);
-        bounds.push_back(r.end);
-    }
-    std::vector<uint8_t> at(xs.size());
-    if (std::any_of(bounds.begin(), bounds.end(), [](double v) { return std::isnan(v); })) {
-        for (size_t i = 0; i < xs.size(); ++i)
-            at[i] = aprinfo.IsSwitch(xs[i]);
-        return at;
-    }
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    size_t k = 0;  // the bounds up to x
-    size_t cell = SIZE_MAX;
-    bool value = false;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const double x = xs[i];
-        if (std::isnan(x)) {
-            at[i] = aprinfo.IsSwitch(x);
-            cell = SIZE_MAX;
-            continue;
-        }
-        if (k > 0 && x < bounds[k - 1])
-            k = static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), x) - bounds.begin());
-        while (k < bounds.size() && bounds[k] <= x)
-            ++k;
-        // Cell 2k - 1 is the bound k - 1 itself, 2k the stretch after it.
-        const size_t c = k > 0 && bounds[k - 1] == x ? 2 * k - 1 : 2 * k;
-        if (c != cell) {
-            value = aprinfo.IsSwitch(x);
-            cell = c;
-        }
-        at[i] = value;
-    }
-    return at;
-}
-
 // The mean of a parameter over the windows [lo, hi] of rising points, with
 // the rules of VParameter::GetMean (0 unless lo < hi and the window lies
 // within the defined values), kept as a running sum: a window that moves
@@ -283,7 +285,11 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
     const bool hasPpr = loaded(podLeft) && loaded(podRight) && loaded(nakLeft) && loaded(nakRight);
 
     // Series A, B and G.
-    std::vector<float> a(n), b(n), g(n);
+    // Every value is written below: no zeroing pass over the three.
+    const std::unique_ptr<float[]> series(new float[3 * n]);
+    float* const a = series.get();
+    float* const b = a + n;
+    float* const g = b + n;
     const std::vector<double>& xs = abs.GetData();
     const std::vector<float>& levels = level.GetData();
     const std::vector<float>& zlines = zline.GetData();
@@ -304,7 +310,7 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
     // The switch zones and the points each window series takes: A and B go
     // by the cross level's flags, the rail-profile parameters leave the
     // switch zones out too.
-    const std::vector<uint8_t> atSwitch = SwitchZones(aprinfo, xs);
+    const std::vector<uint8_t> atSwitch = GetSwitchZones(aprinfo, xs);
     enum : unsigned { kWidth, kA, kB, kPitLeft, kPitRight, kRichLeft, kRichRight, kPpr };
     std::vector<VPointMask> accepted(n);
     MarkAccepted(accepted, width, kWidth);
@@ -323,8 +329,8 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
     for (uint64_t i = 0; i < n; ++i)
         if (atSwitch[i])
             accepted[i] &= static_cast<VPointMask>(~pprBits);
-    const std::array<const float*, 7> seriesValues{width.GetData().data(),    a.data(),
-                                                   b.data(),                  pitLeft.GetData().data(),
+    const std::array<const float*, 7> seriesValues{width.GetData().data(),    a,
+                                                   b,                         pitLeft.GetData().data(),
                                                    pitRight.GetData().data(), richLeft.GetData().data(),
                                                    richRight.GetData().data()};
     std::array<const float*, 4> pprValues{};
@@ -363,7 +369,12 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& abs, const 
                      L" [" + std::to_wstring(sum) + L"]");
     };
 
-    for (const VAprinfoKmRecord& km : aprinfo.SelectKms(abs.GetItem(0), abs.GetItem(n - 1), 0)) {
+    const std::vector<VAprinfoKmRecord> kms = aprinfo.SelectKms(xs[0], xs[n - 1], 0);
+    // About one picket every 100 m: the list grows without copying itself.
+    const double span = xs[n - 1] - xs[0];
+    const size_t pickets = std::isfinite(span) && span > 0 ? static_cast<size_t>(std::min(span / 100, double(n))) : 0;
+    pickets_.GetItems().reserve(pickets + 2 * kms.size() + 1);
+    for (const VAprinfoKmRecord& km : kms) {
         VStatData kmRecord;
         kmRecord.begin = km.base;
         kmRecord.end = km.end;

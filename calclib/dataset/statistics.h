@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "baselib/waycoord.h"
 #include "vztlib/indexlist.h"
@@ -68,6 +69,13 @@ int GetRailCantClass(double value);
 
 class VAprinfo;
 class VAbsCoordData;
+
+// Whether each point lies in a switch zone, as VAprinfo::IsSwitch answers
+// at its coordinate. The answer can only change at the begin or end of a
+// record, so it is asked once for each stretch between two of them (and at
+// each of them), not at every point; coordinates may step back.
+std::vector<uint8_t> GetSwitchZones(const VAprinfo& aprinfo, const std::vector<double>& x);
+
 class VParameter;
 class VPlanElemList;
 class VSidewayList;

@@ -5,6 +5,8 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <system_error>
+
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 
@@ -56,6 +58,14 @@ bool VExchangeSender::SendTo(const std::wstring& address, std::uint16_t port, co
     return sent == static_cast<std::size_t>(length);
 }
 
+void VExchangeSender::SendToEach(std::span<platform::VDatagramTarget> targets, const std::uint8_t* data,
+                                 std::size_t length)
+{
+    if (!impl_->socket.is_open())
+        return;
+    platform::SendDatagramToEach(impl_->socket.native_handle(), data, length, targets);
+}
+
 bool IsNumericIpv4Address(const std::wstring& address)
 {
     boost::system::error_code error;
@@ -70,13 +80,20 @@ VExchangeTransmitter::~VExchangeTransmitter() = default;
 void VExchangeTransmitter::Prepare(const std::vector<std::wstring>& receivers)
 {
     receivers_.clear();
+    targets_.clear();
     failing_.clear();
     opened_ = sender_.Open();
     if (!opened_)
         Log(VLOG_ERROR, L"RideControl: Не удалось инициализировать передачу координаты");
     for (const std::wstring& address : receivers) {
-        if (IsNumericIpv4Address(address)) {
+        boost::system::error_code error;
+        const asio::ip::address_v4 numeric = asio::ip::make_address_v4(WStringToString(address), error);
+        if (!error) {
             receivers_.push_back(address);
+            platform::VDatagramTarget target;
+            target.address = numeric.to_uint();
+            target.port = port_;
+            targets_.push_back(target);
         } else {
             Log(VLOG_ERROR, L"RideControl: Адрес получателя координаты не является адресом IPv4 и пропущен: " +
                                 address);
@@ -92,19 +109,21 @@ void VExchangeTransmitter::Prepare(const std::vector<std::wstring>& receivers)
 
 void VExchangeTransmitter::Send(const std::uint8_t* packet, std::size_t length)
 {
-    if (!opened_)
+    if (!opened_ || targets_.empty())
         return;
-    for (std::size_t i = 0; i < receivers_.size(); ++i) {
-        try {
-            if (!sender_.SendTo(receivers_[i], port_, packet, static_cast<int>(length)))
-                Log(VLOG_ERROR, L"RideControl: Передача координаты провалилась");
-            failing_[i] = false;
-        } catch (const boost::system::system_error& e) {
+    sender_.SendToEach(targets_, packet, length);
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        const platform::VDatagramTarget& target = targets_[i];
+        if (target.error != 0) {
             if (!failing_[i]) {
-                Log(VLOG_ERROR, L"RideControl: Передача координаты на " + receivers_[i] +
-                                    L" не удалась: " + StringToWString(e.code().message()));
+                Log(VLOG_ERROR, L"RideControl: Передача координаты на " + receivers_[i] + L" не удалась: " +
+                                    StringToWString(std::system_category().message(target.error)));
                 failing_[i] = true;
             }
+            continue;
         }
+        if (target.sent != static_cast<long>(length))
+            Log(VLOG_ERROR, L"RideControl: Передача координаты провалилась");
+        failing_[i] = false;
     }
 }

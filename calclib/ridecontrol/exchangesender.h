@@ -16,8 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/datagrams.h"
 
 class VExchangeSender {
 public:
@@ -32,6 +35,10 @@ public:
     // One datagram of the bytes to the numeric address and port; true when
     // every byte went out.
     bool SendTo(const std::wstring& address, std::uint16_t port, const std::uint8_t* data, int length);
+    // One datagram of the bytes to each target (addresses read before), in
+    // order, with as few calls into the system as it allows; each target
+    // gets its result. Nothing is sent while the socket is not open.
+    void SendToEach(std::span<platform::VDatagramTarget> targets, const std::uint8_t* data, std::size_t length);
 
 private:
     struct Impl;
@@ -65,6 +72,9 @@ private:
     VExchangeSender sender_;
     bool opened_ = false;
     std::vector<std::wstring> receivers_;
+    // The kept receivers' addresses, read once: a frame's sends then cost
+    // one call into the system.
+    std::vector<platform::VDatagramTarget> targets_;
     // Per kept receiver: its last send failed (its error already logged).
     std::vector<bool> failing_;
 };

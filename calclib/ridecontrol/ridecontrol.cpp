@@ -303,6 +303,8 @@ struct VMvRideControl::Ride {
     int64_t handed = 0;
     double lastAbs = 0.0;
     bool hasLastAbs = false;
+    // The distance covered, kept here and published: no read back per frame.
+    double covered = 0.0;
     time64_t partTime = 0;
 };
 
@@ -715,8 +717,10 @@ void VMvRideControl::RunRide(Ride& ride)
     auto frameStep = [&](std::shared_ptr<VMvParameter> frame) {
         ++ride.handed;
         frameCount.set(ride.handed - 1);
-        if (ride.hasLastAbs)
-            distance.set(distance.get() + std::fabs(frame->absCoord - ride.lastAbs));
+        if (ride.hasLastAbs) {
+            ride.covered += std::fabs(frame->absCoord - ride.lastAbs);
+            distance.set(ride.covered);
+        }
         ride.lastAbs = frame->absCoord;
         ride.hasLastAbs = true;
         if (ride.file) {
@@ -776,8 +780,6 @@ void VMvRideControl::RunRide(Ride& ride)
 
         kmDirection.set(current.systemDirection);
         moveDirection.set(current.speedSign);
-        lastFrame.set(current);
-        frameUpdated.set();
         positionInfo.set(analyser.GetPositionInfo());
         positionUpdated.set();
         if (current.sideway != ride.sideTrack) {
@@ -863,8 +865,17 @@ void VMvRideControl::RunRide(Ride& ride)
                 ride.binder->Process(f);
             }
             rideTime.Resume();
+            const int64_t before = ride.handed;
             while (ride.binder->HasReady())
                 frameStep(ride.binder->TakeReadyRecord());
+            // The last frame (several kilobytes) is copied for the window once
+            // a batch, not once a frame: the window looks every 25 ms, and a
+            // batch takes a fraction of that. The analyser keeps the frame
+            // as it was handed to the processor.
+            if (ride.handed != before) {
+                lastFrame.set(ride.analyser.Current());
+                frameUpdated.set();
+            }
         }
         // Messages made without a frame (the folder, the frame time) go too.
         TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);

@@ -83,6 +83,21 @@ TEST_F(Comfort, SummaryAccelerationDeviations)
     }
 }
 
+// A summary-acceleration run must be longer than 1 m: five points 0.25 m
+// apart span exactly 1 m, five points 0.2505 m apart just over it.
+TEST_F(Comfort, SummaryAccelerationRunLongerThanOneMetre)
+{
+    const struct {
+        double step;
+        size_t count;
+    } cases[] = {{0.25, 0}, {0.2505, 1}, {0.2475, 0}};
+    for (const auto& c : cases) {
+        Ride(7, c.step);
+        Values(USK_SUMMARY, {1.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 1.0f});
+        EXPECT_EQ(List(SUMMARY_ACCELERATION_OVERSTEPS).oversteps.size(), c.count) << c.step;
+    }
+}
+
 TEST_F(Comfort, ComfortIndicatorDeviationsAboveTenAfterRounding)
 {
     const struct {

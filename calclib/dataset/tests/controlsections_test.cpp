@@ -109,6 +109,31 @@ TEST_F(ControlSections, SpreadRecordOnlyWhereThePassportHasOne)
     EXPECT_EQ(types, (std::multiset<uint32_t>{29, 10036}));
 }
 
+// Every row of a point carries the point's own counter, position and time
+// with its own value.
+TEST_F(ControlSections, RowsOfOnePointShareItsPlaceAndKeepTheirValues)
+{
+    auto ds = MakeSmallRide(100);
+    AddSection(*ds, 0, 10, 21, 3, 1);
+    AddSection(*ds, 1, 10, 21, 1520, 1);
+    FillParameter(*ds, LEVEL, [](uint64_t i) { return i % 2 == 0 ? 2.0 : 4.0; });
+    FillParameter(*ds, WIDTH, [](uint64_t i) { return 1520.0 + static_cast<double>(i % 3); },
+                  [](uint64_t i) { return i == 12; });
+    ASSERT_TRUE(ds->Load(CONTROL_SECTION_OVERSTEP)) << ds->GetLastMessage();
+    const VPoint middle = ds->GetPoint(LEVEL, 15);
+    std::multiset<double> means;
+    for (const VOverstepPtr& o : ds->GetDerivedOversteps(CONTROL_SECTION_OVERSTEP).oversteps) {
+        EXPECT_EQ(o->GetDpp(), middle.counter) << o->GetType();
+        EXPECT_DOUBLE_EQ(o->GetTime(), middle.time) << o->GetType();
+        EXPECT_DOUBLE_EQ(o->GetLatitude(), middle.latitude) << o->GetType();
+        if (o->GetType() == 29 || o->GetType() == 30 || o->GetType() == 10036)
+            means.insert(o->GetValue());
+    }
+    // The width over 10..20 without the corrupt point 12: two of 1520, four
+    // of 1521 and four of 1522 make 1521.2; the level 2.9.
+    EXPECT_EQ(means, (std::multiset<double>{2.9, 1521.2, 1521.2}));
+}
+
 // A parameter shorter than the ride fails this code with the reason, and
 // nothing escapes the load.
 TEST_F(ControlSections, ParameterShorterThanTheRideFailsTheCode)

@@ -71,6 +71,40 @@ TEST(Statistics, RailCantClassBounds)
         EXPECT_EQ(GetRailCantClass(c.value), c.cls) << c.value;
 }
 
+// Records in any order, overlapping, empty, of either kind; points on
+// their ends, stepping back, not a number.
+TEST(Statistics, SwitchZonesAnswerAsIsSwitchAtEveryPoint)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grid(0, 40);
+    std::uniform_int_distribution<int> step(-1, 3);
+    std::bernoulli_distribution coin(0.5);
+    for (int round = 0; round < 300; ++round) {
+        VAprinfo aprinfo{1};
+        const int records = round % 7;
+        for (int k = 0; k < records; ++k) {
+            VAprinfoSwitchRecord r;
+            r.base = grid(random) * 2.5;
+            r.end = r.base + grid(random) * 2.5;
+            r.isThere = coin(random);
+            aprinfo.switchList.Add(r);
+        }
+        if (round == 299)
+            aprinfo.switchList.records.front().end = std::numeric_limits<double>::quiet_NaN();
+        std::vector<double> xs;
+        double x = -5;
+        for (int i = 0; i < 150; ++i) {
+            x += step(random) * 1.25;
+            xs.push_back(x);
+        }
+        xs[75] = std::numeric_limits<double>::quiet_NaN();
+        const std::vector<uint8_t> zones = GetSwitchZones(aprinfo, xs);
+        ASSERT_EQ(zones.size(), xs.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            ASSERT_EQ(zones[i] != 0, aprinfo.IsSwitch(xs[i])) << "round " << round << ", x " << xs[i];
+    }
+}
+
 TEST(Statistics, ListRecordsInOrderAndRefusesPastTheEnd)
 {
     VStatList list;
@@ -256,7 +290,7 @@ PlainMoments Plain(uint64_t s, uint64_t r, Value value, Accept accept)
 
 // The ride of the comparison: every input random, a few per cent of each
 // corrupt, the cross level 0 (not defined) over its first and last metres,
-// two switches (one starting on a point), rail cant over all five classes.
+// switch zones, rail cant over all five classes.
 struct ComparedRide {
     VAprinfo aprinfo = MakeWay(1, 3, 0, 1000);
     VAbsCoordData abs;
@@ -289,8 +323,11 @@ struct ComparedRide {
         nakRight = RandomParameter(random, n, 0, 12);
         ballastLeft = RandomParameter(random, n, -500, 500);
         ballastRight = RandomParameter(random, n, -500, 500);
-        for (const auto& [base, end, there] : {std::tuple{1200.0, 1230.0, true}, std::tuple{1500.1, 1510.6, true},
-                                               std::tuple{1700.0, 1800.0, false}}) {
+        // Switch records as a file may give them: one starting on a point,
+        // two overlapping, one that is no switch, one out of order.
+        for (const auto& [base, end, there] :
+             {std::tuple{1200.0, 1230.0, true}, std::tuple{1220.1, 1250.0, true}, std::tuple{1500.1, 1510.6, true},
+              std::tuple{1700.0, 1800.0, false}, std::tuple{1100.0, 1110.5, true}, std::tuple{1005.0, 1012.0, true}}) {
             VAprinfoSwitchRecord sw;
             sw.base = base;
             sw.end = end;
@@ -402,13 +439,15 @@ struct ComparedRide {
 };
 
 // The first point 39.25 m before the kilometre at 1000 m leaves the window
-// of the centre 1010 m 49 m behind it, not full; 39.5 m before, 49.25 m, full.
+// of the centre 1010 m 49 m behind it, not full; 39.5 m before, 49.25 m,
+// full. A ride from 1010 m has two full windows in its first picket, whose
+// rail cant classes start at the first point.
 TEST_F(RideStatistics, FastWindowsEqualThePlainComputation)
 {
     const struct {
         double first;
         uint64_t windowsOfTheFirstPicket;
-    } cases[] = {{1000 - 39.25, 4}, {1000 - 39.5, 5}};
+    } cases[] = {{1000 - 39.25, 4}, {1000 - 39.5, 5}, {1010, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         const ComparedRide ride(c.first);

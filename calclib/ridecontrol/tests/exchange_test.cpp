@@ -230,6 +230,30 @@ TEST(ExchangeTransmitter, EveryGoodReceiverGetsEveryPacketInOrder)
     EXPECT_EQ(log.Count(1, L"255.255.255.255"), 1u);
 }
 
+// A frame's packets go out in one call into the system; a receiver refused
+// at the head or the tail of the list costs the others nothing.
+TEST(ExchangeTransmitter, RefusedReceiverAtEitherEndOfTheList)
+{
+    for (const bool refusedFirst : {true, false}) {
+        UdpCatcher catcher("127.0.0.1");
+        LogCapture log;
+        VExchangeTransmitter transmitter(catcher.Port());
+        transmitter.Prepare(refusedFirst ? std::vector<std::wstring>{L"255.255.255.255", L"127.0.0.1"}
+                                         : std::vector<std::wstring>{L"127.0.0.1", L"255.255.255.255"});
+        for (std::size_t i = 0; i < 5; ++i) {
+            VCoordExchangePacket p{};
+            p[0] = static_cast<uint8_t>(i);
+            transmitter.Send(p.data(), kExchangePacketSize);
+        }
+        const std::vector<std::string> got = catcher.WaitFor(5, std::chrono::seconds(5));
+        ASSERT_EQ(got.size(), 5u) << refusedFirst;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(static_cast<uint8_t>(got[i][0]), i) << refusedFirst;
+        EXPECT_EQ(log.Count(1, L"RideControl: Передача координаты на 255.255.255.255 не удалась: "), 1u)
+            << refusedFirst;
+    }
+}
+
 TEST(ExchangeTransmitter, NoReceiversNoSends)
 {
     LogCapture log;

@@ -159,6 +159,16 @@ void Request(VMvRideControl& control, threads::safe_flag& flag, std::vector<VMvM
     EXPECT_FALSE(flag.get());
 }
 
+// Waits (bounded) until the ride thread has opened the next part; whether
+// it has.
+bool WaitForPartFinished(VMvRideControl& control)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return control.partFinished.get();
+}
+
 // Waits (bounded) until the ride thread has positioned the frames, polling
 // the messages as the window does.
 void WaitForFrames(VMvRideControl& control, int64_t frames, std::vector<VMvMessageData>& messages)
@@ -263,10 +273,7 @@ TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
             Request(control, control.restartRequest, seen);
             // The request is cleared as the restart begins; the part is
             // finished once the next is open.
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            finishedPart = control.partFinished.get();
+            finishedPart = WaitForPartFinished(control);
         });
     EXPECT_TRUE(finishedPart);
     ASSERT_EQ(descr_->route.size(), 4u);
@@ -352,9 +359,7 @@ TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
         [&](VMvRideControl& control) {
             control.changePrepared.set();
             Request(control, control.changeNowRequest, seen);
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            WaitForPartFinished(control);
             state = control.rideState.get();
         });
     EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
@@ -543,10 +548,7 @@ TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
     bool finishedPart = false;
     Ride(L"", {}, [&](VMvRideControl& control) {
         Request(control, control.restartRequest, seen);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        finishedPart = control.partFinished.get();
+        finishedPart = WaitForPartFinished(control);
         WaitForFrames(control, control.frameCount.get() + 200, seen);
     });
     EXPECT_TRUE(finishedPart);
@@ -562,6 +564,36 @@ TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
               1);
+}
+
+
+// An emergency change that continues the coordinate, carried out at once:
+// the target becomes the next part and its frames keep their places.
+TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool finishedPart = false;
+    Ride(
+        L"",
+        [](VMvRideDescr& d) {
+            d.config.ImmediateChroute = true;
+            d.config.ExtraChrouteKeepGoing = true;
+        },
+        [&](VMvRideControl& control) {
+            control.emergencyTarget.set(std::make_shared<VRouteItem>(descr_->route.front()));
+            Request(control, control.emergencyChangeRequest, seen);
+            finishedPart = WaitForPartFinished(control);
+            WaitForFrames(control, control.frameCount.get() + 200, seen);
+        });
+    EXPECT_TRUE(finishedPart);
+    EXPECT_EQ(descr_->route.size(), 2u);
+    EXPECT_TRUE(log.Has(L"Немедленный съезд"));
+    EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
+    EXPECT_FALSE(log.Contains(L"съезд на точку") || log.Contains(L"Съезд на точку"));
+    EXPECT_EQ(lastFrame_.section, 1);
+    EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01);
 }
 
 }  // namespace registration_test
