@@ -2,6 +2,8 @@
 // parameters by 436, additional parameters by 2230. The one place where the
 // set of sheets a ride draws is decided.
 
+#include "sheetlib/extragraph.h"
+#include "sheetlib/extragraph2230.h"
 #include "sheetlib/geometrygraph.h"
 #include "sheetlib/graphprocessor.h"
 
@@ -10,6 +12,9 @@ VMVGraphProcessor::Sheets MakeRideSheets(const VSheetStart& start, const VSheetE
     VMVGraphProcessor::Sheets sheets;
     sheets[0] = std::make_unique<VMVGeometryGraph>(start.rideFolder, start.recordingFolder, start.rideFileName,
                                                    environment);
-    // Places 1 and 2: the sheets of the additional parameters.
+    sheets[1] = std::make_unique<VMVExtraGraph>(start.rideFolder, start.recordingFolder, start.rideFileName,
+                                                environment);
+    sheets[2] = std::make_unique<VMVExtraGraph2230>(start.rideFolder, start.recordingFolder, start.rideFileName,
+                                                    environment);
     return sheets;
 }

@@ -25,13 +25,10 @@
 #include "calclib/ride/testing/chaintags.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "grlib/testing/pixelprobe.h"
-#include "sheetlib/extragraph.h"
-#include "sheetlib/extragraph2230.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/sheetimage.h"
 #include "sheetlib/testing/pdfpages.h"
 #include "sheetlib/testing/sheetfixture.h"
-#include "sheetlib/testing/testsheet.h"
 #include "vztlib/paramtypes.h"
 
 namespace extrasheetsride_test {
@@ -74,7 +71,8 @@ bool IsPageOf(const VRGBImage& image, cairo_surface_t* png)
     return true;
 }
 
-// A ride of kilometres 1 to 3 through the real stages of one section, with a real recording, every save and print policy
+// A ride of kilometres 1 to 3 through the real stages of one section and the
+// program's sheet maker, with a real recording, every save and print policy
 // "все" and the page images saved for the data file.
 class ExtraSheetsRide : public ::testing::Test {
 protected:
@@ -118,20 +116,7 @@ protected:
         setup.clock = [] { return MakeTime(2024, 3, 5, 7, 8, 9); };
         VSheetSettings settings;
         settings.versionText = kTestVersion;
-        // The geometry sheet's place: a test sheet, until the program's maker
-        // has the geometry sheet.
-        setup.sheets = MakeSheetMaker(
-            [](const VSheetStart& start, const VSheetEnvironment& environment) {
-                VMVGraphProcessor::Sheets sheets;
-                sheets[0] = std::make_unique<VTestSheet>(start.rideFolder, start.recordingFolder, start.rideFileName,
-                                                         environment);
-                sheets[1] = std::make_unique<VMVExtraGraph>(start.rideFolder, start.recordingFolder,
-                                                            start.rideFileName, environment);
-                sheets[2] = std::make_unique<VMVExtraGraph2230>(start.rideFolder, start.recordingFolder,
-                                                                start.rideFileName, environment);
-                return sheets;
-            },
-            settings, TestClock);
+        setup.sheets = MakeSheetMaker(settings, TestClock);
         setup.printQueue = queue;
         return setup;
     }

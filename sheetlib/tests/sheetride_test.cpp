@@ -175,6 +175,9 @@ TEST_F(SheetRide, TheProgramsSheetMakerDrawsTheGeometrySheetOfEveryKilometre)
 {
     SetDetectOption(L"SAVE_POLICY_GEOMETRY", L"все");
     SetDetectOption(L"SAVE_POLICY_VZT", L"Да");
+    // The geometry sheet alone of the three saves and prints here.
+    for (const wchar_t* key : {L"SAVE_POLICY_EXTRA", L"SAVE_POLICY_EXTRA_2330", L"PRINT_POLICY_EXTRA_2330"})
+        SetDetectOption(key, L"нет");
     VSheetSettings settings;
     settings.versionText = kTestVersion;
     std::wstring folder, name;
