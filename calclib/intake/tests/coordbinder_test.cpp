@@ -442,6 +442,19 @@ TEST_F(BinderTest, ForcedBindingOfTheFramesLeftWaiting)
 // stays filtered, and so does one in the next frame.
 TEST_F(BinderTest, NewSectionJudgesAFramesMarkOnce)
 {
+    // A continuation keeps the post in its record.
+    {
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+        binder.Process(Frame(0, 5.5));
+        binder.Process(Frame(1, 6.0, kKmPost));
+        binder.Process(Frame(2, 8.9));
+        binder.SetSection(way_, 1, 3000.0, 9000.0, 1.0, false, false);
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_EQ(out[1].buttons, kKmPost);
+        EXPECT_TRUE(out[1].GetMarkKindFlag(0));
+    }
     for (const double after : {2.9, 3.1}) {
         SCOPED_TRACE(after);
         VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
