@@ -455,6 +455,19 @@ TEST_F(BinderTest, NewSectionJudgesAFramesMarkOnce)
         EXPECT_EQ(out[1].buttons, kKmPost);
         EXPECT_TRUE(out[1].GetMarkKindFlag(0));
     }
+    // The first frame of a section bound by the computer's coordinate loses
+    // its marks, one bound anew too.
+    {
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+        binder.Process(Frame(0, 0.0, kKmPost, 0, 5000.0));
+        binder.Process(Frame(1, 1.0, 0, 0, 5001.0));
+        binder.SetSectionByComputer(way_, 1, false);
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].buttons, 0);
+        EXPECT_FALSE(out[0].GetMarkKindFlag(0));
+    }
     for (const double after : {2.9, 3.1}) {
         SCOPED_TRACE(after);
         VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
