@@ -90,8 +90,12 @@ void VMvCoordBinder::Reprocess()
         frames.push_back(std::move(ready_.front()));
     for (; !pending_.empty(); pending_.pop_front())
         frames.push_back(std::move(pending_.front()));
-    for (const std::shared_ptr<VMvParameter>& p : frames)
-        Process(*p);
+    // Their marks were judged when they came: a mark that survived the
+    // filters then is this frame's own, not a repeat of itself.
+    for (std::shared_ptr<VMvParameter>& p : frames) {
+        const VMvParameter& frame = *p;
+        Admit(frame, std::move(p));
+    }
 }
 
 uint16_t VMvCoordBinder::FilterMarks(uint16_t& buttons, double way)
@@ -145,6 +149,11 @@ uint32_t VMvCoordBinder::FilterSleeperTag(uint32_t tag, double way)
 
 void VMvCoordBinder::Process(const VMvImportedParameter& frame)
 {
+    Admit(frame, nullptr);
+}
+
+void VMvCoordBinder::Admit(const VMvImportedParameter& frame, std::shared_ptr<VMvParameter> again)
+{
     // The header fields read before the record is built are the frame's own.
     const double way = frame.wayPassed;
     const double abs = frame.absCoord;
@@ -192,16 +201,39 @@ void VMvCoordBinder::Process(const VMvImportedParameter& frame)
     // A repeated mark loses its bits, and its flag goes with them: the
     // record is made with the marks word the filters leave.
     uint16_t marks = clearMarks ? 0 : frame.buttons;
-    const uint16_t reported = FilterMarks(marks, way);
-    VMvParameter& p = *(waiting_ ? pending_ : ready_).emplace_back(pool_.Make(frame, marks));
-    p.rfidTag = FilterSleeperTag(p.rfid, p.wayPassed);
-
-    if (!waiting_) {
-        Position(p);
-        return;
+    uint16_t reported = 0;
+    if (again) {
+        // A record bound anew keeps the marks and the sleeper tag the filters
+        // left it: the filters have moved on past it, and judged again it
+        // would be taken for a repeat of itself.
+        reported = static_cast<uint16_t>(marks & FilteredBits());
+        if (clearMarks) {
+            again->buttons = 0;
+            again->UnpackMarks();
+        }
+        (waiting_ ? pending_ : ready_).push_back(std::move(again));
+    } else {
+        reported = FilterMarks(marks, way);
+        VMvParameter& made = *(waiting_ ? pending_ : ready_).emplace_back(pool_.Make(frame, marks));
+        made.rfidTag = FilterSleeperTag(made.rfid, made.wayPassed);
     }
 
-    const VMvParameter& last = p;
+    if (!waiting_) {
+        Position(*ready_.back());
+        return;
+    }
+    TryBind(reported, first);
+}
+
+void VMvCoordBinder::BindPending()
+{
+    if (forced_ && waiting_ && !pending_.empty())
+        TryBind(0, false);
+}
+
+void VMvCoordBinder::TryBind(uint16_t reported, bool first)
+{
+    const VMvParameter& last = *pending_.back();
     const double span = last.wayPassed - pending_.front()->wayPassed;
     const double length = std::fabs(end_ - start_);
     const bool kmPost = (reported & kKmPostBit) && options_.atKmPost;

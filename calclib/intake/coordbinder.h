@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "baselib/threads.h"
@@ -109,6 +110,10 @@ public:
     // Bind at the next frame whatever it is (the ride stops or the replay
     // file ends); nothing clears it.
     void SetForced() { forced_ = true; }
+    // With the forced flag set, binds the frames still waiting for a point
+    // at the last of them, even a section's lone first frame: the ride ends
+    // and no frame will come to bind them.
+    void BindPending();
 
     bool IsWaiting() const { return waiting_; }
     double GetStart() const { return start_; }
@@ -125,6 +130,12 @@ public:
 
 private:
     void Reprocess();
+    // Process, or for a record not yet handed out (again) its binding anew
+    // without judging its marks a second time.
+    void Admit(const VMvImportedParameter& frame, std::shared_ptr<VMvParameter> again);
+    // Steps to a point with the last pending record: bound when a reported
+    // mark allowed, the section's length or the forced flag says so.
+    void TryBind(uint16_t reported, bool first);
     // Logs a frame number handed out that does not follow the last one.
     void NoteIssued(int32_t number);
     // The mark filters over a frame's marks word at the way passed: the

@@ -816,16 +816,35 @@ void VMvRideControl::RunRide(Ride& ride)
         ChangeParts(ride);
     };
 
+    // Every frame the binder has ready goes through the per-frame step.
+    auto handOut = [&] {
+        const int64_t before = ride.handed;
+        while (ride.binder->HasReady())
+            frameStep(ride.binder->TakeReadyRecord());
+        // The last frame (several kilobytes) is copied for the window once
+        // a batch, not once a frame: the window looks every 25 ms, and a
+        // batch takes a fraction of that. The analyser keeps the frame
+        // as it was handed to the processor.
+        if (ride.handed != before) {
+            lastFrame.set(ride.analyser.Current());
+            frameUpdated.set();
+        }
+    };
+
     // Main loop.
     for (;;) {
         if (!ride.finishing) {
+            // A ride that ends binds the frames still waiting for a start
+            // point wherever they are, so that none of them is lost.
             if (stop_flag.get()) {
                 ride.finishing = true;
+                ride.binder->SetForced();
                 rideState.set(kRideFinishing);
                 ride.receiver->Stop();
             } else if (ride.receiver->endOfFile.get()) {
                 RideLog(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла");
                 ride.finishing = true;
+                ride.binder->SetForced();
                 rideState.set(kRideFinishing);
             } else if (pauseToggle.get()) {
                 RideLog(VLOG_DEBUG, L"RideControl: Пауза");
@@ -843,6 +862,7 @@ void VMvRideControl::RunRide(Ride& ride)
                     rideTime.Resume();
                 } else {
                     ride.finishing = true;
+                    ride.binder->SetForced();
                     rideState.set(kRideFinishing);
                     ride.receiver->Stop();
                 }
@@ -875,25 +895,25 @@ void VMvRideControl::RunRide(Ride& ride)
                 ride.binder->Process(f);
             }
             rideTime.Resume();
-            const int64_t before = ride.handed;
-            while (ride.binder->HasReady())
-                frameStep(ride.binder->TakeReadyRecord());
-            // The last frame (several kilobytes) is copied for the window once
-            // a batch, not once a frame: the window looks every 25 ms, and a
-            // batch takes a fraction of that. The analyser keeps the frame
-            // as it was handed to the processor.
-            if (ride.handed != before) {
-                lastFrame.set(ride.analyser.Current());
-                frameUpdated.set();
-            }
+            handOut();
+        }
+        // At the end nothing comes after the frames still waiting for a
+        // point: they are bound where they are (a change of part made by one
+        // of them may leave some waiting again, bound at the next turn).
+        if (ride.finishing && ride.collector->GetHeldCount() == 0 && ride.collector->Empty() &&
+            ride.receiver->GetQueue().Size() == 0 && ride.binder->GetPendingCount() > 0) {
+            ride.binder->BindPending();
+            handOut();
         }
         // Messages made without a frame (the folder, the frame time) go too.
         TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
         const size_t held = ride.collector->GetHeldCount();
         framesHeld.set(static_cast<int>(held));
 
+        // The frames waiting for a point are bound above once nothing else
+        // is left, so the binder cannot hold the end back.
         if (ride.finishing && held == 0 && ride.collector->Empty() && !ride.binder->HasReady() &&
-            ride.receiver->GetQueue().Size() == 0)
+            ride.binder->GetPendingCount() == 0 && ride.receiver->GetQueue().Size() == 0)
             break;
         if (held < 100 && !ride.finishing)
             SleepMs(1);

@@ -400,6 +400,103 @@ TEST_F(BinderTest, NewSectionBindsTheFramesNotYetHandedOut)
     EXPECT_DOUBLE_EQ(out[9].boundAbsCoord, 7000.0 - 9.0);
 }
 
+// The ride ends while frames wait for a point: no frame comes to bind them,
+// so they are bound where they are, a lone first frame too.
+TEST_F(BinderTest, ForcedBindingOfTheFramesLeftWaiting)
+{
+    LogCapture log;
+    VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+    binder.SetSection(way_, 0, 2000.0, 9000.0, 1.0, false, true);
+    for (int i = 0; i < 5; ++i)
+        binder.Process(Frame(i, 10.0 + i));
+    binder.BindPending();  // not forced: they go on waiting
+    EXPECT_EQ(binder.GetPendingCount(), 5u);
+    binder.SetForced();
+    binder.BindPending();
+    EXPECT_FALSE(binder.IsWaiting());
+    EXPECT_EQ(binder.GetPendingCount(), 0u);
+    const std::vector<VMvParameter> out = TakeAll(binder);
+    ASSERT_EQ(out.size(), 5u);
+    // The first frame is the section's start.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(out[i].boundAbsCoord, 2000.0 + i) << i;
+    EXPECT_EQ(outputs_.pointName.get(), L"принудительно");
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"принудительно\""), 1u);
+    binder.BindPending();  // nothing left
+    EXPECT_FALSE(binder.HasReady());
+
+    VMvCoordBinder lone(NoConfirmation(), outputs_, flags_, Correction());
+    lone.SetSection(way_, 0, 2000.0, 9000.0, 1.0, false, true);
+    lone.SetForced();
+    lone.Process(Frame(0, 10.0));
+    EXPECT_EQ(lone.GetPendingCount(), 1u);
+    lone.BindPending();
+    const std::vector<VMvParameter> single = TakeAll(lone);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_DOUBLE_EQ(single[0].boundAbsCoord, 2000.0);
+}
+
+// A change to a point binds the frames not yet handed out anew: a kilometre
+// post among them is the same passage it was, whether the last frame came
+// just inside or just outside the repeat distance after it; a true repeat
+// stays filtered, and so does one in the next frame.
+TEST_F(BinderTest, NewSectionJudgesAFramesMarkOnce)
+{
+    // A continuation keeps the post in its record.
+    {
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+        binder.Process(Frame(0, 5.5));
+        binder.Process(Frame(1, 6.0, kKmPost));
+        binder.Process(Frame(2, 8.9));
+        binder.SetSection(way_, 1, 3000.0, 9000.0, 1.0, false, false);
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_EQ(out[1].buttons, kKmPost);
+        EXPECT_TRUE(out[1].GetMarkKindFlag(0));
+    }
+    // The first frame of a section bound by the computer's coordinate loses
+    // its marks, one bound anew too.
+    {
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+        binder.Process(Frame(0, 0.0, kKmPost, 0, 5000.0));
+        binder.Process(Frame(1, 1.0, 0, 0, 5001.0));
+        binder.SetSectionByComputer(way_, 1, false);
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].buttons, 0);
+        EXPECT_FALSE(out[0].GetMarkKindFlag(0));
+    }
+    for (const double after : {2.9, 3.1}) {
+        SCOPED_TRACE(after);
+        VMvCoordBinder binder(NoConfirmation(), outputs_, flags_, Correction());
+        binder.SetSection(way_, 0, 0.0, 9000.0, 1.0, false, false);
+        for (int i = 0; i < 6; ++i)
+            binder.Process(Frame(i, i * 1.0));
+        EXPECT_EQ(TakeAll(binder).size(), 6u);
+        // Not yet handed out: a frame just before the post, the post, a
+        // repeat of it and the last frame processed.
+        binder.Process(Frame(6, 5.5));
+        binder.Process(Frame(7, 6.0, kKmPost));
+        binder.Process(Frame(8, 6.5, kKmPost));
+        binder.Process(Frame(9, 6.0 + after));
+        binder.SetSection(way_, 1, 3000.0, 9000.0, 1.0, true, true);
+        EXPECT_FALSE(binder.IsWaiting());
+        EXPECT_EQ(outputs_.pointName.get(), L"км столб");
+        // Within the distance of the post a repeat, after 3.1 m a new passage.
+        binder.Process(Frame(10, 6.0 + after, kKmPost));
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 5u);
+        EXPECT_EQ(out[1].buttons, kKmPost);
+        EXPECT_EQ(out[2].buttons, 0);
+        EXPECT_EQ(out[4].buttons, after < 3.0 ? 0 : kKmPost);
+        EXPECT_DOUBLE_EQ(out[1].boundAbsCoord, 3000.0);
+        EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 2999.5);
+        EXPECT_EQ(out[0].section, 1);
+    }
+}
+
 }  // namespace
 
 }  // namespace coordbinder_test

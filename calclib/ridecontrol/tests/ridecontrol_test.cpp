@@ -337,6 +337,98 @@ TEST_F(RideControlFixture, StopRequestDuringAPauseEndsTheRide)
     control->Stop();
 }
 
+// A start point that never comes: the ride waits for a kilometre post and
+// may not bind at one.
+void WaitForAPointThatNeverComes(VMvRideDescr& descr)
+{
+    VRouteItem& item = descr.route.front();
+    item.startPoint = std::make_shared<VWayPoint>(*item.startPoint);
+    item.startPoint->markFlag = 1;
+    descr.config.StartKMS = false;
+}
+
+// The frames of a ride whose start point never came are bound where they
+// are when the file ends, and recorded: the same frames as a ride that
+// waited for nothing.
+TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundAtTheEndOfTheFile)
+{
+    std::deque<VMvMessageData> messages;
+    auto plain = MakeControl();
+    ASSERT_TRUE(plain->Start(Describe(frameFile_)));
+    RunToEnd(*plain, messages);
+    ASSERT_TRUE(plain->finished.get());
+    const int64_t expected = plain->frameCount.get();
+    plain->Stop();
+    ASSERT_GT(expected, 0);
+
+    LogCapture log;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    WaitForAPointThatNeverComes(*descr);
+    ASSERT_TRUE(control->Start(descr));
+    messages.clear();
+    const std::vector<int> states = RunToEnd(*control, messages);
+    ASSERT_TRUE(control->finished.get());
+    ASSERT_FALSE(control->failed_flag.get());
+    EXPECT_EQ(states.front(), kRideWaitingStart);
+    EXPECT_EQ(states.back(), kRideFinishing);
+    EXPECT_EQ(control->frameCount.get(), expected);
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"принудительно\""), 1u);
+    const std::vector<std::wstring> texts = log.Texts();
+    const auto bound = std::find_if(texts.begin(), texts.end(), [](const std::wstring& t) {
+        return t.find(L"привязка по точке \"принудительно\"") != std::wstring::npos;
+    });
+    EXPECT_LT(std::find(texts.begin(), texts.end(), std::wstring(L"RideControl: Приемник сообщил о конце файла")),
+              bound);
+    EXPECT_LT(bound, std::find(texts.begin(), texts.end(), std::wstring(L"RideControl: Завершение расшифровки")));
+    control->Stop();
+
+    ASSERT_TRUE(recorder_);
+    std::filesystem::create_directories(dir_.file("rides"));
+    const VRideFileResult saved = WriteSegmentFolderFile(recorder_->GetLastSegmentFolder(), dir_.wfile(L"rides"),
+                                                         dir_.wfile(L"rides"), VRideFileContext());
+    ASSERT_TRUE(saved.written) << WStringToUtf8(saved.answer);
+    EXPECT_EQ(static_cast<int64_t>(saved.frameCount), expected + 1);
+}
+
+// The same for a network ride stopped while its frames wait for the point.
+TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundWhenTheRideStops)
+{
+    LogCapture log;
+    testing_support::VFakeSensor sensor;
+    auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceNetwork;
+    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    WaitForAPointThatNeverComes(*descr);
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(sensor.Accept());
+    // Over 1000 m of way: the wait is reported once the frames are held.
+    const std::size_t total = 4400;
+    std::string bytes;
+    for (std::size_t i = 0; i < total; ++i) {
+        const VMeasurementFrame f = ride_.Maker().Frame(i);
+        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    }
+    ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.Count(VLOG_WARN, L"кадры ожидают привязки") == 0 && !control->failed_flag.get() &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(log.Count(VLOG_WARN, L"кадры ожидают привязки"), 1u);
+    EXPECT_EQ(control->rideState.get(), kRideWaitingStart);
+    EXPECT_EQ(control->frameCount.get(), 0);
+
+    control->RequestStop();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    ASSERT_TRUE(control->finished.get());
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"принудительно\""), 1u);
+    // Every frame held when the wait was reported, 1000 m of them, at least.
+    EXPECT_GT(control->frameCount.get(), 4000);
+    control->Stop();
+}
+
 }  // namespace ridecontrol_test
 
 namespace ridecontrol_test {

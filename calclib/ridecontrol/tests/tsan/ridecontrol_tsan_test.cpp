@@ -71,4 +71,45 @@ TEST(RideControlThreads, RunnerAndAReaderOfThePublishedValues)
     EXPECT_EQ(result.kilometres, 2);
 }
 
+// A ride whose start point never comes binds and records its frames at the
+// end of the file, in the ride thread, while the window's thread reads what
+// it publishes.
+TEST(RideControlThreads, FramesBoundAtTheEndWhileTheWindowReads)
+{
+    testing_support::VGeneratedRideSpec spec = testing_support::MakeDefectRideSpec();
+    spec.kilometres = 1;
+    spec.defects.clear();
+    testing_support::VGeneratedRide ride(spec);
+    const testing_support::VRideProcessScope process(ride);
+    testing_support::TempDir dir;
+    const std::string frameFile = dir.file("ride.inm");
+    ASSERT_TRUE(ride.WriteFrameFile(frameFile));
+    std::filesystem::create_directories(dir.file("work"));
+    std::filesystem::create_directories(dir.file("rides"));
+
+    auto descr = testing_support::DescribeGeneratedRide(ride, frameFile, VTime());
+    VRouteItem& item = descr->route.front();
+    item.startPoint = std::make_shared<VWayPoint>(*item.startPoint);
+    item.startPoint->markFlag = 1;
+    descr->config.StartKMS = false;
+    VRideRunner runner(testing_support::MakeTestRideSetup(dir.wfile(L"work")), dir.wfile(L"rides"));
+
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        VMvRideControl& c = runner.Control();
+        while (!done.load()) {
+            (void)c.rideState.get();
+            (void)c.frameCount.get();
+            (void)c.lastFrame.get();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const VRideRunResult result = runner.Run(descr);
+    done.store(true);
+    reader.join();
+    EXPECT_FALSE(result.failed) << WStringToUtf8(result.failure);
+    EXPECT_EQ(result.dataFiles.size(), 1u);
+    EXPECT_GT(result.frames, 3000);
+}
+
 }  // namespace ridecontrol_tsan_test
