@@ -1,5 +1,6 @@
 // The single-page outputs of a drawing: files, streams and the RGB image.
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include <cairo-pdf.h>
@@ -116,6 +117,33 @@ VCairoSurfacePtr VDrawing::RenderSurface()
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
     cairo_surface_flush(surface.get());
     ThrowIfFailed(surface.get(), __FILE__, __LINE__);
+    needsRepaint_ = false;
+    return surface;
+}
+
+cairo_surface_t* VDrawing::RenderReusedSurface()
+{
+    const int width = RoundPageSize(width_), height = RoundPageSize(height_);
+    cairo_surface_t* surface = reusedRaster_.get();
+    if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(surface) != imageFormat_ || cairo_image_surface_get_width(surface) != width ||
+        cairo_image_surface_get_height(surface) != height) {
+        reusedRaster_.reset(cairo_image_surface_create(imageFormat_, width, height));
+        surface = reusedRaster_.get();
+        ThrowIfFailed(surface, __FILE__, __LINE__);
+    } else {
+        // A new surface starts all zero; the reused one starts the same way.
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0,
+                    static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(height));
+        cairo_surface_mark_dirty(surface);
+    }
+    VCairoContextPtr context(cairo_create(surface));
+    PrepareContext(context.get());
+    Paint(context.get());
+    ThrowIfFailed(context.get(), __FILE__, __LINE__);
+    cairo_surface_flush(surface);
+    ThrowIfFailed(surface, __FILE__, __LINE__);
     needsRepaint_ = false;
     return surface;
 }
