@@ -62,12 +62,12 @@ void VDrawing::SavePDF(const std::string& fileName)
 
 void VDrawing::SavePNG(const std::string& fileName)
 {
-    VCairoSurfacePtr surface(cairo_image_surface_create(imageFormat_, RoundPageSize(GetWidth()), RoundPageSize(GetHeight())));
-    VCairoContextPtr context(cairo_create(surface.get()));
+    cairo_surface_t* surface = ClearedReusedSurface();
+    VCairoContextPtr context(cairo_create(surface));
     Paint(context.get());
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
-    ThrowIfFailed(surface.get(), __FILE__, __LINE__);
-    if (const cairo_status_t status = WriteSurfacePNG(surface.get(), fileName);
+    ThrowIfFailed(surface, __FILE__, __LINE__);
+    if (const cairo_status_t status = WriteSurfacePNG(surface, fileName);
         status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
 }
@@ -121,7 +121,7 @@ VCairoSurfacePtr VDrawing::RenderSurface()
     return surface;
 }
 
-cairo_surface_t* VDrawing::RenderReusedSurface()
+cairo_surface_t* VDrawing::ClearedReusedSurface()
 {
     const int width = RoundPageSize(width_), height = RoundPageSize(height_);
     cairo_surface_t* surface = reusedRaster_.get();
@@ -138,6 +138,12 @@ cairo_surface_t* VDrawing::RenderReusedSurface()
                     static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(height));
         cairo_surface_mark_dirty(surface);
     }
+    return surface;
+}
+
+cairo_surface_t* VDrawing::RenderReusedSurface()
+{
+    cairo_surface_t* surface = ClearedReusedSurface();
     VCairoContextPtr context(cairo_create(surface));
     PrepareContext(context.get());
     Paint(context.get());
