@@ -265,8 +265,8 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
         const std::wstring path = VFileName(imageFolder, sheet.GetTmpName(sheet.tmpCount, kmText)).GetPath();
         ++sheet.tmpCount;
         const std::wstring temporary = GetTemporaryName(path);
-        const VCairoSurfacePtr turned = turnImages ? TurnSurfaceClockwise(raster) : nullptr;
-        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned.get() : raster, WStringToUtf8(temporary));
+        cairo_surface_t* turned = turnImages ? TurnSurfaceClockwise(raster, sheet.turnedRaster_) : nullptr;
+        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned : raster, WStringToUtf8(temporary));
             status != CAIRO_STATUS_SUCCESS)
             ThrowCairoError(status, __FILE__, __LINE__);
         MoveIntoPlace(temporary, path);
