@@ -57,6 +57,12 @@ public:
     // one painting can serve a file, a turned file and the image; clears the
     // needs-repaint flag as RenderImage does.
     VCairoSurfacePtr RenderSurface();
+    // The same painting into an image surface the drawing keeps (SavePNG
+    // paints into it too) and paints over again on the next call, cleared first exactly as a fresh surface
+    // starts: a page-sized surface made anew for every page costs more in
+    // allocation and first-touch faults than its painting. The surface is
+    // valid until the next call, a change of size or the drawing's end.
+    cairo_surface_t* RenderReusedSurface();
     virtual void AutoScale() {}
     // Types 1 SVG, 2 PDF, 3 PNG; any other type writes nothing.
     virtual void SaveAs(const std::string& fileName, int type);
@@ -109,6 +115,10 @@ protected:
     double height_ = 0;
     bool needsRepaint_ = true;
     std::vector<std::shared_ptr<VLayer>> layers_;
+    // The kept surface of RenderReusedSurface and SavePNG, all zero as a
+    // fresh one, of the page's present size.
+    cairo_surface_t* ClearedReusedSurface();
+    VCairoSurfacePtr reusedRaster_;
     std::multimap<uint32_t, std::shared_ptr<VEventHandler>> handlers_;
     std::vector<std::shared_ptr<VDataProvider>> alwaysTracked_;
     std::vector<std::shared_ptr<VDataProvider>> tracked_;

@@ -1,5 +1,6 @@
 // The single-page outputs of a drawing: files, streams and the RGB image.
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include <cairo-pdf.h>
@@ -61,12 +62,12 @@ void VDrawing::SavePDF(const std::string& fileName)
 
 void VDrawing::SavePNG(const std::string& fileName)
 {
-    VCairoSurfacePtr surface(cairo_image_surface_create(imageFormat_, RoundPageSize(GetWidth()), RoundPageSize(GetHeight())));
-    VCairoContextPtr context(cairo_create(surface.get()));
+    cairo_surface_t* surface = ClearedReusedSurface();
+    VCairoContextPtr context(cairo_create(surface));
     Paint(context.get());
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
-    ThrowIfFailed(surface.get(), __FILE__, __LINE__);
-    if (const cairo_status_t status = WriteSurfacePNG(surface.get(), fileName);
+    ThrowIfFailed(surface, __FILE__, __LINE__);
+    if (const cairo_status_t status = WriteSurfacePNG(surface, fileName);
         status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
 }
@@ -116,6 +117,39 @@ VCairoSurfacePtr VDrawing::RenderSurface()
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
     cairo_surface_flush(surface.get());
     ThrowIfFailed(surface.get(), __FILE__, __LINE__);
+    needsRepaint_ = false;
+    return surface;
+}
+
+cairo_surface_t* VDrawing::ClearedReusedSurface()
+{
+    const int width = RoundPageSize(width_), height = RoundPageSize(height_);
+    cairo_surface_t* surface = reusedRaster_.get();
+    if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(surface) != imageFormat_ || cairo_image_surface_get_width(surface) != width ||
+        cairo_image_surface_get_height(surface) != height) {
+        reusedRaster_.reset(cairo_image_surface_create(imageFormat_, width, height));
+        surface = reusedRaster_.get();
+        ThrowIfFailed(surface, __FILE__, __LINE__);
+    } else {
+        // A new surface starts all zero; the reused one starts the same way.
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0,
+                    static_cast<size_t>(cairo_image_surface_get_stride(surface)) * static_cast<size_t>(height));
+        cairo_surface_mark_dirty(surface);
+    }
+    return surface;
+}
+
+cairo_surface_t* VDrawing::RenderReusedSurface()
+{
+    cairo_surface_t* surface = ClearedReusedSurface();
+    VCairoContextPtr context(cairo_create(surface));
+    PrepareContext(context.get());
+    Paint(context.get());
+    ThrowIfFailed(context.get(), __FILE__, __LINE__);
+    cairo_surface_flush(surface);
+    ThrowIfFailed(surface, __FILE__, __LINE__);
     needsRepaint_ = false;
     return surface;
 }

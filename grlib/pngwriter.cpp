@@ -138,14 +138,26 @@ cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
 
 VCairoSurfacePtr TurnSurfaceClockwise(cairo_surface_t* surface)
 {
+    VCairoSurfacePtr turned;
+    TurnSurfaceClockwise(surface, turned);
+    return turned;
+}
+
+cairo_surface_t* TurnSurfaceClockwise(cairo_surface_t* surface, VCairoSurfacePtr& turned)
+{
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
-    VCairoSurfacePtr turned(cairo_image_surface_create(CAIRO_FORMAT_RGB24, height, width));
+    if (!turned || cairo_surface_status(turned.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(turned.get()) != CAIRO_FORMAT_RGB24 ||
+        cairo_image_surface_get_width(turned.get()) != height || cairo_image_surface_get_height(turned.get()) != width)
+        turned.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, height, width));
+    else
+        cairo_surface_flush(turned.get());
     if (cairo_surface_status(turned.get()) != CAIRO_STATUS_SUCCESS || pixels == nullptr)
-        return turned;
+        return turned.get();
     unsigned char* target = cairo_image_surface_get_data(turned.get());
     const int targetStride = cairo_image_surface_get_stride(turned.get());
     // In tiles, so that both the rows read and the columns written stay in
@@ -162,5 +174,5 @@ VCairoSurfacePtr TurnSurfaceClockwise(cairo_surface_t* surface)
             }
         }
     cairo_surface_mark_dirty(turned.get());
-    return turned;
+    return turned.get();
 }

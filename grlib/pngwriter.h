@@ -19,3 +19,7 @@ cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream);
 // context translated by the height and rotated by π/2 paints it: pixel (x, y)
 // lands at (height − 1 − y, x).
 VCairoSurfacePtr TurnSurfaceClockwise(cairo_surface_t* surface);
+// The same into target, kept from an earlier call when its size fits (every
+// pixel of it is written), made anew otherwise: one page after another
+// then turns into the same memory. Answers the target's surface.
+cairo_surface_t* TurnSurfaceClockwise(cairo_surface_t* surface, VCairoSurfacePtr& target);

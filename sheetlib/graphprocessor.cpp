@@ -256,17 +256,17 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
 
     // The page image and the print image are the same pixels: one raster
     // serves both, turned for a portrait image rather than painted again.
-    VCairoSurfacePtr raster;
+    cairo_surface_t* raster = nullptr;
     if (!imageFolder.empty() || print) {
         header.duplicate = false;
-        raster = sheet.RenderSurface();
+        raster = sheet.RenderReusedSurface();
     }
     if (!imageFolder.empty()) {
         const std::wstring path = VFileName(imageFolder, sheet.GetTmpName(sheet.tmpCount, kmText)).GetPath();
         ++sheet.tmpCount;
         const std::wstring temporary = GetTemporaryName(path);
-        const VCairoSurfacePtr turned = turnImages ? TurnSurfaceClockwise(raster.get()) : nullptr;
-        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned.get() : raster.get(), WStringToUtf8(temporary));
+        cairo_surface_t* turned = turnImages ? TurnSurfaceClockwise(raster, sheet.turnedRaster_) : nullptr;
+        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned : raster, WStringToUtf8(temporary));
             status != CAIRO_STATUS_SUCCESS)
             ThrowCairoError(status, __FILE__, __LINE__);
         MoveIntoPlace(temporary, path);
@@ -274,7 +274,7 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
     if (sheet.kmPdfDocument)
         sheet.kmPdfDocument->AddPage(page->GetSurface());
     if (print)
-        sheet.printImages_.push_back(ImageFromSurface(raster.get()));
+        sheet.printImages_.push_back(ImageFromSurface(raster));
     sheet.GetPageStore().Add(std::move(page));
     const VAxes& strip = *sheet.kmAxes1;
     return x + strip.GetScaleX() * strip.GetDevice()->ToCmX(strip.GetArea()->GetWidth());

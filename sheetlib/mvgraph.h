@@ -228,5 +228,7 @@ protected:
     std::wstring tempFolder;
     std::wstring fileBase;
     std::deque<VRGBImage> printImages_;
+    // The turned page image, kept from page to page.
+    VCairoSurfacePtr turnedRaster_;
     std::unique_ptr<VSheetPageStore> pageStore_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "baselib/testing/tempdir.h"
 #include "grlib/documents.h"
 #include "grlib/drawing.h"
+#include "grlib/rgbimage.h"
 #include "grlib/testing/pixelprobe.h"
 #include "grlib/testing/pngcompare.h"
 #include "grlib/testing/testelements.h"
@@ -116,6 +118,37 @@ TEST(VDrawingOutput, StreamsTakeTheBytesAndAFailedStreamIsReported)
             EXPECT_EQ(Message(e), "error while writing to output stream");
         }
     }
+}
+
+// The kept surface is painted over page after page: what one page left
+// must not show through the next, and a new size gets a new surface.
+TEST(VDrawingOutput, ReusedSurfaceStartsClearEveryTimeAndFollowsTheSize)
+{
+    VDrawing d;
+    d.AddLayer(L"Main");
+    auto fill = std::make_shared<FillElement>(0xFF0000FF, 0, 0, 2, 2);
+    d.FindLayer(L"Main")->AddElement(fill);
+    d.SetSize(4, 3);
+    cairo_surface_t* first = d.RenderReusedSurface();
+    EXPECT_FALSE(d.NeedsRepaint());
+    EXPECT_EQ(testing_support::ProbePixel(ImageFromSurface(first), 1, 1), 0xFF0000FFu);
+
+    d.FindLayer(L"Main")->SetVisible(false);
+    cairo_surface_t* second = d.RenderReusedSurface();
+    EXPECT_EQ(second, first);
+    const VRGBImage reused = ImageFromSurface(second);
+    const VRGBImage fresh = d.RenderImage();
+    ASSERT_EQ(reused.GetWidth(), fresh.GetWidth());
+    ASSERT_EQ(reused.GetHeight(), fresh.GetHeight());
+    EXPECT_TRUE(std::equal(reused.GetData(), reused.GetData() + 4 * 3 * 3, fresh.GetData()));
+    EXPECT_EQ(testing_support::ProbePixel(reused, 1, 1), testing_support::ProbePixel(fresh, 1, 1));
+
+    d.FindLayer(L"Main")->SetVisible(true);
+    d.SetSize(6, 5);
+    cairo_surface_t* resized = d.RenderReusedSurface();
+    EXPECT_EQ(cairo_image_surface_get_width(resized), 6);
+    EXPECT_EQ(cairo_image_surface_get_height(resized), 5);
+    EXPECT_EQ(testing_support::ProbePixel(ImageFromSurface(resized), 1, 1), 0xFF0000FFu);
 }
 
 TEST(VDrawingOutput, RenderImageGivesRgbTriplesAndClearsTheRepaintFlag)

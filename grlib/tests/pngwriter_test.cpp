@@ -122,6 +122,24 @@ TEST(TurnSurfaceClockwise, GivesWhatARotatedContextPaints)
         for (int x = 0; x < 301; ++x)
             misplaced += Pixel(turnedPattern.get(), 66 - y, x) != Pixel(pattern.get(), x, y) ? 1 : 0;
     EXPECT_EQ(misplaced, 0);
+
+    // A kept target is turned into again when its size fits and replaced
+    // when it does not; nothing of the earlier page stays.
+    VCairoSurfacePtr kept;
+    cairo_surface_t* first = TurnSurfaceClockwise(flat.get(), kept);
+    ExpectSamePixels(upright.get(), first);
+    cairo_surface_t* other = TurnSurfaceClockwise(pattern.get(), kept);
+    ExpectSamePixels(turnedPattern.get(), other);
+    const VCairoSurfacePtr repainted(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    VCairoContextPtr again(cairo_create(repainted.get()));
+    cairo_set_source_rgb(again.get(), 0, 1, 0);
+    cairo_paint(again.get());
+    cairo_surface_flush(repainted.get());
+    TurnSurfaceClockwise(flat.get(), kept);
+    cairo_surface_t* same = kept.get();
+    EXPECT_EQ(TurnSurfaceClockwise(repainted.get(), kept), same);
+    EXPECT_EQ(Pixel(same, 0, 0), 0x00FF00u);
+    EXPECT_EQ(Pixel(same, height - 1, width - 1), 0x00FF00u);
 }
 
 TEST(ImageFromSurface, GivesRgbTriplesRowByRow)
