@@ -38,9 +38,20 @@ std::span<const VFrameField> GetFrameFields()
 
 const VFrameField* FindFrameField(std::wstring_view name)
 {
-    const auto it = std::find_if(std::begin(kFields), std::end(kFields),
-                                 [name](const VFrameField& f) { return f.name == name; });
-    return it == std::end(kFields) ? nullptr : &*it;
+    // Frame generators set fields by name for every frame they make: an
+    // index sorted by name rather than a scan of the whole layout.
+    static const auto byName = [] {
+        std::array<const VFrameField*, std::size(kFields)> index{};
+        for (std::size_t i = 0; i < std::size(kFields); ++i)
+            index[i] = &kFields[i];
+        std::sort(index.begin(), index.end(), [](const VFrameField* a, const VFrameField* b) {
+            return std::wstring_view(a->name) < std::wstring_view(b->name);
+        });
+        return index;
+    }();
+    const auto it = std::lower_bound(byName.begin(), byName.end(), name,
+                                     [](const VFrameField* f, std::wstring_view n) { return std::wstring_view(f->name) < n; });
+    return it != byName.end() && (*it)->name == name ? *it : nullptr;
 }
 
 std::optional<VMeasurementFrame> VMeasurementFrame::FromBuffer(const void* data, std::size_t size, std::wstring& error)

@@ -66,7 +66,8 @@ TEST(MeasurementFrameTest, FieldTablePinsTheLayout)
         EXPECT_EQ(f->type, pin.type) << pin.name;
         EXPECT_EQ(f->fromVersion, pin.fromVersion) << pin.name;
     }
-    EXPECT_EQ(FindFrameField(L"nosuchfield"), nullptr);
+    for (const wchar_t* missing : {L"nosuchfield", L"", L"absCoor", L"absCoordX", L"zzz"})
+        EXPECT_EQ(FindFrameField(missing), nullptr) << missing;
 
     // Names unique, the last field ends the frame, and only the four fields
     // without a dump column are marked so.
@@ -74,6 +75,7 @@ TEST(MeasurementFrameTest, FieldTablePinsTheLayout)
     std::set<std::wstring_view> noColumn;
     for (const VFrameField& f : GetFrameFields()) {
         EXPECT_TRUE(names.insert(f.name).second) << std::wstring(f.name);
+        EXPECT_EQ(FindFrameField(f.name), &f) << std::wstring(f.name);
         if (!f.column)
             noColumn.insert(f.name);
     }
