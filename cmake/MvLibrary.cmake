@@ -13,15 +13,23 @@
 # what the threaded tests link instead of TEST_DEPS, so that the test support
 # of the other tests is not compiled under ThreadSanitizer only to be left out.
 
-# The libraries below, and the test support below them, are compiled eight
-# sources to a unit as well (a unity build). A library source is small beside
-# the standard and project headers it includes, and the inline functions and
-# templates those give are compiled again in every unit: eight sources of the
-# geometry library took 11 s of processor time as one unit against 28 s one
-# by one, and every library is compiled twice, once for each sanitizer. Their
-# sources keep their file-local names distinct across the whole library, so
-# that any eight of them may meet in a unit. A library that others are adding
-# sources to joins once it is settled.
+# The libraries below, and the test support below them, are compiled
+# MV_UNITY_BATCH sources to a unit (a unity build). A library source is small
+# beside the standard and project headers it includes, and the inline
+# functions and templates those give are compiled again in every unit: eight
+# sources of the geometry library took 11 s of processor time as one unit
+# against 28 s one by one, and every library is compiled twice, once for each
+# sanitizer. Their sources keep their file-local names distinct across the
+# whole library, so that any of them may meet in a unit. A library that others
+# are adding sources to joins once it is settled.
+#
+# MV_UNITY_BATCH is 32 for libraries and test programs alike: against 8 for
+# libraries and 16 for tests, a clean build of both sanitized trees took 19 %
+# less processor time (2 281 s to 1 842 s), which is what brings a clean
+# build and test on two cores under 20 minutes. The price is paid on editing:
+# one changed file recompiles a unit of up to 32 files (under a minute at
+# worst); a build of your own may take a smaller batch.
+set(MV_UNITY_BATCH 32 CACHE STRING "Sources compiled together as one unit in the unity builds")
 set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo calclib_geometry calclib_intake
     calclib_acquisition calclib_oversteps calclib_joints calclib_situation calclib_aprload calclib_chain
     calclib_ride calclib_detectors dblib calclib_detection grlib reportlib uilib calclib_dataset calclib_ridecontrol
@@ -30,7 +38,7 @@ set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo c
     grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing)
 function(mv_unity_library target)
   if(target IN_LIST MV_UNITY_LIBRARIES)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
   endif()
 endfunction()
 
@@ -54,21 +62,20 @@ function(mv_test_code_options target)
   endif()
 endfunction()
 
-# The test files of one program are compiled sixteen at a time as one unit (a
-# unity build): the headers are parsed, and the templates they share are
-# compiled, once per unit instead of once per file. A unit's headers alone
+# The test files of one program are compiled MV_UNITY_BATCH at a time as one
+# unit (a unity build): the headers are parsed, and the templates they share
+# are compiled, once per unit instead of once per file. A unit's headers alone
 # take some 6 s of the 20 to 25 s a unit of eight test files takes. At -O0,
 # sixteen files to a unit took 12 % (baselib's tests) and 23 % (the
-# detectors') less processor time than eight; thirty-two gain some 10 % more
-# but make a unit that one edited test file recompiles take over a minute. So
-# that the helpers of two test files never meet in one unit, each
+# detectors') less processor time than eight, thirty-two some 20 % less than
+# sixteen. So that the helpers of two test files never meet in one unit, each
 # test file holds its helpers and tests in a namespace named after the file
 # (kmdata_test.cpp: kmdata_test).
 # A program that is not position independent leaves the loader no
 # relocations to apply, which halves its start under the sanitizers.
 function(mv_test_build_options target)
   mv_test_code_options(${target})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
   # A test fixture in an unnamed namespace is fine in a file of its own; in a
   # unit of several files GCC would warn about every test derived from it.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
