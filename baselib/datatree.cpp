@@ -105,7 +105,8 @@ void VDataTree::FreeEntries()
     for (size_t i = count_; i > 0; --i)
         At(i - 1).~Entry();
     for (size_t k = 0; k < chunks_.size(); ++k)
-        ::operator delete(chunks_[k], (kFirstChunk << k) * sizeof(Entry), std::align_val_t{alignof(Entry)});
+        // Unsized: clang declares the sized forms only with -fsized-deallocation.
+        ::operator delete(chunks_[k], std::align_val_t{alignof(Entry)});
     chunks_.clear();
     count_ = 0;
 }
