@@ -92,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VDataSet& ride = Ride();
     if (!WriteDataBlock(block, ride.GetFile()))
         return 0;
-    const uint64_t stored = static_cast<uint32_t>(count);
+    // A block stored without a record count (count 0, record size 0) reads
+    // back as one record of the whole payload.
+    const uint64_t stored = count == 0 ? 1 : static_cast<uint32_t>(count);
     VCurveList list;
     if (!list.Load(ride, type)) {
         if (list.IsLoaded() || list.GetCount() != 0 || list.GetStatus().empty())
