@@ -55,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(total <= size + 1, "the lines hold no more than the file");
 
     // The pattern as a regular expression, over short lines only (the
-    // engine recurses per character).
+    // engine recurses per character). (\t|\s)* is written [\t\s]*, the same
+    // language: a tab matches both alternatives, and a run of tabs before a
+    // failing match made the engine try every split of it.
     static const std::vector<std::regex> patterns = [] {
         std::vector<std::regex> all;
         for (const char* key : kKeys)
-            all.emplace_back(std::string(key) + "(\\t|\\s){0,}=(\\t|\\s){0,}.+");
+            all.emplace_back(std::string(key) + "[\\t\\s]{0,}=[\\t\\s]{0,}.+");
         return all;
     }();
     for (size_t k = 0; k < std::size(kKeys); ++k) {

@@ -244,7 +244,31 @@ bool ReadCurveListBlock(const VDataBlock& block, const VAbsCoordData& abs, VCurv
         Fail(list);
         return false;
     }
-    return LoadCurveListFromTree(tree, list);
+    if (!LoadCurveListFromTree(tree, list))
+        return false;
+    // The tree keeps its marks as point indices. A mark at or past the ride's
+    // last point (a damaged block) would have every reader of the curve look
+    // past the coordinates: such a curve is dropped as the older form drops
+    // a curve it cannot use, and the list says which.
+    const uint64_t points = abs.GetCount();
+    const auto onRide = [points](const VCurveMarks& marks) {
+        return std::all_of(marks.begin(), marks.end(), [points](const VCurveMark& m) { return m.index < points; });
+    };
+    std::vector<VCurve>& items = list.GetItems();
+    std::wstring message;
+    size_t kept = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (onRide(items[k].GetPlanMarks()) && onRide(items[k].GetLevelMarks())) {
+            if (kept != k)
+                items[kept] = std::move(items[k]);
+            ++kept;
+        } else {
+            message += L"Кривая " + std::to_wstring(k + 1) + L" пропущена: некорректная разметка\n";
+        }
+    }
+    items.resize(kept);
+    list.SetLoaded(message);
+    return true;
 }
 
 bool ReadOlderCurveListBlock(const VDataBlock& block, const VAbsCoordData& abs, VCurveList& list)

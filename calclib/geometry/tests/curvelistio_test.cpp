@@ -237,6 +237,38 @@ TEST_F(CurveListStorage, CountsBeyondTheTreeAreDamage)
     }
 }
 
+// The tree form stores marks as point indices: a curve with a mark past the
+// ride's last point (1000 points here) is dropped and named, the rest kept.
+TEST_F(CurveListStorage, TreeCurvesWithMarksPastTheRideAreDropped)
+{
+    struct Case {
+        uint64_t first;  // the curve's last mark is at first + 31
+        bool kept;
+    };
+    for (const Case c : {Case{968, true}, Case{969, false}}) {
+        VCurveList stored;
+        stored.Add(MakeCurve(40, 300, 50));
+        stored.Add(MakeCurve(c.first, 300, 50));
+        stored.Add(MakeCurve(200, -400, -60));
+        VDataBlock block;
+        ASSERT_TRUE(StoreCurveListToBlock(stored, block, kCurveMarksBlockType));
+        seeds.emplace_back(FuzzInput(kCurveMarksBlockType, block.HasValue() ? block.GetValue() : -1,
+                                     block.GetRecordCount(),
+                                     std::string(reinterpret_cast<const char*>(block.GetPayload()), block.GetSize())));
+        ASSERT_TRUE(ReadCurveListBlock(block, ds.GetAbsCoord(), list)) << c.first;
+        EXPECT_TRUE(list.IsLoaded());
+        if (c.kept) {
+            ASSERT_EQ(list.GetCount(), 3u);
+            EXPECT_EQ(list.GetStatus(), L"");
+        } else {
+            ASSERT_EQ(list.GetCount(), 2u);
+            ExpectSameCurve(list.GetItem(0), stored.GetItem(0));
+            ExpectSameCurve(list.GetItem(1), stored.GetItem(2));
+            EXPECT_EQ(list.GetStatus(), L"Кривая 2 пропущена: некорректная разметка\n");
+        }
+    }
+}
+
 TEST_F(CurveListStorage, OlderFormModelPartByVersion)
 {
     std::string v2;
