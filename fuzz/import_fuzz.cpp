@@ -69,7 +69,13 @@ void RoundTrip(const VDataTree& imported)
             continue;
         const std::wstring text = Expected(value);
         if (text.empty()) {
-            Require(!back.HasChild(name), "an empty setting reads back as none");
+            // A line with an empty value is kept as an empty setting; a
+            // setting with nothing written for it is not there.
+            if (back.HasChild(name)) {
+                Require(back.GetChild(name).type == VDataValue::String && back.GetStringRef(name).empty(),
+                        "an empty setting reads back empty or as none");
+                ++expected;
+            }
             continue;
         }
         ++expected;
