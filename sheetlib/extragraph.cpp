@@ -327,10 +327,6 @@ void VMVExtraGraph::ClearData()
         list->Clear();
     wearOversteps_->Clear();
     anpOversteps_->Clear();
-    // Filled in developer mode by the annotations and drawn by no element of
-    // this sheet: emptied so that they do not grow over the ride.
-    markData2->Clear();
-    markData3->Clear();
 }
 
 const VDataProvider& VMVExtraGraph::GetList(List list) const

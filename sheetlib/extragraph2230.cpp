@@ -249,10 +249,6 @@ void VMVExtraGraph2230::ClearData()
     gapsLeft_->Clear();
     gapsRight_->Clear();
     gaugeOversteps_->Clear();
-    // Filled in developer mode by the annotations and drawn by no element of
-    // this sheet: emptied so that they do not grow over the ride.
-    markData2->Clear();
-    markData3->Clear();
 }
 
 const VDataProvider& VMVExtraGraph2230::GetList(List list) const

@@ -659,8 +659,6 @@ void VMVGeometryGraph::ClearData()
         list->Clear();
     for (const auto& list : oversteps_)
         list->Clear();
-    markData2->Clear();
-    markData3->Clear();
 }
 
 bool VMVGeometryGraph::IsPrintRequired(const VMVKmData& km) const

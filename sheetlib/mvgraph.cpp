@@ -201,7 +201,7 @@ void VMVGraph::ClearCommonData()
         if (sections)
             sections->Clear();
     for (const auto& deque : {waySectionData4, waySectionData1, waySectionData2, waySectionData3, insulatedJointData,
-                              rfidData, markData})
+                              rfidData, markData, markData2, markData3})
         if (deque)
             deque->Clear();
     eventData->RemoveDrawn();
