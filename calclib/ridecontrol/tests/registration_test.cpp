@@ -600,4 +600,20 @@ TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
     EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01);
 }
 
+// The start of the part that a JSON notice names is where the ride placed
+// its first frame: bound at 1 km 500 m while the measuring computer counts
+// from 0.
+TEST_F(RegistrationRide, SectionStartIsWhereTheRidePlacedItsFirstFrame)
+{
+    const std::vector<Sent> json =
+        Ride(L"json", [](VMvRideDescr& d) { testing_support::SetStartPoint(d, VWayCoord(1, 500.0f)); });
+    ASSERT_EQ(json.size(), 1u);
+    std::istringstream in(WStringToUtf8(json[0].text));
+    boost::property_tree::ptree tree;
+    ASSERT_NO_THROW(boost::property_tree::read_json(in, tree)) << WStringToUtf8(json[0].text);
+    EXPECT_EQ(tree.get<std::string>("common.livetra.beg_km"), "1");
+    EXPECT_EQ(tree.get<std::string>("common.livetra.beg_m"), "500");
+    EXPECT_NEAR(lastFrame_.correctedAbsCoord - lastFrame_.absCoord, 500.0, 0.01);
+}
+
 }  // namespace registration_test
