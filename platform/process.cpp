@@ -35,7 +35,9 @@ namespace {
 
 std::atomic<const ProcessStarter*> g_starter{nullptr};
 
-long SpawnDetached(const std::vector<std::string>& args)
+}  // namespace
+
+long SpawnProcess(const std::vector<std::string>& args)
 {
     if (args.empty() || args[0].empty()) {
         errno = EINVAL;
@@ -62,13 +64,11 @@ long SpawnDetached(const std::vector<std::string>& args)
     return static_cast<long>(pid);
 }
 
-}  // namespace
-
 long StartProcess(const std::vector<std::string>& args)
 {
     if (const ProcessStarter* starter = g_starter.load(std::memory_order_acquire))
         return (*starter)(args);
-    return SpawnDetached(args);
+    return SpawnProcess(args);
 }
 
 ProcessStarterScope::ProcessStarterScope(ProcessStarter starter)

@@ -18,6 +18,10 @@ long ThreadId();
 // The full path of the running executable; empty when it cannot be read.
 std::string ExecutablePath();
 
+// Starts a program and does not wait for it, through the starter a
+// ProcessStarterScope installed, if any, else by SpawnProcess.
+long StartProcess(const std::vector<std::string>& args);
+
 // Starts a program and does not wait for it: args[0] is the program (looked
 // up in PATH when it holds no "/"), the rest its arguments, each handed over
 // as it is (no shell runs, so blanks, quotes, ";" or "$(...)" are just
@@ -25,9 +29,7 @@ std::string ExecutablePath();
 // thread of its own reaps it when it ends, so it never lingers as a zombie.
 // The child's process identifier, or 0 with errno set when it cannot be
 // started (no such program, not executable, no arguments).
-//
-// Goes through the starter a ProcessStarterScope installed, if any.
-long StartProcess(const std::vector<std::string>& args);
+long SpawnProcess(const std::vector<std::string>& args);
 
 // What StartProcess does: the process identifier, or 0 for a failure.
 using ProcessStarter = std::function<long(const std::vector<std::string>& args)>;
