@@ -21,6 +21,8 @@ VCommandThreadSettings Loopback()
     VCommandThreadSettings settings;
     settings.address = "127.0.0.1";
     settings.port = 0;
+    // Every line logged: these tests count them.
+    settings.logThrottle = {1000000, 1000000};
     return settings;
 }
 
