@@ -223,7 +223,6 @@ TEST(CoordServer, AFloodOfConnectionsIsLoggedAFewTimesASecond)
         VFakeCoordClient client(server.GetPort());
         ASSERT_TRUE(client.Connected()) << i;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto lines = [&] {
         return log.Count(VLOG_DEBUG, L"Добавлен обработчик входящего соединения") +
                log.Count(VLOG_DEBUG, L"входящее соединение ") + log.Count(VLOG_DEBUG, L": соединение закрыто");
@@ -238,6 +237,8 @@ TEST(CoordServer, AFloodOfConnectionsIsLoggedAFewTimesASecond)
     // Each client: the accept armed for it, its connection, its leaving;
     // and the accept armed after the last.
     EXPECT_TRUE(WaitUntil([&] { return lines() + counted() == 3 * kClients + 1; }));
+    // The lines of the last clients may come after the loop.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LE(lines(), 20 + static_cast<size_t>(5 * seconds) + 1);
     EXPECT_GE(counted(), kClients);
     EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
