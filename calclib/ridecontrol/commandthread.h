@@ -58,9 +58,10 @@ public:
 inline constexpr size_t kControlDatagramSize = 4096;
 
 // The steps a datagram goes through once received: decoding, the repeat
-// test against the last text (under its own lock), the log lines, the
-// check, and the one event. The receiver owns one; the fuzz target drives
-// one directly.
+// test against the last text (under its own lock), the check, the log
+// lines (throttled by kind), and the one event. The receiver owns one; the
+// fuzz target drives one directly. Take and the flush belong to one thread
+// at a time.
 class VControlPacketFilter {
 public:
     explicit VControlPacketFilter(VControlEventSink& sink, VLogThrottleSettings throttle = {});
