@@ -1,8 +1,67 @@
 #include "dblib/maintenanceprompter.h"
 
+#include <atomic>
+
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/progress.h"
 #include "dblib/dblog.h"
+
+namespace {
+
+// The operator where nobody sits at a screen: what would be shown is
+// logged, questions get the safe answer No, choosers are cancelled.
+class VHeadlessPrompter : public VMaintenancePrompter {
+public:
+    bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool) override
+    {
+        dblib_detail::Log(dblib_detail::kWarn, caption + L": " + text);
+        return false;
+    }
+    void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override
+    {
+        const int level = icon == VPromptIcon::Error     ? dblib_detail::kError
+                          : icon == VPromptIcon::Warning ? dblib_detail::kWarn
+                                                         : dblib_detail::kInfo;
+        dblib_detail::Log(level, caption + L": " + text);
+    }
+    void ShowDefaultMessage(const std::wstring& text) override { dblib_detail::Log(dblib_detail::kInfo, text); }
+    bool ChooseSaveFile(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                        std::wstring&) override
+    {
+        return false;
+    }
+    bool ChooseOpenFile(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                        std::wstring&) override
+    {
+        return false;
+    }
+    bool ChooseFolder(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
+    std::unique_ptr<VProgressInterface> CreateProgress(int, const std::wstring& title, bool) override
+    {
+        auto progress = std::make_unique<VLogProgress>();
+        progress->SetTitle(title);
+        return progress;
+    }
+};
+
+VHeadlessPrompter g_headless;
+std::atomic<VMaintenancePrompter*> g_current{nullptr};
+
+}  // namespace
+
+VMaintenancePrompter& GetOperatorPrompter()
+{
+    VMaintenancePrompter* current = g_current.load(std::memory_order_acquire);
+    return current ? *current : g_headless;
+}
+
+VOperatorPrompterScope::VOperatorPrompterScope(VMaintenancePrompter& prompter)
+    : previous_(g_current.exchange(&prompter, std::memory_order_acq_rel))
+{
+}
+
+VOperatorPrompterScope::~VOperatorPrompterScope() { g_current.store(previous_, std::memory_order_release); }
 
 void ReportMaintenanceError(VMaintenancePrompter& prompter, const std::exception& error)
 {
