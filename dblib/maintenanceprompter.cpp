@@ -7,43 +7,44 @@
 #include "baselib/progress.h"
 #include "dblib/dblog.h"
 
-namespace {
+bool VHeadlessPrompter::AskYesNo(const std::wstring& caption, const std::wstring& text, bool)
+{
+    dblib_detail::Log(dblib_detail::kWarn, caption + L": " + text);
+    return false;
+}
 
-// The operator where nobody sits at a screen: what would be shown is
-// logged, questions get the safe answer No, choosers are cancelled.
-class VHeadlessPrompter : public VMaintenancePrompter {
-public:
-    bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool) override
-    {
-        dblib_detail::Log(dblib_detail::kWarn, caption + L": " + text);
-        return false;
-    }
-    void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override
-    {
-        const int level = icon == VPromptIcon::Error     ? dblib_detail::kError
-                          : icon == VPromptIcon::Warning ? dblib_detail::kWarn
-                                                         : dblib_detail::kInfo;
-        dblib_detail::Log(level, caption + L": " + text);
-    }
-    void ShowDefaultMessage(const std::wstring& text) override { dblib_detail::Log(dblib_detail::kInfo, text); }
-    bool ChooseSaveFile(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
-                        std::wstring&) override
-    {
-        return false;
-    }
-    bool ChooseOpenFile(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
-                        std::wstring&) override
-    {
-        return false;
-    }
-    bool ChooseFolder(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
-    std::unique_ptr<VProgressInterface> CreateProgress(int, const std::wstring& title, bool) override
-    {
-        auto progress = std::make_unique<VLogProgress>();
-        progress->SetTitle(title);
-        return progress;
-    }
-};
+void VHeadlessPrompter::ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon)
+{
+    const int level = icon == VPromptIcon::Error     ? dblib_detail::kError
+                      : icon == VPromptIcon::Warning ? dblib_detail::kWarn
+                                                     : dblib_detail::kInfo;
+    dblib_detail::Log(level, caption + L": " + text);
+}
+
+void VHeadlessPrompter::ShowDefaultMessage(const std::wstring& text) { dblib_detail::Log(dblib_detail::kInfo, text); }
+
+bool VHeadlessPrompter::ChooseSaveFile(const std::wstring&, const std::wstring&, const std::wstring&,
+                                       const std::wstring&, std::wstring&)
+{
+    return false;
+}
+
+bool VHeadlessPrompter::ChooseOpenFile(const std::wstring&, const std::wstring&, const std::wstring&,
+                                       const std::wstring&, std::wstring&)
+{
+    return false;
+}
+
+bool VHeadlessPrompter::ChooseFolder(const std::wstring&, const std::wstring&, std::wstring&) { return false; }
+
+std::unique_ptr<VProgressInterface> VHeadlessPrompter::CreateProgress(int, const std::wstring& title, bool)
+{
+    auto progress = std::make_unique<VLogProgress>();
+    progress->SetTitle(title);
+    return progress;
+}
+
+namespace {
 
 VHeadlessPrompter g_headless;
 std::atomic<VMaintenancePrompter*> g_current{nullptr};

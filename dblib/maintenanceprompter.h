@@ -8,10 +8,9 @@
 // display.
 //
 // The program installs its window prompter process-wide at start with a
-// VOperatorPrompterScope; GetOperatorPrompter answers the innermost one.
-// Without any, a headless prompter writes every message to the log, answers
-// every question No and cancels every chooser. Used on the GUI thread only
-// (a worker posts its box there).
+// VOperatorPrompterScope; GetOperatorPrompter answers the innermost one,
+// without any a VHeadlessPrompter. Used on the GUI thread only (a worker
+// posts its box there).
 
 #include <exception>
 #include <memory>
@@ -47,6 +46,25 @@ public:
     // A progress window, closed when the object is deleted.
     virtual std::unique_ptr<VProgressInterface> CreateProgress(int gauges, const std::wstring& title,
                                                                bool cancelEnabled) = 0;
+};
+
+// The operator where nobody sits at a screen: what would be shown goes to
+// the log (an error box as an error record, a warning as a warning, the rest
+// as information), questions get the safe answer No, choosers are
+// cancelled, progress is logged. A fake that needs only some answers of its
+// own derives from it.
+class VHeadlessPrompter : public VMaintenancePrompter {
+public:
+    bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override;
+    void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
+    void ShowDefaultMessage(const std::wstring& text) override;
+    bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
+                        const std::wstring& filter, std::wstring& chosen) override;
+    bool ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
+                        const std::wstring& filter, std::wstring& chosen) override;
+    bool ChooseFolder(const std::wstring& message, const std::wstring& folder, std::wstring& chosen) override;
+    std::unique_ptr<VProgressInterface> CreateProgress(int gauges, const std::wstring& title,
+                                                       bool cancelEnabled) override;
 };
 
 // The operator of the process: the prompter of the innermost live

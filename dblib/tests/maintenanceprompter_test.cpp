@@ -21,7 +21,7 @@ TEST(OperatorPrompter, HeadlessWithoutAnyInstalled)
 {
     LogCapture log;
     VMaintenancePrompter& prompter = GetOperatorPrompter();
-    EXPECT_EQ(dynamic_cast<ScriptedPrompter*>(&prompter), nullptr);
+    EXPECT_NE(dynamic_cast<VHeadlessPrompter*>(&prompter), nullptr);
 
     prompter.ShowMessage(L"Ошибка", L"Диск заполнен", VPromptIcon::Error);
     prompter.ShowMessage(L"Внимание", L"Старая база", VPromptIcon::Warning);
