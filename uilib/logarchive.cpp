@@ -105,7 +105,6 @@ std::vector<VLogArchiveFile> CollectLogArchiveFiles(const std::wstring& logFolde
         }
         file.fromCopy = true;
         file.copy = MaskOptionPasswords(bytes);
-        file.length = file.copy.size();
         files.push_back(std::move(file));
     }
     return files;

@@ -29,7 +29,7 @@ struct VLogArchiveFile {
     std::wstring path;
     // "log/<name>" or "config/<name>", UTF-8.
     std::string entryName;
-    // Bytes of the file to take from its start.
+    // Bytes of the file to take from its start (a file read from disk).
     std::uint64_t length = 0;
     // True: the entry holds `copy` in place of the file's bytes.
     bool fromCopy = false;

@@ -58,6 +58,7 @@ TEST(LogViewRulesTest, WhatAnUpdateDoes)
         {10, 10, 50, 53, false, true},   // at the history limit: lines pushed out
         {0, 0, 0, 5, false, false},      // lines below the threshold, nothing shown
         {0, 3, 0, 3, true, false},
+        {1, 1, 5, 6, false, true},       // one line, pushed out by the next
     };
     for (const auto& c : cases) {
         const VLogViewChange change = DecideLogViewChange(c.items, c.count, c.shown, c.written);
