@@ -3,6 +3,7 @@
 #include <string>
 
 #include "baselib/log.h"
+#include "baselib/testing/times.h"
 #include "uilib/logviewrules.h"
 
 namespace logviewrules_test {
@@ -19,14 +20,7 @@ TEST(LogViewRulesTest, MessageColumnWidth)
 
 TEST(LogViewRulesTest, LineTexts)
 {
-    VTime t = VTime::Zero();
-    t.year = 2024;
-    t.month = 3;
-    t.day = 5;
-    t.hour = 7;
-    t.minute = 8;
-    t.second = 9;
-    t.millisecond = 10;
+    const VTime t = testing_support::MakeTime(2024, 3, 5, 7, 8, 9, 10);
     const VLogRecord info(L"Текст записи", VLOG_INFO, t, false);
     EXPECT_EQ(GetLogLineText(info, 0), L"05.03.2024 07:08:09:010");
     EXPECT_EQ(GetLogLineText(info, 1), L"info");
