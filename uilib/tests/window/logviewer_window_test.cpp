@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/testing/times.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "dblib/testing/scriptedprompter.h"
@@ -28,6 +30,7 @@ namespace logviewer_window_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FileSizeLimit;
 using testing_support::LogCapture;
 using testing_support::ReadBytes;
 using testing_support::ScriptedPrompter;
@@ -299,11 +302,27 @@ TEST(LogViewerWindowTest, AnArchiveThatFailsIsShownAndLeavesNothing)
     EXPECT_EQ(log.Count(VLOG_ERROR, L"Не удалось создать ZIP-файл " + Utf8ToWString(zip) + L": "), 1u);
     EXPECT_FALSE(fs::exists(zip));
 
-    // The same through the function itself.
+    // The same through the function itself, and with a disk that fills up
+    // while the archive is written.
     ArchiveLogs(nullptr, Utf8ToWString(zip), 1);
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[1].text, L"Не удалось создать ZIP-файл!");
     EXPECT_FALSE(fs::exists(zip));
+    std::string noise(50000, '\0');
+    std::mt19937 random(5);
+    for (char& c : noise)
+        c = static_cast<char>(random());  // what does not compress
+    WriteBytes(folders.log + "/big.log", noise);
+    const std::string full = dir.file("full.zip");
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.IsSet());
+        ArchiveLogs(nullptr, Utf8ToWString(full), 1);
+    }
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    EXPECT_TRUE(prompter.messages[2].defaultCaption);
+    EXPECT_EQ(prompter.messages[2].text, L"Не удалось создать ZIP-файл!");
+    EXPECT_FALSE(fs::exists(full));
 }
 
 TEST(LogViewerWindowTest, AListingThatFailsIsShownAsAnError)
