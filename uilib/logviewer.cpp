@@ -182,8 +182,17 @@ void VLogViewer::StartArchive(int days)
     // The logs of a year may take a while: the window and a running ride's
     // polling go on meanwhile.
     worker_ = std::thread([this, path, days] {
-        archiveResult_ = MakeLogArchive(path, days);
-        CallAfter(&VLogViewer::FinishArchive);
+        // Nothing escapes the thread: what stopped the work is shown when
+        // the window takes the result.
+        try {
+            archiveResult_ = MakeLogArchive(path, days);
+        } catch (...) {
+            archiveResult_.error = std::current_exception();
+        }
+        try {
+            CallAfter(&VLogViewer::FinishArchive);
+        } catch (...) {
+        }
     });
 }
 
@@ -203,6 +212,8 @@ void ShowLogArchiveResult(const VLogArchiveResult& result, wxWindow* parent)
             std::rethrow_exception(result.error);
         } catch (const std::exception& e) {
             ReportStdException(e, parent);
+        } catch (...) {
+            GetOperatorPrompter().ShowDefaultMessage(L"Не удалось создать ZIP-файл!");
         }
         return;
     }
