@@ -89,7 +89,7 @@ void KeepEmptyValues(VDataTree& tree, const std::wstring& text)
 VIniConfig::VIniConfig(const std::wstring& path) : path_(path)
 {
     VLog::Instance().Write(VLogRecord(L"Импорт конфигурации из файла " + path_, VLOG_DEBUG));
-    const std::wstring text = ReadTextFileUtf8(path_);
+    const std::wstring text = ReadTextFileDetected(path_);
     if (!ImportIni(text)) {
         VLog::Instance().Write(
             VLogRecord(L"Ошибка импорта файла " + path_ + L": " + GetStringRef(kErrorMessage), VLOG_ERROR));

@@ -12,7 +12,8 @@ class VFileName;
 // is written as "Main/CompactMode=..." and reads back under the same name).
 class VIniConfig : public VDataTree {
 public:
-    // Reads and imports the file; a missing or empty file gives a record that
+    // Reads and imports the file, its encoding detected (a byte-order mark or
+    // valid UTF-8, else CP1251); a missing or empty file gives a record that
     // holds only "<formatImported>". A line with an empty value ("Foo=") is
     // kept as an empty text, so a save writes it back. A file that fails to
     // import is logged and its settings are not found.

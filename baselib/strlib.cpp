@@ -193,15 +193,30 @@ std::ostream& WriteWideToStream(std::ostream& out, const wchar_t* text)
     return WriteWideToStream(out, text ? std::wstring(text) : std::wstring());
 }
 
-std::wstring ReadTextFileUtf8(const std::wstring& path)
+namespace {
+
+// The file's text up to its first zero byte; empty when it cannot be read.
+std::string ReadTextUpToZero(const std::wstring& path)
 {
     std::string text;
     if (!ReadTextFile(path, text))
-        return std::wstring();
+        return std::string();
     const size_t zero = text.find('\0');
     if (zero != std::string::npos)
         text.resize(zero);
-    return Utf8ToWString(text);
+    return text;
+}
+
+}  // namespace
+
+std::wstring ReadTextFileUtf8(const std::wstring& path) { return Utf8ToWString(ReadTextUpToZero(path)); }
+
+std::wstring ReadTextFileDetected(const std::wstring& path)
+{
+    const std::string text = ReadTextUpToZero(path);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        return Utf8ToWString(text.substr(3));
+    return TextToWStringLenient(text);
 }
 
 std::wstring GetListSeparator() { return std::wstring(1, static_cast<wchar_t>(platform::UserListSeparator())); }

@@ -83,6 +83,10 @@ std::ostream& WriteWideToStream(std::ostream& out, const wchar_t* text);
 // The whole file decoded as UTF-8 (a byte-order mark stays as U+FEFF; a zero
 // byte ends the text); empty when the file cannot be opened.
 std::wstring ReadTextFileUtf8(const std::wstring& path);
+// The whole file with its encoding detected: UTF-8 after a byte-order mark
+// (which is dropped) or when the bytes are valid UTF-8, else CP1251. A zero
+// byte ends the text; empty when the file cannot be opened.
+std::wstring ReadTextFileDetected(const std::wstring& path);
 
 // One character: the list separator of the user's locale.
 std::wstring GetListSeparator();

@@ -1,19 +1,43 @@
 #pragma once
 
-// The application object: the toolkit's entry makes exactly one (app/main.cpp).
-// It sets the process locale, refuses a screen that is too small, makes and
-// shows the main window, starts the option-file watcher when the main loop
-// starts, and is the last line of defence for an exception that escapes an
-// event handler.
+// The application object: the toolkit's entry makes exactly one
+// (app/main.cpp). It sets up the process (locale, the toolkit's messages
+// into the program log, its assertions silent, SIGTERM and SIGINT noted),
+// refuses a screen that is too small, makes and shows the main window,
+// starts the option-file watcher when the main loop starts, and is the last
+// line of defence for an exception that escapes an event handler. A start
+// that fails ends the program: no process lingers without a window.
+
+#include <functional>
+#include <memory>
 
 #include <wx/app.h>
 
-class VMvMainFrame;
+#include "mv/mainframe.h"
+
+class VMaintenancePrompter;
+
+// The main window made by `make` and shown as the application's top window,
+// or null when the display is too small (its message shown, nothing made)
+// or the window could not be made (the error logged and shown); the
+// program then ends.
+VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::function<VMvMainFrame*()>& make,
+                             VMaintenancePrompter& prompter);
 
 class VMvApp : public wxApp {
 public:
+    // Assertions of the toolkit are silent in the program and its own
+    // messages go no further than information.
+    VMvApp();
+    ~VMvApp() override;
+
     bool OnInit() override;
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
+    void OnFatalException() override;
+    void OnUnhandledException() override;
+    bool OnExceptionInMainLoop() override;
 
 private:
+    std::unique_ptr<VMaintenancePrompter> prompter_;
     VMvMainFrame* frame_ = nullptr;
 };

@@ -44,6 +44,21 @@ TEST(IniConfig, ReadsSectionsAndWritesSortedFlatLines)
     EXPECT_EQ(again.GetCount(), config.GetCount());
 }
 
+TEST(IniConfig, EncodingOfTheFileIsDetected)
+{
+    TempDir dir;
+    const std::string path = dir.file("enc.ini");
+    // With a byte-order mark, without one, and in CP1251 ("Мирвал").
+    const std::string variants[] = {"\xEF\xBB\xBFName=Мирвал\r\nA=2\r\n", "Name=Мирвал\nA=2\n",
+                                    "; \xEA\xEE\xEC\r\nName=\xCC\xE8\xF0\xE2\xE0\xEB\r\nA=2\r\n"};
+    for (const std::string& bytes : variants) {
+        WriteBytes(path, bytes);
+        VIniConfig config(Utf8ToWString(path));
+        EXPECT_EQ(config.GetString(L"Name", L""), L"Мирвал") << bytes;
+        EXPECT_EQ(config.GetString(L"A", L""), L"2") << bytes;
+    }
+}
+
 TEST(IniConfig, NumbersAndSwitchesSurviveTheNextStart)
 {
     TempDir dir;
