@@ -129,5 +129,6 @@ bool VIniConfig::Save() const
         out << OneLine(name) << L"=" << OneLine(text);
         out.WriteNewLines(1);
     }
-    return out.SaveWithBom(path_);
+    // Settings the next start reads: whole on the disk, or the old file.
+    return WriteTextFile(path_, "\xEF\xBB\xBF" + out.GetBuffer(), VTextFileMode::ReplaceSynced);
 }

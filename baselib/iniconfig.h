@@ -22,7 +22,9 @@ public:
 
     const std::wstring& GetPath() const { return path_; }
 
-    // Writes the file anew (UTF-8 with byte-order mark, CR LF). Texts are
+    // Writes the file anew (UTF-8 with byte-order mark, CR LF), under a
+    // temporary name synced to the disk and renamed into place, so that a
+    // power cut leaves the old file or the new one. Texts are
     // written as they are (a line break or a zero character as a blank),
     // numbers (and yes/no values, stored as 0 or 1) as
     // decimal texts, so that the next start reads them back; other values get

@@ -20,6 +20,10 @@ bool ToNativePath(const std::wstring& path, std::string& native);
 enum class VTextFileMode {
     Replace,  // written whole to a temporary file beside it, then renamed into place
     Append,   // appended to the file, which is created when missing
+    // As Replace, with the new bytes and the new name on the disk before it
+    // returns: a power cut leaves the old file or the new one, whole. For
+    // the settings a program start depends on.
+    ReplaceSynced,
 };
 
 // Writes the bytes to a temporary file beside the path, checking every write
