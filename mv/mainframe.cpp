@@ -1,0 +1,3 @@
+#include "mv/mainframe.h"
+
+VMvMainFrame::VMvMainFrame(wxWindow* parent) : wxFrame(parent, wxID_ANY, L"Мирвал") {}
