@@ -14,6 +14,7 @@
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/exception.h"
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
 #include "baselib/log.h"
@@ -45,10 +46,13 @@
 #include "reportlib/ridehtmloutputs.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/sheetsettings.h"
+#include "mv/setupdialog.h"
+#include "uilib/aboutbox.h"
 #include "uilib/controleventqueue.h"
 #include "uilib/controlevents.h"
+#include "uilib/databaseversion.h"
+#include "uilib/errorreport.h"
 #include "uilib/limexportdialog.h"
-#include "uilib/windowprompter.h"
 #include "vztlib/logcleanup.h"
 
 namespace {
@@ -63,7 +67,7 @@ VMvConfig& Config() { return VSingleton<VMvConfig>::Instance(); }
 std::wstring MainTitle()
 {
     const std::shared_ptr<VBaseListEntry>& base = Config().currentDatabase;
-    return L"Мирвал [" + (base ? base->name : std::wstring()) + L"]";
+    return MakeMainWindowTitle(base ? base->name : std::wstring());
 }
 
 VRideControlSetup WithWorkFolder(VRideControlSetup setup)
@@ -71,13 +75,6 @@ VRideControlSetup WithWorkFolder(VRideControlSetup setup)
     if (setup.workFolder.empty())
         setup.workFolder = VAppFolders::Instance().GetSpoolerFolder().GetPath();
     return setup;
-}
-
-std::unique_ptr<VMaintenancePrompter> PrompterIfNone(VMaintenancePrompter* given)
-{
-    if (given)
-        return nullptr;
-    return std::make_unique<VWindowPrompter>(nullptr);
 }
 
 // The menu bar: each menu's items in order, 0 for a separator.
@@ -133,6 +130,12 @@ VMvFrameSetup MakeProgramFrameSetup()
     setup.rideControl.workFolder = VAppFolders::Instance().GetSpoolerFolder().GetPath();
     setup.rideControl.makeOutputs = [] { return std::make_shared<VRideHtmlOutputs>(); };
     setup.rideControl.sheets = MakeSheetMaker(ReadSheetSettings());
+    setup.database.needsUpgrade = [](VIBDatabase& db) { return CheckDatabaseVersion(db, false); };
+    setup.setupDialog = [](wxWindow& parent) {
+        VMvSetupDialog dialog(&parent);
+        dialog.ShowModal();
+    };
+    setup.aboutBox = [] { ShowAboutBox(L"Мирвал"); };
     return setup;
 }
 
@@ -140,8 +143,7 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
     // 1-2: the frame, the ride controller and an empty ride description.
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxRAISED_BORDER),
       setup_(std::move(setup)),
-      ownPrompter_(PrompterIfNone(setup_.prompter)),
-      prompter_(setup_.prompter ? *setup_.prompter : *ownPrompter_),
+      prompter_(GetOperatorPrompter()),
       commands_(*this, prompter_),
       configFolder_(VAppFolders::Instance().GetConfigFolder().GetPath()),
       rideControl_(WithWorkFolder(setup_.rideControl)),
@@ -163,8 +165,10 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
     database_ = std::make_shared<VIBDatabase>();
     try {
         ConnectAtStart();
+    } catch (const VException& e) {
+        ReportException(e);
     } catch (const std::exception& e) {
-        ReportStartError(e);
+        ReportStdException(e);
     }
     // 12
     WriteStartLines();
@@ -272,9 +276,23 @@ void VMvMainFrame::OpenLog()
 
 void VMvMainFrame::ConnectAtStart()
 {
-    const std::shared_ptr<VBaseListEntry> base = Config().currentDatabase;
-    if (!base || !ConnectDatabase(database_, base))
-        Log(VLOG_ERROR, L"Не удалось подключиться к текущей базе: " + database_->GetErrorTextW());
+    VDatabaseSeams seams = setup_.database;
+    if (!seams.needsUpgrade)
+        seams.needsUpgrade = [](VIBDatabase&) { return false; };
+    connection_ = std::make_unique<VDatabaseConnection>(database_, prompter_, std::move(seams), configFolder_);
+    std::shared_ptr<VBaseListEntry> base = Config().currentDatabase;
+    if (!base)
+        base = std::make_shared<VBaseListEntry>();
+    connection_->ConnectAtStart(base);
+}
+
+void VMvMainFrame::OnConnectDatabase()
+{
+    if (!connection_ || !setup_.chooseBase)
+        return;
+    connection_->ConnectChosen([this] { return setup_.chooseBase(*this); }, Config(),
+                               VFileName(configFolder_, L".databases"),
+                               [this](const std::wstring& title) { SetTitle(title); });
 }
 
 void VMvMainFrame::WriteStartLines()
@@ -325,8 +343,9 @@ bool VMvMainFrame::IsAvailable(int id) const
     case kIdExportOptions:
         return static_cast<bool>(setup_.optionsDialog);
     case kIdConnectDatabase:
-        return static_cast<bool>(setup_.connectDialog);
+        return static_cast<bool>(setup_.chooseBase);
     case kIdAbout:
+        return static_cast<bool>(setup_.aboutBox);
     case kIdDeviationsDialog:
     case kIdExpressDialog:
         return false;
@@ -519,8 +538,6 @@ void VMvMainFrame::AnnounceStart()
 
 bool VMvMainFrame::IsStartupNoticeSent() const { return !announcer_.joinable(); }
 
-void VMvMainFrame::ReportStartError(const std::exception& error) { ReportMaintenanceError(prompter_, error); }
-
 void VMvMainFrame::StartOptionsWatcher()
 {
     if (watcher_)
@@ -602,8 +619,11 @@ void VMvMainFrame::OnMenu(wxCommandEvent& event)
             setup_.setupDialog(*this);
         break;
     case kIdConnectDatabase:
-        if (setup_.connectDialog)
-            setup_.connectDialog(*this);
+        OnConnectDatabase();
+        break;
+    case kIdAbout:
+        if (setup_.aboutBox)
+            setup_.aboutBox();
         break;
     case kIdDetectOptions:
     case kIdCalcOptions:

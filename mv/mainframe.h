@@ -44,6 +44,7 @@
 #include "calclib/ridecontrol/commandthread.h"
 #include "calclib/ridecontrol/ridecontrol.h"
 #include "mv/core/commands.h"
+#include "mv/core/databaseconnection.h"
 #include "mv/core/mainlayout.h"
 
 class VAutomaticRideControl;
@@ -83,8 +84,8 @@ struct VMvFrameSetup {
     VBroadcastSender broadcast;
     // Where the control-message receiver listens.
     VCommandThreadSettings controlReceiver;
-    // The operator seam of every box and question; null: message boxes.
-    VMaintenancePrompter* prompter = nullptr;
+    // The base's structure check and update dialog, the server generation.
+    VDatabaseSeams database;
 
     // The windows that other work adds; a menu item whose window is not
     // given stays disabled.
@@ -94,13 +95,17 @@ struct VMvFrameSetup {
     std::function<void(wxWindow& parent, const VOptionsCommand& command)> optionsDialog;
     // 106: the program settings dialog.
     std::function<void(wxWindow& parent)> setupDialog;
-    // 115: the base dialog and the connection that follows it.
-    std::function<void(wxWindow& parent)> connectDialog;
+    // 115: the base dialog; true when the operator opened a base.
+    std::function<bool(wxWindow& parent)> chooseBase;
+    // 102: the about box.
+    std::function<void()> aboutBox;
 };
 
 // The program's own setup: the display's size, the spooler folder, the
 // ride's HTML outputs and kilometre sheets, the broadcast, the receiver's
-// port 2424 and message boxes.
+// port 2424, the structure check of the base, the settings dialog and the
+// about box. Every box and question of the window goes through the
+// process-wide operator seam (GetOperatorPrompter).
 VMvFrameSetup MakeProgramFrameSetup();
 
 class VMvMainFrame : public wxFrame, public VMvCommandTarget {
@@ -174,6 +179,7 @@ private:
     void LoadSettings();
     void OpenLog();
     void ConnectAtStart();
+    void OnConnectDatabase();
     void WriteStartLines();
     void RecoverRides();
     void CreateMenus();
@@ -189,7 +195,6 @@ private:
     // Enables the item when its window is there; a disabled one stays so.
     void EnableItem(int id, bool enable);
     bool IsAvailable(int id) const;
-    void ReportStartError(const std::exception& error);
 
     void OnClose(wxCloseEvent& event);
     void OnTimer(wxTimerEvent& event);
@@ -198,7 +203,6 @@ private:
     void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
 
     VMvFrameSetup setup_;
-    std::unique_ptr<VMaintenancePrompter> ownPrompter_;
     VMaintenancePrompter& prompter_;
     VMvCommands commands_;
     VMainLayout layout_ = VMainLayout::Standard;
@@ -218,6 +222,7 @@ private:
     std::shared_ptr<wxFileSystemWatcherBase> watcher_;
     std::unique_ptr<wxTimer> timer_;
     std::shared_ptr<VIBDatabase> database_;
+    std::unique_ptr<VDatabaseConnection> connection_;
     VMvRideControl rideControl_;
     std::shared_ptr<VMvRideDescr> currentRide_;
     // The control-message receiver and what its packets reach.

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "baselib/appfolders.h"
+#include "baselib/exception.h"
 #include "baselib/log.h"
 #include "dblib/maintenanceprompter.h"
 #include "mv/core/appearance.h"
@@ -15,13 +16,13 @@
 #include "mv/wxlogtarget.h"
 #include "platform/locale.h"
 #include "platform/termination.h"
+#include "uilib/errorreport.h"
 #include "uilib/windowprompter.h"
 
-VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::function<VMvMainFrame*()>& make,
-                             VMaintenancePrompter& prompter)
+VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::function<VMvMainFrame*()>& make)
 {
     if (const auto refusal = CheckScreenSize(displayWidth, displayHeight)) {
-        prompter.ShowMessage(kScreenSizeCaption, *refusal, VPromptIcon::Information);
+        GetOperatorPrompter().ShowMessage(kScreenSizeCaption, *refusal, VPromptIcon::Information);
         return nullptr;
     }
     try {
@@ -34,13 +35,36 @@ VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::fun
             wxTheApp->SetTopWindow(frame);
         frame->Show();
         return frame;
+    } catch (const VException& e) {
+        ReportException(e);
     } catch (const std::exception& e) {
-        ReportMaintenanceError(prompter, e);
+        ReportStdException(e);
     }
     return nullptr;
 }
 
-VMvApp::VMvApp() : prompter_(std::make_unique<VWindowPrompter>(nullptr))
+bool ReportEventLoopException()
+{
+    const std::exception_ptr error = std::current_exception();
+    const VLoopExceptionBox box = ChooseLoopExceptionBox(error);
+    if (!box.loopGoesOn)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VException& e) {
+        ReportException(e);
+    } catch (const std::exception& e) {
+        ReportStdException(e);
+    } catch (...) {
+        VLog::Instance().Write(VLogRecord(box.text, VLOG_ERROR));
+        GetOperatorPrompter().ShowMessage(kErrorCaption, box.text, VPromptIcon::Error);
+    }
+    return true;
+}
+
+VMvApp::VMvApp()
+    : prompter_(std::make_unique<VWindowPrompter>(nullptr)),
+      prompterScope_(std::make_unique<VOperatorPrompterScope>(*prompter_))
 {
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
@@ -56,12 +80,10 @@ bool VMvApp::OnInit()
         VLogStream(VLOG_ERROR) << L"Обработчики сигналов завершения не установлены";
     wxHandleFatalExceptions(false);
     VMvFrameSetup setup = MakeProgramFrameSetup();
-    setup.prompter = prompter_.get();
     const int width = setup.displayWidth;
     const int height = setup.displayHeight;
     frame_ = OpenMainWindow(width, height,
-                            [&setup] { return new VMvMainFrame(std::move(setup), wxGetTranslation(L"Мирвал")); },
-                            *prompter_);
+                            [&setup] { return new VMvMainFrame(std::move(setup), wxGetTranslation(L"Мирвал")); });
     return frame_ != nullptr;
 }
 
@@ -72,13 +94,13 @@ void VMvApp::OnEventLoopEnter(wxEventLoopBase* loop)
         frame_->StartOptionsWatcher();
 }
 
-void VMvApp::OnFatalException() { ReportFatalException(*prompter_); }
+void VMvApp::OnFatalException() { ReportFatalException(GetOperatorPrompter()); }
 
-void VMvApp::OnUnhandledException() { ReportUnhandledException(*prompter_); }
+void VMvApp::OnUnhandledException() { ReportUnhandledException(GetOperatorPrompter()); }
 
 bool VMvApp::OnExceptionInMainLoop()
 {
-    if (!ReportLoopException(std::current_exception(), *prompter_))
+    if (!ReportEventLoopException())
         throw;
     return true;
 }

@@ -16,13 +16,19 @@
 #include "mv/mainframe.h"
 
 class VMaintenancePrompter;
+class VOperatorPrompterScope;
 
 // The main window made by `make` and shown as the application's top window,
 // or null when the display is too small (its message shown, nothing made)
 // or the window could not be made (the error logged and shown); the
-// program then ends.
-VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::function<VMvMainFrame*()>& make,
-                             VMaintenancePrompter& prompter);
+// program then ends. Boxes through the process's operator seam.
+VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::function<VMvMainFrame*()>& make);
+
+// An exception that escaped an event handler, being handled: a VException
+// or a standard exception reported as every caught exception is, a wide
+// text in an error box; true when the event loop goes on. False shows
+// nothing: the exception is to end the program.
+bool ReportEventLoopException();
 
 class VMvApp : public wxApp {
 public:
@@ -38,6 +44,8 @@ public:
     bool OnExceptionInMainLoop() override;
 
 private:
+    // The operator of the whole run: message boxes, installed process-wide.
     std::unique_ptr<VMaintenancePrompter> prompter_;
+    std::unique_ptr<VOperatorPrompterScope> prompterScope_;
     VMvMainFrame* frame_ = nullptr;
 };

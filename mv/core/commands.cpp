@@ -70,7 +70,7 @@ bool VMvCommands::RefuseClose(bool canRefuse)
 {
     if (!canRefuse || !target_.IsRideRunning())
         return false;
-    prompter_.ShowMessage(L"Сообщение", kCloseRefusedText, VPromptIcon::Information);
+    prompter_.ShowDefaultMessage(kCloseRefusedText);
     return true;
 }
 

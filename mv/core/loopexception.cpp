@@ -23,16 +23,6 @@ VLoopExceptionBox ChooseLoopExceptionBox(const std::exception_ptr& error)
     return {kUnknownExceptionText, false};
 }
 
-bool ReportLoopException(const std::exception_ptr& error, VMaintenancePrompter& prompter)
-{
-    const VLoopExceptionBox box = ChooseLoopExceptionBox(error);
-    if (!box.loopGoesOn)
-        return false;
-    VLog::Instance().Write(VLogRecord(box.text, VLOG_ERROR));
-    prompter.ShowMessage(kErrorCaption, box.text, VPromptIcon::Error);
-    return true;
-}
-
 void ReportUnhandledException(VMaintenancePrompter& prompter)
 {
     VLog::Instance().Write(VLogRecord(kUnknownExceptionText, VLOG_ERROR));

@@ -27,11 +27,6 @@ VLoopExceptionBox ChooseLoopExceptionBox(const std::exception_ptr& error);
 
 class VMaintenancePrompter;
 
-// The event loop's last line of defence: the box the exception being
-// handled gets, its text in the log as an error; true when the loop goes
-// on. False shows nothing: the caller lets the exception end the program,
-// whose handler then shows ReportUnhandledException's box.
-bool ReportLoopException(const std::exception_ptr& error, VMaintenancePrompter& prompter);
 // "Неизвестное исключение. Приложение будет закрыто".
 void ReportUnhandledException(VMaintenancePrompter& prompter);
 // "Неисправимая ошибка. Приложение будет закрыто".

@@ -155,6 +155,7 @@ TEST_F(CommandsTest, CloseIsRefusedOnlyWhenItMayBeDuringARide)
     EXPECT_TRUE(commands_.RefuseClose(true));
     ASSERT_EQ(prompter_.messages.size(), 1u);
     EXPECT_EQ(prompter_.messages[0].text, L"Перед выходом из программы необходимо остановить поездку");
+    EXPECT_TRUE(prompter_.messages[0].defaultCaption);
 }
 
 TEST_F(CommandsTest, OptionDialogsPublishTheirSetAndHoldTheWatcherBack)

@@ -14,7 +14,6 @@ namespace loopexception_test {
 
 namespace {
 
-using testing_support::LogCapture;
 using testing_support::ScriptedPrompter;
 
 template <class E>
@@ -27,7 +26,7 @@ std::exception_ptr Thrown(E value)
     }
 }
 
-TEST(LoopExceptionTest, TextsGoOnInAnErrorBoxAnythingElseEnds)
+TEST(LoopExceptionTest, TextsGoOnAnythingElseEnds)
 {
     struct Case {
         std::exception_ptr error;
@@ -47,19 +46,6 @@ TEST(LoopExceptionTest, TextsGoOnInAnErrorBoxAnythingElseEnds)
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.loopGoesOn, c.goesOn) << std::string(box.text.begin(), box.text.end());
 
-        ScriptedPrompter prompter;
-        LogCapture log;
-        EXPECT_EQ(ReportLoopException(c.error, prompter), c.goesOn);
-        if (c.goesOn) {
-            ASSERT_EQ(prompter.messages.size(), 1u);
-            EXPECT_EQ(prompter.messages[0].caption, L"Ошибка");
-            EXPECT_EQ(prompter.messages[0].text, c.text);
-            EXPECT_EQ(prompter.messages[0].icon, VPromptIcon::Error);
-            EXPECT_TRUE(log.Contains(VLOG_ERROR, c.text));
-        } else {
-            // The program's end shows its own box.
-            EXPECT_TRUE(prompter.messages.empty());
-        }
     }
 }
 

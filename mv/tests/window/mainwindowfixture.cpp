@@ -65,7 +65,6 @@ VMvFrameSetup MainWindowFixture::Setup(int displayWidth, int displayHeight)
     setup.rideControl.coordServer = coord;
     setup.controlReceiver.address = "127.0.0.1";
     setup.controlReceiver.port = 0;
-    setup.prompter = &prompter_;
     const uint16_t to = catcher_.Port();
     setup.broadcast = [to, asked = announcedPort_](uint16_t port, const std::wstring& text) {
         asked->store(port);

@@ -53,6 +53,7 @@ protected:
     testing_support::ScopedOptions options_;
     VSingleton<VMvConfig>::VScopedOverride config_;
     testing_support::ScriptedPrompter prompter_;
+    testing_support::ScriptedPrompter::Scope prompterScope_{prompter_};
     testing_support::UdpCatcher catcher_;
     testing_support::LogCapture log_;
     // The port the window asked to send to.

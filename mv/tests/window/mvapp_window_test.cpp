@@ -34,7 +34,7 @@ TEST_F(OpenMainWindowTest, TooSmallDisplayIsRefusedBeforeAnythingIsMade)
     for (const Case& c : cases) {
         prompter_.messages.clear();
         bool made = false;
-        EXPECT_EQ(OpenMainWindow(c.w, c.h, [&] { made = true; return nullptr; }, prompter_), nullptr);
+        EXPECT_EQ(OpenMainWindow(c.w, c.h, [&] { made = true; return nullptr; }), nullptr);
         EXPECT_FALSE(made);
         ASSERT_EQ(prompter_.messages.size(), 1u);
         EXPECT_EQ(prompter_.messages[0].caption, L"Недопустимое разрешение экрана");
@@ -46,11 +46,8 @@ TEST_F(OpenMainWindowTest, TooSmallDisplayIsRefusedBeforeAnythingIsMade)
 // shown, and no window is left.
 TEST_F(OpenMainWindowTest, FailedWindowEndsTheStart)
 {
-    EXPECT_EQ(OpenMainWindow(1024, 600, []() -> VMvMainFrame* { throw VSimpleException(L"Сбой", L"окна"); },
-                             prompter_),
-              nullptr);
-    EXPECT_EQ(OpenMainWindow(1024, 600, []() -> VMvMainFrame* { throw std::runtime_error("no memory"); }, prompter_),
-              nullptr);
+    EXPECT_EQ(OpenMainWindow(1024, 600, []() -> VMvMainFrame* { throw VSimpleException(L"Сбой", L"окна"); }), nullptr);
+    EXPECT_EQ(OpenMainWindow(1024, 600, []() -> VMvMainFrame* { throw std::runtime_error("no memory"); }), nullptr);
     ASSERT_EQ(prompter_.messages.size(), 2u);
     EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
     EXPECT_EQ(prompter_.messages[0].text, L"Сбой окна");
@@ -61,12 +58,41 @@ TEST_F(OpenMainWindowTest, FailedWindowEndsTheStart)
 TEST_F(OpenMainWindowTest, MadeWindowIsShownAsTheTopWindow)
 {
     wxWindow* previousTop = wxTheApp->GetTopWindow();
-    VMvMainFrame* shown = OpenMainWindow(1920, 1080, [this] { return Open(); }, prompter_);
+    VMvMainFrame* shown = OpenMainWindow(1920, 1080, [this] { return Open(); });
     ASSERT_EQ(shown, frame_);
     EXPECT_TRUE(shown->IsShown());
     EXPECT_EQ(wxTheApp->GetTopWindow(), shown);
     wxTheApp->SetTopWindow(previousTop);
     EXPECT_TRUE(prompter_.messages.empty());
+}
+
+template <class E>
+bool ReportThrown(E value)
+{
+    try {
+        throw value;
+    } catch (...) {
+        return ReportEventLoopException();
+    }
+}
+
+// An exception that escapes a handler: a text goes on in an error box, an
+// exception of any other type ends the program with no box of its own.
+TEST_F(OpenMainWindowTest, LoopExceptionsAreShownAndTheLoopGoesOn)
+{
+    EXPECT_TRUE(ReportThrown(VSimpleException(L"Сбой", L"обработчика")));
+    EXPECT_TRUE(ReportThrown(std::runtime_error("bad state")));
+    EXPECT_TRUE(ReportThrown<const wchar_t*>(L"x"));
+    EXPECT_TRUE(ReportThrown(std::wstring(L"текст")));
+    EXPECT_FALSE(ReportThrown(42));
+    ASSERT_EQ(prompter_.messages.size(), 4u);
+    const wchar_t* texts[] = {L"Сбой обработчика", L"bad state", L"x", L"текст"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(prompter_.messages[i].caption, L"Ошибка");
+        EXPECT_EQ(prompter_.messages[i].text, texts[i]);
+        EXPECT_EQ(prompter_.messages[i].icon, VPromptIcon::Error);
+        EXPECT_TRUE(log_.Contains(VLOG_ERROR, texts[i])) << i;
+    }
 }
 
 TEST(WxLogTargetTest, ToolkitMessagesGoToTheProgramLog)
