@@ -9,6 +9,7 @@
 #include "baselib/appfolders.h"
 #include "baselib/exception.h"
 #include "baselib/log.h"
+#include "dblib/ibdatabase.h"
 #include "dblib/maintenanceprompter.h"
 #include "mv/core/appearance.h"
 #include "mv/core/loopexception.h"
@@ -78,6 +79,10 @@ bool VMvApp::OnInit()
     platform::SetupProcessLocale();
     if (!platform::InstallTerminationHandlers())
         VLogStream(VLOG_ERROR) << L"Обработчики сигналов завершения не установлены";
+    // The window closes the bases when a signal ends the program; the
+    // database client must not end them first.
+    if (!KeepConnectionsOnSignals())
+        VLogStream(VLOG_ERROR) << L"Клиент базы данных сам закрывает соединения по сигналам завершения";
     wxHandleFatalExceptions(false);
     VMvFrameSetup setup = MakeProgramFrameSetup();
     const int width = setup.displayWidth;

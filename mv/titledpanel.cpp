@@ -10,4 +10,7 @@ VTitledPanel::VTitledPanel(wxWindow* parent, wxWindowID id, const std::wstring& 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(frame, 1, wxEXPAND | wxALL, 1);
     SetSizer(top);
+    // Wide enough for its title, so that a notebook sized by its pages
+    // still has room for the page's tab.
+    SetMinSize(wxSize(GetTextExtent(title).GetWidth() + 80, 60));
 }

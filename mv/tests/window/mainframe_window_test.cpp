@@ -269,6 +269,7 @@ TEST_F(MainFrameTest, CloseBoxClosesAnIdleWindow)
 TEST_F(MainFrameTest, TerminationSignalClosesTheWindow)
 {
     ASSERT_TRUE(platform::InstallTerminationHandlers());
+    ASSERT_TRUE(KeepConnectionsOnSignals());
     Open();
     Destruction destruction(frame_);
     ASSERT_EQ(raise(SIGTERM), 0);
