@@ -25,6 +25,8 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/ridecontrol/testing/controlpackets.h"
+#include "calclib/ridecontrol/testing/fakecontrolsink.h"
 #include "dblib/ibdatabase.h"
 #include "dblib/testing/fbtest.h"
 #include "mv/core/commands.h"
@@ -99,6 +101,22 @@ TEST_F(MainFrameTest, FirstStartInAnEmptyProfile)
         EXPECT_EQ(ReadBytes(layout).find("OvrExpressAdd"), std::string::npos);
         EXPECT_FALSE(HasKey(layout, "OvrMain_10"));
     }
+}
+
+// A stop of the registration system reaches the window's ride control: the
+// idle state again, the connection back on the current base.
+TEST_F(MainFrameTest, ControlPacketsReachTheWindow)
+{
+    WriteConfig(".mirval", "ControlMessages=1\r\n");
+    Open();
+    ASSERT_TRUE(frame_->HasControlReceiver());
+    frame_->SetStatusText(std::wstring(L"Поездка"));
+    testing_support::JsonPacket stop;
+    stop.regStatus = L"0";
+    testing_support::ControlDatagramSender sender(frame_->GetControlReceiverPort());
+    sender.Send(WStringToUtf8(testing_support::MakeJsonPacket(stop)));
+    ASSERT_TRUE(wxtestenv::PumpUntil([this] { return log_.Contains(L"Не удалось подключиться к базе: "); }, 5s));
+    EXPECT_EQ(StatusText(0), L"Останов");
 }
 
 TEST_F(MainFrameTest, LayoutByDisplayWidthAndSettings)
