@@ -25,7 +25,7 @@ void ShowErrorBox(const std::wstring& text)
 // window the operator is working in, which is where the handler that caught
 // the exception runs; from another thread the parent may be gone when the
 // box comes.
-void Report(const std::wstring& logText, const std::wstring& boxText)
+void ReportError(const std::wstring& logText, const std::wstring& boxText)
 {
     try {
         VLog::Instance().Write(VLogRecord(logText, VLOG_ERROR));
@@ -41,10 +41,10 @@ void Report(const std::wstring& logText, const std::wstring& boxText)
 
 }  // namespace
 
-void ReportException(const VException& error, wxWindow*) { Report(error.FormatFull(), error.Format()); }
+void ReportException(const VException& error, wxWindow*) { ReportError(error.FormatFull(), error.Format()); }
 
 void ReportStdException(const std::exception& error, wxWindow*)
 {
     const std::wstring text = CStringToWString(error.what());
-    Report(text, text);
+    ReportError(text, text);
 }

@@ -39,7 +39,7 @@ bool StartOpenCommand(const std::wstring& commandTemplate, const std::wstring& p
     return platform::StartProcess(narrow) != 0;
 }
 
-void LogDebug(const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, VLOG_DEBUG)); }
+void LogOpenDebug(const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, VLOG_DEBUG)); }
 
 }  // namespace
 
@@ -47,10 +47,10 @@ void RunOpenCommand(const std::wstring& commandTemplate, const std::wstring& pat
 {
     const std::wstring command = ReplaceFilePlaceholder(commandTemplate, path);
     if (StartOpenCommand(commandTemplate, path)) {
-        LogDebug(L"Выполнение команды: " + command);
+        LogOpenDebug(L"Выполнение команды: " + command);
         return;
     }
-    LogDebug(L"Не удалось выполнить команду \"" + command +
+    LogOpenDebug(L"Не удалось выполнить команду \"" + command +
              L"\". Попытка открыть отчетную форму командой по умолчанию...");
     if (!StartOpenCommand(kDefaultOpenCommand, path))
         throw MakeRuntimeError(
