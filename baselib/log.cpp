@@ -150,10 +150,12 @@ void VLog::Write(const VLogRecord& record)
     if (path_.empty()) {
         // Kept until Open gives the log its file.
         AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, nullptr);
+        written_.store(history_.End(), std::memory_order_release);
         return;
     }
     std::ostringstream lines;
     AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, &lines);
+    written_.store(history_.End(), std::memory_order_release);
     if (!lines.str().empty())
         WriteTextFile(path_, lines.str(), VTextFileMode::Append);
     unwritten_ = history_.End();

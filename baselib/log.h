@@ -104,6 +104,11 @@ public:
     // small, so that its memory does not grow with each input.
     void SetHistoryLimit(std::size_t limit);
     std::size_t GetCount() const;
+    // How many lines the log has been given since it was made, those the
+    // history has dropped included: it keeps growing when GetCount stays at
+    // the history limit, so a viewer tells new lines by it. Read without the
+    // lock.
+    std::uint64_t GetWrittenCount() const { return written_.load(std::memory_order_acquire); }
     // A copy of a visible record; "Log request error" at level 1 outside them.
     VLogRecord GetRecord(std::size_t index) const;
 
@@ -113,6 +118,7 @@ private:
     VLogHistory history_;
     std::atomic<int> threshold_{VLOG_INFO};
     std::uint64_t unwritten_ = 0;  // the first line that no file has received
+    std::atomic<std::uint64_t> written_{0};
 };
 
 // Collects one message with stream insertion and writes it to VLog::Instance

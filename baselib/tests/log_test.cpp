@@ -157,9 +157,15 @@ TEST(LogFile, HistoryIsBoundedButTheFileKeepsEverything)
 {
     TempDir dir;
     VLog log(4);
+    EXPECT_EQ(log.GetWrittenCount(), 0u);
+    log.Write(Rec(L"before the file", 3));
+    EXPECT_EQ(log.GetWrittenCount(), 1u);
     log.Open(dir.wfile(L"b.log"), 3);
     for (int i = 0; i < 10; ++i)
         log.Write(Rec(std::to_wstring(i), i % 2 ? 4 : 3));
+    // Every line counts, those dropped from the history and those below the
+    // threshold too, so the count goes on where the visible count stands still.
+    EXPECT_EQ(log.GetWrittenCount(), 11u);
     // Lines 6..9 are held; of them 6 and 8 are at level 3.
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"6", L"8"}));
     log.SetLevel(4);
@@ -171,12 +177,13 @@ TEST(LogFile, HistoryIsBoundedButTheFileKeepsEverything)
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"a", L"b"}));
     log.Write(Rec(L"c", 4));
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"b", L"c"}));
+    EXPECT_EQ(log.GetWrittenCount(), 14u);
 
     const std::string bytes = ReadBytes(dir.file("b.log"));
     size_t lines = 0;
     for (char c : bytes)
         lines += c == '\n';
-    EXPECT_EQ(lines, 13u);
+    EXPECT_EQ(lines, 14u);
 }
 
 TEST(LogFile, PathsThatCannotBeWritten)
