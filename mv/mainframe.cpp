@@ -48,11 +48,13 @@
 #include "sheetlib/sheetsettings.h"
 #include "mv/setupdialog.h"
 #include "uilib/aboutbox.h"
+#include "uilib/colourtheme.h"
 #include "uilib/controleventqueue.h"
 #include "uilib/controlevents.h"
 #include "uilib/databaseversion.h"
 #include "uilib/errorreport.h"
 #include "uilib/limexportdialog.h"
+#include "uilib/optionsdialog.h"
 #include "vztlib/logcleanup.h"
 
 namespace {
@@ -136,6 +138,11 @@ VMvFrameSetup MakeProgramFrameSetup()
         dialog.ShowModal();
     };
     setup.aboutBox = [] { ShowAboutBox(L"Мирвал"); };
+    setup.optionsDialog = [](wxWindow& parent, const VOptionsCommand& command) {
+        const VOptionSetKind kind = command.set;
+        VOptionsDialog dialog(&parent, command.title, &GetProcessOptionSet(kind), [kind] { PublishOptionSet(kind); });
+        dialog.ShowModal();
+    };
     return setup;
 }
 
@@ -209,7 +216,8 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
     Bind(wxEVT_MENU, &VMvMainFrame::OnMenu, this);
     Bind(wxEVT_CLOSE_WINDOW, &VMvMainFrame::OnClose, this);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &VMvMainFrame::OnListRightClick, this);
-    // 26: the colour theme comes with the appearance switch.
+    // 26
+    ApplyColourTheme(*this);
     // 27
     AnnounceStart();
 }

@@ -15,6 +15,7 @@
 #include "mv/core/loopexception.h"
 #include "mv/core/screensize.h"
 #include "mv/wxlogtarget.h"
+#include "platform/gui/appearance.h"
 #include "platform/locale.h"
 #include "platform/termination.h"
 #include "uilib/errorreport.h"
@@ -27,10 +28,9 @@ VMvMainFrame* OpenMainWindow(int displayWidth, int displayHeight, const std::fun
         return nullptr;
     }
     try {
-        // The toolkit of this version has no appearance switch: the choice
-        // is only logged.
+        // Before the first window; what the desktop does with it is its own.
         const int appearance = ReadAppearance(VAppFolders::Instance().GetConfigFolder().GetPath());
-        VLogStream(VLOG_DEBUG) << L"Оформление окон: " << appearance;
+        platform::gui::SetAppearance(static_cast<platform::gui::Appearance>(appearance));
         VMvMainFrame* frame = make();
         if (wxTheApp)
             wxTheApp->SetTopWindow(frame);

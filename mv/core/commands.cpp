@@ -59,6 +59,19 @@ void PublishOptionSet(VOptionSetKind set)
     }
 }
 
+VOptionSet& GetProcessOptionSet(VOptionSetKind set)
+{
+    switch (set) {
+    case VOptionSetKind::Detect:
+        return VSingleton<VDetectOptions>::CheckInitialized();
+    case VOptionSetKind::Calc:
+        return VSingleton<VCalcOptions>::CheckInitialized();
+    case VOptionSetKind::Export:
+        break;
+    }
+    return VSingleton<VExportOptions>::CheckInitialized();
+}
+
 VMvCommands::VMvCommands(VMvCommandTarget& target, VMaintenancePrompter& prompter)
     : target_(target), prompter_(prompter)
 {

@@ -19,6 +19,7 @@
 #include "calclib/ridecontrol/ridewindowaccess.h"
 
 class VMaintenancePrompter;
+class VOptionSet;
 
 // Window ids of the menu items, the lists and the timer.
 enum VMainWindowId : int {
@@ -71,6 +72,9 @@ bool IsDeviationList(int listId);
 // Publishes a fresh snapshot of the process-wide set, after its dialog
 // changed it, for the rides that start from now on.
 void PublishOptionSet(VOptionSetKind set);
+// The process-wide set; "Object %1% is not initialaized." before it is
+// loaded.
+VOptionSet& GetProcessOptionSet(VOptionSetKind set);
 
 // The window and its ride controller as the commands see them. The ride
 // operations are those the automatic start and stop use.

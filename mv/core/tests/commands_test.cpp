@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,14 @@ TEST_F(CommandsTest, OptionDialogsPublishTheirSetAndHoldTheWatcherBack)
                            VSingleton<VExportOptions>::Generation();
         EXPECT_EQ(after, before + 1) << c.id;
     }
+    // The sets the dialogs edit, once loaded.
+    EXPECT_THROW(GetProcessOptionSet(VOptionSetKind::Calc), std::exception);
+    VSingleton<VCalcOptions>::SetInitialized();
+    EXPECT_EQ(&GetProcessOptionSet(VOptionSetKind::Calc), &VSingleton<VCalcOptions>::Instance());
+    VSingleton<VDetectOptions>::SetInitialized();
+    VSingleton<VExportOptions>::SetInitialized();
+    EXPECT_EQ(&GetProcessOptionSet(VOptionSetKind::Detect), &VSingleton<VDetectOptions>::Instance());
+    EXPECT_EQ(&GetProcessOptionSet(VOptionSetKind::Export), &VSingleton<VExportOptions>::Instance());
     calls().clear();
     commands_.OpenOptions(kIdSetup);
     EXPECT_TRUE(calls().empty());
