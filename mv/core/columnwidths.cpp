@@ -20,7 +20,7 @@ std::vector<int> ReadColumnWidths(const VDataTree& layout, const std::wstring& l
         // Read as the C library reads a number in the classic locale: the
         // leading digits, 0 when there are none.
         const long value = std::wcstol(text.c_str(), nullptr, 10);
-        widths.push_back(static_cast<int>(std::clamp<long>(value, kMinColumnWidth, 100000)));
+        widths.push_back(static_cast<int>(std::clamp<long>(value, kMinColumnWidth, kMaxColumnWidth)));
     }
     return widths;
 }

@@ -15,6 +15,9 @@ class VDataTree;
 
 inline constexpr const wchar_t* kListLayoutFileName = L".mvgeometry";
 inline constexpr int kMinColumnWidth = 25;
+// A width read from the file is never more than this: a damaged value cannot
+// push a column off every screen or overflow.
+inline constexpr int kMaxColumnWidth = 100000;
 
 // The names of the lists with a stored layout, in the order they are read
 // and written; the a-priori panel's two lists come last. The fourth
@@ -33,7 +36,7 @@ std::wstring ColumnWidthKey(const std::wstring& listName, std::size_t column);
 
 // The widths of the first columns of the list, in order, up to the first
 // column whose key is missing (at most columnCount); each width read as a
-// decimal integer and at least 25.
+// decimal integer, at least 25 and at most kMaxColumnWidth.
 std::vector<int> ReadColumnWidths(const VDataTree& layout, const std::wstring& listName, std::size_t columnCount);
 
 // Sets every column's key to its width.

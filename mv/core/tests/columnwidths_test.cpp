@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/datatree.h"
@@ -23,6 +24,16 @@ TEST(ColumnWidthsTest, ReadStopsAtTheFirstMissingKeyAndKeepsTheMinimum)
     // No more columns than the list has.
     EXPECT_EQ(ReadColumnWidths(layout, kKmListLayout, 2), (std::vector<int>{25, 25}));
     EXPECT_TRUE(ReadColumnWidths(layout, kOvrMainLayout, 10).empty());
+}
+
+TEST(ColumnWidthsTest, DamagedWidthIsKeptWithinAScreen)
+{
+    VDataTree layout;
+    for (const auto& [text, width] : std::vector<std::pair<std::wstring, int>>{
+             {L"99999999999", kMaxColumnWidth}, {L"100001", 100000}, {L"100000", 100000}, {L"99999", 99999}}) {
+        layout.SetString(L"ZazorList_0", text);
+        EXPECT_EQ(ReadColumnWidths(layout, kZazorListLayout, 6), std::vector<int>{width});
+    }
 }
 
 TEST(ColumnWidthsTest, WrittenWidthsReadBack)

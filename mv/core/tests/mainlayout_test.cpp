@@ -73,27 +73,34 @@ TEST(PlanMainLayoutTest, NotebooksAndPagesOfEachLayout)
                  {L"События", L"Измеренные параметры", L"Контрольные участки"},
                  {L"Отступления", L"Экспресс-оценка", L"Зазоры", L"Журнал"},
                  {L"Оценка км"}}));
+}
 
-    // Rows, proportions, minimum sizes and the panels' modes.
-    const auto standard = PlanMainLayout(L::Standard);
-    EXPECT_TRUE(standard[0].topRow && standard[1].topRow);
-    EXPECT_FALSE(standard[2].topRow || standard[3].topRow);
-    EXPECT_EQ(standard[0].proportion, 0);
-    EXPECT_EQ(standard[1].proportion, 1);
-    EXPECT_EQ(standard[2].proportion, 790);
-    EXPECT_EQ(standard[3].proportion, 505);
-    EXPECT_EQ(standard[2].minSize, VNotebookMinSize::OvrList);
-    EXPECT_EQ(standard[3].minSize, VNotebookMinSize::KmList);
-    EXPECT_EQ(standard[0].pages[0].mode, 1);
-    EXPECT_EQ(standard[2].pages[0].mode, 0);  // one list above the other
-    const auto expanded = PlanMainLayout(L::Expanded);
-    EXPECT_EQ(expanded[0].pages[0].mode, 2);
-    EXPECT_EQ(expanded[1].pages[0].mode, 1);  // side by side
-    EXPECT_EQ(expanded[1].pages[6].content, VPageContent::AprInfo);
-    EXPECT_EQ(expanded[1].pages[6].mode, 1);  // balanced
-    const auto compact = PlanMainLayout(L::Compact);
-    EXPECT_EQ(compact[0].pages[0].mode, 0);
-    EXPECT_EQ(compact[1].minSize, VNotebookMinSize::OvrList);
+// Each notebook's row, proportion and minimum size, each page's content and
+// mode, as one text per notebook.
+std::vector<std::string> Shape(L layout)
+{
+    std::vector<std::string> shape;
+    for (const VNotebookPlan& notebook : PlanMainLayout(layout)) {
+        std::string text = std::string(notebook.topRow ? "top " : "bottom ") + std::to_string(notebook.proportion) +
+                           " min" + std::to_string(static_cast<int>(notebook.minSize)) + ":";
+        for (const VPagePlan& page : notebook.pages)
+            text += " " + std::to_string(static_cast<int>(page.content)) + "/" + std::to_string(page.mode);
+        shape.push_back(text);
+    }
+    return shape;
+}
+
+TEST(PlanMainLayoutTest, RowsProportionsMinimumSizesAndModes)
+{
+    using S = std::vector<std::string>;
+    // Contents: 0 ride info, 1 a-priori, 2 parameters, 3 control areas,
+    // 4-7 the four deviation lists, 8 and 9 their pages of two, 10 km,
+    // 11 rail gaps, 12 log. Minimum sizes: 0 none, 1 a deviation list's,
+    // 2 the kilometre list's.
+    EXPECT_EQ(Shape(L::Compact), (S{"top 1 min0: 0/0 1/0 3/0 2/0", "bottom 1 min1: 4/0 5/0 6/0 7/0 10/0 11/0 12/0"}));
+    EXPECT_EQ(Shape(L::Expanded), (S{"top 1 min0: 0/2", "bottom 1 min1: 8/1 9/1 3/0 10/0 11/0 2/0 1/1 12/0"}));
+    EXPECT_EQ(Shape(L::Standard), (S{"top 0 min0: 0/1", "top 1 min0: 1/0 2/0 3/0", "bottom 790 min1: 8/0 9/0 11/0 12/0",
+                                     "bottom 505 min2: 10/0"}));
 }
 
 TEST(PlaceMainWindowTest, StoredSizeFitsTheDisplay)
@@ -107,6 +114,7 @@ TEST(PlaceMainWindowTest, StoredSizeFitsTheDisplay)
         {false, -1, 1000, 1280, 1024, {false, -1, 974}},
         {false, -1, 974, 1280, 1024, {false, -1, 974}},
         {false, -1, 973, 1280, 1024, {false, -1, 973}},
+        {false, -1, 975, 1280, 1024, {false, -1, 974}},
         {false, 1281, -1, 1280, 1024, {false, 1280, -1}},
         {false, 1280, -1, 1280, 1024, {false, 1280, -1}},
         {false, -1, -1, 1920, 1080, {false, -1, -1}},
