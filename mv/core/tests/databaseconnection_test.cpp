@@ -198,6 +198,40 @@ TEST_F(Connection, QuestionsAndBoxesOfTheMaintenance)
     EXPECT_FALSE(prompter_.questions[1].defaultNo);
 }
 
+TEST_F(Connection, BackupAcceptedOffersTheFileInTheBackupFolder)
+{
+    SetVersion(1396, L", date_comp", L", current_date - 20");
+    CloseOwnAttachment();
+    testing_support::WriteBytes(dir_.file(".dbedit"), "Backup_directory=" + dir_.file("копии") + "\n");
+    entry_->backupDays = 7;
+    VDatabaseConnection connection = Make();
+
+    prompter_.answers = {false};
+    EXPECT_TRUE(connection.ConnectAtStart(entry_));
+    EXPECT_TRUE(prompter_.fileDialogs.empty());
+
+    // Yes: the backup's file dialog in the folder of ".dbedit" (cancelled).
+    prompter_.answers = {true};
+    connection.CheckDatabaseMaintenance(entry_);
+    ASSERT_EQ(prompter_.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompter_.fileDialogs[0].folder, StringToWString(dir_.file("копии")));
+    EXPECT_TRUE(program_->IsConnected());
+}
+
+TEST_F(Connection, NothingIsAskedOfAClosedConnection)
+{
+    SetVersion(1395);
+    CloseOwnAttachment();
+    entry_->checkDays = 30;
+    VDatabaseConnection connection = Make();
+    connection.CheckDatabaseMaintenance(entry_);
+    EXPECT_TRUE(prompter_.questions.empty());
+    EXPECT_TRUE(dialogVersions_.empty());
+    VDatabaseSeams none;
+    EXPECT_THROW(VDatabaseConnection(program_, prompter_, none, L""), std::exception);
+    EXPECT_THROW(VDatabaseConnection(nullptr, prompter_, seams_, L""), std::exception);
+}
+
 TEST_F(Connection, UpdateTheOperatorAcceptsRunsOverTheReconnectedBase)
 {
     SetVersion(1395);
@@ -294,12 +328,24 @@ TEST_F(Connection, BaseChosenInTheDialogReplacesTheConnectionAndTheTitle)
     EXPECT_TRUE(program_->IsConnected());
     EXPECT_EQ(program_->GetDatabasePath(), path_);
 
-    // Opened: the list read again, the title, the new base.
+    // Opened: the list read again, the title, the new base with its server's
+    // warning and its maintenance.
+    chosen.checkDays = 30;
+    {
+        VBaseListFile list(listPath);
+        list.Write(L"Database", chosen.ToString());
+        ASSERT_TRUE(list.Flush());
+    }
+    generation_ = 2;
+    prompter_.answers = {false};
     EXPECT_TRUE(connection.ConnectChosen([] { return true; }, config, VFileName(listPath), setTitle));
     EXPECT_EQ(titles, std::vector<std::wstring>{L"Мирвал [Другая]"});
     EXPECT_EQ(config.currentDatabase->name, L"Другая");
     EXPECT_TRUE(program_->IsConnected());
     EXPECT_EQ(program_->GetDatabasePath(), other);
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{MakeFirebird21Warning()});
+    EXPECT_EQ(QuestionTexts(), std::vector<std::wstring>{kCheckNever});
+    generation_ = 3;
 
     // A chosen base that cannot be opened: logged, the title still names it.
     chosen.name = L"Пропавшая";

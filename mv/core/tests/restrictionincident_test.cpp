@@ -173,6 +173,10 @@ TEST_F(Incidents, PositionIsTheLastStoredAtOrBeforeTheDeviation)
         EXPECT_NEAR(listed_[i].GetLatitude(), 0.9 * degrees, 1e-9) << i;
     EXPECT_NEAR(listed_[3].GetLatitude(), 0.91 * degrees, 1e-9);
     EXPECT_NEAR(listed_[3].GetLongitude(), 0.61 * degrees, 1e-9);
+    // A ride without positions at all.
+    ride_.gnssAt = nullptr;
+    EXPECT_FALSE(Export(MakeDeviation(1500.0, 105)).HasPosition());
+    listed_.pop_back();
 
     // Only the document before the first point names no place.
     const std::string folder = save_.path() + "/" + WStringToUtf8(kIncidentFolderName) + "/" +
@@ -204,6 +208,8 @@ TEST_F(Incidents, WayTextsAndTypeFromThePositionAndItsSection)
     elsewhere.dirCode = L"99999";
     EXPECT_EQ(FindIncidentWayType(elsewhere, &route_), 1);
     EXPECT_EQ(FindIncidentWayType(elsewhere, nullptr), -1);
+    const std::vector<VRouteItem> unknown{VRouteItem(nullptr, nullptr, nullptr)};
+    EXPECT_EQ(FindIncidentWayType(elsewhere, &unknown), -1);
 }
 
 TEST_F(Incidents, WayWithoutEkasuiCodeIsExportedWithAWarning)
@@ -235,6 +241,37 @@ TEST_F(Incidents, UnwritableFolderLogsBothCopiesAndKeepsTheIncidentListed)
     EXPECT_EQ(log.Count(1, L"Не удалось сохранить файл: "), 2u);
     ASSERT_EQ(listed_.size(), 1u);
     EXPECT_EQ(listed_[0].GetFileName(), incident.GetFileName());
+}
+
+TEST_F(Incidents, FailedFtpCopyIsLoggedAndTheWebCopyStillWritten)
+{
+    // A file where the FTP folder should be.
+    const std::string incidents = save_.path() + "/" + WStringToUtf8(kIncidentFolderName);
+    fs::create_directories(incidents);
+    testing_support::WriteBytes(incidents + "/" + WStringToUtf8(kIncidentFtpFolderName), "file");
+    LogCapture log;
+    const VEkasuiIncident incident = Export(MakeDeviation(1200.0));
+    EXPECT_TRUE(log.Has(L"Не удалось сохранить файл: " + ride_.saveFolder + L"/" + kIncidentFolderName + L"/" +
+                        kIncidentFtpFolderName + L"/" + incident.GetFileName()));
+    EXPECT_EQ(log.Count(1, L"Не удалось сохранить файл: "), 1u);
+    EXPECT_EQ(Copies(save_.path(), kIncidentWebFolderName).size(), 1u);
+    EXPECT_FALSE(WriteIncidentCopies(incident, ride_.saveFolder));
+    EXPECT_EQ(listed_.size(), 1u);
+}
+
+TEST(IncidentCopies, NoDocumentWithoutTheDecodingModesAndBothFailuresLogged)
+{
+    testing_support::ScopedOptions options;  // nothing loaded
+    TempDir save;
+    VOverstepData d;
+    d.wayCoord = VWayCoord(101, 250.0f);
+    const VEkasuiIncident incident(MakeEkasuiWay(MakePosition()), std::make_shared<VBasicOverstep>(d), VTime(), {}, 0,
+                                   0, 1);
+    LogCapture log;
+    EXPECT_FALSE(WriteIncidentCopies(incident, StringToWString(save.path())));
+    EXPECT_EQ(log.Count(1, L"Не удалось сохранить файл: "), 2u);
+    EXPECT_TRUE(log.Contains(1, L"is not initialaized"));
+    EXPECT_TRUE(fs::is_empty(save.path()));
 }
 
 TEST_F(Incidents, CopyThatCannotBeWrittenWholeKeepsTheOldOne)
