@@ -10,6 +10,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/strlib.h"
+#include "calclib/options/passwordmask.h"
 #include "vztlib/folderlist.h"
 
 namespace {
@@ -29,14 +30,6 @@ std::string EntryName(const char* folder, const VFileName& file)
     if (slash != std::wstring::npos)
         name.erase(0, slash + 1);
     return std::string(folder) + "/" + WStringToUtf8(name);
-}
-
-bool EndsWithPasswordName(std::string_view name)
-{
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.remove_suffix(1);
-    constexpr std::string_view kPassword = "PASSWORD";
-    return name.size() >= kPassword.size() && name.substr(name.size() - kPassword.size()) == kPassword;
 }
 
 // A zip_t closed without writing when it goes out of scope unclosed.
@@ -105,7 +98,6 @@ std::vector<VLogArchiveFile> CollectLogArchiveFiles(const std::wstring& logFolde
         }
         file.fromCopy = true;
         file.copy = MaskOptionPasswords(bytes);
-        file.length = file.copy.size();
         files.push_back(std::move(file));
     }
     return files;
@@ -153,33 +145,6 @@ std::wstring WriteLogArchive(const std::wstring& path, const std::vector<VLogArc
     }
     archive.release();  // closed and freed by zip_close
     return std::wstring();
-}
-
-std::string MaskOptionPasswords(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end;
-        const size_t eq = line.find('=');
-        const size_t first = line.find_first_not_of(" \t");
-        const bool comment = first != std::string_view::npos && line.substr(first, 2) == "//";
-        if (comment || eq == std::string_view::npos || !EndsWithPasswordName(line.substr(0, eq))) {
-            out += line;
-            continue;
-        }
-        size_t valueEnd = line.size();
-        while (valueEnd > eq + 1 && (line[valueEnd - 1] == '\n' || line[valueEnd - 1] == '\r'))
-            --valueEnd;
-        out += line.substr(0, eq + 1);
-        out += "******";
-        out += line.substr(valueEnd);
-    }
-    return out;
 }
 
 VLogArchiveResult MakeLogArchive(const std::wstring& path, int days)

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // One file to pack as it was when collected.
@@ -29,7 +28,7 @@ struct VLogArchiveFile {
     std::wstring path;
     // "log/<name>" or "config/<name>", UTF-8.
     std::string entryName;
-    // Bytes of the file to take from its start.
+    // Bytes of the file to take from its start (a file read from disk).
     std::uint64_t length = 0;
     // True: the entry holds `copy` in place of the file's bytes.
     bool fromCopy = false;
@@ -49,10 +48,6 @@ std::vector<VLogArchiveFile> CollectLogArchiveFiles(const std::wstring& logFolde
 // an empty text when the archive was written, else libzip's error text; no
 // archive is then left at the path.
 std::wstring WriteLogArchive(const std::wstring& path, const std::vector<VLogArchiveFile>& files);
-
-// The option text with the value of every option whose name ends in
-// "PASSWORD" replaced by "******"; every other byte stays, line ends too.
-std::string MaskOptionPasswords(std::string_view text);
 
 // What became of one archive.
 struct VLogArchiveResult {

@@ -183,11 +183,14 @@ TEST(LogArchiveTest, AnEmptyLogStaysEmptyWhenItGrowsMeanwhile)
     WriteBytes(f.log + "/mirval[20240305].log", "written after the collection\n");
     const std::string zip = f.dir.file("a.zip");
     EXPECT_EQ(WriteLogArchive(Utf8ToWString(zip), files), L"");
+    bool found = false;
     for (const auto& [name, bytes] : ReadZip(zip)) {
         if (name == "log/mirval[20240305].log") {
+            found = true;
             EXPECT_EQ(bytes, "");
         }
     }
+    EXPECT_TRUE(found);
 }
 
 TEST(LogArchiveTest, AFileGoneSinceCollectionIsLoggedAndLeftOut)
@@ -198,7 +201,7 @@ TEST(LogArchiveTest, AFileGoneSinceCollectionIsLoggedAndLeftOut)
     LogCapture log;
     const std::string zip = f.dir.file("a.zip");
     EXPECT_EQ(WriteLogArchive(Utf8ToWString(zip), files), L"");
-    EXPECT_TRUE(log.Has(L"Не удалось добавить в архив файл " + f.wlog() + L"/mirval[20240305].log"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Не удалось добавить в архив файл " + f.wlog() + L"/mirval[20240305].log"), 1u);
     EXPECT_EQ(Sorted(Names(ReadZip(zip))),
               Sorted({"log/", "config/", "config/.debug", "config/Настройки.ini", "config/noext"}));
 }
@@ -212,6 +215,13 @@ TEST(LogArchiveTest, AnArchiveThatCannotBeWrittenLeavesNothingAtItsPath)
         const std::string zip = f.dir.file("missing/a.zip");
         EXPECT_NE(WriteLogArchive(Utf8ToWString(zip), files), L"");
         EXPECT_FALSE(fs::exists(f.dir.file("missing")));
+    }
+    {
+        // A folder where the archive should go cannot even be opened, and
+        // stays as it was.
+        fs::create_directories(f.dir.file("folder/inside"));
+        EXPECT_NE(WriteLogArchive(Utf8ToWString(f.dir.file("folder")), files), L"");
+        EXPECT_TRUE(fs::is_directory(f.dir.file("folder/inside")));
     }
     {
         // The disk fills up while the archive is written; the archive it was
@@ -242,23 +252,6 @@ TEST(LogArchiveTest, AListingThatFailsThrows)
 
 TEST(LogArchiveTest, PasswordsAreMaskedInTheCopiesOnly)
 {
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"FTP_PASSWORD=secret\r\n", "FTP_PASSWORD=******\r\n"},
-        {"\xEF\xBB\xBFMIRVAL_FTP_PASSWORD=s\n", "\xEF\xBB\xBFMIRVAL_FTP_PASSWORD=******\n"},
-        {"FTP_PASSWORD=", "FTP_PASSWORD=******"},
-        {"FTP_PASSWORD=a=b\nFTP_USER=u\n", "FTP_PASSWORD=******\nFTP_USER=u\n"},
-        {"// Экспорт : Пароль FTP\r\nX=1\r\n", "// Экспорт : Пароль FTP\r\nX=1\r\n"},
-        {"  // PASSWORD=comment\n", "  // PASSWORD=comment\n"},
-        {"PASSWORD_HINT=kept\nNOPASSWORDS=kept\n", "PASSWORD_HINT=kept\nNOPASSWORDS=kept\n"},
-        {"no equals sign PASSWORD\n", "no equals sign PASSWORD\n"},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MaskOptionPasswords(c.in), c.out) << c.in;
-
     // The export settings as the program writes them, with passwords of its own.
     Folders f;
     VExportOptions options;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "baselib/log.h"
+#include "baselib/testing/times.h"
 #include "uilib/logviewrules.h"
 
 namespace logviewrules_test {
@@ -19,14 +20,7 @@ TEST(LogViewRulesTest, MessageColumnWidth)
 
 TEST(LogViewRulesTest, LineTexts)
 {
-    VTime t = VTime::Zero();
-    t.year = 2024;
-    t.month = 3;
-    t.day = 5;
-    t.hour = 7;
-    t.minute = 8;
-    t.second = 9;
-    t.millisecond = 10;
+    const VTime t = testing_support::MakeTime(2024, 3, 5, 7, 8, 9, 10);
     const VLogRecord info(L"Текст записи", VLOG_INFO, t, false);
     EXPECT_EQ(GetLogLineText(info, 0), L"05.03.2024 07:08:09:010");
     EXPECT_EQ(GetLogLineText(info, 1), L"info");
@@ -58,6 +52,7 @@ TEST(LogViewRulesTest, WhatAnUpdateDoes)
         {10, 10, 50, 53, false, true},   // at the history limit: lines pushed out
         {0, 0, 0, 5, false, false},      // lines below the threshold, nothing shown
         {0, 3, 0, 3, true, false},
+        {1, 1, 5, 6, false, true},       // one line, pushed out by the next
     };
     for (const auto& c : cases) {
         const VLogViewChange change = DecideLogViewChange(c.items, c.count, c.shown, c.written);

@@ -24,6 +24,7 @@ TEST(OptionsDialogRulesTest, EditorByKindAndChoices)
         VOptionEditor editor;
     } cases[] = {
         {VOption(1, L"A", L"Да", L"g", L"d", L"Да;Нет"), VOptionEditor::Choice},
+        {VOption(1, L"A", L"Да", L"g", L"d", L"Да"), VOptionEditor::Choice},
         {VOption(1, L"A", L"x", L"g", L"d"), VOptionEditor::Text},
         {VOption(2, L"A", L"", L"g", L"d"), VOptionEditor::Folder},
         {VOption(3, L"A", L"", L"g", L"d"), VOptionEditor::File},
