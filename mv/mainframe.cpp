@@ -54,6 +54,7 @@
 #include "uilib/databaseversion.h"
 #include "uilib/errorreport.h"
 #include "uilib/limexportdialog.h"
+#include "uilib/logviewer.h"
 #include "uilib/optionsdialog.h"
 #include "vztlib/logcleanup.h"
 
@@ -439,8 +440,7 @@ wxWindow* VMvMainFrame::BuildPage(wxWindow* parent, const VPagePlan& page)
     case C::Log:
         break;
     }
-    // The log page stays empty until the log viewer comes.
-    return logPage_ = new wxPanel(parent, kIdLog);
+    return logPage_ = new VLogViewer(parent, kIdLog);
 }
 
 void VMvMainFrame::PlaceWindow()

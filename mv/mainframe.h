@@ -64,6 +64,7 @@ class VMvOvrList;
 class VMvParamInfoPanel;
 class VMvRideInfoPanel;
 class VMvZazorList;
+class VLogViewer;
 class VRideDatabases;
 class wxFileSystemWatcherBase;
 class wxFileSystemWatcherEvent;
@@ -143,6 +144,7 @@ public:
     VMvRideInfoPanel* GetRideInfoPanel() const { return rideInfoPanel_; }
     VMvAprInfoPanel* GetAprInfoPanel() const { return aprInfoPanel_; }
     VMvLimExportDialog* GetExportDialog() const { return exportDialog_; }
+    VLogViewer* GetLogPage() const { return logPage_; }
     // The startup notice is out (its sending thread has ended).
     bool IsStartupNoticeSent() const;
 
@@ -215,7 +217,7 @@ private:
     VMvRideInfoPanel* rideInfoPanel_ = nullptr;
     VMvParamInfoPanel* paramInfoPanel_ = nullptr;
     VMvAprInfoPanel* aprInfoPanel_ = nullptr;
-    wxWindow* logPage_ = nullptr;
+    VLogViewer* logPage_ = nullptr;
 
     std::wstring configFolder_;
     std::shared_ptr<VBaseListFile> baseList_;

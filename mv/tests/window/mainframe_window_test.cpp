@@ -31,6 +31,7 @@
 #include "dblib/testing/fbtest.h"
 #include "mv/core/commands.h"
 #include "mv/kmlist.h"
+#include "uilib/logviewer.h"
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
 #include "mv/rideinfopanel.h"
@@ -159,6 +160,8 @@ TEST_F(MainFrameTest, LayoutByDisplayWidthAndSettings)
             EXPECT_EQ(frame_->GetOvrList(i)->GetId(), kIdOvrMain + i);
         }
         EXPECT_EQ(frame_->GetKmList()->GetId(), kIdKmList);
+        ASSERT_NE(frame_->GetLogPage(), nullptr);
+        EXPECT_EQ(frame_->GetLogPage()->GetId(), kIdLog);
         EXPECT_EQ(frame_->GetRideInfoPanel()->GetMode(),
                   c.layout == VMainLayout::Compact ? 0 : c.layout == VMainLayout::Standard ? 1 : 2);
         Close();
