@@ -124,12 +124,15 @@ VCairoSurfacePtr VDrawing::RenderSurface()
 cairo_surface_t* VDrawing::ClearedReusedSurface()
 {
     const int width = RoundPageSize(width_), height = RoundPageSize(height_);
-    cairo_surface_t* surface = reusedRaster_.get();
+    VCairoSurfacePtr& kept = *reusedRaster_;
+    cairo_surface_t* surface = kept.get();
     if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_format(surface) != imageFormat_ || cairo_image_surface_get_width(surface) != width ||
         cairo_image_surface_get_height(surface) != height) {
-        reusedRaster_.reset(cairo_image_surface_create(imageFormat_, width, height));
-        surface = reusedRaster_.get();
+        // Released first, so that a page never holds two rasters at once.
+        kept.reset();
+        kept.reset(cairo_image_surface_create(imageFormat_, width, height));
+        surface = kept.get();
         ThrowIfFailed(surface, __FILE__, __LINE__);
     } else {
         // A new surface starts all zero; the reused one starts the same way.
@@ -139,6 +142,11 @@ cairo_surface_t* VDrawing::ClearedReusedSurface()
         cairo_surface_mark_dirty(surface);
     }
     return surface;
+}
+
+void VDrawing::ShareReusedSurface(const VDrawing& other)
+{
+    reusedRaster_ = other.reusedRaster_;
 }
 
 cairo_surface_t* VDrawing::RenderReusedSurface()

@@ -153,8 +153,10 @@ cairo_surface_t* TurnSurfaceClockwise(cairo_surface_t* surface, VCairoSurfacePtr
     if (!turned || cairo_surface_status(turned.get()) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_format(turned.get()) != CAIRO_FORMAT_RGB24 ||
         cairo_image_surface_get_width(turned.get()) != height || cairo_image_surface_get_height(turned.get()) != width)
+    {
+        turned.reset();
         turned.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, height, width));
-    else
+    } else
         cairo_surface_flush(turned.get());
     if (cairo_surface_status(turned.get()) != CAIRO_STATUS_SUCCESS || pixels == nullptr)
         return turned.get();

@@ -101,6 +101,17 @@ void VMVGraphProcessor::Start(const VSheetStart& start)
 {
     if (!situation_ || !start.context || !start.context->detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
+    // The sheets are drawn one after the other: one pair of page rasters
+    // serves them all.
+    const VMVGraph* first = nullptr;
+    for (const auto& sheet : sheets_) {
+        if (!sheet)
+            continue;
+        if (first)
+            sheet->ShareRasters(*first);
+        else
+            first = sheet.get();
+    }
     const std::wstring chief = start.context->detectOptions->GetOption(L"CHIEF").GetValue();
     for (const auto& sheet : sheets_) {
         if (!sheet)
@@ -185,11 +196,9 @@ void VMVGraphProcessor::DrawSheet(VMVGraph& sheet, const VMVKmData& km)
         drawing.pdfPath = VFileName(folder, sheet.GetKmPdfName(sheet.kmPdfCount, km.GetAdminPostfix())).GetPath();
         ++sheet.kmPdfCount;
         drawing.pdfTemporary = GetTemporaryName(drawing.pdfPath);
-        sheet.kmPdfDocument = portrait ? std::make_shared<VPDFDocument>(drawing.pdfTemporary, H, W)
-                                       : std::make_shared<VPDFDocument>(drawing.pdfTemporary, W, H);
+        sheet.kmPdfDocument =
+            OpenSheetPdf(VSinglePdfSpec{drawing.pdfPath, W, H, portrait, sheet.GetPointsPerPixel()}, drawing.pdfTemporary);
         sheet.ApplyMetadata(*sheet.kmPdfDocument);
-        if (portrait)
-            TurnToPortrait(*sheet.kmPdfDocument, H);
     }
 
     const bool repairProject = situation.HasRepairProjectSpeeds();
@@ -265,7 +274,7 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
         const std::wstring path = VFileName(imageFolder, sheet.GetTmpName(sheet.tmpCount, kmText)).GetPath();
         ++sheet.tmpCount;
         const std::wstring temporary = GetTemporaryName(path);
-        cairo_surface_t* turned = turnImages ? TurnSurfaceClockwise(raster, sheet.turnedRaster_) : nullptr;
+        cairo_surface_t* turned = turnImages ? TurnSurfaceClockwise(raster, *sheet.turnedRaster_) : nullptr;
         if (const cairo_status_t status = WriteSurfacePNG(turned ? turned : raster, WStringToUtf8(temporary));
             status != CAIRO_STATUS_SUCCESS)
             ThrowCairoError(status, __FILE__, __LINE__);
