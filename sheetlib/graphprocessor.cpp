@@ -101,8 +101,8 @@ void VMVGraphProcessor::Start(const VSheetStart& start)
 {
     if (!situation_ || !start.context || !start.context->detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
-    // The sheets are drawn one after the other: one pair of page rasters
-    // serves them all.
+    // The sheets are drawn one after the other: one page raster serves them
+    // all.
     const VMVGraph* first = nullptr;
     for (const auto& sheet : sheets_) {
         if (!sheet)
@@ -264,7 +264,8 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
     sheet.Paint(page->GetContext());
 
     // The page image and the print image are the same pixels: one raster
-    // serves both, turned for a portrait image rather than painted again.
+    // serves both, written turned for a portrait image rather than painted
+    // again.
     cairo_surface_t* raster = nullptr;
     if (!imageFolder.empty() || print) {
         header.duplicate = false;
@@ -274,8 +275,9 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
         const std::wstring path = VFileName(imageFolder, sheet.GetTmpName(sheet.tmpCount, kmText)).GetPath();
         ++sheet.tmpCount;
         const std::wstring temporary = GetTemporaryName(path);
-        cairo_surface_t* turned = turnImages ? TurnSurfaceClockwise(raster, *sheet.turnedRaster_) : nullptr;
-        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned : raster, WStringToUtf8(temporary));
+        const std::string file = WStringToUtf8(temporary);
+        if (const cairo_status_t status =
+                turnImages ? WriteTurnedSurfacePNG(raster, file) : WriteSurfacePNG(raster, file);
             status != CAIRO_STATUS_SUCCESS)
             ThrowCairoError(status, __FILE__, __LINE__);
         MoveIntoPlace(temporary, path);

@@ -288,7 +288,6 @@ void VMVGraph::ApplyMetadata(VPDFDocument& document) const
 void VMVGraph::ShareRasters(const VMVGraph& other)
 {
     ShareReusedSurface(other);
-    turnedRaster_ = other.turnedRaster_;
 }
 
 void VMVGraph::SetPageStore(std::unique_ptr<VSheetPageStore> store)

@@ -162,8 +162,8 @@ public:
     // The store the pages go to; the disk store (GetSinglePdfSpec) unless
     // one is given before the first page.
     void SetPageStore(std::unique_ptr<VSheetPageStore> store);
-    // Keeps the page rasters (the page image and its turned copy) in the
-    // other sheet's place: sheets drawn one after the other need one pair.
+    // Keeps the page raster in the other sheet's place: sheets drawn one
+    // after the other need one.
     void ShareRasters(const VMVGraph& other);
     VSheetPageStore& GetPageStore();
 
@@ -250,8 +250,5 @@ protected:
     std::wstring tempFolder;
     std::wstring fileBase;
     std::deque<VRGBImage> printImages_;
-    // The turned page image, kept from page to page (and shared, as the page
-    // raster is, by the sheets of one processor).
-    std::shared_ptr<VCairoSurfacePtr> turnedRaster_ = std::make_shared<VCairoSurfacePtr>();
     std::unique_ptr<VSheetPageStore> pageStore_;
 };
