@@ -11,7 +11,7 @@
 // poll for the messages, and the peak resident memory after 10 km and after
 // the whole ride.
 //
-//   build/bench/bench/ridecontrol_bench [km]
+//   build/bench/bench/ridecontrol_bench [km]   (taskset -c N: on that core)
 
 #include <sched.h>
 #include <stdlib.h>
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "bench/affinity.h"
 #include "bench/allocationcount.h"
 #include "bench/resourceusage.h"
 #include "calclib/dataset/segmentfiles.h"
@@ -53,11 +54,9 @@ using namespace testing_support;
 int main(int argc, char** argv)
 {
     const int km = argc > 1 ? std::atoi(argv[1]) : 100;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0)
-        std::printf("(not pinned to one core)\n");
+    // One core of those it was started with.
+    if (const int core = PinToStartedCore(0); core >= 0)
+        std::printf("pinned to core %d of the %zu it was started with\n", core, StartedCores().size());
     char folder[] = "/tmp/ridecontrol_bench_XXXXXX";
     if (!mkdtemp(folder))
         return 1;
