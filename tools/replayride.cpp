@@ -2,9 +2,16 @@
 // starts one, into a saved data file: the ride description from the frame
 // file, the a-priori data loaded from a track database, the ride controller
 // polled by the headless runner, the real recorder, the kilometre sheets, the
-// save. Prints the data file, the frames, the deviations and the kilometres;
-// exits with 1 and the failure when the ride fails, with 2 on a wrong command
-// line.
+// save. Everything the ride makes stays in one folder, named at the start and
+// at the end: the data files (rides/), the ride folders with their pages,
+// notices, sheets and workbooks (work/), the log (replay.log) and the
+// program's own data folder (Korvelin3/), so that nothing goes into the
+// user's home unless the folder is there. The recording's temporary files are
+// removed once the ride is saved, and kept for recovery when it is not.
+// Prints the data file, the frames, the deviations and the kilometres.
+// Exits with 1 and a line saying why when nothing useful was made (the ride
+// failed, no data file, a file of which most frames are no frames of this
+// format, a folder that cannot be written), with 2 on a wrong command line.
 //
 //   replayride [options] [frame file]
 //     --generate      write the generated ride's frame file (ride.inm) and
@@ -22,15 +29,22 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/acquisition/mvconfig.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/intake/framefilesummary.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/riderunner.h"
@@ -49,6 +63,8 @@
 // program's leaks (and fail with); the same list as the database tests',
 // with fontconfig's, which the kilometre sheets' texts load once.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+// A user's tool prints no table of the suppressions used.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfbclient.so\n"
@@ -76,6 +92,70 @@ void Print(const std::wstring& text)
 {
     std::printf("%s\n", WStringToUtf8(text).c_str());
 }
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "replayride: %s\n", why.c_str());
+    return 1;
+}
+
+// The folder of the results made and proved writable (a file made in it and
+// removed): the folder and the reason when it is not.
+bool PrepareFolder(const std::string& folder, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) {
+        const std::string probe = folder + "/.replayride";
+        if (FILE* file = std::fopen(probe.c_str(), "w")) {
+            std::fclose(file);
+            std::filesystem::remove(probe, ec);
+            return true;
+        }
+        ec = std::error_code(errno, std::generic_category());
+    }
+    error = "папка результатов " + folder + " недоступна для записи: " + ec.message();
+    return false;
+}
+
+// Whole frames of the file, and the bytes of a frame cut short at its end.
+struct VFrameFileSize {
+    std::uintmax_t frames = 0;
+    std::uintmax_t tail = 0;
+};
+VFrameFileSize MeasureFrameFile(const std::string& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return {};
+    return {size / VFrameFileSummary::kFrameSize, size % VFrameFileSummary::kFrameSize};
+}
+
+// The log's records from the last one with the marker text on (all of them
+// when there is none), at the level given or worse.
+std::vector<std::wstring> LogSince(const std::wstring& marker, int level)
+{
+    const VLog& log = VLog::Instance();
+    const std::size_t count = log.GetCount();
+    std::size_t first = 0;
+    for (std::size_t i = count; i-- > 0;)
+        if (log.GetRecord(i).GetText() == marker) {
+            first = i + 1;
+            break;
+        }
+    std::vector<std::wstring> texts;
+    for (std::size_t i = first; i < count; ++i) {
+        const VLogRecord record = log.GetRecord(i);
+        if (record.GetLevel() <= level && !record.IsContinuation())
+            texts.push_back(record.GetText());
+    }
+    return texts;
+}
+
+// A ride file's frames of which more than this share did not reach the ride
+// is no frame file of this format, or one too damaged to give a ride.
+constexpr double kMostFramesLost = 0.5;
 
 }  // namespace
 
@@ -128,24 +208,47 @@ int main(int argc, char** argv)
     }
     if (folder.empty()) {
         char made[] = "/tmp/replayride_XXXXXX";
-        if (!mkdtemp(made)) {
-            std::fprintf(stderr, "replayride: не удалось создать временную папку\n");
-            return 1;
-        }
+        if (!mkdtemp(made))
+            return Fail(std::string("не удалось создать временную папку: ") + std::strerror(errno));
         folder = made;
     }
-    std::filesystem::create_directories(folder + "/work");
-    std::filesystem::create_directories(folder + "/rides");
+    if (std::string error; !PrepareFolder(folder, error))
+        return Fail(error);
+    folder = std::filesystem::absolute(folder).lexically_normal().string();
+    std::printf("Папка результатов: %s\n", folder.c_str());
+    std::fflush(stdout);
+    // The program's own folders (its data root, the recording's temporary
+    // files) inside the results, never in the user's home.
+    setenv("HOME", folder.c_str(), 1);
+    unsetenv("USERPROFILE");
+    const std::string logPath = folder + "/replay.log";
+    const std::string ridesFolder = folder + "/rides";
+    try {
+        VLog::Instance().Open(Utf8ToWString(logPath), VLOG_INFO);
+        std::filesystem::create_directories(folder + "/work");
+    } catch (const std::exception& e) {
+        return Fail(std::string("папка результатов ") + folder + ": " + e.what());
+    }
+
+    VFrameFileSize frameFileSize;
+    if (!generate) {
+        frameFileSize = MeasureFrameFile(frameFile);
+        if (frameFileSize.frames == 0)
+            return Fail("в файле " + frameFile + " нет ни одного целого кадра (" +
+                        std::to_string(VFrameFileSummary::kFrameSize) + " байт)");
+        if (frameFileSize.tail > 0)
+            std::printf("Предупреждение: файл %s обрывается внутри кадра, последние %ju байт не прочитаны\n",
+                        frameFile.c_str(), frameFileSize.tail);
+    }
 
     const testing_support::VGeneratedRide ride(testing_support::MakeLongRideSpec(km));
     const testing_support::VRideProcessScope process(ride);
     try {
         if (generate) {
             frameFile = folder + "/ride.inm";
-            if (!ride.WriteFrameFile(frameFile)) {
-                std::fprintf(stderr, "replayride: не удалось записать файл кадров %s\n", frameFile.c_str());
-                return 1;
-            }
+            if (!ride.WriteFrameFile(frameFile))
+                return Fail("не удалось записать файл кадров " + frameFile);
+            frameFileSize = MeasureFrameFile(frameFile);
         }
         if (database.empty()) {
             database = folder + "/ride.fdb";
@@ -153,8 +256,7 @@ int main(int argc, char** argv)
             testing_support::WriteGeneratedRideDatabase(ride, database, sql);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "replayride: %s\n", e.what());
-        return 1;
+        return Fail(e.what());
     }
 
     testing_support::VReplayRequest request;
@@ -181,10 +283,8 @@ int main(int argc, char** argv)
 
     std::wstring error;
     const std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
-    if (!descr) {
-        std::fprintf(stderr, "replayride: %s\n", WStringToUtf8(error).c_str());
-        return 1;
-    }
+    if (!descr)
+        return Fail(WStringToUtf8(error));
     // The program's settings as they are without a configuration file (the
     // sheets' printing switches among them), published as the program does
     // at its start.
@@ -196,20 +296,68 @@ int main(int argc, char** argv)
     setup.makeOutputs = [] { return std::make_shared<VRideHtmlOutputs>(); };
     // The kilometre sheets of every route section, as the program draws them.
     setup.sheets = MakeSheetMaker(ReadSheetSettings());
-    VRideRunner runner(std::move(setup), Utf8ToWString(folder + "/rides"));
+    VRideRunner runner(std::move(setup), Utf8ToWString(ridesFolder));
+    // What the save logs comes after this line.
+    const std::wstring saving = L"replayride: поездка окончена, запись сохраняется";
+    runner.onEnded = [&saving] { VLog::Instance().Write(VLogRecord(std::wstring(saving), VLOG_INFO)); };
     const VRideRunResult result = runner.Run(descr);
     for (const VFileName& file : result.dataFiles)
         Print(L"Файл данных: " + file.GetPath());
     Print(L"Кадров: " + std::to_wstring(result.frames));
     Print(L"Отступлений: " + std::to_wstring(result.deviations));
     Print(L"Километров: " + std::to_wstring(result.kilometres));
+
+    // The recording's temporary files: removed once every part is saved,
+    // kept for the recovery at the next start otherwise.
+    const std::vector<std::wstring> saveErrors = LogSince(saving, VLOG_ERROR);
+    std::vector<std::wstring> kept;
+    for (const uint64_t segment : ListSegments(false)) {
+        if (result.dataFiles.empty() || !saveErrors.empty())
+            kept.push_back(GetSegmentFolder(segment));
+        else
+            DeleteSegmentFiles(segment);
+    }
+    std::printf("Страницы, уведомления, листы и ведомости поездки: %s/work\n", folder.c_str());
+    std::printf("Журнал: %s\n", logPath.c_str());
+    std::printf("Все результаты в папке %s\n", folder.c_str());
+
+    int status = 0;
+    const std::uintmax_t lost =
+        frameFileSize.frames > static_cast<std::uintmax_t>(std::max<int64_t>(result.frames, 0))
+            ? frameFileSize.frames - static_cast<std::uintmax_t>(result.frames)
+            : 0;
+    if (lost > 0) {
+        // The warnings of the ride say why (the collector's reports of the
+        // frames it dropped among them).
+        std::string why;
+        for (const std::wstring& line : LogSince(L"", VLOG_WARN)) {
+            if (why.size() > 400)
+                break;
+            why += (why.empty() ? "" : "; ") + WStringToUtf8(line);
+        }
+        const std::string counts = "из " + std::to_string(frameFileSize.frames) + " кадров файла в поездку не попали " +
+                                   std::to_string(lost);
+        if (static_cast<double>(lost) > kMostFramesLost * static_cast<double>(frameFileSize.frames)) {
+            Fail(counts + ": файл " + frameFile + " не похож на запись кадров этого формата" +
+                 (why.empty() ? std::string() : " (" + why + ")"));
+            status = 1;
+        } else {
+            std::printf("Предупреждение: %s%s\n", counts.c_str(), why.empty() ? "" : (" (" + why + ")").c_str());
+        }
+    }
     if (result.failed) {
-        std::fprintf(stderr, "replayride: %s\n", WStringToUtf8(result.failure).c_str());
-        return 1;
+        Fail(WStringToUtf8(result.failure));
+        status = 1;
     }
-    if (result.dataFiles.empty()) {
-        std::fprintf(stderr, "replayride: файл данных не записан\n");
-        return 1;
+    if (result.dataFiles.empty() || !saveErrors.empty()) {
+        std::string why;
+        for (const std::wstring& line : saveErrors)
+            why += "; " + WStringToUtf8(line);
+        Fail((result.dataFiles.empty() ? "файл данных не записан в " : "не все части записаны в ") + ridesFolder +
+             why);
+        for (const std::wstring& segment : kept)
+            Fail("запись поездки сохранена для восстановления в " + WStringToUtf8(segment));
+        status = 1;
     }
-    return 0;
+    return status;
 }
