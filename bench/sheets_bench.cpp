@@ -151,6 +151,9 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder(pattern);
     std::filesystem::create_directories(folder / "rec");
+    // The program's own folders in it too, never in the user's home.
+    setenv("HOME", pattern.c_str(), 1);
+    unsetenv("USERPROFILE");
 
     // The program's locale: the folder "Графики" is named in it.
     platform::SetupProcessLocale();

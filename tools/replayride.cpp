@@ -93,8 +93,10 @@ void Print(const std::wstring& text)
     std::printf("%s\n", WStringToUtf8(text).c_str());
 }
 
+// A line on the error stream, after what was printed before it.
 int Fail(const std::string& why)
 {
+    std::fflush(stdout);
     std::fprintf(stderr, "replayride: %s\n", why.c_str());
     return 1;
 }
@@ -132,29 +134,50 @@ VFrameFileSize MeasureFrameFile(const std::string& path)
     return {size / VFrameFileSummary::kFrameSize, size % VFrameFileSummary::kFrameSize};
 }
 
-// The log's records from the last one with the marker text on (all of them
-// when there is none), at the level given or worse.
-std::vector<std::wstring> LogSince(const std::wstring& marker, int level)
+// The texts of the log's records at the level given or worse, after the
+// last record of the text `after` (from the first when there is none) and
+// before the first of the text `before` that follows it (to the end when
+// there is none).
+std::vector<std::wstring> LogBetween(int level, const std::wstring& after, const std::wstring& before)
 {
     const VLog& log = VLog::Instance();
     const std::size_t count = log.GetCount();
     std::size_t first = 0;
-    for (std::size_t i = count; i-- > 0;)
-        if (log.GetRecord(i).GetText() == marker) {
+    for (std::size_t i = count; !after.empty() && i-- > 0;)
+        if (log.GetRecord(i).GetText() == after) {
             first = i + 1;
             break;
         }
     std::vector<std::wstring> texts;
     for (std::size_t i = first; i < count; ++i) {
         const VLogRecord record = log.GetRecord(i);
+        if (!before.empty() && record.GetText() == before)
+            break;
         if (record.GetLevel() <= level && !record.IsContinuation())
             texts.push_back(record.GetText());
     }
     return texts;
 }
 
-// A ride file's frames of which more than this share did not reach the ride
-// is no frame file of this format, or one too damaged to give a ride.
+// The texts joined into one line, cut short after about `length` bytes.
+std::string JoinTexts(const std::vector<std::wstring>& texts, std::size_t length)
+{
+    std::string joined;
+    for (const std::wstring& text : texts) {
+        if (joined.size() > length) {
+            joined += "; …";
+            break;
+        }
+        joined += (joined.empty() ? "" : "; ") + WStringToUtf8(text);
+    }
+    return joined;
+}
+
+// Of a ride file's frames, a share that did not reach the ride above the
+// first is worth a warning with the ride's own warnings; above the second,
+// the file is no frame file of this format, or one too damaged to give a
+// ride.
+constexpr double kSomeFramesLost = 0.01;
 constexpr double kMostFramesLost = 0.5;
 
 }  // namespace
@@ -303,61 +326,54 @@ int main(int argc, char** argv)
     const VRideRunResult result = runner.Run(descr);
     for (const VFileName& file : result.dataFiles)
         Print(L"Файл данных: " + file.GetPath());
+    std::printf("Кадров в файле: %ju\n", frameFileSize.frames);
     Print(L"Кадров: " + std::to_wstring(result.frames));
     Print(L"Отступлений: " + std::to_wstring(result.deviations));
     Print(L"Километров: " + std::to_wstring(result.kilometres));
 
-    // The recording's temporary files: removed once every part is saved,
-    // kept for the recovery at the next start otherwise.
-    const std::vector<std::wstring> saveErrors = LogSince(saving, VLOG_ERROR);
-    std::vector<std::wstring> kept;
-    for (const uint64_t segment : ListSegments(false)) {
-        if (result.dataFiles.empty() || !saveErrors.empty())
-            kept.push_back(GetSegmentFolder(segment));
-        else
-            DeleteSegmentFiles(segment);
-    }
-    std::printf("Страницы, уведомления, листы и ведомости поездки: %s/work\n", folder.c_str());
-    std::printf("Журнал: %s\n", logPath.c_str());
-    std::printf("Все результаты в папке %s\n", folder.c_str());
-
     int status = 0;
-    const std::uintmax_t lost =
-        frameFileSize.frames > static_cast<std::uintmax_t>(std::max<int64_t>(result.frames, 0))
-            ? frameFileSize.frames - static_cast<std::uintmax_t>(result.frames)
-            : 0;
-    if (lost > 0) {
-        // The warnings of the ride say why (the collector's reports of the
-        // frames it dropped among them).
-        std::string why;
-        for (const std::wstring& line : LogSince(L"", VLOG_WARN)) {
-            if (why.size() > 400)
-                break;
-            why += (why.empty() ? "" : "; ") + WStringToUtf8(line);
-        }
+    // The frames that did not reach the ride, and the ride's warnings for
+    // why (the collector's reports of those it dropped among them).
+    const std::uintmax_t taken = static_cast<std::uintmax_t>(std::max<int64_t>(result.frames, 0));
+    const std::uintmax_t lost = frameFileSize.frames > taken ? frameFileSize.frames - taken : 0;
+    const double lostShare =
+        frameFileSize.frames > 0 ? static_cast<double>(lost) / static_cast<double>(frameFileSize.frames) : 0;
+    if (lostShare > kSomeFramesLost) {
+        const std::string why = JoinTexts(LogBetween(VLOG_WARN, L"", saving), 400);
         const std::string counts = "из " + std::to_string(frameFileSize.frames) + " кадров файла в поездку не попали " +
-                                   std::to_string(lost);
-        if (static_cast<double>(lost) > kMostFramesLost * static_cast<double>(frameFileSize.frames)) {
-            Fail(counts + ": файл " + frameFile + " не похож на запись кадров этого формата" +
-                 (why.empty() ? std::string() : " (" + why + ")"));
+                                   std::to_string(lost) + (why.empty() ? std::string() : " (" + why + ")");
+        if (lostShare > kMostFramesLost) {
+            Fail(counts + ": файл " + frameFile + " не похож на запись кадров этого формата");
             status = 1;
         } else {
-            std::printf("Предупреждение: %s%s\n", counts.c_str(), why.empty() ? "" : (" (" + why + ")").c_str());
+            std::printf("Предупреждение: %s\n", counts.c_str());
         }
     }
     if (result.failed) {
         Fail(WStringToUtf8(result.failure));
         status = 1;
     }
-    if (result.dataFiles.empty() || !saveErrors.empty()) {
-        std::string why;
-        for (const std::wstring& line : saveErrors)
-            why += "; " + WStringToUtf8(line);
+    // The recording's temporary files: removed once every part is saved,
+    // kept for the recovery at the next start otherwise.
+    const std::vector<std::wstring> saveErrors = LogBetween(VLOG_ERROR, saving, L"");
+    const bool saved = !result.dataFiles.empty() && saveErrors.empty();
+    std::vector<std::wstring> kept;
+    for (const uint64_t segment : ListSegments(false)) {
+        if (saved)
+            DeleteSegmentFiles(segment);
+        else
+            kept.push_back(GetSegmentFolder(segment));
+    }
+    if (!saved) {
+        const std::string why = JoinTexts(saveErrors, 400);
         Fail((result.dataFiles.empty() ? "файл данных не записан в " : "не все части записаны в ") + ridesFolder +
-             why);
+             (why.empty() ? std::string() : ": " + why));
         for (const std::wstring& segment : kept)
             Fail("запись поездки сохранена для восстановления в " + WStringToUtf8(segment));
         status = 1;
     }
+    std::printf("Страницы, уведомления, листы и ведомости поездки: %s/work\n", folder.c_str());
+    std::printf("Журнал: %s\n", logPath.c_str());
+    std::printf("Все результаты в папке %s\n", folder.c_str());
     return status;
 }
