@@ -465,8 +465,11 @@ void BenchPartChanges(const VGeneratedRide& ride, const std::string& folder)
 int main(int argc, char** argv)
 {
     const std::size_t frames = argc > 1 ? static_cast<std::size_t>(std::atol(argv[1])) : 100000;
-    if (StartedCores().size() < 2)
-        std::printf("(started on %zu core: the ride and the other computers share it)\n", StartedCores().size());
+    const std::vector<int>& cores = StartedCores();
+    if (!cores.empty())
+        std::printf("the ride's threads on core %d, the other computers on core %d%s\n", cores.front(),
+                    cores.size() > 1 ? cores[1] : cores.front(),
+                    cores.size() > 1 ? "" : " (started on one core: they share it)");
     PinTo(0);
     char folder[] = "/tmp/ridenetwork_bench_XXXXXX";
     if (!mkdtemp(folder))
