@@ -191,7 +191,12 @@ void Run(double km, bool figures)
         }
         if (!figures)
             continue;
-        if (own > 0)
+        // Too fast to have looked at the points: an empty list the data set
+        // keeps without computing it on this ride (the impulse lists of the
+        // bases not measured).
+        if (own > 0 && own < 1e-4 && c.found(ds) == 0)
+            std::printf("  %-24s nothing computed on this ride: empty in %.1f us\n", c.name, own * 1e6);
+        else if (own > 0)
             std::printf("  %-24s %8.1f M points/s  (%zu found; its own build, the best of three%s)\n", c.name,
                         static_cast<double>(n) / own / 1e6, c.found(ds),
                         builtBefore ? "; built before by an earlier code" : "");
