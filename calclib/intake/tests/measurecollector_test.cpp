@@ -105,6 +105,42 @@ TEST(MeasureCollectorTest, CounterJumpIsRepairedOnceAndTheCounterStaysContinuous
     EXPECT_EQ(counters, (std::vector<uint32_t>{20000, 20020, 20021, 20041, 20061}));
 }
 
+// The edges of a jump: more than 2000 pulses a metre, either way, over a
+// step of more than 0.1 m; a counter step of 2^23 pulses or more counts
+// backwards round the wrap.
+TEST(MeasureCollectorTest, CounterJumpsAtTheirEdges)
+{
+    struct Case {
+        double step;     // metres from the frame before
+        int64_t pulses;  // counter pulses from the frame before
+        bool jump;
+        const wchar_t* error;  // the line, where it is checked
+    };
+    const Case cases[] = {
+        {1, 2000, false, nullptr},
+        {1, 2001, true, L"Некорректный ДПП: скачок 100000 -> 102001 (abs 1 / dpp 2001) в точке 101 (1)"},
+        {1, -2000, false, nullptr},
+        {1, -2001, true, L"Некорректный ДПП: скачок 100000 -> 97999 (abs 1 / dpp -2001) в точке 101 (1)"},
+        {0.1, 1000, false, nullptr},
+        {0.1005, 1000, true, nullptr},
+        {0.125, 1000, true, L"Некорректный ДПП: скачок 100000 -> 101000 (abs 0.125 / dpp 8000) в точке 100.125 (0.125)"},
+        {1, (1 << 23) - 1, true, L"Некорректный ДПП: скачок 100000 -> 8488607 (abs 1 / dpp 8.38861e+06) в точке 101 (1)"},
+        {1, 1 << 23, true, L"Некорректный ДПП: скачок 100000 -> 8488608 (abs 1 / dpp -8.38861e+06) в точке 101 (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + " m, " + std::to_string(c.pulses));
+        LogCapture log;
+        VMeasureCollector collector(false, true);
+        collector.Put(MakeReceived(100, 100, 100000));
+        collector.Put(MakeReceived(100 + c.step, 100 + c.step, static_cast<uint32_t>(100000 + c.pulses)));
+        EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), c.jump ? 1u : 0u);
+        if (c.error && c.jump && !log.TextsAtLevel(VLOG_ERROR).empty()) {
+            EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).front(), c.error);
+        }
+        EXPECT_EQ(collector.GetCorrected(), c.jump ? 1u : 0u);
+    }
+}
+
 TEST(MeasureCollectorTest, CounterWrapIsNoJumpAndTheFirstFrameIsNotExamined)
 {
     LogCapture log;
