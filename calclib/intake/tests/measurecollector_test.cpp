@@ -490,6 +490,34 @@ TEST(MeasureCollectorTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
     }
 }
 
+// What is still pending when the ride ends is reported once by the
+// collector's end: a run of repeated coordinates, and frames without a usable
+// coordinate.
+TEST(MeasureCollectorTest, PendingReportsAreWrittenAtTheEnd)
+{
+    LogCapture log;
+    {
+        VMeasureCollector c(false, true);
+        c.Put(MakeReceived(5, 5, 1100));
+        c.Put(MakeReceived(6, 6, 1120));
+        c.Put(MakeReceived(6, 6.1, 1122));
+        c.Put(MakeReceived(6, 6.2, 1124));
+        EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+    }
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{L"Дублирующаяся абс.координата в точке 6: пропущено 2 измерений"}));
+    LogCapture unusable;
+    {
+        VMeasureCollector c(false, true);
+        c.Put(MakeReceived(5, 5, 1100));
+        c.Put(MakeReceived(std::numeric_limits<double>::quiet_NaN(), 6, 1120));
+        EXPECT_TRUE(unusable.TextsAtLevel(VLOG_ERROR).empty());
+    }
+    EXPECT_EQ(unusable.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{
+                  L"Абс.координата или пройденный путь не число или вне диапазона после точки 5: пропущено 1 измерений"}));
+}
+
 TEST(MeasureCollectorTest, RideSummary)
 {
     LogCapture log;
