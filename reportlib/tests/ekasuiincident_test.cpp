@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baselib/encoding.h"
 #include "baselib/testing/scopedenv.h"
@@ -178,6 +180,33 @@ TEST(EkasuiIncident, AttributesFollowTheirRules)
     EXPECT_EQ(attr(MakeIncident(d), "Incident", "Ignore"), L"1");
     EXPECT_EQ(attr(MakeIncident(d), "Incident", "Length"), L"1.5e+07");
     EXPECT_EQ(attr(MakeIncident(d), "Incident", "Absolute"), L"1.2e-05");
+}
+
+// The speed limit is the lowest restriction set, wherever it stands among
+// the categories.
+TEST(EkasuiIncident, SpeedLimitIsTheLowestRestrictionSet)
+{
+    UtcZone utc;
+    const VDetectOptions options = MakeOptions(L"");
+    struct Case {
+        std::vector<std::pair<int, int32_t>> speeds;  // category, restriction (-1: not set)
+        const wchar_t* limit;
+    };
+    const Case cases[] = {
+        {{{1, 40}, {2, 60}}, L"40"},
+        {{{1, 60}, {2, 40}}, L"40"},
+        {{{0, -1}, {1, 70}, {2, 50}, {3, 60}}, L"50"},
+        {{{1, 60}, {2, 60}}, L"60"},
+        {{{0, -1}, {1, 25}}, L"25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToUtf8(c.limit));
+        VOverstepData d = MakeData();
+        d.restrictedSpeeds = VSpeeds();
+        for (const auto& [category, speed] : c.speeds)
+            d.restrictedSpeeds.SetSpeed(category, VSpeed(speed));
+        EXPECT_EQ(ParsedAttr(MakeIncident(d).ToXml(options, kToday), "Incident", "SpeedLimit"), c.limit);
+    }
 }
 
 // Texts with markup characters are escaped; the document stays well formed
