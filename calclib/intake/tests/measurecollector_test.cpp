@@ -518,6 +518,39 @@ TEST(MeasureCollectorTest, PendingReportsAreWrittenAtTheEnd)
                   L"Абс.координата или пройденный путь не число или вне диапазона после точки 5: пропущено 1 измерений"}));
 }
 
+// Each report counts its own episode: what one reported is not counted
+// again in the next.
+TEST(MeasureCollectorTest, EachEpisodeIsReportedWithItsOwnCount)
+{
+    LogCapture log;
+    {
+        VMeasureCollector c(false, true);
+        // Rollbacks: 1 frame at 101.5, then 2 frames after 120.
+        for (double x : {0.0, 5.0, 10.0, 100.0, 101.0, 102.0, 101.5, 103.0, 120.0, 119.0, 118.5, 121.0})
+            c.Put(MakeReceived(x, x, static_cast<uint32_t>(1000 + x * 20)));
+        // Repeated coordinates: 1 at 130, then 2 at 140.
+        for (double x : {130.0, 130.0, 131.0, 140.0, 140.0, 140.0, 141.0})
+            c.Put(MakeReceived(x, x, static_cast<uint32_t>(1000 + x * 20)));
+    }
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{L"Откат в точке 102: пропущено 1 измерений с обратным шагом координаты",
+                                         L"Откат в точке 120: пропущено 2 измерений с обратным шагом координаты",
+                                         L"Дублирующаяся абс.координата в точке 130: пропущено 1 измерений",
+                                         L"Дублирующаяся абс.координата в точке 140: пропущено 2 измерений"}));
+}
+
+// The sign of the speed of the last frame taken: a standing car counts as
+// going backwards.
+TEST(MeasureCollectorTest, SpeedSignOfTheLastFrame)
+{
+    for (const auto& [speed, sign] : {std::pair{60.0f, 1}, {0.5f, 1}, {0.0f, -1}, {-0.5f, -1}}) {
+        SCOPED_TRACE(speed);
+        VMeasureCollector c(false, true);
+        c.Put(MakeReceived(1, 1, 100, speed));
+        EXPECT_EQ(c.GetSpeedSign(), sign);
+    }
+}
+
 TEST(MeasureCollectorTest, RideSummary)
 {
     LogCapture log;
