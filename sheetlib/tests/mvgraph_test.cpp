@@ -261,6 +261,31 @@ TEST(SheetPolicies, EachValueDecidesAsItSays)
     }
 }
 
+// Each sheet's row: its two options, the deviation category its policies
+// judge by and whether a category-1 degree-3 deviation alone suffices.
+TEST(SheetPolicies, EachSheetJudgesByItsOwnRow)
+{
+    struct Row {
+        const VSheetPolicy* policy;
+        const wchar_t* print;
+        const wchar_t* save;
+        int category;
+        bool degree3Rule;
+    };
+    const Row rows[] = {
+        {&kGeometrySheetPolicy, L"PRINT_POLICY_GEOMETRY", L"SAVE_POLICY_GEOMETRY", 1, true},
+        {&kExtraSheetPolicy, L"PRINT_POLICY_EXTRA", L"SAVE_POLICY_EXTRA", 2, false},
+        {&kExtra2230SheetPolicy, L"PRINT_POLICY_EXTRA_2330", L"SAVE_POLICY_EXTRA_2330", 2, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(r.print)));
+        EXPECT_EQ(std::wstring(r.policy->printKey), r.print);
+        EXPECT_EQ(std::wstring(r.policy->saveKey), r.save);
+        EXPECT_EQ(r.policy->category, r.category);
+        EXPECT_EQ(r.policy->degree3Rule, r.degree3Rule);
+    }
+}
+
 TEST(SheetPolicies, ASheetReadsItsOwnOptionOnEveryKilometre)
 {
     VSheetFixture fixture;

@@ -111,31 +111,45 @@ TEST(MeasureCollectorTest, CounterJumpIsRepairedOnceAndTheCounterStaysContinuous
 TEST(MeasureCollectorTest, CounterJumpsAtTheirEdges)
 {
     struct Case {
-        double step;     // metres from the frame before
-        int64_t pulses;  // counter pulses from the frame before
+        double from;     // the first frame's coordinate
+        double step;     // metres from it to the second
+        int64_t pulses;  // counter pulses from it to the second
         bool jump;
-        const wchar_t* error;  // the line, where it is checked
+        const wchar_t* error;  // the lines, where they are checked
+        const wchar_t* replaced;
     };
     const Case cases[] = {
-        {1, 2000, false, nullptr},
-        {1, 2001, true, L"Некорректный ДПП: скачок 100000 -> 102001 (abs 1 / dpp 2001) в точке 101 (1)"},
-        {1, -2000, false, nullptr},
-        {1, -2001, true, L"Некорректный ДПП: скачок 100000 -> 97999 (abs 1 / dpp -2001) в точке 101 (1)"},
-        {0.1, 1000, false, nullptr},
-        {0.1005, 1000, true, nullptr},
-        {0.125, 1000, true, L"Некорректный ДПП: скачок 100000 -> 101000 (abs 0.125 / dpp 8000) в точке 100.125 (0.125)"},
-        {1, (1 << 23) - 1, true, L"Некорректный ДПП: скачок 100000 -> 8488607 (abs 1 / dpp 8.38861e+06) в точке 101 (1)"},
-        {1, 1 << 23, true, L"Некорректный ДПП: скачок 100000 -> 8488608 (abs 1 / dpp -8.38861e+06) в точке 101 (1)"},
+        {100, 1, 2000, false, nullptr, nullptr},
+        {100, 1, 2001, true, L"Некорректный ДПП: скачок 100000 -> 102001 (abs 1 / dpp 2001) в точке 101 (1)",
+         L"Подмена ДПП 102001 -> 100001 в точке 101 (1)"},
+        {100, 1, -2000, false, nullptr, nullptr},
+        {100, 1, -2001, true, L"Некорректный ДПП: скачок 100000 -> 97999 (abs 1 / dpp -2001) в точке 101 (1)", nullptr},
+        {0, 0.1, 1000, false, nullptr, nullptr},
+        {100, 0.1005, 1000, true, nullptr, nullptr},
+        {100, 0.125, 1000, true,
+         L"Некорректный ДПП: скачок 100000 -> 101000 (abs 0.125 / dpp 8000) в точке 100.125 (0.125)",
+         L"Подмена ДПП 101000 -> 100001 в точке 100.125 (0.125)"},
+        {100, 2.5, 9000, true, nullptr, L"Подмена ДПП 109000 -> 100002 в точке 102.5 (2.5)"},
+        {100, 1, (1 << 23) - 1, true,
+         L"Некорректный ДПП: скачок 100000 -> 8488607 (abs 1 / dpp 8.38861e+06) в точке 101 (1)", nullptr},
+        {100, 1, 1 << 23, true,
+         L"Некорректный ДПП: скачок 100000 -> 8488608 (abs 1 / dpp -8.38861e+06) в точке 101 (1)", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.step) + " m, " + std::to_string(c.pulses));
         LogCapture log;
         VMeasureCollector collector(false, true);
-        collector.Put(MakeReceived(100, 100, 100000));
-        collector.Put(MakeReceived(100 + c.step, 100 + c.step, static_cast<uint32_t>(100000 + c.pulses)));
-        EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).size(), c.jump ? 1u : 0u);
-        if (c.error && c.jump && !log.TextsAtLevel(VLOG_ERROR).empty()) {
-            EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR).front(), c.error);
+        collector.Put(MakeReceived(c.from, c.from, 100000));
+        collector.Put(MakeReceived(c.from + c.step, c.from + c.step, static_cast<uint32_t>(100000 + c.pulses)));
+        const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
+        const std::vector<std::wstring> warnings = log.TextsAtLevel(VLOG_WARN);
+        EXPECT_EQ(errors.size(), c.jump ? 1u : 0u);
+        EXPECT_EQ(warnings.size(), c.jump ? 1u : 0u);
+        if (c.error && !errors.empty()) {
+            EXPECT_EQ(errors.front(), c.error);
+        }
+        if (c.replaced && !warnings.empty()) {
+            EXPECT_EQ(warnings.front(), c.replaced);
         }
         EXPECT_EQ(collector.GetCorrected(), c.jump ? 1u : 0u);
     }
@@ -537,6 +551,18 @@ TEST(MeasureCollectorTest, EachEpisodeIsReportedWithItsOwnCount)
                                          L"Откат в точке 120: пропущено 2 измерений с обратным шагом координаты",
                                          L"Дублирующаяся абс.координата в точке 130: пропущено 1 измерений",
                                          L"Дублирующаяся абс.координата в точке 140: пропущено 2 измерений"}));
+}
+
+// The collector's mark of "no frame yet" is a coordinate as any other: a
+// ride that starts exactly there keeps its first frame.
+TEST(MeasureCollectorTest, AFirstFrameAtTheUnsetMarkIsKept)
+{
+    LogCapture log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(VMeasureCollector::kUnset, 0, 100));
+    c.Put(MakeReceived(VMeasureCollector::kUnset + 1, 1, 120));
+    EXPECT_EQ(c.GetAccepted(), 2u);
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
 }
 
 // The sign of the speed of the last frame taken: a standing car counts as
