@@ -165,9 +165,11 @@ int main(int argc, char** argv)
                 n, static_cast<long long>(result.deviations), static_cast<long long>(result.kilometres),
                 result.dataFiles.size());
     std::printf("whole ride and save:   %9.0f frames/s (wall clock, %.2f s)\n", n / totalWall, totalWall);
-    std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s)\n", n / rideWall, rideWall);
+    std::printf("the save:              %9.2f s (target 2 s for 100 km)\n", totalWall - rideWall);
+    std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s; target 80000)\n", n / rideWall, rideWall);
     std::printf("ride thread:           %9.0f frames/s (its processor time, %.2f s)\n", n / rideThread, rideThread);
-    std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor)\n",
+    std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor; "
+                "target 100000)\n",
                 n / alone, alone);
     std::printf("controller's own time: %.2f us per frame\n", (rideThread - alone) / n * 1e6);
     std::printf("allocations per frame: %.2f ride (all threads, until finished), %.2f processor alone, %.2f "
