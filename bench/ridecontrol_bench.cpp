@@ -115,11 +115,23 @@ int main(int argc, char** argv)
     std::map<long, double> busiest;
     long peakAt10 = 0;
     const long mainTid = static_cast<long>(gettid());
+    // The runner thread's processor time at the ride's end and last seen:
+    // the save's own share of the processor, which a busy disk distorts less
+    // than the wall clock (up to one poll of it is missed).
+    double runnerAtEnd = 0;
+    double runnerLast = 0;
     while (!done.load()) {
-        if (!ended.load())
-            for (const auto& [tid, seconds] : ThreadSecondsById())
+        const bool rideOver = ended.load();
+        const std::map<long, double> seconds = ThreadSecondsById();
+        if (const auto it = seconds.find(runnerTid.load()); it != seconds.end()) {
+            runnerLast = it->second;
+            if (!rideOver)
+                runnerAtEnd = it->second;
+        }
+        if (!rideOver)
+            for (const auto& [tid, s] : seconds)
                 if (tid != mainTid && tid != runnerTid.load())
-                    busiest[tid] = std::max(busiest[tid], seconds - (before.count(tid) ? before.at(tid) : 0.0));
+                    busiest[tid] = std::max(busiest[tid], s - (before.count(tid) ? before.at(tid) : 0.0));
         if (peakAt10 == 0 && runner.Control().frameCount.get() >= static_cast<int64_t>(10 * perKm) - 10)
             peakAt10 = PeakKilobytes();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -165,7 +177,9 @@ int main(int argc, char** argv)
                 n, static_cast<long long>(result.deviations), static_cast<long long>(result.kilometres),
                 result.dataFiles.size());
     std::printf("whole ride and save:   %9.0f frames/s (wall clock, %.2f s)\n", n / totalWall, totalWall);
-    std::printf("the save:              %9.2f s (target 2 s for 100 km)\n", totalWall - rideWall);
+    std::printf("the save:              %9.2f s (wall clock; target 2 s for 100 km), %.2f s of its thread's "
+                "processor time\n",
+                totalWall - rideWall, runnerLast - runnerAtEnd);
     std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s; target 80000)\n", n / rideWall, rideWall);
     std::printf("ride thread:           %9.0f frames/s (its processor time, %.2f s)\n", n / rideThread, rideThread);
     std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor; "
