@@ -328,4 +328,18 @@ TEST_F(Recorder, StreamThatCannotBeWrittenIsReportedOnce)
     EXPECT_EQ(Records(0, VRecordStream::Width), 350);
 }
 
+// A segment dropped without its finalization (its recorder failing half
+// way) still hands every record it was given to its files, in each stream.
+TEST_F(Recorder, ASegmentDroppedUnfinishedKeepsItsBufferedRecords)
+{
+    {
+        VTime startTime = VTime::Zero();
+        VRecordSegment segment(0, GetSegmentFolder(0), aprinfo_, start_, startTime);
+        for (int i = 0; i < 50; ++i)
+            segment.WriteFrame(MakeRecorderFrame(i, i, 0));
+        ExpectFrames(0, 0);  // still in the buffers: fewer frames than a flush
+    }
+    ExpectFrames(0, 50);
+}
+
 }  // namespace riderecorder_test
