@@ -69,8 +69,9 @@ protected:
     void TearDown() override { RemoveSegmentFolders(); }
 
     // Segment 0 of plain frames, then every gap stream given one gap at
-    // kGapFrame and the two hand fault words given at that frame.
-    std::wstring Record(uint32_t hand, uint32_t handExt)
+    // kGapFrame and the four fault words given at that frame (the
+    // measuring computer's own two, and the two of the hand-entered flags).
+    std::wstring Record(uint32_t hand, uint32_t handExt, uint32_t corrupt = 0, uint32_t corruptExt = 0)
     {
         RemoveSegmentFolders();
         VRideRecorder recorder;
@@ -89,6 +90,10 @@ protected:
         WriteStream(folder, L"handCorrupt", words);
         words[kGapFrame] = handExt;
         WriteStream(folder, L"handCorruptExt", words);
+        words[kGapFrame] = corrupt;
+        WriteStream(folder, L"corrupt", words);
+        words[kGapFrame] = corruptExt;
+        WriteStream(folder, L"corruptExt", words);
         return folder;
     }
 
@@ -127,14 +132,15 @@ TEST_F(HandFaults, EachGapStreamReadsItsOwnBit)
     }
 }
 
-// The bits of the other word, and the neighbours of each bit, mark nothing.
+// The bits of the other word, the neighbours of each bit and every bit of
+// the measuring computer's own fault words mark nothing.
 TEST_F(HandFaults, OtherBitsMarkNoGap)
 {
     uint32_t hand = ~0u;
     uint32_t handExt = ~0u;
     for (const GapStream& s : kGapStreams)
         (s.ext ? handExt : hand) &= ~(uint32_t{1} << s.bit);
-    Record(hand, handExt);
+    Record(hand, handExt, ~0u, ~0u);
     const VRideFileResult r = WriteFile(0, out_, out_, context_);
     ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
     VDataSet ds;

@@ -342,4 +342,48 @@ TEST_F(Recorder, ASegmentDroppedUnfinishedKeepsItsBufferedRecords)
     ExpectFrames(0, 50);
 }
 
+// Records given by name reach their stream in the order given, whether a
+// run of them overfills the stream's buffer record by record or one write
+// is longer than the whole buffer (a hundred frames of a 4-byte stream).
+TEST_F(Recorder, WritesBeyondTheBufferKeepTheirBytesInOrder)
+{
+    struct Case {
+        const char* what;
+        std::size_t writes;  // writes of `each` values between two frames
+        std::size_t each;
+    };
+    const Case cases[] = {
+        {"one at a time past the buffer", 150, 1},
+        {"one write the size of the buffer", 1, 100},
+        {"one write longer than the buffer", 1, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        LogCapture log;
+        std::vector<float> expected;
+        {
+            VRideRecorder recorder;
+            recorder.AddSegment(aprinfo_, start_);
+            recorder.WriteFrame(MakeRecorderFrame(0, 0, 0));
+            expected.push_back(60.0f);
+            float next = 1000.0f;
+            for (std::size_t w = 0; w < c.writes; ++w) {
+                std::vector<float> values;
+                for (std::size_t i = 0; i < c.each; ++i)
+                    values.push_back(next++);
+                recorder.GetSegment(0).Write(L"speed", values.data(), values.size() * sizeof(float));
+                expected.insert(expected.end(), values.begin(), values.end());
+            }
+            recorder.WriteFrame(MakeRecorderFrame(1, 1, 0));
+            expected.push_back(60.0f);
+            recorder.FinalizeAll();
+        }
+        const std::string bytes = Bytes(0, L"speed");
+        ASSERT_EQ(bytes.size(), expected.size() * sizeof(float));
+        EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+        EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+    }
+}
+
 }  // namespace riderecorder_test
