@@ -565,6 +565,26 @@ TEST(MeasureCollectorTest, AFirstFrameAtTheUnsetMarkIsKept)
     EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
 }
 
+// The counter fills the low 24 bits of its word: a frame whose counter
+// needs no repair is handed on with its word as received, the bits above
+// the counter included; a repaired one gets the continued counter.
+TEST(MeasureCollectorTest, CounterWordsPassUnchangedUnlessRepaired)
+{
+    LogCapture log;
+    VMeasureCollector c(false, true);
+    const uint32_t high = 0x5A000000u;
+    c.Put(MakeReceived(100, 100, high | 100000u));
+    c.Put(MakeReceived(101, 101, high | 100020u));
+    c.Put(MakeReceived(102, 102, high | 900000u));  // a jump, repaired
+    std::vector<uint32_t> words;
+    while (c.GetHeldCount() > 0) {
+        EXPECT_TRUE(c.Release(true));
+        for (; c.Ready(); c.Pop())
+            words.push_back(c.Front().dpp);
+    }
+    EXPECT_EQ(words, (std::vector<uint32_t>{high | 100000u, high | 100020u, 100021u}));
+}
+
 // The sign of the speed of the last frame taken: a standing car counts as
 // going backwards.
 TEST(MeasureCollectorTest, SpeedSignOfTheLastFrame)
