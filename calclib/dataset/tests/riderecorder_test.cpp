@@ -342,6 +342,29 @@ TEST_F(Recorder, ASegmentDroppedUnfinishedKeepsItsBufferedRecords)
     ExpectFrames(0, 50);
 }
 
+// The frame's flags are recorded as the assembly reads them back: the
+// hardware version as one byte, the side track as a 32-bit word, 1 or 0.
+TEST_F(Recorder, FrameFlagsAreRecordedAsOnesAndZeros)
+{
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 0; i < 3; ++i) {
+            VMvParameter f = MakeRecorderFrame(i, i, 0);
+            f.versionFlag = i == 1;
+            f.sideway = i != 1;
+            recorder.WriteFrame(f);
+        }
+        recorder.FinalizeAll();
+    }
+    EXPECT_EQ(Bytes(0, L"hadrware"), std::string("\0\1\0", 3));
+    const std::string sideway = Bytes(0, L"sideway");
+    ASSERT_EQ(sideway.size(), 12u);
+    uint32_t words[3];
+    std::memcpy(words, sideway.data(), sizeof(words));
+    EXPECT_EQ(std::vector<uint32_t>(words, words + 3), (std::vector<uint32_t>{1, 0, 1}));
+}
+
 // Records given by name reach their stream in the order given, whether a
 // run of them overfills the stream's buffer record by record or one write
 // is longer than the whole buffer (a hundred frames of a 4-byte stream).
