@@ -226,6 +226,7 @@ TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
     recorder.GetSegment(0).WriteOverstep(*deviations[0]);
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"Попытка пост-записи кадра параметров"));
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"Попытка пост-записи кадра отступления"));
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());  // refused before any stream is tried
     ExpectFrames(0, 250);
 }
 
