@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "calclib/dataset/headeraddon.h"
+#include "baselib/utf16order.h"
 
 bool SelectedSectionLess(const VSelectedSection& a, const VSelectedSection& b)
 {
-    const VUtf16KeyLess less;
-    if (a.directionCode != b.directionCode)
-        return less(a.directionCode, b.directionCode);
-    if (a.wayCode != b.wayCode)
-        return less(a.wayCode, b.wayCode);
+    if (const int order = CompareUtf16(a.directionCode, b.directionCode))
+        return order < 0;
+    if (const int order = CompareUtf16(a.wayCode, b.wayCode))
+        return order < 0;
     if (a.range.start.km != b.range.start.km)
         return a.range.start.km < b.range.start.km;
     return a.range.start.m < b.range.start.m;

@@ -81,9 +81,8 @@ void VStructureTree::FillNode(const wxTreeItemId& node, const std::function<VBou
     Freeze();
     DeleteChildren(node);
     std::vector<VNewChild> children;
-    bool read = false;
     VIBTransaction transaction;
-    try {
+    const bool read = RunReportingErrors([&] {
         const VBoundQuery query = makeQuery();
         db.StartTransaction(transaction);
         std::unique_ptr<VStructureCommitGuard> guard;
@@ -95,12 +94,7 @@ void VStructureTree::FillNode(const wxTreeItemId& node, const std::function<VBou
             children.push_back(readRow(rows, row));
         if (end == VTransactionEnd::Commit)
             db.CommitTransaction(transaction);
-        read = true;
-    } catch (const VException& e) {
-        ReportException(e);
-    } catch (const std::exception& e) {
-        ReportStdException(e);
-    }
+    });
     if (!read) {
         db.RollbackAfterFailure(transaction);
     } else if (children.empty()) {
