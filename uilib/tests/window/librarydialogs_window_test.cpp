@@ -17,6 +17,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/testing/generateddatafile.h"
 #include "calclib/dataset/testing/smallride.h"
+#include "calclib/options/testing/scopedoptions.h"
 #include "dblib/testing/scriptedprompter.h"
 #include "uilib/checkselectiondialog.h"
 #include "uilib/okdialog.h"
@@ -41,12 +42,14 @@ void Click(wxWindow* dialog, int id)
 class SmallDialogs : public ::testing::Test {
 protected:
     testing_support::TempDir dir_;
+    testing_support::ScopedOptions options_;
     ScriptedPrompter prompter_;
     ScriptedPrompter::Scope scope_{prompter_};
 };
 
 TEST_F(SmallDialogs, RideCommentIsSaved)
 {
+    VSingleton<VDetectOptions>::SetInitialized();  // the ride's file is written with them
     const std::wstring path = dir_.wfile(L"ride.vzt");
     {
         const auto ride = testing_support::MakeSmallRide(100, 1.0);
