@@ -8,6 +8,7 @@
 #include "dblib/maintenanceprompter.h"
 #include "uilib/dialogsupport.h"
 #include "uilib/errorreport.h"
+#include "uilib/textrowslist.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& rideF
       exclusions_(exclusions)
 {
     SetMinSize(wxSize(500, 400));
-    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_ = new VTextRowsList(this, wxID_ANY, wxDefaultSize, wxLC_SINGLE_SEL);
     for (const VObjectListColumn& column : kObjectListColumns)
         list_->AppendColumn(column.title, wxLIST_FORMAT_LEFT, column.width);
     ok_ = new wxButton(this, wxID_OK, L"ОК");
@@ -62,23 +63,26 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& rideF
 
 void VObjectListDialog::Fill()
 {
-    list_->DeleteAllItems();
+    list_->SetRows({});
     if (!database_)
         return;
+    std::vector<VTextRowsList::Row> shown;
     RunReportingErrors([&] {
         const VBoundQuery query = MakeObjectListQuery(wayCode_, parkId_, exclusions_);
         VIBDataHandlerParameter rows;
         VIBTransactionGuard transaction(*database_);
         database_->ExecuteStatementW(transaction.Get(), query.text, rows, query.parameters);
         transaction.Commit();
+        shown.reserve(rows.GetRowCount());
         for (uint64_t row = 0; row < rows.GetRowCount(); ++row) {
-            const long item = list_->InsertItem(static_cast<long>(row), rows.GetField(row, 0).GetString());
             const std::wstring place = rows.GetField(row, 1).GetString();
-            list_->SetItem(item, 1, place.empty() ? std::wstring(L"-") : place);
-            list_->SetItem(item, 2, FormatHeight(rows.GetField(row, 2).GetDouble()));
-            list_->SetItem(item, 3, FormatHeight(rows.GetField(row, 3).GetDouble()));
+            shown.push_back({rows.GetField(row, 0).GetString(), place.empty() ? std::wstring(L"-") : place,
+                             FormatHeight(rows.GetField(row, 2).GetDouble()),
+                             FormatHeight(rows.GetField(row, 3).GetDouble())});
         }
     });
+    // The rows read before a failure are shown, as the reading left them.
+    list_->SetRows(std::move(shown));
 }
 
 void VObjectListDialog::OnItemSelected(wxListEvent& event)
@@ -96,11 +100,11 @@ void VObjectListDialog::OnItemDeselected(wxListEvent& event)
 bool VObjectListDialog::Choose(long item)
 {
     VChosenObject chosen;
-    chosen.text = list_->GetItemText(item, 0).ToStdWstring();
+    chosen.text = list_->GetCell(item, 0);
     chosen.wayCode = wayCode_;
     if (!RunReportingErrors([&] {
-            chosen.height = ParseHeight(list_->GetItemText(item, 2).ToStdWstring());
-            chosen.aprHeight = ParseHeight(list_->GetItemText(item, 3).ToStdWstring());
+            chosen.height = ParseHeight(list_->GetCell(item, 2));
+            chosen.aprHeight = ParseHeight(list_->GetCell(item, 3));
         }))
         return false;
     chosen_ = chosen;

@@ -18,8 +18,8 @@
 
 class VIBDatabase;
 class wxButton;
-class wxListCtrl;
 class wxListEvent;
+class VTextRowsList;
 
 // What the mark list asks a chooser of objects for: the object for a mark
 // of the ride on the way of the park, none of the excluded ones.
@@ -41,7 +41,7 @@ public:
     // After the OK result: the object, its heights and the way code.
     const VChosenObject& GetChosen() const { return chosen_; }
 
-    wxListCtrl* GetList() const { return list_; }
+    VTextRowsList* GetList() const { return list_; }
     wxButton* GetOkButton() const { return ok_; }
 
     void OnItemSelected(wxListEvent& event);
@@ -60,7 +60,7 @@ private:
     std::wstring rideFile_;
     std::shared_ptr<VIBDatabase> database_;
     std::wstring parkId_;
-    wxListCtrl* list_ = nullptr;
+    VTextRowsList* list_ = nullptr;
     VChosenObject chosen_;
     std::wstring wayCode_;
     std::vector<std::wstring> exclusions_;

@@ -8,6 +8,7 @@
 #include "dblib/ibdatabase.h"
 #include "uilib/dialogsupport.h"
 #include "uilib/errorreport.h"
+#include "uilib/textrowslist.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ struct VOpMarkColumn {
 
 constexpr VOpMarkColumn kOpMarkColumns[] = {{L"Отметка", 150}, {L"Координата", 100},  {L"Объекты", 250},
                                             {L"Пути", 100},    {L"Высота (см)", 100}, {L"Высота апр. (см)", 100}};
-
-
 }  // namespace
 
 VOpMarkListDialog::VOpMarkListDialog(wxWindow* parent, const std::wstring& rideFile,
@@ -32,7 +31,7 @@ VOpMarkListDialog::VOpMarkListDialog(wxWindow* parent, const std::wstring& rideF
       chooser_(std::move(chooser)),
       menu_(std::make_unique<wxMenu>())
 {
-    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(800, 300), wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_ = new VTextRowsList(this, wxID_ANY, wxSize(800, 300), wxLC_SINGLE_SEL);
     for (const VOpMarkColumn& column : kOpMarkColumns)
         list_->AppendColumn(column.title, wxLIST_FORMAT_LEFT, column.width);
     menu_->Append(ID_BIND, L"Привязать объект");
@@ -63,14 +62,11 @@ VOpMarkListDialog::~VOpMarkListDialog() = default;
 void VOpMarkListDialog::Refill()
 {
     const long selected = GetSelectedMark();
-    list_->DeleteAllItems();
-    const std::vector<VOpMarkItem>& marks = edits_.GetMarks();
-    for (size_t i = 0; i < marks.size(); ++i) {
-        const std::vector<std::wstring> row = FormatMarkRow(marks[i]);
-        const long item = list_->InsertItem(static_cast<long>(i), row[0]);
-        for (size_t column = 1; column < row.size(); ++column)
-            list_->SetItem(item, static_cast<int>(column), row[column]);
-    }
+    std::vector<VTextRowsList::Row> rows;
+    rows.reserve(edits_.GetMarks().size());
+    for (const VOpMarkItem& mark : edits_.GetMarks())
+        rows.push_back(FormatMarkRow(mark));
+    list_->SetRows(std::move(rows));
     if (selected >= 0 && selected < list_->GetItemCount())
         list_->SetItemState(selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }

@@ -21,10 +21,10 @@
 #include "uilib/objectlistdialog.h"
 #include "uilib/opmarkbindings.h"
 
-class wxListCtrl;
 class wxListEvent;
 class wxMenu;
 class wxMouseEvent;
+class VTextRowsList;
 
 // The choice of an object for a mark: true with the object, false when
 // the operator chose none. The program's is ChooseObjectInList.
@@ -42,7 +42,7 @@ public:
     ~VOpMarkListDialog() override;
 
     const VOpMarkEdits& GetEdits() const { return edits_; }
-    wxListCtrl* GetList() const { return list_; }
+    VTextRowsList* GetList() const { return list_; }
     wxMenu* GetMenu() const { return menu_.get(); }
 
     void OnBind(wxCommandEvent& event);
@@ -61,6 +61,6 @@ private:
     std::shared_ptr<VIBDatabase> database_;
     VOpMarkEdits edits_;
     VObjectChooser chooser_;
-    wxListCtrl* list_ = nullptr;
+    VTextRowsList* list_ = nullptr;
     std::unique_ptr<wxMenu> menu_;
 };

@@ -15,6 +15,7 @@
 #include "dblib/testing/scriptedprompter.h"
 #include "uilib/objectlistdialog.h"
 #include "uilib/opmarklistdialog.h"
+#include "uilib/textrowslist.h"
 #include "uilib/testing/structurefixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -136,7 +137,7 @@ TEST_F(ObjectDialogs, ObjectListExclusionsAndBadInput)
     EXPECT_EQ(badPark.GetList()->GetItemCount(), 0);
     EXPECT_EQ(prompter_.messages.size(), 1u);
 
-    excluded.GetList()->SetItem(0, 2, L"двенадцать");
+    excluded.GetList()->SetCell(0, 2, L"двенадцать");
     Select(excluded.GetList(), 0);
     Click(&excluded, wxID_OK);
     EXPECT_EQ(prompter_.messages.size(), 2u);
