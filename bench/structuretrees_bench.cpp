@@ -46,6 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing_support::InsertRow;
 
 constexpr int kWays = 10000;
 constexpr int kObjects = 10000;
@@ -85,34 +86,20 @@ Best BestOf(int runs, const std::function<void()>& work, const std::function<voi
     return best;
 }
 
-// insert into table (columns) values (?, ...) with the values bound.
-void Insert(VIBDatabase& db, VIBTransaction& tr, const std::wstring& table, const std::vector<std::wstring>& columns,
-            const VIBParameters& values)
-{
-    std::wstring sql = L"insert into " + table + L" (";
-    std::wstring marks;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? L", " : L"") + columns[i];
-        marks += i ? L", ?" : L"?";
-    }
-    VIBDataHandler none;
-    db.ExecuteStatementW(tr, sql + L") values (" + marks + L")", none, values);
-}
-
 void GenerateStructure(VIBDatabase& db)
 {
     VIBTransaction tr;
     db.StartTransaction(tr);
-    Insert(db, tr, L"enu_dir_type", {L"id", L"name"}, VIBParameters().AddInteger(0).AddString(L"Главный ход"));
-    Insert(db, tr, L"adm_road", {L"id", L"code", L"name"},
+    InsertRow(db, tr, L"enu_dir_type", {L"id", L"name"}, VIBParameters().AddInteger(0).AddString(L"Главный ход"));
+    InsertRow(db, tr, L"adm_road", {L"id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddString(L"91").AddString(L"Опытная"));
-    Insert(db, tr, L"adm_direction", {L"id", L"adm_road_id", L"enu_dir_type_id", L"code", L"name"},
+    InsertRow(db, tr, L"adm_direction", {L"id", L"adm_road_id", L"enu_dir_type_id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddInteger(1).AddInteger(0).AddString(kDirection).AddString(
                L"Нижнеозёрск - Верхнеозёрск"));
-    Insert(db, tr, L"enu_dist_name", {L"id", L"name"}, VIBParameters().AddInteger(1).AddString(L"ПЧ"));
-    Insert(db, tr, L"adm_nod", {L"id", L"adm_road_id", L"code", L"name"},
+    InsertRow(db, tr, L"enu_dist_name", {L"id", L"name"}, VIBParameters().AddInteger(1).AddString(L"ПЧ"));
+    InsertRow(db, tr, L"adm_nod", {L"id", L"adm_road_id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddInteger(1).AddInteger(9).AddString(L"Озёрский"));
-    Insert(db, tr, L"adm_distantion", {L"id", L"adm_nod_id", L"enu_dist_name_id", L"code", L"name"},
+    InsertRow(db, tr, L"adm_distantion", {L"id", L"adm_nod_id", L"enu_dist_name_id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddInteger(1).AddInteger(1).AddString(L"1").AddString(L"Озёрская"));
     std::tm from{}, to{}, sectionsFrom{}, sectionsTo{};
     ParseIsoDate(L"2020-01-01", from);
@@ -123,7 +110,7 @@ void GenerateStructure(VIBDatabase& db)
         wchar_t code[16];
         std::swprintf(code, 16, L"%05d", i);
         const int startKm = 1 + i % 50;
-        Insert(db, tr, L"adm_way",
+        InsertRow(db, tr, L"adm_way",
                {L"id", L"adm_direction_id", L"code", L"start_km", L"start_m", L"end_km", L"end_m", L"date_start",
                 L"date_end"},
                VIBParameters()
@@ -136,24 +123,24 @@ void GenerateStructure(VIBDatabase& db)
                    .AddDouble(0)
                    .AddDate(from)
                    .AddDate(to));
-        Insert(db, tr, L"tpl_dist_section_period", {L"id", L"adm_way_id", L"start_date", L"end_date"},
+        InsertRow(db, tr, L"tpl_dist_section_period", {L"id", L"adm_way_id", L"start_date", L"end_date"},
                VIBParameters().AddInteger(i).AddInteger(i).AddDate(sectionsFrom).AddDate(sectionsTo));
-        Insert(db, tr, L"tpl_dist_section",
+        InsertRow(db, tr, L"tpl_dist_section",
                {L"tpl_dist_section_period_id", L"adm_distantion_id", L"start_km", L"start_m", L"end_km", L"end_m"},
                VIBParameters().AddInteger(i).AddInteger(1).AddInteger(startKm).AddDouble(0).AddInteger(
                    startKm + 10).AddDouble(0));
     }
-    Insert(db, tr, L"adm_station", {L"id", L"code", L"name", L"adm_road_id"},
+    InsertRow(db, tr, L"adm_station", {L"id", L"code", L"name", L"adm_road_id"},
            VIBParameters().AddInteger(1).AddInteger(9101).AddString(L"Озёрск").AddInteger(1));
-    Insert(db, tr, L"stw_park", {L"id", L"adm_station_id", L"name"},
+    InsertRow(db, tr, L"stw_park", {L"id", L"adm_station_id", L"name"},
            VIBParameters().AddInteger(1).AddInteger(1).AddString(L"Чётный"));
-    Insert(db, tr, L"stw_way", {L"id", L"stw_park_id", L"code"},
+    InsertRow(db, tr, L"stw_way", {L"id", L"stw_park_id", L"code"},
            VIBParameters().AddInteger(1).AddInteger(1).AddString(L"1"));
-    Insert(db, tr, L"enu_object_type", {L"id", L"stype"}, VIBParameters().AddInteger(1).AddString(L"Светофор"));
+    InsertRow(db, tr, L"enu_object_type", {L"id", L"stype"}, VIBParameters().AddInteger(1).AddString(L"Светофор"));
     for (int i = 1; i <= kObjects; ++i) {
-        Insert(db, tr, L"stw_object", {L"id", L"enu_object_type_id", L"name"},
+        InsertRow(db, tr, L"stw_object", {L"id", L"enu_object_type_id", L"name"},
                VIBParameters().AddInteger(i).AddInteger(1).AddString(L"Н" + std::to_wstring(i)));
-        Insert(db, tr, L"stw_point_to_object",
+        InsertRow(db, tr, L"stw_point_to_object",
                {L"id", L"stw_object_id", L"stw_way_id", L"km", L"m", L"height", L"height_apr"},
                VIBParameters().AddInteger(i).AddInteger(i).AddInteger(1).AddInteger(i / 10).AddInteger(i % 10 * 100)
                    .AddDouble(i % 7 ? 12.5 : 0).AddDouble(12));

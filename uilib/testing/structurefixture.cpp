@@ -26,6 +26,19 @@ void StructureFixture::SetUp()
     ASSERT_TRUE(db_->IsConnected());
 }
 
+std::vector<std::wstring> StructureFixture::BoundObjects(int mark)
+{
+    const auto rows = Query(
+        L"select ot.stype || ' ' || so.name from stw_opmark_to_point b inner join stw_point_to_object pto on "
+        L"pto.id=b.stw_point_to_object_id inner join stw_object so on so.id=pto.stw_object_id inner join "
+        L"enu_object_type ot on ot.id=so.enu_object_type_id where b.stw_opmark_id=? order by 1",
+        VIBParameters().AddInteger(mark));
+    std::vector<std::wstring> texts;
+    for (uint64_t row = 0; row < rows->GetRowCount(); ++row)
+        texts.push_back(rows->GetField(row, 0).GetString());
+    return texts;
+}
+
 namespace {
 
 VIBDataHandlerParameter HostQuery(VIBDatabase& db, const std::wstring& sql)

@@ -28,6 +28,9 @@ void CopyStructureDatabase(const std::string& path);
 class StructureFixture : public BaseFixture {
 protected:
     void SetUp() override;
+
+    // "type name" of the objects bound to the operator mark, in order.
+    std::vector<std::wstring> BoundObjects(int mark);
 };
 
 // A root (the tree is empty before) and one item per road, ordered by

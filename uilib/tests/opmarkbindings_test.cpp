@@ -168,19 +168,6 @@ protected:
             texts.push_back(rows->GetField(row, 0).GetString() + L"|" + rows->GetField(row, 1).GetString());
         return texts;
     }
-    // The objects bound to a mark.
-    Texts Bound(int mark)
-    {
-        const auto rows = Query(
-            L"select ot.stype || ' ' || so.name from stw_opmark_to_point b inner join stw_point_to_object pto on "
-            L"pto.id=b.stw_point_to_object_id inner join stw_object so on so.id=pto.stw_object_id inner join "
-            L"enu_object_type ot on ot.id=so.enu_object_type_id where b.stw_opmark_id=? order by 1",
-            VIBParameters().AddInteger(mark));
-        Texts texts;
-        for (uint64_t row = 0; row < rows->GetRowCount(); ++row)
-            texts.push_back(rows->GetField(row, 0).GetString());
-        return texts;
-    }
     std::vector<VOpMarkItem> RideMarks() { return {Mark(L"1", L"M1"), Mark(L"2", L"M2"), Mark(L"3", L"M3")}; }
 };
 
@@ -208,13 +195,13 @@ TEST_F(BindingsOnStructure, WriteInOrder)
     edits.Unbind(1);
     edits.Write(*db_);
     EXPECT_TRUE(edits.GetQueue().empty());
-    EXPECT_EQ(Bound(1), (Texts{L"Светофор 'Ч1'", L"Стрелка 5"}));
-    EXPECT_EQ(Bound(2), Texts{});
+    EXPECT_EQ(BoundObjects(1), (Texts{L"Светофор 'Ч1'", L"Стрелка 5"}));
+    EXPECT_EQ(BoundObjects(2), Texts{});
 
     edits.UnbindAll();
     edits.Write(*db_);
-    EXPECT_EQ(Bound(1), Texts{});
-    EXPECT_EQ(Bound(4), Texts{L"Светофор Н2"}) << "another ride's binding stays";
+    EXPECT_EQ(BoundObjects(1), Texts{});
+    EXPECT_EQ(BoundObjects(4), Texts{L"Светофор Н2"}) << "another ride's binding stays";
 }
 
 // A failing statement: nothing written, every statement still queued.
@@ -225,7 +212,7 @@ TEST_F(BindingsOnStructure, FailureWritesNothing)
     edits.Bind(2, Object(L"Светофор М9", 0, 0, L"1"));
     EXPECT_ANY_THROW(edits.Write(*db_));
     EXPECT_EQ(edits.GetQueue().size(), 2u);
-    EXPECT_EQ(Bound(1), Texts{});
+    EXPECT_EQ(BoundObjects(1), Texts{});
     EXPECT_TRUE(db_->GetOpenTransactions().empty());
 }
 

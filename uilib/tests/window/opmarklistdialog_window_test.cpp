@@ -60,20 +60,6 @@ void Activate(wxListCtrl* list, long item)
 
 class ObjectDialogs : public testing_support::StructureFixture {
 protected:
-    // The objects bound to a mark.
-    Texts Bound(int mark)
-    {
-        const auto rows = Query(
-            L"select ot.stype || ' ' || so.name from stw_opmark_to_point b inner join stw_point_to_object pto on "
-            L"pto.id=b.stw_point_to_object_id inner join stw_object so on so.id=pto.stw_object_id inner join "
-            L"enu_object_type ot on ot.id=so.enu_object_type_id where b.stw_opmark_id=? order by 1",
-            VIBParameters().AddInteger(mark));
-        Texts texts;
-        for (uint64_t row = 0; row < rows->GetRowCount(); ++row)
-            texts.push_back(rows->GetField(row, 0).GetString());
-        return texts;
-    }
-
     ScriptedPrompter prompter_;
     ScriptedPrompter::Scope scope_{prompter_};
 };
@@ -228,14 +214,14 @@ TEST_F(ObjectDialogs, MarkListBindsAndWrites)
     EXPECT_EQ((*requests)[1].exclusions, Texts{L"Светофор 'Ч1' 1"});
     EXPECT_EQ((*requests)[1].parkId, L"1");
     EXPECT_EQ(Row(list, 0), (Texts{L"M1", L"100.00", L"Светофор 'Ч1';Стрелка 5", L"1;2", L"-", L"-"}));
-    EXPECT_EQ(Bound(1), Texts{}) << "nothing written before OK";
+    EXPECT_EQ(BoundObjects(1), Texts{}) << "nothing written before OK";
 
     Menu(dialog, VOpMarkListDialog::ID_BIND);
     EXPECT_EQ(dialog.GetEdits().GetQueue().size(), 2u) << "the chooser gave nothing";
 
     Click(&dialog, wxID_OK);
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
-    EXPECT_EQ(Bound(1), (Texts{L"Светофор 'Ч1'", L"Стрелка 5"}));
+    EXPECT_EQ(BoundObjects(1), (Texts{L"Светофор 'Ч1'", L"Стрелка 5"}));
     EXPECT_TRUE(dialog.GetEdits().GetQueue().empty());
 }
 
@@ -257,8 +243,8 @@ TEST_F(ObjectDialogs, MarkListRemovals)
     Menu(dialog, VOpMarkListDialog::ID_UNBIND_ALL);
     Click(&dialog, wxID_OK);
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
-    EXPECT_EQ(Bound(3), Texts{});
-    EXPECT_EQ(Bound(4), Texts{L"Светофор Н2"});
+    EXPECT_EQ(BoundObjects(3), Texts{});
+    EXPECT_EQ(BoundObjects(4), Texts{L"Светофор Н2"});
 }
 
 // A failing statement: the box, nothing written, every edit still pending
@@ -279,13 +265,13 @@ TEST_F(ObjectDialogs, MarkListFailureKeepsEverything)
     EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.GetEdits().GetQueue().size(), 2u);
-    EXPECT_EQ(Bound(1), Texts{});
+    EXPECT_EQ(BoundObjects(1), Texts{});
     EXPECT_TRUE(db_->GetOpenTransactions().empty());
 
     Click(&dialog, wxID_CANCEL);
     EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL);
     EXPECT_FALSE(dialog.IsShown());
-    EXPECT_EQ(Bound(1), Texts{});
+    EXPECT_EQ(BoundObjects(1), Texts{});
 }
 
 }  // namespace
