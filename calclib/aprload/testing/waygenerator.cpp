@@ -19,23 +19,14 @@ class Writer {
 public:
     Writer(VIBDatabase& db, VIBTransaction& tr) : db_(db), tr_(tr) {}
 
-    // insert into table (columns) values (?, ...) with the values bound.
     void Insert(const std::wstring& table, const std::vector<std::wstring>& columns, const VIBParameters& values)
     {
-        std::wstring sql = L"insert into " + table + L" (";
-        std::wstring marks;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            sql += (i ? L", " : L"") + columns[i];
-            marks += i ? L", ?" : L"?";
-        }
-        sql += L") values (" + marks + L")";
-        db_.ExecuteStatementW(tr_, sql, none_, values);
+        InsertRow(db_, tr_, table, columns, values);
     }
 
 private:
     VIBDatabase& db_;
     VIBTransaction& tr_;
-    VIBDataHandler none_;
 };
 
 const std::vector<std::wstring> kRange = {L"start_km", L"start_m", L"end_km", L"end_m"};
@@ -52,6 +43,19 @@ VIBParameters& AddRange(VIBParameters& p, int32_t km1, double m1, int32_t km2, d
 }
 
 }  // namespace
+
+void InsertRow(VIBDatabase& db, VIBTransaction& tr, const std::wstring& table, const std::vector<std::wstring>& columns,
+               const VIBParameters& values)
+{
+    std::wstring sql = L"insert into " + table + L" (";
+    std::wstring marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? L", " : L"") + columns[i];
+        marks += i ? L", ?" : L"?";
+    }
+    VIBDataHandler none;
+    db.ExecuteStatementW(tr, sql + L") values (" + marks + L")", none, values);
+}
 
 void CreateSchemaDatabase(VIBDatabase& db, const std::string& path, const std::string& sqlFolder)
 {
