@@ -91,13 +91,17 @@ std::vector<std::wstring> MakeWaySectionsBatches(const VWayObjectList& list, siz
 {
     std::vector<std::wstring> batches;
     std::wstring batch;
+    size_t ways = 0;
     for (const VWayObjects& entry : list) {
         const std::wstring piece = RoutePiece(*entry.way);
-        if (!batch.empty() && batch.size() + std::wcslen(kUnion) + piece.size() > limit) {
+        if (!batch.empty() &&
+            (batch.size() + std::wcslen(kUnion) + piece.size() > limit || ways == kWaySectionsPerStatement)) {
             batches.push_back(std::move(batch));
             batch.clear();
+            ways = 0;
         }
         batch += (batch.empty() ? L"" : kUnion) + piece;
+        ++ways;
     }
     if (!batch.empty())
         batches.push_back(std::move(batch));
@@ -110,7 +114,7 @@ std::wstring PrepareWaySectionsSql(VIBDatabase& db, VIBTransaction& transaction,
 {
     VWaySectionsSql sql = MakeWaySectionsSql(mode, currentSection, list);
     message = sql.message;
-    if (mode != kSelectionRoute || sql.text.size() <= limit)
+    if (mode != kSelectionRoute || (sql.text.size() <= limit && list.size() <= kWaySectionsPerStatement))
         return sql.text;
     const std::wstring insert = std::wstring(L"insert into tmp_way_sections (") + kGatheredColumns + L") ";
     // "union" drops rows equal to a row of another batch as it drops them

@@ -6,8 +6,9 @@
 // transaction each.
 //
 // In the route mode the text covers every way of the object list; a union
-// over thousands of ways would pass the database's limit on the length of a
-// statement, so such a text is made per batch of ways that fits, the rows of
+// over more than some sixty ways passes the database's limits on a
+// statement (64 KB of text, 256 tables and procedures named in it: each way
+// names four), so such a text is made per batch of ways that fits, the rows of
 // every batch are collected in the transaction's own table
 // (tmp_way_sections), and the templates receive the one text that reads
 // them: the same rows as one statement would give.
@@ -35,6 +36,9 @@ inline constexpr const wchar_t* kChooseWayText = L"Выберите направ
 // takes statements of up to 64 KB, and a template wraps the text in a query
 // of its own.
 inline constexpr size_t kWaySectionsSqlLimit = 48 * 1024;
+// The most ways one statement names: four tables and procedures each, of
+// the 256 a statement may name, with room for the template's own.
+inline constexpr size_t kWaySectionsPerStatement = 50;
 
 struct VWaySectionsSql {
     std::wstring text;  // empty: nothing to check
@@ -48,11 +52,12 @@ struct VWaySectionsSql {
 // are truncated toward zero; an apostrophe of a code is doubled.
 VWaySectionsSql MakeWaySectionsSql(int32_t mode, const VRouteItem* currentSection, const VWayObjectList& list);
 
-// The route-mode text in batches of ways, each at most limit characters.
+// The route-mode text in batches of ways, each at most limit characters and
+// kWaySectionsPerStatement ways.
 std::vector<std::wstring> MakeWaySectionsBatches(const VWayObjectList& list, size_t limit = kWaySectionsSqlLimit);
 
 // The text for the templates in the transaction: the text itself when it
-// fits the limit, else the rows of every batch inserted into
+// fits the limits, else the rows of every batch inserted into
 // tmp_way_sections and the text that reads them back.
 std::wstring PrepareWaySectionsSql(VIBDatabase& db, VIBTransaction& transaction, int32_t mode,
                                    const VRouteItem* currentSection, const VWayObjectList& list,
