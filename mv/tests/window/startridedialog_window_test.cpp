@@ -243,6 +243,45 @@ TEST_F(StartRideDialog, RouteItemsActivatedBuildTheRoute)
     EXPECT_EQ(dialog_->GetRideDescr()->route.at(0).startPoint->coord, VWayCoord(3, 100.0f));
 }
 
+TEST_F(StartRideDialog, RouteFilesSavedAndADamagedOneChangesNothing)
+{
+    Open(true);
+    dialog_->GetWayPages()->SetSelection(2);
+    wxTreeCtrl* objects = dialog_->GetRouteObjectsTree();
+    Activate(Child(objects, objects->GetRootItem(), 0));
+    Activate(Child(objects, objects->GetRootItem(), 1));
+    ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+    prompter_.chosenFile = StartRideSettings::dir_.wfile(L"маршрут");
+    Press(VMvStartRideDialog::ID_SAVE_ROUTE);
+    ASSERT_EQ(prompter_.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompter_.fileDialogs[0].title, L"Укажите имя файла MCH");
+    const std::string saved = testing_support::ReadBytes(StartRideSettings::dir_.file("маршрут.MCH"));
+    EXPECT_EQ(saved.rfind("MARCHROUTE\r\n2\r\n90001;1;0;0;1;0;11;0;0;", 0), 0u) << saved;
+
+    // A damaged file: the question, the box, and the route as it was.
+    testing_support::WriteBytes(StartRideSettings::dir_.file("damaged.MCH"), "MARCHROUTE \r\n0\r\n");
+    prompter_.answers = {true};
+    prompter_.chosenOpenFile = StartRideSettings::dir_.wfile(L"damaged.MCH");
+    Press(VMvStartRideDialog::ID_LOAD_ROUTE);
+    ASSERT_EQ(prompter_.questions.size(), 1u);
+    EXPECT_EQ(prompter_.questions[0].text, L"Набранный маршрут будет утерян");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, L"Выбранный файл не является файлом маршрута");
+    EXPECT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+
+    // The saved file read back: one section of it kept, the route replaced.
+    Press(VMvStartRideDialog::ID_REMOVE_FIRST);
+    prompter_.answers = {true};
+    prompter_.chosenOpenFile = StartRideSettings::dir_.wfile(L"маршрут.MCH");
+    Press(VMvStartRideDialog::ID_LOAD_ROUTE);
+    ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+    EXPECT_EQ(dialog_->GetRideDescr()->route[0].dirWay->wayCode, L"1");
+    // The coordinate from the measuring computer (the default): a closed
+    // route is all the check asks.
+    EXPECT_EQ(dialog_->GetStatusText(), L"Ok");
+    EXPECT_EQ(VSingleton<VMvConfig>::Instance().MCHFilePath.value, StartRideSettings::dir_.wpath() + L"/");
+}
+
 TEST_F(StartRideDialog, ConfirmedByOkTheRideIsHandedBack)
 {
     UseSettings(false);
