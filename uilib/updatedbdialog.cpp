@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr int kPictureSize = 32;
+constexpr int kQuestionPictureSize = 32;
 
 // The toolkit's question icon at 32 x 32 pixels.
 wxBitmap MakeQuestionPicture()
 {
-    wxBitmap picture = wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX, wxSize(kPictureSize, kPictureSize));
+    wxBitmap picture = wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX, wxSize(kQuestionPictureSize, kQuestionPictureSize));
     if (!picture.IsOk())
-        return wxBitmap(kPictureSize, kPictureSize);
-    if (picture.GetWidth() != kPictureSize || picture.GetHeight() != kPictureSize)
-        picture = wxBitmap(picture.ConvertToImage().Scale(kPictureSize, kPictureSize, wxIMAGE_QUALITY_HIGH));
+        return wxBitmap(kQuestionPictureSize, kQuestionPictureSize);
+    if (picture.GetWidth() != kQuestionPictureSize || picture.GetHeight() != kQuestionPictureSize)
+        picture = wxBitmap(picture.ConvertToImage().Scale(kQuestionPictureSize, kQuestionPictureSize, wxIMAGE_QUALITY_HIGH));
     return picture;
 }
 
