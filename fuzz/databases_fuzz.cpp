@@ -8,7 +8,12 @@
 // bytes before them are the file. After every operation the file read back
 // from disk equals a model kept here, nothing is thrown, and "Database"
 // changes only by a choice.
+//
+// The same head as ".update_dialog" and ".dbedit": the update dialog's two
+// choices read without a throw (false where absent), and the choices the
+// dialog's "Да" writes read back; the backup folder read without a throw.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include "baselib/encoding.h"
 #include "dblib/baselist.h"
+#include "dblib/dbupdate.h"
 #include "dblib/maintenanceprompter.h"
 #include "fuzz_support.h"
 #include "uilib/basedescription.h"
@@ -184,6 +190,40 @@ void RunOperations(const std::string& path, size_t headSize, const uint8_t* ops,
     }
 }
 
+// The update dialog's settings and the backup folder over the bytes.
+void ReadDialogSettings(const uint8_t* data, size_t size)
+{
+    const std::string folder = fuzz_support::ScratchPath("settings");
+    std::filesystem::create_directories(folder);
+    fuzz_support::WriteFile(folder + "/.update_dialog", data, size);
+    fuzz_support::WriteFile(folder + "/.dbedit", data, size);
+    VUpdateDBRequest request;
+    request.configFolder = Utf8ToWString(folder);
+    try {
+        ReadUpdateChoices(request);
+        ReadBackupFolder(request.configFolder);
+    } catch (...) {
+        fuzz_support::Fail("reading the dialog's settings threw");
+    }
+    // "Да" remembers the choices turned over; without the check it asks
+    // nothing and touches no base.
+    request.checkBeforeUpdate = false;
+    request.backupBeforeUpdate = !request.backupBeforeUpdate;
+    AgreeingOperator prompter;
+    Require(ConfirmDatabaseUpdate(request, prompter), "the update may run without a check");
+    VUpdateDBRequest again;
+    again.configFolder = request.configFolder;
+    again.checkBeforeUpdate = true;
+    ReadUpdateChoices(again);
+    // A file the reader refused is never overwritten: only what was written
+    // must read back.
+    const std::string before = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    if (fuzz_support::ReadFile(folder + "/.update_dialog") != before) {
+        Require(!again.checkBeforeUpdate, "the check box reads back cleared");
+        Require(again.backupBeforeUpdate == request.backupBeforeUpdate, "the backup box reads back");
+    }
+}
+
 }  // namespace databases_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -213,5 +253,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(Rows(again) == before, "the list reads back as it was written");
 
     RunOperations(path, head, data + head, ops);
+    ReadDialogSettings(data, head);
     return 0;
 }
