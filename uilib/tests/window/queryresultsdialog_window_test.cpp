@@ -17,6 +17,7 @@
 
 #include "dblib/testing/fbtest.h"
 #include "uilib/queryresultsdialog.h"
+#include "uilib/testing/listdriver.h"
 #include "uilib/testing/wxtestenv.h"
 
 namespace queryresultsdialog_window_test {
@@ -24,17 +25,6 @@ namespace queryresultsdialog_window_test {
 using wxtestenv::PumpUntil;
 
 namespace {
-
-// The list's own window, which takes the mouse and the keys.
-wxWindow* ListWindow(wxListCtrl& list)
-{
-    // The other child is the column header above it, a lower window.
-    wxWindow* rows = nullptr;
-    for (wxWindow* child : list.GetChildren())
-        if (!rows || child->GetSize().GetHeight() > rows->GetSize().GetHeight())
-            rows = child;
-    return rows;
-}
 
 class QueryResultsDialog : public testing_support::BaseFixture {
 protected:
@@ -51,22 +41,7 @@ protected:
 
     static void Click(wxListCtrl& list, long row, bool shift)
     {
-        wxWindow* window = ListWindow(list);
-        ASSERT_NE(window, nullptr);
-        list.EnsureVisible(row);
-        // The list takes no click before it has laid its rows out again.
-        wxTheApp->ProcessIdle();
-        wxRect rect;
-        ASSERT_TRUE(list.GetItemRect(row, rect));
-        rect.Offset(-window->GetPosition());
-        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-            wxMouseEvent event(type);
-            event.SetEventObject(window);
-            event.SetPosition(wxPoint(rect.x + 5, rect.y + rect.height / 2));
-            event.SetShiftDown(shift);
-            event.SetLeftDown(type == wxEVT_LEFT_DOWN);
-            window->ProcessWindowEvent(event);
-        }
+        ASSERT_TRUE(testing_support::ClickListRow(list, row, shift)) << row;
     }
 };
 
@@ -162,13 +137,7 @@ TEST_F(QueryResultsDialog, RangesAreCountedOverAHundredThousandRows)
     EXPECT_TRUE(selection[60009]);
     EXPECT_FALSE(selection[60010]);
 
-    wxWindow* window = ListWindow(list);
-    ASSERT_NE(window, nullptr);
-    wxKeyEvent key(wxEVT_KEY_DOWN);
-    key.SetEventObject(window);
-    key.m_keyCode = 'A';
-    key.SetControlDown(true);
-    window->ProcessWindowEvent(key);
+    ASSERT_TRUE(testing_support::PressListKey(list, 'A', wxMOD_CONTROL));
     ASSERT_TRUE(PumpUntil([&] { return Status(dialog) == L"Выбрано 100000 из 100000"; }, std::chrono::seconds(5)))
         << Status(dialog);
     dialog.Hide();
