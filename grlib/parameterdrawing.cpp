@@ -75,10 +75,10 @@ VParameterDrawing::~VParameterDrawing()
     }
 }
 
-void VParameterDrawing::Load(const std::wstring& path)
+bool VParameterDrawing::Load(const std::wstring& path, std::wstring* error)
 {
     filePath_ = path;
-    ReadGraphDescription(description_, path);
+    return ReadGraphDescription(description_, path, error);
 }
 
 std::wstring VParameterDrawing::GetGroup() const

@@ -30,8 +30,10 @@ public:
     ~VParameterDrawing() override;
 
     // Remembers the path and reads the description from it over the values
-    // held; a malformed value throws std::invalid_argument.
-    void Load(const std::wstring& path);
+    // held; a malformed value throws std::invalid_argument. False, with the
+    // reader's text in `error` when given, when the file is missing or not
+    // well-formed: the description then keeps the values it held.
+    bool Load(const std::wstring& path, std::wstring* error = nullptr);
     // The description's name, not the drawing's own.
     std::wstring GetName() const override { return description_.name; }
     std::wstring GetFilter() const { return description_.filter; }
