@@ -32,13 +32,19 @@
 #include "calclib/options/detectoptions.h"
 #include "dblib/dblib.h"
 #include "dblib/maintenanceprompter.h"
+#include "calclib/options/reportoptions.h"
+#include "mv/core/aprinfocheck.h"
 #include "mv/core/ridedescrcompletion.h"
 #include "mv/core/routeeditor.h"
 #include "mv/core/routefile.h"
 #include "mv/core/treesearch.h"
+#include "mv/previewdialog.h"
 #include "mv/userpointdialog.h"
+#include "reportlib/xmlreportbuilder.h"
 #include "uilib/colourtheme.h"
 #include "uilib/errorreport.h"
+#include "uilib/reportdocuments.h"
+#include "uilib/reportselectdialog.h"
 #include "uilib/screenbox.h"
 
 namespace {
@@ -102,6 +108,13 @@ VMvStartRideDialog::VMvStartRideDialog(wxWindow* parent, std::shared_ptr<VIBData
       timer_(this, ID_CLOCK)
 {
     VSingleton<VDetectOptions>::CheckInitialized();
+    chooseReports = [this] {
+        VReportSelectDialog dialog(this, L"Проверка априорных данных",
+                                   VAppFolders::Instance().GetProgramTemplateFolder().GetPath(),
+                                   VAppFolders::Instance().GetTemplateFolder().GetPath(), database_, L"mv", true);
+        return dialog.ShowModal() == wxID_OK ? dialog.GetSelectedReports()
+                                             : std::vector<std::shared_ptr<VXMLReportBuilder>>();
+    };
     editUserPoint = [this](VDirWay& way, VWayPoint& point) {
         VMvUserPointDialog dialog(this, TreePointsData(std::make_shared<VDirWay>(way),
                                                        std::make_shared<VWayPoint>(point)));
@@ -828,9 +841,39 @@ void VMvStartRideDialog::OnClockTimer(wxTimerEvent&)
 void VMvStartRideDialog::OnCheckAprinfo(wxCommandEvent&)
 {
     if (!database_ || !database_->IsConnected())
-        throw std::runtime_error(WStringToString(L"Отсутствует соединение с базой данных"));
-    // The choice of report templates comes with the report selection dialog.
-    GetOperatorPrompter().ShowDefaultMessage(L"Проверка априорных данных недоступна");
+        throw std::runtime_error(WStringToString(L"Отсутствует соединение с базой данных ") + __FILE__ + ":" +
+                                 std::to_string(__LINE__));
+    std::vector<std::shared_ptr<VXMLReportBuilder>> builders;
+    if (chooseReports)
+        builders = chooseReports();
+    if (builders.empty())
+        return;
+    const std::wstring folder = ChooseSaveFolder(this);
+    if (folder.empty())
+        return;
+    VAprinfoCheckRequest request;
+    request.mode = mode_;
+    request.currentSection = &section_;
+    request.list = objects_;
+    request.outFolder = folder;
+    request.openCommand = VSingleton<VBuildReportOptions>::CheckInitialized().GetOpenCommand();
+    VAprinfoCheckSeams seams;
+    seams.makePreview = [this] { return std::make_shared<VPreviewDialog>(this); };
+    seams.makeProgress = [] { return GetOperatorPrompter().CreateProgress(1, L"Формирование отчета", true); };
+    seams.showMessage = [](const std::wstring& text) {
+        GetOperatorPrompter().ShowMessage(L"Ошибка", text, VPromptIcon::Error);
+    };
+    seams.reportFailure = [this](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const VException& e) {
+            ReportException(e, this);
+        } catch (const std::exception& e) {
+            ReportStdException(e, this);
+        }
+    };
+    seams.openDocument = [command = request.openCommand](const std::wstring& path) { RunOpenCommand(command, path); };
+    RunAprinfoCheck(builders, database_, request, seams);
 }
 
 void VMvStartRideDialog::OnOk(wxCommandEvent&)

@@ -34,6 +34,7 @@
 #include "mv/core/wayobjects.h"
 
 class VIBDatabase;
+class VXMLReportBuilder;
 class VProgressInterface;
 class VScreenBox;
 class wxButton;
@@ -114,6 +115,9 @@ public:
     // The steps after OK.
     void CompleteAfterOk();
 
+    // Fills the trees from the object list (a route way's points on its
+    // first expansion); progress may be null.
+    void FillTrees(VProgressInterface* progress);
     // Rebuilds the route tree from the route, then checks the input.
     void UpdateRouteTree();
     // Selects the next top-level item whose label holds the text and stores
@@ -126,6 +130,11 @@ public:
     // Places a user point (the copy given); true on OK. By default the user
     // point dialog, modal; tests replace it.
     std::function<bool(VDirWay& way, VWayPoint& point)> editUserPoint;
+
+    // The report templates of the a-priori check chosen; none when the
+    // operator closed the choice. By default the report selection dialog,
+    // modal; tests replace it.
+    std::function<std::vector<std::shared_ptr<VXMLReportBuilder>>()> chooseReports;
 
     // For the tests: what the dialog shows.
     wxNotebook* GetWayPages() const { return wayPages_; }
@@ -152,7 +161,6 @@ public:
 private:
     void BuildLeftColumn(wxSizer* column);
     void BuildRightColumn(wxSizer* column);
-    void FillTrees(VProgressInterface* progress);
     void ShowSettings();
     VStartRideSettings ReadControls() const;
     VStartRideState GatherState() const;

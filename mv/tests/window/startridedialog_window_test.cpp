@@ -30,6 +30,7 @@
 #include "dblib/testing/scriptedprompter.h"
 #include "mv/startridedialog.h"
 #include "mv/userpointdialog.h"
+#include "reportlib/xmlreportbuilder.h"
 #include "uilib/screenbox.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -322,6 +323,31 @@ TEST_F(StartRideDialog, AFailedLoadShowsNothing)
     ASSERT_EQ(prompter_.messages.size(), 1u);
     EXPECT_NE(prompter_.messages[0].text.find(L"GET_WAY_COORD_DP"), std::wstring::npos);
     EXPECT_TRUE(objects_.empty());
+}
+
+TEST_F(StartRideDialog, TheCheckWithoutABaseOrATemplateDoesNothing)
+{
+    Open(false);
+    int asked = 0;
+    dialog_->chooseReports = [&asked] {
+        ++asked;
+        return std::vector<std::shared_ptr<VXMLReportBuilder>>();
+    };
+    Press(VMvStartRideDialog::ID_CHECK_APRINFO);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(prompter_.folderDialogs.empty());
+    EXPECT_TRUE(prompter_.messages.empty());
+
+    auto* offline = new VMvStartRideDialog(wxtestenv::Frame(), nullptr, &objects_, true);
+    offline->chooseReports = dialog_->chooseReports;
+    wxCommandEvent event(wxEVT_BUTTON, VMvStartRideDialog::ID_CHECK_APRINFO);
+    event.SetEventObject(offline->GetCheckButton());
+    offline->GetCheckButton()->GetEventHandler()->ProcessEvent(event);
+    offline->Destroy();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
+    EXPECT_EQ(prompter_.messages[0].text.rfind(L"Отсутствует соединение с базой данных", 0), 0u);
 }
 
 TEST(UserPointDialog, OkExactlyWithWholeNumbersAndTheCopyEdited)
