@@ -96,9 +96,10 @@ int Main(int argc, char** argv)
         bool idle = false;
         dialog->Bind(wxEVT_IDLE, [&idle](wxIdleEvent&) { idle = true; });
         dialog->Show();
-        while (!idle)
-            wxEventLoopBase::GetActive() ? wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL)
-                                         : (void)wxTheApp->Yield(true);
+        for (int turn = 0; !idle && turn < 100000; ++turn) {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+        }
         open = std::min(open, Ms(Clock::now() - t0));
         dialog->Destroy();
         wxTheApp->Yield(true);
