@@ -71,13 +71,16 @@ VOperatorPrompterScope::VOperatorPrompterScope(VMaintenancePrompter& prompter)
 
 VOperatorPrompterScope::~VOperatorPrompterScope() { g_current.store(previous_, std::memory_order_release); }
 
+std::wstring GetFailureText(const std::exception& error)
+{
+    if (const auto* v = dynamic_cast<const VException*>(&error))
+        return v->Format();
+    return StringToWString(error.what());
+}
+
 void ReportMaintenanceError(VMaintenancePrompter& prompter, const std::exception& error)
 {
-    std::wstring text;
-    if (const auto* v = dynamic_cast<const VException*>(&error))
-        text = v->Format();
-    else
-        text = StringToWString(error.what());
+    const std::wstring text = GetFailureText(error);
     dblib_detail::Log(1, text);
     prompter.ShowMessage(L"Ошибка", text, VPromptIcon::Error);
 }

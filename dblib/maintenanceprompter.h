@@ -92,5 +92,8 @@ private:
     VMaintenancePrompter* previous_;
 };
 
+// The text a box shows of a failure: Format of a VException, else what().
+std::wstring GetFailureText(const std::exception& error);
+
 // An error record and a message "Ошибка" with the exception's text.
 void ReportMaintenanceError(VMaintenancePrompter& prompter, const std::exception& error);

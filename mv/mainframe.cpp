@@ -47,6 +47,7 @@
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/sheetsettings.h"
 #include "mv/setupdialog.h"
+#include "mv/startridedialog.h"
 #include "uilib/aboutbox.h"
 #include "uilib/colourtheme.h"
 #include "uilib/controleventqueue.h"
@@ -139,6 +140,16 @@ VMvFrameSetup MakeProgramFrameSetup()
         dialog.ShowModal();
     };
     setup.aboutBox = [] { ShowAboutBox(L"Мирвал"); };
+    // The object list outlives each dialog: the emergency dialog shows the
+    // list of the dialog before it without reading the base again.
+    auto objects = std::make_shared<VWayObjectList>();
+    setup.startRideDialog = [objects](wxWindow& parent, bool emergency) -> std::shared_ptr<VMvRideDescr> {
+        auto* frame = dynamic_cast<VMvMainFrame*>(&parent);
+        VMvStartRideDialog dialog(&parent, frame ? frame->GetDatabase() : nullptr, objects.get(), emergency);
+        if (dialog.ShowModal() != wxID_OK)
+            return nullptr;
+        return dialog.GetRideDescr();
+    };
     setup.optionsDialog = [](wxWindow& parent, const VOptionsCommand& command) {
         const VOptionSetKind kind = command.set;
         VOptionsDialog dialog(&parent, command.title, &GetProcessOptionSet(kind), [kind] { PublishOptionSet(kind); });

@@ -551,8 +551,44 @@ CREATE TABLE tpl_switch (
     enu_side_id INTEGER,
     num VARCHAR(20),
     enu_cross_mark_id INTEGER NOT NULL,
+    enu_point_object_type_id INTEGER,
     CONSTRAINT pk_tpl_switch PRIMARY KEY (id),
     CONSTRAINT fk_tpl_switch_period FOREIGN KEY (tpl_switch_period_id) REFERENCES tpl_switch_period (id)
+);
+
+/* Dictionaries of the switch texts in the start-of-ride object list */
+-- Side of a switch: short name.
+CREATE TABLE enu_side (
+    id INTEGER NOT NULL,
+    s_name VARCHAR(20) NOT NULL,
+    CONSTRAINT pk_enu_side PRIMARY KEY (id)
+);
+-- Direction of a switch: its second (short) name.
+CREATE TABLE enu_switch_dir (
+    id INTEGER NOT NULL,
+    name VARCHAR(100),
+    name2 VARCHAR(20) NOT NULL,
+    CONSTRAINT pk_enu_switch_dir PRIMARY KEY (id)
+);
+-- Rows of the stretch an a-priori check reads, when the stretch covers more
+-- ways than one statement can name: gathered batch by batch in the check's
+-- transaction.
+CREATE GLOBAL TEMPORARY TABLE tmp_way_sections (
+    direction_code VARCHAR(10),
+    way_code VARCHAR(10),
+    ADM_WAY_ID INTEGER,
+    start_km INTEGER,
+    start_m INTEGER,
+    end_km INTEGER,
+    end_m INTEGER,
+    start_abs DOUBLE PRECISION,
+    end_abs DOUBLE PRECISION
+) ON COMMIT DELETE ROWS;
+-- Type of a point object: its short name.
+CREATE TABLE enu_point_object_type (
+    id INTEGER NOT NULL,
+    stype VARCHAR(20) NOT NULL,
+    CONSTRAINT pk_enu_point_object_type PRIMARY KEY (id)
 );
 
 /* Rails, sleepers, threads and bolt holes */
@@ -1210,6 +1246,22 @@ BEGIN
         INTO :repair_id, :start_km, :start_m, :end_km, :end_m
     DO
         SUSPEND;
+END^
+
+-- Absolute coordinate (m) of a point of a way at a date: the metres of
+-- the kilometres before it, each 1000 m unless a non-standard kilometre of
+-- the way whose period holds the date gives its own length, plus the metre.
+CREATE PROCEDURE get_abscoord_fast (way_id INTEGER, km INTEGER, m DOUBLE PRECISION, on_date DATE)
+RETURNS (ABSCOORD DOUBLE PRECISION)
+AS
+DECLARE VARIABLE extra DOUBLE PRECISION;
+BEGIN
+    SELECT COALESCE(SUM(n.len - 1000), 0)
+        FROM tpl_nst_km n INNER JOIN tpl_nst_km_period p ON n.tpl_nst_km_period_id = p.id
+        WHERE p.adm_way_id = :way_id AND p.start_date <= :on_date AND p.end_date >= :on_date AND n.km < :km
+        INTO :extra;
+    ABSCOORD = km * 1000.0 + extra + m;
+    SUSPEND;
 END^
 
 SET TERM ; ^

@@ -113,6 +113,12 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
     w.Insert(L"enu_rails_type", {L"id", L"type_of_rail", L"rail_head"},
              VIBParameters().AddInteger(901).AddString(L"Р65").AddInteger(75));
     w.Insert(L"enu_brace_type", {L"id", L"type_of_brace"}, VIBParameters().AddInteger(901).AddString(L"КБ"));
+    // Switch texts of the start-of-ride object list.
+    for (const auto& [sideId, side] : std::vector<std::pair<int, std::wstring>>{{-1, L"лев."}, {1, L"прав."}})
+        w.Insert(L"enu_side", {L"id", L"s_name"}, VIBParameters().AddInteger(sideId).AddString(side));
+    w.Insert(L"enu_switch_dir", {L"id", L"name", L"name2"},
+             VIBParameters().AddInteger(1).AddString(L"Противошёрстная").AddString(L"прот."));
+    w.Insert(L"enu_point_object_type", {L"id", L"stype"}, VIBParameters().AddInteger(901).AddString(L"Стр."));
     w.Insert(L"enu_lineclass", {L"id", L"name"}, VIBParameters().AddInteger(901).AddString(L"1 класс"));
     w.Insert(L"enu_special_lines", {L"id", L"name", L"s_name"},
              VIBParameters().AddInteger(901).AddString(L"Грузовая").AddString(L"Г"));
@@ -260,7 +266,7 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
                      VIBParameters().AddInteger(periodOf(L"apr_profmarks")).AddDouble(120.5).AddInteger(km).AddDouble(500));
             w.Insert(L"tpl_switch",
                      {L"tpl_switch_period_id", L"km", L"m", L"enu_switch_dir_id", L"enu_side_id", L"num",
-                      L"enu_cross_mark_id"},
+                      L"enu_cross_mark_id", L"enu_point_object_type_id"},
                      VIBParameters()
                          .AddInteger(periodOf(L"tpl_switch"))
                          .AddInteger(km)
@@ -268,6 +274,7 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
                          .AddInteger(1)
                          .AddInteger(1)
                          .AddString(std::to_wstring(km))
+                         .AddInteger(901)
                          .AddInteger(901));
             w.Insert(L"apr_rfid", {L"apr_rfid_period_id", L"km", L"m", L"name"},
                      VIBParameters().AddInteger(periodOf(L"apr_rfid")).AddInteger(km).AddDouble(10).AddString(
