@@ -1166,17 +1166,8 @@ BEGIN
         SUSPEND;
 END^
 
--- Absolute coordinate of a railway coordinate of a way at a date, and
--- back to the kilometre and the whole metre; stand-ins with kilometres of
--- 1000 m from the coordinate 0.
-CREATE PROCEDURE get_abscoord_fast (way_id INTEGER, km INTEGER, m DOUBLE PRECISION, on_date DATE)
-RETURNS (abscoord DOUBLE PRECISION)
-AS
-BEGIN
-    abscoord = km * 1000e0 + m;
-    SUSPEND;
-END^
-
+-- The kilometre and the whole metre of an absolute coordinate of a way at a
+-- date; a stand-in with kilometres of 1000 m from the coordinate 0.
 CREATE PROCEDURE get_realcoord_fast (way_id INTEGER, abscoord DOUBLE PRECISION, on_date DATE)
 RETURNS (km INTEGER, m INTEGER)
 AS
