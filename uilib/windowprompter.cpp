@@ -17,7 +17,7 @@ bool VWindowPrompter::AskWithDetails(const std::wstring& caption, const std::wst
                                      const std::wstring& yesLabel, const std::wstring& noLabel)
 {
     wxRichMessageDialog dialog(parent_, text, caption, wxYES_NO | wxICON_WARNING);
-    dialog.SetYesNoLabels(yesLabel, noLabel);
+    dialog.SetYesNoLabels(wxString(yesLabel), wxString(noLabel));
     if (!details.empty())
         dialog.ShowDetailedText(details);
     return dialog.ShowModal() == wxID_YES;

@@ -1,0 +1,392 @@
+// A ride from the main window: prepared from a description as the
+// start-of-ride dialog hands it back, followed by the window's 25 ms timer
+// to its end, its recordings saved into the rides folder of the current
+// base; and the ways a ride is refused, cut short or ended by a close.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/statusbr.h>
+
+#include "baselib/encoding.h"
+#include "baselib/log.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/ride/testing/generatedride.h"
+#include "calclib/ride/testing/generatedridedb.h"
+#include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "dblib/testing/fbtest.h"
+#include "mv/core/commands.h"
+#include "mv/core/ridestart.h"
+#include "calclib/oversteps/overstep.h"
+#include "calclib/ridecontrol/ridemessages.h"
+#include "mv/aprinfopanel.h"
+#include "mv/ctrlarealist.h"
+#include "mv/kmlist.h"
+#include "mv/mainframe.h"
+#include "mv/ovrlist.h"
+#include "mv/tests/window/mainwindowfixture.h"
+#include "uilib/testing/wxtestenv.h"
+
+namespace rideflow_window_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using mainwindowfixture::MainWindowFixture;
+namespace fs = std::filesystem;
+
+VTime RideTime()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 11;
+    t.minute = 59;
+    return t;
+}
+
+std::vector<fs::path> DataFiles(const std::string& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".vzt")
+            files.push_back(entry.path());
+    return files;
+}
+
+std::size_t RowsBesidesSeparators(const VMvListCtrl& list)
+{
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < list.GetRowCount(); ++i)
+        rows += list.GetRow(i).at(0) != L"-----";
+    return rows;
+}
+
+// The generated way in a track database that is the window's current base,
+// its frame file, and the rides folder of the base.
+class RideFlowTest : public MainWindowFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new testing_support::TempDir();
+        ride_ = new testing_support::VGeneratedRide(testing_support::MakeLongRideSpec(5));
+        ASSERT_TRUE(ride_->WriteFrameFile(dir_->file("ride.inm")));
+        const std::string sql = fs::path(testing_support::SqlScriptPath("create_base.sql")).parent_path();
+        testing_support::WriteGeneratedRideDatabase(*ride_, dir_->file("ride.fdb"), sql);
+    }
+    static void TearDownTestSuite()
+    {
+        delete ride_;
+        delete dir_;
+        ride_ = nullptr;
+        dir_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        testing_support::RemoveSegmentFolders();
+        process_ = std::make_unique<testing_support::VRideProcessScope>(*ride_);
+        rides_ = std::make_unique<testing_support::TempDir>();
+        WriteConfig(".databases", "Database=Путь;;" + dir_->file("ride.fdb") + ";" + rides_->path() + ";2147483647;2147483647\r\n");
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        process_.reset();
+        testing_support::RemoveSegmentFolders();
+    }
+
+    VMvMainFrame* OpenForRides()
+    {
+        VMvFrameSetup setup = Setup();
+        fs::create_directories(rides_->file("work"));
+        const VBroadcastSender send = setup.broadcast;
+        setup.rideControl = testing_support::MakeTestRideSetup(Utf8ToWString(rides_->file("work")));
+        setup.rideControl.broadcast = send;
+        return Open(std::move(setup));
+    }
+
+    // The ride as the start-of-ride dialog hands it back: a fast replay of
+    // the frame file over the whole way of the current base, its a-priori
+    // slots empty.
+    std::shared_ptr<VMvRideDescr> Describe()
+    {
+        testing_support::VReplayRequest request;
+        request.frameFile = dir_->file("ride.inm");
+        request.database = dir_->file("ride.fdb");
+        request.way = testing_support::GetGeneratedWayKey(*ride_);
+        request.time = RideTime();
+        std::wstring error;
+        std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
+        EXPECT_TRUE(descr) << WStringToUtf8(error);
+        if (!descr)
+            return descr;
+        for (VRouteItem& item : descr->route) {
+            item.aprinfo.reset();
+            item.dirWay = std::make_shared<VDirWay>(*item.dirWay);
+            item.dirWay->range = request.way.stretch;
+            item.baseEntry.name = L"Путь";
+            item.baseEntry.database = Utf8ToWString(dir_->file("ride.fdb"));
+            item.baseEntry.ridesFolder = Utf8ToWString(rides_->path());
+        }
+        return descr;
+    }
+
+    bool WaitForIdle(std::chrono::milliseconds limit = 120s)
+    {
+        return wxtestenv::PumpUntil([this] { return !frame_->IsRideRunning(); }, limit);
+    }
+
+    static testing_support::TempDir* dir_;
+    static testing_support::VGeneratedRide* ride_;
+    std::unique_ptr<testing_support::VRideProcessScope> process_;
+    std::unique_ptr<testing_support::TempDir> rides_;
+};
+
+// A deviation of a group, restricting or not, whose row cannot be made
+// when asked to fail.
+class Deviation : public VBasicOverstep {
+public:
+    Deviation(int group, bool restricting, bool fails = false)
+        : group_(group), restricting_(restricting), fails_(fails)
+    {
+    }
+    int GetGroup() const override { return group_; }
+    bool RestrictsSpeed() const override { return restricting_; }
+    std::wstring GetNameText() const override
+    {
+        if (fails_)
+            throw std::runtime_error("row failed");
+        return L"dev" + std::to_wstring(group_);
+    }
+
+private:
+    int group_;
+    bool restricting_;
+    bool fails_;
+};
+
+VMvMessageData DeviationMessage(int group, bool restricting, bool fails = false)
+{
+    VMvMessageData message(kMessageDeviation, L"", VWayCoord(3, 100));
+    message.deviation = std::make_shared<Deviation>(group, restricting, fails);
+    return message;
+}
+
+testing_support::TempDir* RideFlowTest::dir_ = nullptr;
+testing_support::VGeneratedRide* RideFlowTest::ride_ = nullptr;
+
+}  // namespace
+
+TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
+{
+    OpenForRides();
+    ASSERT_TRUE(frame_->IsDatabaseConnected());
+    // The start point, if asked, and the save question.
+    prompter_.answers = {true, true};
+    std::shared_ptr<VMvRideDescr> descr = Describe();
+    ASSERT_TRUE(descr);
+    const bool started = frame_->PrepareRide(descr);
+    if (!started)
+        for (const std::wstring& t : log_.Texts())
+            std::cerr << WStringToUtf8(t) << "\n";
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(frame_->IsRideRunning());
+    EXPECT_FALSE(IsItemEnabled(kIdExit));
+    EXPECT_TRUE(IsItemEnabled(kIdStopRide));
+    EXPECT_TRUE(IsItemEnabled(kIdPause));
+    EXPECT_FALSE(IsItemEnabled(kIdSetup));
+    // A second start while the ride runs changes nothing.
+    EXPECT_FALSE(frame_->PrepareRide(Describe()));
+    bool sourceShown = false;
+    bool idShown = false;
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            const std::wstring source = StatusText(2);
+            sourceShown = sourceShown || (source.rfind(L"ride.inm [", 0) == 0 && source.back() == L']' &&
+                                          source.find(L"%]") != std::wstring::npos);
+            idShown = idShown || StatusText(5).rfind(L"GUID: ", 0) == 0;
+            return !frame_->IsRideRunning();
+        },
+        180s));
+    EXPECT_TRUE(sourceShown);
+    EXPECT_TRUE(idShown);
+    EXPECT_EQ(StatusText(0), L"Останов");
+    EXPECT_EQ(StatusText(3).rfind(L"Пройдено: ", 0), 0u) << WStringToUtf8(StatusText(3));
+    EXPECT_EQ(StatusText(4).rfind(L"Дата поездки: ", 0), 0u) << WStringToUtf8(StatusText(4));
+    EXPECT_TRUE(IsItemEnabled(kIdExit));
+    bool asked = false;
+    for (const auto& q : prompter_.questions)
+        asked = asked || q.text == L"Сохранить результаты измерений?";
+    EXPECT_TRUE(asked);
+
+    const std::vector<fs::path> files = DataFiles(rides_->path());
+    if (files.size() != 1)
+        for (const std::wstring& t : log_.Texts())
+            if (t.find(L"транзакц") == std::wstring::npos && t.find(L"sec.]") == std::wstring::npos)
+                std::cerr << WStringToUtf8(t).substr(0, 300) << "\n";
+    ASSERT_EQ(files.size(), 1u);
+    VDataSet data;
+    EXPECT_TRUE(data.Open(VFileName(Utf8ToWString(files[0].string())), VDataSet::OpenedForReading));
+    EXPECT_TRUE(ListSegments(false).empty());
+    // One kilometre row per kilometre passed, and the planted defects.
+    ASSERT_NE(frame_->GetKmList(), nullptr);
+    const std::size_t kilometres = RowsBesidesSeparators(*frame_->GetKmList());
+    EXPECT_GE(kilometres, 4u);
+    EXPECT_LE(kilometres, 6u);
+    std::size_t deviations = 0;
+    for (int i = 0; i < 4; ++i)
+        if (frame_->GetOvrList(i))
+            deviations += RowsBesidesSeparators(*frame_->GetOvrList(i));
+    EXPECT_GT(deviations, 0u);
+}
+
+TEST_F(RideFlowTest, CloseThatCannotBeRefusedSavesTheRideWithoutAQuestion)
+{
+    OpenForRides();
+    prompter_.answers = {true};
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    // A close that may be refused is refused, and the ride goes on.
+    EXPECT_FALSE(frame_->Close(false));
+    ASSERT_FALSE(prompter_.messages.empty());
+    EXPECT_EQ(prompter_.messages.back().text, kCloseRefusedText);
+    EXPECT_TRUE(frame_->IsRideRunning());
+    ASSERT_TRUE(wxtestenv::PumpUntil([&] { return frame_->GetRideControl().frameCount.get() > 500; }, 60s));
+    const std::size_t questions = prompter_.questions.size();
+    bool destroyed = false;
+    frame_->Bind(wxEVT_DESTROY, [&destroyed, frame = frame_](wxWindowDestroyEvent& e) {
+        destroyed = destroyed || e.GetEventObject() == frame;
+        e.Skip();
+    });
+    EXPECT_TRUE(frame_->Close(true));
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return destroyed;
+        },
+        10s));
+    frame_ = nullptr;
+    EXPECT_EQ(prompter_.questions.size(), questions);
+    const std::vector<fs::path> files = DataFiles(rides_->path());
+    ASSERT_EQ(files.size(), 1u);
+    VDataSet data;
+    EXPECT_TRUE(data.Open(VFileName(Utf8ToWString(files[0].string())), VDataSet::OpenedForReading));
+    EXPECT_TRUE(ListSegments(false).empty());
+}
+
+TEST_F(RideFlowTest, NoRideOverASectionWithoutAKilometreGrid)
+{
+    OpenForRides();
+    // The first section on a way the base does not hold: no ride.
+    std::shared_ptr<VMvRideDescr> descr = Describe();
+    ASSERT_TRUE(descr);
+    VRouteItem unknown = descr->route.front();
+    unknown.dirWay = std::make_shared<VDirWay>(*unknown.dirWay);
+    unknown.dirWay->wayCode = L"99";
+    descr->route.insert(descr->route.begin(), unknown);
+    log_.Restart();
+    EXPECT_FALSE(frame_->PrepareRide(descr));
+    EXPECT_FALSE(frame_->IsRideRunning());
+    EXPECT_EQ(StatusText(0), kRideCancelledText);
+    EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"недоступна километровая сетка"));
+
+    // A later one: the ride runs over the sections before it.
+    descr = Describe();
+    descr->route.push_back(unknown);
+    prompter_.answers = {true, true};
+    log_.Restart();
+    ASSERT_TRUE(frame_->PrepareRide(descr));
+    EXPECT_EQ(descr->route.size(), 1u);
+    EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"не будут проезжены: " + unknown.dirWay->GetShortText()));
+    ASSERT_TRUE(descr->route.front().aprinfo);
+    // The one section left is the last: no exit point.
+    EXPECT_EQ(descr->route.front().aprinfo->chrouteList.Size(), 0u);
+    frame_->RequestStop();
+    ASSERT_TRUE(WaitForIdle());
+}
+
+TEST_F(RideFlowTest, WithoutABaseThePreparationThrowsAndShowsNothing)
+{
+    WriteConfig(".databases", "");
+    Open();
+    ASSERT_FALSE(frame_->IsDatabaseConnected());
+    const std::wstring before = StatusText(0);
+    try {
+        frame_->PrepareRide(std::make_shared<VMvRideDescr>());
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(WStringToUtf8(kNoDatabaseText)), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(StatusText(0), before);
+    EXPECT_TRUE(prompter_.progressTitles.empty());
+}
+
+TEST_F(RideFlowTest, FinishWithoutARideOnlySetsTheIdleState)
+{
+    OpenForRides();
+    testing_support::RemoveSegmentFolders();
+    frame_->SetStatusText(std::wstring(L"x"));
+    frame_->FinishRide(true);
+    EXPECT_EQ(StatusText(0), L"Останов");
+    EXPECT_TRUE(prompter_.questions.empty());
+    EXPECT_FALSE(log_.Contains(L"Отсутствует информация для записи в файл"));
+    EXPECT_TRUE(IsItemEnabled(kIdExit));
+}
+
+TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
+{
+    Open();
+    std::deque<VMvMessageData> messages;
+    messages.push_back(DeviationMessage(1, false));
+    messages.push_back(DeviationMessage(2, false));
+    messages.push_back(DeviationMessage(5, false));
+    messages.push_back(DeviationMessage(6, false));
+    messages.push_back(DeviationMessage(8, false));
+    messages.push_back(DeviationMessage(0, false));
+    messages.push_back(VMvMessageData(kMessageMark, L"метка", VWayCoord(3, 200)));
+    messages.push_back(VMvMessageData(kMessageNotice, L"мост", VWayCoord(3, 300)));
+    messages.push_back(VMvMessageData(std::wstring(L"/rides/out")));
+    messages.push_back(VMvMessageData(kMessagePartBoundary, L"", VWayCoord()));
+    frame_->ProcessRideEvents(messages);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(frame_->GetOvrList(i), nullptr);
+        ASSERT_EQ(frame_->GetOvrList(i)->GetRowCount(), 2u) << i;
+        EXPECT_EQ(frame_->GetOvrList(i)->GetRow(0).at(2), std::wstring(L"dev") + L"1256"[i]) << i;
+        EXPECT_EQ(frame_->GetOvrList(i)->GetRow(1).at(0), L"-----");
+    }
+    ASSERT_NE(frame_->GetCtrlAreaList(), nullptr);
+    EXPECT_EQ(frame_->GetCtrlAreaList()->GetRowCount(), 2u);
+    EXPECT_EQ(frame_->GetCtrlAreaList()->GetRow(0).at(2), L"dev8");
+    ASSERT_NE(frame_->GetAprInfoPanel(), nullptr);
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(0),
+              (std::vector<std::wstring>{L"3", L"200", L"метка"}));
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetObjectList()->GetRow(0).at(2), L"мост");
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 2u);
+    EXPECT_EQ(frame_->GetKmList()->GetRowCount(), 1u);
+    EXPECT_EQ(frame_->GetSaveFolder(), L"/rides/out");
+
+    // A message whose row fails: it alone is lost, the next ones wait for
+    // the next run.
+    messages.clear();
+    messages.push_back(DeviationMessage(1, false, true));
+    messages.push_back(VMvMessageData(kMessageMark, L"после", VWayCoord(4, 0)));
+    EXPECT_THROW(frame_->ProcessRideEvents(messages), std::runtime_error);
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 2u);
+    frame_->ProcessRideEvents({});
+    ASSERT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 3u);
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(2).at(2), L"после");
+    EXPECT_EQ(frame_->GetOvrList(0)->GetRowCount(), 2u);
+}
+
+}  // namespace rideflow_window_test
