@@ -64,7 +64,10 @@ bool VDatabaseConnection::Connect(const std::shared_ptr<VBaseListEntry>& entry, 
 {
     if (ConnectDatabase(db_, entry))
         return true;
-    LogText(failure + db_->GetErrorTextW(), VLOG_ERROR);
+    // Without a base the engine is never asked, and its last status would
+    // read as a success.
+    const bool named = entry && !entry->database.empty();
+    LogText(failure + (named ? db_->GetErrorTextW() : std::wstring(kNoBaseChosenText)), VLOG_ERROR);
     return false;
 }
 

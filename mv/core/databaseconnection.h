@@ -43,6 +43,10 @@ std::wstring MakeFirebird21UpdateRefusal();
 // The caption of both.
 inline constexpr const wchar_t* kFirebird21Caption = L"Прекращение поддержки Firebird 2.1";
 
+// Why a connection failed when no base is current (no base list yet, or a
+// current entry without a database).
+inline constexpr const wchar_t* kNoBaseChosenText = L"текущая база не выбрана";
+
 // "Мирвал [" + the base's name + "]".
 std::wstring MakeMainWindowTitle(const std::wstring& baseName);
 

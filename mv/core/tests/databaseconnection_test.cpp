@@ -290,14 +290,32 @@ TEST_F(Connection, CheckDeclinedAtTheSecondQuestionLeavesTheBaseAlone)
 TEST_F(Connection, FailedStartIsLoggedAndAsksNothing)
 {
     CloseOwnAttachment();
-    entry_->database = StringToWString(dir_.file("missing.fdb"));
     entry_->checkDays = 30;
-    LogCapture log;
-    EXPECT_FALSE(Make().ConnectAtStart(entry_));
-    EXPECT_FALSE(program_->IsConnected());
-    EXPECT_TRUE(log.Contains(1, L"Не удалось подключиться к текущей базе: "));
-    EXPECT_TRUE(prompter_.questions.empty());
-    EXPECT_TRUE(prompter_.messages.empty());
+    struct Case {
+        const char* name;
+        std::shared_ptr<VBaseListEntry> entry;
+        std::wstring database;
+        // The reason after "Не удалось подключиться к текущей базе: ".
+        std::wstring reason;
+    };
+    const Case cases[] = {
+        // The engine's own words, never a status that reads as a success.
+        {"missing file", entry_, StringToWString(dir_.file("missing.fdb")), L"I/O error"},
+        {"no base list yet", nullptr, L"", L"текущая база не выбрана"},
+        {"current entry without a database", entry_, L"", L"текущая база не выбрана"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.entry)
+            c.entry->database = c.database;
+        LogCapture log;
+        EXPECT_FALSE(Make().ConnectAtStart(c.entry));
+        EXPECT_FALSE(program_->IsConnected());
+        EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось подключиться к текущей базе: " + c.reason));
+        EXPECT_FALSE(log.Contains(L"Success!"));
+        EXPECT_TRUE(prompter_.questions.empty());
+        EXPECT_TRUE(prompter_.messages.empty());
+    }
 }
 
 TEST_F(Connection, BaseChosenInTheDialogReplacesTheConnectionAndTheTitle)

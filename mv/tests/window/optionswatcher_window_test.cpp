@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include <wx/evtloop.h>
 
 #include "baselib/singleton.h"
+#include "baselib/testing/tempdir.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
@@ -63,6 +66,24 @@ protected:
         WriteConfig(".reportoptions", std::string("REPORT_FILE_FORMAT=") + report + "\r\n");
     }
 
+    // The same files written beside the folder and moved in: a move is no
+    // modification, so the watcher reports none of them.
+    static void MoveOptionFilesIn(const char* calc, const char* vps, const char* ftpUser)
+    {
+        namespace fs = std::filesystem;
+        const fs::path config = fs::path(ConfigPath(".calcoptions")).parent_path();
+        const fs::path staging = config.parent_path() / "staging";
+        fs::create_directories(staging);
+        const std::pair<const char*, std::string> files[] = {
+            {".calcoptions", std::string("MIN_CURVE_LENGTH=") + calc + "\r\n"},
+            {".detectoptions", std::string("VPS=") + vps + "\r\n"},
+            {".exportoptions", std::string("FTP_USER=") + ftpUser + "\r\n"}};
+        for (const auto& [name, text] : files) {
+            testing_support::WriteBytes((staging / name).string(), text);
+            fs::rename(staging / name, config / name);
+        }
+    }
+
     wxGUIEventLoop loop_;
     wxEventLoopActivator active_{&loop_};
     bool dialogSawReload_ = false;
@@ -86,12 +107,12 @@ TEST_F(OptionsWatcherTest, ForeignFileReloadsThreeSetsAndARideKeepsItsOwn)
 
 TEST_F(OptionsWatcherTest, SavedSettingsReloadTheSets)
 {
-    WriteOptionFiles("45", "Вагон 3", "s", "XML");
-    ASSERT_TRUE(wxtestenv::PumpUntil([] { return Calc() == L"45"; }, 5s));
-    // The settings dialog saves ".mirval" and nothing else.
-    WriteOptionFiles("50", "Вагон 4", "t", "XML");
+    MoveOptionFilesIn("50", "Вагон 4", "t");
+    EXPECT_FALSE(wxtestenv::PumpUntil([] { return Calc() == L"50"; }, 300ms));
+    // The settings dialog saves ".mirval" and nothing else: that alone reads
+    // the three sets again.
     VSingleton<VMvConfig>::Instance().Save();
-    ASSERT_TRUE(wxtestenv::PumpUntil([] { return Calc() == L"50" && Export() == L"t"; }, 5s));
+    ASSERT_TRUE(wxtestenv::PumpUntil([] { return Calc() == L"50" && Detect() == L"Вагон 4" && Export() == L"t"; }, 5s));
 }
 
 TEST_F(OptionsWatcherTest, NothingIsReadWhileAnOptionDialogIsOpen)
