@@ -16,8 +16,13 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "calclib/acquisition/mvconfig.h"
 #include "baselib/testing/tempdir.h"
+#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/riderecorder.h"
+#include "calclib/intake/mvparameter.h"
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/dataset/testing/recordedsegment.h"
 #include "calclib/ride/testing/generatedride.h"
@@ -387,6 +392,127 @@ TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
     ASSERT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 3u);
     EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(2).at(2), L"после");
     EXPECT_EQ(frame_->GetOvrList(0)->GetRowCount(), 2u);
+}
+
+// A failure of the ride thread and its end seen in one run: the failure is
+// shown once and the ride ended once, with the save question; declined, it
+// leaves no data file and no recording.
+TEST_F(RideFlowTest, FailureAndEndInOneRunEndTheRideOnceAndADeclinedSaveDeletesAll)
+{
+    OpenForRides();
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    VMvRideControl& control = frame_->GetRideControl();
+    control.failed_flag.set();
+    control.finished.set();
+    prompter_.answers = {false};
+    ASSERT_TRUE(WaitForIdle());
+    int shown = 0;
+    for (const auto& m : prompter_.messages)
+        shown += m.text == L"Ошибка в процессе поездки";
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(prompter_.questions.size(), 1u);
+    EXPECT_EQ(prompter_.questions[0].text, L"Сохранить результаты измерений?");
+    EXPECT_EQ(prompter_.questions[0].caption, L"ВОПРОС");
+    EXPECT_TRUE(DataFiles(rides_->path()).empty());
+    EXPECT_TRUE(ListSegments(false).empty());
+    EXPECT_EQ(StatusText(0), L"Останов");
+}
+
+// The recordings of a registration ride saved in their order, each
+// answered; one that cannot be written is answered with its failure and
+// kept.
+TEST_F(RideFlowTest, RecordingsAreSavedInOrderAndAFailedOneIsKept)
+{
+    std::vector<std::wstring> sent;
+    VMvFrameSetup setup = Setup();
+    setup.rideControl.broadcast = [&sent](uint16_t, const std::wstring& text) { sent.push_back(text); };
+    Open(std::move(setup));
+    log_.Restart();
+    EXPECT_TRUE(frame_->SaveRide(true));
+    EXPECT_TRUE(log_.Has(L"Отсутствует информация для записи в файл"));
+    EXPECT_TRUE(prompter_.questions.empty());
+
+    std::shared_ptr<VMvRideDescr> ride = Describe();
+    ride->formText = L"json";
+    frame_->SetCurrentRide(ride);
+    VAprinfo way = testing_support::MakeWay(101, 3);
+    way.dirCode = L"15201";
+    way.wayName = L"1";
+    VRecordingStart start;
+    start.rideStart.Assign(1700000000);
+    VRideRecorder recorder;
+    std::vector<std::wstring> folders;
+    for (int part = 0; part < 3; ++part) {
+        recorder.AddSegment(way, start);
+        for (int i = 0; i < 20; ++i)
+            recorder.WriteFrame(testing_support::MakeRecorderFrame(part * 20 + i, 100.0 + part * 20 + i));
+        recorder.FinalizeAll();
+        folders.push_back(recorder.GetLastSegmentFolder());
+    }
+    fs::remove(WStringToUtf8(GetSegmentFileName(folders[1], L"absCoord").GetPath()));
+    prompter_.answers = {true};
+    EXPECT_FALSE(frame_->SaveRide(true));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[0].find(L"\"code\": \"3\""), std::wstring::npos);
+    EXPECT_NE(sent[1].find(L"\"code\": \"-1\""), std::wstring::npos);
+    EXPECT_NE(sent[1].find(L"Сбой при записи файла: "), std::wstring::npos);
+    EXPECT_NE(sent[2].find(L"\"code\": \"3\""), std::wstring::npos);
+    const std::vector<fs::path> files = DataFiles(rides_->path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_FALSE(fs::exists(WStringToUtf8(folders[0])));
+    EXPECT_TRUE(fs::exists(WStringToUtf8(folders[1])));
+    EXPECT_FALSE(fs::exists(WStringToUtf8(folders[2])));
+}
+
+TEST_F(RideFlowTest, PassportErrorsAskAndARefusalKeepsWhatWasLoaded)
+{
+    OpenForRides();
+    VSingleton<VMvConfig>::Instance().ErrorMsgbox = true;
+    std::shared_ptr<VMvRideDescr> descr = Describe();
+    VRouteItem unknown = descr->route.front();
+    unknown.dirWay = std::make_shared<VDirWay>(*unknown.dirWay);
+    unknown.dirWay->wayCode = L"99";
+    descr->route.push_back(unknown);
+    prompter_.answers = {false};
+    EXPECT_FALSE(frame_->PrepareRide(descr));
+    ASSERT_EQ(prompter_.questions.size(), 1u);
+    EXPECT_EQ(prompter_.questions[0].caption, L"Внимание!");
+    EXPECT_EQ(prompter_.questions[0].text.rfind(L"Паспортные данные содержат ошибки.\nОценка участка может быть "
+                                                L"некорректной.",
+                                                0),
+              0u);
+    EXPECT_NE(prompter_.questions[0].text.find(L"Направление/путь отсутствуют в базе"), std::wstring::npos);
+    EXPECT_EQ(StatusText(0), kRideCancelledText);
+    EXPECT_FALSE(frame_->IsRideRunning());
+    ASSERT_EQ(descr->route.size(), 2u);
+    EXPECT_TRUE(descr->route[0].aprinfo);
+    EXPECT_FALSE(descr->route[1].aprinfo);
+}
+
+// A frame file that is not there: the decoder's failure is reported,
+// whether the controller refuses the start or its thread fails at once,
+// and the window is idle again.
+TEST_F(RideFlowTest, MissingFrameFileIsReportedAndLeavesTheWindowIdle)
+{
+    OpenForRides();
+    std::shared_ptr<VMvRideDescr> descr = Describe();
+    descr->inm.fileName = VFileName(Utf8ToWString(rides_->file("missing.inm")));
+    prompter_.answers = {false};
+    log_.Restart();
+    if (frame_->PrepareRide(descr)) {
+        ASSERT_TRUE(WaitForIdle(30s));
+        ASSERT_FALSE(prompter_.messages.empty());
+        EXPECT_EQ(prompter_.messages.front().text, L"Ошибка в процессе поездки");
+        EXPECT_EQ(StatusText(0), L"Останов");
+    } else {
+        EXPECT_EQ(StatusText(0), kDecoderFailedText);
+        EXPECT_TRUE(log_.Contains(VLOG_ERROR, kDecoderFailedText));
+        ASSERT_FALSE(prompter_.messages.empty());
+        EXPECT_EQ(prompter_.messages.back().text, L"Не удалось запустить поездку");
+    }
+    EXPECT_FALSE(frame_->IsRideRunning());
+    EXPECT_TRUE(IsItemEnabled(kIdExit));
+    EXPECT_TRUE(DataFiles(rides_->path()).empty());
 }
 
 }  // namespace rideflow_window_test
