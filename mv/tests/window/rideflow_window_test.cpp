@@ -515,4 +515,28 @@ TEST_F(RideFlowTest, MissingFrameFileIsReportedAndLeavesTheWindowIdle)
     EXPECT_TRUE(DataFiles(rides_->path()).empty());
 }
 
+// A restart of the registration closes the first part: it is saved on the
+// worker while the second runs, and the second at the end.
+TEST_F(RideFlowTest, PartClosedDuringTheRideIsSavedWhileTheRideGoesOn)
+{
+    OpenForRides();
+    prompter_.answers = {true, true};
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    VMvRideControl& control = frame_->GetRideControl();
+    ASSERT_TRUE(wxtestenv::PumpUntil([&] { return control.frameCount.get() > 2000; }, 60s));
+    frame_->RequestRestart();
+    bool savedDuringRide = false;
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            savedDuringRide = savedDuringRide || (frame_->IsRideRunning() && DataFiles(rides_->path()).size() == 1);
+            return !frame_->IsRideRunning();
+        },
+        180s));
+    EXPECT_TRUE(savedDuringRide);
+    EXPECT_EQ(DataFiles(rides_->path()).size(), 2u);
+    EXPECT_TRUE(ListSegments(false).empty());
+    // The part boundary reached every list.
+    EXPECT_GT(frame_->GetKmList()->GetRowCount(), RowsBesidesSeparators(*frame_->GetKmList()));
+}
+
 }  // namespace rideflow_window_test
