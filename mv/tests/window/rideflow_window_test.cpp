@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "dblib/ibdatabase.h"
 #include "dblib/testing/fbtest.h"
 #include "mv/core/commands.h"
 #include "mv/core/ridestart.h"
@@ -319,6 +322,76 @@ TEST_F(RideFlowTest, NoRideOverASectionWithoutAKilometreGrid)
     EXPECT_EQ(descr->route.front().aprinfo->chrouteList.Size(), 0u);
     frame_->RequestStop();
     ASSERT_TRUE(WaitForIdle());
+}
+
+// A way whose base holds no order speeds: a ride of the registration
+// system in its JSON form is told so before it starts (the base of the
+// section is connected for it), one in its XML form is not. The check
+// boxes of the ride information panel are open while a ride runs.
+TEST_F(RideFlowTest, MissingOrderSpeedsAreAnnouncedToAJsonRideOnly)
+{
+    const std::string bare = rides_->file("bare.fdb");
+    fs::copy_file(dir_->file("ride.fdb"), bare);
+    {
+        VIBDatabase db;
+        db.Connect("", bare.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
+        ASSERT_TRUE(db.IsConnected());
+        VIBTransaction tr;
+        db.StartTransaction(tr);
+        VIBDataHandler none;
+        db.ExecuteStatementW(tr, L"delete from apr_speed_section", none, VIBParameters());
+        db.CommitTransaction(tr);
+        db.Disconnect();
+    }
+    OpenForRides();
+    ASSERT_NE(frame_->GetRideInfoPanel(), nullptr);
+    EXPECT_FALSE(frame_->GetRideInfoPanel()->AreChecksEnabled());
+    // Each datagram arrives three times; the time and the packet number
+    // differ from run to run.
+    auto announced = [this] {
+        std::vector<std::string> found;
+        for (std::string datagram : catcher_.Datagrams()) {
+            if (datagram.find("\"code\": \"-1\"") == std::string::npos)
+                continue;
+            datagram = std::regex_replace(datagram, std::regex("\"timeStamp\": \"[^\"]*\""), "\"timeStamp\": \"T\"");
+            datagram = std::regex_replace(datagram, std::regex("\"NumPac\": \"[0-9]+\""), "\"NumPac\": \"N\"");
+            if (std::find(found.begin(), found.end(), datagram) == found.end())
+                found.push_back(datagram);
+        }
+        return found;
+    };
+    const std::string golden = "{\n"
+                               "  \"meta\": {\n"
+                               "    \"protocolVersion\": \"1.0\",\n"
+                               "   \"softwareVersion\": \"1.0\",\n"
+                               "   \"timeStamp\": \"T\"\n"
+                               "  },\n"
+                               "  \"common\": {\n"
+                               "    \"code\": \"-1\",\n"
+                               "    \"comment\": \"Отсутствуют скорости по приказу на участке:\\n1 км 1 м - 6 км 0 м\\n\\n\",\n"
+                               "    \"livetra\": {\"system\": \"1\", \"siteid\": \"17\", \"upnom\": \"27001\", \"putnom\": \"1\"}, \n"
+                               "    \"NumPac\": \"N\"\n"
+                               "  }\n"
+                               "}\n";
+    for (const wchar_t* form : {L"xml", L"json"}) {
+        SCOPED_TRACE(WStringToUtf8(form));
+        const bool json = std::wstring(form) == L"json";
+        std::shared_ptr<VMvRideDescr> descr = Describe();
+        ASSERT_TRUE(descr);
+        descr->formText = form;
+        for (VRouteItem& item : descr->route)
+            item.baseEntry.database = Utf8ToWString(bare);
+        prompter_.answers = {false};
+        ASSERT_TRUE(frame_->PrepareRide(descr));
+        EXPECT_TRUE(frame_->GetRideInfoPanel()->AreChecksEnabled());
+        // Sent before the start, on the way to the registration system.
+        if (json)
+            wxtestenv::PumpUntil([&] { return !announced().empty(); }, 5s);
+        EXPECT_EQ(announced(), json ? std::vector<std::string>{golden} : std::vector<std::string>{});
+        frame_->RequestStop();
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_FALSE(frame_->GetRideInfoPanel()->AreChecksEnabled());
+    }
 }
 
 TEST_F(RideFlowTest, WithoutABaseThePreparationThrowsAndShowsNothing)
