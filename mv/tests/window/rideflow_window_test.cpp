@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <wx/app.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
@@ -31,6 +33,7 @@
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
 #include "dblib/ibdatabase.h"
+#include "dblib/maintenanceprompter.h"
 #include "dblib/testing/fbtest.h"
 #include "mv/core/commands.h"
 #include "mv/core/ridestart.h"
@@ -190,6 +193,31 @@ VMvMessageData DeviationMessage(int group, bool restricting, bool fails = false)
     VMvMessageData message(kMessageDeviation, L"", VWayCoord(3, 100));
     message.deviation = std::make_shared<Deviation>(group, restricting, fails);
     return message;
+}
+
+// The scripted operator that lets the test act while a question is open,
+// as the window's event loop would while a box is shown.
+class ActingPrompter : public testing_support::ScriptedPrompter {
+public:
+    std::function<void(const std::wstring& caption)> onQuestion;
+
+    bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override
+    {
+        if (onQuestion)
+            onQuestion(caption);
+        return ScriptedPrompter::AskYesNo(caption, text, defaultNo);
+    }
+};
+
+// Counts the runs of the window's timer.
+std::shared_ptr<int> CountTicks(VMvMainFrame& frame)
+{
+    auto ticks = std::make_shared<int>(0);
+    frame.Bind(wxEVT_TIMER, [ticks](wxTimerEvent& event) {
+        ++*ticks;
+        event.Skip();
+    });
+    return ticks;
 }
 
 testing_support::TempDir* RideFlowTest::dir_ = nullptr;
@@ -420,6 +448,62 @@ TEST_F(RideFlowTest, FinishWithoutARideOnlySetsTheIdleState)
     EXPECT_TRUE(prompter_.questions.empty());
     EXPECT_FALSE(log_.Contains(L"Отсутствует информация для записи в файл"));
     EXPECT_TRUE(IsItemEnabled(kIdExit));
+}
+
+// With no ride the timer's run touches nothing of the controller (not its
+// failure, its end or a closed recording) and only runs again.
+TEST_F(RideFlowTest, WithoutARideTheTimerOnlyRunsAgain)
+{
+    OpenForRides();
+    const std::shared_ptr<int> ticks = CountTicks(*frame_);
+    frame_->SetStatusText(std::wstring(L"x"));
+    VMvRideControl& control = frame_->GetRideControl();
+    control.failed_flag.set();
+    control.finished.set();
+    control.closedPartFolder.set(Utf8ToWString(rides_->file("part")));
+    control.partFinished.set(true);
+    ASSERT_TRUE(wxtestenv::PumpUntil([&] { return *ticks >= 5; }, 10s));
+    EXPECT_EQ(StatusText(0), L"x");
+    EXPECT_TRUE(control.failed_flag.get());
+    EXPECT_TRUE(control.finished.get());
+    EXPECT_TRUE(control.partFinished.get());
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_TRUE(prompter_.questions.empty());
+    EXPECT_TRUE(DataFiles(rides_->path()).empty());
+}
+
+// A stop of the registration system handled while the start-point
+// question is open ends the ride under the question; the run that asked
+// it ends quietly and the timer goes on.
+TEST_F(RideFlowTest, StopWhileTheStartPointQuestionIsOpenKeepsTheTimerRunning)
+{
+    ActingPrompter operatorAsked;
+    VOperatorPrompterScope scope(operatorAsked);
+    OpenForRides();
+    int stops = 0;
+    operatorAsked.onQuestion = [&](const std::wstring& caption) {
+        if (caption == L"Подтверждение точки старта" && frame_->IsRideRunning()) {
+            ++stops;
+            frame_->FinishRide(false);
+        }
+    };
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    const std::shared_ptr<int> ticks = CountTicks(*frame_);
+    operatorAsked.answers = {true};
+    frame_->GetRideControl().startPoint.request.set();
+    ASSERT_TRUE(WaitForIdle(60s));
+    EXPECT_EQ(stops, 1);
+    ASSERT_EQ(operatorAsked.questions.size(), 1u);
+    EXPECT_EQ(operatorAsked.questions[0].text.rfind(L"Начать поездку с точки ", 0), 0u);
+    EXPECT_EQ(StatusText(0), L"Останов");
+    EXPECT_TRUE(operatorAsked.messages.empty());
+    const int after = *ticks;
+    EXPECT_TRUE(wxtestenv::PumpUntil([&] { return *ticks >= after + 5; }, 10s));
+    // The ride was saved without a question.
+    EXPECT_EQ(DataFiles(rides_->path()).size(), 1u);
+    EXPECT_TRUE(ListSegments(false).empty());
+    // The window asks this operator: it goes before the operator does.
+    Close();
 }
 
 TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
