@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
+#include "vztlib/paramtypes.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/dataset/segmentfiles.h"
@@ -36,14 +38,17 @@
 #include "dblib/maintenanceprompter.h"
 #include "dblib/testing/fbtest.h"
 #include "mv/core/commands.h"
+#include "mv/core/rideevents.h"
 #include "mv/core/ridestart.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/ridecontrol/ridemessages.h"
 #include "mv/aprinfopanel.h"
 #include "mv/ctrlarealist.h"
 #include "mv/kmlist.h"
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
+#include "mv/riderows.h"
 #include "mv/tests/window/mainwindowfixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -229,6 +234,8 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
 {
     OpenForRides();
     ASSERT_TRUE(frame_->IsDatabaseConnected());
+    // Deviations of every degree shown.
+    VSingleton<VMvConfig>::Instance().IndicateOvrs = 5;
     // The start point, if asked, and the save question.
     prompter_.answers = {true, true};
     std::shared_ptr<VMvRideDescr> descr = Describe();
@@ -274,8 +281,40 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
                 std::cerr << WStringToUtf8(t).substr(0, 300) << "\n";
     ASSERT_EQ(files.size(), 1u);
     VDataSet data;
-    EXPECT_TRUE(data.Open(VFileName(Utf8ToWString(files[0].string())), VDataSet::OpenedForReading));
+    ASSERT_TRUE(data.Open(VFileName(Utf8ToWString(files[0].string())), VDataSet::OpenedForReading));
     EXPECT_TRUE(ListSegments(false).empty());
+    // The file holds a coordinate for each frame the controller took (its
+    // count is the index of the last one), the last one the last frame's.
+    ASSERT_TRUE(data.Load(ABS_COORD));
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VMvRideControl& control = frame_->GetRideControl();
+    ASSERT_GT(coords.GetCount(), 0u);
+    EXPECT_EQ(static_cast<int64_t>(coords.GetCount()), control.frameCount.get() + 1);
+    EXPECT_NEAR(coords.GetItem(coords.GetCount() - 1), control.lastFrame.get().correctedAbsCoord, 0.01);
+    // Its deviations are the ones the timer put into the lists, row by row.
+    ASSERT_TRUE(data.Load(OVRS3));
+    VMvOvrList* rows = new VMvOvrList(wxtestenv::Frame(), wxID_ANY);
+    for (const VOverstepAnalysisPtr& overstep : data.GetOverstepList().GetOversteps()) {
+        const VDeviationRoute route = RouteDeviation(overstep->GetGroup(), overstep->RestrictsSpeed(), false, false);
+        if (route.list >= 0 || route.controlArea)
+            AddOverstep(*rows, *overstep);
+    }
+    std::multiset<std::vector<std::wstring>> stored;
+    for (std::size_t i = 0; i < rows->GetRowCount(); ++i)
+        stored.insert(rows->GetRow(i));
+    rows->Destroy();
+    std::multiset<std::vector<std::wstring>> shown;
+    std::vector<const VMvListCtrl*> lists = {frame_->GetCtrlAreaList()};
+    for (int i = 0; i < 4; ++i)
+        lists.push_back(frame_->GetOvrList(i));
+    for (const VMvListCtrl* list : lists) {
+        ASSERT_NE(list, nullptr);
+        for (std::size_t i = 0; i < list->GetRowCount(); ++i)
+            if (list->GetRow(i).at(0) != L"-----")
+                shown.insert(list->GetRow(i));
+    }
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, stored);
     // One kilometre row per kilometre passed, and the planted defects.
     ASSERT_NE(frame_->GetKmList(), nullptr);
     const std::size_t kilometres = RowsBesidesSeparators(*frame_->GetKmList());
