@@ -7,6 +7,12 @@
 #include "baselib/progress.h"
 #include "dblib/dblog.h"
 
+bool VMaintenancePrompter::AskWithDetails(const std::wstring& caption, const std::wstring& text,
+                                          const std::wstring& details, const std::wstring&, const std::wstring&)
+{
+    return AskYesNo(caption, details.empty() ? text : text + L"\n\n" + details, false);
+}
+
 bool VHeadlessPrompter::AskYesNo(const std::wstring& caption, const std::wstring& text, bool)
 {
     dblib_detail::Log(dblib_detail::kWarn, caption + L": " + text);

@@ -27,6 +27,12 @@ public:
     // A question with a warning icon and the buttons Yes and No; true for
     // Yes. defaultNo makes No the default button.
     virtual bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) = 0;
+    // A question with a warning icon, its two buttons labelled yes and no
+    // and the details collapsed below the text; true for the first button.
+    // Unless a prompter shows it so, the plain question with the details
+    // after the text.
+    virtual bool AskWithDetails(const std::wstring& caption, const std::wstring& text, const std::wstring& details,
+                                const std::wstring& yesLabel, const std::wstring& noLabel);
     // A message with the OK button.
     virtual void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) = 0;
     // A message with the OK button under the toolkit's own caption and icon,

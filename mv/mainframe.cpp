@@ -35,6 +35,9 @@
 #include "mv/aprinfopanel.h"
 #include "mv/core/columnwidths.h"
 #include "mv/core/leftrides.h"
+#include "mv/core/partsaver.h"
+#include "mv/core/restrictionincident.h"
+#include "mv/printqueue.h"
 #include "mv/ctrlarealist.h"
 #include "mv/kmlist.h"
 #include "mv/mvicon.xpm"
@@ -134,6 +137,7 @@ VMvFrameSetup MakeProgramFrameSetup()
     setup.rideControl.workFolder = VAppFolders::Instance().GetSpoolerFolder().GetPath();
     setup.rideControl.makeOutputs = [] { return std::make_shared<VRideHtmlOutputs>(); };
     setup.rideControl.sheets = MakeSheetMaker(ReadSheetSettings());
+    setup.rideControl.printQueue = std::make_shared<VPrintQueue>(kSheetDocumentName, MakePrinterSink());
     setup.database.needsUpgrade = [](VIBDatabase& db) { return CheckDatabaseVersion(db, false); };
     setup.setupDialog = [](wxWindow& parent) {
         VMvSetupDialog dialog(&parent);
@@ -213,6 +217,12 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
     PlaceWindow();
     // 20
     LoadLayoutFile();
+    // The ride's saves while it runs, and the print queue of its sheets.
+    VBroadcastSender send = setup_.rideControl.broadcast;
+    if (!send)
+        send = [](uint16_t port, const std::wstring& text) { BroadcastUdpMessage(port, text); };
+    saveWorker_ = std::make_unique<VPartSaveWorker>(std::move(send));
+    printQueue_ = std::dynamic_pointer_cast<VPrintQueue>(setup_.rideControl.printQueue);
     // 21: the idle state.
     FinishRide(false);
     // 22
@@ -504,23 +514,6 @@ void VMvMainFrame::SaveListLayouts(VDataTree& layout) const
         aprInfoPanel_->SaveLayout(layout);
 }
 
-void VMvMainFrame::FinishRide(bool /*ask*/)
-{
-    // 1
-    hostInfo_.ClearRegistration();
-    // 3-4: the base list again, and the title of the current base.
-    Config().LoadDatabases(VFileName(configFolder_, L".databases"));
-    SetTitle(MainTitle());
-    // 5-6
-    GetSideTrackFlag() = false;
-    if (rideInfoPanel_)
-        rideInfoPanel_->EnableChecks(false);
-    // 7-8
-    for (int id : {kIdExit, kIdStartRide, kIdSetup, kIdDetectOptions, kIdConnectDatabase})
-        EnableItem(id, true);
-    wxFrame::SetStatusText(L"Останов", 0);
-}
-
 void VMvMainFrame::StartControlReceiver()
 {
     rideDatabases_ = std::make_unique<VRideDatabases>(VFileName(configFolder_, L".databases").GetPath());
@@ -581,24 +574,15 @@ void VMvMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // A close that cannot be refused ends the ride first: its recordings
+    // are saved without a question.
+    if (IsRideRunning())
+        FinishRide(false);
     // The open dialogs that are not modal close first.
     for (wxWindow* child : GetChildren())
         if (child->IsTopLevel())
             child->Close(false);
     Destroy();
-}
-
-void VMvMainFrame::OnTimer(wxTimerEvent&)
-{
-    // SIGTERM or SIGINT: closed as the close box closes it, but without the
-    // choice to refuse.
-    if (platform::TakeTerminationRequest()) {
-        Log(VLOG_INFO, L"Получен сигнал завершения программы");
-        CloseWindow(false);
-        return;
-    }
-    if (timer_)
-        timer_->StartOnce(kTimerPeriodMs);
 }
 
 void VMvMainFrame::OnMenu(wxCommandEvent& event)
@@ -690,18 +674,6 @@ bool VMvMainFrame::IsRideRunning() const { return rideControl_.thread != nullptr
 void VMvMainFrame::SetRideId(const VHostInfo& rideId) { hostInfo_ = rideId; }
 
 void VMvMainFrame::SetCurrentRide(std::shared_ptr<VMvRideDescr> ride) { currentRide_ = std::move(ride); }
-
-void VMvMainFrame::PrepareRide()
-{
-    Log(VLOG_ERROR, L"Запуск поездки из окна программы пока невозможен");
-}
-
-bool VMvMainFrame::LoadRouteAprinfo(VAprinfo& aprinfo, const VRouteItem&, const VTime&)
-{
-    aprinfo.message = L"Загрузка априорных данных из окна программы пока невозможна";
-    Log(VLOG_ERROR, aprinfo.message);
-    return false;
-}
 
 void VMvMainFrame::RequestEmergencyChange(const VRouteItem& section) { rideControl_.RequestEmergencyChange(section); }
 

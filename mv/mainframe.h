@@ -27,6 +27,7 @@
 // on a thread of its own, and the control-message receiver posts its
 // events from its thread.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@
 #include "mv/core/commands.h"
 #include "mv/core/databaseconnection.h"
 #include "mv/core/mainlayout.h"
+#include "mv/core/rideevents.h"
+#include "mv/core/ridesave.h"
 
 class VAutomaticRideControl;
 class VBaseListFile;
@@ -65,6 +68,10 @@ class VMvParamInfoPanel;
 class VMvRideInfoPanel;
 class VMvZazorList;
 class VLogViewer;
+class VPartSaveWorker;
+struct VPartSaveJob;
+class VPrintQueue;
+class VRestrictionIncidents;
 class VRideDatabases;
 class wxFileSystemWatcherBase;
 class wxFileSystemWatcherEvent;
@@ -120,8 +127,34 @@ public:
     // when the main event loop starts.
     void StartOptionsWatcher();
 
-    // The ride ended (here: the idle state of title, menus and status bar).
+    // Ends the ride: stops and joins its thread, shows what it left, saves
+    // its recordings (asking when ask) and deletes those saved or declined,
+    // then the idle state of title, menus and status bar. Without a ride only
+    // the idle state.
     void FinishRide(bool ask) override;
+    // Loads the a-priori data of every section of the ride, marks the exit
+    // points, tells the registration system of missing data and starts the
+    // ride thread; true when it runs. A ride is refused when its first
+    // section has no kilometre grid; the route is cut before a later one
+    // without. Throws when the base is not connected.
+    bool PrepareRide(std::shared_ptr<VMvRideDescr> descr);
+    // The section's a-priori data for the time, connecting to the section's
+    // base first when the window is connected to another.
+    bool LoadAprinfo(VAprinfo& aprinfo, const VRouteItem& section, const VTime& time);
+    // Saves the finalized recordings into data files, asking first when
+    // ask; false when one could not be written.
+    bool SaveRide(bool ask);
+    // Applies the messages the ride thread published (TakeMessages) to the
+    // lists and panels; a message that fails is dropped and its exception
+    // passed on, the messages after it wait for the next run.
+    void ProcessRideEvents();
+    void ProcessRideEvents(std::deque<VMvMessageData> messages);
+    // The folder the ride controller named for the ride's files.
+    const std::wstring& GetSaveFolder() const { return saveFolder_; }
+    // The worker of the saves made while a ride goes on.
+    VPartSaveWorker& GetSaveWorker() { return *saveWorker_; }
+    // The print queue of the ride's kilometre sheets.
+    const std::shared_ptr<VPrintQueue>& GetPrintQueue() const { return printQueue_; }
 
     // The list layouts, in the order "OvrMain", "OvrAdd", "OvrExpress",
     // "KmList", "CtrlAreas", "ZazorList", then the a-priori panel.
@@ -200,6 +233,17 @@ private:
 
     void OnClose(wxCloseEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // One run of the timer without its re-arming and its guard.
+    void PollRide();
+    void ReportTickFailure(const std::wstring& text);
+    void StartIntermediateSave(const std::wstring& folder);
+    VPartSaveJob MakeSaveJob(const std::wstring& folder);
+    void TakeSaveResults();
+    void ApplyMessage(VMvMessageData& message);
+    void ApplyDeviation(const VMvMessageData& message);
+    void ExportRestrictionIncident(const VPositionInfo& position, const VMvMessageData& message);
+    void ClearRideLists();
+    void DeleteRecordings();
     void OnMenu(wxCommandEvent& event);
     void OnListRightClick(wxListEvent& event);
     void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
@@ -238,4 +282,16 @@ private:
     VMvLimExportDialog* exportDialog_ = nullptr;
     wxMenu listMenu_;
     std::thread announcer_;
+
+    // The ride's side: the folder of its files, the outcome of each
+    // recording's save, the saves running while the ride goes on, the
+    // messages taken and not yet applied, the failures of the timer's runs,
+    // the restriction incidents, the print queue of the sheets.
+    std::wstring saveFolder_;
+    VRideSaveRecord saveRecord_;
+    std::unique_ptr<VPartSaveWorker> saveWorker_;
+    std::deque<VMvMessageData> pendingMessages_;
+    VTickFaultGate faultGate_;
+    std::unique_ptr<VRestrictionIncidents> incidents_;
+    std::shared_ptr<VPrintQueue> printQueue_;
 };

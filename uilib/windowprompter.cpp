@@ -3,6 +3,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/richmsgdlg.h>
 #include <wx/textdlg.h>
 
 #include "uilib/progresswindow.h"
@@ -11,6 +12,16 @@ bool VWindowPrompter::AskYesNo(const std::wstring& caption, const std::wstring& 
 {
     const long style = wxYES_NO | wxICON_WARNING | (defaultNo ? wxNO_DEFAULT : 0);
     return wxMessageBox(text, caption, style, parent_) == wxYES;
+}
+
+bool VWindowPrompter::AskWithDetails(const std::wstring& caption, const std::wstring& text, const std::wstring& details,
+                                     const std::wstring& yesLabel, const std::wstring& noLabel)
+{
+    wxRichMessageDialog dialog(parent_, text, caption, wxYES_NO | wxICON_WARNING);
+    dialog.SetYesNoLabels(wxString(yesLabel), wxString(noLabel));
+    if (!details.empty())
+        dialog.ShowDetailedText(details);
+    return dialog.ShowModal() == wxID_YES;
 }
 
 void VWindowPrompter::ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon)

@@ -18,6 +18,9 @@ public:
     explicit VWindowPrompter(wxWindow* parent) : parent_(parent) {}
 
     bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override;
+    // A rich message dialog with the details collapsed.
+    bool AskWithDetails(const std::wstring& caption, const std::wstring& text, const std::wstring& details,
+                        const std::wstring& yesLabel, const std::wstring& noLabel) override;
     void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
     void ShowDefaultMessage(const std::wstring& text) override;
     bool AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "calclib/acquisition/ridedescr.h"
+#include "calclib/aprinfo/hostinfo.h"
+#include "calclib/ridecontrol/ridestate.h"
+#include "mv/core/ridestatus.h"
+
+namespace ridestatus_test {
+
+namespace {
+
+VRideStatusInput Network()
+{
+    VRideStatusInput in;
+    in.rideState = kRideDecoding;
+    in.dataSource = kDataSourceNetwork;
+    in.linkKind = 1;
+    in.framesHeld = 3;
+    return in;
+}
+
+}  // namespace
+
+TEST(RideStatusTest, DistanceAndTime)
+{
+    struct Case {
+        double metres;
+        int64_t seconds;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {9999, 0, L"Пройдено: 9999 м"},
+        {9999.4, 0, L"Пройдено: 9999 м"},
+        {10000, 0, L"Пройдено: 10.0 км"},
+        {12345, 99, L"Пройдено: 12.3 км / 99 сек"},
+        {0, 100, L"Пройдено: 0 м / 1 мин 40 сек"},
+        {0, 6000, L"Пройдено: 0 м / 1 ч 40 мин 0 сек"},
+    };
+    for (const Case& c : cases) {
+        VRideStatusInput in = Network();
+        in.distance = c.metres;
+        in.rideSeconds = c.seconds;
+        EXPECT_EQ(MakeRideStatusTexts(in)[3], c.text) << c.metres << " " << c.seconds;
+    }
+}
+
+TEST(RideStatusTest, DeveloperSpeedOnlyPastTenSecondsAndHalfAKilometre)
+{
+    struct Case {
+        double metres;
+        int64_t seconds;
+        bool developer;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {1000, 20, true, L"Пройдено: 1000 м / 20 сек [180 км/ч]"},
+        {1000, 10, true, L"Пройдено: 1000 м / 10 сек"},
+        {1000, 11, true, L"Пройдено: 1000 м / 11 сек [327 км/ч]"},
+        {500, 20, true, L"Пройдено: 500 м / 20 сек"},
+        {501, 20, true, L"Пройдено: 501 м / 20 сек [90 км/ч]"},
+        {1000, 20, false, L"Пройдено: 1000 м / 20 сек"},
+    };
+    for (const Case& c : cases) {
+        VRideStatusInput in = Network();
+        in.distance = c.metres;
+        in.rideSeconds = c.seconds;
+        in.developer = c.developer;
+        EXPECT_EQ(MakeRideStatusTexts(in)[3], c.text) << c.metres << " " << c.seconds;
+    }
+}
+
+TEST(RideStatusTest, DataSource)
+{
+    VRideStatusInput in = Network();
+    in.developer = true;
+    EXPECT_EQ(MakeRideStatusTexts(in)[2], L"Сеть / оригинал [Q=3]");
+    in.linkKind = 2;
+    EXPECT_EQ(MakeRideStatusTexts(in)[2], L"Сеть / дубликат [Q=3]");
+    in.developer = false;
+    EXPECT_EQ(MakeRideStatusTexts(in)[2], L"Сеть [дубликат]");
+    in.linkKind = 1;
+    EXPECT_EQ(MakeRideStatusTexts(in)[2], L"Сеть [оригинал]");
+    for (int source : {kDataSourceInmFast, kDataSourceInmRide}) {
+        in.dataSource = source;
+        in.inmFileName = L"ride.inm";
+        in.progress = 42.5f;
+        EXPECT_EQ(MakeRideStatusTexts(in)[2], L"ride.inm [42.5%]");
+    }
+}
+
+TEST(RideStatusTest, StateAndPosition)
+{
+    VRideStatusInput in = Network();
+    std::array<std::wstring, 6> texts = MakeRideStatusTexts(in);
+    EXPECT_EQ(texts[0], L"Расшифровка");
+    EXPECT_EQ(texts[1], L"Положение: не определено");
+    in.kmDirection = 1;
+    in.moveDirection = -1;
+    EXPECT_EQ(MakeRideStatusTexts(in)[1], L"Положение: на нарастание / назад");
+    in.kmDirection = 0;
+    in.moveDirection = 1;
+    EXPECT_EQ(MakeRideStatusTexts(in)[1], L"Положение: не определено / вперед");
+    in.rideState = kRideStopped;
+    EXPECT_EQ(MakeRideStatusTexts(in)[0], L"Останов");
+}
+
+TEST(RideStatusTest, DateAndIdentityOnlyWhenGiven)
+{
+    VRideStatusInput in = Network();
+    std::array<std::wstring, 6> texts = MakeRideStatusTexts(in);
+    EXPECT_TRUE(texts[4].empty());
+    EXPECT_TRUE(texts[5].empty());
+    const VTime date(time64_t{1797226200});
+    VHostInfo id;
+    id.guid = L"G-1";
+    id.fragment = L"F-2";
+    in.rideDate = &date;
+    in.rideId = &id;
+    texts = MakeRideStatusTexts(in);
+    EXPECT_EQ(texts[4], L"Дата поездки: " + FormatTimeRuW(date, 2));
+    EXPECT_EQ(texts[5], L"GUID: G-1 / FRAG: F-2");
+}
+
+TEST(RideStatusTest, TimeDoesNotGrowWhilePaused)
+{
+    time64_t now = 1000;
+    VRideStopwatch watch([&now] { return now; });
+    watch.Resume();
+    now += 30;
+    watch.Suspend();
+    now += 500;
+    VRideStatusInput in = Network();
+    in.rideSeconds = watch.GetSeconds();
+    EXPECT_EQ(MakeRideStatusTexts(in)[3], L"Пройдено: 0 м / 30 сек");
+    watch.Resume();
+    now += 70;
+    in.rideSeconds = watch.GetSeconds();
+    EXPECT_EQ(MakeRideStatusTexts(in)[3], L"Пройдено: 0 м / 1 мин 40 сек");
+}
+
+}  // namespace ridestatus_test
