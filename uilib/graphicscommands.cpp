@@ -98,7 +98,7 @@ void AddEmptyAreasBelow(VGraphDescription& description, int count)
     if (count <= 0)
         return;
     const int size = ClampAreaValue((100 - int64_t(GetUsedAreaSpace(description))) / count);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i <= count; ++i) {
         VGraphAreaDescription& area = description.areas[AddAreaAfter(description, -1)];
         area.relSize = size;
         area.axes.showYScale = true;

@@ -6,12 +6,13 @@
 // description and the editing of one in the graph setup dialog, deletion,
 // export and import. Created by class name ("VGraphTreeCtrl") in two steps
 // by a host, which sets the filter and calls Update; no window of this
-// program makes one. Only graph items can be selected.
+// program makes one. Only graph items can be selected. Groups carry the
+// image 0, graphs 1 (the program's folder) or 2 (the user's) of the image
+// list the host gives the tree.
 
 #include <memory>
 #include <string>
 
-#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 #include "uilib/tree.h"
@@ -65,7 +66,6 @@ private:
     void OnSelChanging(wxTreeEvent& event);
     void ResolveFolders();
 
-    wxImageList images_;
     wxString filter_;
     std::wstring programFolder_;
     std::wstring userFolder_;

@@ -81,7 +81,7 @@ TEST(GraphicsCommands, EmptyAreaCountTakesZeroToAHundred)
         std::wstring text;
         std::optional<int> count;
     } cases[] = {
-        {L"0", 0}, {L"3", 3}, {L"+2", 2}, {L"-0", 0}, {L"100", 100}, {L"+100", 100}, {L"0100", 100},
+        {L"0", 0}, {L"3", 3}, {L"9", 9}, {L"+2", 2}, {L"-0", 0}, {L"100", 100}, {L"+100", 100}, {L"0100", 100},
         {L"000000000000000000007", 7}, {L"101", std::nullopt}, {L"-1", std::nullopt}, {L"abc", std::nullopt},
         {L"99999999999", std::nullopt}, {L"", std::nullopt}, {L"+", std::nullopt}, {L"-", std::nullopt},
         {L" 3", std::nullopt}, {L"3 ", std::nullopt}, {L"3.0", std::nullopt}, {L"+-3", std::nullopt},
