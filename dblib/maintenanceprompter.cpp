@@ -23,6 +23,13 @@ void VHeadlessPrompter::ShowMessage(const std::wstring& caption, const std::wstr
 
 void VHeadlessPrompter::ShowDefaultMessage(const std::wstring& text) { dblib_detail::Log(dblib_detail::kInfo, text); }
 
+bool VHeadlessPrompter::AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring&,
+                                std::wstring&)
+{
+    dblib_detail::Log(dblib_detail::kWarn, caption + L": " + prompt);
+    return false;
+}
+
 bool VHeadlessPrompter::ChooseSaveFile(const std::wstring&, const std::wstring&, const std::wstring&,
                                        const std::wstring&, std::wstring&)
 {

@@ -94,6 +94,8 @@ std::vector<VFileName> List(const std::wstring& folder, const std::wstring& mask
             result.push_back(name);
         ec.clear();
         it.increment(ec);
+        if (ec && std::is_same_v<Iterator, fs::recursive_directory_iterator>)
+            break;  // what was listed so far
         if (ec)
             Fail("directory_iterator::operator++", native, ec);
     }

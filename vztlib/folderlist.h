@@ -16,7 +16,8 @@
 std::vector<VFileName> ListFilesByMask(const std::wstring& folder, const std::wstring& mask);
 
 // The same through every subfolder, hidden ones included (symbolic links to
-// folders are not followed); a subfolder that may not be read is left out.
+// folders are not followed); a subfolder that may not be read is left out,
+// and a listing that breaks off gives what it found before. Never throws.
 std::vector<VFileName> ListFilesByMaskRecursive(const std::wstring& folder, const std::wstring& mask);
 
 // Only the files last written strictly after now minus `days` × 24 hours.
