@@ -51,8 +51,12 @@ public:
     // The texts by UTF-16 code units, letter case counting.
     int OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2) override;
 
-    // The file operations; delete and export act on the selected graph item
-    // and do nothing without one.
+    // The file operations; edit, delete and export act on the selected graph
+    // item and do nothing without one. A new description and an edit open
+    // the graph setup dialog; after its "ОК" the tree is filled anew and the
+    // saved description selected.
+    void NewGraph();
+    void EditGraph();
     void DeleteGraph();
     void ExportGraph();
     void ImportGraph();
@@ -61,6 +65,7 @@ public:
 
 private:
     void FillTree();
+    void RunSetupDialog(const std::wstring& file);
     wxTreeItemId FindOrAddGroup(const wxString& group);
     const VTreeItemGraph* GetSelectedGraph() const;
     void OnSelChanging(wxTreeEvent& event);
