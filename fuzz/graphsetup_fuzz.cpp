@@ -6,8 +6,13 @@
 // a page twice shows the same; an area's axes take its name; a width shown
 // reads back as the width kept; written colour texts parse back to the
 // colours shown with the slider's alpha; a new file stays in its folder.
+// Then the graphics tree's commands decoded from the input's first bytes
+// change the description under a dialog showing one of its items: every
+// command keeps the lists as it says, and a write of the dialog into an
+// area or graph that has left its list changes nothing.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -18,6 +23,7 @@
 #include "grlib/colour.h"
 #include "grlib/graphkinds.h"
 #include "grlib/graphparametercatalogue.h"
+#include "uilib/graphicscommands.h"
 #include "uilib/graphsetup.h"
 
 using fuzz_support::Require;
@@ -135,6 +141,75 @@ void CheckSave(VGraphSetupModel& model)
     }
 }
 
+std::size_t CountGraphs(const VGraphDescription& description)
+{
+    std::size_t count = 0;
+    for (const VGraphAreaDescription& area : description.areas)
+        count += area.axes.graphs.size();
+    return count;
+}
+
+// One tree command, its kind and indexes taken from two bytes; the dialog
+// then writes into what it showed before the command.
+void RunTreeCommand(VGraphSetupModel& model, uint8_t what, uint8_t where)
+{
+    VGraphDescription& d = model.GetDescription();
+    const int areas = static_cast<int>(d.areas.size());
+    const int area = static_cast<int>(where % (areas + 1)) - (where & 0x80 ? 1 : 0);
+    const bool isArea = area >= 0 && area < areas;
+    const int graphs = isArea ? static_cast<int>(d.areas[area].axes.graphs.size()) : 0;
+    const int graph = static_cast<int>(where / 3 % (graphs + 1));
+    const std::size_t graphsBefore = CountGraphs(d);
+    switch (what % 6) {
+    case 0: {
+        const int index = AddAreaAfter(d, area);
+        Require(d.areas.size() == static_cast<std::size_t>(areas) + 1, "an area added");
+        Require(index == (isArea ? area + 1 : areas), "the new area after the selected one, else last");
+        Require(d.areas[index].name == L"Область" && d.areas[index].axes.name == L"Область", "a new area's names");
+        break;
+    }
+    case 1: {
+        const std::wstring text = std::to_wstring(static_cast<int>(where) - 100);
+        const std::optional<int> count = ParseEmptyAreaCount(text);
+        Require(count.has_value() == (where >= 100 && where <= 200), "counts of 0 to 100 taken");
+        if (count && areas < 200 && GetUsedAreaSpace(d) < 100) {
+            AddEmptyAreasBelow(d, *count);
+            Require(d.areas.size() == static_cast<std::size_t>(areas + *count), "that many empty areas");
+        }
+        break;
+    }
+    case 2:
+        Require(RemoveArea(d, area) == isArea, "an area removed only where there is one");
+        Require(d.areas.size() == static_cast<std::size_t>(areas - (isArea ? 1 : 0)), "one area fewer");
+        break;
+    case 3:
+        Require((AddGraphToArea(d, area) >= 0) == isArea, "a graph added only to an area");
+        Require(CountGraphs(d) == graphsBefore + (isArea ? 1 : 0), "one graph more");
+        break;
+    case 4: {
+        const bool there = isArea && graph < graphs;
+        Require(RemoveGraph(d, area, graph) == there, "a graph removed only where there is one");
+        Require(CountGraphs(d) == graphsBefore - (there ? 1 : 0), "one graph fewer");
+        const VGraphicsPlace next = GetPlaceAfterDelete({2, area, graph});
+        Require(next.depth == 1 || (next.depth == 2 && next.graph == graph - 1), "the place before, else the area");
+        break;
+    }
+    default: {
+        const auto state = GetGraphicsMenuState(what % 4 - 1, areas > 0);
+        Require(state.has_value() == (what % 4 != 3), "a menu state for the root, an area and a graph");
+        break;
+    }
+    }
+    // The dialog still shows what it showed: its writes land only in an
+    // item still in its list.
+    const VGraphDescription before = d;
+    const bool areaWritten = model.SetAreaName(L"имя");
+    const bool graphWritten = model.SetGraphName(L"имя");
+    Require(!(areaWritten && graphWritten), "one item shown at a time");
+    if (!areaWritten && !graphWritten)
+        Require(d == before, "a write into an item that left its list changes nothing");
+}
+
 }  // namespace graphsetup_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -160,5 +235,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Require(!model.ShowArea(areas), "an area past the list is not shown");
     CheckSave(model);
+
+    // Commands from the input's first bytes, with the last graph (else the
+    // last area) shown.
+    if (areas > 0 && !model.ShowGraph(areas - 1, 0))
+        model.ShowArea(areas - 1);
+    for (size_t i = 0; i + 1 < size && i < 32; i += 2)
+        RunTreeCommand(model, data[i], data[i + 1]);
     return 0;
 }

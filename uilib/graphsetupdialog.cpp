@@ -481,6 +481,8 @@ void VGraphSetupDialog::RenameItem(const wxTreeItemId& item, const wxString& tex
 void VGraphSetupDialog::OnShow(wxShowEvent& event)
 {
     event.Skip();
+    if (IsBeingDeleted())
+        return;
     RunReportingErrors([this] { ShowDescriptionPages(); });
 }
 

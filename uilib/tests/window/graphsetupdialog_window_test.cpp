@@ -463,6 +463,16 @@ TEST(GraphSetupDialog, CancelAndFailuresLeaveTheFileAlone)
         });
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_EQ(ReadBytes(WStringToUtf8(opened.path)), before);
+        // The close box and Escape end it the same way.
+        EXPECT_EQ(RunModal(*opened.dialog, [&] { opened.dialog->Close(); }), wxID_CANCEL);
+        const int escaped = RunModal(*opened.dialog, [&] {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(opened.dialog);
+            opened.dialog->GetEventHandler()->ProcessEvent(escape);
+        });
+        EXPECT_EQ(escaped, wxID_CANCEL);
+        EXPECT_EQ(ReadBytes(WStringToUtf8(opened.path)), before);
     }
     {
         // The last area past the page's end, then a write that fails.
