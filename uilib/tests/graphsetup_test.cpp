@@ -440,7 +440,8 @@ TEST(GraphSetupGraphPage, SpinTexts)
         int value;
     };
     const Case cases[] = {{L"15", true, 15},  {L"+7", true, 7},   {L"-3", true, -3},  {L"", false, 0},
-                          {L"1.5", false, 0}, {L"x", false, 0},  {L"99999999999", false, 0}};
+                          {L"1.5", false, 0}, {L"x", false, 0},  {L"99999999999", false, 0},
+                          {L"5мм", false, 0}};
     for (const Case& c : cases) {
         int value = 42;
         EXPECT_EQ(ParseSpinText(c.text, value), c.read) << c.text;
