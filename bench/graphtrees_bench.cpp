@@ -4,13 +4,16 @@
 //     graphs, ten groups, half in the program's folder, half in the user's);
 //   - VGraphicsTree::Fill of 50 areas of 20 graphs, and an area added after
 //     the first one (every area item after it renumbered);
+//   - VGraphSetupDialog on the file of that description: opened to its
+//     first paint, 100 switches between a graph item and an area item, and
+//     "ОК" writing the file back;
 //   - VReportTemplateTree::LoadTemplates over 200 templates in two folders;
 //   - VReportParametersGrid::SetReport on 500 parameters (250 with lists of
 //     20 values) and on 50 parameters whose values a query of the fixture
 //     database gives, and 1 000 edits through the cell editor.
 // Each figure is the best of several runs, beside its target, the lag an
 // operator would notice: graph tree 300 ms, graphics tree 50 ms and 5 ms an
-// insert, 200 templates 400 ms, 500 parameters 100 ms, an edit 1 ms.
+// insert, the dialog 300 ms to its first paint and 30 ms a switch, 200 templates 400 ms, 500 parameters 100 ms, an edit 1 ms.
 //   xvfb-run -a build/bench/bench/graphtrees_bench [folder]
 
 #include <algorithm>
@@ -21,12 +24,14 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/button.h>
 #include <wx/textctrl.h>
 
 #include "baselib/encoding.h"
@@ -38,6 +43,7 @@
 #include "reportlib/testing/reporttemplatetext.h"
 #include "reportlib/xmlreportbuilder.h"
 #include "uilib/graphicstree.h"
+#include "uilib/graphsetupdialog.h"
 #include "uilib/graphtreectrl.h"
 #include "uilib/reportparametersgrid.h"
 #include "uilib/reporttemplatetree.h"
@@ -119,6 +125,46 @@ void GraphicsTree(wxWindow* parent)
     std::printf("graphics tree: Fill of 50 areas x 20 graphs %.1f ms (target 50 ms), an area after the first "
                 "%.2f ms (target 5 ms)\n",
                 fill, insert);
+}
+
+void SetupDialog(const fs::path& root)
+{
+    fs::create_directories(root);
+    const std::wstring path = Utf8ToWString((root / "big.xml").string());
+    WriteGraphDescription(MakeBenchDescription(0, 50, 20), path);
+    double open = 1e300, switches = 1e300, save = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        auto start = Clock::now();
+        auto* dialog = new VGraphSetupDialog(nullptr, Utf8ToWString(root.string()), path, L"main");
+        dialog->Show();
+        dialog->Update();
+        wxTheApp->ProcessIdle();
+        open = std::min(open, Ms(Clock::now() - start));
+
+        VGraphicsTree* tree = dialog->GetTree();
+        const wxTreeItemId graph = tree->GetGraphItem(10, 5);
+        const wxTreeItemId area = tree->GetAreaItem(20);
+        start = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            tree->SelectItem(i % 2 ? area : graph);
+            dialog->Update();
+        }
+        switches = std::min(switches, Ms(Clock::now() - start) / 100);
+
+        wxButton* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(ok);
+        start = Clock::now();
+        ok->GetEventHandler()->ProcessEvent(click);
+        save = std::min(save, Ms(Clock::now() - start));
+        if (dialog->GetReturnCode() != wxID_OK)
+            throw std::runtime_error("the setup dialog did not save");
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    std::printf("setup dialog on 50 areas x 20 graphs: to the first paint %.1f ms (target 300 ms), a switch between "
+                "a graph and an area %.2f ms (target 30 ms), OK %.1f ms\n",
+                open, switches, save);
 }
 
 void TemplateTree(const fs::path& root, wxWindow* parent)
@@ -212,6 +258,7 @@ int main(int argc, char** argv)
     try {
         GraphTree(root / "graphs", frame);
         GraphicsTree(frame);
+        SetupDialog(root / "setup");
         TemplateTree(root / "templates", frame);
         ParameterGrid(root, frame, MV_SQL_DIR);
     } catch (const std::exception& e) {

@@ -83,7 +83,7 @@ bool VParameterDrawing::Load(const std::wstring& path, std::wstring* error)
 
 std::wstring VParameterDrawing::GetGroup() const
 {
-    return description_.group.empty() ? std::wstring(L"Прочие") : description_.group;
+    return description_.group.empty() ? std::wstring(kOtherGraphsGroup) : description_.group;
 }
 
 void VParameterDrawing::Layout()

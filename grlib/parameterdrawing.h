@@ -37,8 +37,9 @@ public:
     // The description's name, not the drawing's own.
     std::wstring GetName() const override { return description_.name; }
     std::wstring GetFilter() const { return description_.filter; }
-    // "Прочие" for a description without a group.
+    // kOtherGraphsGroup for a description without a group.
     std::wstring GetGroup() const;
+    static constexpr const wchar_t* kOtherGraphsGroup = L"Прочие";
 
     const std::wstring& GetFilePath() const { return filePath_; }
     const VGraphDescription& GetDescription() const { return description_; }

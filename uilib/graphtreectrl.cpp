@@ -7,6 +7,7 @@
 #include "uilib/errorreport.h"
 #include "uilib/graphfileoperations.h"
 #include "uilib/graphlisting.h"
+#include "uilib/graphsetupdialog.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(VGraphTreeCtrl, wxTreeCtrl);
 
@@ -108,6 +109,34 @@ void VGraphTreeCtrl::SelectGraph(const wxString& group, const wxString& name)
             }
         }
     }
+}
+
+void VGraphTreeCtrl::RunSetupDialog(const std::wstring& file)
+{
+    wxString group;
+    wxString name;
+    {
+        VGraphSetupDialog dialog(nullptr, GetUserFolder(), file, filter_.ToStdWstring());
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        group = dialog.GetGroupName();
+        name = dialog.GetVariantName();
+    }
+    Update();
+    SelectGraph(group.empty() ? wxString(VParameterDrawing::kOtherGraphsGroup) : group, name);
+}
+
+void VGraphTreeCtrl::NewGraph()
+{
+    RunReportingErrors([this] { RunSetupDialog(std::wstring()); });
+}
+
+void VGraphTreeCtrl::EditGraph()
+{
+    RunReportingErrors([this] {
+        if (const VTreeItemGraph* graph = GetSelectedGraph())
+            RunSetupDialog(graph->GetPath());
+    });
 }
 
 void VGraphTreeCtrl::DeleteGraph()

@@ -6,12 +6,13 @@
 // description and the editing of one in the graph setup dialog, deletion,
 // export and import. Created by class name ("VGraphTreeCtrl") in two steps
 // by a host, which sets the filter and calls Update; no window of this
-// program makes one. Only graph items can be selected.
+// program makes one. Only graph items can be selected. Groups carry the
+// image 0, graphs 1 (the program's folder) or 2 (the user's) of the image
+// list the host gives the tree.
 
 #include <memory>
 #include <string>
 
-#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 #include "uilib/tree.h"
@@ -50,8 +51,12 @@ public:
     // The texts by UTF-16 code units, letter case counting.
     int OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2) override;
 
-    // The file operations; delete and export act on the selected graph item
-    // and do nothing without one.
+    // The file operations; edit, delete and export act on the selected graph
+    // item and do nothing without one. A new description and an edit open
+    // the graph setup dialog; after its "ОК" the tree is filled anew and the
+    // saved description selected.
+    void NewGraph();
+    void EditGraph();
     void DeleteGraph();
     void ExportGraph();
     void ImportGraph();
@@ -60,12 +65,12 @@ public:
 
 private:
     void FillTree();
+    void RunSetupDialog(const std::wstring& file);
     wxTreeItemId FindOrAddGroup(const wxString& group);
     const VTreeItemGraph* GetSelectedGraph() const;
     void OnSelChanging(wxTreeEvent& event);
     void ResolveFolders();
 
-    wxImageList images_;
     wxString filter_;
     std::wstring programFolder_;
     std::wstring userFolder_;

@@ -81,7 +81,7 @@ TEST(GraphicsCommands, EmptyAreaCountTakesZeroToAHundred)
         std::wstring text;
         std::optional<int> count;
     } cases[] = {
-        {L"0", 0}, {L"3", 3}, {L"+2", 2}, {L"-0", 0}, {L"100", 100}, {L"+100", 100}, {L"0100", 100},
+        {L"0", 0}, {L"3", 3}, {L"9", 9}, {L"+2", 2}, {L"-0", 0}, {L"100", 100}, {L"+100", 100}, {L"0100", 100},
         {L"000000000000000000007", 7}, {L"101", std::nullopt}, {L"-1", std::nullopt}, {L"abc", std::nullopt},
         {L"99999999999", std::nullopt}, {L"", std::nullopt}, {L"+", std::nullopt}, {L"-", std::nullopt},
         {L" 3", std::nullopt}, {L"3 ", std::nullopt}, {L"3.0", std::nullopt}, {L"+-3", std::nullopt},
@@ -193,6 +193,14 @@ TEST(GraphicsCommands, GraphsAreAddedAndRemovedWithinTheirArea)
     EXPECT_FALSE(RemoveArea(d, -1));
     EXPECT_TRUE(RemoveArea(d, 0));
     EXPECT_EQ(Layout(d), (std::vector<Placed>{{L"a1", 50, 50}}));
+
+    // The first graph and a later area go, their neighbours stay.
+    EXPECT_FALSE(RemoveGraph(d, 0, -1));
+    EXPECT_TRUE(RemoveGraph(d, 0, 0));
+    EXPECT_TRUE(d.areas[0].axes.graphs.empty());
+    VGraphDescription three = WithAreas({{0, 30}, {30, 30}, {60, 30}});
+    EXPECT_TRUE(RemoveArea(three, 1));
+    EXPECT_EQ(Layout(three), (std::vector<Placed>{{L"a0", 0, 30}, {L"a2", 60, 30}}));
 }
 
 TEST(GraphicsCommands, MenuStatesByDepth)
@@ -221,9 +229,13 @@ TEST(GraphicsCommands, AfterADeleteThePreviousItemElseTheParent)
         VGraphicsPlace deleted, selected;
     } cases[] = {
         {{1, 0, -1}, {0, -1, -1}},
+        {{1, 1, -1}, {1, 0, -1}},
         {{1, 2, -1}, {1, 1, -1}},
         {{2, 1, 0}, {1, 1, -1}},
+        {{2, 1, 1}, {2, 1, 0}},
         {{2, 1, 3}, {2, 1, 2}},
+        {{0, -1, -1}, {0, -1, -1}},
+        {{-1, 3, 3}, {0, -1, -1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetPlaceAfterDelete(c.deleted), c.selected) << c.deleted.depth << c.deleted.area << c.deleted.graph;

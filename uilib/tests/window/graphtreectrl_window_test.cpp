@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include "baselib/encoding.h"
 #include "baselib/testing/logcapture.h"
@@ -16,6 +20,7 @@
 #include "grlib/parameterdrawing.h"
 #include "grlib/testing/graphfiles.h"
 #include "uilib/graphfileoperations.h"
+#include "uilib/graphsetupdialog.h"
 #include "uilib/graphtreectrl.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -244,6 +249,71 @@ TEST(GraphTreeCtrl, ExportAndDeleteActOnTheSelectedGraph)
     h.tree->DeleteGraph();
     EXPECT_FALSE(fs::exists(h.user + "/a.xml"));
     EXPECT_TRUE(h.Shown().empty());
+}
+
+// The setup dialog the tree opens, found in its modal run: `act` acts on
+// it; a dialog still running then is cancelled.
+void InSetupDialog(const std::function<void(VGraphSetupDialog&)>& act)
+{
+    wxTheApp->CallAfter([act] {
+        VGraphSetupDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<VGraphSetupDialog*>(window); found && found->IsModal())
+                dialog = found;
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
+}
+
+void TypeAndConfirm(VGraphSetupDialog& dialog, const wxString& name, const wxString& group)
+{
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VGraphSetupDialog::ID_NAME))->SetValue(name);
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VGraphSetupDialog::ID_GROUP))->SetValue(group);
+    wxButton* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK));
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST(GraphTreeCtrl, NewAndEditedDescriptionsSelectedAfterOk)
+{
+    Hosted h(L"repair");
+    WriteGraphFile(h.user + "/a.xml", MakeGraphDescription(L"Геометрия", L"g", L"repair"));
+    h.tree->Update();
+
+    // A new description: written into the user's folder under its name with
+    // the tree's filter, listed and selected (no group: "Прочие").
+    InSetupDialog([](VGraphSetupDialog& dialog) {
+        EXPECT_EQ(dialog.GetDescription().filter, L"repair");
+        TypeAndConfirm(dialog, L"Новый", L"");
+    });
+    h.tree->NewGraph();
+    EXPECT_TRUE(fs::exists(h.user + "/Новый.xml"));
+    EXPECT_EQ(h.Shown(), (std::vector<std::wstring>{L"g: Геометрия(2)", L"Прочие: Новый(2)"}));
+    EXPECT_EQ(h.SelectedName(), L"Новый");
+
+    // An edit of the selected one changing its name and group: the same
+    // file, the new item selected.
+    h.tree->SelectGraph(L"g", L"Геометрия");
+    InSetupDialog([](VGraphSetupDialog& dialog) {
+        EXPECT_EQ(dialog.GetDescription().name, L"Геометрия");
+        TypeAndConfirm(dialog, L"Уровень", L"h");
+    });
+    h.tree->EditGraph();
+    EXPECT_EQ(h.Shown(), (std::vector<std::wstring>{L"h: Уровень(2)", L"Прочие: Новый(2)"}));
+    EXPECT_EQ(h.SelectedName(), L"Уровень");
+    EXPECT_TRUE(fs::exists(h.user + "/a.xml"));
+
+    // Cancelled: no file touched, the tree as it was.
+    const std::string before = testing_support::ReadBytes(h.user + "/a.xml");
+    InSetupDialog([](VGraphSetupDialog& dialog) {
+        dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VGraphSetupDialog::ID_NAME))->SetValue(L"Другое");
+    });
+    h.tree->EditGraph();
+    EXPECT_EQ(testing_support::ReadBytes(h.user + "/a.xml"), before);
+    EXPECT_EQ(h.SelectedName(), L"Уровень");
 }
 
 }  // namespace
