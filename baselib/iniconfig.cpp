@@ -89,7 +89,7 @@ void KeepEmptyValues(VDataTree& tree, const std::wstring& text)
 VIniConfig::VIniConfig(const std::wstring& path) : path_(path)
 {
     VLog::Instance().Write(VLogRecord(L"Импорт конфигурации из файла " + path_, VLOG_DEBUG));
-    const std::wstring text = ReadTextFileUtf8(path_);
+    const std::wstring text = ReadTextFileDetected(path_);
     if (!ImportIni(text)) {
         VLog::Instance().Write(
             VLogRecord(L"Ошибка импорта файла " + path_ + L": " + GetStringRef(kErrorMessage), VLOG_ERROR));
@@ -129,5 +129,6 @@ bool VIniConfig::Save() const
         out << OneLine(name) << L"=" << OneLine(text);
         out.WriteNewLines(1);
     }
-    return out.SaveWithBom(path_);
+    // Settings the next start reads: whole on the disk, or the old file.
+    return WriteTextFile(path_, "\xEF\xBB\xBF" + out.GetBuffer(), VTextFileMode::ReplaceSynced);
 }

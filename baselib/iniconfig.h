@@ -12,7 +12,8 @@ class VFileName;
 // is written as "Main/CompactMode=..." and reads back under the same name).
 class VIniConfig : public VDataTree {
 public:
-    // Reads and imports the file; a missing or empty file gives a record that
+    // Reads and imports the file, its encoding detected (a byte-order mark or
+    // valid UTF-8, else CP1251); a missing or empty file gives a record that
     // holds only "<formatImported>". A line with an empty value ("Foo=") is
     // kept as an empty text, so a save writes it back. A file that fails to
     // import is logged and its settings are not found.
@@ -21,7 +22,9 @@ public:
 
     const std::wstring& GetPath() const { return path_; }
 
-    // Writes the file anew (UTF-8 with byte-order mark, CR LF). Texts are
+    // Writes the file anew (UTF-8 with byte-order mark, CR LF), under a
+    // temporary name synced to the disk and renamed into place, so that a
+    // power cut leaves the old file or the new one. Texts are
     // written as they are (a line break or a zero character as a blank),
     // numbers (and yes/no values, stored as 0 or 1) as
     // decimal texts, so that the next start reads them back; other values get

@@ -10,6 +10,7 @@
 
 #include "baselib/encoding.h"
 #include "platform/locale.h"
+#include "platform/mappedfile.h"
 #include "platform/process.h"
 
 namespace {
@@ -81,10 +82,38 @@ bool WriteFileReplacing(const std::wstring& path, std::string_view bytes)
     return true;
 }
 
+namespace {
+
+// The temporary file written and synced before it replaces the file; the
+// rename is synced too (platform::ReplaceFile).
+bool WriteFileReplacingSynced(const std::wstring& path, std::string_view bytes)
+{
+    std::string native;
+    if (!ToNativePath(path, native) || native.empty())
+        return false;
+    const std::string temp = TempNameBeside(native);
+    int error = 0;
+    const int fd = platform::OpenMappedFile(temp, platform::FileAccess::CreateOwn, error);
+    if (fd < 0)
+        return false;
+    const bool written = platform::WriteFileBytes(fd, 0, bytes.data(), bytes.size(), error) &&
+                         platform::SyncFile(fd, error);
+    const bool closed = platform::CloseMappedFile(fd, error);
+    if (!written || !closed || !platform::ReplaceFile(temp, native, error)) {
+        platform::RemoveFile(temp, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMode mode)
 {
     if (mode == VTextFileMode::Replace)
         return WriteFileReplacing(path, ToTextMode(text));
+    if (mode == VTextFileMode::ReplaceSynced)
+        return WriteFileReplacingSynced(path, ToTextMode(text));
     std::string native;
     if (!ToNativePath(path, native) || native.empty())
         return false;
@@ -193,15 +222,30 @@ std::ostream& WriteWideToStream(std::ostream& out, const wchar_t* text)
     return WriteWideToStream(out, text ? std::wstring(text) : std::wstring());
 }
 
-std::wstring ReadTextFileUtf8(const std::wstring& path)
+namespace {
+
+// The file's text up to its first zero byte; empty when it cannot be read.
+std::string ReadTextUpToZero(const std::wstring& path)
 {
     std::string text;
     if (!ReadTextFile(path, text))
-        return std::wstring();
+        return std::string();
     const size_t zero = text.find('\0');
     if (zero != std::string::npos)
         text.resize(zero);
-    return Utf8ToWString(text);
+    return text;
+}
+
+}  // namespace
+
+std::wstring ReadTextFileUtf8(const std::wstring& path) { return Utf8ToWString(ReadTextUpToZero(path)); }
+
+std::wstring ReadTextFileDetected(const std::wstring& path)
+{
+    const std::string text = ReadTextUpToZero(path);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        return Utf8ToWString(text.substr(3));
+    return TextToWStringLenient(text);
 }
 
 std::wstring GetListSeparator() { return std::wstring(1, static_cast<wchar_t>(platform::UserListSeparator())); }

@@ -20,6 +20,10 @@ bool ToNativePath(const std::wstring& path, std::string& native);
 enum class VTextFileMode {
     Replace,  // written whole to a temporary file beside it, then renamed into place
     Append,   // appended to the file, which is created when missing
+    // As Replace, with the new bytes and the new name on the disk before it
+    // returns: a power cut leaves the old file or the new one, whole. For
+    // the settings a program start depends on.
+    ReplaceSynced,
 };
 
 // Writes the bytes to a temporary file beside the path, checking every write
@@ -83,6 +87,10 @@ std::ostream& WriteWideToStream(std::ostream& out, const wchar_t* text);
 // The whole file decoded as UTF-8 (a byte-order mark stays as U+FEFF; a zero
 // byte ends the text); empty when the file cannot be opened.
 std::wstring ReadTextFileUtf8(const std::wstring& path);
+// The whole file with its encoding detected: UTF-8 after a byte-order mark
+// (which is dropped) or when the bytes are valid UTF-8, else CP1251. A zero
+// byte ends the text; empty when the file cannot be opened.
+std::wstring ReadTextFileDetected(const std::wstring& path);
 
 // One character: the list separator of the user's locale.
 std::wstring GetListSeparator();

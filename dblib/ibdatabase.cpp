@@ -542,3 +542,18 @@ int GetSchemaVersion(VIBDatabase& database)
     transaction.Commit();
     return version;
 }
+
+namespace {
+
+// Asked before the client shuts its connections down; a non-zero answer to
+// a shutdown for a signal cancels it.
+int RefuseShutdownOnSignal(const int reason, const int, void*) { return reason == fb_shutrsn_signal ? 1 : 0; }
+
+}  // namespace
+
+bool KeepConnectionsOnSignals()
+{
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr);
+    return !(status[0] == 1 && status[1] != 0);
+}

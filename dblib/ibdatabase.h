@@ -165,3 +165,10 @@ std::string GetStatusText(const VIBStatus* status);
 
 // Schema version of a base: -1 when not connected, 0 when it has no version.
 int GetSchemaVersion(VIBDatabase& database);
+
+// The client library ends every connection of the process itself when the
+// process gets SIGINT or SIGTERM. A program that closes itself on those
+// signals (and disconnects its bases as it ends) switches that off; false
+// when the client refuses. Any thread, before or after the first
+// connection.
+bool KeepConnectionsOnSignals();

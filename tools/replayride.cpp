@@ -7,6 +7,11 @@
 // line.
 //
 //   replayride [options] [frame file]
+//     --prepare       the first data of the program instead of a replay: the
+//                     generated ride's track database and frame file in the
+//                     folder "replay" of the program's data root, once; and,
+//                     when the configuration has none yet, ".databases" with
+//                     that base current and ".mirval" replaying that file
 //     --generate      write the generated ride's frame file (ride.inm) and
 //                     track database (ride.fdb) into the folder and replay them
 //     --km N          the generated ride of N kilometres, whose way, defaults
@@ -32,9 +37,14 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/filename.h"
+#include "baselib/iniconfig.h"
 #include "baselib/singleton.h"
 #include "calclib/acquisition/mvconfig.h"
+#include "calclib/acquisition/ridedescr.h"
+#include "dblib/baselist.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/riderunner.h"
@@ -71,7 +81,7 @@ int Usage(const std::string& why)
 {
     std::fprintf(stderr, "replayride: %s\n", why.c_str());
     std::fprintf(stderr,
-                 "usage: replayride [--generate] [--km N] [--folder DIR] [--db FILE] [--sql DIR] [--way DIR:WAY] "
+                 "usage: replayride [--prepare] [--generate] [--km N] [--folder DIR] [--db FILE] [--sql DIR] [--way DIR:WAY] "
                  "[--dir 1|-1] [--start KM:M] [--by-computer] [frame file]\n");
     return 2;
 }
@@ -79,6 +89,61 @@ int Usage(const std::string& why)
 void Print(const std::wstring& text)
 {
     std::printf("%s\n", WStringToUtf8(text).c_str());
+}
+
+// The program's first data in its data root: a track database of the
+// generated way and a frame file over it, written once (an existing pair is
+// kept); the configuration files only when there are none, so that a
+// configuration of the operator's is never touched.
+int Prepare(int km, const std::string& sql)
+{
+    const VAppFolders& folders = VAppFolders::Instance();
+    const std::filesystem::path root(WStringToUtf8(folders.GetDataRoot().GetPath()));
+    const std::filesystem::path folder = root / "replay";
+    const std::string database = (folder / "ride.fdb").string();
+    const std::string frameFile = (folder / "ride.inm").string();
+    std::filesystem::create_directories(folder / "rides");
+
+    const testing_support::VGeneratedRide ride(testing_support::MakeLongRideSpec(km));
+    if (!std::filesystem::exists(database) || !std::filesystem::exists(frameFile)) {
+        try {
+            std::filesystem::remove(database);
+            testing_support::WriteGeneratedRideDatabase(ride, database, sql);
+            if (!ride.WriteFrameFile(frameFile)) {
+                std::fprintf(stderr, "replayride: не удалось записать файл кадров %s\n", frameFile.c_str());
+                return 1;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "replayride: %s\n", e.what());
+            return 1;
+        }
+        Print(L"База данных: " + Utf8ToWString(database));
+        Print(L"Файл кадров: " + Utf8ToWString(frameFile));
+    }
+
+    const std::wstring config = folders.GetConfigFolder().GetPath();
+    const VFileName baseList(config, L".databases");
+    if (!std::filesystem::exists(WStringToUtf8(baseList.GetPath()))) {
+        VBaseListEntry entry;  // both intervals "never"
+        entry.name = L"Сгенерированный путь";
+        entry.database = Utf8ToWString(database);
+        entry.ridesFolder = Utf8ToWString((folder / "rides").string());
+        VBaseListFile list(baseList.GetPath());
+        list.AddEntry(0, entry);
+        list.ChooseCurrent(0);
+        Print(L"Список баз: " + baseList.GetPath());
+    }
+    const VFileName settings(config, VMvConfig::kFileName);
+    if (!std::filesystem::exists(WStringToUtf8(settings.GetPath()))) {
+        const testing_support::VGeneratedWayKey way = testing_support::GetGeneratedWayKey(ride);
+        VMvConfig program(std::make_shared<VIniConfig>(settings));
+        program.DataSource = static_cast<int32_t>(kDataSourceInmRide);
+        program.INMFilePath = Utf8ToWString(frameFile);
+        program.WaySelection = way.dirCode + L"-" + way.wayCode + L" (" + ride.Way().dirName + L")";
+        program.Save();
+        Print(L"Настройки: " + settings.GetPath());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -90,6 +155,7 @@ int main(int argc, char** argv)
     platform::SetupProcessLocale();
     bool generate = false;
     bool byComputer = false;
+    bool prepare = false;
     int km = 100;
     std::string folder, database, sql = MV_SQL_DIR, frameFile, wayText, startText;
     int direction = 1;
@@ -101,6 +167,8 @@ int main(int argc, char** argv)
             generate = true;
         } else if (a == "--by-computer") {
             byComputer = true;
+        } else if (a == "--prepare") {
+            prepare = true;
         } else if (a.rfind("--", 0) == 0 && !hasValue) {
             return Usage(a + " without its value");
         } else if (a == "--km") {
@@ -125,6 +193,8 @@ int main(int argc, char** argv)
     }
     if (km <= 0)
         return Usage("--km must be above 0");
+    if (prepare)
+        return Prepare(km, sql);
     if (direction != 1 && direction != -1)
         return Usage("--dir must be 1 or -1");
     if (!generate && frameFile.empty())

@@ -9,6 +9,7 @@
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
+#include "platform/fileevents.h"
 
 namespace iniconfig_test {
 
@@ -42,6 +43,42 @@ TEST(IniConfig, ReadsSectionsAndWritesSortedFlatLines)
     EXPECT_EQ(again.GetStringRef(L"Net/Port"), L"2424");
     EXPECT_TRUE(again.HasString(L"Net/Empty"));
     EXPECT_EQ(again.GetCount(), config.GetCount());
+}
+
+TEST(IniConfig, EncodingOfTheFileIsDetected)
+{
+    TempDir dir;
+    const std::string path = dir.file("enc.ini");
+    // With a byte-order mark, without one, and in CP1251 ("Мирвал").
+    const std::string variants[] = {"\xEF\xBB\xBFName=Мирвал\r\nA=2\r\n", "Name=Мирвал\nA=2\n",
+                                    "; \xEA\xEE\xEC\r\nName=\xCC\xE8\xF0\xE2\xE0\xEB\r\nA=2\r\n"};
+    for (const std::string& bytes : variants) {
+        WriteBytes(path, bytes);
+        VIniConfig config(Utf8ToWString(path));
+        EXPECT_EQ(config.GetString(L"Name", L""), L"Мирвал") << bytes;
+        EXPECT_EQ(config.GetString(L"A", L""), L"2") << bytes;
+    }
+}
+
+// A power cut during a save leaves the old file or the new one: the new
+// bytes are on the disk before the new file takes the name.
+TEST(IniConfig, SaveReachesTheDiskBeforeItReplacesTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("s.ini");
+    WriteBytes(path, "A=1\r\n");
+    VIniConfig config(Utf8ToWString(path));
+    config.SetString(L"A", L"2");
+    platform::FileEventRecorder recorder;
+    ASSERT_TRUE(config.Save());
+    std::vector<platform::FileEvent> order;
+    for (const platform::FileEventRecord& e : recorder.Events())
+        order.push_back(e.event);
+    using E = platform::FileEvent;
+    EXPECT_EQ(order, (std::vector<E>{E::Open, E::Write, E::Sync, E::Close, E::Rename, E::SyncFolder}));
+    const auto events = recorder.Events();
+    EXPECT_EQ(events[4].target, path);
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "A=2\r\n");
 }
 
 TEST(IniConfig, NumbersAndSwitchesSurviveTheNextStart)

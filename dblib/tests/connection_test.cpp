@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "dblib/dblib.h"
@@ -264,6 +270,45 @@ TEST(StatusText, NoFailureIsSuccess)
     ISC_STATUS_ARRAY status{};
     status[0] = 1;
     EXPECT_EQ(GetStatusText(status), "Success!");
+}
+
+// Whether a connection still answers a while after the process got
+// SIGTERM: exits 0 when it does, 1 when the client has shut it down. A
+// handler of the program's own is there first, as in the program.
+[[noreturn]] void QueryAfterTerminationSignal(bool keepConnections)
+{
+    struct sigaction noted = {};
+    noted.sa_handler = [](int) {};
+    sigaction(SIGTERM, &noted, nullptr);
+    testing_support::TempDir dir;
+    const std::string path = dir.file("signal.fdb");
+    testing_support::CopyScriptDatabase({"create_base.sql", "create_base_data.sql"}, path);
+    VIBDatabase db;
+    db.Connect("", path.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
+    if (keepConnections && !KeepConnectionsOnSignals())
+        std::_Exit(2);
+    raise(SIGTERM);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bool answers = false;
+        try {
+            answers = GetSchemaVersion(db) == 1396;
+        } catch (...) {
+        }
+        if (!answers)
+            std::_Exit(1);
+    }
+    std::_Exit(0);
+}
+
+// The client's own handling of SIGTERM ends every connection; a program that
+// closes itself on the signal keeps them. In processes of their own: the
+// client installs its handler at the process's first connection.
+TEST(ConnectionDeathTest, ConnectionsOutliveTheTerminationSignalWhenKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QueryAfterTerminationSignal(true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(QueryAfterTerminationSignal(false), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

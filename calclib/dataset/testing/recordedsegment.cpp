@@ -1,10 +1,14 @@
 #include "calclib/dataset/testing/recordedsegment.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "baselib/appfolders.h"
+#include "calclib/dataset/riderecorder.h"
 #include "calclib/intake/mvparameter.h"
 
 namespace testing_support {
@@ -39,6 +43,27 @@ void WriteStreamBytes(const std::wstring& folder, const std::wstring& name, cons
 {
     std::ofstream out(WStringToUtf8(folder) + "/" + WStringToUtf8(name) + ".tmp", std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+long RecordInDeadProcess(const VAprinfo& way, int frames)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        VRecordingStart start;
+        start.rideStart.Assign(1700000000);
+        start.rideId.guid = L"g";
+        // Never destroyed: the process ends as a killed one would.
+        auto* recorder = new VRideRecorder;
+        recorder->AddSegment(way, start);
+        for (int i = 0; i < frames; ++i)
+            recorder->WriteFrame(MakeRecorderFrame(i, 100.0 + i * 0.25));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<long>(pid) : -1;
 }
 
 void RemoveSegmentFolders()

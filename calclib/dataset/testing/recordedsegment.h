@@ -11,6 +11,7 @@
 
 #include "baselib/encoding.h"
 
+class VAprinfo;
 class VMvParameter;
 
 namespace testing_support {
@@ -30,6 +31,13 @@ void WriteStream(const std::wstring& folder, const std::wstring& name, const std
 // computer's, the bound and the corrected one alike), path passed and speed
 // as given, the value slots 0 and without fault flags.
 VMvParameter MakeRecorderFrame(int32_t number, double absCoord, int32_t curve = 0);
+
+// A recording that a process left when it died: a child process records the
+// frames into a segment of the way and ends without closing it. Returns the
+// dead process's identifier, or -1 when it could not be made. The segment
+// folder stays in the program's temporary folder (every hundredth frame
+// flushed) for the recovery to find.
+long RecordInDeadProcess(const VAprinfo& way, int frames);
 
 // Removes every folder "mv.*" of the program's temporary folder.
 void RemoveSegmentFolders();

@@ -138,13 +138,19 @@ protected:
 
     // Polls until the thread has positioned what it can and waits for more
     // (no new frame for 30 polls); the frames positioned so far.
-    static int64_t WaitUntilPositioned(VMvRideControl& control, std::deque<VMvMessageData>& messages)
+    // Until the ride thread has positioned at least atLeast frames and then
+    // stood still for 600 ms (it waits for more), or a minute has passed. A
+    // loaded machine can hold the ride thread longer than the quiet spell
+    // before it gets far enough, so stillness counts only after that.
+    static int64_t WaitUntilPositioned(VMvRideControl& control, std::deque<VMvMessageData>& messages,
+                                       int64_t atLeast = 1)
     {
         int64_t seen = -1;
-        for (int quiet = 0; quiet < 30 && !control.failed_flag.get();) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int quiet = 0; quiet < 30 && !control.failed_flag.get() && std::chrono::steady_clock::now() < deadline;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const int64_t now = control.frameCount.get();
-            quiet = now == seen && now > 0 ? quiet + 1 : 0;
+            quiet = now == seen && now >= atLeast ? quiet + 1 : 0;
             seen = now;
             for (VMvMessageData& m : control.TakeMessages())
                 messages.push_back(std::move(m));
@@ -712,7 +718,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
 
     // Until the thread has positioned what it can and waits for more.
     std::deque<VMvMessageData> messages;
-    const int64_t seen = WaitUntilPositioned(*control, messages);
+    const int64_t seen = WaitUntilPositioned(*control, messages, static_cast<int64_t>(total) / 2 + 1);
     ASSERT_FALSE(control->failed_flag.get());
     ASSERT_GT(seen, static_cast<int64_t>(total) / 2);
 

@@ -1,0 +1,10 @@
+#pragma once
+
+// The measured-parameter panel ("Измеренные параметры").
+
+#include "mv/titledpanel.h"
+
+class VMvParamInfoPanel : public VTitledPanel {
+public:
+    explicit VMvParamInfoPanel(wxWindow* parent);
+};
