@@ -96,6 +96,10 @@ TEST_F(OpenBaseModel, DeleteAsksAndMovesTheRowsUp)
     EXPECT_EQ(KeyOnDisk(L"Database"), L"Cur;s;/c.fdb;r;1;2");
     EXPECT_EQ(model.GetCellText(0, 0), L"B");
     EXPECT_FALSE(model.Delete(2));
+    // A row past the list is no choice, and nothing to tell.
+    EXPECT_FALSE(model.Choose(2));
+    EXPECT_EQ(KeyOnDisk(L"Database"), L"Cur;s;/c.fdb;r;1;2");
+    EXPECT_TRUE(prompter_.messages.empty());
 }
 
 TEST_F(OpenBaseModel, OpenOnlyABaseThatOpens)
