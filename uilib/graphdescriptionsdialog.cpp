@@ -48,13 +48,25 @@ VGraphDescriptionsDialog::VGraphDescriptionsDialog(wxWindow* parent, const wxStr
     SetSizerAndFit(sizer);
     Centre(wxBOTH);
 
+    Bind(wxEVT_BUTTON, &VGraphDescriptionsDialog::OnNew, this, ID_NEW);
     Bind(wxEVT_BUTTON, &VGraphDescriptionsDialog::OnImport, this, ID_IMPORT);
+    Bind(wxEVT_BUTTON, &VGraphDescriptionsDialog::OnEdit, this, ID_EDIT);
     Bind(wxEVT_BUTTON, &VGraphDescriptionsDialog::OnExport, this, ID_EXPORT);
     Bind(wxEVT_BUTTON, &VGraphDescriptionsDialog::OnDelete, this, ID_DELETE);
     Bind(wxEVT_BUTTON, &EndModalOk, wxID_OK);
     Bind(wxEVT_BUTTON, &EndModalCancel, wxID_CANCEL);
     Bind(wxEVT_UPDATE_UI, &VGraphDescriptionsDialog::OnUpdateUi, this);
     RunReportingErrors([this] { tree_->Update(); });
+}
+
+void VGraphDescriptionsDialog::OnNew(wxCommandEvent&)
+{
+    RunReportingErrors([this] { tree_->NewGraph(); });
+}
+
+void VGraphDescriptionsDialog::OnEdit(wxCommandEvent&)
+{
+    RunReportingErrors([this] { tree_->EditGraph(); });
 }
 
 void VGraphDescriptionsDialog::OnImport(wxCommandEvent&)

@@ -2,10 +2,10 @@
 
 // The manager of the graph descriptions: the graph tree of the program's
 // and the user's graphics folders with the buttons of its file operations.
-// Import (2) works without a selection; export (3), delete (6), the edit
-// button (5), button 4 and OK are enabled only while a graph is selected.
-// Buttons 1 (new), 4 (copy) and 5 (edit) have no command of their own
-// here: the host binds them to what it offers.
+// New (1) and import (2) work without a selection; export (3), edit (5),
+// delete (6), button 4 and OK are enabled only while a graph is selected.
+// New and edit open the graph setup dialog; button 4 (copy) has no command
+// of its own here: the host binds it to what it offers.
 // Every error of an operation is shown by the tree; nothing escapes a
 // handler.
 //
@@ -34,6 +34,8 @@ public:
 
     VGraphTreeCtrl* GetTree() const { return tree_; }
 
+    void OnNew(wxCommandEvent& event);
+    void OnEdit(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);

@@ -3,16 +3,22 @@
 // file operations run from its buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/textctrl.h>
 
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
 #include "dblib/testing/scriptedprompter.h"
 #include "grlib/testing/graphfiles.h"
 #include "uilib/graphdescriptionsdialog.h"
+#include "uilib/graphsetupdialog.h"
 #include "uilib/graphtreectrl.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -110,6 +116,62 @@ TEST_F(Manager, FileOperations)
     prompter_.chosenOpenFile = Utf8ToWString(dir_.file("out.xml"));
     Click(dialog, VGraphDescriptionsDialog::ID_IMPORT);
     EXPECT_EQ(tree->GetItemText(FirstGraph(tree)), L"Геометрия") << "imported into the user's folder";
+    EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// New and edit open the setup dialog over the tree: a new description named
+// in it is written into the user's folder and selected; a cancelled edit
+// leaves its file as it was.
+TEST_F(Manager, NewAndEditOpenTheSetupDialog)
+{
+    VGraphDescriptionsDialog dialog(wxtestenv::Frame(), L"main", Utf8ToWString(program_), Utf8ToWString(user_));
+    VGraphTreeCtrl* tree = dialog.GetTree();
+    // Acts on the setup dialog once its modal run has started, then
+    // cancels it if it is still running.
+    const auto inSetupDialog = [](std::function<void(VGraphSetupDialog&)> act) {
+        wxTheApp->CallAfter([act] {
+            VGraphSetupDialog* setup = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<VGraphSetupDialog*>(window); found && found->IsModal())
+                    setup = found;
+            ASSERT_NE(setup, nullptr);
+            act(*setup);
+            if (setup->IsModal())
+                setup->EndModal(wxID_CANCEL);
+        });
+    };
+
+    inSetupDialog([](VGraphSetupDialog& setup) {
+        dynamic_cast<wxTextCtrl*>(setup.FindWindow(VGraphSetupDialog::ID_NAME))->SetValue(L"Новый");
+        auto* ok = dynamic_cast<wxButton*>(setup.FindWindow(wxID_OK));
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(ok);
+        ok->GetEventHandler()->ProcessEvent(click);
+    });
+    Click(dialog, VGraphDescriptionsDialog::ID_NEW);
+    EXPECT_TRUE(fs::exists(user_ + "/Новый.xml"));
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), L"Новый");
+
+    tree->SelectItem(FirstGraph(tree));
+    const std::wstring edited = tree->GetItemText(tree->GetSelection()).ToStdWstring();
+    bool opened = false;
+    inSetupDialog([&opened, edited](VGraphSetupDialog& setup) {
+        opened = true;
+        EXPECT_EQ(setup.GetDescription().name, edited);
+        dynamic_cast<wxTextCtrl*>(setup.FindWindow(VGraphSetupDialog::ID_NAME))->SetValue(L"Другое");
+    });
+    const auto files = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(user_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    Click(dialog, VGraphDescriptionsDialog::ID_EDIT);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), edited);
     EXPECT_TRUE(prompter_.messages.empty());
 }
 
