@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -377,6 +378,27 @@ bool ReplaceFile(const std::string& from, const std::string& to, int& error)
     file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
     // The rename is done; a folder that cannot be synced only leaves the new
     // name less durable against a power cut, so it is not a failure.
+    int ignored = 0;
+    SyncFolderOf(to, ignored);
+    return true;
+}
+
+bool PlaceFile(const std::string& from, const std::string& to, int& error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        if (error != EINVAL && error != ENOSYS)
+            return false;
+        // A file system that cannot rename without replacing: a second link
+        // is made, which fails as the rename would when the name is held,
+        // and the first one goes.
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            error = errno;
+            return false;
+        }
+        ::unlink(from.c_str());
+    }
+    file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
     int ignored = 0;
     SyncFolderOf(to, ignored);
     return true;
