@@ -391,12 +391,25 @@ bool PlaceFile(const std::string& from, const std::string& to, int& error)
             return false;
         // A file system that cannot rename without replacing: a second link
         // is made, which fails as the rename would when the name is held,
-        // and the first one goes.
-        if (::link(from.c_str(), to.c_str()) != 0) {
+        // and the first one goes. One without links either (FAT) is asked
+        // whether the name is free, then renamed: only another writer of the
+        // same name in between could be replaced there.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+        } else {
             error = errno;
-            return false;
+            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+                return false;
+            struct stat held {};
+            if (::lstat(to.c_str(), &held) == 0) {
+                error = EEXIST;
+                return false;
+            }
+            if (::rename(from.c_str(), to.c_str()) != 0) {
+                error = errno;
+                return false;
+            }
         }
-        ::unlink(from.c_str());
     }
     file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
     int ignored = 0;

@@ -78,10 +78,12 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
             take();
             control.ConfirmStartPoint(accept);
             // The closed parts are saved while the ride goes on, as the
-            // window does.
+            // window does; once it is finishing, after its end (so that
+            // what the ride took is told apart from what its save took).
             if (control.partFinished.get())
                 control.partFinished.set(false);
-            saveClosed();
+            if (control.rideState.get() != kRideFinishing)
+                saveClosed();
             SleepMs(25);
         }
     }
