@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "baselib/vtime.h"
 
@@ -106,6 +107,13 @@ public:
     std::size_t GetCount() const;
     // A copy of a visible record; "Log request error" at level 1 outside them.
     VLogRecord GetRecord(std::size_t index) const;
+    // The number the next record will have: the records are numbered in the
+    // order written, from 0, whatever the history has dropped since (an
+    // index among the visible ones stops moving once the history is full).
+    std::uint64_t GetNextNumber() const;
+    // Copies of the visible records numbered `from` on that the history
+    // still keeps, oldest first.
+    std::vector<VLogRecord> GetRecordsFrom(std::uint64_t from) const;
 
 private:
     mutable std::mutex mutex_;
