@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -801,14 +800,15 @@ bool Save(Assembly& a)
         Log(L"Записанный файл не читается: " + a.temporary, VLOG_ERROR);
         saved = false;
     }
-    int error = 0;
     if (!saved) {
+        int error = 0;
         platform::RemoveFile(WStringToString(a.temporary), error);
-        platform::RemoveFile(WStringToString(GetSegmentFileName(a.folder, L"saving").GetPath()), error);
-    } else {
-        WriteSegmentSaveMark(a.folder, VSegmentSaveMark{a.temporary, a.result.dataFile.GetPath(), true});
-        saved = PlaceDataFile(a.temporary, a.result.dataFile);
+        RemoveSegmentSaveMark(a.folder);
+        return false;
     }
+    WriteSegmentSaveMark(a.folder, VSegmentSaveMark{a.temporary, a.result.dataFile.GetPath(), true});
+    if (!PlaceDataFile(a.temporary, a.result.dataFile))
+        return false;
 
     VRideAnswer answer;
     answer.path = a.result.dataFile.GetPath();
@@ -822,7 +822,7 @@ bool Save(Assembly& a)
     answer.guid = a.ids.guid;
     answer.fragment = a.ids.fragment;
     a.result.answer = MakeRideAnswerText(answer);
-    return saved;
+    return true;
 }
 
 VRideFileResult WriteFolder(const std::wstring& folder, const std::wstring& outputFolder,

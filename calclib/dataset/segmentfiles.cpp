@@ -334,3 +334,9 @@ VSegmentSaveMark ReadSegmentSaveMark(const std::wstring& folder)
     mark.written = tree.GetInt64(L"written", 0) != 0;
     return mark;
 }
+
+void RemoveSegmentSaveMark(const std::wstring& folder)
+{
+    int error = 0;
+    platform::RemoveFile(WStringToString(GetSegmentFileName(folder, L"saving").GetPath()), error);
+}

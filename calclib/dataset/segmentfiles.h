@@ -109,3 +109,5 @@ struct VSegmentSaveMark {
 bool WriteSegmentSaveMark(const std::wstring& folder, const VSegmentSaveMark& mark);
 // No mark, or one that cannot be read: no save begun.
 VSegmentSaveMark ReadSegmentSaveMark(const std::wstring& folder);
+// A save that failed leaves the folder as it was before.
+void RemoveSegmentSaveMark(const std::wstring& folder);

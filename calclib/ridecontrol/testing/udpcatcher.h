@@ -30,7 +30,8 @@ public:
     // datagrams so far.
     std::vector<std::string> WaitFor(std::size_t count, std::chrono::milliseconds limit);
     std::vector<std::string> Datagrams() const;
-    // The arrival times, in the order of the datagrams.
+    // The arrival times, in the order of the datagrams, as the system
+    // stamped them on arrival.
     std::vector<std::chrono::steady_clock::time_point> Times() const;
 
 private:
