@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         const auto t0 = Clock::now();
         for (uint64_t i = k * perKm; i < std::min(frames, (k + 1) * perKm); ++i) {
             f.frameNumber = static_cast<int32_t>(i);
-            f.absCoord = 0.25 * static_cast<double>(i);
+            f.absCoord = f.correctedAbsCoord = 0.25 * static_cast<double>(i);
             f.wayPassed = f.absCoord;
             f.speed = 60.0f + static_cast<float>(i % 7);
             f.width.value = 1520.0f + static_cast<float>(i % 11);

@@ -18,7 +18,10 @@
 //     --sql DIR       the folder of the project's SQL scripts
 //     --way DIR:WAY   direction and way codes (the generated ride's)
 //     --dir 1|-1      kilometre direction (1)
-//     --start KM:M    start point (the way's first point)
+//     --start KM:M    start point (the way's first point); the ride is bound
+//                     there
+//     --by-computer   bound by the frames' own coordinates (the measuring
+//                     computer's), the default without --start
 
 #include <stdlib.h>
 
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/encoding.h"
@@ -68,7 +72,7 @@ int Usage(const std::string& why)
     std::fprintf(stderr, "replayride: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: replayride [--generate] [--km N] [--folder DIR] [--db FILE] [--sql DIR] [--way DIR:WAY] "
-                 "[--dir 1|-1] [--start KM:M] [frame file]\n");
+                 "[--dir 1|-1] [--start KM:M] [--by-computer] [frame file]\n");
     return 2;
 }
 
@@ -85,6 +89,7 @@ int main(int argc, char** argv)
     // system in UTF-8.
     platform::SetupProcessLocale();
     bool generate = false;
+    bool byComputer = false;
     int km = 100;
     std::string folder, database, sql = MV_SQL_DIR, frameFile, wayText, startText;
     int direction = 1;
@@ -94,6 +99,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < args.size();
         if (a == "--generate") {
             generate = true;
+        } else if (a == "--by-computer") {
+            byComputer = true;
         } else if (a.rfind("--", 0) == 0 && !hasValue) {
             return Usage(a + " without its value");
         } else if (a == "--km") {
@@ -137,7 +144,11 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder + "/work");
     std::filesystem::create_directories(folder + "/rides");
 
-    const testing_support::VGeneratedRide ride(testing_support::MakeLongRideSpec(km));
+    // The generated ride laid out as its track database lays the way, so that
+    // its frames carry the measuring computer's coordinates of their places.
+    testing_support::VGeneratedRideSpec spec = testing_support::MakeLongRideSpec(km);
+    spec.base = spec.firstKm * 1000.0;
+    const testing_support::VGeneratedRide ride(std::move(spec));
     const testing_support::VRideProcessScope process(ride);
     try {
         if (generate) {
@@ -176,6 +187,7 @@ int main(int argc, char** argv)
         request.start = VWayCoord(std::atoi(startText.substr(0, colon).c_str()),
                                   static_cast<float>(std::atof(startText.substr(colon + 1).c_str())));
     }
+    request.byComputer = byComputer || startText.empty();
     request.kmDirection = direction;
     request.time = VTime();
 

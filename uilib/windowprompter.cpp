@@ -1,5 +1,6 @@
 #include "uilib/windowprompter.h"
 
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -24,14 +25,44 @@ void VWindowPrompter::ShowMessage(const std::wstring& caption, const std::wstrin
     case VPromptIcon::Error:
         style |= wxICON_ERROR;
         break;
+    case VPromptIcon::None:
+        style |= wxICON_NONE;
+        break;
     }
     wxMessageBox(text, caption, style);
 }
 
+void VWindowPrompter::ShowDefaultMessage(const std::wstring& text) { wxMessageBox(text); }
+
+namespace {
+
+bool RunFileDialog(wxWindow* parent, const std::wstring& title, const std::wstring& folder, const std::wstring& name,
+                   const std::wstring& filter, long style, std::wstring& chosen)
+{
+    wxFileDialog dialog(parent, title, folder, name, filter, style);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    chosen = dialog.GetPath().ToStdWstring();
+    return true;
+}
+
+}  // namespace
+
 bool VWindowPrompter::ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
                                      const std::wstring& filter, std::wstring& chosen)
 {
-    wxFileDialog dialog(parent_, title, folder, name, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return RunFileDialog(parent_, title, folder, name, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, chosen);
+}
+
+bool VWindowPrompter::ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
+                                     const std::wstring& filter, std::wstring& chosen)
+{
+    return RunFileDialog(parent_, title, folder, name, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST, chosen);
+}
+
+bool VWindowPrompter::ChooseFolder(const std::wstring& message, const std::wstring& folder, std::wstring& chosen)
+{
+    wxDirDialog dialog(parent_, message, folder);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     chosen = dialog.GetPath().ToStdWstring();

@@ -1,8 +1,9 @@
 #pragma once
 
-// The operator of the database maintenance procedures at a window: yes/no
-// questions and messages in message boxes, the backup file in a save-file
-// dialog, the progress in a progress window. Used on the GUI thread only.
+// The operator at a window: yes/no questions and messages in message boxes,
+// files and folders in the toolkit's choosers, the progress in a progress
+// window. The program installs one process-wide (VOperatorPrompterScope).
+// Used on the GUI thread only.
 
 #include "dblib/maintenanceprompter.h"
 
@@ -10,14 +11,19 @@ class wxWindow;
 
 class VWindowPrompter : public VMaintenancePrompter {
 public:
-    // Questions, the file dialog and the progress window appear over parent;
-    // messages are centred on the screen without a parent.
+    // Questions, the choosers and the progress window appear over parent
+    // (null: the toolkit's active window); messages are centred on the
+    // screen without a parent.
     explicit VWindowPrompter(wxWindow* parent) : parent_(parent) {}
 
     bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override;
     void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
+    void ShowDefaultMessage(const std::wstring& text) override;
     bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
                         const std::wstring& filter, std::wstring& chosen) override;
+    bool ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
+                        const std::wstring& filter, std::wstring& chosen) override;
+    bool ChooseFolder(const std::wstring& message, const std::wstring& folder, std::wstring& chosen) override;
     std::unique_ptr<VProgressInterface> CreateProgress(int gauges, const std::wstring& title,
                                                        bool cancelEnabled) override;
 

@@ -459,7 +459,10 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
         RecorderLog(L"Попытка пост-записи кадра параметров", VLOG_WARN);
         return;
     }
-    Put(VRecordStream::AbsCoord, f.absCoord);
+    // The coordinate the ride placed the frame by, as its deviations,
+    // kilometres and sheets have it: the data file's coordinate axis is the
+    // way's, not the measuring computer's own count.
+    Put(VRecordStream::AbsCoord, f.correctedAbsCoord);
     Put(VRecordStream::WayPassed, f.wayPassed);
     Put(VRecordStream::Speed, f.speed);
     Put(VRecordStream::Buttons, f.marks.ToFrameWord());

@@ -107,7 +107,9 @@ VInvalidCoordFilter::VInvalidCoordFilter(const VRideContext& context) : situatio
 void VInvalidCoordFilter::Put(const VFramePtr& frame)
 {
     CheckStageFrame(frame);
-    if (situation_.IsInDirection(frame->absCoord))
+    // Where the ride placed the frame: the measuring computer's own count
+    // may lie on another axis than the way.
+    if (situation_.IsInDirection(frame->correctedAbsCoord))
         output_.push_back(frame);
 }
 

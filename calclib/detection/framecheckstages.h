@@ -62,7 +62,8 @@ private:
     std::size_t checkCount_ = 0;
 };
 
-// Drops a frame whose absolute coordinate lies outside the way's direction.
+// Drops a frame placed outside the way's direction (by its corrected
+// coordinate, where the ride placed it).
 class VInvalidCoordFilter : public VFrameStage {
 public:
     explicit VInvalidCoordFilter(const VRideContext& context);

@@ -713,10 +713,17 @@ void VMvRideControl::RunRide(Ride& ride)
     }
     ride.collector = std::make_unique<VMeasureCollector>(ride.file);
 
-    const double startAbs = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
-    const double endAbs = ride.aprinfo->GetAbsCoord(item.endPoint->coord, true);
-    ride.binder->SetSection(*ride.aprinfo, 0, startAbs, endAbs, descr.kmDirection, false,
-                            item.startPoint->markFlag != 0);
+    // The first section is bound by the measuring computer's own coordinate
+    // when the description asks for it, else by the start point; either way
+    // the start point's flag says whether to wait for a mark.
+    const bool waitForMark = item.startPoint->markFlag != 0;
+    if (descr.config.SensorCoord.value) {
+        ride.binder->SetSectionByComputer(*ride.aprinfo, 0, waitForMark);
+    } else {
+        const double startAbs = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
+        const double endAbs = ride.aprinfo->GetAbsCoord(item.endPoint->coord, true);
+        ride.binder->SetSection(*ride.aprinfo, 0, startAbs, endAbs, descr.kmDirection, false, waitForMark);
+    }
 
     const VTime partStart = ride.processor->BuildChain(*ride.aprinfo, descr, 0);
     ride.chainBuilt = true;
@@ -777,7 +784,7 @@ void VMvRideControl::RunRide(Ride& ride)
                 progress.set(static_cast<float>(100.0 * (frame->absCoord - descr.inm.firstCoord) / span));
         }
         if (ride.firstFrameCapture) {
-            ride.partStartCoord = frame->absCoord;
+            ride.partStartCoord = frame->correctedAbsCoord;
             ride.firstFrameCapture = false;
         }
         // A frame without its own time takes the part's: the computer's
@@ -789,7 +796,8 @@ void VMvRideControl::RunRide(Ride& ride)
             coordServer.SetRideTime(ride.partTime);
         }
         AnnounceFragment(ride);
-        if (!ride.file && ride.dppTable.Add(frame->absCoord, frame->dpp))
+        // The odometer's pairs on the axis of the "now" answer.
+        if (!ride.file && ride.dppTable.Add(frame->correctedAbsCoord, frame->dpp))
             coordServer.SetPointPair(ride.dppTable.GetSummary());
         if (AddGnssPoint(ride.gnss, frame->absCoord, frame->gpsLatitude.value, frame->gpsLongitude.value,
                          frame->gpsAltitude.value))

@@ -45,17 +45,48 @@ bool ScriptedPrompter::AskYesNo(const std::wstring& caption, const std::wstring&
 
 void ScriptedPrompter::ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon)
 {
-    messages.push_back({caption, text, icon});
+    messages.push_back({caption, text, icon, false});
+    if (onMessage)
+        onMessage(messages.back());
 }
+
+void ScriptedPrompter::ShowDefaultMessage(const std::wstring& text)
+{
+    messages.push_back({std::wstring(), text, VPromptIcon::Information, true});
+    if (onMessage)
+        onMessage(messages.back());
+}
+
+namespace {
+
+bool Choose(const std::wstring& answer, std::wstring& chosen)
+{
+    if (answer.empty())
+        return false;
+    chosen = answer;
+    return true;
+}
+
+}  // namespace
 
 bool ScriptedPrompter::ChooseSaveFile(const std::wstring& title, const std::wstring& folder,
                                       const std::wstring& name, const std::wstring& filter, std::wstring& chosen)
 {
     fileDialogs.push_back({title, folder, name, filter});
-    if (chosenFile.empty())
-        return false;
-    chosen = chosenFile;
-    return true;
+    return Choose(chosenFile, chosen);
+}
+
+bool ScriptedPrompter::ChooseOpenFile(const std::wstring& title, const std::wstring& folder,
+                                      const std::wstring& name, const std::wstring& filter, std::wstring& chosen)
+{
+    openFileDialogs.push_back({title, folder, name, filter});
+    return Choose(chosenOpenFile, chosen);
+}
+
+bool ScriptedPrompter::ChooseFolder(const std::wstring& message, const std::wstring& folder, std::wstring& chosen)
+{
+    folderDialogs.push_back({message, folder});
+    return Choose(chosenFolder, chosen);
 }
 
 std::unique_ptr<VProgressInterface> ScriptedPrompter::CreateProgress(int, const std::wstring& title, bool)

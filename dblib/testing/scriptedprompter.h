@@ -1,10 +1,12 @@
 #pragma once
 
-// The operator of the maintenance procedures in tests: answers questions and
-// the file dialog from a script, keeps every question and message, and hands
-// out progress objects that record their calls.
+// The operator in tests: answers questions and the choosers from a script,
+// keeps every question, message and chooser, and hands out progress objects
+// that record their calls. Installed process-wide by a Scope for the code
+// that asks GetOperatorPrompter.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ public:
         std::wstring caption;
         std::wstring text;
         VPromptIcon icon = VPromptIcon::Information;
+        // A box given nothing but its text (the caption is then empty).
+        bool defaultCaption = false;
     };
     struct FileDialog {
         std::wstring title;
@@ -32,16 +36,38 @@ public:
         std::wstring name;
         std::wstring filter;
     };
+    struct FolderDialog {
+        std::wstring message;
+        std::wstring folder;
+    };
+
+    // This prompter as the process's operator while it lives.
+    class Scope {
+    public:
+        explicit Scope(ScriptedPrompter& prompter) : scope_(prompter) {}
+
+    private:
+        VOperatorPrompterScope scope_;
+    };
 
     // Answers of the questions in order; a question beyond them fails the
     // test and is answered No.
     std::deque<bool> answers;
-    // The path the file dialog returns; empty: the operator cancels.
+    // The path the save-file dialog returns; empty: the operator cancels.
     std::wstring chosenFile;
+    // The path the open-file dialog returns; empty: the operator cancels.
+    std::wstring chosenOpenFile;
+    // The folder the folder chooser returns; empty: the operator cancels.
+    std::wstring chosenFolder;
+    // Called with each message as it is shown, so a test sees what had
+    // happened by then.
+    std::function<void(const Message&)> onMessage;
 
     std::vector<Question> questions;
     std::vector<Message> messages;
     std::vector<FileDialog> fileDialogs;
+    std::vector<FileDialog> openFileDialogs;
+    std::vector<FolderDialog> folderDialogs;
     // Progress windows in the order they were created, with their titles; the
     // objects stay readable after the procedure closed them.
     std::vector<std::wstring> progressTitles;
@@ -50,8 +76,12 @@ public:
 
     bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override;
     void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
+    void ShowDefaultMessage(const std::wstring& text) override;
     bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
                         const std::wstring& filter, std::wstring& chosen) override;
+    bool ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
+                        const std::wstring& filter, std::wstring& chosen) override;
+    bool ChooseFolder(const std::wstring& message, const std::wstring& folder, std::wstring& chosen) override;
     std::unique_ptr<VProgressInterface> CreateProgress(int gauges, const std::wstring& title,
                                                        bool cancelEnabled) override;
 };

@@ -19,7 +19,7 @@ VMvParameter MakeRecorderFrame(int32_t number, double absCoord, int32_t curve)
 {
     VMvParameter f;
     f.frameNumber = number;
-    f.absCoord = absCoord;
+    f.absCoord = f.boundAbsCoord = f.correctedAbsCoord = absCoord;
     f.wayPassed = number * 0.25;
     f.speed = 60.0f;
     f.curveSide = curve;

@@ -26,8 +26,9 @@ void WriteStream(const std::wstring& folder, const std::wstring& name, const std
     WriteStreamBytes(folder, name, bytes);
 }
 
-// A frame as the chain hands it to the recorder: number, coordinate, path
-// passed and speed as given, the value slots 0 and without fault flags.
+// A frame as the chain hands it to the recorder: number, coordinate (the
+// computer's, the bound and the corrected one alike), path passed and speed
+// as given, the value slots 0 and without fault flags.
 VMvParameter MakeRecorderFrame(int32_t number, double absCoord, int32_t curve = 0);
 
 // Removes every folder "mv.*" of the program's temporary folder.

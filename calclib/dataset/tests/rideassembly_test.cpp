@@ -107,7 +107,7 @@ TEST_F(Assembly, FallingRideIsStoredRising)
 {
     const std::vector<int> sideway{0, 1, 1, 0, 0};
     Record(5, [&](int i, VMvParameter& f) {
-        f.absCoord = 500 - 100 * i;
+        f.correctedAbsCoord = 500 - 100 * i;
         f.gradient.value = static_cast<float>(i + 1);
         f.level.value = static_cast<float>(i + 1);
         f.width.value = 1520.0f + i;
@@ -165,7 +165,7 @@ TEST_F(Assembly, FallingRecordingGivesTheSameFileAsRising)
 {
     constexpr int n = 40;
     auto shape = [](int i, VMvParameter& f) {
-        f.absCoord = 1000.0 + 0.25 * i;
+        f.correctedAbsCoord = 1000.0 + 0.25 * i;
         f.wayPassed = 0.25 * i;
         f.width.value = 1520.0f + static_cast<float>(i % 9);
         f.level.value = static_cast<float>(i % 4);

@@ -166,6 +166,8 @@ TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
     const uint32_t codes[] = {0, 77, 0, 99};
     for (int i = 0; i < 250; ++i) {
         VMvParameter f = MakeRecorderFrame(i, 1000.0 + i * 0.25, 0);
+        // The measuring computer counts on an axis of its own.
+        f.absCoord = 7.0 + i;
         f.rfidTag = i < 4 ? codes[i] : 0;
         f.speed = static_cast<float>(i);
         recorder.WriteFrame(f);
@@ -188,6 +190,12 @@ TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
     EXPECT_TRUE(fs::exists(P(folder + L"/flag_finalized.tmp")));
     EXPECT_EQ(fs::file_size(P(folder + L"/flag_finalized.tmp")), 0u);
 
+    // The coordinates the ride placed the frames by, not the computer's.
+    const std::string abs = Bytes(0, L"absCoord");
+    ASSERT_EQ(abs.size(), 250u * 8);
+    double a249 = 0;
+    std::memcpy(&a249, abs.data() + 249 * 8, 8);
+    EXPECT_EQ(a249, 1000.0 + 249 * 0.25);
     // The speed records in order, as floats.
     const std::string speed = Bytes(0, L"speed");
     float s249 = 0;

@@ -105,9 +105,14 @@ TEST(InvalidCoordFilter, KeepsTheFramesWithinTheDirectionItsEndsIncluded)
     ride.situation.Set(&VTrackSituation::IsInDirection, false);
     ride.situation.Set(&VTrackSituation::IsInDirection, true, VInterval(0, 3000, true, true));
     VInvalidCoordFilter filter(ride.Context());
-    for (double x : {-0.5, 0.0, 1500.0, 3000.0, 3000.5})
-        filter.Put(FrameAt(x));
-    EXPECT_EQ(CoordsOf(TakeReady(filter)), (std::vector<double>{0, 1500, 3000}));
+    // Judged by the place the ride gave the frame, whatever the measuring
+    // computer's own coordinate says.
+    for (double x : {-0.5, 0.0, 1500.0, 3000.0, 3000.5}) {
+        VFramePtr frame = FrameAt(1500.0 - x);
+        frame->correctedAbsCoord = x;
+        filter.Put(frame);
+    }
+    EXPECT_EQ(CoordsOf(TakeReady(filter)), (std::vector<double>{1500, 0, -1500}));
 }
 
 // -------------------------------------------------------------- time checks

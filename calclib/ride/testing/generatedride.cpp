@@ -102,7 +102,8 @@ VGeneratedRide::VGeneratedRide(VGeneratedRideSpec spec)
     ride.startCoord = spec_.base;
     ride.frameStep = kFrameStep;
     maker_ = VRideMaker(ride, [this](std::size_t index, VFrameBuilder& b) {
-        const double x = maker_.Coord(index);
+        // The defects lie on the way from the ride's start.
+        const double x = maker_.Coord(index) - spec_.base;
         // Flat straight track at the gauge norm, the defects on top, each
         // channel with a tenth of a millimetre of irregularity (a sensor
         // that reads one value frame after frame is taken for a failed one,

@@ -25,7 +25,7 @@ enum class VPlantedKind {
     Level,      // a rise of the cross level
 };
 
-// One defect from `at` (absolute coordinate, m), of `size` mm:
+// One defect from `at` (m of way from the ride's start), of `size` mm:
 //   pit: a raised-cosine dip `size` deep, its deepest point `length` after
 //        `at`, level again `length` later;
 //   alignment: one sine period `length` long, `size` from its crest to its
@@ -57,7 +57,9 @@ struct VGeneratedRideSpec {
     int firstKm = 1;
     int kilometres = 4;
     // The way's first absolute coordinate; the ride starts there and ends at
-    // the end of the last kilometre.
+    // the end of the last kilometre. Its frames carry these coordinates as
+    // the measuring computer's own: a track database lays kilometre k from
+    // k × 1000 m, which a base of firstKm × 1000 matches.
     double base = 0.0;
     VSpeeds speeds = VSpeeds(VSpeed(60), VSpeed(60), VSpeed(60));
     std::vector<VPlantedDefect> defects;

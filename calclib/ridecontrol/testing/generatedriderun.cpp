@@ -16,19 +16,29 @@ namespace testing_support {
 
 namespace {
 
-// The route of the description over the way, from start to its last point.
-void SetRoute(VMvRideDescr& descr, std::shared_ptr<VAprinfo> way, const VWayCoord& start, int kmDirection)
+// The route of the description over the way, from start to its last point,
+// bound at the start point unless byComputer.
+void SetRoute(VMvRideDescr& descr, std::shared_ptr<VAprinfo> way, const VWayCoord& start, int kmDirection,
+              bool byComputer)
 {
+    descr.config.SensorCoord = byComputer;
     VRouteItem& item = descr.route.front();
     item.aprinfo = way;
-    item.startPoint->coord = start;
     item.endPoint->coord = way->GetRealCoord(kmDirection < 0 ? way->absCoordBase : way->absCoordEnd);
     item.direction = kmDirection;
-    descr.startPoint = start;
     descr.kmDirection = kmDirection;
+    SetStartPoint(descr, start);
 }
 
 }  // namespace
+
+void SetStartPoint(VMvRideDescr& descr, const VWayCoord& start)
+{
+    VRouteItem& item = descr.route.front();
+    item.startPoint = std::make_shared<VWayPoint>(*item.startPoint);
+    item.startPoint->coord = start;
+    descr.startPoint = start;
+}
 
 std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, const std::string& frameFile,
                                                     const VTime& start)
@@ -39,7 +49,7 @@ std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, 
     descr->ReadInmInfo();
     auto way = std::make_shared<VAprinfo>(ride.Way());
     way->isLoaded = true;
-    SetRoute(*descr, way, way->GetRealCoord(way->absCoordBase), 1);
+    SetRoute(*descr, way, way->GetRealCoord(way->absCoordBase), 1, false);
     return descr;
 }
 
@@ -90,7 +100,7 @@ std::shared_ptr<VMvRideDescr> DescribeReplay(const VReplayRequest& request, std:
     const int direction = request.kmDirection < 0 ? -1 : 1;
     const VWayCoord start =
         request.hasStart ? request.start : way->GetRealCoord(direction < 0 ? way->absCoordEnd : way->absCoordBase);
-    SetRoute(*descr, way, start, direction);
+    SetRoute(*descr, way, start, direction, request.byComputer);
     return descr;
 }
 

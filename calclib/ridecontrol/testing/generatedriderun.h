@@ -18,6 +18,8 @@
 
 namespace testing_support {
 
+// A fast replay of the ride's frame file over its way, bound at the way's
+// first point.
 std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, const std::string& frameFile,
                                                     const VTime& start);
 // When the tests' rides start: 13 March 2026, 11:59.
@@ -26,6 +28,9 @@ VTime TestRideStart();
 // parts and saves a test can afford many of.
 VGeneratedRideSpec OneKilometreSpec();
 VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder);
+// The start point of the description and of its first route item (a copy
+// of its own, the route's other items keep theirs).
+void SetStartPoint(VMvRideDescr& descr, const VWayCoord& start);
 
 // A route item over a copy of the first item's way from `start` to `end`
 // (absolute coordinates), whose change-of-track point is at `point`, or
@@ -46,6 +51,9 @@ struct VReplayRequest {
     // The start point; the way's first point when not set.
     bool hasStart = false;
     VWayCoord start;
+    // Bound by the frames' own coordinates (the measuring computer's), not
+    // at the start point.
+    bool byComputer = false;
     VTime time;
 };
 std::shared_ptr<VMvRideDescr> DescribeReplay(const VReplayRequest& request, std::wstring& error);

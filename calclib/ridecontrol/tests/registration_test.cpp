@@ -50,9 +50,13 @@ TEST(BroadcastUdpMessage, ThreeDatagramsTwoHundredMillisecondsApart)
         }
         const auto times = catcher.Times();
         ASSERT_EQ(times.size(), 3u);
-        // The sender waits 200 ms; the arrivals may jitter a little.
-        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(190));
-        EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(190));
+        // The sender waits 200 ms between the sends (the call's own length
+        // above shows it). The arrivals are stamped when the catcher's thread
+        // gets to read them, which a loaded machine delays by tens of
+        // milliseconds; a late first read shortens the first gap. So the
+        // arrivals only show that the three were not sent in one burst.
+        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(100));
+        EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(100));
         EXPECT_EQ(log.TextsAtLevel(VLOG_DEBUG), std::vector<std::wstring>{L"Broadcast sent 3 times: " + text});
         EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
     }
@@ -624,6 +628,22 @@ TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
     EXPECT_FALSE(log.Contains(L"съезд на точку") || log.Contains(L"Съезд на точку"));
     EXPECT_EQ(lastFrame_.section, 1);
     EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01);
+}
+
+// The start of the part that a JSON notice names is where the ride placed
+// its first frame: bound at 1 km 500 m while the measuring computer counts
+// from 0.
+TEST_F(RegistrationRide, SectionStartIsWhereTheRidePlacedItsFirstFrame)
+{
+    const std::vector<Sent> json =
+        Ride(L"json", [](VMvRideDescr& d) { testing_support::SetStartPoint(d, VWayCoord(1, 500.0f)); });
+    ASSERT_EQ(json.size(), 1u);
+    std::istringstream in(WStringToUtf8(json[0].text));
+    boost::property_tree::ptree tree;
+    ASSERT_NO_THROW(boost::property_tree::read_json(in, tree)) << WStringToUtf8(json[0].text);
+    EXPECT_EQ(tree.get<std::string>("common.livetra.beg_km"), "1");
+    EXPECT_EQ(tree.get<std::string>("common.livetra.beg_m"), "500");
+    EXPECT_NEAR(lastFrame_.correctedAbsCoord - lastFrame_.absCoord, 500.0, 0.01);
 }
 
 }  // namespace registration_test

@@ -21,12 +21,14 @@
 #include "baselib/testing/sourcedir.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/acquisition/testing/fakesensor.h"
+#include "calclib/dataset/dataset.h"
 #include "calclib/dataset/rideassembly.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/detectors/wavesituation.h"
 #include "calclib/oversteps/conditionmakers.h"
+#include "calclib/oversteps/kmdata.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/ride/testing/generatedride.h"
@@ -39,6 +41,7 @@
 #include "calclib/ridecontrol/testing/udpcatcher.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
 #include "calclib/situation/ridestart.h"
+#include "vztlib/paramtypes.h"
 
 namespace ridecontrol_test {
 
@@ -128,13 +131,19 @@ protected:
 
     // Polls until the thread has positioned what it can and waits for more
     // (no new frame for 30 polls); the frames positioned so far.
-    static int64_t WaitUntilPositioned(VMvRideControl& control, std::deque<VMvMessageData>& messages)
+    // Until the ride thread has positioned at least atLeast frames and then
+    // stood still for 600 ms (it waits for more), or a minute has passed. A
+    // loaded machine can hold the ride thread longer than the quiet spell
+    // before it gets far enough, so stillness counts only after that.
+    static int64_t WaitUntilPositioned(VMvRideControl& control, std::deque<VMvMessageData>& messages,
+                                       int64_t atLeast = 1)
     {
         int64_t seen = -1;
-        for (int quiet = 0; quiet < 30 && !control.failed_flag.get();) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int quiet = 0; quiet < 30 && !control.failed_flag.get() && std::chrono::steady_clock::now() < deadline;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const int64_t now = control.frameCount.get();
-            quiet = now == seen && now > 0 ? quiet + 1 : 0;
+            quiet = now == seen && now >= atLeast ? quiet + 1 : 0;
             seen = now;
             for (VMvMessageData& m : control.TakeMessages())
                 messages.push_back(std::move(m));
@@ -536,6 +545,76 @@ TEST_F(RideControlFixture, FailureAfterTheChainIsLoggedAndTheRecordingStaysSavea
     }
 }
 
+// Frames that carry the coordinates of km 126 on, over a way laid out as a
+// track database lays it (kilometre k from k × 1000 m).
+VGeneratedRideSpec Km126Spec()
+{
+    VGeneratedRideSpec spec = testing_support::MakeDefectRideSpec();
+    spec.firstKm = 126;
+    spec.kilometres = 2;
+    spec.base = 126000.0;
+    return spec;
+}
+
+// The first section is bound by the measuring computer's coordinate or at
+// the start point (127 km 0 m), as the description says, the start point's
+// flag telling whether to wait for a mark: the frames stay at their own
+// place, also after waiting for the kilometre post at 127 km, or begin at
+// the start point (and the kilometre past the way's end is left out).
+TEST(RideControlBinding, ByTheComputersCoordinateOrAtTheStartPoint)
+{
+    const VGeneratedRide ride(Km126Spec());
+    TempDir dir;
+    const std::string frameFile = dir.file("ride.inm");
+    ASSERT_TRUE(ride.WriteFrameFile(frameFile));
+    const testing_support::VRideProcessScope process(ride);
+    struct Case {
+        const char* name;
+        bool byComputer;
+        int32_t markFlag;
+        double firstCoord;
+        std::vector<int32_t> kilometres;
+        std::size_t startLines;  // "Точка старта абс. (координата от ПЭВМ-1)"
+        std::size_t markLines;   // bound at the kilometre post
+    };
+    const Case cases[] = {
+        {"computer", true, 0, 126000.0, {126, 127}, 1, 0},
+        {"computer after a mark", true, 1, 126000.0, {126, 127}, 1, 1},
+        {"start point", false, 0, 127000.0, {127}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto descr = testing_support::DescribeGeneratedRide(ride, frameFile, Clock());
+        descr->config.SensorCoord = c.byComputer;
+        testing_support::SetStartPoint(*descr, VWayCoord(127, 0.0f));
+        descr->route.front().startPoint->markFlag = c.markFlag;
+        const std::string folder = dir.file(c.name);
+        std::filesystem::create_directories(folder + "/work");
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(Utf8ToWString(folder + "/work"));
+        auto outputs = std::make_shared<FakeRideOutput>();
+        setup.makeOutputs = [outputs] { return outputs; };
+        VRideRunner runner(std::move(setup), Utf8ToWString(folder));
+        const VRideRunResult result = runner.Run(descr);
+        ASSERT_FALSE(result.failed) << WStringToUtf8(result.failure);
+
+        std::vector<int32_t> kilometres;
+        for (const VMvMessageData& m : outputs->Recorded())
+            if (m.kind == kMessageKilometre)
+                kilometres.push_back(m.kilometre->GetKmNum());
+        EXPECT_EQ(kilometres, c.kilometres);
+        ASSERT_EQ(result.dataFiles.size(), 1u);
+        VDataSet ds;
+        ASSERT_TRUE(ds.Open(result.dataFiles[0], VDataSet::OpenedForReading)) << WStringToUtf8(ds.GetLastMessage());
+        ASSERT_TRUE(ds.Load(ABS_COORD)) << WStringToUtf8(ds.GetLastMessage());
+        ASSERT_GT(ds.GetAbsCoord().GetCount(), 0u);
+        EXPECT_EQ(ds.GetAbsCoord().GetItem(0), c.firstCoord);
+        EXPECT_EQ(log.Count(VLOG_INFO, L"Точка старта абс. (координата от ПЭВМ-1): 126000"), c.startLines);
+        EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"км столб\" c координатой 127000"),
+                  c.markLines);
+    }
+}
+
 TEST(RideControlStartPoint, AnswererEditsDeclinesOrIsNotAsked)
 {
     VRideControlSetup setup;
@@ -615,9 +694,11 @@ TEST(RideControlMessages, TransferRecordsInOrderAndReleasesTheLock)
 
 namespace ridecontrol_test {
 
-// A network ride from the fake measuring computer: the coordinate server's
-// current answers are those of the last frame, its point pair never two
-// equal counts; at the end of the ride the server is cleared.
+// A network ride from the fake measuring computer, bound at 1 km 500 m
+// while the computer counts from 0: the coordinate server's current answers
+// are those of the last frame, its point pair never two equal counts and on
+// the same axis, so that a client asking by the last frame's count is told
+// the place "now" gives; at the end of the ride the server is cleared.
 TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
 {
     LogCapture log;
@@ -627,6 +708,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
     auto descr = Describe(frameFile_);
     descr->dataSource = kDataSourceNetwork;
     descr->config.Sensor = std::wstring(L"127.0.0.1");
+    testing_support::SetStartPoint(*descr, VWayCoord(1, 500.0f));
     ASSERT_TRUE(control->Start(descr));
     // Nothing positioned yet: "now" has no data.
     EXPECT_EQ(control->coordServer.Published().current.get(), BuildNoDataAnswer(0, false, false));
@@ -642,7 +724,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
 
     // Until the thread has positioned what it can and waits for more.
     std::deque<VMvMessageData> messages;
-    const int64_t seen = WaitUntilPositioned(*control, messages);
+    const int64_t seen = WaitUntilPositioned(*control, messages, static_cast<int64_t>(total) / 2 + 1);
     ASSERT_FALSE(control->failed_flag.get());
     ASSERT_GT(seen, static_cast<int64_t>(total) / 2);
 
@@ -666,7 +748,21 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
     const VMvCoordPointPair pair = published.points.get();
     EXPECT_TRUE(IsCoordPointPairValid(pair));
     EXPECT_EQ(pair.dpp2, static_cast<double>(last.dpp));
-    EXPECT_EQ(pair.abs2, last.absCoord);
+    EXPECT_NEAR(last.correctedAbsCoord - last.absCoord, 500.0, 0.01);
+    EXPECT_EQ(pair.abs2, last.correctedAbsCoord);
+    // The answer to the last frame's count and the answer "now" name one
+    // place.
+    VCoordRequestProcessor requests(published, 0);
+    CoordAnswer byCount{}, now{};
+    CoordAnswerEx unused{};
+    requests.ProcessRequest(VCoordRequestKind::Old, last.dpp, 0.0f, 0, byCount, unused, L"test");
+    requests.ProcessRequest(VCoordRequestKind::Old, 0, 0.0f, 0, now, unused, L"test");
+    const VCoordFieldSpec& abs = FindCoordField(CoordAnswerLayout(), VCoordField::AbsCoord);
+    double byCountAbs = 0, nowAbs = 0;
+    std::memcpy(&byCountAbs, byCount.data() + abs.offset, sizeof byCountAbs);
+    std::memcpy(&nowAbs, now.data() + abs.offset, sizeof nowAbs);
+    EXPECT_EQ(nowAbs, last.correctedAbsCoord);
+    EXPECT_NEAR(byCountAbs, nowAbs, 1e-6);
 
     control->RequestStop();
     RunToEnd(*control, messages);

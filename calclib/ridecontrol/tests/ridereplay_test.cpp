@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/oversteps/kmdata.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/riderunner.h"
@@ -66,7 +69,8 @@ protected:
     // A whole ride through the runner, its messages counted by kind.
     VRideRunResult Run(const testing_support::VReplayRequest& request, const std::string& rides,
                        std::map<int, int64_t>* kinds = nullptr, VHostInfo* ids = nullptr,
-                       const std::function<void(VMvRideControl&)>& during = {})
+                       const std::function<void(VMvRideControl&)>& during = {},
+                       std::vector<VMvMessageData>* recorded = nullptr)
     {
         std::wstring error;
         std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
@@ -93,6 +97,8 @@ protected:
         if (kinds)
             for (const VMvMessageData& m : outputs->Recorded())
                 ++(*kinds)[m.kind];
+        if (recorded)
+            *recorded = outputs->Recorded();
         if (ids)
             *ids = runner.Control().rideId.get();
         return result;
@@ -209,6 +215,110 @@ TEST_F(RideReplay, WhatCannotBeReplayedIsSaid)
     error.clear();
     EXPECT_FALSE(testing_support::DescribeReplay(other, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The frames count from 0 on the measuring computer, while the track
+// database lays the way from 1 km 1 m at 1001 m. Bound at that start point,
+// the ride places them 1001 m further on, every planted defect a metre or
+// two past its place; bound by their own coordinates (kilometre 0 for the
+// first 1000 m), they stay where they are and their first kilometre lies
+// before the way. Either way the data file's coordinates are those the ride
+// placed its frames by: its deviations and kilometres lie among them, every
+// frame on the way reaches the kilometres, none outside it makes one.
+TEST_F(RideReplay, DataFileLiesWhereTheRidePlacedTheFrames)
+{
+    struct Case {
+        const char* name;
+        bool byComputer;
+        bool hasStart;
+        double firstCoord;  // of the data file, m
+        std::vector<int32_t> kilometres;
+        bool atThePlantedPlaces;
+    };
+    const Case cases[] = {
+        {"start point", false, true, 1001.0, {1, 2, 3, 4}, true},
+        {"computer's coordinate", true, false, 0.0, {1, 2, 3, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::LogCapture log;
+        testing_support::VReplayRequest request = Request(dir_->file("ride.inm"));
+        request.byComputer = c.byComputer;
+        request.hasStart = c.hasStart;
+        request.start = VWayCoord(1, 1.0f);
+        std::vector<VMvMessageData> recorded;
+        const VRideRunResult result =
+            Run(request, c.byComputer ? "computer" : "start", nullptr, nullptr, {}, &recorded);
+        ASSERT_FALSE(result.failed) << WStringToUtf8(result.failure);
+        ASSERT_EQ(result.dataFiles.size(), 1u);
+        VDataSet ds;
+        ASSERT_TRUE(ds.Open(result.dataFiles[0], VDataSet::OpenedForReading)) << WStringToUtf8(ds.GetLastMessage());
+        ASSERT_TRUE(ds.Load(ABS_COORD)) << WStringToUtf8(ds.GetLastMessage());
+        const VAbsCoordData& abs = ds.GetAbsCoord();
+        ASSERT_EQ(static_cast<int64_t>(abs.GetCount()), result.frames);
+        ASSERT_TRUE(ds.Load(APRINFO)) << WStringToUtf8(ds.GetLastMessage());
+        const VAprinfo& way = ds.GetAprinfo();
+        // From where the ride started (the first frame handed out, a marker
+        // correction of a metre), the header's section with it.
+        EXPECT_NEAR(abs.GetItem(0), c.firstCoord, 1.5);
+        const VRideSection section = ds.GetRideSection();
+        const VWayCoord first = way.GetRealCoord(abs.GetItem(0));
+        EXPECT_EQ(section.start.km, first.km);
+        EXPECT_FLOAT_EQ(section.start.m, first.m);
+        if (c.hasStart) {
+            EXPECT_EQ(section.start.km, 1);
+            EXPECT_NEAR(section.start.m, 1.0f, 1.5f);
+        }
+
+        // The kilometres hold every frame of the data file that lies on the
+        // way, and only those (a frame at a kilometre's end may belong to
+        // both kilometres).
+        std::vector<double> onTheWay;
+        for (uint64_t i = 0; i < abs.GetCount(); ++i)
+            if (way.IsInDirection(abs.GetItem(i)))
+                onTheWay.push_back(abs.GetItem(i));
+        std::vector<int32_t> kilometres;
+        std::vector<double> inKilometres;
+        std::vector<const VBasicOverstep*> deviations;
+        for (const VMvMessageData& m : recorded) {
+            if (m.kind == kMessageKilometre) {
+                kilometres.push_back(m.kilometre->GetKmNum());
+                for (size_t i = 0; i < m.kilometre->GetFrameCount(); ++i)
+                    inKilometres.push_back(m.kilometre->GetFrame(i).correctedAbsCoord);
+            } else if (m.kind == kMessageDeviation) {
+                deviations.push_back(m.deviation.get());
+            }
+        }
+        EXPECT_EQ(kilometres, c.kilometres);
+        std::sort(inKilometres.begin(), inKilometres.end());
+        inKilometres.erase(std::unique(inKilometres.begin(), inKilometres.end()), inKilometres.end());
+        EXPECT_EQ(inKilometres, onTheWay);
+        // The deviations lie among the data file's coordinates, the first
+        // kilometre's with them.
+        ASSERT_FALSE(deviations.empty());
+        int firstKilometre = 0;
+        for (const VBasicOverstep* d : deviations) {
+            EXPECT_GE(d->GetCoord(), abs.GetItem(0));
+            EXPECT_LE(d->GetCoord(), abs.GetItem(abs.GetCount() - 1));
+            EXPECT_NE(d->GetWayCoord().km, 0);
+            firstKilometre += d->GetWayCoord().km == c.kilometres.front() ? 1 : 0;
+        }
+        EXPECT_GT(firstKilometre, 0);
+        if (c.atThePlantedPlaces)
+            for (const testing_support::VExpectedDeviation& e : testing_support::ExpectedDeviations()) {
+                const auto there = [&e](const VBasicOverstep* d) {
+                    return d->GetKind() == e.kind && d->GetDegree() == e.degree && d->GetWayCoord().km == e.km &&
+                           std::fabs(d->GetWayCoord().m - (e.m + 1.0)) <= 2.0;
+                };
+                EXPECT_EQ(std::count_if(deviations.begin(), deviations.end(), there), 1)
+                    << e.km << " km " << e.m << " m, degree " << e.degree;
+            }
+        ASSERT_TRUE(ds.Load(OVRS3)) << WStringToUtf8(ds.GetLastMessage());
+        for (const VOverstepAnalysis& d : ds.GetRecordedOversteps()) {
+            EXPECT_GE(d.GetCoord(), abs.GetItem(0));
+            EXPECT_LE(d.GetCoord(), abs.GetItem(abs.GetCount() - 1));
+        }
+    }
 }
 
 }  // namespace ridereplay_test

@@ -14,7 +14,7 @@
 #include "calclib/ridecontrol/testing/fakecontrolsink.h"
 #include "uilib/controleventqueue.h"
 #include "uilib/controlevents.h"
-#include "wxtestenv.h"
+#include "uilib/testing/wxtestenv.h"
 
 namespace controleventqueue_window_test {
 

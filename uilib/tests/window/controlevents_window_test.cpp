@@ -14,7 +14,7 @@
 
 #include "baselib/testing/logcapture.h"
 #include "uilib/controlevents.h"
-#include "wxtestenv.h"
+#include "uilib/testing/wxtestenv.h"
 
 namespace controlevents_window_test {
 

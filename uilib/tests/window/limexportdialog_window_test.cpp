@@ -26,7 +26,7 @@
 #include "reportlib/testing/fakehttpserver.h"
 #include "uilib/limexportdialog.h"
 #include "uilib/wxexporttransport.h"
-#include "wxtestenv.h"
+#include "uilib/testing/wxtestenv.h"
 
 namespace limexportdialog_window_test {
 

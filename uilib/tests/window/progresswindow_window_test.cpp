@@ -12,7 +12,7 @@
 
 #include "uilib/progresswindow.h"
 #include "uilib/windowprompter.h"
-#include "wxtestenv.h"
+#include "uilib/testing/wxtestenv.h"
 
 namespace progresswindow_window_test {
 

@@ -16,7 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "uilib/screenbox.h"
-#include "wxtestenv.h"
+#include "uilib/testing/wxtestenv.h"
 
 namespace screenbox_window_test {
 

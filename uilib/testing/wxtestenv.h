@@ -2,12 +2,15 @@
 
 // One toolkit start for the whole window test program, with one frame as
 // the application's top window and the parent of the windows under test.
+// Linking this support into a window test program is what starts the
+// toolkit: its test environment registers itself.
 
 #include <chrono>
 #include <functional>
 
 class wxFrame;
 
+namespace testing_support {
 namespace wxtestenv {
 
 wxFrame* Frame();
@@ -17,3 +20,7 @@ wxFrame* Frame();
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 }  // namespace wxtestenv
+}  // namespace testing_support
+
+// Window tests call these as wxtestenv::Frame() and wxtestenv::PumpUntil().
+namespace wxtestenv = testing_support::wxtestenv;

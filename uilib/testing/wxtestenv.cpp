@@ -1,4 +1,4 @@
-#include "wxtestenv.h"
+#include "uilib/testing/wxtestenv.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+namespace testing_support {
 namespace wxtestenv {
 
 namespace {
@@ -35,7 +36,7 @@ public:
     {
         wxSetAssertHandler(FailOnAssert);
         wxApp::SetInstance(new wxApp);
-        static char name[] = "uilib_window_tests";
+        static char name[] = "window_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
@@ -77,3 +78,4 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 }  // namespace wxtestenv
+}  // namespace testing_support
