@@ -4,12 +4,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <ctime>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,10 +19,6 @@ UdpCatcher::UdpCatcher(const std::string& address, std::uint16_t port)
         throw std::runtime_error("UdpCatcher: socket failed");
     int size = 4 << 20;
     ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    // The system stamps each datagram as it arrives, so that the times do
-    // not depend on when this thread gets to read it on a busy machine.
-    int stamp = 1;
-    ::setsockopt(socket_, SOL_SOCKET, SO_TIMESTAMPNS, &stamp, sizeof stamp);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
@@ -63,33 +56,12 @@ void UdpCatcher::Run()
         pollfd p{socket_, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0)
             continue;
-        iovec part{buffer.data(), buffer.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = ::recvmsg(socket_, &message, 0);
+        const ssize_t got = ::recv(socket_, buffer.data(), buffer.size(), 0);
         if (got < 0)
             continue;
-        // The arrival on the steady clock: now, less the time since the
-        // system's stamp.
-        auto arrival = std::chrono::steady_clock::now();
-        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
-                continue;
-            timespec at{};
-            std::memcpy(&at, CMSG_DATA(c), sizeof at);
-            const auto stamped = std::chrono::system_clock::time_point(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec)));
-            arrival -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::system_clock::now() - stamped);
-        }
         std::lock_guard lock(mutex_);
         datagrams_.emplace_back(buffer.data(), static_cast<std::size_t>(got));
-        times_.push_back(arrival);
+        times_.push_back(std::chrono::steady_clock::now());
         arrived_.notify_all();
     }
 }

@@ -30,8 +30,7 @@ public:
     // datagrams so far.
     std::vector<std::string> WaitFor(std::size_t count, std::chrono::milliseconds limit);
     std::vector<std::string> Datagrams() const;
-    // The arrival times, in the order of the datagrams, as the system
-    // stamped them on arrival.
+    // The arrival times, in the order of the datagrams.
     std::vector<std::chrono::steady_clock::time_point> Times() const;
 
 private:

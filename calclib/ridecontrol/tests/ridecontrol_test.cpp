@@ -148,7 +148,6 @@ protected:
             for (VMvMessageData& m : control.TakeMessages())
                 messages.push_back(std::move(m));
         }
-        fprintf(stderr, "DEBUG positioned %lld held %d state %d\n", (long long)seen, control.framesHeld.get(), control.rideState.get());
         return seen;
     }
 
