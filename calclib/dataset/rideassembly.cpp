@@ -680,6 +680,14 @@ bool PlaceDataFile(const std::wstring& temporary, VFileName& name)
             name = candidate;
             return true;
         }
+        std::error_code ec;
+        if (error == EEXIST && fs::equivalent(fs::path(from), fs::path(WStringToString(candidate.GetPath())), ec)) {
+            // Put in place already by a second link whose first one a kill
+            // left behind: only that one is to go.
+            platform::RemoveFile(from, error);
+            name = candidate;
+            return true;
+        }
         if (error != EEXIST) {
             Log(L"Не удалось переименовать файл " + temporary + L" в " + candidate.GetPath() + L": " +
                     platform::GetSystemErrorText(error),

@@ -84,7 +84,9 @@ VRideFileResult SaveSegmentFolder(const std::wstring& segmentFolder, const std::
 // Renames the file written under its temporary name to the name, or, when
 // something has that name, to the first free one of "<name>-2.vzt",
 // "<name>-3.vzt", ... (a warning names it); the name then says where it
-// went. False, logged, when the rename fails otherwise or no name is free.
+// went. A temporary name that is a second link of a file under one of those
+// names already (a placing by links cut short) is only removed. False,
+// logged, when the rename fails otherwise or no name is free.
 bool PlaceDataFile(const std::wstring& temporary, VFileName& name);
 
 // The answer text: {"system": "1", "vzt": "...", ...}, eleven pairs, every

@@ -268,8 +268,8 @@ TEST_F(Recovery, RecoveredRideNeverOverwritesAFile)
 // name, and its recording is gone.
 TEST_F(Recovery, SaveCutShortIsFinishedOnce)
 {
-    enum Stage { Placed, WrittenWhole, HalfWritten };
-    for (const Stage stage : {Placed, WrittenWhole, HalfWritten}) {
+    enum Stage { Placed, WrittenWhole, Linked, HalfWritten };
+    for (const Stage stage : {Placed, WrittenWhole, Linked, HalfWritten}) {
         SCOPED_TRACE(stage);
         RemoveSegmentFolders();
         fs::remove_all(P(out_));
@@ -285,6 +285,10 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
         if (stage == WrittenWhole) {
             // Killed before the rename.
             fs::rename(P(saved.dataFile.GetPath()), P(mark.temporary));
+        } else if (stage == Linked) {
+            // Killed between the two steps of a placing by links: the file
+            // under both names.
+            fs::create_hard_link(P(saved.dataFile.GetPath()), P(mark.temporary));
         } else if (stage == HalfWritten) {
             // Killed while writing: the mark says so, the file is a piece.
             fs::remove(P(saved.dataFile.GetPath()));
@@ -294,6 +298,7 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
         LogCapture log;
         const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
         EXPECT_EQ(recovered.size(), stage == Placed ? 0u : 1u);
+        EXPECT_EQ(log.Count(VLOG_WARN, L"уже существует"), 0u);
         for (const VRecoveredSegment& r : recovered) {
             EXPECT_TRUE(r.written);
             EXPECT_EQ(r.dataFile.GetPath(), saved.dataFile.GetPath());
