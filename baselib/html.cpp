@@ -106,18 +106,3 @@ std::wstring HtmlEscape(const std::wstring& text)
     }
     return out;
 }
-
-std::wstring HtmlEscapeAngles(const std::wstring& text)
-{
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        if (c == L'<')
-            out += L"&lt;";
-        else if (c == L'>')
-            out += L"&gt;";
-        else
-            out += c;
-    }
-    return out;
-}

@@ -38,7 +38,3 @@ std::wstring WriteHtmlRowEnd();
 // from outside (names, comments, options) goes through it on its way into a
 // page.
 std::wstring HtmlEscape(const std::wstring& text);
-
-// The text with every '<' written as "&lt;" and every '>' as "&gt;"; nothing
-// else is escaped.
-std::wstring HtmlEscapeAngles(const std::wstring& text);

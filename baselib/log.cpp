@@ -80,12 +80,20 @@ void WriteLogLine(std::ostream& out, const VLogRecord& line)
         << WStringToUtf8(line.GetText()) << std::endl;
 }
 
-VLogHistory::VLogHistory(std::size_t limit) : limit_(limit > 0 ? limit : 1) {}
+VLogHistory::VLogHistory(std::size_t limit, std::size_t byteLimit) : limit_(limit > 0 ? limit : 1), byteLimit_(byteLimit)
+{
+}
+
+std::size_t VLogHistory::LineBytes(const VLogRecord& line)
+{
+    return sizeof(VLogRecord) + line.GetText().size() * sizeof(wchar_t) + sizeof(std::uint64_t);
+}
 
 void VLogHistory::Add(VLogRecord&& line, int threshold)
 {
     const std::uint64_t number = End();
     const bool shown = line.GetLevel() <= threshold;
+    bytes_ += LineBytes(line);
     all_.push_back(std::move(line));
     if (shown)
         visible_.push_back(number);
@@ -94,7 +102,8 @@ void VLogHistory::Add(VLogRecord&& line, int threshold)
 
 void VLogHistory::DropBeyondLimit()
 {
-    while (all_.size() > limit_) {
+    while (all_.size() > limit_ || (bytes_ > byteLimit_ && all_.size() > 1)) {
+        bytes_ -= LineBytes(all_.front());
         all_.pop_front();
         ++first_;
         if (!visible_.empty() && visible_.front() < first_)
@@ -122,7 +131,7 @@ VLog& VLog::Instance()
     return log;
 }
 
-VLog::VLog(std::size_t historyLimit) : history_(historyLimit) {}
+VLog::VLog(std::size_t historyLimit, std::size_t historyByteLimit) : history_(historyLimit, historyByteLimit) {}
 
 void VLog::Open(const std::wstring& path, int threshold)
 {
@@ -150,10 +159,12 @@ void VLog::Write(const VLogRecord& record)
     if (path_.empty()) {
         // Kept until Open gives the log its file.
         AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, nullptr);
+        written_.store(history_.End(), std::memory_order_release);
         return;
     }
     std::ostringstream lines;
     AddRecordLines(history_, threshold_.load(std::memory_order_relaxed), record, &lines);
+    written_.store(history_.End(), std::memory_order_release);
     if (!lines.str().empty())
         WriteTextFile(path_, lines.str(), VTextFileMode::Append);
     unwritten_ = history_.End();
@@ -184,12 +195,6 @@ VLogRecord VLog::GetRecord(std::size_t index) const
     if (index < history_.VisibleCount())
         return history_.Visible(index);
     return VLogRecord(std::wstring(L"Log request error"), VLOG_ERROR);
-}
-
-std::uint64_t VLog::GetNextNumber() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return history_.End();
 }
 
 std::vector<VLogRecord> VLog::GetRecordsFrom(std::uint64_t from) const

@@ -50,17 +50,26 @@ private:
 // line end; a further line of the same record has ">" in place of "]".
 void WriteLogLine(std::ostream& out, const VLogRecord& line);
 
-// How many lines a log keeps in memory for its viewer. The file keeps them all.
+// How many lines a log keeps in memory for its viewer, and how many bytes
+// they may take at most: long lines (a datagram's text, say) fill the bytes
+// before the count. The file keeps them all.
 inline constexpr std::size_t kLogHistoryLimit = 100000;
+inline constexpr std::size_t kLogHistoryByteLimit = std::size_t{64} << 20;
 
-// The lines of a log kept in memory: all of them, the newest at most `limit`,
-// and the ones selected by the threshold among them, in the order written.
+// The lines of a log kept in memory: all of them, the newest at most `limit`
+// and at most `byteLimit` bytes of them (the newest line stays whatever its
+// size), and the ones selected by the threshold among them, in the order
+// written.
 class VLogHistory {
 public:
-    explicit VLogHistory(std::size_t limit);
+    explicit VLogHistory(std::size_t limit, std::size_t byteLimit = kLogHistoryByteLimit);
     void Add(VLogRecord&& line, int threshold);
     // Keeps at most `limit` lines from now on, dropping the oldest.
     void SetLimit(std::size_t limit);
+    // The bytes the lines take as Add counts them: each line's record, its
+    // text and its place among the selected ones.
+    std::size_t GetBytes() const { return bytes_; }
+    static std::size_t LineBytes(const VLogRecord& line);
     void Select(int threshold);
     std::size_t VisibleCount() const { return visible_.size(); }
     const VLogRecord& Visible(std::size_t index) const { return all_[visible_[index] - first_]; }
@@ -73,6 +82,8 @@ private:
     void DropBeyondLimit();
 
     std::size_t limit_;
+    std::size_t byteLimit_;
+    std::size_t bytes_ = 0;
     std::uint64_t first_ = 0;
     std::deque<VLogRecord> all_;
     std::deque<std::uint64_t> visible_;
@@ -85,7 +96,7 @@ public:
     // The process's log, made on first use: no file yet, threshold info.
     static VLog& Instance();
 
-    explicit VLog(std::size_t historyLimit = kLogHistoryLimit);
+    explicit VLog(std::size_t historyLimit = kLogHistoryLimit, std::size_t historyByteLimit = kLogHistoryByteLimit);
     VLog(const VLog&) = delete;
     VLog& operator=(const VLog&) = delete;
 
@@ -105,14 +116,16 @@ public:
     // small, so that its memory does not grow with each input.
     void SetHistoryLimit(std::size_t limit);
     std::size_t GetCount() const;
+    // How many lines the log has been given since it was made, those the
+    // history has dropped included: it keeps growing when GetCount stays at
+    // the history limit, so a viewer tells new lines by it. Read without the
+    // lock.
+    std::uint64_t GetWrittenCount() const { return written_.load(std::memory_order_acquire); }
     // A copy of a visible record; "Log request error" at level 1 outside them.
     VLogRecord GetRecord(std::size_t index) const;
-    // The number the next record will have: the records are numbered in the
-    // order written, from 0, whatever the history has dropped since (an
-    // index among the visible ones stops moving once the history is full).
-    std::uint64_t GetNextNumber() const;
-    // Copies of the visible records numbered `from` on that the history
-    // still keeps, oldest first.
+    // Copies of the visible lines numbered `from` on that the history still
+    // keeps, oldest first: the lines are numbered from 0 in the order
+    // written, as GetWrittenCount counts them.
     std::vector<VLogRecord> GetRecordsFrom(std::uint64_t from) const;
 
 private:
@@ -121,6 +134,7 @@ private:
     VLogHistory history_;
     std::atomic<int> threshold_{VLOG_INFO};
     std::uint64_t unwritten_ = 0;  // the first line that no file has received
+    std::atomic<std::uint64_t> written_{0};
 };
 
 // Collects one message with stream insertion and writes it to VLog::Instance

@@ -1,5 +1,7 @@
 #include "baselib/textescape.h"
 
+#include <cstdint>
+
 namespace {
 
 const wchar_t kHexDigits[] = L"0123456789abcdef";
@@ -32,6 +34,13 @@ std::wstring EscapeJsonString(const std::wstring& text)
     return out;
 }
 
+bool IsXmlChar(wchar_t c)
+{
+    const auto u = static_cast<unsigned long>(static_cast<uint32_t>(c));
+    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
+           (u >= 0x10000 && u <= 0x10FFFF);
+}
+
 std::wstring EscapeXmlText(const std::wstring& text)
 {
     std::wstring out;
@@ -43,7 +52,10 @@ std::wstring EscapeXmlText(const std::wstring& text)
         case L'>': out += L"&gt;"; break;
         case L'"': out += L"&quot;"; break;
         case L'\'': out += L"&apos;"; break;
-        default: out += c;
+        case L'\t': out += L"&#9;"; break;
+        case L'\n': out += L"&#10;"; break;
+        case L'\r': out += L"&#13;"; break;
+        default: out += IsXmlChar(c) ? c : L'\uFFFD';
         }
     }
     return out;

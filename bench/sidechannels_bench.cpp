@@ -102,6 +102,9 @@ void Datagrams()
     VCommandThreadSettings settings;
     settings.address = "127.0.0.1";
     settings.port = 0;
+    // Every datagram's lines and event, as before the log was throttled:
+    // the figure is the whole cost of a datagram.
+    settings.logThrottle = {1000000, 1000000};
     command_thread receiver(sink, settings);
     ControlDatagramSender sender(receiver.GetPort());
     const double threadStart = sink.threadSeconds.load();

@@ -1,11 +1,13 @@
 // The control-message receiver's handling of one datagram, on any bytes:
 // nothing is thrown, a datagram posts at most one event, a datagram whose
-// text differs from the last posts exactly one, the same datagram again
-// posts nothing, and a packet event goes only with a packet that passes the
-// check.
+// text differs from the last and passes the check posts its packet event
+// (one that fails posts its error event only while the log takes its
+// lines), the same datagram again posts nothing, and a packet event goes
+// only with a packet that passes the check.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "baselib/encoding.h"
 #include "calclib/ridecontrol/commandthread.h"
@@ -41,9 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const size_t events = sink.events, packets = sink.packets;
     filter.Take(bytes);
-    Require(sink.events == events + (text == last ? 0 : 1), "one event for a new text, none for a repeat");
-    if (sink.packets > packets)
-        Require(command_thread::ValidatePacket(text), "a packet event only for a valid packet");
+    const bool fresh = text != last;
+    Require(sink.events <= events + (fresh ? 1 : 0), "at most one event for a new text, none for a repeat");
+    std::vector<std::wstring> findings;
+    const bool valid = command_thread::CheckPacket(text, findings);
+    Require(valid == findings.empty(), "a packet fails with its findings");
+    Require(sink.packets == packets + (fresh && valid ? 1 : 0), "a packet event for each new valid packet only");
     last = text;
 
     const size_t afterFirst = sink.events;

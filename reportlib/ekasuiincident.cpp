@@ -11,6 +11,7 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/singleton.h"
+#include "baselib/textescape.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_types.h"
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-bool IsXmlChar(wchar_t c)
-{
-    const auto u = static_cast<uint32_t>(c);
-    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
-           (u >= 0x10000 && u <= 0x10FFFF);
-}
 
 bool NeedsEscape(wchar_t c)
 {

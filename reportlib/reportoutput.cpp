@@ -40,6 +40,12 @@ void AddDatabaseId(xmlDoc* doc, VIBDatabase* database)
     AddToProlog(doc, "db_id", database ? WStringToUtf8(GetDatabaseId(*database)) : std::string());
 }
 
+// The protected report's checksum as the instruction "cs", after "db_id".
+void AddChecksum(xmlDoc* doc)
+{
+    AddToProlog(doc, "cs", ComputeReportChecksum(doc));
+}
+
 bool IsEmptyElement(const xmlNode* element)
 {
     for (const xmlNode* child = element->children; child; child = child->next) {
@@ -114,7 +120,7 @@ void VXMLReportBuilder::FinishDocument()
     }
     AddDatabaseId(doc, database_.get());
     if (protect_)
-        AddToProlog(doc, "cs", ComputeReportChecksum(doc));
+        AddChecksum(doc);
 }
 
 void VXMLReportBuilder::BuildAndSave(const std::wstring& defaultOutFolder, const std::wstring& defaultOpenCommand,

@@ -12,6 +12,7 @@
 #include "baselib/html.h"
 #include "baselib/log.h"
 #include "baselib/strlib.h"
+#include "baselib/textescape.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -143,7 +144,9 @@ const wchar_t* TypeName(int32_t type)
     }
 }
 
-// The value as the tables show it; texts escaped for HTML when asked.
+// The value as the tables show it; texts escaped for HTML when asked, so
+// that a name or a text holding markup or "&" shows as it is and the page
+// stays well-formed.
 void WriteValueText(VUtf8TextBuffer& out, const VDataValue& v, bool html)
 {
     switch (v.type) {
@@ -154,7 +157,7 @@ void WriteValueText(VUtf8TextBuffer& out, const VDataValue& v, bool html)
         out << static_cast<long long>(v.integer);
         break;
     case VDataValue::String:
-        out << (html ? HtmlEscapeAngles(v.text) : v.text);
+        out << (html ? EscapeXmlText(v.text) : v.text);
         break;
     case VDataValue::Speeds:
         out << v.speeds.ToString();
@@ -166,7 +169,7 @@ void WriteValueText(VUtf8TextBuffer& out, const VDataValue& v, bool html)
         out << FormatWayCoord(v.coordinate);
         break;
     case VDataValue::Picture:
-        out << (html ? HtmlEscapeAngles(v.picture.GetName()) : v.picture.GetName()) << L"; "
+        out << (html ? EscapeXmlText(v.picture.GetName()) : v.picture.GetName()) << L"; "
             << static_cast<unsigned long long>(v.picture.image.size()) << L" байт";
         break;
     default:
@@ -376,7 +379,7 @@ std::string FormatDataTreeTable(const VDataTree& tree, const std::wstring& title
         out.WriteNewLines(2);
         for (const std::wstring& name : tree.GetSortedNames()) {
             const VDataValue& v = tree.GetChild(name);
-            out << L"<tr><th class=left>" << HtmlEscapeAngles(name) << L"</th>";
+            out << L"<tr><th class=left>" << EscapeXmlText(name) << L"</th>";
             out.WriteNewLines(1);
             out << MakeHtmlCellStart(L"left");
             if (!v.IsDefined()) {

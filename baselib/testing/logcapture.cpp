@@ -24,12 +24,12 @@ std::vector<std::wstring> LogTextsSince(std::size_t from)
 LogCapture::LogCapture(int level) : oldLevel_(VLog::Instance().GetLevel())
 {
     VLog::Instance().SetLevel(level);
-    start_ = VLog::Instance().GetNextNumber();
+    start_ = VLog::Instance().GetWrittenCount();
 }
 
 LogCapture::~LogCapture() { VLog::Instance().SetLevel(oldLevel_); }
 
-void LogCapture::Restart() { start_ = VLog::Instance().GetNextNumber(); }
+void LogCapture::Restart() { start_ = VLog::Instance().GetWrittenCount(); }
 
 // By the records' numbers, not their indices: once the log's history is full
 // the indices stop moving, and a capture begun then would see nothing.

@@ -37,7 +37,6 @@ TEST(Html, FooterCellsAndEscaping)
     EXPECT_EQ(WriteHtmlFooter(), L"</body>\n</html>\n");
     EXPECT_EQ(MakeHtmlCellStart(L"left"), L"<td class=\"left\">");
     EXPECT_EQ(MakeHtmlCellStart(L""), L"<td>");
-    EXPECT_EQ(HtmlEscapeAngles(L"<b>a & \"c\"</b>"), L"&lt;b&gt;a & \"c\"&lt;/b&gt;");
     EXPECT_EQ(MakeHtmlCell(L"a<br>b"), L"<td>a<br>b</td>");
     EXPECT_EQ(MakeHtmlEmptyCells(0), L"");
     EXPECT_EQ(MakeHtmlEmptyCells(2), L"<td>&nbsp;</td><td>&nbsp;</td>");

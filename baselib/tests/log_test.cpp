@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <cstdint>
@@ -160,9 +161,15 @@ TEST(LogFile, HistoryIsBoundedButTheFileKeepsEverything)
 {
     TempDir dir;
     VLog log(4);
+    EXPECT_EQ(log.GetWrittenCount(), 0u);
+    log.Write(Rec(L"before the file", 3));
+    EXPECT_EQ(log.GetWrittenCount(), 1u);
     log.Open(dir.wfile(L"b.log"), 3);
     for (int i = 0; i < 10; ++i)
         log.Write(Rec(std::to_wstring(i), i % 2 ? 4 : 3));
+    // Every line counts, those dropped from the history and those below the
+    // threshold too, so the count goes on where the visible count stands still.
+    EXPECT_EQ(log.GetWrittenCount(), 11u);
     // Lines 6..9 are held; of them 6 and 8 are at level 3.
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"6", L"8"}));
     log.SetLevel(4);
@@ -174,12 +181,48 @@ TEST(LogFile, HistoryIsBoundedButTheFileKeepsEverything)
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"a", L"b"}));
     log.Write(Rec(L"c", 4));
     EXPECT_EQ(VisibleTexts(log), (std::vector<std::wstring>{L"b", L"c"}));
+    EXPECT_EQ(log.GetWrittenCount(), 14u);
 
     const std::string bytes = ReadBytes(dir.file("b.log"));
     size_t lines = 0;
     for (char c : bytes)
         lines += c == '\n';
-    EXPECT_EQ(lines, 13u);
+    EXPECT_EQ(lines, 14u);
+}
+
+// Long lines fill the history's bytes long before its count: a limit of
+// exactly three lines' bytes holds three, one byte less holds two, and a
+// line bigger than the limit stays alone.
+TEST(LogFile, HistoryIsBoundedInBytes)
+{
+    // 999 characters and a digit: every line of the same size.
+    const std::wstring text(999, L'x');
+    const size_t line = VLogHistory::LineBytes(Rec(text + L"0", 3));
+    const struct {
+        size_t byteLimit;
+        std::uint64_t held;
+    } cases[] = {{3 * line, 3}, {3 * line - 1, 2}, {line, 1}, {line - 1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        VLogHistory history(100, c.byteLimit);
+        for (int i = 0; i < 5; ++i)
+            history.Add(Rec(text + std::to_wstring(i), 3), 3);
+        EXPECT_EQ(history.End() - history.First(), c.held) << c.byteLimit;
+        EXPECT_EQ(history.VisibleCount(), c.held) << c.byteLimit;
+        EXPECT_EQ(history.GetBytes(), c.held * line) << c.byteLimit;
+        EXPECT_EQ(history.Visible(history.VisibleCount() - 1).GetText(), text + L"4");
+    }
+
+    // The log: a flood of long records keeps its memory within the bytes
+    // while the file gets them all.
+    TempDir dir;
+    VLog log(kLogHistoryLimit, 256 * 1024);
+    log.Open(dir.wfile(L"f.log"), 3);
+    for (int i = 0; i < 2000; ++i)
+        log.Write(Rec(text + std::to_wstring(i % 10), i % 2 ? 4 : 3));
+    // As many lines as fit, every other one at the threshold.
+    EXPECT_EQ(log.GetCount(), 256u * 1024u / line / 2);
+    EXPECT_EQ(log.GetRecord(log.GetCount() - 1).GetText(), text + L"8");
+    EXPECT_GT(ReadBytes(dir.file("f.log")).size(), 2000u * 1000u);
 }
 
 // Records are numbered in the order written, whatever the history drops: a
@@ -192,7 +235,7 @@ TEST(LogFile, RecordsFromANumberOnceTheHistoryIsFull)
     for (int i = 0; i < 6; ++i)
         log.Write(Rec(std::to_wstring(i), 3));
     EXPECT_EQ(log.GetCount(), 4u);
-    const std::uint64_t from = log.GetNextNumber();
+    const std::uint64_t from = log.GetWrittenCount();
     EXPECT_EQ(from, 6u);
     log.Write(Rec(L"a", 3));
     log.Write(Rec(L"hidden", 4));
@@ -206,7 +249,7 @@ TEST(LogFile, RecordsFromANumberOnceTheHistoryIsFull)
     EXPECT_EQ(texts(log.GetRecordsFrom(from)), (std::vector<std::wstring>{L"a", L"b"}));
     // Of what is older only what the history still holds.
     EXPECT_EQ(texts(log.GetRecordsFrom(0)), (std::vector<std::wstring>{L"5", L"a", L"b"}));
-    EXPECT_TRUE(log.GetRecordsFrom(log.GetNextNumber()).empty());
+    EXPECT_TRUE(log.GetRecordsFrom(log.GetWrittenCount()).empty());
 }
 
 // A capture begun once the program log's history is full still sees the

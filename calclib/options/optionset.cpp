@@ -176,7 +176,7 @@ void VOptionSet::ReadStream(std::istream& in)
     ReadText(std::move(bytes), std::wstring());
 }
 
-void VOptionSet::ReadText(std::string bytes, const std::wstring& source)
+size_t VOptionSet::ReadText(std::string bytes, const std::wstring& source)
 {
     // The text kept in a data-file block ends with a zero byte.
     size_t nul = bytes.find('\0');
@@ -186,6 +186,7 @@ void VOptionSet::ReadText(std::string bytes, const std::wstring& source)
 
     size_t pos = 0;
     size_t number = 0;
+    size_t named = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         if (end == std::string::npos)
@@ -194,35 +195,40 @@ void VOptionSet::ReadText(std::string bytes, const std::wstring& source)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         ++number;
-        if (!ApplyLine(line))
+        const LineKind kind = ApplyLine(line);
+        if (kind == LineKind::Option)
+            ++named;
+        else if (kind == LineKind::Bad)
             VLogStream(VLOG_WARN) << FormatText(L"Не удалось разобрать строку %1% файла конфигурации %2%",
                                                 {number, source});
         pos = end + 1;
     }
+    return named;
 }
 
-bool VOptionSet::ApplyLine(const std::string& line)
+VOptionSet::LineKind VOptionSet::ApplyLine(const std::string& line)
 {
     if (line.empty() || IsCommentLine(line))
-        return true;
+        return LineKind::Other;
     size_t eq = line.find('=');
     if (eq == std::string::npos)
-        return false;
+        return LineKind::Bad;
     std::wstring name;
     std::wstring value;
     try {
         name = TextToWString(line.substr(0, eq));
         value = TextToWString(line.substr(eq + 1));
     } catch (const std::exception&) {
-        return false;
+        return LineKind::Bad;
     }
     const size_t position = FindPosition(HashName(name));
-    if (position < options_.size())
-        options_[position].SetValue(value);
-    return true;
+    if (position >= options_.size())
+        return LineKind::Other;
+    options_[position].SetValue(value);
+    return LineKind::Option;
 }
 
-void VOptionSet::ReadFrom(const std::wstring& path)
+size_t VOptionSet::ReadFrom(const std::wstring& path)
 {
     std::string native;
     std::ifstream in;
@@ -230,13 +236,14 @@ void VOptionSet::ReadFrom(const std::wstring& path)
         in.open(native, std::ios::binary);
     if (!in.is_open()) {
         VLogStream(VLOG_DEBUG) << FormatText(L"Не удалось открыть файл конфигурации %1%.", {path});
-        return;
+        return 0;
     }
     try {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ReadText(std::move(bytes), path);
+        return ReadText(std::move(bytes), path);
     } catch (const std::exception& e) {
         VLogStream(VLOG_ERROR) << Utf8ToWString(e.what());
+        return 0;
     }
 }
 

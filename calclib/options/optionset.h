@@ -57,8 +57,10 @@ public:
     // others keep theirs.
     void ReadStream(std::istream& in);
     // Reads the file into the set; a file that cannot be opened leaves the
-    // set as it was (debug log record). Never throws.
-    void ReadFrom(const std::wstring& path);
+    // set as it was (debug log record). Never throws. The result is the
+    // number of the file's lines that named an option of the set: 0 for a
+    // file that could not be opened or named none.
+    size_t ReadFrom(const std::wstring& path);
     // The set's path becomes the given path, then ReadFrom.
     void Load(const std::wstring& path);
 
@@ -86,9 +88,12 @@ protected:
     void SetLoadStatus(const std::wstring& status) { loadStatus_ = status; }
 
 private:
-    void ReadText(std::string bytes, const std::wstring& source);
-    // False for a line that is neither empty, a comment nor "NAME=value".
-    bool ApplyLine(const std::string& line);
+    // The number of lines that named an option of the set.
+    size_t ReadText(std::string bytes, const std::wstring& source);
+    enum class LineKind { Other, Option, Bad };
+    // Bad for a line that is neither empty, a comment nor "NAME=value";
+    // Option for one that named an option of the set.
+    LineKind ApplyLine(const std::string& line);
     // The position of the option whose name has the hash; the option count
     // when there is none.
     size_t FindPosition(uint64_t nameHash) const;

@@ -6,7 +6,9 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -20,16 +22,23 @@ using asio::ip::udp;
 namespace {
 
 const wchar_t* const kMissing = L"В управляющей посылке отсутствует необходимый параметр: ";
+const wchar_t* const kIncoming = L"Приёмник управляющей информации: Входящее соединение";
+
+// How long a count of the lines left out waits at most for a line of its
+// kind to go before.
+constexpr auto kCountDelay = std::chrono::seconds(1);
 
 void LogError(const std::wstring& text)
 {
     VLog::Instance().Write(VLogRecord(text, VLOG_ERROR));
 }
 
-void LogMissing(const std::wstring& key)
+void LogIncoming()
 {
-    LogError(kMissing + key);
+    VLog::Instance().Write(VLogRecord(kIncoming, VLOG_DEBUG));
 }
+
+using Findings = std::vector<std::wstring>;
 
 // The XML import stores an attribute under "element.name" and a child
 // element under "element/name"; either form carries the key.
@@ -39,11 +48,11 @@ bool HasXmlKey(const VDataTree& tree, const wchar_t* key)
            tree.HasChild(std::wstring(L"registrationStart.") + key);
 }
 
-bool ValidateXml(const std::wstring& packet)
+bool CheckXml(const std::wstring& packet, Findings& findings)
 {
     VDataTree tree;
     if (!tree.ImportXml(packet)) {
-        LogError(tree.GetString(L"<errorMessage>", L""));
+        findings.push_back(tree.GetString(L"<errorMessage>", L""));
         return false;
     }
     static const wchar_t* const kKeys[] = {L"direction",    L"putNumber", L"startCOORD_KM", L"startCOORD_M",
@@ -51,18 +60,18 @@ bool ValidateXml(const std::wstring& packet)
     bool valid = true;
     for (const wchar_t* key : kKeys) {
         if (!HasXmlKey(tree, key)) {
-            LogMissing(key);
+            findings.push_back(kMissing + std::wstring(key));
             valid = false;
         }
     }
     return valid;
 }
 
-bool ValidateJson(const std::wstring& packet)
+bool CheckJson(const std::wstring& packet, Findings& findings)
 {
     VDataTree tree;
     if (!tree.ImportJson(packet)) {
-        LogError(tree.GetString(L"<errorMessage>", L""));
+        findings.push_back(tree.GetString(L"<errorMessage>", L""));
         return false;
     }
     // The stop command needs nothing else. The import keeps every value as
@@ -94,7 +103,7 @@ bool ValidateJson(const std::wstring& packet)
     bool valid = true;
     for (const auto& [present, key] : lines) {
         if (!present) {
-            LogMissing(key);
+            findings.push_back(kMissing + key);
             valid = false;
         }
     }
@@ -103,18 +112,48 @@ bool ValidateJson(const std::wstring& packet)
 
 }  // namespace
 
-bool command_thread::ValidatePacket(const std::wstring& packet)
+bool command_thread::CheckPacket(const std::wstring& packet, std::vector<std::wstring>& findings)
 {
     if (packet.empty()) {
-        LogError(L"Пустая управляющая посылка");
+        findings.push_back(L"Пустая управляющая посылка");
         return false;
     }
     if (packet[0] == L'<')
-        return ValidateXml(packet);
+        return CheckXml(packet, findings);
     if (packet[0] == L'{')
-        return ValidateJson(packet);
-    LogError(L"Неопознанный формат управляющей посылки");
+        return CheckJson(packet, findings);
+    findings.push_back(L"Неопознанный формат управляющей посылки");
     return false;
+}
+
+bool command_thread::ValidatePacket(const std::wstring& packet)
+{
+    Findings findings;
+    const bool valid = CheckPacket(packet, findings);
+    for (const std::wstring& finding : findings)
+        LogError(finding);
+    return valid;
+}
+
+VControlPacketFilter::VControlPacketFilter(VControlEventSink& sink, VLogThrottleSettings throttle)
+    : sink_(sink),
+      skipped_(L"Приёмник управляющей информации: повторов не записано в журнал: ", VLOG_DEBUG, throttle),
+      accepted_(L"Приёмник управляющей информации: посылок не записано в журнал: ", VLOG_DEBUG, throttle),
+      rejected_(L"Приёмник управляющей информации: отклонённых посылок не записано в журнал: ", VLOG_ERROR,
+                throttle)
+{
+}
+
+bool VControlPacketFilter::HasLeftOut() const
+{
+    return skipped_.GetLeftOut() > 0 || accepted_.GetLeftOut() > 0 || rejected_.GetLeftOut() > 0;
+}
+
+void VControlPacketFilter::FlushLeftOut()
+{
+    skipped_.Flush();
+    accepted_.Flush();
+    rejected_.Flush();
 }
 
 std::wstring VControlPacketFilter::ShortForm(const std::wstring& text)
@@ -135,25 +174,40 @@ void VControlPacketFilter::Take(std::string_view datagram)
     const std::wstring text = Utf8ToWString(std::string(datagram.substr(0, kControlDatagramSize)));
     const size_t length = WStringToUtf16(text).size();
     if (text == last) {
-        VLogStream(VLOG_DEBUG) << L"Skipped: " << ShortForm(text) << L" (" << length << L" symbols)";
+        if (skipped_.Admit()) {
+            LogIncoming();
+            VLogStream(VLOG_DEBUG) << L"Skipped: " << ShortForm(text) << L" (" << length << L" symbols)";
+        }
         return;
     }
-    VLogStream(VLOG_DEBUG) << L"Received: " << text << L" (" << length << L" symbols)";
     {
         // Before the check: a rejected packet sent again is skipped too.
         std::lock_guard<std::mutex> lock(lastMutex_);
         last_ = text;
     }
+    // Checked before its lines are written, so that the throttle of its
+    // kind decides on them all; they go in the order received, checked.
+    Findings findings;
     bool valid = false;
     try {
-        valid = command_thread::ValidatePacket(text);
+        valid = command_thread::CheckPacket(text, findings);
     } catch (const std::exception& e) {
-        LogError(Utf8ToWString(e.what()));
+        findings.push_back(Utf8ToWString(e.what()));
+        valid = false;
+    }
+    // The window logs an error event as a line of its own: a rejected
+    // packet left out of the log is not posted either. A packet that
+    // passes is always posted.
+    if ((valid ? accepted_ : rejected_).Admit()) {
+        LogIncoming();
+        VLogStream(VLOG_DEBUG) << L"Received: " << text << L" (" << length << L" symbols)";
+        for (const std::wstring& finding : findings)
+            LogError(finding);
+        if (!valid)
+            sink_.PostError(L"data is not valid: " + text);
     }
     if (valid)
         sink_.PostPacket(text);
-    else
-        sink_.PostError(L"data is not valid: " + text);
 }
 
 struct command_thread::Loop {
@@ -166,10 +220,18 @@ struct command_thread::Loop {
     std::vector<char> buffer;
     // A receive is outstanding; only the receiver thread touches it.
     bool receiving = false;
+    // Tells the counts of lines left out when no line of their kind came
+    // to tell them; armed while it waits.
+    asio::steady_timer countTimer{io};
+    bool countPending = false;
 };
 
 command_thread::command_thread(VControlEventSink& sink, VCommandThreadSettings settings)
-    : sink_(sink), filter_(sink), loop_(std::make_unique<Loop>())
+    : sink_(sink),
+      filter_(sink, settings.logThrottle),
+      receiveErrors_(L"Приёмник управляющей информации: ошибок приёма не записано в журнал: ", VLOG_ERROR,
+                     settings.logThrottle),
+      loop_(std::make_unique<Loop>())
 {
     const udp::endpoint endpoint(asio::ip::make_address_v4(settings.address), settings.port);
     loop_->socket.open(udp::v4());
@@ -237,12 +299,33 @@ void command_thread::ArmReceive()
 
 void command_thread::OnReceive(const std::error_code& error, size_t bytes)
 {
-    VLog::Instance().Write(VLogRecord(L"Приёмник управляющей информации: Входящее соединение", VLOG_DEBUG));
-    if (error)
-        PostError(error);
-    else
+    if (error) {
+        // The window logs the error event: one left out of the log is not
+        // posted either.
+        if (receiveErrors_.Admit()) {
+            LogIncoming();
+            PostError(error);
+        }
+    } else {
         filter_.Take(std::string_view(loop_->buffer.data(), std::min(bytes, loop_->buffer.size())));
+    }
+    ArmCountTimer();
     ArmReceive();
+}
+
+void command_thread::ArmCountTimer()
+{
+    if (loop_->countPending || (!filter_.HasLeftOut() && receiveErrors_.GetLeftOut() == 0))
+        return;
+    loop_->countPending = true;
+    loop_->countTimer.expires_after(kCountDelay);
+    loop_->countTimer.async_wait([this](const boost::system::error_code& error) {
+        loop_->countPending = false;
+        if (error)
+            return;
+        filter_.FlushLeftOut();
+        receiveErrors_.Flush();
+    });
 }
 
 void command_thread::PostError(const std::error_code& error)

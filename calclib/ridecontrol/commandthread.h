@@ -13,6 +13,14 @@
 // receiving. Lengths and the short form of the log lines count UTF-16 code
 // units, as the registration system does.
 //
+// A flood of datagrams cannot fill the disk: the lines of repeats, of
+// packets that pass, of rejected packets and of failed receives are each
+// throttled (VLogThrottle: a burst, then a few a second), and a count of
+// those left out is logged before the next that is written or a second
+// later. A rejected packet or a failed receive left out of the log posts
+// no error event either, since the window logs those; a packet that passes
+// is always posted.
+//
 // Errors: a socket that cannot be opened or bound throws the socket layer's
 // error (a std::runtime_error naming "open" or "bind") from the
 // constructor, and nothing is started. A failed receive is posted as an
@@ -31,7 +39,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "baselib/logthrottle.h"
 #include "baselib/threads.h"
 
 // Where the receiver's three kinds of event go, each with its text. Called
@@ -48,12 +58,13 @@ public:
 inline constexpr size_t kControlDatagramSize = 4096;
 
 // The steps a datagram goes through once received: decoding, the repeat
-// test against the last text (under its own lock), the log lines, the
-// check, and the one event. The receiver owns one; the fuzz target drives
-// one directly.
+// test against the last text (under its own lock), the check, the log
+// lines (throttled by kind), and the one event. The receiver owns one; the
+// fuzz target drives one directly. Take and the flush belong to one thread
+// at a time.
 class VControlPacketFilter {
 public:
-    explicit VControlPacketFilter(VControlEventSink& sink) : sink_(sink) {}
+    explicit VControlPacketFilter(VControlEventSink& sink, VLogThrottleSettings throttle = {});
 
     // The first kControlDatagramSize bytes of the datagram.
     void Take(std::string_view datagram);
@@ -62,16 +73,26 @@ public:
     // code units, else its first 5, "..." and its last 5.
     static std::wstring ShortForm(const std::wstring& text);
 
+    // Lines were left out and their count not yet logged.
+    bool HasLeftOut() const;
+    // Logs the counts of lines left out.
+    void FlushLeftOut();
+
 private:
     VControlEventSink& sink_;
     std::mutex lastMutex_;
     std::wstring last_;
+    VLogThrottle skipped_;
+    VLogThrottle accepted_;
+    VLogThrottle rejected_;
 };
 
 struct VCommandThreadSettings {
     // The IPv4 address and port bound; port 0 takes any free port.
     std::string address = "0.0.0.0";
     uint16_t port = 2424;
+    // How many lines of one kind the receiver logs in a flood.
+    VLogThrottleSettings logThrottle;
 };
 
 class command_thread : public threads::basic_thread {
@@ -94,6 +115,9 @@ public:
     // error, one "В управляющей посылке отсутствует необходимый параметр: "
     // line per missing key, or "Неопознанный формат управляющей посылки".
     static bool ValidatePacket(const std::wstring& packet);
+    // The same check with the findings kept in `findings`, in the order
+    // ValidatePacket writes them, and nothing logged.
+    static bool CheckPacket(const std::wstring& packet, std::vector<std::wstring>& findings);
 
 private:
     struct Loop;
@@ -105,9 +129,13 @@ private:
     // A completed receive, on the receiver thread.
     void OnReceive(const std::error_code& error, size_t bytes);
     void PostError(const std::error_code& error);
+    // Logs the counts of lines left out a second from now, unless a line of
+    // their kind tells them first.
+    void ArmCountTimer();
 
     VControlEventSink& sink_;
     VControlPacketFilter filter_;
+    VLogThrottle receiveErrors_;
     std::unique_ptr<Loop> loop_;
     uint16_t port_ = 0;
 };

@@ -14,6 +14,11 @@
 // is none) is a failed start: "Ошибка при запуске сервера координат" in the
 // log, Start false, the process goes on. An error on a connection removes
 // only that connection. Nothing leaves the server thread.
+//
+// Clients are untrusted: a connection that holds a partial request longer
+// than the time-out is closed (an idle one between requests stays), and the
+// lines every connection writes are throttled (VLogThrottle), so that a
+// flood of connections neither holds the server's memory nor fills the disk.
 // Threads: Start and Stop on the owner's thread; the setters and Reset on
 // the ride thread; everything else on the server thread.
 
@@ -23,6 +28,7 @@
 #include <set>
 #include <string>
 
+#include "baselib/logthrottle.h"
 #include "baselib/threads.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/hostinfo.h"
@@ -36,6 +42,11 @@ struct VCoordServerSettings {
     uint16_t port = 12500;
     // COORDSRV_VERBOSE.
     int verbose = 0;
+    // How long a request may stay partial (from its first byte) before its
+    // connection is closed.
+    int partialRequestTimeoutMs = 5000;
+    // How many lines of connections the server logs in a flood.
+    VLogThrottleSettings logThrottle;
 
     // COORDSRV_VERBOSE of ".mvdebug", the rest as above.
     static VCoordServerSettings FromProcess();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "baselib/log.h"
+#include "baselib/logthrottle.h"
 #include "calclib/ridecontrol/coordclientaddress.h"
 #include "calclib/ridecontrol/coordprocessor.h"
 #include "calclib/ridecontrol/coordrequest.h"
@@ -27,19 +29,16 @@ using asio::ip::tcp;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const wchar_t* kServerPrefix = L"Сообщение Сервера Координат: ";
 // The pause after a failed accept before the next, so that a lasting
 // failure (no descriptors left) does not spin the thread.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
-// A reset, an abort and the end of the stream are how clients leave: a
-// debug line. Anything else is an error with the system's text.
-void ReportConnectionError(const std::wstring& prefix, const boost::system::error_code& ec)
+bool IsClientLeaving(const boost::system::error_code& ec)
 {
-    if (ec == asio::error::connection_reset || ec == asio::error::connection_aborted || ec == asio::error::eof)
-        VLogStream(VLOG_DEBUG) << prefix << L": соединение закрыто";
-    else
-        VLogStream(VLOG_ERROR) << prefix << L": " << ec.message();
+    return ec == asio::error::connection_reset || ec == asio::error::connection_aborted || ec == asio::error::eof;
 }
 
 }  // namespace
@@ -51,6 +50,12 @@ public:
           acceptor_(io),
           server_(&server),
           retry_(io),
+          sweep_(io),
+          partialTimeout_(std::max(1, server.settings_.partialRequestTimeoutMs)),
+          connectionLines_(std::wstring(kServerPrefix) + L"строк о соединениях не записано в журнал: ", VLOG_DEBUG,
+                           server.settings_.logThrottle),
+          errorLines_(std::wstring(kServerPrefix) + L"ошибок соединений не записано в журнал: ", VLOG_ERROR,
+                      server.settings_.logThrottle),
           processor_(server.published_, server.settings_.verbose)
     {
         const tcp::endpoint endpoint(asio::ip::make_address_v4(server.settings_.address), server.settings_.port);
@@ -65,9 +70,23 @@ public:
     {
         connections_.emplace_back(io_);
         const auto it = std::prev(connections_.end());
-        VLogStream(VLOG_DEBUG) << kServerPrefix << L"Добавлен обработчик входящего соединения, всего "
-                               << connections_.size();
+        if (connectionLines_.Admit())
+            VLogStream(VLOG_DEBUG) << kServerPrefix << L"Добавлен обработчик входящего соединения, всего "
+                                   << connections_.size();
         acceptor_.async_accept(it->socket, [this, it](const boost::system::error_code& ec) { OnAccept(it, ec); });
+    }
+
+    // Looks for requests held partial too long a few times per time-out.
+    void StartSweep()
+    {
+        sweep_.expires_after(std::clamp<std::chrono::milliseconds>(partialTimeout_ / 4, std::chrono::milliseconds(10),
+                                                                   std::chrono::seconds(1)));
+        sweep_.async_wait([this](const boost::system::error_code& ec) {
+            if (ec)
+                return;
+            Sweep();
+            StartSweep();
+        });
     }
 
 private:
@@ -79,13 +98,70 @@ private:
         std::wstring address;
         CoordAnswer old{};
         CoordAnswerEx ex{};
+        // When the first byte of the request being read came; none between
+        // requests.
+        std::optional<Clock::time_point> partialSince;
+        // Closed by the sweep: its read ends with an error that is no news.
+        bool timedOut = false;
     };
     using Iterator = std::list<Connection>::iterator;
+
+    // A reset, an abort and the end of the stream are how clients leave: a
+    // debug line. Anything else is an error with the system's text. Either
+    // line only as often as its throttle lets it through; nothing for a
+    // connection the sweep closed, which said why.
+    void ReportConnectionError(Iterator it, const std::wstring& prefix, const boost::system::error_code& ec)
+    {
+        if (it->timedOut)
+            return;
+        if (IsClientLeaving(ec)) {
+            if (connectionLines_.Admit())
+                VLogStream(VLOG_DEBUG) << prefix << L": соединение закрыто";
+        } else if (errorLines_.Admit()) {
+            VLogStream(VLOG_ERROR) << prefix << L": " << ec.message();
+        }
+    }
+
+    // Reads exactly n bytes into the connection's buffer, noting when the
+    // first of a request came.
+    template <class Handler>
+    void ReadExactly(Iterator it, size_t n, Handler handler)
+    {
+        asio::async_read(
+            it->socket, it->buffer,
+            [it, n](const boost::system::error_code& ec, size_t done) -> size_t {
+                if (done > 0 && !it->partialSince)
+                    it->partialSince = Clock::now();
+                return ec || done >= n ? 0 : n - done;
+            },
+            std::move(handler));
+    }
+
+    // Closes every connection whose request has been partial longer than
+    // the time-out; its pending read then ends and removes it. Tells the
+    // counts of lines left out.
+    void Sweep()
+    {
+        const Clock::time_point now = Clock::now();
+        for (Connection& c : connections_) {
+            if (c.timedOut || !c.partialSince || now - *c.partialSince < partialTimeout_)
+                continue;
+            c.timedOut = true;
+            if (errorLines_.Admit())
+                VLogStream(VLOG_WARN) << kServerPrefix << L"запрос от " << c.address << L" не получен целиком за "
+                                      << partialTimeout_.count() << L" мс, соединение закрыто";
+            boost::system::error_code ignored;
+            c.socket.shutdown(tcp::socket::shutdown_both, ignored);
+            c.socket.close(ignored);
+        }
+        connectionLines_.Flush();
+        errorLines_.Flush();
+    }
 
     void OnAccept(Iterator it, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка входящего соединения", ec);
+            ReportConnectionError(it, std::wstring(kServerPrefix) + L"Ошибка входящего соединения", ec);
             Remove(it);
             if (ec == asio::error::operation_aborted)
                 return;
@@ -107,25 +183,26 @@ private:
             it->address = client.text;
             if (client.isV4)
                 server_->clients_.insert(client.address);
-        } else {
+        } else if (connectionLines_.Admit()) {
             // Served all the same, only without its address.
             VLogStream(VLOG_DEBUG) << kServerPrefix << L"адрес клиента не прочитан: " << client.error;
         }
-        VLogStream(VLOG_DEBUG) << kServerPrefix << L"входящее соединение " << it->address;
+        if (connectionLines_.Admit())
+            VLogStream(VLOG_DEBUG) << kServerPrefix << L"входящее соединение " << it->address;
         ReadSignature(it);
         StartAccept();
     }
 
     void ReadSignature(Iterator it)
     {
-        asio::async_read(it->socket, it->buffer, asio::transfer_exactly(kCoordSignatureSize),
-                         [this, it](const boost::system::error_code& ec, size_t) { OnSignature(it, ec); });
+        ReadExactly(it, kCoordSignatureSize,
+                    [this, it](const boost::system::error_code& ec, size_t) { OnSignature(it, ec); });
     }
 
     void OnSignature(Iterator it, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка чтения сигнатуры", ec);
+            ReportConnectionError(it, std::wstring(kServerPrefix) + L"Ошибка чтения сигнатуры", ec);
             Remove(it);
             return;
         }
@@ -134,22 +211,25 @@ private:
         it->buffer.consume(kCoordSignatureSize);
         const std::optional<VCoordRequestKind> kind = MatchCoordSignature(signature);
         if (!kind) {
-            ReportConnectionError(L"Некорректная сигнатура", ec);
+            // The (successful) read's own text, as an error line.
+            if (errorLines_.Admit())
+                VLogStream(VLOG_ERROR) << L"Некорректная сигнатура: " << ec.message();
             Remove(it);
             return;
         }
         const VCoordRequestKind k = *kind;
-        asio::async_read(it->socket, it->buffer, asio::transfer_exactly(CoordRequestBodySize(k)),
-                         [this, it, k](const boost::system::error_code& error, size_t) { OnRequest(it, k, error); });
+        ReadExactly(it, CoordRequestBodySize(k),
+                    [this, it, k](const boost::system::error_code& error, size_t) { OnRequest(it, k, error); });
     }
 
     void OnRequest(Iterator it, VCoordRequestKind kind, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка чтения запроса", ec);
+            ReportConnectionError(it, std::wstring(kServerPrefix) + L"Ошибка чтения запроса", ec);
             Remove(it);
             return;
         }
+        it->partialSince.reset();
         const size_t size = CoordRequestBodySize(kind);
         uint8_t body[64];
         asio::buffer_copy(asio::buffer(body, size), it->buffer.data(), size);
@@ -167,7 +247,7 @@ private:
     void OnWrite(Iterator it, const boost::system::error_code& ec)
     {
         if (ec) {
-            ReportConnectionError(std::wstring(kServerPrefix) + L"Ошибка отправки ответа", ec);
+            ReportConnectionError(it, std::wstring(kServerPrefix) + L"Ошибка отправки ответа", ec);
             Remove(it);
             return;
         }
@@ -187,6 +267,13 @@ private:
     tcp::acceptor acceptor_;
     VMvCoordServer* server_;
     asio::steady_timer retry_;
+    asio::steady_timer sweep_;
+    std::chrono::milliseconds partialTimeout_;
+    // The lines every connection writes (debug), and those of connections
+    // that fail (errors, warnings): a flood of connections is logged a few
+    // times a second.
+    VLogThrottle connectionLines_;
+    VLogThrottle errorLines_;
     std::list<Connection> connections_;
     uint64_t answered_ = 0;
     VCoordRequestProcessor processor_;
@@ -203,6 +290,7 @@ void VMvCoordServer::ThreadFunctionASIO(threads::basic_thread* self)
     try {
         exchanger.emplace(io, server);
         exchanger->StartAccept();
+        exchanger->StartSweep();
     } catch (const std::exception& e) {
         // A port in use, an address that is none: the start fails, the
         // process goes on.

@@ -4,13 +4,11 @@
 #include "baselib/speeds.h"
 #include "calclib/options/calcoptions.h"
 
-std::array<unsigned char, kImageRequestSize> MakeImageRequest(int32_t frame)
+VImageRequest::VImageRequest(int32_t frame)
 {
-    std::array<unsigned char, kImageRequestSize> request{};
     const auto word = static_cast<uint32_t>(frame);
-    for (int i = 0; i < 4; ++i)
-        request[36 + i] = static_cast<unsigned char>(word >> (8 * i));
-    return request;
+    for (size_t i = 0; i < 4; ++i)
+        bytes_[kFrameOffset + i] = static_cast<unsigned char>(word >> (8 * i));
 }
 
 VImageSourceZazorMV::VImageSourceZazorMV(int moveDirection, int carOrientation, int side, int frame,
@@ -38,7 +36,7 @@ void VImageSourceZazorMV::Fetch()
 {
     // Wrapping, as the 32-bit field of the request would.
     const auto requested = static_cast<int32_t>(static_cast<uint32_t>(frame_) + static_cast<uint32_t>(shift_));
-    const auto request = MakeImageRequest(requested);
+    const VImageRequest request(requested);
     std::string bytes = transfer_.Fetch(request.data(), request.size());
     if (bytes.empty()) {
         VLogStream(VLOG_ERROR) << L"Запрошенный кадр не обнаружен (" << requested << L")";

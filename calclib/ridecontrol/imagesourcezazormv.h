@@ -23,9 +23,22 @@
 
 class VCalcOptions;
 
-inline constexpr size_t kImageRequestSize = 1024;
-// The request for a frame: zero but the little-endian 32-bit frame at 36.
-std::array<unsigned char, kImageRequestSize> MakeImageRequest(int32_t frame);
+// The request to a rail-gap camera server, 1024 bytes: a text of 20 and
+// one of 16 narrow characters, always sent empty (zero), the little-endian
+// 32-bit frame number at offset 36, and zero to the end.
+class VImageRequest {
+public:
+    static constexpr size_t kSize = 1024;
+    static constexpr size_t kFrameOffset = 36;
+
+    explicit VImageRequest(int32_t frame);
+
+    const unsigned char* data() const { return bytes_.data(); }
+    static constexpr size_t size() { return kSize; }
+
+private:
+    std::array<unsigned char, kSize> bytes_{};
+};
 
 class VImageSourceZazorMV : public VImageSource {
 public:

@@ -373,6 +373,8 @@ TEST(DataTreeTable, Html)
     picture.picture.name = L"<p>.jpg";
     picture.picture.image.assign(1500, 0);
     t.SetValue(L"g", picture);
+    // "&" and quotes as entities too, and what XML cannot carry as U+FFFD.
+    t.SetString(L"h&\"'", L"R&D \"a\" 'b'\x01");
     EXPECT_EQ(FormatDataTreeTable(t, L"ignored", 0, 2, false),
               "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n"
               "<tr><th class=left>a</th>\n<td class=\"left\">double</td><td>2.500000</td></tr>\n"
@@ -382,6 +384,8 @@ TEST(DataTreeTable, Html)
               "<tr><th class=left>e</th>\n<td class=\"left\">VTime</td><td>2024-03-05 07:08:09</td></tr>\n"
               "<tr><th class=left>f</th>\n<td class=\"left\">VWayCoord</td><td>12 км 346 м</td></tr>\n"
               "<tr><th class=left>g</th>\n<td class=\"left\">VPicture</td><td class=left>&lt;p&gt;.jpg; 1500 байт</td></tr>\n"
+              "<tr><th class=left>h&amp;&quot;&apos;</th>\n<td class=\"left\">std::wstring</td>"
+              "<td>R&amp;D &quot;a&quot; &apos;b&apos;\xEF\xBF\xBD</td></tr>\n"
               "</table>");
 
     const std::string page = FormatDataTreeTable(VDataTree(), L"Описание", 0, 2, true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -43,7 +44,12 @@ TEST(LogConcurrency, WritersNeverInterleaveTheirLines)
     std::thread viewer([&] {
         // The log page reads and switches the threshold while workers write.
         int level = 3;
+        std::uint64_t seen = 0;
         while (!done.load()) {
+            // The count of lines written only grows, read without the lock.
+            const std::uint64_t written = log.GetWrittenCount();
+            EXPECT_GE(written, seen);
+            seen = written;
             const size_t n = log.GetCount();
             if (n > 0)
                 (void)log.GetRecord(n - 1).GetText();
@@ -73,6 +79,7 @@ TEST(LogConcurrency, WritersNeverInterleaveTheirLines)
 
     const std::vector<std::string> lines = FileLines(dir.file("mt.log"));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kWriters * kRecords * kLinesPerRecord));
+    EXPECT_EQ(log.GetWrittenCount(), lines.size());
     std::map<int, int> nextRecord;
     for (size_t i = 0; i < lines.size(); i += kLinesPerRecord) {
         int w = -1, r = -1;

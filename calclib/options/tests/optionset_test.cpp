@@ -261,14 +261,16 @@ TEST(VOptionSet, ReadFromKeepsPathAndIgnoresMissingFile)
     set.GetOption(L"COMMAND").SetValue(L"kept");
     {
         LogCapture log;
-        set.ReadFrom(dir.wfile(L"absent"));
+        EXPECT_EQ(set.ReadFrom(dir.wfile(L"absent")), 0u);
         EXPECT_TRUE(log.Contains(VLOG_DEBUG, L"Не удалось открыть файл конфигурации " + dir.wfile(L"absent") + L"."));
     }
     EXPECT_EQ(V(set, L"COMMAND"), L"kept");
     EXPECT_EQ(set.GetPath(), L"");
 
-    WriteBytes(dir.file("present"), "//\r\nCOMMAND=read\r\n");
-    set.ReadFrom(dir.wfile(L"present"));
+    // The count is of the lines that name an option of the set: an unknown
+    // name, a comment and an empty line are not counted.
+    WriteBytes(dir.file("present"), "//\r\nCOMMAND=read\r\nUNKNOWN=x\r\n\r\n");
+    EXPECT_EQ(set.ReadFrom(dir.wfile(L"present")), 1u);
     EXPECT_EQ(V(set, L"COMMAND"), L"read");
     EXPECT_EQ(set.GetPath(), L"");
     set.Save();  // no path: nothing written, nothing thrown
@@ -342,7 +344,7 @@ TEST(VOptionSet, BadLinesAreLoggedAndSkipped)
     WriteBytes(dir.file("bad"), "//\r\njunk\r\nCOMMAND=\x98\r\nFOLDER=f\r\n");
     SmallSet set;
     LogCapture log;
-    set.ReadFrom(dir.wfile(L"bad"));
+    EXPECT_EQ(set.ReadFrom(dir.wfile(L"bad")), 1u);
     EXPECT_EQ(V(set, L"COMMAND"), L"");
     EXPECT_EQ(V(set, L"FOLDER"), L"f");
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"Не удалось разобрать строку 2 файла конфигурации " + dir.wfile(L"bad")));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -290,6 +292,75 @@ TEST_F(Receiver, AnErrorOfTheLoopIsReportedAndReceivingGoesOn)
     sender.Send(kValidJson);
     ASSERT_TRUE(WaitUntil([&] { return sink.GetCount() == 3; }));
     EXPECT_EQ(sink.GetEvents().back(), Packet(kValidJson));
+}
+
+// The sum of the counts in the lines that begin with the text.
+uint64_t CountedLeftOut(const LogCapture& log, const std::wstring& countText)
+{
+    uint64_t sum = 0;
+    for (const std::wstring& text : log.Texts())
+        if (text.rfind(countText, 0) == 0)
+            sum += std::stoull(text.substr(countText.size()));
+    return sum;
+}
+
+// A flood of datagrams of each kind (a rejected packet, its repeat, a
+// packet that passes; every one handled before the next is sent): each
+// kind is logged in a burst and then a few times a second, what is left out
+// is told in a line of its kind with its count, within a second of the
+// flood's end, and every packet that passes is posted all the same; a
+// rejected packet left out of the log posts no error event.
+TEST(ReceiverFlood, KindsAreLoggedAFewTimesASecondWithTheirCount)
+{
+    const std::wstring kPrefix = L"Приёмник управляющей информации: ";
+    const std::wstring skippedCount = kPrefix + L"повторов не записано в журнал: ";
+    const std::wstring acceptedCount = kPrefix + L"посылок не записано в журнал: ";
+    const std::wstring rejectedCount = kPrefix + L"отклонённых посылок не записано в журнал: ";
+    constexpr uint64_t kFlood = 400;
+    LogCapture log;
+    FakeControlSink sink;
+    const auto started = std::chrono::steady_clock::now();
+    command_thread receiver(sink, Loopback());
+    ControlDatagramSender sender(receiver.GetPort());
+    for (uint64_t i = 0; i < kFlood; ++i) {
+        const std::string junk = "junk " + std::to_string(i);
+        sender.Send(junk);
+        sender.Send(junk);
+        sender.Send(JsonWith(R"("regStatus": "1")", R"("regStatus": "1", "n": ")" + std::to_string(i) + "\""));
+        ASSERT_TRUE(WaitUntil([&] { return sink.GetEvents().back().kind == ControlEvent::Packet &&
+                                           sink.GetEvents().back().text.find(L"\"n\": \"" + std::to_wstring(i) +
+                                                                             L"\"") != std::wstring::npos; }))
+            << i;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Every line left out is told within a second or so, without another
+    // datagram.
+    const auto told = [&](const std::wstring& lines, const std::wstring& countText) {
+        return log.Count(VLOG_DEBUG, lines) + CountedLeftOut(log, countText);
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        return told(L"Received: junk", rejectedCount) == kFlood && told(L"Skipped: junk", skippedCount) == kFlood &&
+               told(L"Received: {", acceptedCount) == kFlood;
+    }));
+    const size_t allowed = 20 + static_cast<size_t>(5 * seconds) + 1;
+    const size_t rejected = log.Count(VLOG_DEBUG, L"Received: junk");
+    EXPECT_GE(rejected, 20u);
+    EXPECT_LE(rejected, allowed);
+    EXPECT_LE(log.Count(VLOG_DEBUG, L"Skipped: junk"), allowed);
+    EXPECT_LE(log.Count(VLOG_DEBUG, L"Received: {"), allowed);
+    EXPECT_LT(allowed, kFlood / 2) << "the flood took too long to show the bound";
+    // One finding and one error event per rejected packet logged.
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Неопознанный формат управляющей посылки"), rejected);
+    const std::vector<ControlEvent> events = sink.GetEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const ControlEvent& e) { return e.kind == ControlEvent::Error; }),
+              static_cast<std::ptrdiff_t>(rejected));
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const ControlEvent& e) { return e.kind == ControlEvent::Packet; }),
+              static_cast<std::ptrdiff_t>(kFlood));
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Входящее соединение"),
+              rejected + log.Count(VLOG_DEBUG, L"Skipped: junk") + log.Count(VLOG_DEBUG, L"Received: {"));
+    EXPECT_GE(log.Count(VLOG_ERROR, rejectedCount), 1u);
 }
 
 TEST(ReceiverLife, ATakenPortThrowsNamingBind)

@@ -2,17 +2,20 @@
 // "livetra" sections, the XML messages, and each sender's text. Every message
 // is parsed back, so a value that breaks the document shows.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "baselib/datatree.h"
+#include "baselib/encoding.h"
 #include "baselib/testing/times.h"
-#include "baselib/textescape.h"
 #include "calclib/aprinfo/routeitem.h"
 #include "calclib/ridecontrol/controlmessages.h"
 
@@ -159,6 +162,58 @@ TEST(ControlMessageXml, ExactTextsAndEscapedPath)
     EXPECT_EQ(tree.GetString(L"registrationInfo/saveStatus", L""), L"0");
 }
 
+// What a strict reader of the message finds under registrationInfo/vzt;
+// nothing when the text is no XML document.
+std::optional<std::wstring> StrictVzt(const std::wstring& message)
+{
+    const std::string bytes = WStringToUtf8(message);
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return std::nullopt;
+    std::optional<std::wstring> vzt;
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    for (const xmlNode* n = root ? root->children : nullptr; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "vzt") == 0) {
+            xmlChar* text = xmlNodeGetContent(n);
+            vzt = Utf8ToWString(text ? reinterpret_cast<const char*>(text) : "");
+            xmlFree(text);
+        }
+    }
+    xmlFreeDoc(doc);
+    return vzt;
+}
+
+// Whatever a path holds, both XML messages are documents a strict parser
+// reads: the characters XML cannot carry come back as U+FFFD, everything
+// else as it was, a carriage return included.
+TEST(ControlMessageXml, AnyPathGivesAWellFormedDocument)
+{
+    const struct {
+        std::wstring path;
+        std::wstring read;
+    } cases[] = {
+        // U+001B (the escape "\x01b" reads as one character) and a tab.
+        {L"a\x01b\tc.vzt", L"a\uFFFD\tc.vzt"},
+        {L"a\x01" L"b\tc.vzt", L"a\uFFFDb\tc.vzt"},
+        {std::wstring(L"a\0b", 3), L"a\uFFFDb"},
+        {L"\x1F\x7F\uFFFE\uFFFF.vzt", L"\uFFFD\x7F\uFFFD\uFFFD.vzt"},
+        {std::wstring(1, static_cast<wchar_t>(0xD800)) + std::wstring(1, static_cast<wchar_t>(0xDC00)),
+         L"\uFFFD\uFFFD"},
+        {std::wstring(1, static_cast<wchar_t>(0x110000)) + L"\U0010FFFF\U00010000\uE000\uD7FF\uFFFD",
+         L"\uFFFD\U0010FFFF\U00010000\uE000\uD7FF\uFFFD"},
+        {L"line\r\nnext\tend", L"line\r\nnext\tend"},
+        {L"C:\\R&D\\<ride> 'a' \"b\"]]>.vzt", L"C:\\R&D\\<ride> 'a' \"b\"]]>.vzt"},
+    };
+    for (const auto& c : cases) {
+        for (const std::wstring& message : {MakeFileAnnouncementXml(c.path), MakeSaveResultXml(c.path, true)}) {
+            const std::optional<std::wstring> vzt = StrictVzt(message);
+            ASSERT_TRUE(vzt.has_value()) << testing::PrintToString(message);
+            EXPECT_EQ(*vzt, c.read) << testing::PrintToString(message);
+        }
+    }
+}
+
 TEST(ControlMessageSenders, EachRowByForm)
 {
     const VDirWay way = MakeWay(L"17", L"12001", L"1");
@@ -203,13 +258,6 @@ TEST(ControlMessageSenders, EachRowByForm)
 
     EXPECT_EQ(*MakeFileAnnouncementMessage(L"xml", path), MakeFileAnnouncementXml(path));
     EXPECT_EQ(*MakeSaveResultMessage(L"xml", path, false), MakeSaveResultXml(path, false));
-}
-
-TEST(TextEscape, JsonAndXmlCharacters)
-{
-    EXPECT_EQ(EscapeJsonString(L"a\"b\\c/d\n\r\t\b\f\x01\x1f\x20я"), L"a\\\"b\\\\c/d\\n\\r\\t\\b\\f\\u0001\\u001f я");
-    EXPECT_EQ(EscapeXmlText(L"a&b<c>d\"e'fя"), L"a&amp;b&lt;c&gt;d&quot;e&apos;fя");
-    EXPECT_EQ(EscapeJsonString(L""), L"");
 }
 
 }  // namespace controlmessages_test

@@ -162,6 +162,90 @@ TEST_F(Served, ASlowOrSilentClientHoldsUpNobody)
     EXPECT_EQ(DppOf(*late), 7u);
 }
 
+// A request held partial past the time-out (half a signature, a signature
+// and half a body) closes its connection, no sooner; a request completed
+// within it is answered, a client idle between requests stays, and a good
+// client is served all the while.
+TEST(CoordServer, APartialRequestIsClosedAfterTheTimeOut)
+{
+    using namespace std::chrono_literals;
+    VCoordServerSettings settings = Loopback();
+    settings.partialRequestTimeoutMs = 300;
+    VMvCoordServer server(settings);
+    ASSERT_TRUE(server.Start());
+    testing_support::PublishRide(server.Published(), testing_support::MakePublishedRide());
+    LogCapture log;
+    VFakeCoordClient idle(server.GetPort());
+    VFakeCoordClient good(server.GetPort());
+    VFakeCoordClient late(server.GetPort());
+    ASSERT_TRUE(idle.Ask(CoordRequestI(1)).has_value());
+    const std::string request = CoordRequestJ(7, 0.0f);
+    const auto before = std::chrono::steady_clock::now();
+    VFakeCoordClient halfSignature(server.GetPort());
+    VFakeCoordClient halfBody(server.GetPort());
+    ASSERT_TRUE(halfSignature.Send(request.substr(0, 4)));
+    ASSERT_TRUE(halfBody.Send(request.substr(0, 10)));
+    ASSERT_TRUE(late.Send(request.substr(0, 10)));
+    // Completed at a third of the time-out: answered.
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(late.Send(request.substr(10)));
+    const std::optional<std::string> answer = late.Read(1024);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(DppOf(*answer), 7u);
+    while (std::chrono::steady_clock::now() - before < 250ms)
+        ASSERT_TRUE(good.Ask(CoordRequestI(2)).has_value());
+    EXPECT_TRUE(halfSignature.WaitForClose(3000));
+    EXPECT_TRUE(halfBody.WaitForClose(3000));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+    EXPECT_TRUE(WaitUntil([&] { return log.Count(VLOG_WARN, L"не получен целиком за 300 мс") == 2; }));
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+    // The others, the idle one longer than the time-out, are served still.
+    EXPECT_TRUE(good.Ask(CoordRequestI(3)).has_value());
+    EXPECT_TRUE(idle.Ask(CoordRequestI(4)).has_value());
+    EXPECT_TRUE(late.Ask(CoordRequestI(5)).has_value());
+}
+
+// Clients that connect and leave as fast as they can: the lines of their
+// connections reach the log a few times a second, the rest is counted in
+// a line of its own within the sweep's second or so, and the server goes on
+// serving.
+TEST(CoordServer, AFloodOfConnectionsIsLoggedAFewTimesASecond)
+{
+    const std::wstring countText = std::wstring(kPrefix) + L"строк о соединениях не записано в журнал: ";
+    LogCapture log;
+    VCoordServerSettings settings = Loopback();
+    settings.partialRequestTimeoutMs = 400;
+    VMvCoordServer server(settings);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server.Start());
+    constexpr size_t kClients = 150;
+    for (size_t i = 0; i < kClients; ++i) {
+        VFakeCoordClient client(server.GetPort());
+        ASSERT_TRUE(client.Connected()) << i;
+    }
+    const auto lines = [&] {
+        return log.Count(VLOG_DEBUG, L"Добавлен обработчик входящего соединения") +
+               log.Count(VLOG_DEBUG, L"входящее соединение ") + log.Count(VLOG_DEBUG, L": соединение закрыто");
+    };
+    const auto counted = [&] {
+        uint64_t sum = 0;
+        for (const std::wstring& text : log.Texts())
+            if (text.rfind(countText, 0) == 0)
+                sum += std::stoull(text.substr(countText.size()));
+        return sum;
+    };
+    // Each client: the accept armed for it, its connection, its leaving;
+    // and the accept armed after the last.
+    EXPECT_TRUE(WaitUntil([&] { return lines() + counted() == 3 * kClients + 1; }));
+    // The lines of the last clients may come after the loop.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(lines(), 20 + static_cast<size_t>(5 * seconds) + 1);
+    EXPECT_GE(counted(), kClients);
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+    VFakeCoordClient client(server.GetPort());
+    EXPECT_TRUE(client.Ask(CoordRequestI(1)).has_value());
+}
+
 // Five requests from 127.0.0.1 and 127.0.0.2: Stop's summary with the two
 // addresses in ascending order; Stop returns promptly with connections
 // still open and idle.
@@ -295,6 +379,7 @@ TEST(CoordServer, DefaultsAndAddressTexts)
     const VCoordServerSettings s;
     EXPECT_EQ(s.address, "0.0.0.0");
     EXPECT_EQ(s.port, 12500);
+    EXPECT_EQ(s.partialRequestTimeoutMs, 5000);
     EXPECT_EQ(FormatClientAddress(0x0100007Fu), L"127.0.0.1");
     EXPECT_EQ(FormatClientAddress(0xFE01A8C0u), L"192.168.1.254");
 }

@@ -128,8 +128,9 @@ TEST(ImageAnswer, CountCapAndBytes)
 TEST(ImageAnswer, RequestCarriesTheFrameAt36)
 {
     for (const int32_t frame : {0, 1000, -2, 0x12345678}) {
-        const auto request = MakeImageRequest(frame);
-        const std::string bytes(request.begin(), request.end());
+        const VImageRequest request(frame);
+        const std::string bytes(request.data(), request.data() + request.size());
+        ASSERT_EQ(bytes.size(), 1024u);
         EXPECT_EQ(RequestedFrame(bytes), frame);
         EXPECT_EQ(bytes.substr(36, 4), Le32(static_cast<uint32_t>(frame)));
         EXPECT_TRUE(RestIsZero(bytes)) << frame;

@@ -21,6 +21,8 @@ VCommandThreadSettings Loopback()
     VCommandThreadSettings settings;
     settings.address = "127.0.0.1";
     settings.port = 0;
+    // Every line logged: these tests count them.
+    settings.logThrottle = {1000000, 1000000};
     return settings;
 }
 
@@ -59,15 +61,20 @@ TEST(CommandThreadTsan, DatagramsFromSeveralThreads)
 }
 
 // Receivers made and destroyed while datagrams keep coming: the thread ends
-// cleanly, and nothing reaches the sink after the destructor.
+// cleanly, and nothing reaches the sink after the destructor; in every
+// other round the log takes one line a second, so that the receiver ends
+// with counts of lines left out and their timer pending.
 TEST(CommandThreadTsan, DestroyedWhileDatagramsArrive)
 {
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 6; ++round) {
         FakeControlSink sink;
         std::atomic<bool> done{false};
         std::thread sender;
+        VCommandThreadSettings settings = Loopback();
+        if (round % 2 == 1)
+            settings.logThrottle = {1, 1};
         {
-            command_thread receiver(sink, Loopback());
+            command_thread receiver(sink, settings);
             sender = std::thread([&done, port = receiver.GetPort(), round] {
                 ControlDatagramSender out(port);
                 for (int i = 0; !done.load(); ++i) {
