@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "baselib/threads.h"
 #include "baselib/vtime.h"
@@ -118,6 +119,14 @@ public:
     VGnssPoint GetGnssPoint(double x) const;
     // Takes every message the thread has published, oldest first.
     std::deque<VMvMessageData> TakeMessages();
+    // Takes the recording folders of the parts closed since the last call,
+    // oldest first: each part's once, when its recording is finalized (at a
+    // change of direction, a restart of registration, the end of the ride
+    // or its failure). The window's timer saves each one
+    // (SaveSegmentFolder) while the ride goes on, and those left once the
+    // ride has ended; nothing closed is ever dropped, however many parts
+    // close between two polls.
+    std::vector<std::wstring> TakeClosedRecordings();
 
     // The a-priori outputs of a part, into its output folder. An empty
     // problem text writes nothing and is true; a file that cannot be
@@ -163,9 +172,11 @@ public:
     threads::safe_value<int> linkKind;
     threads::safe_value<int> framesHeld;
     threads::safe_value<std::shared_ptr<VRouteItem>> emergencyTarget;
+    // A part was closed: set after its recording joined the closed ones
+    // (TakeClosedRecordings); the window clears it.
     threads::safe_value<bool> partFinished;
     // The recording folder of the part closed last, set before part
-    // finished: the window saves it while the ride goes on.
+    // finished.
     threads::safe_value<std::wstring> closedPartFolder;
     // The calculation options each recording of the ride runs by, by its
     // folder (those of its part's ride context): its data file is saved with
@@ -196,6 +207,8 @@ private:
     // context (the car's texts of the answers, the recording's options).
     void TakePartContext(Ride& ride);
     void ClosePart(Ride& ride);
+    // The ride's recording closed last joins the closed ones (once).
+    void PublishClosedRecording(Ride& ride);
     void OpenPart(Ride& ride, std::size_t index);
     void RestartRegistration(Ride& ride);
     void ChangeDirection(Ride& ride);
@@ -210,4 +223,10 @@ private:
     VGnssPointMap gnss_;
     std::mutex messagesMutex_;
     std::deque<VMvMessageData> messages_;
+    std::mutex closedMutex_;
+    std::vector<std::wstring> closedRecordings_;
+    // The seconds the last ride fragment was made from: a fragment made
+    // within the same second is made from the next one, so that every part
+    // has an identity of its own (the ride thread only).
+    time64_t lastFragmentTime_ = 0;
 };

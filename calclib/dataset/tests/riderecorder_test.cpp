@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,37 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"перенесена"));
+}
+
+// A second ride of the process while the first one's recording is still
+// there (its save failed): the new segments pass over its folder, which
+// stays as it was and is not moved aside; a folder of the process that was
+// removed meanwhile is used again. Segments begun within one second get
+// starts, and so names, of their own.
+TEST_F(Recorder, SecondRidePassesOverTheFirstRidesFolders)
+{
+    auto first = std::make_unique<VRideRecorder>();
+    first->AddSegment(aprinfo_, start_);
+    first->AddSegment(aprinfo_, start_);
+    first->WriteFrame(MakeRecorderFrame(0, 100, 0));
+    first->FinalizeAll();
+    const VTime firstStart = first->GetStartTime(0);
+    const VTime secondStart = first->GetStartTime(1);
+    EXPECT_GE(secondStart.ToTimeT(), firstStart.ToTimeT() + 1);
+    first.reset();
+    DeleteSegmentFiles(0);  // saved; its folder removed
+
+    LogCapture log;
+    VRideRecorder second;
+    second.AddSegment(aprinfo_, start_);
+    second.AddSegment(aprinfo_, start_);
+    EXPECT_EQ(second.GetSegment(0).GetFolder(), GetSegmentFolder(0));
+    EXPECT_EQ(second.GetSegment(1).GetFolder(), GetSegmentFolder(2));
+    EXPECT_GT(second.GetStartTime(0).ToTimeT(), secondStart.ToTimeT());
+    EXPECT_GT(second.GetStartTime(1).ToTimeT(), second.GetStartTime(0).ToTimeT());
+    EXPECT_FALSE(log.Contains(L"перенесена"));
+    ExpectFrames(1, 1);
+    EXPECT_TRUE(fs::exists(P(GetSegmentFolder(1) + L"/flag_finalized.tmp")));
 }
 
 // A stream whose file cannot be opened is reported once; the others record.
