@@ -293,11 +293,10 @@ void VMvMainFrame::PollRide()
     // The ride was ended while the question was open.
     if (!IsRideRunning())
         return;
-    // Every part closed since the last run, however many closed meanwhile:
-    // each is saved once, on the save worker.
-    rideControl_.partFinished.set(false);
-    for (const std::wstring& folder : rideControl_.TakeClosedRecordings())
-        StartIntermediateSave(folder);
+    if (rideControl_.partFinished.get()) {
+        rideControl_.partFinished.set(false);
+        StartIntermediateSave(rideControl_.closedPartFolder.get());
+    }
     VRideStatusInput status;
     status.rideState = rideControl_.rideState.get();
     status.kmDirection = rideControl_.kmDirection.get();
