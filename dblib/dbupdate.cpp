@@ -163,7 +163,14 @@ VUpdateScriptsOutcome RunUpdateScripts(VIBDatabase& db, int from, const std::wst
             if (stop)
                 db.SetCancelEnabled(false);
             db.RollbackAfterFailure(tr);
-            if (cancelled && stop) {
+            // Once asked to stop, a script that ended in an error is taken
+            // as stopped: the cancel may reach the engine as another error
+            // than a cancel (depending on the call it interrupts), and the
+            // base stands at a whole script either way. An error that was
+            // not the cancel is still logged.
+            if (stop) {
+                if (!cancelled)
+                    Log(kError, failure);
                 outcome.end = VUpdateScriptsOutcome::End::Stopped;
                 return outcome;
             }
