@@ -158,7 +158,8 @@ int Main(int argc, char** argv)
     const VWayObjectIndex index(big);
     for (int run = 0; run < 5; ++run) {
         t0 = Clock::now();
-        VRouteFile::Save(path, long_, error);
+        if (!VRouteFile::Save(path, long_, error))
+            std::printf("route not written (%zu sections): %s\n", long_.size(), WStringToUtf8(error).c_str());
         write = std::min(write, Ms(Clock::now() - t0));
         t0 = Clock::now();
         const VRouteFileRead r = VRouteFile::Load(path, big);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,24 +92,51 @@ TEST_F(RouteFile, WrittenInCodePageWithCrLfAndReadBackTheSame)
     }
 }
 
+// A user point ends a section as well as starts one: the end's place is
+// read from the last two numbers of its line.
+TEST_F(RouteFile, ASectionEndingAtAUserPointReadsBackThere)
+{
+    std::vector<VRouteItem> route;
+    VRouteEditor editor(route);
+    editor.AddPoint(list_[1].way, *list_[1].startPoint);
+    VWayPoint user = *list_[1].userPoint;
+    user.coord = VWayCoord(7, 250.0f);
+    editor.AddPoint(list_[1].way, user);
+    ASSERT_EQ(route.size(), 1u);
+    const std::string bytes = Bytes(route);
+    EXPECT_NE(bytes.find(";1;0;7;250;0;"), std::string::npos) << bytes;
+    const VRouteFileRead read = VRouteFile::Parse(bytes, list_);
+    ASSERT_TRUE(read.ok) << WStringToUtf8(read.message);
+    ExpectSameSections(read.route, route);
+    ASSERT_EQ(read.route.size(), 1u);
+    EXPECT_EQ(read.route[0].endPoint->coord, VWayCoord(7, 250.0f));
+}
+
 TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
 {
     const std::string good = Bytes(TwoSections());
     const std::string line1 = "90001;1;0;0;3;600;10;500;0;" + WStringToCp1251(L"<Стрелка/3>;0;<Станция 10/ось>");
     const std::string user = "90001;2;0;0;3;%;11;0;0;" + WStringToCp1251(L"<Произвольная точка>;0;<Конец напр.>");
     auto withUserMetre = [&](const std::string& m) { return std::string(user).replace(user.find('%'), 1, m); };
+    // A user point ending the section, its km and metres given.
+    auto endingAtUser = [](const std::string& km, const std::string& m) {
+        return "90001;2;0;0;1;0;" + km + ";" + m + ";0;" + WStringToCp1251(L"<Нач.напр.>;0;<Произвольная точка>");
+    };
     const std::string cases[] = {
         "MARCHROUTE \r\n1\r\n" + line1 + "\r\n",
         "\xEF\xBB\xBF" + good,
         "marchroute\r\n1\r\n" + line1 + "\r\n",
         "MARCHROUTE\r\n",
+        "MARCHROUTE",
         "",
         "MARCHROUTE\r\nx\r\n" + line1 + "\r\n",
         "MARCHROUTE\r\n-1\r\n",
+        "MARCHROUTE\r\n-0\r\n",
         "MARCHROUTE\r\n+1\r\n" + line1 + "\r\n",
         "MARCHROUTE\r\n\r\n",
         "MARCHROUTE\r\n1.0\r\n" + line1 + "\r\n",
         "MARCHROUTE\r\n3\r\n" + line1 + "\r\n" + line1 + "\r\n",
+        "MARCHROUTE\r\n3\r\n" + line1 + "\r\n" + line1,
         "MARCHROUTE\r\n2147483647\r\n" + line1 + "\r\n",
         "MARCHROUTE\r\n99999999999\r\n" + line1 + "\r\n",
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + line1 + ";\r\n",
@@ -116,6 +144,7 @@ TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("1a") + "\r\n",
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("100.5") + "\r\n",
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("") + "\r\n",
+        "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "2.5") + "\r\n",
         // 0x98 is no letter of CP1251 and no valid UTF-8.
         "MARCHROUTE\r\n1\r\n" + line1 + "\x98\r\n",
     };
@@ -128,8 +157,10 @@ TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
     // Just inside: a count below the lines, extra lines ignored, a user
     // point with a sign.
     for (const std::string& bytes : {std::string("MARCHROUTE\r\n1\r\n") + line1 + "\r\n" + line1 + "\r\n",
-                                     std::string("MARCHROUTE\r\n0\r\n"), "MARCHROUTE\n1\n" + withUserMetre("+100"),
-                                     "MARCHROUTE\r\n1\r\n" + withUserMetre("-0") + "\r\n"}) {
+                                     std::string("MARCHROUTE\r\n0\r\n"), std::string("MARCHROUTE\r\n0"),
+                                     "MARCHROUTE\n1\n" + withUserMetre("+100"),
+                                     "MARCHROUTE\r\n1\r\n" + withUserMetre("-0") + "\r\n",
+                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "250") + "\r\n"}) {
         const VRouteFileRead read = VRouteFile::Parse(bytes, list_);
         EXPECT_TRUE(read.ok) << bytes;
     }
@@ -158,14 +189,59 @@ TEST_F(RouteFile, UnknownAndOutsideLinesAreSkippedInOneMessage)
               L"Участок маршрута не укладывается в пределы участка пути.");
 
     // Beyond twenty skipped lines the rest are counted.
-    std::string many = "MARCHROUTE\r\n23\r\n";
-    for (int i = 0; i < 23; ++i)
-        many += "77777;1;0;0;3;600;10;500" + name + "\r\n";
-    const VRouteFileRead manyRead = VRouteFile::Parse(many, list_);
-    ASSERT_TRUE(manyRead.ok);
-    EXPECT_NE(manyRead.message.find(L"Участок #20 "), std::wstring::npos);
-    EXPECT_EQ(manyRead.message.find(L"Участок #21 "), std::wstring::npos);
-    EXPECT_NE(manyRead.message.find(L"Не добавлено ещё участков: 3"), std::wstring::npos);
+    struct Many {
+        int skipped;
+        int named;
+        const wchar_t* counted;  // the count's line, or none
+    };
+    for (const Many c : {Many{20, 20, nullptr}, Many{21, 20, L"Не добавлено ещё участков: 1"},
+                         Many{23, 20, L"Не добавлено ещё участков: 3"}}) {
+        std::string many = "MARCHROUTE\r\n" + std::to_string(c.skipped) + "\r\n";
+        for (int i = 0; i < c.skipped; ++i)
+            many += "77777;1;0;0;3;600;10;500" + name + "\r\n";
+        const VRouteFileRead manyRead = VRouteFile::Parse(many, list_);
+        ASSERT_TRUE(manyRead.ok) << c.skipped;
+        EXPECT_NE(manyRead.message.find(L"Участок #" + std::to_wstring(c.named) + L" "), std::wstring::npos)
+            << c.skipped;
+        EXPECT_EQ(manyRead.message.find(L"Участок #" + std::to_wstring(c.named + 1) + L" "), std::wstring::npos)
+            << c.skipped;
+        const size_t counted = manyRead.message.find(L"Не добавлено ещё");
+        if (c.counted) {
+            ASSERT_NE(counted, std::wstring::npos) << c.skipped;
+            EXPECT_EQ(manyRead.message.substr(counted - 2), std::wstring(L"\n\n") + c.counted);
+        } else {
+            EXPECT_EQ(counted, std::wstring::npos) << c.skipped;
+        }
+    }
+}
+
+// Metres are written truncated toward zero; a value no whole number of 32
+// bits holds is written as 0, never as whatever the conversion makes of it.
+TEST_F(RouteFile, MetresWrittenWholeWithin32Bits)
+{
+    struct Case {
+        float m;
+        const char* written;
+    };
+    const Case cases[] = {
+        {100.7f, "100"},
+        {-100.7f, "-100"},
+        {-0.5f, "0"},
+        {2147483520.0f, "2147483520"},  // the largest float below 2^31
+        {2147483648.0f, "0"},
+        {-2147483648.0f, "-2147483648"},
+        {-2147483904.0f, "0"},  // the next float below -2^31
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+        {std::numeric_limits<float>::infinity(), "0"},
+        {-std::numeric_limits<float>::infinity(), "0"},
+    };
+    for (const Case& c : cases) {
+        auto route = TwoSections();
+        route[1].startPoint->coord.m = c.m;
+        const std::string bytes = Bytes(route);
+        const std::string expected = "\r\n90001;2;0;0;3;" + std::string(c.written) + ";11;0;";
+        EXPECT_NE(bytes.find(expected), std::string::npos) << c.m << "\n" << bytes;
+    }
 }
 
 TEST_F(RouteFile, TextsThatWouldReadBackOtherwiseAreRefused)

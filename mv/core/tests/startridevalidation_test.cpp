@@ -33,6 +33,8 @@ TEST(WholeNumber, SignAndDigitsWithin32Bits)
         {L"-2147483649", false, 0}, {L"99999999999", false, 0}, {L"12a", false, 0},
         {L"12.5", false, 0},        {L"", false, 0},          {L"-", false, 0},
         {L" 12", false, 0},         {L"12 ", false, 0},       {L"١٢", false, 0},
+        // The characters either side of the digits.
+        {L"9", true, 9},            {L"/1", false, 0},        {L"1:", false, 0},
     };
     for (const Case& c : cases) {
         int32_t value = 99;
