@@ -44,10 +44,10 @@ public:
     virtual void Write(const VPdfMetadata& metadata, bool reversed) = 0;
 };
 
-// A new PDF of the spec's paper: pages of width × height pixels times
+// A new PDF on the sheet's paper: pages of width × height pixels times
 // pointsPerPixel (turned: height × width), the context turned and scaled so
-// that a page drawn in pixels fills one page. The path is the spec's unless
-// one is given (a temporary name).
+// that a page drawn in pixels fills one page. The path is the sheet's own
+// unless one is given (a temporary name).
 std::unique_ptr<VPDFDocument> OpenSheetPdf(const VSinglePdfSpec& spec, const std::wstring& path);
 
 // Puts a finished temporary file into place: an existing file of the final

@@ -1,20 +1,23 @@
 #include "uilib/progresswindow.h"
 
+#include "dblib/maintenanceprompter.h"
+
 #include <algorithm>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
 namespace {
 
-bool AskWithMessageBox(VProgressWindow& window, const std::wstring& caption, const std::wstring& text)
+// The Cancel question goes through the operator seam, so that tests script
+// it and no box of a progress window opened outside a prompter blocks them.
+bool AskWithMessageBox(VProgressWindow&, const std::wstring& caption, const std::wstring& text)
 {
-    return wxMessageBox(text, caption, wxYES_NO | wxICON_WARNING, &window) == wxYES;
+    return GetOperatorPrompter().AskYesNo(caption, text, false);
 }
 
 wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
