@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,7 +49,12 @@ TEST(RideFile, RecordedRideSavesAndReadsBack)
     ASSERT_FALSE(recorded.empty());
     ASSERT_FALSE(deviations.empty());
     const std::wstring folder = session.Outcome().recordingFolder;
-    EXPECT_EQ(ListSegments(true), std::vector<uint64_t>{0});
+    // The recording's own folder is a finalized segment (other tests of the
+    // process may have left theirs beside it).
+    std::vector<std::wstring> finalized;
+    for (const uint64_t i : ListSegments(true))
+        finalized.push_back(GetSegmentFolder(i));
+    EXPECT_NE(std::find(finalized.begin(), finalized.end(), folder), finalized.end());
 
     VRideFileContext context;
     context.options = VSingleton<VDetectOptions>::Snapshot();
