@@ -193,9 +193,16 @@ TEST_F(VTimeLocal, UnconvertibleCounts)
 
 TEST_F(VTimeLocal, CurrentTimeMatchesClock)
 {
-    const std::time_t before = std::time(nullptr);
+    // The clock the time is read from: std::time reads a coarser one that
+    // can lag a few milliseconds behind it at the turn of a second.
+    const auto seconds = [] {
+        std::timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return t.tv_sec;
+    };
+    const std::time_t before = seconds();
     const VTime now;
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = seconds();
     const time64_t seen = now.ToTimeT();
     EXPECT_GE(seen, before);
     EXPECT_LE(seen, after);
