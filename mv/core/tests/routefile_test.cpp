@@ -145,6 +145,11 @@ TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("100.5") + "\r\n",
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("") + "\r\n",
         "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "2.5") + "\r\n",
+        // A user point's km not whole: damaged, though it also falls outside
+        // the way once read as a number.
+        "MARCHROUTE\r\n1\r\n" + endingAtUser("7.5", "250") + "\r\n",
+        "MARCHROUTE\r\n1\r\n" + endingAtUser("", "250") + "\r\n",
+        "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("100").replace(user.find(";3;"), 3, ";3.5;") + "\r\n",
         // 0x98 is no letter of CP1251 and no valid UTF-8.
         "MARCHROUTE\r\n1\r\n" + line1 + "\x98\r\n",
     };
@@ -160,7 +165,9 @@ TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
                                      std::string("MARCHROUTE\r\n0\r\n"), std::string("MARCHROUTE\r\n0"),
                                      "MARCHROUTE\n1\n" + withUserMetre("+100"),
                                      "MARCHROUTE\r\n1\r\n" + withUserMetre("-0") + "\r\n",
-                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "250") + "\r\n"}) {
+                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "250") + "\r\n",
+                                     // Whole but beyond the way: skipped, not damaged.
+                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("70", "250") + "\r\n"}) {
         const VRouteFileRead read = VRouteFile::Parse(bytes, list_);
         EXPECT_TRUE(read.ok) << bytes;
     }
