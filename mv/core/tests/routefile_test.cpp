@@ -290,6 +290,28 @@ TEST_F(RouteFile, SavedWholeAndLoadedFromDisk)
     EXPECT_EQ(error, L"Не открыть для записи выбранный файл");
 }
 
+// A long route as the route editor makes it over many ways of one
+// direction, each section from a switch to a station axis, some running
+// against the kilometres: every section reads back on its own way.
+TEST(RouteFileLong, ThousandSectionsOverManyWaysReadBack)
+{
+    const VWayObjectList big = testing_support::MakeWayObjectList(2000, 30);
+    std::vector<VRouteItem> route;
+    VRouteEditor editor(route);
+    for (size_t i = 0; i < 1000; ++i) {
+        const VWayObjects& entry = big[(i * 7919) % big.size()];
+        editor.AddPoint(entry.way, *entry.switches[i % entry.switches.size()]);
+        editor.AddPoint(entry.way, *entry.stations[i % entry.stations.size()]->axisPoint);
+    }
+    std::string text;
+    std::wstring error;
+    ASSERT_TRUE(VRouteFile::Format(route, text, error)) << WStringToUtf8(error);
+    const VRouteFileRead read = VRouteFile::Parse(text, big);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.message, L"") << WStringToUtf8(read.message).substr(0, 600);
+    ExpectSameSections(read.route, route);
+}
+
 }  // namespace
 
 }  // namespace routefile_test
