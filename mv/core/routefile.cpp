@@ -150,8 +150,6 @@ VRouteFileRead VRouteFile::Parse(const std::string& bytes, const VWayObjectList&
             if (!entry.startPoint || !entry.endPoint)
                 continue;
             known = true;
-            if (!entry.Holds(start) || !entry.Holds(end))
-                continue;
             std::shared_ptr<VWayPoint> startPoint, endPoint;
             for (const auto& p : entry.points) {
                 const std::wstring name = p->GetShortText();
@@ -163,17 +161,17 @@ VRouteFileRead VRouteFile::Parse(const std::string& bytes, const VWayObjectList&
             if (!startPoint || !endPoint || startPoint->kind == 7 || endPoint->kind == 7)
                 continue;
             // A user point stands where the file puts it, and only a whole
-            // number can say where that is.
-            if (startPoint->kind == 6) {
-                if (!numbers[0] || !numbers[1])
-                    return Damaged();
+            // number can say where that is: without one the file is damaged,
+            // whatever way the line names, so this comes before the range.
+            if ((startPoint->kind == 6 && (!numbers[0] || !numbers[1])) ||
+                (endPoint->kind == 6 && (!numbers[2] || !numbers[3])))
+                return Damaged();
+            if (!entry.Holds(start) || !entry.Holds(end))
+                continue;
+            if (startPoint->kind == 6)
                 startPoint->coord = start;
-            }
-            if (endPoint->kind == 6) {
-                if (!numbers[2] || !numbers[3])
-                    return Damaged();
+            if (endPoint->kind == 6)
                 endPoint->coord = end;
-            }
             read.route.emplace_back(entry.way, std::move(startPoint), std::move(endPoint));
             taken = true;
             break;

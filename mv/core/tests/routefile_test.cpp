@@ -145,6 +145,11 @@ TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("100.5") + "\r\n",
         "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("") + "\r\n",
         "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "2.5") + "\r\n",
+        // A user point's km not whole: damaged, though it also falls outside
+        // the way once read as a number.
+        "MARCHROUTE\r\n1\r\n" + endingAtUser("7.5", "250") + "\r\n",
+        "MARCHROUTE\r\n1\r\n" + endingAtUser("", "250") + "\r\n",
+        "MARCHROUTE\r\n2\r\n" + line1 + "\r\n" + withUserMetre("100").replace(user.find(";3;"), 3, ";3.5;") + "\r\n",
         // 0x98 is no letter of CP1251 and no valid UTF-8.
         "MARCHROUTE\r\n1\r\n" + line1 + "\x98\r\n",
     };
@@ -160,7 +165,9 @@ TEST_F(RouteFile, DamagedFilesAreRefusedWhole)
                                      std::string("MARCHROUTE\r\n0\r\n"), std::string("MARCHROUTE\r\n0"),
                                      "MARCHROUTE\n1\n" + withUserMetre("+100"),
                                      "MARCHROUTE\r\n1\r\n" + withUserMetre("-0") + "\r\n",
-                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "250") + "\r\n"}) {
+                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("7", "250") + "\r\n",
+                                     // Whole but beyond the way: skipped, not damaged.
+                                     "MARCHROUTE\r\n1\r\n" + endingAtUser("70", "250") + "\r\n"}) {
         const VRouteFileRead read = VRouteFile::Parse(bytes, list_);
         EXPECT_TRUE(read.ok) << bytes;
     }
@@ -281,6 +288,28 @@ TEST_F(RouteFile, SavedWholeAndLoadedFromDisk)
     EXPECT_EQ(missing.message, L"Не удалось прочитать выбранный файл");
     EXPECT_FALSE(VRouteFile::Save(dir.wfile(L"нет/маршрут.MCH"), route, error));
     EXPECT_EQ(error, L"Не открыть для записи выбранный файл");
+}
+
+// A long route as the route editor makes it over many ways of one
+// direction, each section from a switch to a station axis, some running
+// against the kilometres: every section reads back on its own way.
+TEST(RouteFileLong, ThousandSectionsOverManyWaysReadBack)
+{
+    const VWayObjectList big = testing_support::MakeWayObjectList(2000, 30);
+    std::vector<VRouteItem> route;
+    VRouteEditor editor(route);
+    for (size_t i = 0; i < 1000; ++i) {
+        const VWayObjects& entry = big[(i * 7919) % big.size()];
+        editor.AddPoint(entry.way, *entry.switches[i % entry.switches.size()]);
+        editor.AddPoint(entry.way, *entry.stations[i % entry.stations.size()]->axisPoint);
+    }
+    std::string text;
+    std::wstring error;
+    ASSERT_TRUE(VRouteFile::Format(route, text, error)) << WStringToUtf8(error);
+    const VRouteFileRead read = VRouteFile::Parse(text, big);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.message, L"") << WStringToUtf8(read.message).substr(0, 600);
+    ExpectSameSections(read.route, route);
 }
 
 }  // namespace
