@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
@@ -19,6 +21,26 @@ bool ClickButton(wxWindow& window, int id)
 }
 
 void CallInNextModalLoop(std::function<void()> action) { wxTheApp->CallAfter(std::move(action)); }
+
+int ShowModalOperated(wxDialog& dialog, std::function<void()> operate, std::chrono::milliseconds limit)
+{
+    auto running = std::make_shared<bool>(true);
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&dialog](wxTimerEvent&) {
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_ABORT);
+    });
+    guard.StartOnce(static_cast<int>(limit.count()));
+    wxDialog* shown = &dialog;
+    wxTheApp->CallAfter([running, shown, operate = std::move(operate)] {
+        if (*running && shown->IsModal())
+            operate();
+    });
+    const int answer = dialog.ShowModal();
+    *running = false;
+    guard.Stop();
+    return answer;
+}
 
 namespace dialogdriver_detail {
 

@@ -23,11 +23,19 @@ T* FindOpenDialog();
 // Calls the action from inside the next modal loop that runs (CallAfter).
 void CallInNextModalLoop(std::function<void()> action);
 
+// Shows the dialog modally and, once its loop runs, calls operate (which
+// ends it). A dialog still open after the limit is ended with wxID_ABORT;
+// an operation whose loop has ended by the time it would run is dropped, so
+// it can never act on a dialog or a test that is gone. The limit is long: a
+// loaded machine can take many seconds to map a window.
+int ShowModalOperated(wxDialog& dialog, std::function<void()> operate,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 // While it lives: a modal dialog still running its loop after the limit is
 // ended with wxID_ABORT and the test fails.
 class ModalGuard {
 public:
-    explicit ModalGuard(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    explicit ModalGuard(std::chrono::milliseconds limit = std::chrono::seconds(60));
     ~ModalGuard();
     ModalGuard(const ModalGuard&) = delete;
     ModalGuard& operator=(const ModalGuard&) = delete;

@@ -84,15 +84,22 @@ protected:
             if (VQueryResultsDialog* open = ModalResults())
                 open->EndModal(wxID_ABORT);
         });
-        guard.StartOnce(10000);
+        // Long: a loaded machine can take many seconds to map a window.
+        guard.StartOnce(60000);
         found_ = false;
-        wxtestenv::Frame()->CallAfter([this, operate] {
+        // An operation that would come after the preview ended is dropped:
+        // the test may be gone by then.
+        auto running = std::make_shared<bool>(true);
+        wxtestenv::Frame()->CallAfter([this, operate, running] {
+            if (!*running)
+                return;
             VQueryResultsDialog* dialog = ModalResults();
             found_ = dialog != nullptr;
             if (dialog)
                 operate(*dialog);
         });
         const bool confirmed = preview.Preview(L"Проверка априорных данных", *rows_, captions);
+        *running = false;
         guard.Stop();
         return confirmed;
     }

@@ -12,7 +12,6 @@
 #include <wx/frame.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include "baselib/encoding.h"
 #include "baselib/iniconfig.h"
@@ -22,6 +21,7 @@
 #include "calclib/acquisition/mvconfig.h"
 #include "mv/setupdialog.h"
 #include "uilib/screenbox.h"
+#include "uilib/testing/dialogdriver.h"
 #include "uilib/testing/wxtestenv.h"
 
 namespace setupdialog_window_test {
@@ -61,23 +61,14 @@ protected:
     static void Type(VScreenBox* box, std::size_t row, const wchar_t* text) { box->GetRow(row)->GetTextCtrl()->SetValue(text); }
 
     // Shows the dialog modally and presses the buttons in turn once its loop
-    // runs; a dialog still open after ten seconds is ended, so no test waits
-    // for an operator.
+    // runs; a dialog left open is ended, so no test waits for an operator.
     int RunModal(const std::vector<int>& buttons)
     {
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog_->EndModal(wxID_ABORT); });
-        guard.StartOnce(10000);
-        dialog_->CallAfter([this, buttons] {
-            for (const int id : buttons) {
-                auto* button = dynamic_cast<wxButton*>(dialog_->FindWindow(id));
-                ASSERT_NE(button, nullptr) << id;
-                wxCommandEvent event(wxEVT_BUTTON, id);
-                event.SetEventObject(button);
-                button->GetEventHandler()->ProcessEvent(event);
-            }
+        wxDialog* dialog = dialog_;
+        return testing_support::ShowModalOperated(*dialog_, [dialog, buttons] {
+            for (const int id : buttons)
+                ASSERT_TRUE(testing_support::ClickButton(*dialog, id)) << id;
         });
-        return dialog_->ShowModal();
     }
 
     testing_support::TempDir dir_;

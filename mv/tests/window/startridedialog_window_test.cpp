@@ -14,7 +14,6 @@
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include "baselib/encoding.h"
@@ -32,6 +31,7 @@
 #include "mv/userpointdialog.h"
 #include "reportlib/xmlreportbuilder.h"
 #include "uilib/screenbox.h"
+#include "uilib/testing/dialogdriver.h"
 #include "uilib/testing/wxtestenv.h"
 
 namespace startridedialog_window_test {
@@ -289,10 +289,7 @@ TEST_F(StartRideDialog, ConfirmedByOkTheRideIsHandedBack)
     VSingleton<VMvConfig>::Instance().SensorCoord = false;
     VSingleton<VMvConfig>::Instance().TypeOfTrail = 2;
     dialog_ = new VMvStartRideDialog(wxtestenv::Frame(), db_, &objects_, false);
-    wxTimer guard;
-    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog_->EndModal(wxID_ABORT); });
-    guard.StartOnce(20000);
-    dialog_->CallAfter([this] {
+    const int answer = testing_support::ShowModalOperated(*dialog_, [this] {
         wxTreeCtrl* tree = dialog_->GetMainTree();
         tree->SelectItem(Child(tree, tree->GetRootItem(), 1));
         Type(dialog_->GetStartBox(), 0, L"5");
@@ -300,7 +297,7 @@ TEST_F(StartRideDialog, ConfirmedByOkTheRideIsHandedBack)
         dialog_->GetKmDirectionBox()->SetSelection(1);
         Press(wxID_OK);
     });
-    ASSERT_EQ(dialog_->ShowModal(), wxID_OK);
+    ASSERT_EQ(answer, wxID_OK);
     const auto descr = dialog_->GetRideDescr();
     ASSERT_EQ(descr->route.size(), 1u);
     EXPECT_EQ(descr->route[0].dirWay->wayCode, L"2");
