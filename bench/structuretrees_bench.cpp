@@ -5,9 +5,12 @@
 // 10 000 objects; and 50 generated data files. Figures, each the best of
 // several runs, beside their targets (the lag an operator would notice):
 //   - the direction's first expansion, its statement and the appending of
-//     the 10 000 way periods apart: 100 ms;
+//     the 10 000 way periods apart: 100 ms (the tree shows the first batch
+//     of children at once and appends the others on idle events: their
+//     number, the longest and all of them are printed after);
 //   - a second expansion, which asks nothing: 1 ms;
-//   - the distance's 10 000 sections in the road tree: 100 ms;
+//   - the distance's 10 000 sections in the road tree, statement and
+//     appending apart: 100 ms;
 //   - selecting the direction, 10 000 sections put in order: 50 ms;
 //   - the object list over the 10 000 objects, built and shown: 300 ms;
 //   - the export-settings confirmation: 30 ms a file.
