@@ -5,9 +5,12 @@
 // 10 000 objects; and 50 generated data files. Figures, each the best of
 // several runs, beside their targets (the lag an operator would notice):
 //   - the direction's first expansion, its statement and the appending of
-//     the 10 000 way periods apart: 100 ms;
+//     the 10 000 way periods apart: 100 ms (the tree shows the first batch
+//     of children at once and appends the others on idle events: their
+//     number, the longest and all of them are printed after);
 //   - a second expansion, which asks nothing: 1 ms;
-//   - the distance's 10 000 sections in the road tree: 100 ms;
+//   - the distance's 10 000 sections in the road tree, statement and
+//     appending apart: 100 ms;
 //   - selecting the direction, 10 000 sections put in order: 50 ms;
 //   - the object list over the 10 000 objects, built and shown: 300 ms;
 //   - the export-settings confirmation: 30 ms a file.
@@ -84,6 +87,36 @@ Best BestOf(int runs, const std::function<void()>& work, const std::function<voi
         best.cpu = std::min(best.cpu, CpuMs() - cpu);
     }
     return best;
+}
+
+// The children a tree keeps pending after a first expansion, appended by
+// idle events as the window's event loop would send them: the steps, the
+// longest (the longest the window stays deaf) and all of them, in ms.
+struct Idle {
+    int steps = 0;
+    double longest = 0;
+    double all = 0;
+};
+
+Idle AppendOnIdle(VStructureTree& tree)
+{
+    Idle idle;
+    while (tree.HasPendingChildren() && idle.steps < 100000) {
+        const auto start = Clock::now();
+        wxTheApp->ProcessIdle();
+        const double ms = Ms(Clock::now() - start);
+        ++idle.steps;
+        idle.longest = std::max(idle.longest, ms);
+        idle.all += ms;
+    }
+    return idle;
+}
+
+void PrintIdle(const char* tree, size_t shown, const Idle& idle)
+{
+    std::printf("%s: %zu children shown at once, the others appended by %d idle events of at most %.1f ms, "
+                "%.1f ms in all\n",
+                tree, shown, idle.steps, idle.longest, idle.all);
 }
 
 void GenerateStructure(VIBDatabase& db)
@@ -174,12 +207,15 @@ void DirectionTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
             tree->DeleteChildren(direction);
             tree->SetItemHasChildren(direction, true);
         });
+    const size_t shown = tree->GetChildrenCount(direction, false);
+    const Idle rest = AppendOnIdle(*tree);
     const size_t periods = tree->GetChildrenCount(direction, false);
     const Best second = BestOf(20, [&] { tree->Expand(direction); }, [&] { tree->Collapse(direction); });
     std::printf("direction tree: first expansion of %zu way periods %.1f ms, processor %.1f ms (target 100 ms): "
                 "statement %.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms\n",
                 periods, first.wall, first.cpu, query.wall, query.cpu, first.wall - query.wall,
                 first.cpu - query.cpu);
+    PrintIdle("direction tree", shown, rest);
     std::printf("direction tree: a second expansion %.3f ms, processor %.3f ms (target 1 ms)\n", second.wall,
                 second.cpu);
 
@@ -206,6 +242,13 @@ void RoadTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
         tree->Destroy();
         return;
     }
+    const Best query = BestOf(5, [&] {
+        const VBoundQuery statement = MakeDistantionSectionsQuery(L"91", L"1");
+        VIBDataHandlerParameter rows;
+        VIBTransactionGuard transaction(*db);
+        db->ExecuteStatementW(transaction.Get(), statement.text, rows, statement.parameters);
+        transaction.Commit();
+    });
     const Best sections = BestOf(
         5, [&] { tree->Expand(distance); },
         [&] {
@@ -213,8 +256,13 @@ void RoadTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
             tree->DeleteChildren(distance);
             tree->SetItemHasChildren(distance, true);
         });
-    std::printf("road tree: the distance's %zu sections %.1f ms, processor %.1f ms (target 100 ms)\n",
-                tree->GetChildrenCount(distance, false), sections.wall, sections.cpu);
+    const size_t shown = tree->GetChildrenCount(distance, false);
+    const Idle rest = AppendOnIdle(*tree);
+    std::printf("road tree: the distance's %zu sections %.1f ms, processor %.1f ms (target 100 ms): statement "
+                "%.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms\n",
+                tree->GetChildrenCount(distance, false), sections.wall, sections.cpu, query.wall, query.cpu,
+                sections.wall - query.wall, sections.cpu - query.cpu);
+    PrintIdle("road tree", shown, rest);
     tree->Destroy();
 }
 

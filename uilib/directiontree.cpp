@@ -113,11 +113,8 @@ bool VDirectionTree::Select(const wxTreeItemId& item)
                 FillWaySections(item);
             choice_ = MakeDirectionChoice(directionCode, direction->type);
             std::vector<VSelectedSection> sections;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie)) {
-                if (const auto* s = GetDataAs<VWaySectionItemData>(child))
-                    sections.push_back({directionCode, s->wayCode.ToStdWstring(), s->range});
-            }
+            for (const VWaySectionItemData* s : ChildrenDataAs<VWaySectionItemData>(item))
+                sections.push_back({directionCode, s->wayCode.ToStdWstring(), s->range});
             selection_.Add(sections);
             return true;
         }

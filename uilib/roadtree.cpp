@@ -92,11 +92,8 @@ void VRoadTree::Select(const wxTreeItemId& item)
             if (IsUnloaded(item))
                 FillDistantionSections(item);
             std::vector<VSelectedSection> sections;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie)) {
-                if (const auto* s = GetDataAs<VDistantionSectionItemData>(child))
-                    sections.push_back({s->directionCode.ToStdWstring(), s->wayCode.ToStdWstring(), s->range});
-            }
+            for (const VDistantionSectionItemData* s : ChildrenDataAs<VDistantionSectionItemData>(item))
+                sections.push_back({s->directionCode.ToStdWstring(), s->wayCode.ToStdWstring(), s->range});
             selection_.Add(sections);
             return;
         }

@@ -4,9 +4,13 @@
 // unloaded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -345,6 +349,174 @@ TEST_F(Trees, FailedWayPeriodsStayUnloaded)
     EXPECT_FALSE(tree.IsFrozen());
     EXPECT_EQ(tree.GetChildrenCount(direction), 0u);
     EXPECT_TRUE(tree.ItemHasChildren(direction));
+}
+
+// Direction 10302 with its one way "1" and 40 more ways, "W01" to "W40"
+// (km i to i + 1), and a last way "Z9": more children than a small batch.
+class ManyWays : public Trees {
+protected:
+    static constexpr size_t kBatch = 7;
+
+    void SetUp() override
+    {
+        Trees::SetUp();
+        for (int i = 1; i <= 41; ++i) {
+            wchar_t code[8];
+            std::swprintf(code, 8, i <= 40 ? L"W%02d" : L"Z9", i);
+            Exec(L"insert into adm_way (id, adm_direction_id, code, start_km, start_m, end_km, end_m) "
+                 L"values (?, 2, ?, ?, 0, ?, 0)",
+                 VIBParameters().AddInteger(100 + i).AddString(code).AddInteger(i).AddInteger(i + 1));
+            labels_.push_back(std::wstring(code) + L" - " + std::to_wstring(i) + L" км 0 м : " +
+                              std::to_wstring(i + 1) + L" км 0 м ");
+            keys_.push_back(L"10302/" + std::wstring(code) + L" " + std::to_wstring(i) + L" 0");
+        }
+    }
+    // The tree with its first levels, the batch small, direction 10302
+    // expanded: its first batch appended, the others pending.
+    VDirectionTree& Expanded()
+    {
+        auto& tree = Make<VDirectionTree>();
+        tree.SetChildBatch(kBatch);
+        root_ = testing_support::AddDirections(tree, *db_);
+        direction_ = FindChild(tree, FindChild(tree, root_, L"Главные пути"), L"10302");
+        Statements(L"");
+        tree.Expand(direction_);
+        return tree;
+    }
+    static Texts Prefix(const Texts& all, size_t count) { return Texts(all.begin(), all.begin() + count); }
+
+    Texts labels_{L"1 - 1 км 0 м : 3 км 0 м "};
+    Texts keys_{L"10302/1 1 0"};
+    wxTreeItemId root_;
+    wxTreeItemId direction_;
+};
+
+// A node of many children: its first batch at once, the others one batch
+// an idle event, all from the one statement, in order, with their buttons;
+// selecting the node before they are all appended selects every section.
+TEST_F(ManyWays, ChildrenAppendedInBatches)
+{
+    auto& tree = Expanded();
+    EXPECT_EQ(Statements(L"GET_WAY_COORD_DP"), 1u);
+    EXPECT_EQ(ChildLabels(tree, direction_), Prefix(labels_, kBatch));
+    EXPECT_TRUE(tree.HasPendingChildren());
+
+    tree.SelectItem(direction_);
+    EXPECT_EQ(SectionKeys(tree.GetSectionSelection()), keys_);
+    EXPECT_EQ(tree.GetChildrenCount(direction_, false), kBatch) << "selecting appends nothing";
+
+    // The idle events the window's event loop sends when it has nothing
+    // else to do.
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !tree.HasPendingChildren();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(ChildLabels(tree, direction_), labels_);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(direction_, cookie); child.IsOk();
+         child = tree.GetNextChild(direction_, cookie))
+        EXPECT_TRUE(tree.ItemHasChildren(child)) << tree.GetItemText(child);
+    tree.SelectItem(root_);
+    tree.SelectItem(direction_);
+    EXPECT_EQ(SectionKeys(tree.GetSectionSelection()), keys_);
+    tree.Collapse(direction_);
+    tree.Expand(direction_);
+    EXPECT_EQ(Statements(L"GET_WAY_COORD_DP"), 0u);
+    EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// A key, the type-ahead search, the wheel and the scroll bar reach every
+// child: each appends the pending ones before the tree acts on it.
+TEST_F(ManyWays, KeysAndScrollsReachEveryChild)
+{
+    struct Case {
+        const char* name;
+        std::function<void(wxTreeCtrl&)> send;
+        // The label the tree's selection ends on; empty: not checked.
+        std::wstring selected;
+        // The selection starts on the last child appended, else on the node.
+        bool fromLastAppended = false;
+    };
+    const auto key = [](wxEventType type, int code) {
+        return [type, code](wxTreeCtrl& tree) {
+            wxKeyEvent event(type);
+            event.m_keyCode = code;
+            event.m_uniChar = static_cast<wxChar>(code);
+            event.SetEventObject(&tree);
+            tree.GetEventHandler()->ProcessEvent(event);
+        };
+    };
+    const std::wstring last = L"Z9 - 41 км 0 м : 42 км 0 м ";
+    const Case cases[] = {
+        {"down from the last child appended", key(wxEVT_CHAR, WXK_DOWN), labels_[kBatch], true},
+        {"search Z", key(wxEVT_CHAR, 'Z'), last},
+        {"key down", key(wxEVT_KEY_DOWN, WXK_DOWN), L""},
+        {"wheel",
+         [](wxTreeCtrl& tree) {
+             wxMouseEvent event(wxEVT_MOUSEWHEEL);
+             event.m_wheelRotation = -120;
+             event.m_wheelDelta = 120;
+             event.m_linesPerAction = 3;
+             event.SetEventObject(&tree);
+             tree.GetEventHandler()->ProcessEvent(event);
+         },
+         L""},
+        {"scroll to the bottom",
+         [](wxTreeCtrl& tree) {
+             wxScrollWinEvent event(wxEVT_SCROLLWIN_BOTTOM, 0, wxVERTICAL);
+             event.SetEventObject(&tree);
+             tree.GetEventHandler()->ProcessEvent(event);
+         },
+         L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& tree = Expanded();
+        tree.SelectItem(c.fromLastAppended ? tree.GetLastChild(direction_) : direction_);
+        ASSERT_TRUE(tree.HasPendingChildren());
+        c.send(tree);
+        EXPECT_FALSE(tree.HasPendingChildren());
+        EXPECT_EQ(ChildLabels(tree, direction_), labels_);
+        if (!c.selected.empty()) {
+            EXPECT_EQ(tree.GetItemText(tree.GetSelection()), c.selected);
+        }
+    }
+}
+
+// Deleting a node, or an item above it, drops its pending children; the
+// node is read again when next expanded; a tree destroyed with pending
+// children goes quietly.
+TEST_F(ManyWays, DeletingDropsPendingChildren)
+{
+    auto& tree = Expanded();
+    tree.Collapse(direction_);
+    tree.DeleteChildren(direction_);
+    EXPECT_FALSE(tree.HasPendingChildren());
+    tree.SetItemHasChildren(direction_, true);
+    Statements(L"");
+    tree.Expand(direction_);
+    EXPECT_EQ(Statements(L"GET_WAY_COORD_DP"), 1u);
+    EXPECT_EQ(ChildLabels(tree, direction_), Prefix(labels_, kBatch));
+    EXPECT_TRUE(tree.HasPendingChildren());
+
+    tree.Delete(tree.GetItemParent(direction_));
+    EXPECT_FALSE(tree.HasPendingChildren());
+
+    auto& other = Expanded();
+    EXPECT_TRUE(other.HasPendingChildren());
+    other.AppendPendingChildren();
+    EXPECT_EQ(ChildLabels(other, direction_), labels_);
+    other.Collapse(direction_);
+    other.DeleteAllItems();
+    EXPECT_FALSE(other.HasPendingChildren());
+
+    auto& destroyed = Expanded();
+    ASSERT_TRUE(destroyed.HasPendingChildren());
+    windows_.pop_back();
+    destroyed.Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 // The section-set tree: a set, one of its sections, the root; an index
