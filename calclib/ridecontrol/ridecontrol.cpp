@@ -231,9 +231,9 @@ std::deque<VMvMessageData> VMvRideControl::TakeMessages()
     return taken;
 }
 
-std::vector<std::wstring> VMvRideControl::TakeClosedRecordings()
+std::vector<VMvClosedRecording> VMvRideControl::TakeClosedRecordings()
 {
-    std::vector<std::wstring> taken;
+    std::vector<VMvClosedRecording> taken;
     std::lock_guard<std::mutex> lock(closedMutex_);
     taken.swap(closedRecordings_);
     return taken;
@@ -363,7 +363,7 @@ void VMvRideControl::Run()
             } catch (...) {
                 RideLog(VLOG_ERROR, L"RideControl: Неизвестное исключение");
             }
-            PublishClosedRecording(ride);
+            PublishClosedRecording(ride, true);
         }
         Merge(ride.gnss);
         failed_flag.set();
@@ -484,7 +484,7 @@ void VMvRideControl::TakePartContext(Ride& ride)
     }
 }
 
-void VMvRideControl::PublishClosedRecording(Ride& ride)
+void VMvRideControl::PublishClosedRecording(Ride& ride, bool rideEnded)
 {
     if (!ride.recorder)
         return;
@@ -494,7 +494,7 @@ void VMvRideControl::PublishClosedRecording(Ride& ride)
         return;
     ride.publishedRecording = folder;
     std::lock_guard<std::mutex> lock(closedMutex_);
-    closedRecordings_.push_back(std::move(folder));
+    closedRecordings_.push_back(VMvClosedRecording{std::move(folder), rideEnded});
 }
 
 void VMvRideControl::ClosePart(Ride& ride)
@@ -506,7 +506,7 @@ void VMvRideControl::ClosePart(Ride& ride)
                      ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);
     ride.processor->FinalizeRecording();
-    PublishClosedRecording(ride);
+    PublishClosedRecording(ride, false);
     if (ride.recorder)
         closedPartFolder.set(ride.recorder->GetLastSegmentFolder());
     {
@@ -971,7 +971,7 @@ void VMvRideControl::RunRide(Ride& ride)
     TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);
     ride.processor->FinalizeRecording();
-    PublishClosedRecording(ride);
+    PublishClosedRecording(ride, true);
     ride.collector->LogRideSummary();
     coordServer.Reset();
     Merge(ride.gnss);

@@ -65,8 +65,8 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
             result.dataFiles.push_back(file.dataFile);
     };
     const auto saveClosed = [&] {
-        for (const std::wstring& folder : control.TakeClosedRecordings())
-            save(folder);
+        for (const VMvClosedRecording& closed : control.TakeClosedRecordings())
+            save(closed.folder);
     };
     const bool started = control.Start(std::move(descr));
     if (started) {

@@ -141,6 +141,7 @@ protected:
         for (VMvMessageData& m : control.TakeMessages())
             messages_.push_back(std::move(m));
         control.Stop();
+        closed_ = control.TakeClosedRecordings();
         std::lock_guard<std::mutex> lock(*mutex);
         return *sent;
     }
@@ -155,6 +156,8 @@ protected:
     VHostInfo rideId_;
     VMvParameter lastFrame_;
     std::vector<VMvMessageData> messages_;
+    // The recordings the ride closed, as the window takes them.
+    std::vector<VMvClosedRecording> closed_;
 };
 
 // Sets the request and waits (bounded) until the ride thread cleared it,
@@ -586,6 +589,12 @@ TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
         WaitForFrames(control, control.frameCount.get() + 200, seen);
     });
     EXPECT_TRUE(finishedPart);
+    // The part the restart closed is saved while the ride goes on; the one
+    // the ride's end closed is marked for the ride's own save.
+    ASSERT_EQ(closed_.size(), 2u);
+    EXPECT_NE(closed_[0].folder, closed_[1].folder);
+    EXPECT_FALSE(closed_[0].rideEnded);
+    EXPECT_TRUE(closed_[1].rideEnded);
     ASSERT_EQ(descr_->route.size(), 2u);
     EXPECT_EQ(descr_->route[1].aprinfo, descr_->route[0].aprinfo);
     EXPECT_EQ(descr_->route[1].startPoint->coord, descr_->route[0].startPoint->coord);

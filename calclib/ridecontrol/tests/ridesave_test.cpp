@@ -333,15 +333,15 @@ public:
         if (control.failed_flag.get())
             _exit(3);
         control.Stop();
-        const std::vector<std::wstring> closed = control.TakeClosedRecordings();
+        const std::vector<VMvClosedRecording> closed = control.TakeClosedRecordings();
         const int64_t ridden[3] = {kRidden, static_cast<int64_t>(closed.size()), static_cast<int64_t>((*recorder)->Frames())};
         if (write(reports[1], ridden, sizeof ridden) != sizeof ridden)
             _exit(4);
         char word = 0;
         if (read(words[0], &word, 1) != 1 || word != 's')
             pause();
-        for (const std::wstring& folder : closed)
-            SaveSegmentFolder(folder, Utf8ToWString(rides), Utf8ToWString(rides), VRideFileContext());
+        for (const VMvClosedRecording& part : closed)
+            SaveSegmentFolder(part.folder, Utf8ToWString(rides), Utf8ToWString(rides), VRideFileContext());
         const int64_t saved[3] = {kSaved, 0, 0};
         if (write(reports[1], saved, sizeof saved) != sizeof saved)
             _exit(5);

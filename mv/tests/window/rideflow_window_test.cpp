@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -733,6 +734,48 @@ TEST_F(RideFlowTest, PartClosedDuringTheRideIsSavedWhileTheRideGoesOn)
     EXPECT_TRUE(ListSegments(false).empty());
     // The part boundary reached every list.
     EXPECT_GT(frame_->GetKmList()->GetRowCount(), RowsBesidesSeparators(*frame_->GetKmList()));
+}
+
+// Two restarts of the registration close two parts while the window's timer
+// does not run: its next run saves both on the worker while the ride goes
+// on; the part the ride's end closes waits for the ride's save and its
+// question.
+TEST_F(RideFlowTest, PartsClosedBetweenTwoTimerRunsAreEachSavedWhileTheRideGoesOn)
+{
+    OpenForRides();
+    prompter_.answers = {true, true};
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    VMvRideControl& control = frame_->GetRideControl();
+    ASSERT_TRUE(wxtestenv::PumpUntil([&] { return control.frameCount.get() > 2000; }, 60s));
+    // No event is handled from here on until both parts have closed.
+    const auto closePart = [&] {
+        control.partFinished.set(false);
+        frame_->RequestRestart();
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(5ms);
+        const int64_t from = control.frameCount.get();
+        while (control.frameCount.get() < from + 500 && !control.finished.get() &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(5ms);
+        return control.partFinished.get() && !control.finished.get();
+    };
+    ASSERT_TRUE(closePart());
+    ASSERT_TRUE(closePart());
+    EXPECT_TRUE(DataFiles(rides_->path()).empty());
+    bool bothSavedDuringRide = false;
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            bothSavedDuringRide =
+                bothSavedDuringRide || (frame_->IsRideRunning() && DataFiles(rides_->path()).size() == 2);
+            return !frame_->IsRideRunning();
+        },
+        180s));
+    EXPECT_TRUE(bothSavedDuringRide);
+    EXPECT_EQ(DataFiles(rides_->path()).size(), 3u);
+    EXPECT_TRUE(ListSegments(false).empty());
+    ASSERT_FALSE(prompter_.questions.empty());
+    EXPECT_EQ(prompter_.questions.back().text, L"Сохранить результаты измерений?");
 }
 
 }  // namespace rideflow_window_test

@@ -77,6 +77,7 @@ TEST(RideControlThreads, NetworkRideChangingPartsWhileSending)
     std::atomic<bool> done{false};
     std::atomic<int> carriedOut{0};
     std::vector<std::wstring> closed;
+    std::vector<bool> closedByEnd;
     std::thread window([&] {
         while (control.frameCount.get() < 100 && !done.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -92,8 +93,10 @@ TEST(RideControlThreads, NetworkRideChangingPartsWhileSending)
             (void)control.partFinished.get();
             (void)control.closedPartFolder.get();
             (void)control.rideId.get();
-            for (std::wstring& folder : control.TakeClosedRecordings())
-                closed.push_back(std::move(folder));
+            for (VMvClosedRecording& part : control.TakeClosedRecordings()) {
+                closed.push_back(std::move(part.folder));
+                closedByEnd.push_back(part.rideEnded);
+            }
             control.TakeMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -129,9 +132,13 @@ TEST(RideControlThreads, NetworkRideChangingPartsWhileSending)
     control.Stop();
     EXPECT_EQ(descr->route.size(), 3u);
     // The three parts' recordings, each once, as they closed.
-    for (std::wstring& folder : control.TakeClosedRecordings())
-        closed.push_back(std::move(folder));
+    for (VMvClosedRecording& part : control.TakeClosedRecordings()) {
+        closed.push_back(std::move(part.folder));
+        closedByEnd.push_back(part.rideEnded);
+    }
     EXPECT_EQ(closed.size(), 3u);
+    // Only the last, closed by the ride's end, is marked so.
+    EXPECT_EQ(closedByEnd, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(std::set<std::wstring>(closed.begin(), closed.end()).size(), 3u);
     EXPECT_EQ(packets.WaitFor(positioned, std::chrono::seconds(5)).size(), positioned);
     // One JSON notice per part, three sends each.
