@@ -22,6 +22,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
+#include "baselib/strlib.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/aprload/testing/waygenerator.h"
@@ -155,7 +156,7 @@ int Main(int argc, char** argv)
     const std::wstring path = Utf8ToWString(std::string(home) + "/route.MCH");
     double write = 1e9, read = 1e9;
     size_t readSections = 0;
-    const VWayObjectIndex index(big);
+    std::wstring readMessage;
     for (int run = 0; run < 5; ++run) {
         t0 = Clock::now();
         if (!VRouteFile::Save(path, long_, error))
@@ -165,6 +166,15 @@ int Main(int argc, char** argv)
         const VRouteFileRead r = VRouteFile::Load(path, big);
         read = std::min(read, Ms(Clock::now() - t0));
         readSections = r.route.size();
+        readMessage = r.message;
+    }
+    if (readSections != long_.size()) {
+        // What the reader said and what the file begins with, to see which
+        // side went wrong.
+        std::string head;
+        ReadFileBytes(path, head);
+        std::printf("route read back short: %s\nthe file begins: %s\n", WStringToUtf8(readMessage).substr(0, 400).c_str(),
+                    WStringToUtf8(TextToWStringLenient(head.substr(0, 200))).c_str());
     }
     std::printf("route of 1 000 sections: written %.2f ms, read %.2f ms (%zu sections; target 50 ms)\n", write, read,
                 readSections);
