@@ -19,6 +19,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
@@ -112,16 +113,21 @@ int Main(int argc, char** argv)
     size_t bigPoints = 0;
     for (const auto& entry : big)
         bigPoints += entry.points.size();
-    double trees = 1e9;
+    double trees = 1e9, routePage = 1e9;
     for (int run = 0; run < 3; ++run) {
         auto* dialog = new VMvStartRideDialog(nullptr, db, &big, false);
         t0 = Clock::now();
         dialog->FillTrees(nullptr);
         trees = std::min(trees, Ms(Clock::now() - t0));
+        t0 = Clock::now();
+        dialog->GetWayPages()->SetSelection(2);
+        routePage = std::min(routePage, Ms(Clock::now() - t0));
         dialog->Destroy();
         wxTheApp->Yield(true);
     }
-    std::printf("trees of 10 000 ways (%zu points): %.1f ms (target 100 ms)\n", bigPoints, trees);
+    std::printf("trees of 10 000 ways (%zu points): %.1f ms for the page shown (target 100 ms), %.1f ms more for "
+                "the route page when first shown\n",
+                bigPoints, trees, routePage);
 
     // The check of the input over its table of states.
     VRouteItem section = MakeWholeWaySection(big[0].way);
