@@ -1,13 +1,13 @@
-// The start-of-ride dialog on one core under a virtual display:
-//   xvfb-run -a build/bench/bench/startride_bench [sql folder]
+// The start-of-ride dialog on one core (the first it was started with) under
+// a virtual display:
+//   xvfb-run -a taskset -c 3 build/bench/bench/startride_bench [sql folder]
 // a base of one 300 km way (300 switches, 30 stations) at today's date: the
 // object list's three statements, the dialog built, loaded, filled and shown
 // to its first idle event; an object list of 10 000 ways (30 switches and 3
-// stations each) made in memory and the trees filled; the check of the
-// input over a table of states; a route of 1 000 sections written and read
-// against the 10 000 ways. Each figure beside its target.
-#include <sched.h>
-
+// stations each) made in memory, the tree of the page shown filled and the
+// route page's when first shown; the check of the input over a table of
+// states; a route of 1 000 sections written and read against the 10 000
+// ways. Each figure beside its target.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +19,12 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 
+#include "bench/affinity.h"
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
+#include "baselib/strlib.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/aprload/testing/waygenerator.h"
@@ -41,13 +44,19 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The processor time of the calling thread, in ms: what a shared machine
+// distorts less than the wall clock.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 int Main(int argc, char** argv)
 {
     platform::SetupProcessLocale();
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    sched_setaffinity(0, sizeof(one), &one);
+    PinToStartedCore(0);
     const std::string sql = argc > 1 ? argv[1] : MV_SQL_DIR;
     char home[] = "/tmp/startride_bench_XXXXXX";
     if (!mkdtemp(home))
@@ -111,16 +120,25 @@ int Main(int argc, char** argv)
     size_t bigPoints = 0;
     for (const auto& entry : big)
         bigPoints += entry.points.size();
-    double trees = 1e9;
+    double trees = 1e9, routePage = 1e9, treesCpu = 1e9, routePageCpu = 1e9;
     for (int run = 0; run < 3; ++run) {
         auto* dialog = new VMvStartRideDialog(nullptr, db, &big, false);
         t0 = Clock::now();
+        double c0 = CpuMs();
         dialog->FillTrees(nullptr);
         trees = std::min(trees, Ms(Clock::now() - t0));
+        treesCpu = std::min(treesCpu, CpuMs() - c0);
+        t0 = Clock::now();
+        c0 = CpuMs();
+        dialog->GetWayPages()->SetSelection(2);
+        routePage = std::min(routePage, Ms(Clock::now() - t0));
+        routePageCpu = std::min(routePageCpu, CpuMs() - c0);
         dialog->Destroy();
         wxTheApp->Yield(true);
     }
-    std::printf("trees of 10 000 ways (%zu points): %.1f ms (target 100 ms)\n", bigPoints, trees);
+    std::printf("trees of 10 000 ways (%zu points): %.1f ms (%.1f ms of processor time) for the page shown (target "
+                "100 ms), %.1f ms (%.1f) more for the route page when first shown\n",
+                bigPoints, trees, treesCpu, routePage, routePageCpu);
 
     // The check of the input over its table of states.
     VRouteItem section = MakeWholeWaySection(big[0].way);
@@ -155,7 +173,7 @@ int Main(int argc, char** argv)
     const std::wstring path = Utf8ToWString(std::string(home) + "/route.MCH");
     double write = 1e9, read = 1e9;
     size_t readSections = 0;
-    const VWayObjectIndex index(big);
+    std::wstring readMessage;
     for (int run = 0; run < 5; ++run) {
         t0 = Clock::now();
         if (!VRouteFile::Save(path, long_, error))
@@ -165,6 +183,15 @@ int Main(int argc, char** argv)
         const VRouteFileRead r = VRouteFile::Load(path, big);
         read = std::min(read, Ms(Clock::now() - t0));
         readSections = r.route.size();
+        readMessage = r.message;
+    }
+    if (readSections != long_.size()) {
+        // What the reader said and what the file begins with, to see which
+        // side went wrong.
+        std::string head;
+        ReadFileBytes(path, head);
+        std::printf("route read back short: %s\nthe file begins: %s\n", WStringToUtf8(readMessage).substr(0, 400).c_str(),
+                    WStringToUtf8(TextToWStringLenient(head.substr(0, 200))).c_str());
     }
     std::printf("route of 1 000 sections: written %.2f ms, read %.2f ms (%zu sections; target 50 ms)\n", write, read,
                 readSections);

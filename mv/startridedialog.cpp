@@ -1,5 +1,6 @@
 #include "mv/startridedialog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -161,6 +162,8 @@ VMvStartRideDialog::VMvStartRideDialog(wxWindow* parent, std::shared_ptr<VIBData
     for (int id : {ID_MAIN_TREE, ID_STATION_TREE})
         Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) { Guard([&] { OnWaySelected(e); }); }, id);
     Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& e) { Guard([&] { OnRouteItemActivated(e); }); },
+         ID_ROUTE_OBJECTS);
+    Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent& e) { Guard([&] { OnRouteWayExpanding(e); }); },
          ID_ROUTE_OBJECTS);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { Guard([&] { OnRemoveFirstSection(e); }); }, ID_REMOVE_FIRST);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { Guard([&] { OnRemoveLastSection(e); }); }, ID_REMOVE_LAST);
@@ -396,31 +399,53 @@ bool VMvStartRideDialog::PrepareToShow()
 void VMvStartRideDialog::FillTrees(VProgressInterface* progress)
 {
     const auto started = std::chrono::steady_clock::now();
-    size_t points = 0;
-    for (const VWayObjects& entry : *objects_)
-        points += entry.points.size();
+    // Most of a tree's filling is the measuring of each label when the tree
+    // is laid out, so only the tree of the page shown is filled now; another
+    // page's tree is filled when that page is first shown or its tree asked
+    // for.
+    unfilled_.clear();
+    for (wxTreeCtrl* tree : {mainTree_, stationTree_, routeObjects_}) {
+        if (!tree)
+            continue;
+        tree->DeleteChildren(tree->GetRootItem());
+        unfilled_.push_back(tree);
+    }
+    const int page = wayPages_->GetSelection();
+    FillTree(page == 1 ? stationTree_ : page == 2 && routeObjects_ ? routeObjects_ : mainTree_, progress);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    Log(VLOG_INFO, L"Обновление интерфейса, сек: " + Fixed(static_cast<double>(ms) / 1000.0, 2));
+}
+
+void VMvStartRideDialog::FillTree(wxTreeCtrl* tree, VProgressInterface* progress)
+{
+    const auto pending = std::find(unfilled_.begin(), unfilled_.end(), tree);
+    if (pending == unfilled_.end())
+        return;
+    unfilled_.erase(pending);
+    const bool stations = tree == stationTree_;
     if (progress) {
+        size_t points = 0;
+        for (const VWayObjects& entry : *objects_)
+            points += entry.points.size();
         progress->SetText(0, L"Обновление объектов");
         progress->SetPosition(0, 0);
         progress->SetText(0, L"Обновление объектов [" + std::to_wstring(objects_->size() + points) + L"]");
         progress->SetRange(0, static_cast<int>(objects_->size()));
     }
-    auto lastProgress = started;
-    mainTree_->Freeze();
-    stationTree_->Freeze();
-    if (routeObjects_)
-        routeObjects_->Freeze();
+    auto lastProgress = std::chrono::steady_clock::now();
+    tree->Freeze();
+    const wxTreeItemId root = tree->GetRootItem();
     for (size_t n = 0; n < objects_->size(); ++n) {
         const VWayObjects& entry = (*objects_)[n];
-        const std::wstring label = entry.way->GetText();
-        wxTreeCtrl* tree = entry.way->wayType == 1 || entry.way->wayType == 2 ? stationTree_ : mainTree_;
-        tree->AppendItem(tree->GetRootItem(), label, -1, -1, new TreeDirWayData(entry.way));
-        if (routeObjects_) {
-            const wxTreeItemId way =
-                routeObjects_->AppendItem(routeObjects_->GetRootItem(), label, -1, -1, new TreeDirWayData(entry.way));
+        const bool stationWay = entry.way->wayType == 1 || entry.way->wayType == 2;
+        if (tree == routeObjects_) {
+            const wxTreeItemId way = tree->AppendItem(root, entry.way->GetText(), -1, -1, new TreeDirWayData(entry.way));
             // The points are added when the way is first expanded.
             if (entry.userPoint)
-                routeObjects_->SetItemHasChildren(way, true);
+                tree->SetItemHasChildren(way, true);
+        } else if (stationWay == stations) {
+            tree->AppendItem(root, entry.way->GetText(), -1, -1, new TreeDirWayData(entry.way));
         }
         const auto now = std::chrono::steady_clock::now();
         if (progress && now - lastProgress >= std::chrono::milliseconds(50)) {
@@ -429,52 +454,50 @@ void VMvStartRideDialog::FillTrees(VProgressInterface* progress)
             lastProgress = now;
         }
     }
-    if (routeObjects_) {
-        routeObjects_->Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent& event) {
-            Guard([&] {
-                const wxTreeItemId item = event.GetItem();
-                if (routeObjects_->GetChildrenCount(item, false) > 0)
-                    return;
-                auto* data = dynamic_cast<TreeDirWayData*>(routeObjects_->GetItemData(item));
-                if (!data)
-                    return;
-                for (const VWayObjects& entry : *objects_) {
-                    if (entry.way != data->way || !entry.userPoint)
-                        continue;
-                    auto point = [&](const wxTreeItemId& parent, const std::wstring& text,
-                                     const std::shared_ptr<VWayPoint>& p) {
-                        routeObjects_->AppendItem(parent, text, -1, -1, new TreePointsData(entry.way, p));
-                    };
-                    point(item, L"Пользовательская точка", entry.userPoint);
-                    point(item, L"Начало участка: " + FormatWayEnd(entry.way->range.begin), entry.startPoint);
-                    if (!entry.switches.empty()) {
-                        const wxTreeItemId group = routeObjects_->AppendItem(item, L"Стрелки");
-                        for (const auto& s : entry.switches)
-                            point(group, s->GetText(false), s);
-                    }
-                    if (!entry.stations.empty()) {
-                        const wxTreeItemId group = routeObjects_->AppendItem(item, L"Станции");
-                        for (const auto& st : entry.stations) {
-                            const wxTreeItemId node =
-                                routeObjects_->AppendItem(group, st->name + L" (" + st->code + L")");
-                            for (const auto& p : {st->startPoint, st->axisPoint, st->endPoint})
-                                point(node, p->GetText(false), p);
-                        }
-                    }
-                    point(item, L"Конец участка: " + FormatWayEnd(entry.way->range.end), entry.endPoint);
-                    break;
-                }
-            });
-        });
-        routeObjects_->Thaw();
-    }
-    mainTree_->Thaw();
-    stationTree_->Thaw();
+    tree->Thaw();
     if (progress)
         progress->SetPosition(0, static_cast<int>(objects_->size()));
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    Log(VLOG_INFO, L"Обновление интерфейса, сек: " + Fixed(static_cast<double>(ms) / 1000.0, 2));
+}
+
+wxTreeCtrl* VMvStartRideDialog::Filled(wxTreeCtrl* tree)
+{
+    if (tree)
+        FillTree(tree, nullptr);
+    return tree;
+}
+
+void VMvStartRideDialog::OnRouteWayExpanding(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    if (routeObjects_->GetChildrenCount(item, false) > 0)
+        return;
+    auto* data = dynamic_cast<TreeDirWayData*>(routeObjects_->GetItemData(item));
+    if (!data)
+        return;
+    for (const VWayObjects& entry : *objects_) {
+        if (entry.way != data->way || !entry.userPoint)
+            continue;
+        auto point = [&](const wxTreeItemId& parent, const std::wstring& text, const std::shared_ptr<VWayPoint>& p) {
+            routeObjects_->AppendItem(parent, text, -1, -1, new TreePointsData(entry.way, p));
+        };
+        point(item, L"Пользовательская точка", entry.userPoint);
+        point(item, L"Начало участка: " + FormatWayEnd(entry.way->range.begin), entry.startPoint);
+        if (!entry.switches.empty()) {
+            const wxTreeItemId group = routeObjects_->AppendItem(item, L"Стрелки");
+            for (const auto& s : entry.switches)
+                point(group, s->GetText(false), s);
+        }
+        if (!entry.stations.empty()) {
+            const wxTreeItemId group = routeObjects_->AppendItem(item, L"Станции");
+            for (const auto& st : entry.stations) {
+                const wxTreeItemId node = routeObjects_->AppendItem(group, st->name + L" (" + st->code + L")");
+                for (const auto& p : {st->startPoint, st->axisPoint, st->endPoint})
+                    point(node, p->GetText(false), p);
+            }
+        }
+        point(item, L"Конец участка: " + FormatWayEnd(entry.way->range.end), entry.endPoint);
+        break;
+    }
 }
 
 void VMvStartRideDialog::ShowSettings()
@@ -603,7 +626,7 @@ std::wstring VMvStartRideDialog::GetStatusText() const { return status_->GetStat
 
 bool VMvStartRideDialog::FindInTree(wxTreeCtrl* tree, const std::wstring& text)
 {
-    if (!tree)
+    if (!Filled(tree))
         return false;
     std::vector<std::wstring> labels;
     std::vector<wxTreeItemId> items;
@@ -826,6 +849,7 @@ void VMvStartRideDialog::OnSaveRoute(wxCommandEvent&)
 void VMvStartRideDialog::OnPageChanged(wxBookCtrlEvent& event)
 {
     const int page = wayPages_->GetSelection();
+    Filled(page == 1 ? stationTree_ : page == 2 ? routeObjects_ : mainTree_);
     mode_ = page == 0 ? kSelectionMainWay : page == 2 && withRoutes_ ? kSelectionRoute : kSelectionStationWay;
     Validate();
     event.Skip();

@@ -115,8 +115,10 @@ public:
     // The steps after OK.
     void CompleteAfterOk();
 
-    // Fills the trees from the object list (a route way's points on its
-    // first expansion); progress may be null.
+    // Fills the tree of the page shown from the object list; the other
+    // pages' trees are filled when their page is first shown or their tree
+    // is asked for, a route way's points on its first expansion. progress
+    // may be null.
     void FillTrees(VProgressInterface* progress);
     // Rebuilds the route tree from the route, then checks the input.
     void UpdateRouteTree();
@@ -138,9 +140,10 @@ public:
 
     // For the tests: what the dialog shows.
     wxNotebook* GetWayPages() const { return wayPages_; }
-    wxTreeCtrl* GetMainTree() const { return mainTree_; }
-    wxTreeCtrl* GetStationTree() const { return stationTree_; }
-    wxTreeCtrl* GetRouteObjectsTree() const { return routeObjects_; }
+    // A way tree is filled first if it was not yet.
+    wxTreeCtrl* GetMainTree() { return Filled(mainTree_); }
+    wxTreeCtrl* GetStationTree() { return Filled(stationTree_); }
+    wxTreeCtrl* GetRouteObjectsTree() { return Filled(routeObjects_); }
     wxTreeCtrl* GetRouteTree() const { return routeTree_; }
     wxCheckBox* GetCoordinateBox() const { return coordinate_; }
     VScreenBox* GetStartBox() const { return startBox_; }
@@ -161,6 +164,12 @@ public:
 private:
     void BuildLeftColumn(wxSizer* column);
     void BuildRightColumn(wxSizer* column);
+    // Fills a way tree once (the ways of its kind, or every way for the
+    // route objects).
+    void FillTree(wxTreeCtrl* tree, VProgressInterface* progress);
+    // The tree, filled if it was not yet; null stays null.
+    wxTreeCtrl* Filled(wxTreeCtrl* tree);
+    void OnRouteWayExpanding(wxTreeEvent& event);
     void ShowSettings();
     VStartRideSettings ReadControls() const;
     VStartRideState GatherState() const;
@@ -205,6 +214,8 @@ private:
     wxTreeCtrl* stationTree_ = nullptr;
     wxTreeCtrl* routeObjects_ = nullptr;
     wxTreeCtrl* routeTree_ = nullptr;
+    // The way trees not filled since FillTrees.
+    std::vector<wxTreeCtrl*> unfilled_;
     wxButton* removeFirst_ = nullptr;
     wxButton* removeLast_ = nullptr;
     wxButton* reverseLast_ = nullptr;

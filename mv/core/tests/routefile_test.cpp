@@ -271,6 +271,29 @@ TEST_F(RouteFile, TextsThatWouldReadBackOtherwiseAreRefused)
     EXPECT_FALSE(VRouteFile::Format(route, text, error));
 }
 
+// A section without its way or one of its points cannot be written: the
+// route is refused with a message, never written short; a route written
+// after a refusal leaves no message behind.
+TEST_F(RouteFile, ASectionWithoutItsWayOrAPointIsRefused)
+{
+    for (int missing = 0; missing < 3; ++missing) {
+        auto route = TwoSections();
+        if (missing == 0)
+            route[1].dirWay = nullptr;
+        else if (missing == 1)
+            route[1].startPoint = nullptr;
+        else
+            route[1].endPoint = nullptr;
+        std::string text = "kept";
+        std::wstring error;
+        EXPECT_FALSE(VRouteFile::Format(route, text, error)) << missing;
+        EXPECT_EQ(error, L"Участок маршрута без пути или точек не может быть записан") << missing;
+        EXPECT_EQ(text, "kept") << missing;
+        EXPECT_TRUE(VRouteFile::Format(TwoSections(), text, error));
+        EXPECT_EQ(error, L"") << missing;
+    }
+}
+
 TEST_F(RouteFile, SavedWholeAndLoadedFromDisk)
 {
     TempDir dir;

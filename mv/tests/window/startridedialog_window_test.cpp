@@ -244,6 +244,51 @@ TEST_F(StartRideDialog, RouteItemsActivatedBuildTheRoute)
     EXPECT_EQ(dialog_->GetRideDescr()->route.at(0).startPoint->coord, VWayCoord(3, 100.0f));
 }
 
+// Only the page shown has its tree filled at first; another page's tree is
+// filled when the page is first shown, and every way is then reachable on
+// exactly one of the two way pages and on the route page, while what the
+// operator chose stays chosen.
+TEST_F(StartRideDialog, ATreeIsFilledWhenItsPageIsFirstShown)
+{
+    Open(true);
+    auto tree = [this](int id) {
+        auto* found = dynamic_cast<wxTreeCtrl*>(dialog_->FindWindow(id));
+        EXPECT_NE(found, nullptr) << id;
+        return found;
+    };
+    wxTreeCtrl* mainTree = tree(VMvStartRideDialog::ID_MAIN_TREE);
+    wxTreeCtrl* stationTree = tree(VMvStartRideDialog::ID_STATION_TREE);
+    wxTreeCtrl* routeObjects = tree(VMvStartRideDialog::ID_ROUTE_OBJECTS);
+    ASSERT_TRUE(mainTree && stationTree && routeObjects);
+    // The second way becomes a station track; the trees filled anew.
+    ASSERT_EQ(objects_.size(), 2u);
+    objects_[1].way->wayType = 1;
+    dialog_->FillTrees(nullptr);
+    EXPECT_EQ(Texts(mainTree, mainTree->GetRootItem()), std::vector<std::wstring>{objects_[0].way->GetText()});
+    EXPECT_EQ(stationTree->GetChildrenCount(stationTree->GetRootItem(), false), 0u);
+    EXPECT_EQ(routeObjects->GetChildrenCount(routeObjects->GetRootItem(), false), 0u);
+
+    mainTree->SelectItem(Child(mainTree, mainTree->GetRootItem(), 0));
+    dialog_->GetWayPages()->SetSelection(1);
+    EXPECT_EQ(dialog_->GetMode(), kSelectionStationWay);
+    EXPECT_EQ(Texts(stationTree, stationTree->GetRootItem()), std::vector<std::wstring>{objects_[1].way->GetText()});
+    EXPECT_EQ(routeObjects->GetChildrenCount(routeObjects->GetRootItem(), false), 0u);
+    dialog_->GetWayPages()->SetSelection(2);
+    EXPECT_EQ(Texts(routeObjects, routeObjects->GetRootItem()),
+              (std::vector<std::wstring>{objects_[0].way->GetText(), objects_[1].way->GetText()}));
+    // Shown again, a page keeps its tree and its selection.
+    dialog_->GetWayPages()->SetSelection(0);
+    EXPECT_EQ(Texts(mainTree, mainTree->GetRootItem()).size(), 1u);
+    EXPECT_EQ(mainTree->GetSelection(), Child(mainTree, mainTree->GetRootItem(), 0));
+    EXPECT_EQ(dialog_->GetCurrentSection().dirWay, objects_[0].way);
+
+    // The search fills the tree it looks in.
+    dialog_->FillTrees(nullptr);
+    EXPECT_EQ(stationTree->GetChildrenCount(stationTree->GetRootItem(), false), 0u);
+    EXPECT_TRUE(dialog_->FindInTree(stationTree, L"нижне"));
+    EXPECT_EQ(stationTree->GetSelection(), Child(stationTree, stationTree->GetRootItem(), 0));
+}
+
 TEST_F(StartRideDialog, RouteFilesSavedAndADamagedOneChangesNothing)
 {
     Open(true);
