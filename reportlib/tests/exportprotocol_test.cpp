@@ -153,6 +153,8 @@ TEST(HttpAnswerHead, ReadsTheContentLength)
         {{"Content-Length : 12"}, std::nullopt},
         {{"Content-Lengths: 12"}, std::nullopt},
         {{"X-Content-Length: 12"}, std::nullopt},
+        {{"Bontent-Length: 12"}, std::nullopt},
+        {{"Content-Lengtx: 12"}, std::nullopt},
         {{"Content-Length 12"}, std::nullopt},
         {{"Content-Length: 18446744073709551615"}, kMost},
         {{"Content-Length: 18446744073709551616"}, kMost},
