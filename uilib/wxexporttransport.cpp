@@ -1,8 +1,7 @@
 #include "uilib/wxexporttransport.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -13,6 +12,7 @@
 #include <wx/uri.h>
 
 #include "reportlib/exportanswer.h"
+#include "reportlib/exportprotocol.h"
 
 namespace {
 
@@ -88,12 +88,8 @@ public:
     // read past a line first.
     Received Receive(std::string& into, std::size_t most)
     {
-        if (!pending_.empty()) {
-            const std::size_t take = std::min(most, pending_.size());
-            into.append(pending_, 0, take);
-            pending_.erase(0, take);
+        if (lines_.TakeRest(into, most) > 0)
             return Received::Data;
-        }
         return Fill(into, most);
     }
 
@@ -101,18 +97,19 @@ public:
     // connection or a line longer than any reply this transport reads.
     bool ReadLine(std::string& line)
     {
-        constexpr std::size_t kMaxLine = 8192;
         for (;;) {
-            const std::size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                line.assign(pending_, 0, end);
-                pending_.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
+            switch (lines_.TakeLine(line)) {
+            case VReplyLines::Next::Line:
                 return true;
-            }
-            if (pending_.size() > kMaxLine || Fill(pending_, 4096) != Received::Data)
+            case VReplyLines::Next::TooLong:
                 return false;
+            case VReplyLines::Next::NeedMore:
+                break;
+            }
+            received_.clear();
+            if (Fill(received_, 4096) != Received::Data)
+                return false;
+            lines_.Add(received_);
         }
     }
 
@@ -134,7 +131,8 @@ private:
 
     wxSocketClient socket_;
     int timeoutSeconds_;
-    std::string pending_;
+    VReplyLines lines_;
+    std::string received_;
 };
 
 // The address of a host, or false when the name is not known.
@@ -154,63 +152,38 @@ public:
     // The first digit of the reply, or 0 when none came whole.
     char ReadReply()
     {
-        lastReply_.clear();
+        reply_ = VFtpReply();
         std::string line;
-        if (!connection_.ReadLine(line) || line.size() < 3)
-            return 0;
-        const std::string code = line.substr(0, 3);
-        if (line.size() > 3 && line[3] == '-') {
-            constexpr int kMaxLines = 100;
-            int lines = 0;
-            do {
-                if (++lines > kMaxLines || !connection_.ReadLine(line))
-                    return 0;
-            } while (line.compare(0, 3, code) != 0 || (line.size() > 3 && line[3] != ' '));
+        for (;;) {
+            if (!connection_.ReadLine(line))
+                return 0;
+            switch (reply_.AddLine(line)) {
+            case VFtpReply::State::Done:
+                return reply_.Digit();
+            case VFtpReply::State::Refused:
+                return 0;
+            case VFtpReply::State::More:
+                break;
+            }
         }
-        lastReply_ = line;
-        return code[0] >= '1' && code[0] <= '5' ? code[0] : 0;
     }
 
     char Command(const std::string& command)
     {
         if (!connection_.Send(command + "\r\n")) {
-            lastReply_.clear();
+            reply_ = VFtpReply();
             return 0;
         }
         return ReadReply();
     }
 
-    const std::string& LastReply() const { return lastReply_; }
+    // The reply's last line once it came whole; empty otherwise.
+    const std::string& LastReply() const { return reply_.LastLine(); }
 
 private:
     VConnection connection_;
-    std::string lastReply_;
+    VFtpReply reply_;
 };
-
-// The port of a passive-mode reply "227 ... (h1,h2,h3,h4,p1,p2)". The
-// address is not used: the data connection goes to the host the control
-// connection reached, as servers behind a router often name an inner one.
-bool PassivePort(const std::string& text, unsigned short& port)
-{
-    const std::size_t open = text.find('(');
-    if (open == std::string::npos)
-        return false;
-    unsigned numbers[6] = {};
-    std::size_t at = open + 1;
-    for (int i = 0; i < 6; ++i) {
-        if (at >= text.size() || text[at] < '0' || text[at] > '9')
-            return false;
-        unsigned value = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= 255; ++at)
-            value = value * 10 + static_cast<unsigned>(text[at] - '0');
-        if (value > 255 || at >= text.size() || text[at] != (i == 5 ? ')' : ','))
-            return false;
-        numbers[i] = value;
-        ++at;
-    }
-    port = static_cast<unsigned short>(numbers[4] * 256 + numbers[5]);
-    return port != 0;
-}
 
 }  // namespace
 
@@ -262,52 +235,31 @@ VHttpResult VWxExportTransport::Post(const VHttpPost& request)
         lastError_ = "http " + server + ": no answer";
         return result;
     }
-    // "HTTP/1.x 200 text": informational, success and redirection answers
-    // carry the answer; an error status is no answer.
-    const std::size_t space = status.find(' ');
-    if (status.compare(0, 5, "HTTP/") != 0 || space == std::string::npos || space + 1 >= status.size() ||
-        status[space + 1] < '1' || status[space + 1] > '3') {
+    if (!HttpStatusCarriesAnswer(status)) {
         lastError_ = "http " + server + ": no answer (" + status.substr(0, 200) + ")";
         return result;
     }
-    // The headers up to the empty line; only the length matters here.
-    std::size_t announced = 0;
-    bool known = false;
-    for (int headers = 0;; ++headers) {
+    // The headers up to the empty line.
+    VHttpAnswerHead answerHead;
+    for (;;) {
         std::string line;
-        if (headers > 200 || !connection.ReadLine(line)) {
+        const VHttpAnswerHead::State state =
+            connection.ReadLine(line) ? answerHead.AddLine(line) : VHttpAnswerHead::State::Refused;
+        if (state == VHttpAnswerHead::State::Done)
+            break;
+        if (state == VHttpAnswerHead::State::Refused) {
             lastError_ = "http " + server + ": no answer";
             return result;
         }
-        if (line.empty())
-            break;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string name = line.substr(0, colon);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name == "content-length") {
-            const std::string value = line.substr(colon + 1);
-            const std::size_t first = value.find_first_not_of(" \t");
-            if (first != std::string::npos && value[first] >= '0' && value[first] <= '9') {
-                announced = std::strtoull(value.c_str() + first, nullptr, 10);
-                known = announced != 0;
-            }
-        }
     }
 
-    // Complete: too long (the caller sees it as such), as many bytes as the
-    // server announced, or, with no length announced, the connection ended.
-    // A time-out or a cut connection leaves no answer to judge.
+    // A too long answer is complete too: the caller sees it as such.
     std::string answer;
-    const std::size_t want = known ? std::min(announced, kMaxExportAnswer + 1) : kMaxExportAnswer + 1;
+    const std::size_t want = answerHead.BodyBytesWanted();
     VConnection::Received last = VConnection::Received::Data;
     while (answer.size() < want && last == VConnection::Received::Data)
         last = connection.Receive(answer, want - answer.size());
-    const bool ended = answer.size() > kMaxExportAnswer || (known ? answer.size() == announced
-                                                                  : last == VConnection::Received::Ended);
-    if (!ended) {
+    if (!answerHead.BodyComplete(answer.size(), last == VConnection::Received::Ended)) {
         lastError_ = "http " + server + ": the answer did not come whole";
         return result;
     }
@@ -350,12 +302,12 @@ VFtpOutcome VWxExportTransport::Upload(const VFtpUpload& upload)
         return fail(VFtpOutcome::NoFolder, "the folder was not entered", ftp.LastReply());
     if (ftp.Command("TYPE I") != '2')
         return fail(VFtpOutcome::NoStream, "binary mode refused", ftp.LastReply());
-    unsigned short dataPort = 0;
-    if (ftp.Command("PASV") != '2' || !PassivePort(ftp.LastReply(), dataPort))
+    std::optional<unsigned short> dataPort;
+    if (ftp.Command("PASV") != '2' || !(dataPort = PassivePort(ftp.LastReply())))
         return fail(VFtpOutcome::NoStream, "passive mode refused", ftp.LastReply());
     wxIPV4address dataAddress;
     VConnection data(timeoutSeconds_);
-    if (!Resolve(upload.host, dataPort, dataAddress) || !data.Connect(dataAddress))
+    if (!Resolve(upload.host, *dataPort, dataAddress) || !data.Connect(dataAddress))
         return fail(VFtpOutcome::NoStream, "no data connection", std::string());
     if (ftp.Command("STOR " + upload.fileName) != '1')
         return fail(VFtpOutcome::NoStream, "the file was not taken", ftp.LastReply());
