@@ -1,12 +1,7 @@
 #include "mv/listctrl.h"
 
 #include "mv/core/columnwidths.h"
-
-namespace {
-
-const wchar_t* const kSeparatorCell = L"-----";
-
-}  // namespace
+#include "mv/core/ridelistrows.h"
 
 VMvListCtrl::VMvListCtrl(wxWindow* parent, wxWindowID id, const std::vector<VListColumn>& columns)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
@@ -14,18 +9,32 @@ VMvListCtrl::VMvListCtrl(wxWindow* parent, wxWindowID id, const std::vector<VLis
     for (std::size_t i = 0; i < columns.size(); ++i)
         InsertColumn(static_cast<long>(i), columns[i].title,
                      columns[i].rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, columns[i].width);
+    colours_ = MakeListColours(*this);
 }
 
 void VMvListCtrl::AddRow(std::vector<std::wstring> cells)
 {
     cells.resize(static_cast<std::size_t>(GetColumnCount()));
-    rows_.push_back(std::move(cells));
+    VListRow row;
+    row.cells = std::move(cells);
+    rows_.push_back(std::move(row));
     SetItemCount(static_cast<long>(rows_.size()));
+}
+
+std::size_t VMvListCtrl::AddStripedRow(std::vector<std::wstring> cells, int64_t itemValue, std::size_t record)
+{
+    AddRow(std::move(cells));
+    const std::size_t index = rows_.size() - 1;
+    rows_[index].itemValue = itemValue;
+    rows_[index].hasItemValue = true;
+    rows_[index].record = record;
+    ColourRow(index);
+    return index;
 }
 
 void VMvListCtrl::AddSeparator()
 {
-    AddRow(std::vector<std::wstring>(static_cast<std::size_t>(GetColumnCount()), kSeparatorCell));
+    AddRow(MakeSeparatorCells(static_cast<std::size_t>(GetColumnCount())));
 }
 
 void VMvListCtrl::Clear()
@@ -35,11 +44,39 @@ void VMvListCtrl::Clear()
     Refresh();
 }
 
+void VMvListCtrl::ColourRow(std::size_t row)
+{
+    VListRow& r = rows_.at(row);
+    r.textKind = kRowTextNormal;
+    const VListRow* above = row > 0 ? &rows_[row - 1] : nullptr;
+    // A separator above has no item value of its own: the rows below it
+    // compare with it as with a different item.
+    const bool same = above && above->hasItemValue && above->itemValue == r.itemValue;
+    r.backKind = StripeBackground(row == 0, same, above ? above->backKind : kRowBackFirst);
+}
+
+void VMvListCtrl::ScrollToNew(std::size_t row)
+{
+    const long selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (ShouldScrollToNew(rows_.size(), HasFocus(), selected) && row < rows_.size())
+        EnsureVisible(static_cast<long>(row));
+}
+
+wxItemAttr* VMvListCtrl::OnGetItemAttr(long item) const
+{
+    if (item < 0 || static_cast<std::size_t>(item) >= rows_.size())
+        return nullptr;
+    const VListRow& row = rows_[static_cast<std::size_t>(item)];
+    attr_.SetTextColour(GetListColour(colours_, row.textKind));
+    attr_.SetBackgroundColour(GetListColour(colours_, row.backKind));
+    return &attr_;
+}
+
 wxString VMvListCtrl::OnGetItemText(long item, long column) const
 {
     if (item < 0 || column < 0 || static_cast<std::size_t>(item) >= rows_.size())
         return wxString();
-    const std::vector<std::wstring>& row = rows_[static_cast<std::size_t>(item)];
+    const std::vector<std::wstring>& row = rows_[static_cast<std::size_t>(item)].cells;
     return static_cast<std::size_t>(column) < row.size() ? wxString(row[static_cast<std::size_t>(column)]) : wxString();
 }
 

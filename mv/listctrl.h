@@ -9,10 +9,13 @@
 // Threads: the window's thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <wx/listctrl.h>
+
+#include "uilib/colourtheme.h"
 
 class VDataTree;
 
@@ -22,25 +25,57 @@ struct VListColumn {
     int width;
 };
 
+// One row as the list keeps it: the control asks for its cells and colours
+// when it draws them.
+struct VListRow {
+    std::vector<std::wstring> cells;
+    // What the striping compares (the kilometre, or a hash of its texts).
+    int64_t itemValue = 0;
+    bool hasItemValue = false;
+    // Colour kinds of the list colour table.
+    int textKind = 3;
+    int backKind = 5;
+    // The index of the record behind the row in its list's kept records;
+    // kNoRecord for a separator or a row without one.
+    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+    std::size_t record = kNoRecord;
+};
+
 class VMvListCtrl : public wxListCtrl {
 public:
     VMvListCtrl(wxWindow* parent, wxWindowID id, const std::vector<VListColumn>& columns);
 
-    // Appends a row; missing cells are empty, extra ones dropped.
+    // Appends a row; missing cells are empty, extra ones dropped. The
+    // striped forms take the item value, and colour the row by it.
     void AddRow(std::vector<std::wstring> cells);
-    // Appends a row of "-----" in every column.
+    std::size_t AddStripedRow(std::vector<std::wstring> cells, int64_t itemValue,
+                              std::size_t record = VListRow::kNoRecord);
+    // Appends a row of "-----" in every column: no item value, no record,
+    // not striped.
     void AddSeparator();
     // Deletes every row.
     virtual void Clear();
 
+    // The row's text colour kind and background by the striping.
+    void ColourRow(std::size_t row);
+    void SetRowTextKind(std::size_t row, int kind) { rows_.at(row).textKind = kind; }
+    // Shows the row unless the operator looks at a selected row of this
+    // list while it has the focus.
+    void ScrollToNew(std::size_t row);
+
     std::size_t GetRowCount() const { return rows_.size(); }
-    const std::vector<std::wstring>& GetRow(std::size_t row) const { return rows_.at(row); }
+    const std::vector<std::wstring>& GetRow(std::size_t row) const { return rows_.at(row).cells; }
+    const VListRow& GetRowData(std::size_t row) const { return rows_.at(row); }
+    const VListColours& GetColours() const { return colours_; }
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
-    std::vector<std::vector<std::wstring>> rows_;
+    std::vector<VListRow> rows_;
+    VListColours colours_;
+    mutable wxItemAttr attr_;
 };
 
 // The column widths of the list stored under its name: the leading columns
