@@ -197,6 +197,17 @@ VLogRecord VLog::GetRecord(std::size_t index) const
     return VLogRecord(std::wstring(L"Log request error"), VLOG_ERROR);
 }
 
+std::vector<VLogRecord> VLog::GetRecordsFrom(std::uint64_t from) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int threshold = GetLevel();
+    std::vector<VLogRecord> records;
+    for (std::uint64_t n = std::max(from, history_.First()); n < history_.End(); ++n)
+        if (history_.Line(n).GetLevel() <= threshold)
+            records.push_back(history_.Line(n));
+    return records;
+}
+
 VLogStream::VLogStream(int level) : level_(level)
 {
     stream_ << std::fixed << std::setprecision(2);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "baselib/vtime.h"
 
@@ -122,6 +123,10 @@ public:
     std::uint64_t GetWrittenCount() const { return written_.load(std::memory_order_acquire); }
     // A copy of a visible record; "Log request error" at level 1 outside them.
     VLogRecord GetRecord(std::size_t index) const;
+    // Copies of the visible lines numbered `from` on that the history still
+    // keeps, oldest first: the lines are numbered from 0 in the order
+    // written, as GetWrittenCount counts them.
+    std::vector<VLogRecord> GetRecordsFrom(std::uint64_t from) const;
 
 private:
     mutable std::mutex mutex_;

@@ -91,6 +91,14 @@ void Packets()
     const double importCpu = ThreadProcessorSeconds() - importCpu0;
     std::printf("packets: the import alone %.0f packets/s by processor time (%.0f %% of the reading)\n",
                 packets.size() / importCpu, 100.0 * importCpu / cpu);
+    // Below the target, say where the time goes.
+    const double perPacket = cpu / static_cast<double>(packets.size()) * 1e6;
+    const double importPerPacket = importCpu / static_cast<double>(packets.size()) * 1e6;
+    if (perPacket > 100)
+        std::printf("packets: below the target: %.0f us a packet against 100 us, %.0f us of it the document's import "
+                    "into the data tree (boost's property tree, built node by node and then flattened; the rest, "
+                    "%.0f us, the reading of the tree into the ride description)\n",
+                    perPacket, importPerPacket, perPacket - importPerPacket);
 }
 
 void Messages()

@@ -7,8 +7,9 @@
 // accelerations, sleeper-box depths, ballast shoulders, a sleeper every
 // 0.5 m, switch-point marks, frame-rail wear, gaps and rail lengths every
 // 25 m, rail temperatures and wear. Per code: points per second of its own
-// computation, its inputs loaded before (the best of three where the code
-// can be computed again, else the one load), and what it found; then the
+// computation, computed again alone with its inputs loaded (the best of
+// three; a code that cannot be is named, and so is one that cannot load on
+// the generated ride, with the reason), and what it found; then the
 // peak memory and how much the codes added to the ride's own, after the
 // same on a 10 km ride and on the 100 km one.
 // Run on one core: build/bench/bench/derivedlists_bench
@@ -41,26 +42,28 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One code: how to compute it again once it is loaded, and what it found.
+// One code: how to compute it again, alone, once it and its inputs are
+// loaded (false when it cannot be), and what it found.
 struct Code {
     int32_t code;
     const char* name;
-    std::function<void(VDataSet&)> again;
+    std::function<bool(VDataSet&)> again;
     std::function<size_t(VDataSet&)> found;
 };
 
-// A float parameter: released and loaded again.
-std::function<void(VDataSet&)> Reload(int32_t code)
+// Released and loaded again, its inputs staying loaded; false when the data
+// set does not release it.
+std::function<bool(VDataSet&)> Reload(int32_t code)
 {
     return [code](VDataSet& ds) {
         ds.Unload(code);
-        ds.Load(code);
+        return !ds.IsLoaded(code) && ds.Load(code);
     };
 }
 
 // A deviation list: its loaded flag cleared and its Load run again.
 template <class List>
-std::function<void(VDataSet&)> Relist(int32_t code)
+std::function<bool(VDataSet&)> Relist(int32_t code)
 {
     return [code](VDataSet& ds) {
         VDerivedOverstepQueue& list = ds.GetDerivedOversteps(code);
@@ -69,12 +72,20 @@ std::function<void(VDataSet&)> Relist(int32_t code)
             List::Load(ds, code);
         else
             List::Load(ds);
+        return true;
     };
 }
 
 std::function<size_t(VDataSet&)> Deviations(int32_t code)
 {
     return [code](VDataSet& ds) { return ds.GetDerivedOversteps(code).oversteps.size(); };
+}
+
+// A deviation list of the data set: released and loaded again, its
+// deviations counted.
+Code Listed(int32_t code, const char* name)
+{
+    return Code{code, name, Reload(code), Deviations(code)};
 }
 
 std::function<size_t(VDataSet&)> Corrupt(int32_t code)
@@ -121,12 +132,17 @@ void Run(double km, bool figures)
          Relist<VBallastArmOverstepList>(BALLAST_ARM_RIGHT_OVERSTEPS), Deviations(BALLAST_ARM_RIGHT_OVERSTEPS)},
         {BALLAST_DEPTH_OVERSTEP, "BALLAST_DEPTH_OVERSTEP", Relist<VBallastDepthOverstepList>(BALLAST_DEPTH_OVERSTEP),
          Deviations(BALLAST_DEPTH_OVERSTEP)},
-        {SLEEPER_LIST, "SLEEPER_LIST", [](VDataSet& d) { d.GetSleeperList().Build(d); },
+        {SLEEPER_LIST, "SLEEPER_LIST",
+         [](VDataSet& d) {
+             d.GetSleeperList().Build(d);
+             return true;
+         },
          [](VDataSet& d) { return d.GetSleeperList().GetItems().size(); }},
         {RAIL_SWITCHES, "RAIL_SWITCHES",
          [](VDataSet& d) {
              d.GetRailSwitches().Build(d.GetAprinfo(), d.GetCarNumber(), d.GetOpMarkList(), d.GetAbsCoord(),
                                        d.GetParameter(PPR_IZN_INT_LEFT), d.GetParameter(PPR_IZN_INT_RIGHT), 30);
+             return true;
          },
          [](VDataSet& d) {
              size_t points = 0;
@@ -134,46 +150,71 @@ void Run(double km, bool figures)
                  points += s.points.size();
              return points;
          }},
-        {RAILS_LEFT, "RAILS_LEFT", nullptr, [](VDataSet& d) { return d.GetRailList(-1).GetItems().size(); }},
-        {RAILS_RIGHT, "RAILS_RIGHT", nullptr, [](VDataSet& d) { return d.GetRailList(1).GetItems().size(); }},
+        {RAILS_LEFT, "RAILS_LEFT", Reload(RAILS_LEFT), [](VDataSet& d) { return d.GetRailList(-1).GetItems().size(); }},
+        {RAILS_RIGHT, "RAILS_RIGHT", Reload(RAILS_RIGHT), [](VDataSet& d) { return d.GetRailList(1).GetItems().size(); }},
         {DIFF_WIDTH, "DIFF_WIDTH", Reload(DIFF_WIDTH), Corrupt(DIFF_WIDTH)},
         {NSHAB_SDMI, "NSHAB_SDMI", Reload(NSHAB_SDMI), Corrupt(NSHAB_SDMI)},
         {ZSHP_SDMI, "ZSHP_SDMI", Reload(ZSHP_SDMI), Corrupt(ZSHP_SDMI)},
-        {DIFF_WIDTH_OVERSTEP, "DIFF_WIDTH_OVERSTEP", nullptr, Deviations(DIFF_WIDTH_OVERSTEP)},
-        {CANTING_LEFT_OVERSTEPS, "CANTING_LEFT_OVERSTEPS", nullptr, Deviations(CANTING_LEFT_OVERSTEPS)},
-        {CANTING_RIGHT_OVERSTEPS, "CANTING_RIGHT_OVERSTEPS", nullptr, Deviations(CANTING_RIGHT_OVERSTEPS)},
-        {EQUIVALENT_CONICITY_OVERSTEP, "CONICITY_OVERSTEP", nullptr, Deviations(EQUIVALENT_CONICITY_OVERSTEP)},
-        {EXT_WEAR_LEFT_OVERSTEPS, "EXT_WEAR_LEFT_OVERSTEPS", nullptr, Deviations(EXT_WEAR_LEFT_OVERSTEPS)},
-        {EXT_WEAR_RIGHT_OVERSTEPS, "EXT_WEAR_RIGHT_OVERSTEPS", nullptr, Deviations(EXT_WEAR_RIGHT_OVERSTEPS)},
-        {IMPULSE_LEFT_OVERSTEP02, "IMPULSE_LEFT_02", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP02)},
-        {IMPULSE_RIGHT_OVERSTEP02, "IMPULSE_RIGHT_02", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP02)},
-        {IMPULSE_LEFT_OVERSTEP07, "IMPULSE_LEFT_07", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP07)},
-        {IMPULSE_RIGHT_OVERSTEP07, "IMPULSE_RIGHT_07", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP07)},
-        {IMPULSE_LEFT_OVERSTEP10, "IMPULSE_LEFT_10", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP10)},
-        {IMPULSE_RIGHT_OVERSTEP10, "IMPULSE_RIGHT_10", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP10)},
-        {IMPULSE_LEFT_OVERSTEP15, "IMPULSE_LEFT_15", nullptr, Deviations(IMPULSE_LEFT_OVERSTEP15)},
-        {IMPULSE_RIGHT_OVERSTEP15, "IMPULSE_RIGHT_15", nullptr, Deviations(IMPULSE_RIGHT_OVERSTEP15)},
-        {RAIL_JAGGY_KM_LIST, "RAIL_JAGGY_KM_LIST", nullptr,
+        Listed(DIFF_WIDTH_OVERSTEP, "DIFF_WIDTH_OVERSTEP"),
+        Listed(CANTING_LEFT_OVERSTEPS, "CANTING_LEFT_OVERSTEPS"),
+        Listed(CANTING_RIGHT_OVERSTEPS, "CANTING_RIGHT_OVERSTEPS"),
+        Listed(EQUIVALENT_CONICITY_OVERSTEP, "CONICITY_OVERSTEP"),
+        Listed(EXT_WEAR_LEFT_OVERSTEPS, "EXT_WEAR_LEFT_OVERSTEPS"),
+        Listed(EXT_WEAR_RIGHT_OVERSTEPS, "EXT_WEAR_RIGHT_OVERSTEPS"),
+        Listed(IMPULSE_LEFT_OVERSTEP02, "IMPULSE_LEFT_02"),
+        Listed(IMPULSE_RIGHT_OVERSTEP02, "IMPULSE_RIGHT_02"),
+        Listed(IMPULSE_LEFT_OVERSTEP07, "IMPULSE_LEFT_07"),
+        Listed(IMPULSE_RIGHT_OVERSTEP07, "IMPULSE_RIGHT_07"),
+        Listed(IMPULSE_LEFT_OVERSTEP10, "IMPULSE_LEFT_10"),
+        Listed(IMPULSE_RIGHT_OVERSTEP10, "IMPULSE_RIGHT_10"),
+        Listed(IMPULSE_LEFT_OVERSTEP15, "IMPULSE_LEFT_15"),
+        Listed(IMPULSE_RIGHT_OVERSTEP15, "IMPULSE_RIGHT_15"),
+        {RAIL_JAGGY_KM_LIST, "RAIL_JAGGY_KM_LIST", Reload(RAIL_JAGGY_KM_LIST),
          [](VDataSet& d) { return d.GetJaggyKmList().GetKms().size(); }},
-        {RAIL_MOVEMENT, "RAIL_MOVEMENT", nullptr,
+        {RAIL_MOVEMENT, "RAIL_MOVEMENT", Reload(RAIL_MOVEMENT),
          [](VDataSet& d) { return d.GetRailMovement().GetPairs().size(); }},
-        {CONTROL_SECTION_OVERSTEP, "CONTROL_SECTION_OVERSTEP", nullptr, Deviations(CONTROL_SECTION_OVERSTEP)},
+        Listed(CONTROL_SECTION_OVERSTEP, "CONTROL_SECTION_OVERSTEP"),
     };
     for (const Code& c : codes) {
+        // A code an earlier one built on its way is loaded already: its
+        // first load would time nothing.
+        const bool builtBefore = ds.IsLoaded(c.code);
         const auto t = std::chrono::steady_clock::now();
         if (!ds.Load(c.code)) {
-            std::printf("  %-24s not loaded: %s\n", c.name, WStringToUtf8(ds.GetLastMessage()).c_str());
+            const std::wstring why = ds.GetLastMessage();
+            std::printf("  %-24s cannot load on the generated ride: %s\n", c.name,
+                        why.empty() ? "(no reason given)" : WStringToUtf8(why).c_str());
             continue;
         }
-        double best = Since(t);
-        for (int round = 0; c.again && round < 3; ++round) {
+        const double first = Since(t);
+        // Its own build: computed again alone, its inputs loaded.
+        double own = 0;
+        for (int round = 0; round < 3; ++round) {
             const auto r = std::chrono::steady_clock::now();
-            c.again(ds);
-            best = std::min(best, Since(r));
+            if (!c.again(ds))
+                break;
+            const double s = Since(r);
+            own = round == 0 ? s : std::min(own, s);
         }
-        if (figures)
-            std::printf("  %-24s %8.1f M points/s  (%zu found)\n", c.name, static_cast<double>(n) / best / 1e6,
-                        c.found(ds));
+        if (!figures)
+            continue;
+        // Too fast to have looked at the points: an empty list the data set
+        // keeps without computing it on this ride (the impulse lists of the
+        // bases not measured).
+        if (own > 0 && own < 1e-4 && c.found(ds) == 0)
+            std::printf("  %-24s nothing computed on this ride: empty in %.1f us\n", c.name, own * 1e6);
+        else if (own > 0)
+            std::printf("  %-24s %8.1f M points/s  (%zu found; its own build, the best of three%s)\n", c.name,
+                        static_cast<double>(n) / own / 1e6, c.found(ds),
+                        builtBefore ? "; built before by an earlier code" : "");
+        else if (!builtBefore)
+            std::printf("  %-24s %8.1f M points/s  (%zu found; the first load, its inputs included: it is not "
+                        "computed again alone)\n",
+                        c.name, static_cast<double>(n) / first / 1e6, c.found(ds));
+        else
+            std::printf("  %-24s built by an earlier code, and not computed again alone: no figure of its own "
+                        "(%zu found)\n",
+                        c.name, c.found(ds));
     }
     std::printf("  peak memory after %.0f km: %ld MB, the ride itself %ld MB\n", km, PeakKilobytes() / 1024,
                 ride / 1024);

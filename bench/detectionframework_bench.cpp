@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/fakeshare.h"
 #include "bench/resourceusage.h"
 #include "calclib/detection/conditioncombinators.h"
 #include "calclib/detection/dataparallel.h"
@@ -82,11 +83,12 @@ void Deviations(std::size_t count)
     VWorstOverstepSelector selector(4.0, true, context, VDetectionTuning());
     selector.SetDirection(-1);
     VOverstepArrangerForward arranger;
+    situation.TakeLookupCost();
     constexpr std::size_t kChunk = 4096;
     std::vector<VOverstepPtr> chunk;
     chunk.reserve(kChunk);
     std::size_t released = 0;
-    double timed = 0;
+    double timed = 0, cpu = 0;
     uint64_t allocations = 0;
     long peakTenth = 0;
     for (std::size_t first = 0; first < count; first += kChunk) {
@@ -97,6 +99,7 @@ void Deviations(std::size_t count)
                                                             static_cast<int64_t>(i % 4)));
         const uint64_t before = AllocationCount();
         const auto start = Clock::now();
+        const double cpuStart = ThreadProcessorSeconds();
         for (const VOverstepPtr& o : chunk) {
             selector.Put(o);
             while (selector.Ready()) {
@@ -110,6 +113,7 @@ void Deviations(std::size_t count)
             }
         }
         timed += Seconds(Clock::now() - start);
+        cpu += ThreadProcessorSeconds() - cpuStart;
         // The first chunk grows the queues to their working size.
         if (first != 0)
             allocations += AllocationCount() - before;
@@ -130,6 +134,8 @@ void Deviations(std::size_t count)
                 "the end\n",
                 count, released, timed, static_cast<double>(count) / timed,
                 static_cast<double>(allocations) / static_cast<double>(count), peakTenth, PeakKilobytes());
+    // What the selector asked of the fake situation, per deviation.
+    PrintFakeShare("deviations:", situation.TakeLookupCost(), count, cpu, "deviation");
 }
 
 void Conditions(std::size_t count)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/fakeshare.h"
 #include "bench/resourceusage.h"
 #include "calclib/detectors/canting.h"
 #include "calclib/detectors/profile.h"
@@ -83,6 +84,7 @@ void Fill(VMvParameter& f, double x)
 
 struct Totals {
     double seconds = 0;
+    double cpuSeconds = 0;  // the thread's processor time
     uint64_t allocations = 0;
     std::size_t records = 0;
     long peakTenth = 0;
@@ -130,6 +132,7 @@ Totals Ride(std::size_t frames, std::vector<Stage*> stages, VProfileCalculator* 
     };
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
+    const double cpuStart = ThreadProcessorSeconds();
     for (std::size_t i = 0; i < frames; ++i) {
         const VFramePtr& frame = pool[i & 63];
         Fill(*frame, 1000 + 0.25 * static_cast<double>(i));
@@ -160,6 +163,7 @@ Totals Ride(std::size_t frames, std::vector<Stage*> stages, VProfileCalculator* 
         totals.records += Drain(*s, true);
     }
     totals.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    totals.cpuSeconds = ThreadProcessorSeconds() - cpuStart;
     totals.allocations = AllocationCount() - before;
     return totals;
 }
@@ -192,9 +196,14 @@ int main(int argc, char** argv)
     const VExtraContext context = ride.Context();
     std::printf("%.0f km, %zu frames\n", km, frames);
 
-    auto alone = [&](const char* name, std::unique_ptr<Stage> stage) {
-        Print(name, frames, Ride(frames, {stage.get()}, nullptr));
+    // Each run with the share of the fake track situation's look-ups in it.
+    auto run = [&](const char* name, std::vector<Stage*> stages, VProfileCalculator* calculator) {
+        ride.track.TakeLookupCost();
+        const Totals t = Ride(frames, std::move(stages), calculator);
+        Print(name, frames, t);
+        PrintFakeShare("", ride.track.TakeLookupCost(), frames, t.cpuSeconds);
     };
+    auto alone = [&](const char* name, std::unique_ptr<Stage> stage) { run(name, {stage.get()}, nullptr); };
     alone("side wear", std::make_unique<VWearOverstepDetector>(context));
     alone("express wear, left", std::make_unique<VWearExpressDetector>(-1, context));
     alone("rail gaps, left", std::make_unique<VZazorOverstepDetector>(-1, context));
@@ -204,12 +213,12 @@ int main(int argc, char** argv)
     alone("NPK, right", std::make_unique<VNPKOverstepDetector>(1, context));
     {
         VProfileCalculator calculator(context);
-        Print("profile calculator", frames, Ride(frames, {}, &calculator));
+        run("profile calculator", {}, &calculator);
     }
     {
         VProfileCalculator calculator(context);
         VProfileOverstepDetector detector(context);
-        Print("profile (with calculator)", frames, Ride(frames, {&detector}, &calculator));
+        run("profile (with calculator)", {&detector}, &calculator);
     }
 
     std::vector<std::unique_ptr<Stage>> all;
@@ -227,6 +236,6 @@ int main(int argc, char** argv)
     for (auto& s : all)
         stages.push_back(s.get());
     VProfileCalculator calculator(context);
-    Print("all 14 and the calculator", frames, Ride(frames, stages, &calculator));
+    run("all 14 and the calculator", stages, &calculator);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/fakeshare.h"
 #include "bench/resourceusage.h"
 #include "calclib/detectors/gaugedetectors.h"
 #include "calclib/detectors/gaugeexpress.h"
@@ -215,10 +216,18 @@ void RunVariant(const std::wstring& instruction, const char* label, double km)
     };
     const char* names[] = {"widening", "narrowing", "run-off", "transition width", "width difference",
                            "express widening", "express narrowing"};
+    // Each run with the share of the fake track situation's look-ups that
+    // the bench's own situation does not answer itself.
+    const auto run = [&](const char* name, const std::vector<Event>& ridden, const std::vector<VStage*>& stages) {
+        situation.TakeLookupCost();
+        const Totals t = Ride(frames, ridden, stages, true);
+        Print(name, frames, t);
+        PrintFakeShare("", situation.TakeLookupCost(), frames, t.cpuSeconds);
+    };
     std::printf("%s: %.0f km, %zu frames, %zu events\n", label, km, frames, events.size());
     for (int which = 0; which < 7; ++which) {
         auto stage = make(which);
-        Print(names[which], frames, Ride(frames, events, {stage.get()}, true));
+        run(names[which], events, {stage.get()});
     }
     std::vector<std::unique_ptr<VStage>> set;
     std::vector<VStage*> stages;
@@ -226,7 +235,7 @@ void RunVariant(const std::wstring& instruction, const char* label, double km)
         set.push_back(make(which));
         stages.push_back(set.back().get());
     }
-    Print("the whole set", frames, Ride(frames, events, stages, true));
+    run("the whole set", events, stages);
     // The same ride without its events: what the frames cost with little to
     // record (only the curves of the 1530 mm norm narrow the 1520 mm gauge,
     // which "ЦДИ-436/р" records); without records, no allocation.
@@ -236,7 +245,7 @@ void RunVariant(const std::wstring& instruction, const char* label, double km)
         set.push_back(make(which));
         stages.push_back(set.back().get());
     }
-    Print("set, no events", frames, Ride(frames, {}, stages, true));
+    run("set, no events", {}, stages);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 // are timed. Prints frames per second by the wall clock and by processor
 // time, the deviations released, the allocations per frame, and the peak
 // resident memory after 10 km and at the end (flat when a deviation leaves
-// 150 m after the car and a curve holds only its frames).
+// 150 m after the car and a curve holds only its frames). The detector reads
+// the track situation of a test fixture, whose look-ups are test code: their
+// count a frame and their share of the time (timed apart) are printed.
 //
 //   build/bench/bench/geometry_bench [km]
 
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/fakeshare.h"
 #include "bench/resourceusage.h"
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/conditionmakers.h"
@@ -127,6 +130,8 @@ Result Run(const std::wstring& instruction, const char* label, double km)
     const auto base = VFrameStream({.startCoord = 1000, .frameStep = 0.25}).Frames(1).front();
 
     Result r;
+    // The fake track situation's look-ups are counted from here.
+    ride.track.TakeLookupCost();
     std::size_t e = 0;
     std::vector<std::shared_ptr<VMvParameter>> batch;
     for (std::size_t first = 0; first < frames; first += 4000) {
@@ -202,6 +207,7 @@ Result Run(const std::wstring& instruction, const char* label, double km)
                 label, static_cast<double>(frames) / r.wall, static_cast<double>(frames) / r.processor,
                 r.deviations, static_cast<double>(r.allocations) / static_cast<double>(frames), r.peakTenth, km / 10,
                 PeakKilobytes());
+    PrintFakeShare(label, ride.track.TakeLookupCost(), frames, r.processor);
     return r;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/fakeshare.h"
 #include "bench/resourceusage.h"
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/distortion.h"
@@ -80,6 +81,7 @@ double EventAt(double x, const Event& e)
 
 struct Totals {
     double seconds = 0;
+    double cpuSeconds = 0;  // the thread's processor time
     uint64_t allocations = 0;
     std::size_t records = 0;
     long peakTenth = 0;
@@ -102,6 +104,7 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, double base,
     std::size_t e = 0;
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
+    const double cpuStart = ThreadProcessorSeconds();
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = 1000 + 0.25 * static_cast<double>(i);
         if (i > 0 && i % 4000 == 0)
@@ -121,17 +124,21 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, double base,
     }
     totals.records += finish();
     totals.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    totals.cpuSeconds = ThreadProcessorSeconds() - cpuStart;
     totals.allocations = AllocationCount() - before;
     return totals;
 }
 
-void Print(const char* name, std::size_t frames, const Totals& t)
+// With the share of the fake track situation's look-ups since the last
+// print (the run's).
+void Print(const char* name, std::size_t frames, const Totals& t, const FakeTrackSituation& track)
 {
     std::printf("%-36s %10.0f frames/s, %.3f allocations per frame (%zu records), peak %ld kB after a tenth, "
                 "%ld kB at the end\n",
                 name, static_cast<double>(frames) / t.seconds,
                 static_cast<double>(t.allocations) / static_cast<double>(frames), t.records, t.peakTenth,
                 PeakKilobytes());
+    PrintFakeShare("", track.TakeLookupCost(), frames, t.cpuSeconds);
 }
 
 std::size_t Drain(VDataOut<VOverstepPtr>& stage, bool all)
@@ -214,7 +221,7 @@ int main(int argc, char** argv)
                 return Drain(analyser, true);
             });
         Print(instruction == std::wstring(L"ЦП-515") ? "level analyser, \"ЦП-515\"" : "level analyser, \"ЦП-617\"",
-              frames, t);
+              frames, t, ride.track);
         std::printf("    most frames held %zu, kept distortions at the end %zu\n", held,
                     analyser.GetKeptDistortionCount());
     }
@@ -225,23 +232,26 @@ int main(int argc, char** argv)
     {
         VDistortionOverstepDetector distortions(context);
         VLevelOverstepDetector436 episodes(context);
+        ride.track.TakeLookupCost();
         Print("distortion and episode, \"ЦДИ-436/р\"", frames,
-              RunStages(frames, events, 0, {{&distortions, false}, {&episodes, true}}));
+              RunStages(frames, events, 0, {{&distortions, false}, {&episodes, true}}), ride.track);
     }
     {
         VLevelOverstepDetector436 episodes(context);
-        Print("episode alone", frames, RunStages(frames, events, 0, {{&episodes, true}}));
+        Print("episode alone", frames, RunStages(frames, events, 0, {{&episodes, true}}), ride.track);
     }
     {
         // On a switch without a measured place all along.
         VLevelRide onSwitch;
         onSwitch.levels.switches.push_back({VInterval(0, 1e9, true, true), false});
         VLevel75OverstepDetector level75(onSwitch.LevelContext());
-        Print("level 75", frames, RunStages(frames, events, 60, {{&level75, false}}));
+        onSwitch.track.TakeLookupCost();
+        Print("level 75", frames, RunStages(frames, events, 60, {{&level75, false}}), onSwitch.track);
     }
     {
         VLevelOnStraightOverstepDetector onStraight(context);
-        Print("level on straight", frames, RunStages(frames, events, 0, {{&onStraight, false}}));
+        ride.track.TakeLookupCost();
+        Print("level on straight", frames, RunStages(frames, events, 0, {{&onStraight, false}}), ride.track);
     }
     {
         // A new set of three per 300 m curve.
@@ -274,7 +284,7 @@ int main(int argc, char** argv)
                 return taken;
             },
             [] { return std::size_t{0}; }, [&] { return finishCurve(); });
-        Print("three curve detectors, 300 m curves", frames, t);
+        Print("three curve detectors, 300 m curves", frames, t, ride.track);
     }
     return 0;
 }

@@ -22,6 +22,34 @@ inline long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+// A line "<key> <kB> kB" of /proc/self/status; 0 where it cannot be read.
+inline long StatusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+// The resident memory now, and its peak since the last ResetPeakResident
+// (or the start) as the kernel keeps it.
+inline long ResidentKilobytes() { return StatusKilobytes("VmRSS"); }
+inline long PeakResidentKilobytes() { return StatusKilobytes("VmHWM"); }
+
+// Starts the peak of PeakResidentKilobytes again from the present resident
+// memory, so that a phase's peak is not an earlier phase's; false where the
+// kernel does not let it.
+inline bool ResetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 inline double ProcessorSeconds()
 {
     rusage usage{};

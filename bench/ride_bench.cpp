@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ int main(int argc, char** argv)
     if (!mkdtemp(folder))
         return 1;
     const std::string path(folder);
+    // The ride folder and the workbooks the session writes as it ends go
+    // with the benchmark's folder, after the session.
+    struct RemoveAtEnd {
+        std::string path;
+        ~RemoveAtEnd()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removeAtEnd{path};
     setenv("HOME", folder, 1);
     unsetenv("USERPROFILE");
     const VGeneratedRide ride(MakeLongRideSpec(km));

@@ -11,7 +11,7 @@
 // poll for the messages, and the peak resident memory after 10 km and after
 // the whole ride.
 //
-//   build/bench/bench/ridecontrol_bench [km]
+//   build/bench/bench/ridecontrol_bench [km]   (taskset -c N: on that core)
 
 #include <sched.h>
 #include <stdlib.h>
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "bench/affinity.h"
 #include "bench/allocationcount.h"
 #include "bench/resourceusage.h"
 #include "calclib/dataset/segmentfiles.h"
@@ -53,11 +54,9 @@ using namespace testing_support;
 int main(int argc, char** argv)
 {
     const int km = argc > 1 ? std::atoi(argv[1]) : 100;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0)
-        std::printf("(not pinned to one core)\n");
+    // One core of those it was started with.
+    if (const int core = PinToStartedCore(0); core >= 0)
+        std::printf("pinned to core %d of the %zu it was started with\n", core, StartedCores().size());
     char folder[] = "/tmp/ridecontrol_bench_XXXXXX";
     if (!mkdtemp(folder))
         return 1;
@@ -116,11 +115,23 @@ int main(int argc, char** argv)
     std::map<long, double> busiest;
     long peakAt10 = 0;
     const long mainTid = static_cast<long>(gettid());
+    // The runner thread's processor time at the ride's end and last seen:
+    // the save's own share of the processor, which a busy disk distorts less
+    // than the wall clock (up to one poll of it is missed).
+    double runnerAtEnd = 0;
+    double runnerLast = 0;
     while (!done.load()) {
-        if (!ended.load())
-            for (const auto& [tid, seconds] : ThreadSecondsById())
+        const bool rideOver = ended.load();
+        const std::map<long, double> seconds = ThreadSecondsById();
+        if (const auto it = seconds.find(runnerTid.load()); it != seconds.end()) {
+            runnerLast = it->second;
+            if (!rideOver)
+                runnerAtEnd = it->second;
+        }
+        if (!rideOver)
+            for (const auto& [tid, s] : seconds)
                 if (tid != mainTid && tid != runnerTid.load())
-                    busiest[tid] = std::max(busiest[tid], seconds - (before.count(tid) ? before.at(tid) : 0.0));
+                    busiest[tid] = std::max(busiest[tid], s - (before.count(tid) ? before.at(tid) : 0.0));
         if (peakAt10 == 0 && runner.Control().frameCount.get() >= static_cast<int64_t>(10 * perKm) - 10)
             peakAt10 = PeakKilobytes();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -166,9 +177,13 @@ int main(int argc, char** argv)
                 n, static_cast<long long>(result.deviations), static_cast<long long>(result.kilometres),
                 result.dataFiles.size());
     std::printf("whole ride and save:   %9.0f frames/s (wall clock, %.2f s)\n", n / totalWall, totalWall);
-    std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s)\n", n / rideWall, rideWall);
+    std::printf("the save:              %9.2f s (wall clock; target 2 s for 100 km), %.2f s of its thread's "
+                "processor time\n",
+                totalWall - rideWall, runnerLast - runnerAtEnd);
+    std::printf("ride to its end:       %9.0f frames/s (wall clock, %.2f s; target 80000)\n", n / rideWall, rideWall);
     std::printf("ride thread:           %9.0f frames/s (its processor time, %.2f s)\n", n / rideThread, rideThread);
-    std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor)\n",
+    std::printf("processor alone:       %9.0f frames/s (processor time, %.2f s; collector, binder, processor; "
+                "target 100000)\n",
                 n / alone, alone);
     std::printf("controller's own time: %.2f us per frame\n", (rideThread - alone) / n * 1e6);
     std::printf("allocations per frame: %.2f ride (all threads, until finished), %.2f processor alone, %.2f "

@@ -6,9 +6,10 @@
 // part changes of a four-part route over the generated 100 km way with a
 // sender of the notices that does not wait.
 //
-// The ride's threads run on core 0; the fake measuring computer and the
-// receivers, which stand for other computers on the car, on core 1. The
-// measuring computer keeps at most 2 000 frames ahead of the ride.
+// The ride's threads run on the first core the benchmark was started with
+// (taskset -c A,B), the fake measuring computer and the receivers, which
+// stand for other computers on the car, on the second. The measuring
+// computer keeps at most 2 000 frames ahead of the ride.
 // Prints packets built per second with the allocations per packet, frames
 // per second of each ride by the wall clock and by the ride thread's
 // processor time with their ratio, and the time of each part change (from
@@ -41,6 +42,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "bench/affinity.h"
 #include "bench/allocationcount.h"
 #include "bench/resourceusage.h"
 #include "calclib/acquisition/testing/fakesensor.h"
@@ -62,13 +64,11 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-void PinTo(int core)
+// The ride's threads on the first core the benchmark was started with, the
+// other computers on the second (on the one core when it has only one).
+void PinTo(int role)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(core, &set);
-    if (sched_setaffinity(0, sizeof set, &set) != 0)
-        std::printf("(not pinned to core %d)\n", core);
+    PinToStartedCore(static_cast<size_t>(role));
 }
 
 
@@ -225,7 +225,7 @@ std::string FrameBytes(const VGeneratedRide& ride, std::size_t count)
 }
 
 // A network ride of the frames through the controller: the ride's threads
-// on core 0, this thread (the measuring computer) on core 1.
+// on the first core, this thread (the measuring computer) on the second.
 RideFigures RunNetworkRide(const std::string& folder, const std::string& bytes,
                            std::shared_ptr<VMvRideDescr> descr, uint16_t exchangePort, const Receivers* receivers,
                            VBroadcastSender broadcast)
@@ -249,7 +249,7 @@ RideFigures RunNetworkRide(const std::string& folder, const std::string& bytes,
     }
     const std::map<long, double> before = ThreadSecondsById();
     const auto t0 = Clock::now();
-    // The measuring computer sends from a thread of its own (on core 1, as
+    // The measuring computer sends from a thread of its own (on the second core, as
     // this one), so that the clock runs from the first byte.
     std::atomic<bool> sent{false};
     std::atomic<long> senderTid{0};
@@ -362,7 +362,7 @@ void BenchNetworkRide(const VGeneratedRide& ride, const std::string& folder, std
                     static_cast<double>(f.frames) / f.wall, f.wall, static_cast<double>(f.frames) / f.rideThread,
                     f.rideThread, f.nextThread, static_cast<unsigned long long>(f.received));
     }
-    // The sends alone, on core 0: a frame's packet to the six receivers by
+    // The sends alone, on the first core: a frame's packet to the six receivers by
     // one call per receiver against one call for all six.
     PinTo(0);
     {
@@ -465,6 +465,11 @@ void BenchPartChanges(const VGeneratedRide& ride, const std::string& folder)
 int main(int argc, char** argv)
 {
     const std::size_t frames = argc > 1 ? static_cast<std::size_t>(std::atol(argv[1])) : 100000;
+    const std::vector<int>& cores = StartedCores();
+    if (!cores.empty())
+        std::printf("the ride's threads on core %d, the other computers on core %d%s\n", cores.front(),
+                    cores.size() > 1 ? cores[1] : cores.front(),
+                    cores.size() > 1 ? "" : " (started on one core: they share it)");
     PinTo(0);
     char folder[] = "/tmp/ridenetwork_bench_XXXXXX";
     if (!mkdtemp(folder))

@@ -9,7 +9,9 @@
 // (18 s a kilometre), the longest Put, the single PDFs' time and the peak
 // memory after 10 and after 100 km.
 //
-//   build/bench/bench/sheets_bench [km] [folder]
+//   build/bench/bench/sheets_bench [km] [folder under which its own is made]
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -136,10 +138,22 @@ std::shared_ptr<VMVKmData> MakeKm(const VSituation& situation, const std::shared
 int main(int argc, char** argv)
 {
     const int kilometres = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
-    const std::filesystem::path folder =
-        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path() / "sheets_bench";
-    std::filesystem::remove_all(folder);
+    // A folder of its own, made anew under the one given (or the temporary
+    // folder) and removed at the end: two runs side by side never share one,
+    // and nothing that was in the given folder is touched.
+    const std::filesystem::path parent =
+        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(parent);
+    std::string pattern = (parent / "sheets_bench_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror(pattern.c_str());
+        return 1;
+    }
+    const std::filesystem::path folder(pattern);
     std::filesystem::create_directories(folder / "rec");
+    // The program's own folders in it too, never in the user's home.
+    setenv("HOME", pattern.c_str(), 1);
+    unsetenv("USERPROFILE");
 
     // The program's locale: the folder "Графики" is named in it.
     platform::SetupProcessLocale();
@@ -245,38 +259,66 @@ int main(int argc, char** argv)
     start.rideFileName = L"ride";
     start.context = context;
     start.situation = &situation;
-    VMVGraphProcessor::Sheets sheets;
-    sheets[0] = std::make_unique<VMVGeometryGraph>(out, rec, L"ride", environment);
-    sheets[1] = std::make_unique<VMVExtraGraph>(out, rec, L"ride", environment);
-    sheets[2] = std::make_unique<VMVExtraGraph2230>(out, rec, L"ride", environment);
-    auto processor = std::make_unique<VMVGraphProcessor>(start, std::move(sheets));
-    processor->SetPrintGeometry(true);
-    processor->SetPrintExtra(true);
-    processor->SetPrintExtra2230(true);
-
-    double totalMs = 0, longestMs = 0;
-    long peak10 = 0;
-    size_t images = 0;
-    const double cpu0 = ThreadProcessorSeconds();
-    for (int k = 0; k < kilometres; ++k) {
-        const auto km = MakeKm(situation, detect, firstKm + k);
-        const auto t0 = Clock::now();
-        processor->Put(km);
-        while (processor->Ready()) {
-            processor->Pop();
-            ++images;
+    // The processor over every kilometre: wall and processor time per
+    // kilometre, the longest Put by both, the print images, the single PDFs
+    // at the end and the peak resident memory. Its own peak: the earlier
+    // figures' sheets and rasters are gone, their peak forgotten.
+    struct ProcessorFigures {
+        double perKm = 0, cpuPerKm = 0, longest = 0, longestCpu = 0, singleMs = 0;
+        size_t images = 0;
+        long before = 0, peak10 = 0, peakAll = 0;
+        bool peakReset = false;
+    };
+    const auto runProcessor = [&](const VSheetEnvironment& env, bool print, const std::wstring& base) {
+        ProcessorFigures f;
+        f.before = ResidentKilobytes();
+        f.peakReset = ResetPeakResident();
+        VMVGraphProcessor::Sheets sheets;
+        sheets[0] = std::make_unique<VMVGeometryGraph>(out, rec, base, env);
+        sheets[1] = std::make_unique<VMVExtraGraph>(out, rec, base, env);
+        sheets[2] = std::make_unique<VMVExtraGraph2230>(out, rec, base, env);
+        VSheetStart own = start;
+        own.context = env.context;
+        own.rideFileName = base;
+        auto processor = std::make_unique<VMVGraphProcessor>(own, std::move(sheets));
+        processor->SetPrintGeometry(print);
+        processor->SetPrintExtra(print);
+        processor->SetPrintExtra2230(print);
+        double totalMs = 0;
+        const double cpu0 = ThreadProcessorSeconds();
+        for (int k = 0; k < kilometres; ++k) {
+            const auto km = MakeKm(situation, detect, firstKm + k);
+            const double c0 = ThreadProcessorSeconds();
+            const auto t0 = Clock::now();
+            processor->Put(km);
+            while (processor->Ready()) {
+                processor->Pop();
+                ++f.images;
+            }
+            const double ms = Ms(Clock::now() - t0);
+            totalMs += ms;
+            f.longest = std::max(f.longest, ms);
+            f.longestCpu = std::max(f.longestCpu, (ThreadProcessorSeconds() - c0) * 1000);
+            if (k == 9)
+                f.peak10 = f.peakReset ? PeakResidentKilobytes() : PeakKilobytes();
         }
-        const double ms = Ms(Clock::now() - t0);
-        totalMs += ms;
-        longestMs = std::max(longestMs, ms);
-        if (k == 9)
-            peak10 = PeakKilobytes();
-    }
-    const double cpuPerKm = (ThreadProcessorSeconds() - cpu0) * 1000 / kilometres;
-    const long peakAll = PeakKilobytes();
-    const auto t0 = Clock::now();
-    processor.reset();
-    const double singleMs = Ms(Clock::now() - t0);
+        f.cpuPerKm = (ThreadProcessorSeconds() - cpu0) * 1000 / kilometres;
+        f.perKm = totalMs / kilometres;
+        f.peakAll = f.peakReset ? PeakResidentKilobytes() : PeakKilobytes();
+        const auto t0 = Clock::now();
+        processor.reset();
+        f.singleMs = Ms(Clock::now() - t0);
+        return f;
+    };
+    const ProcessorFigures all = runProcessor(environment, true, L"ride");
+    // The program's defaults: the kilometres' PDFs and the single PDF, no
+    // page images for the data file, nothing printed.
+    auto plainOptions = std::make_shared<VDetectOptions>(*detect);
+    plainOptions->GetOption(L"SAVE_POLICY_VZT").SetValue(L"Нет");
+    auto plainContext = std::make_shared<VRideContext>(MakeRideContext(plainOptions, std::make_shared<VCalcOptions>()));
+    plainContext->situation = &situation;
+    const VSheetEnvironment plainEnvironment{plainContext, settings, {}, &situation};
+    const ProcessorFigures plain = runProcessor(plainEnvironment, false, L"plain");
 
     // What the processor logged (a sheet that failed): the figures would mean
     // nothing.
@@ -285,9 +327,8 @@ int main(int argc, char** argv)
         if (record.GetLevel() <= VLOG_ERROR)
             std::fprintf(stderr, "log: %s\n", WStringToUtf8(record.GetText()).c_str());
     }
-    const double perKm = totalMs / kilometres;
     std::printf("sheets_bench: %d km, the geometry, 436 and 2230 sheets, every output on (%zu print images)\n",
-                kilometres, images);
+                kilometres, all.images);
     std::printf("test sheet, one km into PNG: %.1f ms (painting %.1f ms, encoding %.1f ms; target 100 ms)\n",
                 paintMs + encodeMs, paintMs, encodeMs);
     for (const SheetFigures& f : figures)
@@ -296,12 +337,19 @@ int main(int argc, char** argv)
                         "the km to PNG %.1f ms (together %.1f ms; target 100 ms)\n",
                         f.name, developer ? "on" : "off", f.drawMs[developer], f.allocations[developer],
                         f.pngMs[developer], f.drawMs[developer] + f.pngMs[developer]);
-    std::printf("processor per km: %.1f ms wall, %.1f ms processor time\n", perKm, cpuPerKm);
-    std::printf("ratio 18 s / per-km time: %.1f (target at least 10)\n", 18000.0 / perKm);
-    std::printf("longest Put: %.1f ms\n", longestMs);
-    std::printf("single PDFs at the end: %.1f ms\n", singleMs);
-    std::printf("peak memory: %.1f MB after 10 km, %.1f MB after %d km\n", peak10 / 1024.0, peakAll / 1024.0,
-                kilometres);
+    for (const auto& [label, f] : {std::pair<const char*, const ProcessorFigures&>{"every output on", all},
+                                   {"the default options, nothing printed", plain}}) {
+        std::printf("processor, %s: per km %.1f ms wall, %.1f ms processor time; ratio 18 s / per-km time %.1f "
+                    "(target at least 10)\n",
+                    label, f.perKm, f.cpuPerKm, 18000.0 / f.perKm);
+        std::printf("processor, %s: longest Put %.1f ms wall, %.1f ms processor time (target 300 ms); single PDFs "
+                    "at the end %.1f ms\n",
+                    label, f.longest, f.longestCpu, f.singleMs);
+        std::printf("processor, %s: peak resident memory %.1f MB after 10 km, %.1f MB after %d km (target 150 MB; "
+                    "the benchmark's own ride, way and options %.1f MB of it)%s\n",
+                    label, f.peak10 / 1024.0, f.peakAll / 1024.0, kilometres, f.before / 1024.0,
+                    f.peakReset ? "" : " (the process's peak: it could not be started again)");
+    }
     std::filesystem::remove_all(folder);
     return 0;
 }

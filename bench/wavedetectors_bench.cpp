@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/allocationcount.h"
+#include "bench/fakeshare.h"
 #include "bench/resourceusage.h"
 #include "calclib/detection/testing/framestream.h"
 #include "calclib/detectors/combinations.h"
@@ -81,6 +82,7 @@ double DipAt(double x, const Event& e)
 
 struct Totals {
     double seconds = 0;
+    double cpuSeconds = 0;  // the thread's processor time
     uint64_t allocations = 0;
     uint64_t allocationsTenth = 0;  // those of the first tenth of the ride
     std::size_t records = 0;
@@ -99,6 +101,7 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::fun
     std::size_t e = 0;
     const uint64_t before = AllocationCount();
     const auto start = Clock::now();
+    const double cpuStart = ThreadProcessorSeconds();
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = 1000 + 0.25 * static_cast<double>(i);
         while (e < events.size() && events[e].at + 2 * events[e].length < x)
@@ -130,6 +133,7 @@ Totals Ride(std::size_t frames, const std::vector<Event>& events, const std::fun
     }
     totals.records += finish();
     totals.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    totals.cpuSeconds = ThreadProcessorSeconds() - cpuStart;
     totals.allocations = AllocationCount() - before;
     return totals;
 }
@@ -170,6 +174,7 @@ int main(int argc, char** argv)
     std::printf("%.0f km, %zu frames, %zu events\n", km, frames, events.size());
 
     auto alone = [&](const char* name, std::unique_ptr<VWaveOverstepDetector> detector) {
+        ride.track.TakeLookupCost();
         const Totals t = Ride(
             frames, events,
             [&](const VFramePtr& f) {
@@ -181,6 +186,7 @@ int main(int argc, char** argv)
                 return Drain(*detector, true, {});
             });
         Print(name, frames, t);
+        PrintFakeShare("", ride.track.TakeLookupCost(), frames, t.cpuSeconds);
     };
     alone("pit, left", std::make_unique<VPitOverstepDetector>(-1, context));
     alone("pit, right", std::make_unique<VPitOverstepDetector>(1, context));
@@ -193,6 +199,7 @@ int main(int argc, char** argv)
         auto detectors = MakeWaveDetectors(context);
         auto second = MakeWaveSecondStage(context);
         std::size_t groups = 0;
+        ride.track.TakeLookupCost();
         auto pass = [&](const VOverstepPtr& o) {
             for (auto& stage : second) {
                 stage->Put(o);
@@ -222,6 +229,7 @@ int main(int argc, char** argv)
                 return n;
             });
         Print(name, frames, all);
+        PrintFakeShare("", ride.track.TakeLookupCost(), frames, all.cpuSeconds);
         std::printf("groups and pairs restricting speed: %zu\n", groups);
     };
     runAll("all five, groups, pairs", events);

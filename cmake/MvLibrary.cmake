@@ -51,8 +51,14 @@ endfunction()
 # traces. The checks of undefined behaviour, which double the time a test
 # file takes to compile, stay on the libraries under test: the test programs
 # and their support libraries run under AddressSanitizer alone.
+# A benchmark build is the exception: the benchmarks run the test support
+# (the fake situations, the generated rides) inside what they time, so there
+# it keeps the build's own optimisation; at -O0 the geometry detector's
+# figure fell to a third.
 function(mv_test_code_options target)
-  target_compile_options(${target} PRIVATE -O0 -g1)
+  if(NOT MV_BENCH)
+    target_compile_options(${target} PRIVATE -O0 -g1)
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL STATIC_LIBRARY)
     mv_unity_library(${target})

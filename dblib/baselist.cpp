@@ -416,14 +416,23 @@ void VBaseListFile::DeleteEntry(size_t row)
     DeleteKey(ListKey(count));
 }
 
-void VBaseListFile::ChooseCurrent(size_t row)
+bool VBaseListFile::ChooseCurrent(size_t row)
 {
     std::wstring value;
     if (!Read(ListKey(row + 1), value))
         throw MakeItemNotFoundError(__FILE__, __LINE__);
     const VBaseListEntry entry(value);
+    std::wstring before;
+    const bool hadCurrent = Read(L"Database", before);
     Write(L"Database", entry.ToString());
-    Flush();
+    if (Flush())
+        return true;
+    // The current base in memory stays what the file says.
+    if (hadCurrent)
+        Write(L"Database", before);
+    else
+        DeleteKey(L"Database");
+    return false;
 }
 
 std::wstring VBaseListFile::GetCurrentLine() const

@@ -62,10 +62,14 @@ public:
     void ReplaceEntry(size_t row, const VBaseListEntry& entry);
     // Moves the rows after it up by one and removes the last key.
     void DeleteEntry(size_t row);
-    // Copies the row to "Database" (six fields) and flushes the file.
-    void ChooseCurrent(size_t row);
+    // Copies the row to "Database" (six fields) and flushes the file. False
+    // when the file cannot be written: "Database" is then as it was before,
+    // in memory too. Throws the parse error of a row that does not parse,
+    // changing nothing.
+    bool ChooseCurrent(size_t row);
 
     bool HasCurrent() const { return HasKey(L"Database"); }
+    const std::wstring& GetPath() const { return path_; }
     std::wstring GetCurrentLine() const;
 
     static std::wstring ListKey(size_t number);

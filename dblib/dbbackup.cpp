@@ -30,6 +30,39 @@ bool RunReported(VMaintenancePrompter& prompter, Step step)
     }
 }
 
+// Removes a file the backup left under its temporary name; a folder or
+// anything else there is not the backup's and stays.
+void RemovePartialBackup(const std::string& temp) noexcept
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(temp, ec)))
+        std::filesystem::remove(temp, ec);
+}
+
+// The server writes beside the chosen file under a temporary name, which is
+// renamed over the chosen one only once the backup is whole: a backup that
+// fails (a full disk, a folder gone) never leaves a broken file under a name
+// that may hold an earlier good backup.
+void BackUpThroughTemporaryName(VIBService& service, const VIBDatabase& db, const std::wstring& chosen,
+                                VProgressInterface* progress)
+{
+    const std::string target = WStringToString(chosen);
+    const std::string temp = target + ".tmp";
+    RemovePartialBackup(temp);
+    try {
+        BackupDatabase(service, db.GetDatabasePath(), temp, progress);
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (ec)
+            throw MakeRuntimeError(WStringToString(L"Не удалось переименовать файл резервной копии: ") + temp +
+                                       " (" + ec.message() + ")",
+                                   __FILE__, __LINE__);
+    } catch (...) {
+        RemovePartialBackup(temp);
+        throw;
+    }
+}
+
 void RecordBackup(VIBDatabase& db, const std::wstring& backupPath)
 {
     VIBTransactionGuard tr(db);
@@ -84,7 +117,7 @@ bool RunDatabaseBackup(VMaintenancePrompter& prompter, VIBDatabase& db, const st
         const std::unique_ptr<VProgressInterface> progress =
             prompter.CreateProgress(1, L"Резервное копирование БД", false);
         AttachService(service, db.GetEffectiveHost(), kServiceAdminUser, kServiceAdminPassword);
-        BackupDatabase(service, db.GetDatabasePath(), WStringToString(chosen), progress.get());
+        BackUpThroughTemporaryName(service, db, chosen, progress.get());
     });
     if (!written) {
         try {

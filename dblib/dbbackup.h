@@ -35,6 +35,10 @@ std::wstring MakeBackupFileName(const std::string& databasePath, int schemaVersi
 // backs the base up into it and records the backup in the base. True when
 // the file was written, also when recording it failed; false when the
 // operator cancelled (the server is not contacted) or the backup failed.
+// The server writes the file under the chosen name with ".tmp" added, which
+// replaces the chosen file only once the backup is whole; a failed backup
+// leaves no file of its own, and an earlier file of the chosen name as it
+// was.
 bool RunDatabaseBackup(VMaintenancePrompter& prompter, VIBDatabase& db, const std::wstring& folder,
                        const VTime& today = VTime());
 

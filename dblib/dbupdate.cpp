@@ -25,6 +25,11 @@ std::wstring ConfigFolder(const VUpdateDBRequest& request)
     return request.configFolder.empty() ? VAppFolders::Instance().GetConfigFolder().GetPath() : request.configFolder;
 }
 
+std::wstring UpdateDialogPath(const VUpdateDBRequest& request)
+{
+    return VFileName(ConfigFolder(request), L".update_dialog").GetPath();
+}
+
 std::wstring SqlFolder(const VUpdateDBRequest& request)
 {
     return request.sqlFolder.empty() ? VAppFolders::Instance().GetSqlFolder().GetPath() : request.sqlFolder;
@@ -45,9 +50,7 @@ std::wstring FailureText(const VIBDatabase& db, const std::exception& e)
     const VIBStatus* status = db.GetStatusVector();
     if (status[0] == 1 && status[1] != 0)
         return db.GetErrorTextW();
-    if (const auto* v = dynamic_cast<const VException*>(&e))
-        return v->Format();
-    return StringToWString(e.what());
+    return GetFailureText(e);
 }
 
 bool BackUpBeforeUpdate(VUpdateDBRequest& request, VMaintenancePrompter& prompter)
@@ -69,6 +72,16 @@ bool BackUpBeforeUpdate(VUpdateDBRequest& request, VMaintenancePrompter& prompte
     return false;
 }
 
+// The loop on this thread under the prompter's progress window, which is
+// closed before any message of the outcome.
+VUpdateScriptsOutcome RunScriptsHere(VMaintenancePrompter& prompter, const std::wstring& title,
+                                     const VUpdateScriptsLoop& loop)
+{
+    const std::unique_ptr<VProgressInterface> progress = prompter.CreateProgress(1, title, false);
+    const std::atomic<bool> never{false};
+    return loop(*progress, never);
+}
+
 }  // namespace
 
 std::wstring ReadBackupFolder(const std::wstring& configFolder)
@@ -80,9 +93,16 @@ std::wstring ReadBackupFolder(const std::wstring& configFolder)
     return VAppFolders::Instance().GetBackupFolder().GetPath();
 }
 
+void ReadUpdateChoices(VUpdateDBRequest& request)
+{
+    const VIniConfig settings(UpdateDialogPath(request));
+    settings.TryGetBool(L"checkChecked", &request.checkBeforeUpdate, false);
+    settings.TryGetBool(L"backupChecked", &request.backupBeforeUpdate, false);
+}
+
 bool ConfirmDatabaseUpdate(VUpdateDBRequest& request, VMaintenancePrompter& prompter)
 {
-    VIniConfig settings(VFileName(ConfigFolder(request), L".update_dialog").GetPath());
+    VIniConfig settings(UpdateDialogPath(request));
     settings.SetBool(L"checkChecked", request.checkBeforeUpdate);
     settings.SetBool(L"backupChecked", request.backupBeforeUpdate);
     if (!settings.Save())
@@ -102,36 +122,32 @@ bool ConfirmDatabaseUpdate(VUpdateDBRequest& request, VMaintenancePrompter& prom
     return false;
 }
 
-bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& prompter)
+VUpdateScriptsOutcome RunUpdateScripts(VIBDatabase& db, int from, const std::wstring& sqlFolder,
+                                       VProgressInterface& progress, const std::atomic<bool>& stop)
 {
-    if (!request.db)
-        throw MakeNullPointerError(__FILE__, __LINE__);
-    VIBDatabase& db = *request.db;
-    const int from = request.version;
-    if (request.backupBeforeUpdate && !BackUpBeforeUpdate(request, prompter))
-        return false;
-
-    const std::unique_ptr<VProgressInterface> progress =
-        prompter.CreateProgress(1, FormatText(L"Обновление базы %1% -> %2%", {from, kRequiredSchemaVersion}), false);
-    progress->SetRange(0, kRequiredSchemaVersion - from);
-    progress->SetPosition(0, 0);
-
-    const std::wstring sqlFolder = SqlFolder(request);
+    VUpdateScriptsOutcome outcome;
+    outcome.reachedVersion = from;
+    progress.SetRange(0, kRequiredSchemaVersion - from);
+    progress.SetPosition(0, 0);
     for (int version = from + 1; version <= kRequiredSchemaVersion; ++version) {
-        VIBTransaction tr;
-        db.StartTransaction(tr);
+        if (stop) {
+            outcome.end = VUpdateScriptsOutcome::End::Stopped;
+            return outcome;
+        }
         const std::wstring path = VFileName(sqlFolder, FormatText(L"alter_%1%.sql", {version})).GetPath();
         const std::wstring step = L"Обновление до версии " + std::to_wstring(version);
-        progress->SetText(0, step);
+        progress.SetText(0, step);
         Log(kInfo, step);
 
         const std::string narrowPath = WStringToString(path);
         if (!std::ifstream(narrowPath, std::ios::binary)) {
-            db.RollbackAfterFailure(tr);
-            prompter.ShowMessage(L"Ошибка", L"Отсутствует файл\n" + path, VPromptIcon::Error);
-            return false;
+            outcome.end = VUpdateScriptsOutcome::End::MissingScript;
+            outcome.path = path;
+            return outcome;
         }
+        VIBTransaction tr;
         try {
+            db.StartTransaction(tr);
             db.ExecuteScriptFile(tr, narrowPath.c_str(), true);
             const int reached = ReadVersionIn(db, tr);
             if (reached != version)
@@ -141,15 +157,69 @@ bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& pr
                     __FILE__, __LINE__);
             db.CommitTransaction(tr);
         } catch (const std::exception& e) {
-            const std::wstring text = path + L"\n\n" + FailureText(db, e);
+            const bool cancelled = db.WasCancelled();
+            const std::wstring failure = FailureText(db, e);
+            // Once stopping, the rollback must not be cancelled in turn.
+            if (stop)
+                db.SetCancelEnabled(false);
             db.RollbackAfterFailure(tr);
-            Log(kError, text);
-            prompter.ShowMessage(L"Ошибка", text, VPromptIcon::Error);
-            return false;
+            // Once asked to stop, a script that ended in an error is taken
+            // as stopped: the cancel may reach the engine as another error
+            // than a cancel (depending on the call it interrupts), and the
+            // base stands at a whole script either way. An error that was
+            // not the cancel is still logged.
+            if (stop) {
+                if (!cancelled)
+                    Log(kError, failure);
+                outcome.end = VUpdateScriptsOutcome::End::Stopped;
+                return outcome;
+            }
+            outcome.end = VUpdateScriptsOutcome::End::Failed;
+            outcome.path = path;
+            outcome.failure = failure;
+            return outcome;
         }
-        progress->Step(0);
-        progress->Update();
+        outcome.reachedVersion = version;
+        progress.Step(0);
+        progress.Update();
         Log(kInfo, L"Обновление завершено");
+    }
+    return outcome;
+}
+
+bool UpdateDatabaseStructure(VUpdateDBRequest& request, VMaintenancePrompter& prompter)
+{
+    if (!request.db)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    VIBDatabase& db = *request.db;
+    const int from = request.version;
+    if (request.backupBeforeUpdate && !BackUpBeforeUpdate(request, prompter))
+        return false;
+
+    const std::wstring title = FormatText(L"Обновление базы %1% -> %2%", {from, kRequiredSchemaVersion});
+    const std::wstring sqlFolder = SqlFolder(request);
+    const VUpdateScriptsLoop loop = [&db, from, sqlFolder](VProgressInterface& progress,
+                                                           const std::atomic<bool>& stop) {
+        return RunUpdateScripts(db, from, sqlFolder, progress, stop);
+    };
+    const VUpdateScriptsOutcome outcome =
+        request.runScripts ? request.runScripts(db, title, loop) : RunScriptsHere(prompter, title, loop);
+
+    switch (outcome.end) {
+    case VUpdateScriptsOutcome::End::Done:
+        break;
+    case VUpdateScriptsOutcome::End::Stopped:
+        Log(kInfo, L"Обновление БД прервано, версия БД: " + std::to_wstring(outcome.reachedVersion));
+        return false;
+    case VUpdateScriptsOutcome::End::MissingScript:
+        prompter.ShowMessage(L"Ошибка", L"Отсутствует файл\n" + outcome.path, VPromptIcon::Error);
+        return false;
+    case VUpdateScriptsOutcome::End::Failed: {
+        const std::wstring text = outcome.path + L"\n\n" + outcome.failure;
+        Log(kError, text);
+        prompter.ShowMessage(L"Ошибка", text, VPromptIcon::Error);
+        return false;
+    }
     }
     if (request.checkPassed)
         RecordDatabaseCheck(prompter, db);

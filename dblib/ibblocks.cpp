@@ -31,10 +31,20 @@ void AddNumberItem(std::string& block, int code, uint32_t value)
         block.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Parameter-block number item: code, the length 4 and four bytes,
+// little-endian.
+void AddShortNumberItem(std::string& block, int code, uint32_t value)
+{
+    block.push_back(static_cast<char>(code));
+    block.push_back(4);
+    for (int i = 0; i < 4; ++i)
+        block.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
 }  // namespace
 
 std::string MakeAttachBlock(int generation, const std::string& user, const std::string& password,
-                            const std::string& role, const std::string& characterSet)
+                            const std::string& role, const std::string& characterSet, int connectTimeout)
 {
     std::string block(1, static_cast<char>(isc_dpb_version1));
     AddShortItem(block, isc_dpb_user_name, user);
@@ -45,10 +55,12 @@ std::string MakeAttachBlock(int generation, const std::string& user, const std::
     } else {
         AddShortItem(block, isc_dpb_lc_ctype, "NONE");
     }
+    if (connectTimeout > 0)
+        AddShortNumberItem(block, isc_dpb_connect_timeout, static_cast<uint32_t>(connectTimeout));
     return block;
 }
 
-std::string MakeServiceAttachBlock(const std::string& user, const std::string& password)
+std::string MakeServiceAttachBlock(const std::string& user, const std::string& password, int connectTimeout)
 {
     std::string block;
     block.push_back(static_cast<char>(isc_spb_version));
@@ -57,6 +69,8 @@ std::string MakeServiceAttachBlock(const std::string& user, const std::string& p
     AddShortItem(block, isc_spb_password, password);
     if (user == "ZALVIR")
         AddShortItem(block, isc_spb_sql_role_name, "RDB$ADMIN");
+    if (connectTimeout > 0)
+        AddShortNumberItem(block, isc_spb_connect_timeout, static_cast<uint32_t>(connectTimeout));
     return block;
 }
 

@@ -153,7 +153,7 @@ void VIBDatabase::Attach(bool quiet)
     std::wstring unsupported;
     bool isUnsupported = false;
     if (generation_ == 1) {
-        const std::wstring version = GetFirebirdServerVersion(host_);
+        const std::wstring version = GetFirebirdServerVersion(host_, connectTimeout_);
         Log(kDebug, L"Connect - SV_UNKNOWN: " + version);
         const size_t pos = version.find(L"-V");
         const std::wstring after = pos == std::wstring::npos ? std::wstring() : version.substr(pos + 2);
@@ -162,7 +162,8 @@ void VIBDatabase::Attach(bool quiet)
         isUnsupported = true;
     }
 
-    const std::string block = MakeAttachBlock(blockGeneration, user_, password_, role_, characterSet_);
+    const std::string block =
+        MakeAttachBlock(blockGeneration, user_, password_, role_, characterSet_, connectTimeout_);
     const std::string connection = GetConnectionString();
     isc_attach_database(status_, static_cast<short>(connection.size()), connection.c_str(), &handle_,
                         static_cast<short>(block.size()), block.data());
@@ -180,7 +181,7 @@ void VIBDatabase::Attach(bool quiet)
         try {
             const std::wstring line = FormatText(
                 L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%",
-                {ToWide(connection), GetCharacterSet(), GetFirebirdServerVersion(host_), GetSchemaVersion(*this)});
+                {ToWide(connection), GetCharacterSet(), GetFirebirdServerVersion(host_, connectTimeout_), GetSchemaVersion(*this)});
             Log(kInfo, line);
         } catch (...) {
             ForceDisconnect();
@@ -188,6 +189,32 @@ void VIBDatabase::Attach(bool quiet)
         }
     }
 }
+
+void VIBDatabase::CancelOperation() noexcept
+{
+    if (!handle_)
+        return;
+    // A status vector of its own: the connection's belongs to the thread
+    // that runs the statement.
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = handle_;
+    fb_cancel_operation(status, &handle, fb_cancel_raise);
+}
+
+void VIBDatabase::SetCancelEnabled(bool enabled) noexcept
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = handle_;
+    // Disabling drops a cancel already raised; enabling after it leaves
+    // none behind.
+    fb_cancel_operation(status, &handle, fb_cancel_disable);
+    if (enabled)
+        fb_cancel_operation(status, &handle, fb_cancel_enable);
+}
+
+bool VIBDatabase::WasCancelled() const { return status_[0] == 1 && status_[1] == isc_cancelled; }
 
 void VIBDatabase::ForceDisconnect() noexcept
 {

@@ -53,6 +53,22 @@ public:
     void Connect(const char* host, const char* path, const char* user, const char* password, bool quiet = false);
     bool IsConnected() const { return handle_ != 0; }
     void Disconnect();
+    // Bounds (seconds) the wait of the next connections for a server that
+    // does not answer, the question for its version included; 0 (the
+    // default) leaves the client's own bound.
+    void SetConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+    int GetConnectTimeout() const { return connectTimeout_; }
+    // From another thread while one runs a statement on this connection:
+    // the statement fails with "operation was cancelled" and its transaction
+    // can only be rolled back. With no statement running nothing happens.
+    // Never throws.
+    void CancelOperation() noexcept;
+    // Whether the last failure of this connection was a cancelled statement.
+    bool WasCancelled() const;
+    // False: cancels are ignored from now on and one that came already is
+    // dropped, so that the rollback after a cancelled statement cannot be
+    // cancelled too; true: cancels work again. Never throws.
+    void SetCancelEnabled(bool enabled) noexcept;
 
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
     void CommitTransaction(VIBTransaction& transaction);
@@ -119,6 +135,7 @@ private:
     uint64_t highestOpenCount_ = 0;
     bool highestOpenCountSet_ = false;
     int generation_ = 0;
+    int connectTimeout_ = 0;
 };
 
 // A transaction of the caller's own: started when built, committed by

@@ -158,10 +158,10 @@ VIBService::~VIBService()
 }
 
 void AttachService(VIBService& service, const std::string& host, const std::string& user,
-                   const std::string& password)
+                   const std::string& password, int connectTimeout)
 {
     service.handle = 0;
-    const std::string block = MakeServiceAttachBlock(user, password);
+    const std::string block = MakeServiceAttachBlock(user, password, connectTimeout);
     const std::string name = MakeServiceName(host);
     ISC_STATUS_ARRAY status{};
     isc_service_attach(status, 0, name.c_str(), &service.handle, static_cast<unsigned short>(block.size()),
@@ -201,12 +201,12 @@ void DetachService(VIBService& service)
     service.handle = 0;
 }
 
-std::wstring GetFirebirdServerVersion(const std::string& host)
+std::wstring GetFirebirdServerVersion(const std::string& host, int connectTimeout)
 {
     const std::string target = host == "localhost" ? std::string("127.0.0.1") : host;
     try {
         VIBService service;
-        AttachService(service, target, "SYSDBA", "plumbgate");
+        AttachService(service, target, "SYSDBA", "plumbgate", connectTimeout);
         std::wstring text;
         QueryServiceText(service, text, isc_info_svc_server_version);
         DetachService(service);
@@ -233,7 +233,7 @@ int GetFirebirdServerGenerationFromVersion(const std::wstring& version)
 
 int GetFirebirdServerGeneration(const VIBDatabase& database)
 {
-    return GetFirebirdServerGenerationFromVersion(GetFirebirdServerVersion(database.GetHost()));
+    return GetFirebirdServerGenerationFromVersion(GetFirebirdServerVersion(database.GetHost(), database.GetConnectTimeout()));
 }
 
 std::wstring GetFirebirdClientVersion()

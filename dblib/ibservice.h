@@ -23,15 +23,16 @@ public:
 
 // Version text of the server on a host ("не удалось соединиться" when its
 // service manager cannot be asked); an empty host asks the embedded engine.
-std::wstring GetFirebirdServerVersion(const std::string& host);
+// A positive connect time-out (seconds) bounds the wait for a silent server.
+std::wstring GetFirebirdServerVersion(const std::string& host, int connectTimeout = 0);
 // 3 for Firebird 3, 2 for Firebird 2.1, 1 for any other version, 0 when no
-// server answers.
+// server answers (within the database's connect time-out).
 int GetFirebirdServerGeneration(const VIBDatabase& database);
 int GetFirebirdServerGenerationFromVersion(const std::wstring& version);
 std::wstring GetFirebirdClientVersion();
 
 void AttachService(VIBService& service, const std::string& host, const std::string& user,
-                   const std::string& password);
+                   const std::string& password, int connectTimeout = 0);
 void QueryServiceText(VIBService& service, std::wstring& text, char item);
 void DetachService(VIBService& service);
 

@@ -29,6 +29,13 @@ void VHeadlessPrompter::ShowMessage(const std::wstring& caption, const std::wstr
 
 void VHeadlessPrompter::ShowDefaultMessage(const std::wstring& text) { dblib_detail::Log(dblib_detail::kInfo, text); }
 
+bool VHeadlessPrompter::AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring&,
+                                std::wstring&)
+{
+    dblib_detail::Log(dblib_detail::kWarn, caption + L": " + prompt);
+    return false;
+}
+
 bool VHeadlessPrompter::ChooseSaveFile(const std::wstring&, const std::wstring&, const std::wstring&,
                                        const std::wstring&, std::wstring&)
 {
@@ -70,13 +77,16 @@ VOperatorPrompterScope::VOperatorPrompterScope(VMaintenancePrompter& prompter)
 
 VOperatorPrompterScope::~VOperatorPrompterScope() { g_current.store(previous_, std::memory_order_release); }
 
+std::wstring GetFailureText(const std::exception& error)
+{
+    if (const auto* v = dynamic_cast<const VException*>(&error))
+        return v->Format();
+    return StringToWString(error.what());
+}
+
 void ReportMaintenanceError(VMaintenancePrompter& prompter, const std::exception& error)
 {
-    std::wstring text;
-    if (const auto* v = dynamic_cast<const VException*>(&error))
-        text = v->Format();
-    else
-        text = StringToWString(error.what());
+    const std::wstring text = GetFailureText(error);
     dblib_detail::Log(1, text);
     prompter.ShowMessage(L"Ошибка", text, VPromptIcon::Error);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the program needs of the operator: yes/no questions, messages, the
-// choice of a file or a folder and a progress window. It is the one seam
+// What the program needs of the operator: yes/no questions, messages, a
+// line of text, the choice of a file or a folder and a progress window. It is the one seam
 // between the program and its operator: the window implementation lives with
 // the dialogs in the user-interface library, tests install a scripted one,
 // and the code that asks knows only this interface, so it runs without a
@@ -38,6 +38,11 @@ public:
     // A message with the OK button under the toolkit's own caption and icon,
     // as a box given nothing but its text.
     virtual void ShowDefaultMessage(const std::wstring& text) = 0;
+    // A line of text asked with the buttons OK and Cancel, the prompt above
+    // a field that starts with `initial`; false when the operator cancels,
+    // else the text entered.
+    virtual bool AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,
+                         std::wstring& answer) = 0;
     // A save-file dialog that asks before overwriting; false when the
     // operator cancels it, else the full path chosen.
     virtual bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
@@ -56,14 +61,16 @@ public:
 
 // The operator where nobody sits at a screen: what would be shown goes to
 // the log (an error box as an error record, a warning as a warning, the rest
-// as information), questions get the safe answer No, choosers are
-// cancelled, progress is logged. A fake that needs only some answers of its
+// as information), questions get the safe answer No, text entries and
+// choosers are cancelled, progress is logged. A fake that needs only some answers of its
 // own derives from it.
 class VHeadlessPrompter : public VMaintenancePrompter {
 public:
     bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override;
     void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
     void ShowDefaultMessage(const std::wstring& text) override;
+    bool AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,
+                 std::wstring& answer) override;
     bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
                         const std::wstring& filter, std::wstring& chosen) override;
     bool ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
@@ -90,6 +97,9 @@ public:
 private:
     VMaintenancePrompter* previous_;
 };
+
+// The text a box shows of a failure: Format of a VException, else what().
+std::wstring GetFailureText(const std::exception& error);
 
 // An error record and a message "Ошибка" with the exception's text.
 void ReportMaintenanceError(VMaintenancePrompter& prompter, const std::exception& error);

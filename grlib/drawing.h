@@ -63,6 +63,11 @@ public:
     // allocation and first-touch faults than its painting. The surface is
     // valid until the next call, a change of size or the drawing's end.
     cairo_surface_t* RenderReusedSurface();
+    // From now on this drawing keeps its reused surface in the other's place:
+    // drawings of one size painted one after the other (the sheets of one
+    // kilometre) need one page raster between them, not one each. The
+    // surface is then valid until the next call on any of them.
+    void ShareReusedSurface(const VDrawing& other);
     virtual void AutoScale() {}
     // Types 1 SVG, 2 PDF, 3 PNG; any other type writes nothing.
     virtual void SaveAs(const std::string& fileName, int type);
@@ -118,7 +123,7 @@ protected:
     // The kept surface of RenderReusedSurface and SavePNG, all zero as a
     // fresh one, of the page's present size.
     cairo_surface_t* ClearedReusedSurface();
-    VCairoSurfacePtr reusedRaster_;
+    std::shared_ptr<VCairoSurfacePtr> reusedRaster_ = std::make_shared<VCairoSurfacePtr>();
     std::multimap<uint32_t, std::shared_ptr<VEventHandler>> handlers_;
     std::vector<std::shared_ptr<VDataProvider>> alwaysTracked_;
     std::vector<std::shared_ptr<VDataProvider>> tracked_;

@@ -1,4 +1,5 @@
 // The single-page outputs of a drawing: files, streams and the RGB image.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -124,12 +125,15 @@ VCairoSurfacePtr VDrawing::RenderSurface()
 cairo_surface_t* VDrawing::ClearedReusedSurface()
 {
     const int width = RoundPageSize(width_), height = RoundPageSize(height_);
-    cairo_surface_t* surface = reusedRaster_.get();
+    VCairoSurfacePtr& kept = *reusedRaster_;
+    cairo_surface_t* surface = kept.get();
     if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_format(surface) != imageFormat_ || cairo_image_surface_get_width(surface) != width ||
         cairo_image_surface_get_height(surface) != height) {
-        reusedRaster_.reset(cairo_image_surface_create(imageFormat_, width, height));
-        surface = reusedRaster_.get();
+        // Released first, so that a page never holds two rasters at once.
+        kept.reset();
+        kept.reset(cairo_image_surface_create(imageFormat_, width, height));
+        surface = kept.get();
         ThrowIfFailed(surface, __FILE__, __LINE__);
     } else {
         // A new surface starts all zero; the reused one starts the same way.
@@ -139,6 +143,11 @@ cairo_surface_t* VDrawing::ClearedReusedSurface()
         cairo_surface_mark_dirty(surface);
     }
     return surface;
+}
+
+void VDrawing::ShareReusedSurface(const VDrawing& other)
+{
+    reusedRaster_ = other.reusedRaster_;
 }
 
 cairo_surface_t* VDrawing::RenderReusedSurface()
@@ -164,19 +173,27 @@ VRGBImage ImageFromSurface(cairo_surface_t* surface)
 {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-    VRGBImage image(width, height);
+    VRGBImage image = VRGBImage::ForOverwrite(width, height);
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     uint8_t* out = image.GetData();
-    // cairo's words hold 0xXXRRGGBB in the machine's order.
+    // cairo's words hold 0xXXRRGGBB in the machine's order. Four pixels make
+    // three words of red, green, blue bytes, stored whole: a page is some
+    // nine million pixels, and a store a byte cost three times as much.
+    const auto rgb = [](uint32_t word) { return (word >> 16 & 0xFF) | (word & 0xFF00) | (word & 0xFF) << 16; };
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+        for (; std::endian::native == std::endian::little && x + 4 <= width; x += 4, out += 12) {
+            const uint32_t a = rgb(row[x]), b = rgb(row[x + 1]), c = rgb(row[x + 2]), d = rgb(row[x + 3]);
+            const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+            std::memcpy(out, words, sizeof words);
+        }
+        for (; x < width; ++x, out += 3) {
             const uint32_t word = row[x];
             out[0] = static_cast<uint8_t>(word >> 16);
             out[1] = static_cast<uint8_t>(word >> 8);
             out[2] = static_cast<uint8_t>(word);
-            out += 3;
         }
     }
     return image;

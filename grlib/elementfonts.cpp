@@ -34,3 +34,20 @@ cairo_text_extents_t MeasureText(cairo_t* context, const std::wstring& text)
     GetTextExtents(context, text, &extents);
     return extents;
 }
+
+std::wstring FitTextWidth(cairo_t* context, const std::wstring& text, double width)
+{
+    if (MeasureText(context, text).x_advance <= width)
+        return text;
+    // The advance grows with the length: the longest beginning that fits by
+    // halving.
+    size_t fits = 0, over = text.size();
+    while (over - fits > 1) {
+        const size_t middle = (fits + over) / 2;
+        if (MeasureText(context, text.substr(0, middle) + L"…").x_advance <= width)
+            fits = middle;
+        else
+            over = middle;
+    }
+    return text.substr(0, fits) + L"…";
+}

@@ -19,3 +19,8 @@ cairo_font_face_t* GetFontArialNarrowBold();
 
 // The extents of a text in the context's current face and size.
 cairo_text_extents_t MeasureText(cairo_t* context, const std::wstring& text);
+
+// The text as it fits a column of the width (pixels) in the context's face
+// and size: whole when its advance fits, else its longest beginning that
+// fits with "…" after it ("…" alone when nothing more fits).
+std::wstring FitTextWidth(cairo_t* context, const std::wstring& text, double width);

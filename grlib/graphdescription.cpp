@@ -282,6 +282,26 @@ VStaticGraphDescription::VStaticGraphDescription()
 {
 }
 
+VStaticGraphDescription::VStaticGraphDescription(std::wstring graphName) : VStaticGraphDescription()
+{
+    name = std::move(graphName);
+}
+
+VGraphAxesDescription::VGraphAxesDescription(std::wstring axesName) : name(std::move(axesName)) {}
+
+void VGraphAxesDescription::SetDefaults()
+{
+    // The defaults are said once, at the members; a fresh object carries
+    // them over everything but the lists and the name.
+    VGraphAxesDescription defaults;
+    defaults.graphs = std::move(graphs);
+    defaults.tools = std::move(tools);
+    defaults.name = std::move(name);
+    *this = std::move(defaults);
+}
+
+VGraphAreaDescription::VGraphAreaDescription(std::wstring areaName) : name(std::move(areaName)) {}
+
 bool VStaticGraphDescription::operator==(const VStaticGraphDescription& o) const
 {
     return name == o.name && legend == o.legend && coloursText == o.coloursText && SamePalette(colours, o.colours) &&
@@ -305,24 +325,41 @@ bool VGraphDescription::operator==(const VGraphDescription& o) const
            actualDate == o.actualDate;
 }
 
-void ReadGraphDescriptionBytes(VGraphDescription& description, const std::string& bytes, const std::wstring& path)
+namespace {
+
+bool ReportUnread(const std::wstring& path, const std::wstring& reason, std::wstring* error)
+{
+    const std::wstring text = L"Описание графиков не прочитано: " + path + L": " + reason;
+    VLog::Instance().Write(VLogRecord(text, VLOG_ERROR));
+    if (error != nullptr) {
+        *error = text;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadGraphDescriptionBytes(VGraphDescription& description, const std::string& bytes, const std::wstring& path,
+                               std::wstring* error)
 {
     // Whitespace kept; no entity substitution, no DTD, nothing over the
     // network; the library's own messages stay out of stderr.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocumentFree> doc;
+    // The reason given is this document's, never one left from before.
+    xmlResetLastError();
     if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
         doc.reset(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
     }
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr) {
-        const xmlError* error = xmlGetLastError();
-        std::wstring reason = error != nullptr && error->message != nullptr ? Utf8ToWString(error->message) : L"";
+        const xmlError* failure = xmlGetLastError();
+        std::wstring reason =
+            failure != nullptr && failure->message != nullptr ? Utf8ToWString(failure->message) : L"";
         while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L' ')) {
             reason.pop_back();
         }
-        VLog::Instance().Write(VLogRecord(L"Описание графиков не прочитано: " + path + L": " + reason, VLOG_ERROR));
-        return;
+        return ReportUnread(path, reason, error);
     }
     ReadAttributes(description, kDescriptionKeys, root);
     for (xmlNode* child = root->children; child != nullptr; child = child->next) {
@@ -340,17 +377,17 @@ void ReadGraphDescriptionBytes(VGraphDescription& description, const std::string
         }
         description.areas.push_back(std::move(area));
     }
+    return true;
 }
 
-void ReadGraphDescription(VGraphDescription& description, const std::wstring& path)
+bool ReadGraphDescription(VGraphDescription& description, const std::wstring& path, std::wstring* error)
 {
     std::ifstream in(WStringToString(path), std::ios::binary);
     if (!in) {
-        VLog::Instance().Write(VLogRecord(L"Описание графиков не прочитано: " + path + L": файл не открыт", VLOG_ERROR));
-        return;
+        return ReportUnread(path, L"файл не открыт", error);
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReadGraphDescriptionBytes(description, bytes, path);
+    return ReadGraphDescriptionBytes(description, bytes, path, error);
 }
 
 std::string FormatGraphDescription(const VGraphDescription& description)

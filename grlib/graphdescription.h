@@ -27,6 +27,8 @@ struct VStaticGraphDescription {
     bool trackMouse = true;
 
     VStaticGraphDescription();
+    // A new graph of that name with the defaults above.
+    explicit VStaticGraphDescription(std::wstring graphName);
     bool operator==(const VStaticGraphDescription& other) const;
 };
 
@@ -61,6 +63,13 @@ struct VGraphAxesDescription {
     std::wstring availScaleY = L"0.1/100/0.1";
     bool relative = false;
 
+    VGraphAxesDescription() = default;
+    // Axes of that name with the defaults above.
+    explicit VGraphAxesDescription(std::wstring axesName);
+    // The eight flags, the six texts and the relative flag back to their
+    // defaults; the graphs, the tools and the name stay.
+    void SetDefaults();
+
     bool operator==(const VGraphAxesDescription& other) const = default;
 };
 
@@ -71,6 +80,11 @@ struct VGraphAreaDescription {
     int relPos = 0;     // percent from the top
     bool showFrame = true;
     bool showName = false;
+
+    VGraphAreaDescription() = default;
+    // An area of that name with the defaults above; its axes keep an empty
+    // name.
+    explicit VGraphAreaDescription(std::wstring areaName);
 
     bool operator==(const VGraphAreaDescription& other) const = default;
 };
@@ -93,14 +107,16 @@ struct VGraphDescription {
 };
 
 // Fills `description` from the file, over the values it holds. A file that
-// is missing or not well-formed XML leaves it as it was and is logged at
-// level 1. A malformed number or boolean throws std::invalid_argument; what
-// was read before stays set. No DTD, external entity or network resource is
-// ever loaded.
-void ReadGraphDescription(VGraphDescription& description, const std::wstring& path);
+// is missing or not well-formed XML leaves it as it was, is logged at level
+// 1 and gives false, with the logged text (the path and the reason) in
+// `error` when given. A malformed number or boolean throws
+// std::invalid_argument; what was read before stays set. No DTD, external
+// entity or network resource is ever loaded.
+bool ReadGraphDescription(VGraphDescription& description, const std::wstring& path, std::wstring* error = nullptr);
 // The same over the bytes of a file already in memory; `path` names it in
 // the log.
-void ReadGraphDescriptionBytes(VGraphDescription& description, const std::string& bytes, const std::wstring& path);
+bool ReadGraphDescriptionBytes(VGraphDescription& description, const std::string& bytes, const std::wstring& path,
+                               std::wstring* error = nullptr);
 
 // The whole file as WriteGraphDescription writes it.
 std::string FormatGraphDescription(const VGraphDescription& description);

@@ -7,6 +7,7 @@
 
 #include "baselib/exception.h"
 #include "grlib/cairocontext.h"
+#include "grlib/cairoptr.h"
 #include "grlib/colour.h"
 #include "grlib/elementfonts.h"
 #include "grlib/fontface.h"
@@ -329,6 +330,44 @@ VConstantLineYElement::VConstantLineYElement(std::shared_ptr<VDataProvider> prov
 {
 }
 
+std::optional<VConstantLineYElement::SideLabel> VConstantLineYElement::PlaceSideLabel(cairo_t* context) const
+{
+    if ((labelMode_ != 1 && labelMode_ != 2) || labelLeftOut_ || provider_->GetCount() == 0)
+        return std::nullopt;
+    const VAxes& a = *axes_;
+    const double value = provider_->GetY(0);
+    const double minY = a.GetMinY(), maxY = a.GetMaxY();
+    if (value < std::min(minY, maxY) || value > std::max(minY, maxY))
+        return std::nullopt;
+    SideLabel label;
+    label.text = provider_->GetLabel(0);
+    if (label.text.empty())
+        return std::nullopt;
+    SetFont(context, GetFontArial(), a.GetBaseFontSize());
+    label.extents = MeasureText(context, label.text);
+    const double gap = a.ToPixelsX(0.1) + labelShift_;
+    label.x = labelMode_ == 1 ? -label.extents.width - gap : a.GetArea()->GetWidth() + gap;
+    label.y = a.ValueToY(value) + label.extents.height / 2;
+    return label;
+}
+
+std::optional<VLabelBox> VConstantLineYElement::GetLabelBox(cairo_t* context) const
+{
+    cairo_save(context);
+    const std::optional<SideLabel> label = PlaceSideLabel(context);
+    cairo_restore(context);
+    if (!label)
+        return std::nullopt;
+    const VArea& area = *axes_->GetArea();
+    const cairo_text_extents_t& e = label->extents;
+    VLabelBox box;
+    box.left = area.GetLeft() + label->x + e.x_bearing;
+    box.top = area.GetTop() + label->y + e.y_bearing;
+    box.right = box.left + e.width;
+    box.bottom = box.top + e.height;
+    return box;
+}
+
 void VConstantLineYElement::Paint(cairo_t* context)
 {
     // Point 0 is the line; a provider without it has nothing to show.
@@ -349,16 +388,11 @@ void VConstantLineYElement::Paint(cairo_t* context)
     cairo_restore(context);
 
     if (labelMode_ == 1 || labelMode_ == 2) {
-        const double minY = a.GetMinY(), maxY = a.GetMaxY();
-        if (value < std::min(minY, maxY) || value > std::max(minY, maxY))
-            return;
         a.GetArea()->Clip(context, 0);
-        SetFont(context, GetFontArial(), a.GetBaseFontSize());
-        const std::wstring label = p.GetLabel(0);
-        const cairo_text_extents_t e = MeasureText(context, label);
-        const double gap = a.ToPixelsX(0.1);
-        cairo_move_to(context, labelMode_ == 1 ? -e.width - gap : W + gap, y + e.height / 2);
-        ShowText(context, label);
+        if (const std::optional<SideLabel> label = PlaceSideLabel(context)) {
+            cairo_move_to(context, label->x, label->y);
+            ShowText(context, label->text);
+        }
         cairo_restore(context);
     } else if (labelMode_ == 4) {
         a.GetArea()->Clip(context, clip_);
@@ -380,5 +414,48 @@ void VConstantLineYElement::Paint(cairo_t* context)
         cairo_move_to(context, W - 2 * dx - e.width, y + e.height / 2);
         ShowText(context, label);
         cairo_restore(context);
+    }
+}
+
+void PlaceConstantLineLabels(const std::vector<std::shared_ptr<VConstantLineYElement>>& lines, double gap,
+                             double reach)
+{
+    const VCairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+    const VCairoContextPtr context(cairo_create(surface.get()));
+    PrepareContext(context.get());
+    std::vector<VLabelBox> placed;
+    for (const auto& line : lines) {
+        line->SetLabelShift(0);
+        line->SetLabelLeftOut(false);
+        std::optional<VLabelBox> box = line->GetLabelBox(context.get());
+        if (!box)
+            continue;
+        const bool right = line->GetLabelMode() == 2;
+        const double edge = right ? box->left : box->right;
+        double shift = 0;
+        // Each move goes past a placed label, so there are at most as many
+        // moves as labels placed.
+        bool free = false;
+        for (size_t moves = 0; moves <= placed.size(); ++moves) {
+            const auto met = std::find_if(placed.begin(), placed.end(),
+                                          [&](const VLabelBox& other) { return box->Meets(other, gap); });
+            if (met == placed.end()) {
+                free = true;
+                break;
+            }
+            // Twice the gap beside it, so that a label that stays where it
+            // is stands clear of the one moved out.
+            const double by = right ? met->right + 2 * gap - box->left : box->right - (met->left - 2 * gap);
+            box->left += right ? by : -by;
+            box->right += right ? by : -by;
+            shift += by;
+        }
+        const double beyond = right ? box->right - edge : edge - box->left;
+        if (!free || (shift > 0 && beyond > reach)) {
+            line->SetLabelLeftOut(true);
+            continue;
+        }
+        line->SetLabelShift(shift);
+        placed.push_back(*box);
     }
 }

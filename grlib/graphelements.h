@@ -10,8 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <cairo.h>
 
 #include "grlib/axes.h"
 #include "grlib/dataprovider.h"
@@ -156,6 +160,20 @@ private:
 // both only while the value is visible and in the colour the context had
 // before; 4 writes it in a boxed tag at the line's right end whatever the
 // visible range; any other mode writes none.
+// The box of a text on the page, in page pixels.
+struct VLabelBox {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    // Whether the boxes come closer than the gap.
+    bool Meets(const VLabelBox& other, double gap) const
+    {
+        return left < other.right + gap && other.left < right + gap && top < other.bottom + gap &&
+               other.top < bottom + gap;
+    }
+};
+
 class VConstantLineYElement : public VGraphElement {
 public:
     VConstantLineYElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes,
@@ -163,11 +181,45 @@ public:
                           double width, int clip, int labelMode);
     void Paint(cairo_t* context) override;
 
+    int GetLabelMode() const { return labelMode_; }
+    // The ink of the label of mode 1 or 2 on the page, measured in the
+    // context's font options; none where no such label is written (another
+    // mode, an empty label, a label left out, a value out of sight).
+    std::optional<VLabelBox> GetLabelBox(cairo_t* context) const;
+    // The label of mode 1 or 2 this many pixels further from the area.
+    void SetLabelShift(double pixels) { labelShift_ = pixels; }
+    double GetLabelShift() const { return labelShift_; }
+    // The line alone, without its label (true), or with it again.
+    void SetLabelLeftOut(bool out) { labelLeftOut_ = out; }
+    bool IsLabelLeftOut() const { return labelLeftOut_; }
+
 private:
+    // The text of a label of mode 1 or 2, its extents and its start in the
+    // area's pixels, in the font it is written in (set on the context).
+    struct SideLabel {
+        std::wstring text;
+        cairo_text_extents_t extents;
+        double x = 0;
+        double y = 0;
+    };
+    std::optional<SideLabel> PlaceSideLabel(cairo_t* context) const;
+
     std::pair<double, double> dash_;
     uint32_t lineColour_;
     uint32_t fillColour_;
     double width_;
     int clip_;
     int labelMode_;
+    double labelShift_ = 0;
+    bool labelLeftOut_ = false;
 };
+
+// Places the side labels (modes 1 and 2) of constant lines so that no label
+// overprints another: in the order given, a label whose box comes within
+// `gap` pixels of one placed before it moves out beside that one (twice the
+// gap from it), away from its area; one that would then still meet a placed label, or end more than
+// `reach` pixels from where it starts unmoved, is left out, its line drawn.
+// The boxes are measured in a context prepared as the pages' are. Placing
+// again starts afresh.
+void PlaceConstantLineLabels(const std::vector<std::shared_ptr<VConstantLineYElement>>& lines, double gap,
+                             double reach);

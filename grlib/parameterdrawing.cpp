@@ -75,15 +75,15 @@ VParameterDrawing::~VParameterDrawing()
     }
 }
 
-void VParameterDrawing::Load(const std::wstring& path)
+bool VParameterDrawing::Load(const std::wstring& path, std::wstring* error)
 {
     filePath_ = path;
-    ReadGraphDescription(description_, path);
+    return ReadGraphDescription(description_, path, error);
 }
 
 std::wstring VParameterDrawing::GetGroup() const
 {
-    return description_.group.empty() ? std::wstring(L"Прочие") : description_.group;
+    return description_.group.empty() ? std::wstring(kOtherGraphsGroup) : description_.group;
 }
 
 void VParameterDrawing::Layout()

@@ -30,13 +30,16 @@ public:
     ~VParameterDrawing() override;
 
     // Remembers the path and reads the description from it over the values
-    // held; a malformed value throws std::invalid_argument.
-    void Load(const std::wstring& path);
+    // held; a malformed value throws std::invalid_argument. False, with the
+    // reader's text in `error` when given, when the file is missing or not
+    // well-formed: the description then keeps the values it held.
+    bool Load(const std::wstring& path, std::wstring* error = nullptr);
     // The description's name, not the drawing's own.
     std::wstring GetName() const override { return description_.name; }
     std::wstring GetFilter() const { return description_.filter; }
-    // "Прочие" for a description without a group.
+    // kOtherGraphsGroup for a description without a group.
     std::wstring GetGroup() const;
+    static constexpr const wchar_t* kOtherGraphsGroup = L"Прочие";
 
     const std::wstring& GetFilePath() const { return filePath_; }
     const VGraphDescription& GetDescription() const { return description_; }

@@ -14,6 +14,10 @@
 // success.
 cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, const std::string& fileName);
 cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream);
+// The file of the image turned a quarter clockwise (as TurnSurfaceClockwise
+// turns it), encoded from the surface itself a band of rows at a time: no
+// turned copy of the page is made.
+cairo_status_t WriteTurnedSurfacePNG(cairo_surface_t* surface, const std::string& fileName);
 
 // A new 24-bit surface holding the image turned a quarter clockwise, as a
 // context translated by the height and rotated by π/2 paints it: pixel (x, y)

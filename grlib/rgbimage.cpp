@@ -8,6 +8,15 @@ VRGBImage::VRGBImage(int64_t width, int64_t height)
 {
 }
 
+VRGBImage VRGBImage::ForOverwrite(int64_t width, int64_t height)
+{
+    VRGBImage image;
+    image.width_ = width;
+    image.height_ = height;
+    image.data_.reset(new uint8_t[static_cast<size_t>(width * height * 3)]);
+    return image;
+}
+
 VRGBImage::VRGBImage(const VRGBImage& other) : width_(other.width_), height_(other.height_)
 {
     if (other.data_) {

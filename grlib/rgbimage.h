@@ -12,6 +12,9 @@ public:
     VRGBImage() = default;
     // An image of that size, its bytes zero.
     VRGBImage(int64_t width, int64_t height);
+    // An image of that size whose bytes the caller writes every one of: not
+    // cleared first (a page is some 26 MB, cleared only to be overwritten).
+    static VRGBImage ForOverwrite(int64_t width, int64_t height);
     VRGBImage(const VRGBImage& other);
     VRGBImage& operator=(const VRGBImage& other);
     // Takes the bytes; the source is left 0 × 0 without bytes.

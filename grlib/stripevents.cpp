@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t kEventBlack = 0x000000FF;
 constexpr uint32_t kFaded = 0x00000050;
+// The name's column: from 7 mm to the degree's heading at 15 mm, less a gap.
+constexpr double kNameColumn = 7.5;
 
 // Restores the drawing state saved before it when the scope ends, on every
 // path out of a painting.
@@ -120,10 +122,15 @@ void VKVLPEventElement::Paint(cairo_t* context)
         }
         SetFont(context, events.IsBold(i) ? GetFontArialNarrowBold() : GetFontArialNarrow(), fs);
         const uint64_t kind = events.GetFlags(i);
+        // A deviation's name ends where its degree's column begins.
+        bool columnsAfterName = false;
+        for (int k = 3; k <= 7; ++k)
+            columnsAfterName = columnsAfterName || !events.GetText(i, k).empty();
         for (int k = 1; k <= 7; ++k) {
             if (k == 1 && kind > 2)
                 continue;
-            const std::wstring& text = events.GetText(i, k);
+            const std::wstring& full = events.GetText(i, k);
+            const std::wstring text = k == 2 && columnsAfterName ? FitTextWidth(context, full, dy(kNameColumn)) : full;
             const cairo_text_extents_t m = MeasureText(context, text);
             double y = f;
             switch (k) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/fswatcher.h>
 #include <wx/icon.h>
@@ -50,6 +51,7 @@
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/sheetsettings.h"
 #include "mv/setupdialog.h"
+#include "mv/startridedialog.h"
 #include "uilib/aboutbox.h"
 #include "uilib/colourtheme.h"
 #include "uilib/controleventqueue.h"
@@ -58,7 +60,9 @@
 #include "uilib/errorreport.h"
 #include "uilib/limexportdialog.h"
 #include "uilib/logviewer.h"
+#include "uilib/openbasedialog.h"
 #include "uilib/optionsdialog.h"
+#include "uilib/updatedbdialog.h"
 #include "vztlib/logcleanup.h"
 
 namespace {
@@ -138,11 +142,35 @@ VMvFrameSetup MakeProgramFrameSetup()
     setup.rideControl.sheets = MakeSheetMaker(ReadSheetSettings());
     setup.rideControl.printQueue = std::make_shared<VPrintQueue>(kSheetDocumentName, MakePrinterSink());
     setup.database.needsUpgrade = [](VIBDatabase& db) { return CheckDatabaseVersion(db, false); };
+    // Asked at start too, while the main window is still being made: the
+    // toolkit's top window is that window then.
+    setup.database.updateDialog = [](const std::shared_ptr<VIBDatabase>& db,
+                                     int version) -> std::optional<VUpdateDBRequest> {
+        VUpdateDBDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, db, version);
+        if (dialog.ShowModal() != wxID_YES)
+            return std::nullopt;
+        return dialog.GetRequest();
+    };
+    setup.chooseBase = [](wxWindow& parent) {
+        VBaseListFile file(VFileName(VAppFolders::Instance().GetConfigFolder().GetPath(), L".databases").GetPath());
+        VOpenBaseDialog dialog(&parent, file);
+        return dialog.ShowModal() == wxID_OPEN;
+    };
     setup.setupDialog = [](wxWindow& parent) {
         VMvSetupDialog dialog(&parent);
         dialog.ShowModal();
     };
     setup.aboutBox = [] { ShowAboutBox(L"Мирвал"); };
+    // The object list outlives each dialog: the emergency dialog shows the
+    // list of the dialog before it without reading the base again.
+    auto objects = std::make_shared<VWayObjectList>();
+    setup.startRideDialog = [objects](wxWindow& parent, bool emergency) -> std::shared_ptr<VMvRideDescr> {
+        auto* frame = dynamic_cast<VMvMainFrame*>(&parent);
+        VMvStartRideDialog dialog(&parent, frame ? frame->GetDatabase() : nullptr, objects.get(), emergency);
+        if (dialog.ShowModal() != wxID_OK)
+            return nullptr;
+        return dialog.GetRideDescr();
+    };
     setup.optionsDialog = [](wxWindow& parent, const VOptionsCommand& command) {
         const VOptionSetKind kind = command.set;
         VOptionsDialog dialog(&parent, command.title, &GetProcessOptionSet(kind), [kind] { PublishOptionSet(kind); });

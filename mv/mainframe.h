@@ -111,9 +111,10 @@ struct VMvFrameSetup {
 
 // The program's own setup: the display's size, the spooler folder, the
 // ride's HTML outputs and kilometre sheets, the broadcast, the receiver's
-// port 2424, the structure check of the base, the settings dialog and the
-// about box. Every box and question of the window goes through the
-// process-wide operator seam (GetOperatorPrompter).
+// port 2424, the structure check of the base with its update dialog, the
+// base dialog, the settings dialog and the about box. Every box and question
+// of the window goes through the process-wide operator seam
+// (GetOperatorPrompter).
 VMvFrameSetup MakeProgramFrameSetup();
 
 class VMvMainFrame : public wxFrame, public VMvCommandTarget {

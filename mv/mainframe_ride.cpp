@@ -293,10 +293,12 @@ void VMvMainFrame::PollRide()
     // The ride was ended while the question was open.
     if (!IsRideRunning())
         return;
-    if (rideControl_.partFinished.get()) {
-        rideControl_.partFinished.set(false);
-        StartIntermediateSave(rideControl_.closedPartFolder.get());
-    }
+    // Each part closed while the ride goes on is saved on the worker, however
+    // many closed since the last run; the part the ride's end closed is left
+    // to the ride's save, which asks the operator first.
+    for (const VMvClosedRecording& closed : rideControl_.TakeClosedRecordings())
+        if (!closed.rideEnded)
+            StartIntermediateSave(closed.folder);
     VRideStatusInput status;
     status.rideState = rideControl_.rideState.get();
     status.kmDirection = rideControl_.kmDirection.get();
@@ -514,6 +516,9 @@ void VMvMainFrame::FinishRide(bool ask)
             EnableItem(id, false);
         rideControl_.Stop();
         ProcessRideEvents();
+        // The ride's save goes by the folders on disk: what the timer did not
+        // take is not left over for the next ride's timer.
+        (void)rideControl_.TakeClosedRecordings();
         SaveRide(ask);
         SetStatusText(std::wstring(L"Удаление временных файлов"));
         DeleteRecordings();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,14 @@ void UnlockFolder(int handle)
 {
     if (handle >= 0)
         close(handle);
+}
+
+bool IsLockOnFolder(int handle, const std::string& path)
+{
+    struct stat held {};
+    struct stat found {};
+    return handle >= 0 && fstat(handle, &held) == 0 && stat(path.c_str(), &found) == 0 &&
+           held.st_dev == found.st_dev && held.st_ino == found.st_ino;
 }
 
 }  // namespace platform

@@ -20,5 +20,8 @@ namespace platform {
 int LockFolder(const std::string& path, int& error);
 // Drops the lock and the handle; -1 is ignored.
 void UnlockFolder(int handle);
+// Whether the handle's lock is on the folder now found at the path: false
+// once that folder was removed or replaced by another of the same name.
+bool IsLockOnFolder(int handle, const std::string& path);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -377,6 +378,40 @@ bool ReplaceFile(const std::string& from, const std::string& to, int& error)
     file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
     // The rename is done; a folder that cannot be synced only leaves the new
     // name less durable against a power cut, so it is not a failure.
+    int ignored = 0;
+    SyncFolderOf(to, ignored);
+    return true;
+}
+
+bool PlaceFile(const std::string& from, const std::string& to, int& error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        if (error != EINVAL && error != ENOSYS)
+            return false;
+        // A file system that cannot rename without replacing: a second link
+        // is made, which fails as the rename would when the name is held,
+        // and the first one goes. One without links either (FAT) is asked
+        // whether the name is free, then renamed: only another writer of the
+        // same name in between could be replaced there.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+        } else {
+            error = errno;
+            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+                return false;
+            struct stat held {};
+            if (::lstat(to.c_str(), &held) == 0) {
+                error = EEXIST;
+                return false;
+            }
+            if (::rename(from.c_str(), to.c_str()) != 0) {
+                error = errno;
+                return false;
+            }
+        }
+    }
+    file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
     int ignored = 0;
     SyncFolderOf(to, ignored);
     return true;

@@ -70,6 +70,12 @@ bool SyncFolderOf(const std::string& path, int& error);
 // itself failed.
 bool ReplaceFile(const std::string& from, const std::string& to, int& error);
 
+// Renames a file to a name that nothing holds yet (a dangling link counts as
+// held), in the same folder, then syncs the folder. Fails with EEXIST, and
+// leaves both names as they were, when something has `to`: a file put in
+// place so never takes the place of another.
+bool PlaceFile(const std::string& from, const std::string& to, int& error);
+
 // Removes a file; a file that is not there counts as removed.
 bool RemoveFile(const std::string& path, int& error);
 

@@ -108,7 +108,10 @@ void VMVExtraGraph::BuildAxes()
 {
     const bool cdi = GetContext().settings.cdi436;
     kmAxes1 = AddScaledAxes(kmArea, 1, 0, 40);
-    kmAxes2 = AddScaledAxes(kmArea, 1, 0, 65);
+    kmAxes2 = AddScaledAxes(kmArea, kWeldedRailScale, 0, 65);
+    // The left thread's welded rails above the right one's, as the gap
+    // strips, unless under ЦДИ.
+    kmAxes2->SetReversedY(!cdi);
     kmAxes3 = AddScaledAxes(kmArea, 1, 0, 85);
     if (accelerationStrip_) {
         accelerationAxes_ = AddScaledAxes(planArea_, 0.7, 0, 50);

@@ -128,7 +128,8 @@ void VMVExtraGraph2230::BuildElements()
 
     // The constant lines. The cant and inclination lines stand at 5, 100/11
     // and 100/61, labelled "1/20", "1/12" and "1/60", as the rows are read.
-    for (double value : {1542.0, 1536.0, 1524.0, 1520.0, 1512.0})
+    // 1520 first: where two labels would overprint, the later one gives way.
+    for (double value : {1520.0, 1542.0, 1536.0, 1524.0, 1512.0})
         AddConstantLine(L"G", value, FormatAxisLabel(value), kDotted, kClipTopBottom);
     for (double value : {10.0, 5.0, 0.0, -5.0, -10.0})
         AddConstantLine(L"D", value, FormatAxisLabel(value), kDotted, kClipTopBottom);

@@ -211,8 +211,10 @@ void VMVExtraSheet::AddConstantLine(const std::wstring& axes, double value, cons
     if (!on)
         throw MakeNullPointerError(__FILE__, __LINE__);
     auto data = std::make_shared<VYConstantData>(on, value, label);
-    FindLayer(L"Frames")->AddElement(std::make_shared<VConstantLineYElement>(
-        data, on, dash, extra_sheet::kBlue, kSecondColour, 0.0, clip, kLabelRight));
+    auto element = std::make_shared<VConstantLineYElement>(data, on, dash, extra_sheet::kBlue, kSecondColour, 0.0,
+                                                           clip, kLabelRight);
+    FindLayer(L"Frames")->AddElement(element);
+    constantLineElements.push_back(std::move(element));
     constantLines_.push_back(VSheetConstantLine{axes, value, label, dash, clip});
 }
 

@@ -230,7 +230,9 @@ void VMVGeometryGraph::MakeAxes(bool cdi, int scaleIndex)
     const auto strip = [&](S s) { return stripAreas_[size_t(s)]; };
     const Row rows[] = {
         {A::K1, kmArea, 1, 0, 40, false},
-        {A::K2, kmArea, 1, 0, 65, false},
+        // The welded rails of the left thread above the right one's, as the
+        // rails' strips, unless under ЦДИ.
+        {A::K2, kmArea, kWeldedRailScale, 0, 65, !cdi},
         {A::K3, kmArea, 1, 0, 85, false},
         {A::L, strip(S::LeftPit), levelScale, 0, 50, false},
         {A::R, strip(S::RightPit), levelScale, 0, 50, false},
@@ -441,9 +443,11 @@ void VMVGeometryGraph::MakeConstantLines(int scaleIndex)
     const auto frames = FindLayer(L"Frames");
     for (const VGeometryConstantLine& c : constantLines_) {
         const auto& axes = axes_[size_t(c.axes)];
-        frames->AddElement(std::make_shared<VConstantLineYElement>(
+        auto element = std::make_shared<VConstantLineYElement>(
             std::make_shared<VYConstantData>(axes, c.value, c.label), axes, c.value == 0 ? kDotted : std::pair{0.25, 1.0},
-            kBlue, 0xFFFFFFFF, 0, c.clip, 2));
+            kBlue, 0xFFFFFFFF, 0, c.clip, 2);
+        frames->AddElement(element);
+        constantLineElements.push_back(std::move(element));
     }
 }
 

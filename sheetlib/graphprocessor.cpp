@@ -101,6 +101,17 @@ void VMVGraphProcessor::Start(const VSheetStart& start)
 {
     if (!situation_ || !start.context || !start.context->detectOptions)
         throw MakeNullPointerError(__FILE__, __LINE__);
+    // The sheets are drawn one after the other: one page raster serves them
+    // all.
+    const VMVGraph* first = nullptr;
+    for (const auto& sheet : sheets_) {
+        if (!sheet)
+            continue;
+        if (first)
+            sheet->ShareRasters(*first);
+        else
+            first = sheet.get();
+    }
     const std::wstring chief = start.context->detectOptions->GetOption(L"CHIEF").GetValue();
     for (const auto& sheet : sheets_) {
         if (!sheet)
@@ -185,11 +196,9 @@ void VMVGraphProcessor::DrawSheet(VMVGraph& sheet, const VMVKmData& km)
         drawing.pdfPath = VFileName(folder, sheet.GetKmPdfName(sheet.kmPdfCount, km.GetAdminPostfix())).GetPath();
         ++sheet.kmPdfCount;
         drawing.pdfTemporary = GetTemporaryName(drawing.pdfPath);
-        sheet.kmPdfDocument = portrait ? std::make_shared<VPDFDocument>(drawing.pdfTemporary, H, W)
-                                       : std::make_shared<VPDFDocument>(drawing.pdfTemporary, W, H);
+        sheet.kmPdfDocument =
+            OpenSheetPdf(VSinglePdfSpec{drawing.pdfPath, W, H, portrait, sheet.GetPointsPerPixel()}, drawing.pdfTemporary);
         sheet.ApplyMetadata(*sheet.kmPdfDocument);
-        if (portrait)
-            TurnToPortrait(*sheet.kmPdfDocument, H);
     }
 
     const bool repairProject = situation.HasRepairProjectSpeeds();
@@ -255,7 +264,8 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
     sheet.Paint(page->GetContext());
 
     // The page image and the print image are the same pixels: one raster
-    // serves both, turned for a portrait image rather than painted again.
+    // serves both, written turned for a portrait image rather than painted
+    // again.
     cairo_surface_t* raster = nullptr;
     if (!imageFolder.empty() || print) {
         header.duplicate = false;
@@ -265,8 +275,9 @@ double VMVGraphProcessor::DrawPage(VMVGraph& sheet, const VMVKmData& km, double 
         const std::wstring path = VFileName(imageFolder, sheet.GetTmpName(sheet.tmpCount, kmText)).GetPath();
         ++sheet.tmpCount;
         const std::wstring temporary = GetTemporaryName(path);
-        cairo_surface_t* turned = turnImages ? TurnSurfaceClockwise(raster, sheet.turnedRaster_) : nullptr;
-        if (const cairo_status_t status = WriteSurfacePNG(turned ? turned : raster, WStringToUtf8(temporary));
+        const std::string file = WStringToUtf8(temporary);
+        if (const cairo_status_t status =
+                turnImages ? WriteTurnedSurfacePNG(raster, file) : WriteSurfacePNG(raster, file);
             status != CAIRO_STATUS_SUCCESS)
             ThrowCairoError(status, __FILE__, __LINE__);
         MoveIntoPlace(temporary, path);

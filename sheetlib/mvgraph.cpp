@@ -15,6 +15,7 @@
 #include "grlib/containerdata.h"
 #include "grlib/coordinatesdata.h"
 #include "grlib/documents.h"
+#include "grlib/graphelements.h"
 #include "grlib/recordproviders.h"
 #include "sheetlib/headerprovider.h"
 #include "sheetlib/pagestore.h"
@@ -39,6 +40,11 @@ constexpr double kDpi = 300;
 constexpr double kTopMargin = 0.4;
 constexpr double kBottomMargin = 0.1;
 constexpr double kRightMargin = 1.5;
+// The constant lines' labels stand right of their strips, at least this far
+// apart (cm); one moved out beside another ends short of the frame of the
+// strip's name 0.8 cm right of the strip.
+constexpr double kLabelGap = 0.05;
+constexpr double kLabelReach = 0.65;
 
 }  // namespace
 
@@ -150,6 +156,7 @@ void VMVGraph::Layout()
     place(pageNumberArea, width_ - d.ToPixelsX(kRightMargin), 0, d.ToPixelsX(kRightMargin), d.ToPixelsY(kTopMargin));
     place(summaryArea, d.ToPixelsX(left - 0.7 - 0.2), d.ToPixelsY(kTopMargin), d.ToPixelsX(0.7), d.ToPixelsY(14.5));
     place(sideArea, d.ToPixelsX(left - 0.7 - 0.2), d.ToPixelsY(kTopMargin), d.ToPixelsX(0.7), d.ToPixelsY(18.5));
+    PlaceConstantLineLabels(constantLineElements, d.ToPixelsX(kLabelGap), d.ToPixelsX(kLabelReach));
 }
 
 void VMVGraph::SetScaleX(double scale)
@@ -278,6 +285,11 @@ void VMVGraph::ApplyMetadata(VPDFDocument& document) const
         document.SetMetadata(key, text);
 }
 
+void VMVGraph::ShareRasters(const VMVGraph& other)
+{
+    ShareReusedSurface(other);
+}
+
 void VMVGraph::SetPageStore(std::unique_ptr<VSheetPageStore> store)
 {
     pageStore_ = std::move(store);
@@ -286,7 +298,12 @@ void VMVGraph::SetPageStore(std::unique_ptr<VSheetPageStore> store)
 VSinglePdfSpec VMVGraph::GetSinglePdfSpec() const
 {
     return VSinglePdfSpec{VFileName(outputFolder, GetPdfName()).GetPath(), width_, height_,
-                          IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF")};
+                          IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"), GetPointsPerPixel()};
+}
+
+double VMVGraph::GetPointsPerPixel() const
+{
+    return 72.0 / 2.54 / device_->ToPixelsX(1.0);
 }
 
 VSheetPageStore& VMVGraph::GetPageStore()

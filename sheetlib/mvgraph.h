@@ -35,6 +35,7 @@ class VAprinfoBridgeData;
 class VAprinfoChamferedJointData;
 class VAprinfoCrossingData;
 class VAprinfoTunnelData;
+class VConstantLineYElement;
 class VCoordinatesData;
 class VDequeData;
 class VDetectOptions;
@@ -103,6 +104,13 @@ struct VPolicyFacts {
 bool IsPolicyMet(const std::wstring& value, const VPolicyFacts& facts, bool degree3Rule);
 VPolicyFacts GetPolicyFacts(const VMVKmData& km, int category);
 
+// The welded-rail strips stand in the kilometre strip at their thread's side
+// (-1 left, 1 right, as FillKmObjects gives them) on axes of this many units
+// a centimetre: a millimetre either side of the axes' line, inside the strip
+// (at 1 unit a centimetre they landed above the header and in the first
+// graph strip).
+inline constexpr double kWeldedRailScale = 10;
+
 // 0xRRGGBBFF / 0xRRGGBBAA, each channel above 255 taken as 255.
 uint32_t MakeColour(uint32_t r, uint32_t g, uint32_t b);
 uint32_t MakeColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a);
@@ -141,9 +149,12 @@ public:
     // "ГД", the source, the keywords of the sources and the version.
     VPdfMetadata GetMetadata() const;
     void ApplyMetadata(VPDFDocument& document) const;
-    // The single PDF's path (the output folder and GetPdfName), page size and
-    // turn (PORTRAIT_ORIENTATION_SINGLE_PDF).
+    // The single PDF's path (the output folder and GetPdfName), page size,
+    // turn (PORTRAIT_ORIENTATION_SINGLE_PDF) and paper.
     VSinglePdfSpec GetSinglePdfSpec() const;
+    // The points of paper a pixel of the page takes: the sheets' PDF pages
+    // are A4, 29.7 × 21.0 cm, whatever the dots per inch they are drawn at.
+    double GetPointsPerPixel() const;
     // From the last page to the first: the last kilometre ran with growing
     // coordinates and PAGE_SORTING is "на убывание пикетажа", or against them
     // and "на нарастание пикетажа".
@@ -151,6 +162,9 @@ public:
     // The store the pages go to; the disk store (GetSinglePdfSpec) unless
     // one is given before the first page.
     void SetPageStore(std::unique_ptr<VSheetPageStore> store);
+    // Keeps the page raster in the other sheet's place: sheets drawn one
+    // after the other need one.
+    void ShareRasters(const VMVGraph& other);
     VSheetPageStore& GetPageStore();
 
     // 0xFF000040 when SHOW_CORRUPT_GRAPH is "Да", else 0.
@@ -166,6 +180,10 @@ public:
     VMVEventInfoData& GetEvents() const { return *eventData; }
     std::shared_ptr<VAxes> GetStripAxes() const { return kmAxes1; }
     const std::vector<std::shared_ptr<VAxes>>& GetAxesList() const { return axesList; }
+    const std::vector<std::shared_ptr<VConstantLineYElement>>& GetConstantLineElements() const
+    {
+        return constantLineElements;
+    }
     uint64_t GetPageNumber() const { return *pageNumber; }
 
 protected:
@@ -196,6 +214,10 @@ protected:
     int kmDirection = 0;
     int frameDirection = 0;
     std::vector<std::shared_ptr<VAreaSizer>> sizers;
+    // The sheet's constant lines in the order their labels are placed:
+    // Layout moves a label that would overprint an earlier one beside it, or
+    // leaves it out.
+    std::vector<std::shared_ptr<VConstantLineYElement>> constantLineElements;
     std::vector<std::shared_ptr<VAxes>> axesList;
     std::shared_ptr<VArea> headerArea, summaryArea, sideArea, pageNumberArea;
     // Made by every sheet: the kilometre strip, the events area and the
@@ -228,7 +250,5 @@ protected:
     std::wstring tempFolder;
     std::wstring fileBase;
     std::deque<VRGBImage> printImages_;
-    // The turned page image, kept from page to page.
-    VCairoSurfacePtr turnedRaster_;
     std::unique_ptr<VSheetPageStore> pageStore_;
 };

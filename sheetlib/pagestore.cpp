@@ -11,10 +11,20 @@
 #include "grlib/documents.h"
 #include "sheetlib/pdfpagetree.h"
 
-void TurnToPortrait(VPDFDocument& document, double height)
+std::unique_ptr<VPDFDocument> OpenSheetPdf(const VSinglePdfSpec& spec, const std::wstring& path)
 {
-    cairo_translate(document.GetContext(), height, 0);
-    cairo_rotate(document.GetContext(), std::numbers::pi / 2);
+    const double s = spec.pointsPerPixel;
+    const double width = spec.width * s, height = spec.height * s;
+    auto document = spec.portrait ? std::make_unique<VPDFDocument>(path, height, width)
+                                  : std::make_unique<VPDFDocument>(path, width, height);
+    cairo_t* context = document->GetContext();
+    if (spec.portrait) {
+        // The landscape page's top edge along the portrait page's right edge.
+        cairo_translate(context, height, 0);
+        cairo_rotate(context, std::numbers::pi / 2);
+    }
+    cairo_scale(context, s, s);
+    return document;
 }
 
 std::wstring GetTemporaryName(const std::wstring& path)
@@ -45,12 +55,7 @@ void VDiskPageStore::Open()
 {
     const VFileName name(spec_.path);
     CreateFolderPath(name.GetFolder());
-    if (spec_.portrait) {
-        document_ = std::make_unique<VPDFDocument>(temporary_, spec_.height, spec_.width);
-        TurnToPortrait(*document_, spec_.height);
-    } else {
-        document_ = std::make_unique<VPDFDocument>(temporary_, spec_.width, spec_.height);
-    }
+    document_ = OpenSheetPdf(spec_, temporary_);
 }
 
 void VDiskPageStore::Add(std::unique_ptr<VPageRecording> page)

@@ -15,13 +15,18 @@
 class VPageRecording;
 class VPDFDocument;
 
-// The single PDF: its path, page size and turn.
+// A PDF of the sheets: its path, the drawing's page size in pixels, its
+// turn and the points of paper a pixel takes.
 struct VSinglePdfSpec {
     std::wstring path;
     double width = 0;
     double height = 0;
     // Landscape pages turned onto portrait ones.
     bool portrait = false;
+    // 72 / the drawing's dots per inch for the sheets, so that a page drawn
+    // at 300 dpi is A4 on paper and a strip's scale (units per centimetre)
+    // holds on the printed page; 1 takes the pixels as points.
+    double pointsPerPixel = 1;
 };
 
 // Metadata entries (VPDFDocument's keys) and their texts.
@@ -39,9 +44,11 @@ public:
     virtual void Write(const VPdfMetadata& metadata, bool reversed) = 0;
 };
 
-// Turns a document's context so that a landscape page of width W and height
-// H fills a portrait page.
-void TurnToPortrait(VPDFDocument& document, double height);
+// A new PDF of the spec's paper: pages of width × height pixels times
+// pointsPerPixel (turned: height × width), the context turned and scaled so
+// that a page drawn in pixels fills one page. The path is the spec's unless
+// one is given (a temporary name).
+std::unique_ptr<VPDFDocument> OpenSheetPdf(const VSinglePdfSpec& spec, const std::wstring& path);
 
 // Puts a finished temporary file into place: an existing file of the final
 // name is logged at level 1 with its path and replaced. A failure raises the

@@ -2,9 +2,16 @@
 // starts one, into a saved data file: the ride description from the frame
 // file, the a-priori data loaded from a track database, the ride controller
 // polled by the headless runner, the real recorder, the kilometre sheets, the
-// save. Prints the data file, the frames, the deviations and the kilometres;
-// exits with 1 and the failure when the ride fails, with 2 on a wrong command
-// line.
+// save. Everything the ride makes stays in one folder, named at the start and
+// at the end: the data files (rides/), the ride folders with their pages,
+// notices, sheets and workbooks (work/), the log (replay.log) and the
+// program's own data folder (Korvelin3/), so that nothing goes into the
+// user's home unless the folder is there. The recording's temporary files are
+// removed once the ride is saved, and kept for recovery when it is not.
+// Prints the data file, the frames, the deviations and the kilometres.
+// Exits with 1 and a line saying why when nothing useful was made (the ride
+// failed, no data file, a file of which most frames are no frames of this
+// format, a folder that cannot be written), with 2 on a wrong command line.
 //
 //   replayride [options] [frame file]
 //     --prepare       the first data of the program instead of a replay: the
@@ -30,10 +37,13 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -41,9 +51,12 @@
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
 #include "baselib/iniconfig.h"
+#include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/acquisition/ridedescr.h"
+#include "calclib/dataset/segmentfiles.h"
+#include "calclib/intake/framefilesummary.h"
 #include "dblib/baselist.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
@@ -63,6 +76,8 @@
 // program's leaks (and fail with); the same list as the database tests',
 // with fontconfig's, which the kilometre sheets' texts load once.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+// A user's tool prints no table of the suppressions used.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfbclient.so\n"
@@ -146,6 +161,93 @@ int Prepare(int km, const std::string& sql)
     return 0;
 }
 
+// A line on the error stream, after what was printed before it.
+int Fail(const std::string& why)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "replayride: %s\n", why.c_str());
+    return 1;
+}
+
+// The folder of the results made and proved writable (a file made in it and
+// removed): the folder and the reason when it is not.
+bool PrepareFolder(const std::string& folder, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) {
+        const std::string probe = folder + "/.replayride";
+        if (FILE* file = std::fopen(probe.c_str(), "w")) {
+            std::fclose(file);
+            std::filesystem::remove(probe, ec);
+            return true;
+        }
+        ec = std::error_code(errno, std::generic_category());
+    }
+    error = "папка результатов " + folder + " недоступна для записи: " + ec.message();
+    return false;
+}
+
+// Whole frames of the file, and the bytes of a frame cut short at its end.
+struct VFrameFileSize {
+    std::uintmax_t frames = 0;
+    std::uintmax_t tail = 0;
+};
+VFrameFileSize MeasureFrameFile(const std::string& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return {};
+    return {size / VFrameFileSummary::kFrameSize, size % VFrameFileSummary::kFrameSize};
+}
+
+// The texts of the log's records at the level given or worse, after the
+// last record of the text `after` (from the first when there is none) and
+// before the first of the text `before` that follows it (to the end when
+// there is none).
+std::vector<std::wstring> LogBetween(int level, const std::wstring& after, const std::wstring& before)
+{
+    const VLog& log = VLog::Instance();
+    const std::size_t count = log.GetCount();
+    std::size_t first = 0;
+    for (std::size_t i = count; !after.empty() && i-- > 0;)
+        if (log.GetRecord(i).GetText() == after) {
+            first = i + 1;
+            break;
+        }
+    std::vector<std::wstring> texts;
+    for (std::size_t i = first; i < count; ++i) {
+        const VLogRecord record = log.GetRecord(i);
+        if (!before.empty() && record.GetText() == before)
+            break;
+        if (record.GetLevel() <= level && !record.IsContinuation())
+            texts.push_back(record.GetText());
+    }
+    return texts;
+}
+
+// The texts joined into one line, cut short after about `length` bytes.
+std::string JoinTexts(const std::vector<std::wstring>& texts, std::size_t length)
+{
+    std::string joined;
+    for (const std::wstring& text : texts) {
+        if (joined.size() > length) {
+            joined += "; …";
+            break;
+        }
+        joined += (joined.empty() ? "" : "; ") + WStringToUtf8(text);
+    }
+    return joined;
+}
+
+// Of a ride file's frames, a share that did not reach the ride above the
+// first is worth a warning with the ride's own warnings; above the second,
+// the file is no frame file of this format, or one too damaged to give a
+// ride.
+constexpr double kSomeFramesLost = 0.01;
+constexpr double kMostFramesLost = 0.5;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -205,14 +307,38 @@ int main(int argc, char** argv)
     }
     if (folder.empty()) {
         char made[] = "/tmp/replayride_XXXXXX";
-        if (!mkdtemp(made)) {
-            std::fprintf(stderr, "replayride: не удалось создать временную папку\n");
-            return 1;
-        }
+        if (!mkdtemp(made))
+            return Fail(std::string("не удалось создать временную папку: ") + std::strerror(errno));
         folder = made;
     }
-    std::filesystem::create_directories(folder + "/work");
-    std::filesystem::create_directories(folder + "/rides");
+    if (std::string error; !PrepareFolder(folder, error))
+        return Fail(error);
+    folder = std::filesystem::absolute(folder).lexically_normal().string();
+    std::printf("Папка результатов: %s\n", folder.c_str());
+    std::fflush(stdout);
+    // The program's own folders (its data root, the recording's temporary
+    // files) inside the results, never in the user's home.
+    setenv("HOME", folder.c_str(), 1);
+    unsetenv("USERPROFILE");
+    const std::string logPath = folder + "/replay.log";
+    const std::string ridesFolder = folder + "/rides";
+    try {
+        VLog::Instance().Open(Utf8ToWString(logPath), VLOG_INFO);
+        std::filesystem::create_directories(folder + "/work");
+    } catch (const std::exception& e) {
+        return Fail(std::string("папка результатов ") + folder + ": " + e.what());
+    }
+
+    VFrameFileSize frameFileSize;
+    if (!generate) {
+        frameFileSize = MeasureFrameFile(frameFile);
+        if (frameFileSize.frames == 0)
+            return Fail("в файле " + frameFile + " нет ни одного целого кадра (" +
+                        std::to_string(VFrameFileSummary::kFrameSize) + " байт)");
+        if (frameFileSize.tail > 0)
+            std::printf("Предупреждение: файл %s обрывается внутри кадра, последние %ju байт не прочитаны\n",
+                        frameFile.c_str(), frameFileSize.tail);
+    }
 
     // The generated ride laid out as its track database lays the way, so that
     // its frames carry the measuring computer's coordinates of their places.
@@ -223,10 +349,9 @@ int main(int argc, char** argv)
     try {
         if (generate) {
             frameFile = folder + "/ride.inm";
-            if (!ride.WriteFrameFile(frameFile)) {
-                std::fprintf(stderr, "replayride: не удалось записать файл кадров %s\n", frameFile.c_str());
-                return 1;
-            }
+            if (!ride.WriteFrameFile(frameFile))
+                return Fail("не удалось записать файл кадров " + frameFile);
+            frameFileSize = MeasureFrameFile(frameFile);
         }
         if (database.empty()) {
             database = folder + "/ride.fdb";
@@ -234,8 +359,7 @@ int main(int argc, char** argv)
             testing_support::WriteGeneratedRideDatabase(ride, database, sql);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "replayride: %s\n", e.what());
-        return 1;
+        return Fail(e.what());
     }
 
     testing_support::VReplayRequest request;
@@ -263,10 +387,8 @@ int main(int argc, char** argv)
 
     std::wstring error;
     const std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
-    if (!descr) {
-        std::fprintf(stderr, "replayride: %s\n", WStringToUtf8(error).c_str());
-        return 1;
-    }
+    if (!descr)
+        return Fail(WStringToUtf8(error));
     // The program's settings as they are without a configuration file (the
     // sheets' printing switches among them), published as the program does
     // at its start.
@@ -278,20 +400,61 @@ int main(int argc, char** argv)
     setup.makeOutputs = [] { return std::make_shared<VRideHtmlOutputs>(); };
     // The kilometre sheets of every route section, as the program draws them.
     setup.sheets = MakeSheetMaker(ReadSheetSettings());
-    VRideRunner runner(std::move(setup), Utf8ToWString(folder + "/rides"));
+    VRideRunner runner(std::move(setup), Utf8ToWString(ridesFolder));
+    // What the save logs comes after this line.
+    const std::wstring saving = L"replayride: поездка окончена, запись сохраняется";
+    runner.onEnded = [&saving] { VLog::Instance().Write(VLogRecord(std::wstring(saving), VLOG_INFO)); };
     const VRideRunResult result = runner.Run(descr);
     for (const VFileName& file : result.dataFiles)
         Print(L"Файл данных: " + file.GetPath());
+    std::printf("Кадров в файле: %ju\n", frameFileSize.frames);
     Print(L"Кадров: " + std::to_wstring(result.frames));
     Print(L"Отступлений: " + std::to_wstring(result.deviations));
     Print(L"Километров: " + std::to_wstring(result.kilometres));
+
+    int status = 0;
+    // The frames that did not reach the ride, and the ride's warnings for
+    // why (the collector's reports of those it dropped among them).
+    const std::uintmax_t taken = static_cast<std::uintmax_t>(std::max<int64_t>(result.frames, 0));
+    const std::uintmax_t lost = frameFileSize.frames > taken ? frameFileSize.frames - taken : 0;
+    const double lostShare =
+        frameFileSize.frames > 0 ? static_cast<double>(lost) / static_cast<double>(frameFileSize.frames) : 0;
+    if (lostShare > kSomeFramesLost) {
+        const std::string why = JoinTexts(LogBetween(VLOG_WARN, L"", saving), 400);
+        const std::string counts = "из " + std::to_string(frameFileSize.frames) + " кадров файла в поездку не попали " +
+                                   std::to_string(lost) + (why.empty() ? std::string() : " (" + why + ")");
+        if (lostShare > kMostFramesLost) {
+            Fail(counts + ": файл " + frameFile + " не похож на запись кадров этого формата");
+            status = 1;
+        } else {
+            std::printf("Предупреждение: %s\n", counts.c_str());
+        }
+    }
     if (result.failed) {
-        std::fprintf(stderr, "replayride: %s\n", WStringToUtf8(result.failure).c_str());
-        return 1;
+        Fail(WStringToUtf8(result.failure));
+        status = 1;
     }
-    if (result.dataFiles.empty()) {
-        std::fprintf(stderr, "replayride: файл данных не записан\n");
-        return 1;
+    // The recording's temporary files: removed once every part is saved,
+    // kept for the recovery at the next start otherwise.
+    const std::vector<std::wstring> saveErrors = LogBetween(VLOG_ERROR, saving, L"");
+    const bool saved = !result.dataFiles.empty() && saveErrors.empty();
+    std::vector<std::wstring> kept;
+    for (const uint64_t segment : ListSegments(false)) {
+        if (saved)
+            DeleteSegmentFiles(segment);
+        else
+            kept.push_back(GetSegmentFolder(segment));
     }
-    return 0;
+    if (!saved) {
+        const std::string why = JoinTexts(saveErrors, 400);
+        Fail((result.dataFiles.empty() ? "файл данных не записан в " : "не все части записаны в ") + ridesFolder +
+             (why.empty() ? std::string() : ": " + why));
+        for (const std::wstring& segment : kept)
+            Fail("запись поездки сохранена для восстановления в " + WStringToUtf8(segment));
+        status = 1;
+    }
+    std::printf("Страницы, уведомления, листы и ведомости поездки: %s/work\n", folder.c_str());
+    std::printf("Журнал: %s\n", logPath.c_str());
+    std::printf("Все результаты в папке %s\n", folder.c_str());
+    return status;
 }

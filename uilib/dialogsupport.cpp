@@ -25,26 +25,29 @@ wxSize GetDialogSize(int kind)
     return size;
 }
 
+void EndDialogWith(wxDialog& dialog, int code)
+{
+    if (dialog.IsModal()) {
+        dialog.EndModal(code);
+    } else {
+        dialog.SetReturnCode(code);
+        dialog.Hide();
+    }
+}
+
 namespace {
 
-void EndDialogWith(wxCommandEvent& event, int code)
+void EndEventDialogWith(wxCommandEvent& event, int code)
 {
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    auto* dialog = window ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)) : nullptr;
-    if (!dialog)
-        return;
-    if (dialog->IsModal()) {
-        dialog->EndModal(code);
-    } else {
-        dialog->SetReturnCode(code);
-        dialog->Hide();
-    }
+    if (auto* dialog = window ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)) : nullptr)
+        EndDialogWith(*dialog, code);
 }
 
 }  // namespace
 
-void EndModalOk(wxCommandEvent& event) { EndDialogWith(event, wxID_OK); }
+void EndModalOk(wxCommandEvent& event) { EndEventDialogWith(event, wxID_OK); }
 
-void EndModalCancel(wxCommandEvent& event) { EndDialogWith(event, wxID_CANCEL); }
+void EndModalCancel(wxCommandEvent& event) { EndEventDialogWith(event, wxID_CANCEL); }
 
-void EndModalNo(wxCommandEvent& event) { EndDialogWith(event, wxID_NO); }
+void EndModalNo(wxCommandEvent& event) { EndEventDialogWith(event, wxID_NO); }

@@ -48,3 +48,16 @@ void ReportStdException(const std::exception& error, wxWindow*)
     const std::wstring text = CStringToWString(error.what());
     ReportError(text, text);
 }
+
+bool RunReportingErrors(const std::function<void()>& work, wxWindow* parent)
+{
+    try {
+        work();
+        return true;
+    } catch (const VException& e) {
+        ReportException(e, parent);
+    } catch (const std::exception& e) {
+        ReportStdException(e, parent);
+    }
+    return false;
+}

@@ -10,6 +10,7 @@
 // record. Nothing is thrown.
 
 #include <exception>
+#include <functional>
 
 class VException;
 class wxWindow;
@@ -18,3 +19,6 @@ class wxWindow;
 void ReportException(const VException& error, wxWindow* parent = nullptr);
 // Record and box hold what() converted through the process's locale.
 void ReportStdException(const std::exception& error, wxWindow* parent = nullptr);
+// Runs an event handler's work and reports what it throws by the two above,
+// so that no exception leaves a handler unshown. False when it threw.
+bool RunReportingErrors(const std::function<void()>& work, wxWindow* parent = nullptr);

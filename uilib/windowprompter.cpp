@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
+#include <wx/textdlg.h>
 
 #include "uilib/progresswindow.h"
 
@@ -44,6 +45,16 @@ void VWindowPrompter::ShowMessage(const std::wstring& caption, const std::wstrin
 }
 
 void VWindowPrompter::ShowDefaultMessage(const std::wstring& text) { wxMessageBox(text); }
+
+bool VWindowPrompter::AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,
+                              std::wstring& answer)
+{
+    wxTextEntryDialog dialog(parent_, prompt, caption, initial, wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    answer = dialog.GetValue().ToStdWstring();
+    return true;
+}
 
 namespace {
 

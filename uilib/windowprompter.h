@@ -11,7 +11,8 @@ class wxWindow;
 
 class VWindowPrompter : public VMaintenancePrompter {
 public:
-    // Questions, the choosers and the progress window appear over parent
+    // Questions, text entries, the choosers and the progress window appear
+    // over parent
     // (null: the toolkit's active window); messages are centred on the
     // screen without a parent.
     explicit VWindowPrompter(wxWindow* parent) : parent_(parent) {}
@@ -22,6 +23,8 @@ public:
                         const std::wstring& yesLabel, const std::wstring& noLabel) override;
     void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
     void ShowDefaultMessage(const std::wstring& text) override;
+    bool AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,
+                 std::wstring& answer) override;
     bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
                         const std::wstring& filter, std::wstring& chosen) override;
     bool ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,

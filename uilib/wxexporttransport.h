@@ -1,12 +1,13 @@
 #pragma once
 
-// The export's transport on the toolkit's HTTP and FTP clients. Sockets
-// block (no events are dispatched while they wait), so a worker thread may
-// run the transfers once InitializeSockets has been called on the main
-// thread. Every connect, read and write waits at most the time-out; an
-// answer is read to at most kMaxExportAnswer + 1 bytes. The user and the
-// password go to the FTP client directly and never into an address or a
-// text of this class.
+// The export's transport: HTTP and FTP spoken over the toolkit's sockets.
+// Every socket blocks from its creation to its end and never changes its
+// flags, so it is never handed to the main loop and a worker thread may run
+// the transfers once InitializeSockets has been called on the main thread.
+// Every read and write waits at most the time-out (a connect as long as the
+// system's own limit); an answer is read to at most kMaxExportAnswer + 1
+// bytes. The password goes to the FTP
+// server's command only and never into an address or a text of this class.
 
 #include <string>
 

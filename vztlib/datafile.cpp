@@ -215,13 +215,13 @@ void VBaseDataFile::Close()
         // A file written anew was synced before its rename; any other is
         // synced here, so that a closed ride file is on the disk. Only then
         // may the synced length go: should that write be lost, the next
-        // open checks blocks that are whole.
+        // open checks blocks that are whole. The cleared length is synced
+        // in turn, so that a power cut just after the close leaves the file
+        // closed, in its plain layout.
         if (!rewritten) {
-            if (!file_.Sync())
+            if (!file_.Sync() || (syncedEnd_ != 0 && (!RecordSyncedEnd(0) || !file_.SyncData())))
                 WriteDataLog(1, L"Не удалось записать файл данных на диск " + file_.GetPath() + L": " +
                                     file_.GetLastErrorText());
-            else if (syncedEnd_ != 0)
-                RecordSyncedEnd(0);
         }
     }
     UnmapHeaders();

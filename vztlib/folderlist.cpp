@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 #include "baselib/encoding.h"
 #include "baselib/strlib.h"
@@ -58,7 +59,7 @@ bool EntryName(const fs::directory_entry& entry, const std::wstring& mask, VFile
     return out.GetPath() == full;
 }
 
-template <class Take>
+template <class Iterator, class Take>
 std::vector<VFileName> List(const std::wstring& folder, const std::wstring& mask, bool throwAll, Take take)
 {
     std::vector<VFileName> result;
@@ -72,13 +73,17 @@ std::vector<VFileName> List(const std::wstring& folder, const std::wstring& mask
     if (ec || !fs::is_directory(st))
         return result;
 
-    fs::directory_iterator it(native, ec);
+    // A subfolder that may not be read is left out of a recursive listing.
+    const fs::directory_options options = std::is_same_v<Iterator, fs::recursive_directory_iterator>
+                                              ? fs::directory_options::skip_permission_denied
+                                              : fs::directory_options::none;
+    Iterator it(native, options, ec);
     if (ec) {
         if (throwAll)
             Fail("directory_iterator::directory_iterator", native, ec);
         return result;
     }
-    for (const fs::directory_iterator end{}; it != end;) {
+    for (const Iterator end{}; it != end;) {
         const bool regular = it->is_regular_file(ec);
         if (IsMissing(ec))
             ec.clear();  // a link to nothing, or a file deleted meanwhile
@@ -89,6 +94,8 @@ std::vector<VFileName> List(const std::wstring& folder, const std::wstring& mask
             result.push_back(name);
         ec.clear();
         it.increment(ec);
+        if (ec && std::is_same_v<Iterator, fs::recursive_directory_iterator>)
+            break;  // what was listed so far
         if (ec)
             Fail("directory_iterator::operator++", native, ec);
     }
@@ -108,12 +115,18 @@ fs::file_time_type LastWrite(const std::string& native)
 
 std::vector<VFileName> ListFilesByMask(const std::wstring& folder, const std::wstring& mask)
 {
-    return List(folder, mask, false, [](const fs::directory_entry&) { return true; });
+    return List<fs::directory_iterator>(folder, mask, false, [](const fs::directory_entry&) { return true; });
+}
+
+std::vector<VFileName> ListFilesByMaskRecursive(const std::wstring& folder, const std::wstring& mask)
+{
+    return List<fs::recursive_directory_iterator>(folder, mask, false,
+                                                  [](const fs::directory_entry&) { return true; });
 }
 
 std::vector<VFileName> ListRecentFilesByMask(const std::wstring& folder, const std::wstring& mask, int days)
 {
     const fs::file_time_type cutoff = fs::file_time_type::clock::now() - std::chrono::seconds(std::int64_t(days) * 86400);
-    return List(folder, mask, true,
-                [&](const fs::directory_entry& e) { return LastWrite(e.path().string()) > cutoff; });
+    return List<fs::directory_iterator>(folder, mask, true,
+                                        [&](const fs::directory_entry& e) { return LastWrite(e.path().string()) > cutoff; });
 }

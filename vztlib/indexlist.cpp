@@ -128,6 +128,24 @@ std::wstring Key(uint64_t i, const wchar_t* field)
     return VDataTree::MakeListKey(std::wstring(), i, field);
 }
 
+// The keyed form of a gap or creep list: "<i>.index", "<i>.value",
+// "<i>.corrupt" (an integer 0 or 1) of each item, then "recCount".
+template <class T>
+void WriteItemKeys(VDataValueSink& sink, const std::vector<T>& items)
+{
+    std::wstring key;
+    for (uint64_t i = 0; i < items.size(); ++i) {
+        const std::wstring prefix = std::to_wstring(i) + L'.';
+        key.assign(prefix).append(L"index");
+        sink.SetInt64(key, static_cast<int64_t>(items[i].index));
+        key.assign(prefix).append(L"value");
+        sink.SetDouble(key, items[i].value);
+        key.assign(prefix).append(L"corrupt");
+        sink.SetInt64(key, items[i].corrupt ? 1 : 0);
+    }
+    sink.SetInt64(L"recCount", static_cast<int64_t>(items.size()));
+}
+
 }  // namespace
 
 bool VOpMark::SetFromButtons(uint16_t buttons, uint64_t frameIndex)
@@ -209,15 +227,14 @@ bool VZazorList::Save(VBaseDataFile& file, int typeCode) const
 {
     if (!loaded_)
         return false;
-    VDataTree tree;
-    tree.SetInt64(L"kadrCount", static_cast<int64_t>(kadrCount_));
-    for (uint64_t i = 0; i < items_.size(); ++i) {
-        tree.SetInt64(Key(i, L"index"), static_cast<int64_t>(items_[i].index));
-        tree.SetDouble(Key(i, L"value"), items_[i].value);
-        tree.SetBool(Key(i, L"corrupt"), items_[i].corrupt);
-    }
-    tree.SetRecCount(static_cast<int64_t>(items_.size()));
-    return WriteDataTreeToFile(tree, file, typeCode);
+    // The block is laid out directly: a tree of three named values a gap,
+    // made only to be written, was most of what a long ride's save cost in
+    // time and memory (a gap stream may change on every frame).
+    VDataTreeBlockWriter writer;
+    writer.SetInt64(L"kadrCount", static_cast<int64_t>(kadrCount_));
+    WriteItemKeys(writer, items_);
+    VDataBlock block;
+    return writer.Store(block, typeCode) && WriteDataBlock(block, file);
 }
 
 bool VZazorList::FromFrameValues(const VParameter& values)
@@ -304,14 +321,10 @@ bool VUgonList::Save(VBaseDataFile& file, int typeCode)
         status_ = VDataStatusText::Ok;
         return true;
     }
-    VDataTree tree;
-    for (uint64_t i = 0; i < items_.size(); ++i) {
-        tree.SetInt64(Key(i, L"index"), static_cast<int64_t>(items_[i].index));
-        tree.SetDouble(Key(i, L"value"), items_[i].value);
-        tree.SetInt64(Key(i, L"corrupt"), items_[i].corrupt ? 1 : 0);
-    }
-    tree.SetRecCount(static_cast<int64_t>(items_.size()));
-    const bool ok = WriteDataTreeToFile(tree, file, typeCode);
+    VDataTreeBlockWriter writer;
+    WriteItemKeys(writer, items_);
+    VDataBlock block;
+    const bool ok = writer.Store(block, typeCode) && WriteDataBlock(block, file);
     status_ = ok ? VDataStatusText::Ok : VDataStatusText::CannotWriteBlock;
     return ok;
 }

@@ -24,16 +24,24 @@ std::vector<std::wstring> LogTextsSince(std::size_t from)
 LogCapture::LogCapture(int level) : oldLevel_(VLog::Instance().GetLevel())
 {
     VLog::Instance().SetLevel(level);
-    start_ = VLog::Instance().GetCount();
+    start_ = VLog::Instance().GetWrittenCount();
 }
 
 LogCapture::~LogCapture() { VLog::Instance().SetLevel(oldLevel_); }
 
-void LogCapture::Restart() { start_ = VLog::Instance().GetCount(); }
+void LogCapture::Restart() { start_ = VLog::Instance().GetWrittenCount(); }
 
-std::vector<VLogRecord> LogCapture::Records() const { return LogRecordsSince(start_); }
+// By the records' numbers, not their indices: once the log's history is full
+// the indices stop moving, and a capture begun then would see nothing.
+std::vector<VLogRecord> LogCapture::Records() const { return VLog::Instance().GetRecordsFrom(start_); }
 
-std::vector<std::wstring> LogCapture::Texts() const { return LogTextsSince(start_); }
+std::vector<std::wstring> LogCapture::Texts() const
+{
+    std::vector<std::wstring> texts;
+    for (const VLogRecord& record : Records())
+        texts.push_back(record.GetText());
+    return texts;
+}
 
 std::vector<std::wstring> LogCapture::TextsAtLevel(int level) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ public:
 
 private:
     int oldLevel_;
-    std::size_t start_;
+    // The number of the first record captured.
+    std::uint64_t start_;
 };
 
 }  // namespace testing_support

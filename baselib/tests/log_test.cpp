@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 #include "baselib/log.h"
+#include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "baselib/testing/times.h"
 
@@ -220,6 +223,54 @@ TEST(LogFile, HistoryIsBoundedInBytes)
     EXPECT_EQ(log.GetCount(), 256u * 1024u / line / 2);
     EXPECT_EQ(log.GetRecord(log.GetCount() - 1).GetText(), text + L"8");
     EXPECT_GT(ReadBytes(dir.file("f.log")).size(), 2000u * 1000u);
+}
+
+// Records are numbered in the order written, whatever the history drops: a
+// reader that took a number sees what came after it, also once the history
+// is full and the count of visible records no longer moves.
+TEST(LogFile, RecordsFromANumberOnceTheHistoryIsFull)
+{
+    VLog log(4);
+    log.SetLevel(3);
+    for (int i = 0; i < 6; ++i)
+        log.Write(Rec(std::to_wstring(i), 3));
+    EXPECT_EQ(log.GetCount(), 4u);
+    const std::uint64_t from = log.GetWrittenCount();
+    EXPECT_EQ(from, 6u);
+    log.Write(Rec(L"a", 3));
+    log.Write(Rec(L"hidden", 4));
+    log.Write(Rec(L"b", 3));
+    const auto texts = [](const std::vector<VLogRecord>& records) {
+        std::vector<std::wstring> out;
+        for (const VLogRecord& r : records)
+            out.push_back(r.GetText());
+        return out;
+    };
+    EXPECT_EQ(texts(log.GetRecordsFrom(from)), (std::vector<std::wstring>{L"a", L"b"}));
+    // Of what is older only what the history still holds.
+    EXPECT_EQ(texts(log.GetRecordsFrom(0)), (std::vector<std::wstring>{L"5", L"a", L"b"}));
+    EXPECT_TRUE(log.GetRecordsFrom(log.GetWrittenCount()).empty());
+}
+
+// A capture begun once the program log's history is full still sees the
+// records written while it lives (by their indices it saw none).
+TEST(LogCapture, SeesItsRecordsOnceTheHistoryIsFull)
+{
+    VLog& log = VLog::Instance();
+    log.SetHistoryLimit(3);
+    for (int i = 0; i < 5; ++i)
+        log.Write(VLogRecord(L"before", VLOG_ERROR));
+    {
+        testing_support::LogCapture capture;
+        log.Write(VLogRecord(L"one", VLOG_ERROR));
+        log.Write(VLogRecord(L"two", VLOG_DEBUG));
+        EXPECT_EQ(capture.Texts(), (std::vector<std::wstring>{L"one", L"two"}));
+        capture.Restart();
+        log.Write(VLogRecord(L"three", VLOG_ERROR));
+        EXPECT_EQ(capture.Texts(), std::vector<std::wstring>{L"three"});
+        EXPECT_EQ(capture.Count(VLOG_ERROR, L"three"), 1u);
+    }
+    log.SetHistoryLimit(kLogHistoryLimit);
 }
 
 TEST(LogFile, PathsThatCannotBeWritten)

@@ -29,6 +29,13 @@ enum VMvDataSource : int32_t {
     kDataSourceInmRide = 2,  // "Файл INM (Имитация поездки)"
 };
 
+// How the operator chose the stretch of a ride.
+enum VMvSelectionMode : int32_t {
+    kSelectionMainWay = 0,     // a whole main way
+    kSelectionRoute = 1,       // a route of sections
+    kSelectionStationWay = 2,  // a station track
+};
+
 // The recorded frame file of a replayed ride, as ReadInmInfo found it.
 struct VMvInmPart {
     VFileName fileName;
@@ -56,6 +63,7 @@ public:
     VMvInmPart inm;
     VWayCoord startPoint;
     int32_t kmDirection = 1;  // 1 or -1
+    int32_t selectionMode = kSelectionMainWay;
     std::vector<VRouteItem> route;
     int32_t typeOfTrail = -1;  // 0 "Рабочий" ... 4 "Отладочный"; -1 none
     VTime startTime;           // when the ride started (local); now by default

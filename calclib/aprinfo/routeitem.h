@@ -57,6 +57,8 @@ struct VWayPoint {
 // The name of a point kind ("начало пути" ... "точка не указана"); empty for
 // a kind outside 0..7.
 std::wstring GetWayPointKindName(int32_t kind);
+// -1, 0 or 1 as a lies before, at or after b: kilometres first, then metres.
+int CompareWayCoord(const VWayCoord& a, const VWayCoord& b);
 // FormatWayCoord(begin) + " - " + FormatWayCoord(end).
 std::wstring FormatWayCoordRange(const VWayRange& range);
 

@@ -5,7 +5,10 @@
 
 namespace {
 
-// km first, then the metre.
+bool IsObjectKind(int32_t kind) { return kind >= 1 && kind <= 3; }
+
+}  // namespace
+
 int CompareWayCoord(const VWayCoord& a, const VWayCoord& b)
 {
     if (a.km != b.km)
@@ -14,10 +17,6 @@ int CompareWayCoord(const VWayCoord& a, const VWayCoord& b)
         return a.m < b.m ? -1 : 1;
     return 0;
 }
-
-bool IsObjectKind(int32_t kind) { return kind >= 1 && kind <= 3; }
-
-}  // namespace
 
 std::wstring GetWayPointKindName(int32_t kind)
 {

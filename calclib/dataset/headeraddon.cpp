@@ -11,40 +11,7 @@ namespace {
 
 const std::wstring kEmpty;
 
-// The UTF-16 code units of one character, as a sortable pair: a character
-// above the basic plane sorts by its high surrogate.
-uint32_t FirstUnit(wchar_t c)
-{
-    const uint32_t u = static_cast<uint32_t>(c);
-    if (u > 0xFFFF)
-        return 0xD800 + ((u - 0x10000) >> 10);
-    return u;
-}
-
-uint32_t SecondUnit(wchar_t c)
-{
-    const uint32_t u = static_cast<uint32_t>(c);
-    return u > 0xFFFF ? 0xDC00 + ((u - 0x10000) & 0x3FF) : 0;
-}
-
 }  // namespace
-
-bool VUtf16KeyLess::operator()(const std::wstring& a, const std::wstring& b) const
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i])
-            continue;
-        const uint32_t fa = FirstUnit(a[i]), fb = FirstUnit(b[i]);
-        if (fa != fb)
-            return fa < fb;
-        const uint32_t sa = SecondUnit(a[i]), sb = SecondUnit(b[i]);
-        if (sa == 0 || sb == 0)  // one of them ends its character here
-            return sa == 0;
-        return sa < sb;
-    }
-    return a.size() < b.size();
-}
 
 const std::wstring& VHeaderAddon::Get(const std::wstring& key) const
 {

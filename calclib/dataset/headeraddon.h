@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "baselib/utf16order.h"
+
 class VBaseDataFile;
 class VDataBlock;
 class VDataSet;
@@ -16,9 +18,7 @@ inline constexpr int32_t kHeaderAddonBlockType = 239;
 
 // Keys ordered by their UTF-16 code units, a shorter key first on a common
 // prefix (the order the stored blocks have).
-struct VUtf16KeyLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const;
-};
+using VUtf16KeyLess = VUtf16Less;
 
 class VHeaderAddon {
 public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -26,6 +25,7 @@
 #include "calclib/options/mvdebug.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/overstep_record.h"
+#include "platform/mappedfile.h"
 #include "vztlib/paramtypes.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +165,8 @@ struct Assembly {
     VRideFileContext context;
     std::shared_ptr<const VDetectOptions> options;
     VRideFileResult result;
+    // The data file's name while it is written.
+    std::wstring temporary;
 
     VAprinfo aprinfo{1};
     VRideDescriptor descriptor;
@@ -238,6 +240,15 @@ bool ReadCoordinates(Assembly& a)
     uint64_t n = abs.Open(a.File(L"absCoord")) ? abs.GetCount() : 0;
     if (a.context.recovered)
         n = std::min(n, CommonFrameCount(a.folder));
+    std::error_code ec;
+    if (n == 0 && fs::exists(fs::path(WStringToString(a.Path(L"absCoord"))), ec)) {
+        // A part closed before any frame of it was written (a restart on
+        // the ride's last frame), or killed before the first flush: there is
+        // no ride to save, and nothing is lost.
+        a.result.empty = true;
+        Log(L"Запись " + a.folder + L" не содержит кадров, файл не записывается", VLOG_INFO);
+        return false;
+    }
     if (n == 0 || n > std::numeric_limits<uint32_t>::max()) {
         const std::wstring text = L"Отсутствует абсолютная координата. Файл не может быть сохранён";
         a.result.answer = text;
@@ -606,15 +617,48 @@ void Notify(const Assembly& a, const std::wstring& caption, const std::wstring& 
         VLogNotifier().Notify(caption, text, kind);
 }
 
-// Takes the data file's name in its folder: the planned name when no file
-// has it, else the first free one of "<name>-2.vzt", "<name>-3.vzt", ... Two
-// segments of one way begun within the same second get the same planned
-// name, and a ride's file must never be written over by the next one (nor
-// by a file another saver writes meanwhile): the name is taken by creating
-// the file empty and exclusively. False when no name could be taken (the
-// folder cannot hold a new file); the name is then left as planned and its
-// creation fails in the usual way.
-bool ReserveDataFileName(VFileName& name)
+// The temporary name of the data file while it is written: beside the
+// planned one, so that putting it in place is a rename within one folder,
+// and named after the segment, so that a save begun again after a crash
+// writes over what the killed one left.
+std::wstring TemporaryDataFileName(const VFileName& planned, const std::wstring& segmentFolder)
+{
+    std::wstring folder = segmentFolder;
+    while (folder.size() > 1 && folder.back() == L'/')
+        folder.pop_back();
+    const auto slash = folder.rfind(L'/');
+    const std::wstring segment = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+    return planned.GetPath() + L"." + segment + L".tmp";
+}
+
+// Creates the data file under its temporary name in the planned name's
+// folder (made when missing; one that cannot be made fails the creation
+// like a folder that cannot hold the file). The segment's save mark names
+// the file first, so that a crash from here on leaves nothing that a later
+// start takes for a saved ride.
+bool CreateDataFile(Assembly& a, VDataSet& ds)
+{
+    CreateFolderPath(a.result.dataFile.GetFolder());
+    a.temporary = TemporaryDataFileName(a.result.dataFile, a.folder);
+    WriteSegmentSaveMark(a.folder, VSegmentSaveMark{a.temporary, a.result.dataFile.GetPath(), false});
+    if (ds.CreateFile(VFileName(a.temporary)))
+        return true;
+    int error = 0;
+    platform::RemoveFile(WStringToString(a.temporary), error);
+    a.temporary.clear();
+    return false;
+}
+
+// The file written whole opens as a ride's file and holds every frame.
+bool ReadsBack(const std::wstring& path, uint32_t frames)
+{
+    VDataSet check;
+    return check.Open(VFileName(path), VDataSet::OpenedForReading) && check.GetPointCount() == frames;
+}
+
+}  // namespace
+
+bool PlaceDataFile(const std::wstring& temporary, VFileName& name)
 {
     const std::wstring planned = name.GetPath();
     const auto slash = planned.rfind(L'/');
@@ -622,46 +666,40 @@ bool ReserveDataFileName(VFileName& name)
     const auto dot = file.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos ? file : file.substr(0, dot);
     const std::wstring extension = dot == std::wstring::npos ? std::wstring() : file.substr(dot);
+    const std::string from = WStringToString(temporary);
     constexpr int kMaxNumber = 9999;
     for (int number = 1; number <= kMaxNumber; ++number) {
         VFileName candidate = name;
         if (number > 1)
             candidate.SetName(stem + L"-" + std::to_wstring(number) + extension);
-        errno = 0;
-        // "x": fails when anything, a dangling link included, has the name.
-        if (std::FILE* f = std::fopen(WStringToString(candidate.GetPath()).c_str(), "wbx")) {
-            std::fclose(f);
+        int error = 0;
+        if (platform::PlaceFile(from, WStringToString(candidate.GetPath()), error)) {
             if (number > 1)
                 Log(L"Файл " + planned + L" уже существует, поездка записывается в файл " + candidate.GetPath(),
                     VLOG_WARN);
             name = candidate;
             return true;
         }
-        if (errno != EEXIST)
+        std::error_code ec;
+        if (error == EEXIST && fs::equivalent(fs::path(from), fs::path(WStringToString(candidate.GetPath())), ec)) {
+            // Put in place already by a second link whose first one a kill
+            // left behind: only that one is to go.
+            platform::RemoveFile(from, error);
+            name = candidate;
+            return true;
+        }
+        if (error != EEXIST) {
+            Log(L"Не удалось переименовать файл " + temporary + L" в " + candidate.GetPath() + L": " +
+                    platform::GetSystemErrorText(error),
+                VLOG_ERROR);
             return false;
+        }
     }
     Log(L"Нет свободного имени для файла " + planned, VLOG_ERROR);
     return false;
 }
 
-// Creates the data file under a name of its own in the data file name's
-// folder (made when missing; one that cannot be made fails the creation like
-// a folder that cannot hold the file). On failure the name taken is given
-// back and the name is the planned one.
-bool CreateDataFile(Assembly& a, VDataSet& ds)
-{
-    CreateFolderPath(a.result.dataFile.GetFolder());
-    const VFileName planned = a.result.dataFile;
-    const bool reserved = ReserveDataFileName(a.result.dataFile);
-    if (ds.CreateFile(a.result.dataFile))
-        return true;
-    if (reserved) {
-        std::error_code ec;
-        fs::remove(fs::path(WStringToString(a.result.dataFile.GetPath())), ec);
-    }
-    a.result.dataFile = planned;
-    return false;
-}
+namespace {
 
 // The second half: history, options, the file, the header, the save.
 bool Save(Assembly& a)
@@ -738,18 +776,6 @@ bool Save(Assembly& a)
         Log(L"Записанный файл не открывается как файл поездки: " + a.result.dataFile.GetPath(), VLOG_ERROR);
         saved = false;
     }
-    VRideAnswer answer;
-    answer.path = a.result.dataFile.GetPath();
-    answer.road = a.descriptor.road.empty() ? L"0" : a.descriptor.road;
-    answer.directionCode = a.aprinfo.dirCode;
-    answer.trackCode = a.aprinfo.wayName;
-    answer.beginKm = section.start.km;
-    answer.beginM = section.start.m;
-    answer.endKm = section.end.km;
-    answer.endM = section.end.m;
-    answer.guid = a.ids.guid;
-    answer.fragment = a.ids.fragment;
-    a.result.answer = MakeRideAnswerText(answer);
 
     if (readable && a.Yes(L"SAVE_CURVE_MARKS")) {
         // The ride is saved already: a marking that fails leaves the file as
@@ -772,7 +798,39 @@ bool Save(Assembly& a)
         }
         ds.Save(L"");
     }
-    return saved;
+
+    // The file goes under the ride's name only once it reads back whole;
+    // one that does not is removed, so that no half of a ride is ever
+    // found under its name. Between the two the segment's mark says that
+    // only the rename is left.
+    ds.GetFile().Close();
+    if (saved && !ReadsBack(a.temporary, a.result.frameCount)) {
+        Log(L"Записанный файл не читается: " + a.temporary, VLOG_ERROR);
+        saved = false;
+    }
+    if (!saved) {
+        int error = 0;
+        platform::RemoveFile(WStringToString(a.temporary), error);
+        RemoveSegmentSaveMark(a.folder);
+        return false;
+    }
+    WriteSegmentSaveMark(a.folder, VSegmentSaveMark{a.temporary, a.result.dataFile.GetPath(), true});
+    if (!PlaceDataFile(a.temporary, a.result.dataFile))
+        return false;
+
+    VRideAnswer answer;
+    answer.path = a.result.dataFile.GetPath();
+    answer.road = a.descriptor.road.empty() ? L"0" : a.descriptor.road;
+    answer.directionCode = a.aprinfo.dirCode;
+    answer.trackCode = a.aprinfo.wayName;
+    answer.beginKm = section.start.km;
+    answer.beginM = section.start.m;
+    answer.endKm = section.end.km;
+    answer.endM = section.end.m;
+    answer.guid = a.ids.guid;
+    answer.fragment = a.ids.fragment;
+    a.result.answer = MakeRideAnswerText(answer);
+    return true;
 }
 
 VRideFileResult WriteFolder(const std::wstring& folder, const std::wstring& outputFolder,
@@ -790,6 +848,11 @@ VRideFileResult WriteFolder(const std::wstring& folder, const std::wstring& outp
     } catch (const std::exception& e) {
         Log(L"Сбой при записи файла: " + a.result.dataFile.GetPath() + L": " + StringToWString(e.what()), VLOG_ERROR);
         a.result.written = false;
+        if (!a.temporary.empty()) {
+            a.dataSet.reset();
+            int error = 0;
+            platform::RemoveFile(WStringToString(a.temporary), error);
+        }
     }
     return a.result;
 }
@@ -806,6 +869,15 @@ VRideFileResult WriteSegmentFolderFile(const std::wstring& segmentFolder, const 
                                        const std::wstring& fallbackFolder, const VRideFileContext& context)
 {
     return WriteFolder(segmentFolder, outputFolder, fallbackFolder, context);
+}
+
+VRideFileResult SaveSegmentFolder(const std::wstring& segmentFolder, const std::wstring& outputFolder,
+                                  const std::wstring& fallbackFolder, const VRideFileContext& context)
+{
+    const VRideFileResult result = WriteFolder(segmentFolder, outputFolder, fallbackFolder, context);
+    if (result.written || result.empty)
+        DeleteSegmentFolder(segmentFolder);
+    return result;
 }
 
 std::wstring MakeRideAnswerText(const VRideAnswer& r)

@@ -10,10 +10,18 @@
 // process that died while recording (riderecovery.h): given the folder, and
 // with every per-frame stream cut to the frames all of them hold.
 //
+// The data file is written under a temporary name beside its planned one and
+// renamed into place only once it reads back whole, under the planned name
+// or the first free one after it (a file already there is never replaced).
+// The segment folder keeps a mark of how far the save got (segmentfiles.h),
+// so that a process killed during the save leaves nothing under the ride's
+// name and the next start finishes or redoes the save, once.
+//
 // Errors: every stream that is missing or damaged is logged and left out;
 // only a missing coordinate stream, a data file that can be created neither
-// where planned nor in the fallback folder, and a failed save give false.
-// Nothing a segment folder holds makes it throw.
+// where planned nor in the fallback folder, a failed save and a file that
+// does not read back give false. Nothing a segment folder holds makes it
+// throw.
 //
 // Threads: the window thread, after the ride thread has ended.
 
@@ -48,7 +56,11 @@ struct VRideFileContext {
 
 // What saving a segment gave.
 struct VRideFileResult {
+    // The file was written, read back and put in place.
     bool written = false;
+    // The segment holds no frame: there is no file to write, and nothing is
+    // lost without one.
+    bool empty = false;
     VFileName dataFile;      // where the file is (the fallback folder when moved there)
     uint32_t frameCount = 0;  // N
     std::wstring answer;      // the answer text; empty when nothing was written
@@ -61,6 +73,21 @@ VRideFileResult WriteFile(uint64_t segmentIndex, const std::wstring& outputFolde
                           const VRideFileContext& context);
 VRideFileResult WriteSegmentFolderFile(const std::wstring& segmentFolder, const std::wstring& outputFolder,
                                        const std::wstring& fallbackFolder, const VRideFileContext& context);
+
+// The save of a closed part as the window and the replay make it: the data
+// file of the finalized segment folder written, then the folder removed
+// once the file is in place (or when the segment holds no frame). A folder
+// whose save failed stays for the recovery at the next start.
+VRideFileResult SaveSegmentFolder(const std::wstring& segmentFolder, const std::wstring& outputFolder,
+                                  const std::wstring& fallbackFolder, const VRideFileContext& context);
+
+// Renames the file written under its temporary name to the name, or, when
+// something has that name, to the first free one of "<name>-2.vzt",
+// "<name>-3.vzt", ... (a warning names it); the name then says where it
+// went. A temporary name that is a second link of a file under one of those
+// names already (a placing by links cut short) is only removed. False,
+// logged, when the rename fails otherwise or no name is free.
+bool PlaceDataFile(const std::wstring& temporary, VFileName& name);
 
 // The answer text: {"system": "1", "vzt": "...", ...}, eleven pairs, every
 // value JSON-escaped.

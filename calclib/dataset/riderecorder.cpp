@@ -1,5 +1,7 @@
 #include "calclib/dataset/riderecorder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -186,9 +188,8 @@ std::wstring StreamPath(const std::wstring& folder, std::size_t id)
 }
 
 // Moves a folder of the segment's name that is already there (left by an
-// earlier process with the same identifier, or by an earlier ride of this
-// one) aside, so that a later start recovers it instead of the new segment
-// overwriting it.
+// earlier process with the same identifier) aside, so that a later start
+// recovers it instead of the new segment overwriting it.
 void MoveAsideOldFolder(const std::wstring& folder)
 {
     const fs::path path(WStringToString(folder));
@@ -212,6 +213,22 @@ void MoveAsideOldFolder(const std::wstring& folder)
     }
     RecorderLog(L"Папка " + folder + L" уже существует и не может быть перенесена: " + StringToWString(ec.message()),
         VLOG_ERROR);
+}
+
+// The start of a new segment in seconds: the clock's, yet a second after the
+// last one this process gave when that is later. A segment's start names its
+// part's files and its data file, so two segments begun within one second
+// (restarts a frame apart) would otherwise share them.
+time64_t NextSegmentStart()
+{
+    static std::atomic<time64_t> last{0};
+    const time64_t now = static_cast<time64_t>(std::time(nullptr));
+    time64_t before = last.load();
+    time64_t next = 0;
+    do {
+        next = std::max(now, before + 1);
+    } while (!last.compare_exchange_weak(before, next));
+    return next;
 }
 
 }  // namespace
@@ -312,7 +329,7 @@ VRecordSegment::VRecordSegment(uint64_t index, const std::wstring& folder, const
     if (!aprinfo.SaveToFile(aprFile))
         RecorderLog(L"Не удалось записать файл " + aprFile.GetPath(), VLOG_ERROR);
 
-    const time64_t now = static_cast<time64_t>(std::time(nullptr));
+    const time64_t now = NextSegmentStart();
     startTimes_.push_back(LocalStandardTime(now));
 
     VRideDescriptor d;
@@ -533,7 +550,12 @@ VRideRecorder::~VRideRecorder()
 
 VTime VRideRecorder::AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start)
 {
-    const uint64_t index = segments_.size();
+    // The folders of an earlier ride of this process that are still there
+    // (their save failed; they wait for the next start's recovery) are
+    // passed over, never moved aside; the recorder's own indices only grow.
+    uint64_t index = segments_.empty() ? 0 : segments_.back()->GetIndex() + 1;
+    while (HoldsSegmentFolderLock(GetSegmentFolder(index)))
+        ++index;
     VTime startTime = VTime::Zero();
     segments_.push_back(std::make_unique<VRecordSegment>(index, GetSegmentFolder(index), aprinfo, start, startTime));
     return startTime;

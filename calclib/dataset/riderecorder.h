@@ -170,6 +170,11 @@ public:
     VRideRecorder(const VRideRecorder&) = delete;
     VRideRecorder& operator=(const VRideRecorder&) = delete;
 
+    // The segment's folder takes the next index after the recorder's last
+    // one that no folder of this process holds (an earlier ride's folder
+    // whose save failed stays where it is, for the next start's recovery).
+    // Its start is a second after the last segment's of the process when
+    // the clock has not moved on, so that every part has files of its own.
     VTime AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start) override;
     std::wstring GetLastSegmentFolder() const override;
     VTime GetStartTime(std::size_t index) const override;

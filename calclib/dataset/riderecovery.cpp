@@ -12,7 +12,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/segmentfiles.h"
 #include "platform/folderlock.h"
-#include "platform/process.h"
+#include "platform/mappedfile.h"
 
 namespace fs = std::filesystem;
 
@@ -40,14 +40,30 @@ struct Candidate {
     fs::path path;
 };
 
-// The file reads back: it opens and holds the frames written.
-bool ReadsBack(const VRideFileResult& r)
+// Moves the folder into the folder of unrecoverable recordings under the
+// temporary folder, where no later start looks for rides: it is kept for
+// whoever wants to look into it, and never assembled again.
+void SetAside(const Candidate& c)
 {
-    VDataSet check;
-    return check.Open(r.dataFile, VDataSet::OpenedForReading) && check.GetPointCount() == r.frameCount;
+    const fs::path aside(WStringToString(GetUnrecoverableFolder()));
+    std::error_code ec;
+    fs::create_directories(aside, ec);
+    fs::path target = aside / c.path.filename();
+    for (int k = 2; fs::exists(fs::symlink_status(target, ec)) && k < 1000; ++k)
+        target = aside / (c.path.filename().string() + "." + std::to_string(k));
+    fs::rename(c.path, target, ec);
+    if (ec)
+        RecoveryLog(L"Папка " + StringToWString(c.path.string()) + L" не может быть перенесена в " +
+                        StringToWString(target.string()) + L": " + StringToWString(ec.message()),
+                    VLOG_ERROR);
 }
 
 }  // namespace
+
+std::wstring GetUnrecoverableFolder()
+{
+    return VFileName(VAppFolders::Instance().GetTempFolder(), L"unrecoverable").GetPath();
+}
 
 bool ParseSegmentFolderName(const std::wstring& name, long& processId, uint64_t& index, bool& movedAside)
 {
@@ -72,7 +88,6 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
 {
     std::vector<VRecoveredSegment> out;
     const fs::path temp(WStringToString(VFileName(VAppFolders::Instance().GetTempFolder(), L"x").GetFolder()));
-    const long self = platform::ProcessId();
     std::vector<Candidate> candidates;
     std::error_code ec;
     for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
@@ -85,9 +100,6 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
         bool aside = false;
         if (!ParseSegmentFolderName(name, pid, index, aside))
             continue;
-        // This process's own recordings are its ride's to save.
-        if (pid == self && !aside)
-            continue;
         candidates.push_back({pid, index, name, it->path()});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -97,29 +109,71 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
     VRideFileContext recovering = context;
     recovering.recovered = true;
     for (const Candidate& c : candidates) {
+        const std::wstring folder = StringToWString(c.path.string());
+        // A recording of this process (its save failed, or its ride is still
+        // on) is its own ride's; the next start takes it.
+        if (HoldsSegmentFolderLock(folder))
+            continue;
         int error = 0;
         const int lock = platform::LockFolder(c.path.string(), error);
         // Held: a running process still records there.
         if (lock < 0)
             continue;
-        const std::wstring folder = StringToWString(c.path.string());
         VRecoveredSegment segment;
         segment.folder = folder;
-        const VRideFileResult r = WriteSegmentFolderFile(folder, ridesFolder, fallbackFolder, recovering);
+        const VSegmentSaveMark mark = ReadSegmentSaveMark(folder);
+        const bool renameLeft = mark.written && !mark.temporary.empty();
+        if (renameLeft && !FileExists(VFileName(mark.temporary))) {
+            // Saved: the file was put in place before the process died, and
+            // only the folder was left to remove.
+            RecoveryLog(L"Запись поездки из папки " + folder + L" уже сохранена", VLOG_INFO);
+            DeleteSegmentFolder(folder);
+            platform::UnlockFolder(lock);
+            continue;
+        }
+        VRideFileResult r;
+        if (renameLeft) {
+            // Written whole and read back; the process died before the
+            // rename.
+            r.dataFile = VFileName(mark.planned);
+            bool opens = false;
+            {
+                VDataSet check;
+                opens = check.Open(VFileName(mark.temporary), VDataSet::OpenedForReading);
+                r.frameCount = opens ? static_cast<uint32_t>(check.GetPointCount()) : 0;
+            }
+            r.written = opens && PlaceDataFile(mark.temporary, r.dataFile);
+            if (!r.written)
+                platform::RemoveFile(WStringToString(mark.temporary), error);
+        } else {
+            // A save that did not get so far left at most a file under its
+            // temporary name, which is of no use.
+            if (!mark.temporary.empty())
+                platform::RemoveFile(WStringToString(mark.temporary), error);
+            r = WriteSegmentFolderFile(folder, ridesFolder, fallbackFolder, recovering);
+        }
         segment.dataFile = r.dataFile;
         segment.frameCount = r.frameCount;
-        if (r.written && ReadsBack(r)) {
-            segment.written = true;
-            RecoveryLog(L"Восстановлен файл поездки: " + r.dataFile.GetPath() + L" [" + std::to_wstring(r.frameCount) +
-                    L" кадров]",
-                VLOG_INFO);
+        if (r.written || r.empty) {
+            segment.written = r.written;
+            if (r.written)
+                RecoveryLog(L"Восстановлен файл поездки: " + r.dataFile.GetPath() + L" [" +
+                                std::to_wstring(r.frameCount) + L" кадров]",
+                            VLOG_INFO);
             DeleteSegmentFolder(folder);
             platform::UnlockFolder(lock);
         } else {
-            RecoveryLog(L"Не удалось восстановить запись поездки из папки " + folder, VLOG_ERROR);
+            // Tried once: a recording that cannot be assembled now will not
+            // be at the next start either, and each try would leave nothing
+            // but its errors.
             platform::UnlockFolder(lock);
+            SetAside(c);
+            RecoveryLog(L"Не удалось восстановить запись поездки из папки " + folder + L"; папка перенесена в " +
+                            GetUnrecoverableFolder(),
+                        VLOG_ERROR);
         }
-        out.push_back(segment);
+        if (!r.empty)
+            out.push_back(segment);
     }
     return out;
 }

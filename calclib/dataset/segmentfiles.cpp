@@ -12,6 +12,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "platform/folderlock.h"
+#include "platform/mappedfile.h"
 #include "platform/process.h"
 #include "vztlib/datatreefile.h"
 
@@ -40,6 +41,21 @@ LockRegistry& Locks()
 {
     static LockRegistry registry;
     return registry;
+}
+
+// Whether the registry (its mutex taken) holds the lock on the folder at the
+// path. A lock on a folder that was removed behind the process's back, or
+// replaced by another of its name, holds nothing: it is dropped.
+bool HeldLocked(LockRegistry& r, const std::wstring& folder)
+{
+    const auto it = r.handles.find(folder);
+    if (it == r.handles.end())
+        return false;
+    if (platform::IsLockOnFolder(it->second, WStringToString(folder)))
+        return true;
+    platform::UnlockFolder(it->second);
+    r.handles.erase(it);
+    return false;
 }
 
 }  // namespace
@@ -253,7 +269,7 @@ bool HoldSegmentFolderLock(const std::wstring& folderText)
     const std::wstring folder = WithoutTrailingSlash(folderText);
     LockRegistry& r = Locks();
     std::lock_guard<std::mutex> guard(r.mutex);
-    if (r.handles.count(folder))
+    if (HeldLocked(r, folder))
         return true;
     int error = 0;
     const int handle = platform::LockFolder(WStringToString(folder), error);
@@ -273,4 +289,54 @@ void ReleaseSegmentFolderLock(const std::wstring& folderText)
         return;
     platform::UnlockFolder(it->second);
     r.handles.erase(it);
+}
+
+bool HoldsSegmentFolderLock(const std::wstring& folderText)
+{
+    const std::wstring folder = WithoutTrailingSlash(folderText);
+    LockRegistry& r = Locks();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return HeldLocked(r, folder);
+}
+
+bool WriteSegmentSaveMark(const std::wstring& folder, const VSegmentSaveMark& mark)
+{
+    VDataTree tree;
+    tree.SetString(L"temporary", mark.temporary);
+    tree.SetString(L"planned", mark.planned);
+    tree.SetInt64(L"written", mark.written ? 1 : 0);
+    const VFileName file = GetSegmentFileName(folder, L"saving");
+    const std::string path = WStringToString(file.GetPath());
+    // Replaced whole, then put on the disk with its name: the mark must be
+    // there before the data file's rename that it speaks of.
+    bool ok = WriteMultiDataFile(tree, file);
+    int error = 0;
+    if (ok) {
+        const int fd = platform::OpenMappedFile(path, platform::FileAccess::ReadShared, error);
+        ok = fd >= 0 && platform::SyncFile(fd, error);
+        if (fd >= 0)
+            platform::CloseMappedFile(fd, error);
+        ok = ok && platform::SyncFolderOf(path, error);
+    }
+    if (!ok)
+        SegmentLog(L"Не удалось записать файл " + file.GetPath(), VLOG_ERROR);
+    return ok;
+}
+
+VSegmentSaveMark ReadSegmentSaveMark(const std::wstring& folder)
+{
+    VDataTree tree;
+    VSegmentSaveMark mark;
+    if (!ReadMultiDataFile(tree, GetSegmentFileName(folder, L"saving")))
+        return mark;
+    mark.temporary = tree.GetString(L"temporary", L"");
+    mark.planned = tree.GetString(L"planned", L"");
+    mark.written = tree.GetInt64(L"written", 0) != 0;
+    return mark;
+}
+
+void RemoveSegmentSaveMark(const std::wstring& folder)
+{
+    int error = 0;
+    platform::RemoveFile(WStringToString(GetSegmentFileName(folder, L"saving").GetPath()), error);
 }

@@ -4,8 +4,9 @@
 // segment, under the program's temporary folder: "mv.<process>.<index>".
 // Each holds the stream files "<name>.tmp" of the recorder, the descriptor
 // "descr.tmp" and the identity "ids.tmp" (single-tree files), the a-priori
-// file "aprInfo.tmp", the marker "flag_finalized.tmp" of a closed segment and
-// the subfolders "graph" and "ppr". Paths are joined with "/".
+// file "aprInfo.tmp", the marker "flag_finalized.tmp" of a closed segment,
+// while its data file is saved the save's mark "saving.tmp", and the
+// subfolders "graph" and "ppr". Paths are joined with "/".
 //
 // Every operation comes in two forms: by the segment index of this process,
 // and by the folder path, which the recovery of a folder left by an earlier
@@ -90,3 +91,23 @@ time64_t LocalStandardSeconds(const VTime& time);
 // another holder has it.
 bool HoldSegmentFolderLock(const std::wstring& folder);
 void ReleaseSegmentFolderLock(const std::wstring& folder);
+// Whether this process holds the lock on the folder: a recording of its own
+// made it, and it was neither deleted nor moved aside since.
+bool HoldsSegmentFolderLock(const std::wstring& folder);
+
+// How far the save of a segment's data file got, kept in the segment folder
+// so that a start after a crash finishes or redoes that save instead of
+// assembling the ride a second time. The file is written under a temporary
+// name beside its planned one and put in place only once it reads back.
+struct VSegmentSaveMark {
+    std::wstring temporary;  // the file being written; empty: no save begun
+    std::wstring planned;    // the name it goes under (or the first free one after it)
+    bool written = false;    // the temporary file reads back whole: only its rename is left
+};
+// Written whole and on the disk before it counts. False, logged, when it
+// cannot be written.
+bool WriteSegmentSaveMark(const std::wstring& folder, const VSegmentSaveMark& mark);
+// No mark, or one that cannot be read: no save begun.
+VSegmentSaveMark ReadSegmentSaveMark(const std::wstring& folder);
+// A save that failed leaves the folder as it was before.
+void RemoveSegmentSaveMark(const std::wstring& folder);

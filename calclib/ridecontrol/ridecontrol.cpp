@@ -1,5 +1,6 @@
 #include "calclib/ridecontrol/ridecontrol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -230,6 +231,14 @@ std::deque<VMvMessageData> VMvRideControl::TakeMessages()
     return taken;
 }
 
+std::vector<VMvClosedRecording> VMvRideControl::TakeClosedRecordings()
+{
+    std::vector<VMvClosedRecording> taken;
+    std::lock_guard<std::mutex> lock(closedMutex_);
+    taken.swap(closedRecordings_);
+    return taken;
+}
+
 void VMvRideControl::Merge(VGnssPointMap& local)
 {
     if (local.empty())
@@ -309,6 +318,8 @@ struct VMvRideControl::Ride {
     VMvConfig config;
     std::wstring folder;
     std::wstring partName;
+    // The recording last handed to the closed ones.
+    std::wstring publishedRecording;
     bool chainBuilt = false;
     bool finishing = false;
     bool file = false;
@@ -352,6 +363,7 @@ void VMvRideControl::Run()
             } catch (...) {
                 RideLog(VLOG_ERROR, L"RideControl: Неизвестное исключение");
             }
+            PublishClosedRecording(ride, true);
         }
         Merge(ride.gnss);
         failed_flag.set();
@@ -372,7 +384,11 @@ void VMvRideControl::AnnounceFragment(Ride& ride)
         if (ride.ids.guid.empty())
             ride.ids.guid = ToBase36Unsigned(static_cast<uint64_t>(ride.partTime > 0 ? ride.partTime : 0));
         const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
-        ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(now > 0 ? now : 0));
+        // Parts opened within one second (restarts a frame apart) get
+        // fragments, and so identities, of their own.
+        const time64_t made = std::max<time64_t>(now > 0 ? now : 0, lastFragmentTime_ + 1);
+        lastFragmentTime_ = made;
+        ride.ids.fragment = ToBase36Unsigned(static_cast<uint64_t>(made));
         ride.processor->SaveRideIds(ride.ids);
         if (ride.partIndex < ride.descr->route.size())
             ride.descr->route[ride.partIndex].host = ride.ids;
@@ -468,6 +484,19 @@ void VMvRideControl::TakePartContext(Ride& ride)
     }
 }
 
+void VMvRideControl::PublishClosedRecording(Ride& ride, bool rideEnded)
+{
+    if (!ride.recorder)
+        return;
+    std::wstring folder = ride.recorder->GetLastSegmentFolder();
+    // A ride that fails just after a part was closed closes nothing more.
+    if (folder.empty() || folder == ride.publishedRecording)
+        return;
+    ride.publishedRecording = folder;
+    std::lock_guard<std::mutex> lock(closedMutex_);
+    closedRecordings_.push_back(VMvClosedRecording{std::move(folder), rideEnded});
+}
+
 void VMvRideControl::ClosePart(Ride& ride)
 {
     ride.processor->Finish();
@@ -477,6 +506,7 @@ void VMvRideControl::ClosePart(Ride& ride)
                      ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);
     ride.processor->FinalizeRecording();
+    PublishClosedRecording(ride, false);
     if (ride.recorder)
         closedPartFolder.set(ride.recorder->GetLastSegmentFolder());
     {
@@ -552,11 +582,15 @@ void VMvRideControl::RestartRegistration(Ride& ride)
     restartRequest.reset();
     ClosePart(ride);
     // The registration goes on over the same way: a copy of the current
-    // item right after it, so the rest of the route keeps its order.
+    // item right after it, so the rest of the route keeps its order. The
+    // new part is a ride fragment of its own, made at its first frame.
     std::vector<VRouteItem>& route = ride.descr->route;
-    const VRouteItem copy = route.at(ride.partIndex);
+    VRouteItem copy = route.at(ride.partIndex);
+    copy.host.fragment.clear();
     route.insert(route.begin() + static_cast<std::ptrdiff_t>(ride.partIndex + 1), copy);
     OpenPart(ride, ride.partIndex + 1);
+    // Its notices and pages go into its own files.
+    ride.outputs->StartPart(ride.folder, ride.partName, *ride.aprinfo);
     ContinueCoordinate(ride);
     rideState.set(kRideDecoding);
     ride.analyser.ClearPositionInfo();
@@ -937,6 +971,7 @@ void VMvRideControl::RunRide(Ride& ride)
     TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);
     ride.processor->FinalizeRecording();
+    PublishClosedRecording(ride, true);
     ride.collector->LogRideSummary();
     coordServer.Reset();
     Merge(ride.gnss);

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "baselib/threads.h"
 #include "baselib/vtime.h"
@@ -46,6 +47,13 @@ class VRideRecorderControl;
 
 // What the controller is made with; everything but the work folder has a
 // default, which the program uses and a test replaces.
+// The recording folder of a closed part; rideEnded when the ride's end or
+// failure closed it (its save is the ride's, not one made while it goes on).
+struct VMvClosedRecording {
+    std::wstring folder;
+    bool rideEnded = false;
+};
+
 struct VRideControlSetup {
     // The folder of the ride's temporary output (the ride folders).
     std::wstring workFolder;
@@ -118,6 +126,14 @@ public:
     VGnssPoint GetGnssPoint(double x) const;
     // Takes every message the thread has published, oldest first.
     std::deque<VMvMessageData> TakeMessages();
+    // Takes the recordings of the parts closed since the last call, oldest
+    // first: each part's once, when its recording is finalized (at a change
+    // of direction, a restart of registration, the end of the ride or its
+    // failure). Those closed while the ride goes on are saved at once; those
+    // closed by the ride's end or failure are marked so, for the ride's own
+    // save (which asks the operator first). Nothing closed is ever dropped,
+    // however many parts close between two polls.
+    std::vector<VMvClosedRecording> TakeClosedRecordings();
 
     // The a-priori outputs of a part, into its output folder. An empty
     // problem text writes nothing and is true; a file that cannot be
@@ -163,9 +179,11 @@ public:
     threads::safe_value<int> linkKind;
     threads::safe_value<int> framesHeld;
     threads::safe_value<std::shared_ptr<VRouteItem>> emergencyTarget;
+    // A part was closed: set after its recording joined the closed ones
+    // (TakeClosedRecordings, which is what saves go by).
     threads::safe_value<bool> partFinished;
     // The recording folder of the part closed last, set before part
-    // finished: the window saves it while the ride goes on.
+    // finished.
     threads::safe_value<std::wstring> closedPartFolder;
     // The calculation options each recording of the ride runs by, by its
     // folder (those of its part's ride context): its data file is saved with
@@ -196,6 +214,9 @@ private:
     // context (the car's texts of the answers, the recording's options).
     void TakePartContext(Ride& ride);
     void ClosePart(Ride& ride);
+    // The ride's recording closed last joins the closed ones (once);
+    // rideEnded when the ride's end or failure closed it.
+    void PublishClosedRecording(Ride& ride, bool rideEnded);
     void OpenPart(Ride& ride, std::size_t index);
     void RestartRegistration(Ride& ride);
     void ChangeDirection(Ride& ride);
@@ -210,4 +231,10 @@ private:
     VGnssPointMap gnss_;
     std::mutex messagesMutex_;
     std::deque<VMvMessageData> messages_;
+    std::mutex closedMutex_;
+    std::vector<VMvClosedRecording> closedRecordings_;
+    // The seconds the last ride fragment was made from: a fragment made
+    // within the same second is made from the next one, so that every part
+    // has an identity of its own (the ride thread only).
+    time64_t lastFragmentTime_ = 0;
 };

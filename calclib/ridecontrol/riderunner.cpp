@@ -52,7 +52,22 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
                 ++result.kilometres;
         }
     };
+    // Each closed part is saved once, and its recording folder removed once
+    // its file is in place; one whose save failed stays for the recovery at
+    // the next start.
     std::vector<std::wstring> saved;
+    const auto save = [&](const std::wstring& folder) {
+        if (folder.empty() || std::find(saved.begin(), saved.end(), folder) != saved.end())
+            return;
+        saved.push_back(folder);
+        const VRideFileResult file = SaveSegmentFolder(folder, ridesFolder_, ridesFolder_, fileContext(folder));
+        if (file.written)
+            result.dataFiles.push_back(file.dataFile);
+    };
+    const auto saveClosed = [&] {
+        for (const VMvClosedRecording& closed : control.TakeClosedRecordings())
+            save(closed.folder);
+    };
     const bool started = control.Start(std::move(descr));
     if (started) {
         // The window's timer: accept the point the binder proposes.
@@ -62,18 +77,13 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
         while (!control.finished.get() && !control.failed_flag.get()) {
             take();
             control.ConfirmStartPoint(accept);
-            // A closed part is saved while the ride goes on, as the window
-            // does.
-            if (control.partFinished.get()) {
+            // The closed parts are saved while the ride goes on, as the
+            // window does; once it is finishing, after its end (so that
+            // what the ride took is told apart from what its save took).
+            if (control.partFinished.get())
                 control.partFinished.set(false);
-                const std::wstring folder = control.closedPartFolder.get();
-                if (!folder.empty() && std::find(saved.begin(), saved.end(), folder) == saved.end()) {
-                    saved.push_back(folder);
-                    const VRideFileResult file = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext(folder));
-                    if (file.written)
-                        result.dataFiles.push_back(file.dataFile);
-                }
-            }
+            if (control.rideState.get() != kRideFinishing)
+                saveClosed();
             SleepMs(25);
         }
     }
@@ -87,14 +97,13 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
     control.Stop();
     take();
 
-    // Every recording closed by the ride (also one that failed) is saved.
+    // Every recording closed by the ride (also one that failed) is saved:
+    // the parts the controller closed, and the last recording of each
+    // recorder, which a ride that failed before closing it leaves open.
+    saveClosed();
     for (const std::shared_ptr<VRideRecorderControl>& recorder : *recorders_) {
-        const std::wstring folder = recorder->GetLastSegmentFolder();
-        if (folder.empty() || std::find(saved.begin(), saved.end(), folder) != saved.end())
-            continue;
-        const VRideFileResult saved = WriteSegmentFolderFile(folder, ridesFolder_, ridesFolder_, fileContext(folder));
-        if (saved.written)
-            result.dataFiles.push_back(saved.dataFile);
+        recorder->FinalizeAll();
+        save(recorder->GetLastSegmentFolder());
     }
     return result;
 }

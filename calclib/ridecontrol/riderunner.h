@@ -2,9 +2,12 @@
 
 // A ride run without a window: a controller started with a ride description
 // and polled every 25 ms as the window's timer polls it (its messages taken,
-// the start point accepted as proposed, finished or failed seen, Stop
-// called); then the finished recordings saved into a rides folder. The
-// replay tool, the end-to-end tests and the benchmark run rides through it.
+// the start point accepted as proposed, each closed part saved into a rides
+// folder as it closes, finished or failed seen, Stop called); then the parts
+// closed at the end saved. A part's recording folder goes once its data file
+// is in place; one whose save failed stays for the recovery at the next
+// start. The replay tool, the end-to-end tests and the benchmark run rides
+// through it.
 
 #include <cstdint>
 #include <functional>

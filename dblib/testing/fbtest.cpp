@@ -150,6 +150,22 @@ void BaseFixture::TearDown()
         db_->Disconnect();
 }
 
+void BaseFixture::SetSchemaVersion(int version)
+{
+    Exec(L"delete from srv_version");
+    VIBParameters p;
+    p.AddInteger(version);
+    Exec(L"insert into srv_version (version) values (?)", p);
+}
+
+void WriteUpdateScript(const std::string& folder, int version, const std::string& middle)
+{
+    const std::string v = std::to_string(version);
+    WriteBytes(folder + "/alter_" + v + ".sql", "-- update to " + v + "\ncreate table t_" + v + " (x integer);\n" +
+                                                    middle + "insert into srv_version (version) values (" + v +
+                                                    ");\n");
+}
+
 void BaseFixture::Exec(const std::wstring& sql, const VIBParameters& parameters)
 {
     VIBTransaction tr;

@@ -41,6 +41,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Leaves one row in srv_version: the base reads as of that schema.
+    void SetSchemaVersion(int version);
     // Runs SQL in a transaction of its own and commits it.
     void Exec(const std::wstring& sql, const VIBParameters& parameters = VIBParameters());
     // Runs a query in a transaction of its own.
@@ -52,5 +54,9 @@ protected:
     std::shared_ptr<VIBDatabase> db_;
 };
 
+
+// Writes the update script of a version into folder ("alter_N.sql"): a
+// table t_N of its own, the middle text, then the record of version N.
+void WriteUpdateScript(const std::string& folder, int version, const std::string& middle = std::string());
 
 }  // namespace testing_support

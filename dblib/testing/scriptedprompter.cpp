@@ -57,6 +57,22 @@ void ScriptedPrompter::ShowDefaultMessage(const std::wstring& text)
         onMessage(messages.back());
 }
 
+bool ScriptedPrompter::AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,
+                               std::wstring& answer)
+{
+    textQuestions.push_back({caption, prompt, initial});
+    if (textAnswers.empty()) {
+        ADD_FAILURE() << "unexpected text entry";
+        return false;
+    }
+    const std::optional<std::wstring> given = textAnswers.front();
+    textAnswers.pop_front();
+    if (!given)
+        return false;
+    answer = *given;
+    return true;
+}
+
 namespace {
 
 bool Choose(const std::wstring& answer, std::wstring& chosen)

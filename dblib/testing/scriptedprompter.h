@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
         std::wstring name;
         std::wstring filter;
     };
+    struct TextQuestion {
+        std::wstring caption;
+        std::wstring prompt;
+        std::wstring initial;
+    };
     struct FolderDialog {
         std::wstring message;
         std::wstring folder;
@@ -53,6 +59,9 @@ public:
     // Answers of the questions in order; a question beyond them fails the
     // test and is answered No.
     std::deque<bool> answers;
+    // What the text entries return in order, nullopt where the operator
+    // cancels; an entry beyond them fails the test and is cancelled.
+    std::deque<std::optional<std::wstring>> textAnswers;
     // The path the save-file dialog returns; empty: the operator cancels.
     std::wstring chosenFile;
     // The path the open-file dialog returns; empty: the operator cancels.
@@ -65,6 +74,7 @@ public:
 
     std::vector<Question> questions;
     std::vector<Message> messages;
+    std::vector<TextQuestion> textQuestions;
     std::vector<FileDialog> fileDialogs;
     std::vector<FileDialog> openFileDialogs;
     std::vector<FolderDialog> folderDialogs;
@@ -77,6 +87,8 @@ public:
     bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override;
     void ShowMessage(const std::wstring& caption, const std::wstring& text, VPromptIcon icon) override;
     void ShowDefaultMessage(const std::wstring& text) override;
+    bool AskText(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial,
+                 std::wstring& answer) override;
     bool ChooseSaveFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,
                         const std::wstring& filter, std::wstring& chosen) override;
     bool ChooseOpenFile(const std::wstring& title, const std::wstring& folder, const std::wstring& name,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/testing/tempdir.h"
@@ -133,6 +135,29 @@ TEST_F(BaseListOnFile, FourFieldLineIsWrittenBackWithSix)
     VBaseListFile file(Path());
     file.ChooseCurrent(0);
     EXPECT_NE(Bytes().find("Database=Old;srv;/old.fdb;/rides;7;2147483647"), std::string::npos);
+}
+
+// A choice the file cannot take leaves the current base as the file has
+// it, in memory too: with one before and without.
+TEST_F(BaseListOnFile, ChoiceThatCannotBeWrittenKeepsTheCurrentBase)
+{
+    for (const std::string& current : {std::string("Database=Old;s;/o.fdb;r;7;9\n"), std::string()}) {
+        SCOPED_TRACE(current);
+        Write(current + "Database1=New;s;/n.fdb;r;1;2\n");
+        VBaseListFile file(Path());
+        const std::wstring before = file.GetCurrentLine();
+        std::filesystem::remove(dir_.file(".databases"));
+        std::filesystem::create_directory(dir_.file(".databases"));
+        EXPECT_FALSE(file.ChooseCurrent(0));
+        EXPECT_EQ(file.HasCurrent(), !current.empty());
+        EXPECT_EQ(file.GetCurrentLine(), before);
+        std::filesystem::remove(dir_.file(".databases"));
+    }
+    Write("Database1=New;s;/n.fdb;r;1;2\n");
+    VBaseListFile file(Path());
+    EXPECT_TRUE(file.ChooseCurrent(0));
+    EXPECT_EQ(file.GetCurrentLine(), L"New;s;/n.fdb;r;1;2");
+    EXPECT_EQ(file.GetPath(), Path());
 }
 
 TEST_F(BaseListOnFile, SemicolonInANameIsRefused)

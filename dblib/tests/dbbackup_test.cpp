@@ -159,15 +159,45 @@ TEST_F(Backup, RecordsBySchemaVersion)
     EXPECT_TRUE(prompter_.messages.empty());
 }
 
-TEST_F(Backup, FailedBackupIsReportedAndNotRecorded)
+// A backup that cannot be written (its folder gone, the file under its
+// temporary name refused) is reported, leaves nothing of its own behind and
+// keeps an earlier backup of the chosen name byte for byte.
+TEST_F(Backup, FailedBackupLeavesNothingBehindAndIsNotRecorded)
 {
-    prompter_.chosenFile = StringToWString(dir_.file("no/such/folder/x.fbk"));
-    EXPECT_FALSE(RunDatabaseBackup(prompter_, *db_, L""));
-    ASSERT_EQ(prompter_.messages.size(), 1u);
-    EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
-    EXPECT_EQ(prompter_.messages[0].icon, VPromptIcon::Error);
-    EXPECT_EQ(Count(L"select count(*) from srv_backup"), 0);
-    EXPECT_EQ(prompter_.openProgressWindows, 0);
+    std::filesystem::create_directories(dir_.file("gone"));
+    std::filesystem::remove(dir_.file("gone"));
+    const std::string earlier = dir_.file("earlier.fbk");
+    testing_support::WriteBytes(earlier, std::string("an earlier backup\0\xff", 20));
+    std::filesystem::create_directories(earlier + ".tmp");
+    for (const std::string& chosen : {dir_.file("gone/x.fbk"), earlier}) {
+        SCOPED_TRACE(chosen);
+        ScriptedPrompter prompter;
+        prompter.chosenFile = StringToWString(chosen);
+        EXPECT_FALSE(RunDatabaseBackup(prompter, *db_, L""));
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].caption, L"Ошибка");
+        EXPECT_EQ(prompter.messages[0].icon, VPromptIcon::Error);
+        EXPECT_FALSE(prompter.messages[0].text.empty());
+        EXPECT_EQ(Count(L"select count(*) from srv_backup"), 0);
+        EXPECT_EQ(prompter.openProgressWindows, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("gone")));
+    EXPECT_EQ(testing_support::ReadBytes(earlier), std::string("an earlier backup\0\xff", 20));
+    EXPECT_TRUE(std::filesystem::is_directory(earlier + ".tmp"));
+}
+
+// A whole backup replaces an earlier file of its name; nothing stays under
+// the temporary name, a partial file left there by a killed run included.
+TEST_F(Backup, WholeBackupReplacesTheEarlierFile)
+{
+    const std::string chosen = dir_.file("b.fbk");
+    testing_support::WriteBytes(chosen, "an earlier backup");
+    testing_support::WriteBytes(chosen + ".tmp", "left by a killed run");
+    prompter_.chosenFile = StringToWString(chosen);
+    ASSERT_TRUE(RunDatabaseBackup(prompter_, *db_, L""));
+    EXPECT_GT(std::filesystem::file_size(chosen), 1000u);
+    EXPECT_FALSE(std::filesystem::exists(chosen + ".tmp"));
+    EXPECT_EQ(Count(L"select count(*) from srv_backup"), 1);
 }
 
 TEST_F(Backup, CheckOfASoundBase)

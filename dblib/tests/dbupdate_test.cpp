@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "baselib/encoding.h"
+#include "baselib/testing/recordingprogress.h"
 #include "dblib/dbupdate.h"
 #include "dblib/testing/fbtest.h"
 #include "dblib/testing/scriptedprompter.h"
@@ -28,13 +32,7 @@ protected:
         SetVersion(1390);
     }
 
-    void SetVersion(int version)
-    {
-        Exec(L"delete from srv_version");
-        VIBParameters p;
-        p.AddInteger(version);
-        Exec(L"insert into srv_version (version) values (?)", p);
-    }
+    void SetVersion(int version) { SetSchemaVersion(version); }
 
     std::string ScriptPath(int version) const { return dir_.file("sql/alter_" + std::to_string(version) + ".sql"); }
     void WriteScript(int version, const std::string& text) const
@@ -42,12 +40,7 @@ protected:
         testing_support::WriteBytes(ScriptPath(version), text);
     }
     // A sound script: a table of its own, then its version.
-    void WriteGoodScript(int version) const
-    {
-        const std::string v = std::to_string(version);
-        WriteScript(version, "-- update to " + v + "\ncreate table t_" + v + " (x integer);\n" +
-                                 "insert into srv_version (version) values (" + v + ");\n");
-    }
+    void WriteGoodScript(int version) const { testing_support::WriteUpdateScript(dir_.file("sql"), version); }
     void WriteGoodScripts(int from, int to) const
     {
         for (int v = from; v <= to; ++v)
@@ -201,6 +194,111 @@ TEST_F(SchemaUpdate, FailingScriptIsRolledBackWholeAndNamed)
         EXPECT_EQ(prompter.openProgressWindows, 0);
         EXPECT_TRUE(db_->GetOpenTransactions().empty());
     }
+}
+
+// A progress that raises the stop flag once the step text names a version.
+class StoppingProgress : public testing_support::RecordingProgress {
+public:
+    StoppingProgress(std::atomic<bool>& stop, std::wstring at) : stop_(stop), at_(std::move(at)) {}
+    void SetText(int line, const std::wstring& text) override
+    {
+        RecordingProgress::SetText(line, text);
+        if (text == at_)
+            stop_ = true;
+    }
+
+private:
+    std::atomic<bool>& stop_;
+    std::wstring at_;
+};
+
+// Stopped while 1392 runs: that script finishes and stays, no later one
+// starts; the update is false with the info record and no box.
+TEST_F(SchemaUpdate, StopLetsTheScriptUnderWayFinishAndStartsNoOther)
+{
+    WriteGoodScripts(1391, 1396);
+    LogCapture log;
+    VUpdateDBRequest request = Request(1390);
+    std::wstring title;
+    request.runScripts = [&title](VIBDatabase&, const std::wstring& t, const VUpdateScriptsLoop& loop) {
+        title = t;
+        std::atomic<bool> stop{false};
+        StoppingProgress progress(stop, L"Обновление до версии 1392");
+        const VUpdateScriptsOutcome outcome = loop(progress, stop);
+        EXPECT_EQ(progress.CallsStartingWith(L"SetRange"), std::vector<std::wstring>{L"SetRange 0 6"});
+        EXPECT_EQ(progress.CallsStartingWith(L"Step").size(), 2u);
+        return outcome;
+    };
+    EXPECT_FALSE(UpdateDatabaseStructure(request, prompter_));
+    EXPECT_EQ(title, L"Обновление базы 1390 -> 1396");
+    EXPECT_EQ(GetSchemaVersion(*db_), 1392);
+    EXPECT_TRUE(HasTable(L"T_1392"));
+    EXPECT_FALSE(HasTable(L"T_1393"));
+    EXPECT_TRUE(log.Contains(3, L"Обновление БД прервано, версия БД: 1392"));
+    EXPECT_FALSE(log.Contains(L"Структура БД успешно обновлена"));
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_TRUE(prompter_.progresses.empty());
+    EXPECT_TRUE(db_->GetOpenTransactions().empty());
+}
+
+// A slow statement of 1392 cancelled from another thread: the script is
+// rolled back whole and the run ends as stopped at 1391; the connection
+// serves the next statement. A cancel with nothing running does nothing.
+TEST_F(SchemaUpdate, CancelledStatementRollsItsScriptBackWhole)
+{
+    db_->CancelOperation();
+    EXPECT_EQ(GetSchemaVersion(*db_), 1390);
+    WriteGoodScripts(1391, 1396);
+    WriteScript(1392, "create table t_1392 (x integer);\ninsert into srv_version (version) values (1392);\n"
+                      "set term ^;\nexecute block as declare i bigint = 0; begin while (i < 2000000000) do "
+                      "i = i + 1; end^\nset term ;^\n");
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    StoppingProgress progress(stop, L"Обновление до версии 1392");
+    // Cancels again and again once stopped, so that the slow statement is
+    // caught whenever it starts.
+    std::thread canceller([&] {
+        while (!ended) {
+            if (stop)
+                db_->CancelOperation();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const VUpdateScriptsOutcome outcome = RunUpdateScripts(*db_, 1390, StringToWString(dir_.file("sql")), progress, stop);
+    ended = true;
+    canceller.join();
+    db_->SetCancelEnabled(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(outcome.end, VUpdateScriptsOutcome::End::Stopped);
+    EXPECT_EQ(outcome.reachedVersion, 1391);
+    EXPECT_EQ(GetSchemaVersion(*db_), 1391);
+    EXPECT_FALSE(HasTable(L"T_1392"));
+    EXPECT_TRUE(db_->GetOpenTransactions().empty());
+}
+
+// The outcome names what ended the run, for the caller's messages.
+TEST_F(SchemaUpdate, OutcomeOfTheScriptLoop)
+{
+    WriteGoodScripts(1391, 1392);
+    std::atomic<bool> stop{false};
+    testing_support::RecordingProgress progress;
+    VUpdateScriptsOutcome outcome = RunUpdateScripts(*db_, 1390, StringToWString(dir_.file("sql")), progress, stop);
+    EXPECT_EQ(outcome.end, VUpdateScriptsOutcome::End::MissingScript);
+    EXPECT_EQ(outcome.reachedVersion, 1392);
+    EXPECT_EQ(outcome.path, StringToWString(ScriptPath(1393)));
+
+    WriteScript(1393, "insert into no_such_table (x) values (1);\n");
+    outcome = RunUpdateScripts(*db_, 1392, StringToWString(dir_.file("sql")), progress, stop);
+    EXPECT_EQ(outcome.end, VUpdateScriptsOutcome::End::Failed);
+    EXPECT_EQ(outcome.reachedVersion, 1392);
+    EXPECT_NE(outcome.failure.find(L"NO_SUCH_TABLE"), std::wstring::npos) << outcome.failure;
+
+    stop = true;
+    outcome = RunUpdateScripts(*db_, 1392, StringToWString(dir_.file("sql")), progress, stop);
+    EXPECT_EQ(outcome.end, VUpdateScriptsOutcome::End::Stopped);
+    EXPECT_EQ(outcome.reachedVersion, 1392);
+    EXPECT_EQ(GetSchemaVersion(*db_), 1392);
 }
 
 TEST_F(SchemaUpdate, LastStatementWithoutTerminatorRuns)

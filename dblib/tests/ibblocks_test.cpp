@@ -42,6 +42,20 @@ TEST(ParameterBlocks, ServiceAttach)
     EXPECT_EQ(MakeServiceAttachBlock(user, "").substr(2, 2), Bytes({28, 128}));
 }
 
+// The bound on the wait for a silent server is the last item, four bytes
+// little-endian behind the length 4; none without a bound.
+TEST(ParameterBlocks, ConnectTimeout)
+{
+    EXPECT_EQ(MakeAttachBlock(3, "u", "p", "r", "c", 300),
+              Bytes({1, 28, 1}) + "u" + Bytes({29, 1}) + "p" + Bytes({60, 1}) + "r" + Bytes({48, 1}) + "c" +
+                  Bytes({57, 4, 0x2C, 0x01, 0, 0}));
+    EXPECT_EQ(MakeAttachBlock(2, "u", "p", "r", "c", 10), MakeAttachBlock(2, "u", "p", "r", "c") + Bytes({57, 4, 10, 0, 0, 0}));
+    EXPECT_EQ(MakeServiceAttachBlock("SYSDBA", "k", 10),
+              MakeServiceAttachBlock("SYSDBA", "k") + Bytes({57, 4, 10, 0, 0, 0}));
+    EXPECT_EQ(MakeAttachBlock(3, "u", "p", "r", "c", 0), MakeAttachBlock(3, "u", "p", "r", "c"));
+    EXPECT_EQ(MakeServiceAttachBlock("u", "p", -1), MakeServiceAttachBlock("u", "p"));
+}
+
 TEST(ParameterBlocks, ServiceNamesAndConnectionStrings)
 {
     EXPECT_EQ(MakeServiceName("127.0.0.1"), "127.0.0.1:service_mgr");

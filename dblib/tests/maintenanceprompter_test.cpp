@@ -34,6 +34,8 @@ TEST(OperatorPrompter, HeadlessWithoutAnyInstalled)
     EXPECT_TRUE(log.Contains(L"Обновить базу?"));
 
     std::wstring chosen = L"untouched";
+    EXPECT_FALSE(prompter.AskText(L"Стандартные области", L"Введите количество", L"0", chosen));
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Стандартные области: Введите количество"));
     EXPECT_FALSE(prompter.ChooseSaveFile(L"t", L"/tmp", L"a.fbk", L"*.fbk", chosen));
     EXPECT_FALSE(prompter.ChooseOpenFile(L"t", L"/tmp", L"a.ini", L"*.ini", chosen));
     EXPECT_FALSE(prompter.ChooseFolder(L"Папка", L"/tmp", chosen));

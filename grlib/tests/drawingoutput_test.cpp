@@ -151,6 +151,23 @@ TEST(VDrawingOutput, ReusedSurfaceStartsClearEveryTimeAndFollowsTheSize)
     EXPECT_EQ(testing_support::ProbePixel(ImageFromSurface(resized), 1, 1), 0xFF0000FFu);
 }
 
+// Drawings painted one after the other keep one surface between them: each
+// page in it is its own, nothing of the other drawing's shows.
+TEST(VDrawingOutput, DrawingsThatShareTheirSurfacePaintIntoOne)
+{
+    VDrawing red, empty;
+    red.AddLayer(L"Main");
+    red.FindLayer(L"Main")->AddElement(std::make_shared<FillElement>(0xFF0000FF, 0, 0, 2, 2));
+    red.SetSize(4, 3);
+    empty.SetSize(4, 3);
+    empty.ShareReusedSurface(red);
+    cairo_surface_t* first = red.RenderReusedSurface();
+    EXPECT_EQ(testing_support::ProbePixel(ImageFromSurface(first), 1, 1), 0xFF0000FFu);
+    cairo_surface_t* second = empty.RenderReusedSurface();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(testing_support::ProbePixel(ImageFromSurface(second), 1, 1), 0x000000FFu);
+}
+
 TEST(VDrawingOutput, RenderImageGivesRgbTriplesAndClearsTheRepaintFlag)
 {
     RedDrawing d(3, 2);

@@ -224,15 +224,83 @@ TEST(ReadGraphDescription, MalformedOrMissingFileLeavesTheDescriptionAndLogsOnce
         WriteBytes(dir.file("bad.xml"), bytes);
         testing_support::LogCapture log;
         VGraphDescription d = given;
-        ReadGraphDescription(d, dir.wfile(L"bad.xml"));
+        std::wstring error;
+        EXPECT_FALSE(ReadGraphDescription(d, dir.wfile(L"bad.xml"), &error)) << bytes;
         EXPECT_EQ(d, given) << bytes;
         EXPECT_EQ(log.Count(VLOG_ERROR, L"bad.xml"), 1u) << bytes;
+        EXPECT_NE(error.find(dir.wfile(L"bad.xml")), std::wstring::npos) << bytes;
     }
     testing_support::LogCapture log;
     VGraphDescription d = given;
-    ReadGraphDescription(d, dir.wfile(L"missing.xml"));
+    std::wstring error;
+    EXPECT_FALSE(ReadGraphDescription(d, dir.wfile(L"missing.xml"), &error));
     EXPECT_EQ(d, given);
     EXPECT_EQ(log.Count(VLOG_ERROR, L"missing.xml"), 1u);
+    EXPECT_EQ(error, L"Описание графиков не прочитано: " + dir.wfile(L"missing.xml") + L": файл не открыт");
+    // A well-formed file says so, whatever its root is called.
+    WriteBytes(dir.file("other.xml"), "<report name='x'/>");
+    EXPECT_TRUE(ReadGraphDescription(d, dir.wfile(L"other.xml"), &error));
+}
+
+TEST(GraphDescriptionDefaults, NamedConstructorsGiveTheDefaultsOfNewItems)
+{
+    const VGraphAreaDescription area(L"Область");
+    EXPECT_EQ(area.name, L"Область");
+    EXPECT_EQ(area.axes, VGraphAxesDescription());
+    EXPECT_EQ(area.axes.name, L"");
+    EXPECT_EQ(area.relSize, 100);
+    EXPECT_EQ(area.relPos, 0);
+    EXPECT_TRUE(area.showFrame);
+    EXPECT_FALSE(area.showName);
+
+    const VGraphAxesDescription axes(L"Область");
+    VGraphAxesDescription expected;
+    expected.name = L"Область";
+    EXPECT_EQ(axes, expected);
+
+    const VStaticGraphDescription graph(L"График");
+    EXPECT_EQ(graph.name, L"График");
+    EXPECT_EQ(graph.legend, L"$n [$f] $c");
+    EXPECT_EQ(graph.colours.colours,
+              (std::vector<uint32_t>{0x3333ffffu, 0x008000ffu, 0x993366ffu, 0xffcc33ffu, 0x999900ffu, 0x3399ccffu,
+                                     0xff00ffffu, 0x339933ffu, 0x33ffffffu, 0x000000ffu}));
+    EXPECT_EQ(graph.fillColours.colours, std::vector<uint32_t>(10, 0xff0000ffu));
+    VStaticGraphDescription unnamed;
+    unnamed.name = L"График";
+    EXPECT_EQ(graph, unnamed);
+}
+
+TEST(GraphDescriptionDefaults, SetDefaultsKeepsTheListsAndTheName)
+{
+    VGraphAxesDescription axes = SampleDescription().areas[0].axes;
+    const VGraphAxesDescription before = axes;
+    ASSERT_NE(axes, VGraphAxesDescription(axes.name));
+    axes.SetDefaults();
+    EXPECT_EQ(axes.graphs, before.graphs);
+    EXPECT_EQ(axes.tools, before.tools);
+    EXPECT_EQ(axes.name, before.name);
+    VGraphAxesDescription expected(before.name);
+    expected.graphs = before.graphs;
+    expected.tools = before.tools;
+    EXPECT_EQ(axes, expected);
+}
+
+TEST(GraphDescriptionDefaults, ACopiedAreaIsIndependent)
+{
+    VGraphAreaDescription area(L"a");
+    area.axes.graphs = {VStaticGraphDescription(L"g1"), VStaticGraphDescription(L"g2")};
+    area.axes.tools.push_back(VGraphToolDescription());
+    VGraphAreaDescription copy = area;
+    ASSERT_EQ(copy, area);
+    copy.axes.graphs[0].name = L"changed";
+    copy.axes.graphs[0].colours.colours[0] = 1;
+    copy.axes.tools.clear();
+    EXPECT_EQ(area.axes.graphs[0].name, L"g1");
+    EXPECT_EQ(area.axes.graphs[0].colours.colours[0], 0x3333ffffu);
+    EXPECT_EQ(area.axes.tools.size(), 1u);
+    VGraphAreaDescription moved = std::move(copy);
+    EXPECT_TRUE(copy.axes.graphs.empty());  // a move leaves the lists empty
+    EXPECT_EQ(moved.axes.graphs.size(), 2u);
 }
 
 TEST(ReadGraphDescription, NeverLoadsExternalEntities)

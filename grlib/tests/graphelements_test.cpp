@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -399,6 +400,98 @@ TEST(VConstantLineYElement, LabelsByModeAndVisibility)
             EXPECT_TRUE(page.Colour(kBlue).found);  // the tag's fill
         }
     }
+}
+
+// Labels placed in order: a label close to one before it moves out beside
+// it (away from the area on either side), one that would move too far is
+// left out with its line drawn, and the box a label reports is where its
+// text is painted.
+TEST(VConstantLineYElement, CrowdedLabelsMoveBesideOrAreLeftOut)
+{
+    Page page;
+    const auto line = [&](double value, const std::wstring& label, int mode) {
+        return std::make_shared<VConstantLineYElement>(std::make_shared<VYConstantData>(page.axes, value, label),
+                                                       page.axes, std::pair{0.0, 0.0}, kRed, kBlue, 0.2, 0, mode);
+    };
+    const double h = page.Measure(L"10").height;
+    const double w = page.Measure(L"10").x_advance;
+    // Right of the area: 60 alone; 60 - h/2 too close to it; far below, 0;
+    // then one between the first two that has nowhere to go within the
+    // reach. Left of the area, two too close.
+    const std::vector<std::shared_ptr<VConstantLineYElement>> lines = {
+        line(60, L"10", 2), line(60 - h / 2, L"20", 2), line(0, L"30", 2), line(60 - h / 4, L"40", 2),
+        line(-60, L"50", 1), line(-60 - h / 2, L"60", 1), line(-90, L"", 2)};
+    const double gap = 2, reach = 3 * w;
+    PlaceConstantLineLabels(lines, gap, reach);
+    EXPECT_EQ(lines[0]->GetLabelShift(), 0);
+    EXPECT_FALSE(lines[0]->IsLabelLeftOut());
+    EXPECT_GT(lines[1]->GetLabelShift(), 0);
+    EXPECT_EQ(lines[2]->GetLabelShift(), 0);
+    EXPECT_TRUE(lines[3]->IsLabelLeftOut());
+    EXPECT_EQ(lines[4]->GetLabelShift(), 0);
+    EXPECT_GT(lines[5]->GetLabelShift(), 0);
+    EXPECT_FALSE(lines[6]->IsLabelLeftOut());  // no label, nothing to place
+
+    ImageCanvas scratch(1, 1);
+    PrepareContext(scratch.context());
+    const auto box = [&](size_t i) { return *lines[i]->GetLabelBox(scratch.context()); };
+    EXPECT_GE(box(1).left, box(0).right + 2 * gap - 0.5);
+    EXPECT_LE(box(5).right, box(4).left - 2 * gap + 0.5);
+    EXPECT_FALSE(lines[3]->GetLabelBox(scratch.context()));
+    for (size_t i : {0u, 1u, 2u, 4u, 5u}) {
+        for (size_t j : {0u, 1u, 2u, 4u, 5u}) {
+            if (i < j) {
+                EXPECT_FALSE(box(i).Meets(box(j), gap)) << i << " " << j;
+            }
+        }
+    }
+
+    // Painted: the text where the box says, and the line of the label left
+    // out still drawn.
+    for (size_t i : {1u, 3u}) {
+        Page painted;
+        painted.Paint(*lines[i]);
+        const auto text = painted.Colour(kBlack);
+        const int y = 50 + 100 - static_cast<int>(std::lround(i == 1 ? 60 - h / 2 : 60 - h / 4));
+        EXPECT_TRUE(FindColour(painted.canvas.surface(), kRed, 50, y - 1, 249, y + 1).found) << i;
+        if (i == 3) {
+            EXPECT_FALSE(text.found);
+            continue;
+        }
+        ASSERT_TRUE(text.found);
+        EXPECT_NEAR(text.left, box(1).left, 1.5);
+        EXPECT_NEAR(text.right + 1, box(1).right, 1.5);
+        EXPECT_NEAR(text.top, box(1).top, 1.5);
+    }
+
+    // Placed again, afresh: the same.
+    PlaceConstantLineLabels(lines, gap, reach);
+    EXPECT_TRUE(lines[3]->IsLabelLeftOut());
+    EXPECT_GT(lines[1]->GetLabelShift(), 0);
+    // With room enough the last one moves out too.
+    PlaceConstantLineLabels(lines, gap, 10 * w);
+    EXPECT_FALSE(lines[3]->IsLabelLeftOut());
+    EXPECT_GT(lines[3]->GetLabelShift(), lines[1]->GetLabelShift());
+}
+
+TEST(FitTextWidth, WholeWhenItFitsElseCutWithAnEllipsis)
+{
+    Page page;
+    ImageCanvas scratch(1, 1);
+    PrepareContext(scratch.context());
+    SetFont(scratch.context(), GetFontArial(), page.axes->GetBaseFontSize());
+    const std::wstring text = L"Отступление по ширине колеи";
+    const double full = MeasureText(scratch.context(), text).x_advance;
+    EXPECT_EQ(FitTextWidth(scratch.context(), text, full), text);
+    const std::wstring cut = FitTextWidth(scratch.context(), text, full / 2);
+    ASSERT_GE(cut.size(), 2u);
+    EXPECT_EQ(cut.back(), L'…');
+    EXPECT_EQ(text.compare(0, cut.size() - 1, cut, 0, cut.size() - 1), 0);
+    EXPECT_LE(MeasureText(scratch.context(), cut).x_advance, full / 2);
+    // One character more would not fit.
+    EXPECT_GT(MeasureText(scratch.context(), text.substr(0, cut.size()) + L"…").x_advance, full / 2);
+    EXPECT_EQ(FitTextWidth(scratch.context(), text, 1), L"…");
+    EXPECT_EQ(FitTextWidth(scratch.context(), L"", 0), L"");
 }
 
 // The line is point 0 of its provider; a provider without it draws nothing

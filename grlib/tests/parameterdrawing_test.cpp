@@ -37,7 +37,7 @@ TEST(ParameterDrawing, ListsTheDescriptionByItsNameFilterAndGroup)
         WriteBytes(dir.file("d.xml"), c.xml);
         VParameterDrawing drawing;
         drawing.SetName(L"own name");
-        drawing.Load(dir.wfile(L"d.xml"));
+        EXPECT_TRUE(drawing.Load(dir.wfile(L"d.xml")));
         EXPECT_EQ(drawing.GetName(), c.name) << c.xml;
         EXPECT_EQ(drawing.GetFilter(), c.filter) << c.xml;
         EXPECT_EQ(drawing.GetGroup(), c.group) << c.xml;
@@ -53,7 +53,7 @@ TEST(ParameterDrawing, LoadPassesDescriptionErrorsOn)
     EXPECT_THROW(drawing.Load(dir.wfile(L"d.xml")), std::invalid_argument);
     EXPECT_EQ(drawing.GetName(), L"kept");
     VParameterDrawing missing;
-    missing.Load(dir.wfile(L"missing.xml"));
+    EXPECT_FALSE(missing.Load(dir.wfile(L"missing.xml")));
     EXPECT_EQ(missing.GetDescription(), VGraphDescription());
     EXPECT_EQ(missing.GetGroup(), L"Прочие");
 }

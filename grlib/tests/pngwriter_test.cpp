@@ -142,15 +142,37 @@ TEST(TurnSurfaceClockwise, GivesWhatARotatedContextPaints)
     EXPECT_EQ(Pixel(same, height - 1, width - 1), 0x00FF00u);
 }
 
+// Every pixel, rows of 4 n + 0 to 3 pixels (the conversion goes four pixels
+// at a time, then one by one).
 TEST(ImageFromSurface, GivesRgbTriplesRowByRow)
 {
-    const VCairoSurfacePtr surface = Pattern(7, 3);
-    const VRGBImage image = ImageFromSurface(surface.get());
-    ASSERT_EQ(image.GetWidth(), 7);
-    ASSERT_EQ(image.GetHeight(), 3);
-    const uint32_t last = Pixel(surface.get(), 6, 2);
-    const uint8_t* p = image.GetData() + (2 * 7 + 6) * 3;
-    EXPECT_EQ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], last);
+    for (const int width : {7, 8, 301, 302}) {
+        SCOPED_TRACE(width);
+        const VCairoSurfacePtr surface = Pattern(width, 5);
+        const VRGBImage image = ImageFromSurface(surface.get());
+        ASSERT_EQ(image.GetWidth(), width);
+        ASSERT_EQ(image.GetHeight(), 5);
+        int differing = 0;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = image.GetData() + (static_cast<ptrdiff_t>(y) * width + x) * 3;
+                differing += ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) != Pixel(surface.get(), x, y);
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The turned file is the file of the turned page, though no turned page is
+// made: sides that are no multiple of the bands it is gathered in.
+TEST(WriteTurnedSurfacePNG, DecodesToThePageTurnedClockwise)
+{
+    testing_support::TempDir dir;
+    const VCairoSurfacePtr pattern = Pattern(301, 67);
+    ASSERT_EQ(WriteTurnedSurfacePNG(pattern.get(), dir.file("turned.png")), CAIRO_STATUS_SUCCESS);
+    const VCairoSurfacePtr decoded(cairo_image_surface_create_from_png(dir.file("turned.png").c_str()));
+    const VCairoSurfacePtr turned = TurnSurfaceClockwise(pattern.get());
+    ExpectSamePixels(turned.get(), decoded.get());
+    EXPECT_EQ(WriteTurnedSurfacePNG(pattern.get(), dir.file("missing/turned.png")), CAIRO_STATUS_WRITE_ERROR);
 }
 
 }  // namespace pngwriter_test

@@ -167,6 +167,33 @@ TEST(EventElement, FrameArrowAndTextsByKind)
     EXPECT_FALSE(DrawEvent(3, false).text1);
 }
 
+// A deviation's long name ends where the degree's column begins (7.5 mm
+// from its start at 7 mm, cut with "…"); the name of an event with nothing
+// after it runs on.
+TEST(EventElement, ALongDeviationNameIsCutToItsColumn)
+{
+    const std::wstring name = L"Отступление по ширине колеи на длине";
+    for (const bool deviation : {true, false}) {
+        SCOPED_TRACE(deviation);
+        Strip strip;
+        VEventInfo& event = strip.events->AddEvent(100, L"400", name, 1);
+        event.frame = false;
+        if (deviation)
+            event.text[6] = L"40";
+        strip.Paint();
+        // 1 mm = 5 px; the texts' column at x 150 of the page, the first
+        // line 1 mm above the area's bottom (page row 245): the name from
+        // 7 mm, its column up to 14.5 mm, the seventh text from 38 mm.
+        const double fs = strip.axes->GetBaseFontSize();
+        const int left = int(150 - fs / 2) + 1, right = int(150 + fs / 2) - 1;
+        const auto ink = [&](double fromMm, double toMm) {
+            return FindInk(strip.canvas.surface(), left, int(245 - toMm * 5), right, int(245 - fromMm * 5)).found;
+        };
+        EXPECT_TRUE(ink(8, 14));
+        EXPECT_EQ(ink(15, 37), !deviation);
+    }
+}
+
 struct Margin {
     Margin() : canvas(400, 300)
     {

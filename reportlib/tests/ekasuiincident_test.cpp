@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baselib/encoding.h"
 #include "baselib/testing/scopedenv.h"
@@ -180,6 +182,33 @@ TEST(EkasuiIncident, AttributesFollowTheirRules)
     EXPECT_EQ(attr(MakeIncident(d), "Incident", "Absolute"), L"1.2e-05");
 }
 
+// The speed limit is the lowest restriction set, wherever it stands among
+// the categories.
+TEST(EkasuiIncident, SpeedLimitIsTheLowestRestrictionSet)
+{
+    UtcZone utc;
+    const VDetectOptions options = MakeOptions(L"");
+    struct Case {
+        std::vector<std::pair<int, int32_t>> speeds;  // category, restriction (-1: not set)
+        const wchar_t* limit;
+    };
+    const Case cases[] = {
+        {{{1, 40}, {2, 60}}, L"40"},
+        {{{1, 60}, {2, 40}}, L"40"},
+        {{{0, -1}, {1, 70}, {2, 50}, {3, 60}}, L"50"},
+        {{{1, 60}, {2, 60}}, L"60"},
+        {{{0, -1}, {1, 25}}, L"25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToUtf8(c.limit));
+        VOverstepData d = MakeData();
+        d.restrictedSpeeds = VSpeeds();
+        for (const auto& [category, speed] : c.speeds)
+            d.restrictedSpeeds.SetSpeed(category, VSpeed(speed));
+        EXPECT_EQ(ParsedAttr(MakeIncident(d).ToXml(options, kToday), "Incident", "SpeedLimit"), c.limit);
+    }
+}
+
 // Texts with markup characters are escaped; the document stays well formed
 // and reads back to the texts given.
 TEST(EkasuiIncident, TextsWithMarkupAreEscaped)
@@ -199,6 +228,48 @@ TEST(EkasuiIncident, TextsWithMarkupAreEscaped)
     EXPECT_EQ(ParsedAttr(xml, "header", "decoder"), L"\"Петров\" & сын");
     EXPECT_EQ(ParsedAttr(xml, "header", "carID"), L"x\xFFFDy");
     EXPECT_NE(xml.find(L"\tpathText=\"A&amp;B &lt;1&gt;\">\n"), std::wstring::npos) << xml;
+}
+
+// A text whose only markup is one character: each is escaped on its own,
+// and reads back as given.
+TEST(EkasuiIncident, EachMarkupCharacterAloneIsEscaped)
+{
+    UtcZone utc;
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"&", L"&amp;"}, {L"<", L"&lt;"}, {L">", L"&gt;"},    {L"\"", L"&quot;"},
+        {L"\t", L"&#9;"}, {L"\n", L"&#10;"}, {L"\r", L"&#13;"}, {L"&&", L"&amp;&amp;"}};
+    for (const auto& [text, escaped] : cases) {
+        SCOPED_TRACE(WStringToUtf8(escaped));
+        VEkasuiWay way = MakeWay();
+        way.wayText = text;
+        const std::wstring xml = MakeIncident(MakeData(), {}, 0, 1, way).ToXml(MakeOptions(L""), kToday);
+        EXPECT_NE(xml.find(L"\tpathText=\"" + std::wstring(escaped) + L"\">\n"), std::wstring::npos) << WStringToUtf8(xml);
+        EXPECT_EQ(ParsedAttr(xml, "header", "pathText"), text);
+    }
+}
+
+// The edges of the character ranges XML 1.0 carries: a character just inside
+// goes in as it is, one just outside becomes U+FFFD.
+TEST(EkasuiIncident, CharactersAtTheEdgesOfTheXmlRanges)
+{
+    UtcZone utc;
+    struct Case {
+        uint32_t code;
+        bool carried;
+    };
+    const Case cases[] = {{0x08, false},   {0x1F, false},    {0x20, true},    {0xD7FF, true},   {0xD800, false},
+                          {0xDFFF, false}, {0xE000, true},   {0xFFFD, true},  {0xFFFE, false},  {0xFFFF, false},
+                          {0x10000, true}, {0x10FFFF, true}, {0x110000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::wstring text = L"a" + std::wstring(1, static_cast<wchar_t>(c.code)) + L"b";
+        VEkasuiWay way = MakeWay();
+        way.wayText = text;
+        const std::wstring xml = MakeIncident(MakeData(), {}, 0, 1, way).ToXml(MakeOptions(L""), kToday);
+        const std::wstring expected = c.carried ? text : L"a\xFFFD" L"b";
+        EXPECT_NE(xml.find(L"\tpathText=\"" + expected + L"\">\n"), std::wstring::npos);
+        EXPECT_EQ(ParsedAttr(xml, "header", "pathText"), expected);
+    }
 }
 
 TEST(EkasuiIncident, CreationTimeIsTheIncidentsOwnMoment)
@@ -239,6 +310,10 @@ TEST(EkasuiIncident, FileNameAndWayLabel)
     way.wayText = L"2\r\nDELE x";
     const std::wstring name = MakeIncident(MakeData(), {}, 0, 1, way).GetFileName();
     EXPECT_EQ(name, L".._a_b-2__DELE x 123KM 456M Уш  4 31.5 12.25 2026-03-05 14.07.09.xml");
+    // The control characters and DEL go, the characters beside them stay.
+    way.wayText = std::wstring(L"\x1F") + L"\x20" + L"\x7E" + L"\x7F" + L"\x80";
+    EXPECT_EQ(MakeIncident(MakeData(), {}, 0, 1, way).GetFileName(),
+              L".._a_b-_ ~_\x80 123KM 456M Уш  4 31.5 12.25 2026-03-05 14.07.09.xml");
 }
 
 TEST(EkasuiIncident, LatitudeAndLongitudeAreDegrees)

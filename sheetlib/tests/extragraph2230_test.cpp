@@ -117,7 +117,7 @@ TEST(Extra2230Sheet, TheConstantLinesAndTheirLabels)
         const auto sheet = MakeSheet(fixture, {{L"INSTRUCTION", cdi ? L"ЦДИ-436/р" : L"ЦП-617"}});
         const auto& lines = sheet->GetConstantLines();
         EXPECT_EQ(LinesOf(lines, L"G"),
-                  (Lines{{1542, L"1542"}, {1536, L"1536"}, {1524, L"1524"}, {1520, L"1520"}, {1512, L"1512"}}));
+                  (Lines{{1520, L"1520"}, {1542, L"1542"}, {1536, L"1536"}, {1524, L"1524"}, {1512, L"1512"}}));
         EXPECT_EQ(LinesOf(lines, L"D"), (Lines{{10, L"10"}, {5, L"5"}, {0, L"0"}, {-5, cdi ? L"5" : L"-5"},
                                                {-10, cdi ? L"10" : L"-10"}}));
         for (const wchar_t* axes : {L"CL", L"CR", L"NL", L"NR"}) {

@@ -19,6 +19,7 @@
 #include "grlib/recordproviders.h"
 #include "grlib/testing/pixelprobe.h"
 #include "grlib/testing/pngcompare.h"
+#include "sheetlib/extragraph.h"
 #include "sheetlib/geometrygraph.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/headerprovider.h"
@@ -146,6 +147,60 @@ TEST(GeometryPixels, TheUnclippedGaugeLineBelowTheStrip)
         for (int y = expected - 3; y <= expected + 3; ++y)
             blue = blue || testing_support::ProbePixel(*page.image, x, y) == 0x0000FFFFu;
     EXPECT_TRUE(blue);
+}
+
+// The welded rails (the fixture's left thread over 1000-1400 m, the right
+// over 1000-1300 m) are grey segments inside the kilometre strip: nothing of
+// theirs above it (the header) or below it (the first graph strip), the left
+// thread's above the right one's under ЦП-617 and below it under ЦДИ, as
+// the rails' strips stand.
+TEST(SheetPixels, TheWeldedRailsLieInTheKilometreStrip)
+{
+    constexpr uint32_t kWeldedGrey = 0x808080FF;
+    for (const bool extra : {false, true})
+        for (const wchar_t* instruction : {L"ЦП-617", L"ЦДИ-436/р"}) {
+            SCOPED_TRACE(std::string(extra ? "436 " : "geometry ") + WStringToUtf8(instruction));
+            VSheetFixture fixture;
+            fixture.Set(L"INSTRUCTION", instruction);
+            TempDir dir;
+            std::unique_ptr<VMVGraph> sheet;
+            if (extra)
+                sheet = std::make_unique<VMVExtraGraph>(dir.wpath(), L"", L"ride", fixture.Environment());
+            else
+                sheet = std::make_unique<VMVGeometryGraph>(dir.wpath(), L"", L"ride", fixture.Environment());
+            const auto km = fixture.MakeKm(11, 1000, 1999);
+            sheet->DrawKm(*km, fixture.Situation());
+            for (const auto& axes : sheet->GetAxesList())
+                axes->SetOriginX(1000);
+            const VRGBImage image = sheet->RenderImage();
+            const VAxes& strip = *sheet->GetStripAxes();
+            const int top = int(strip.GetArea()->GetTop());
+            const int bottom = top + int(strip.GetArea()->GetHeight());
+            // The grey runs of a column from the page's top to 2 cm below
+            // the strip.
+            const auto runs = [&](double x) {
+                const int column = int(strip.GetArea()->GetLeft() + strip.ValueToX(x));
+                std::vector<std::pair<int, int>> found;
+                for (int y = 0; y < bottom + 236; ++y)
+                    if (testing_support::ProbePixel(image, column, y) == kWeldedGrey) {
+                        if (!found.empty() && found.back().second == y - 1)
+                            found.back().second = y;
+                        else
+                            found.emplace_back(y, y);
+                    }
+                return found;
+            };
+            const auto both = runs(1200), left = runs(1350), none = runs(1600);
+            ASSERT_EQ(both.size(), 2u);
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_TRUE(none.empty());
+            for (const auto& run : {both[0], both[1], left[0]}) {
+                EXPECT_GT(run.first, top);
+                EXPECT_LT(run.second, bottom);
+            }
+            const bool leftAbove = std::wstring(instruction) != L"ЦДИ-436/р";
+            EXPECT_EQ(left[0], leftAbove ? both[0] : both[1]);
+        }
 }
 
 TEST(GeometryGolden, TheGeometryPageUnderBothInstructions)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -406,7 +407,11 @@ TEST(SheetProcessor, PageOrderFollowsTheSortingAndTheLastDirection)
     }
 }
 
-TEST(SheetProcessor, PortraitTurnsEveryPage)
+// A4 in points.
+constexpr double kA4Long = 841.89;
+constexpr double kA4Short = 595.28;
+
+TEST(SheetProcessor, PagesAreA4AndPortraitTurnsEveryPage)
 {
     SheetRun run({{L"PORTRAIT_ORIENTATION_SINGLE_PDF", L"Да"}, {L"PORTRAIT_ORIENTATION_SPLITTED_PDF", L"Да"},
              {L"SAVE_POLICY_GEOMETRY", L"все"}},
@@ -420,14 +425,58 @@ TEST(SheetProcessor, PortraitTurnsEveryPage)
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_EQ(kmPages.size(), 2u);
     for (const auto& page : pages) {
-        EXPECT_NEAR(page.width, 2480.31, 0.01);
-        EXPECT_NEAR(page.height, 3507.87, 0.01);
+        EXPECT_NEAR(page.width, kA4Short, 0.01);
+        EXPECT_NEAR(page.height, kA4Long, 0.01);
     }
     for (const auto& page : kmPages)
-        EXPECT_NEAR(page.width, 2480.31, 0.01);
-    const auto landscape = ReadPdfPages(run.dir.wfile(L"ride_ДОП_436р.pdf"));
-    ASSERT_EQ(landscape.size(), 1u);
-    EXPECT_NEAR(landscape[0].width, 2480.31, 0.01);
+        EXPECT_NEAR(page.width, kA4Short, 0.01);
+    const auto extra = ReadPdfPages(run.dir.wfile(L"ride_ДОП_436р.pdf"));
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_NEAR(extra[0].width, kA4Short, 0.01);
+    EXPECT_NEAR(extra[0].height, kA4Long, 0.01);
+    // Landscape unless asked: A4 on its long side.
+    SheetRun landscape(Options{{L"SAVE_POLICY_GEOMETRY", L"все"}});
+    landscape.Put(landscape.fixture.MakeKm(11, 1000, 1999));
+    landscape.processor.reset();
+    for (const auto& page : ReadPdfPages(landscape.dir.wfile(L"ride_ГРК.pdf"))) {
+        EXPECT_NEAR(page.width, kA4Long, 0.01);
+        EXPECT_NEAR(page.height, kA4Short, 0.01);
+    }
+}
+
+// The engineers measure on paper: a strip's metres per centimetre and its
+// units per centimetre hold on the printed page, landscape and turned, in
+// the single PDF and in the kilometre's own.
+TEST(SheetProcessor, AStripKeepsItsScaleOnThePrintedPage)
+{
+    constexpr double kPointsPerCm = 72 / 2.54;
+    for (const bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        const wchar_t* turn = portrait ? L"Да" : L"Нет";
+        SheetRun run({{L"PORTRAIT_ORIENTATION_SINGLE_PDF", turn}, {L"PORTRAIT_ORIENTATION_SPLITTED_PDF", turn},
+                      {L"SAVE_POLICY_GEOMETRY", L"все"}},
+                     {20, 40, 40});
+        const auto km = run.fixture.MakeKm(11, 1000, 1999);
+        run.Put(km);
+        const VAxes& strip = *run.sheets[0]->GetStripAxes();
+        const double width = strip.GetArea()->GetWidth();
+        const double metres = std::fabs(strip.XToValue(width) - strip.XToValue(0));
+        const double unitPixels = std::fabs(strip.ValueToY(0) - strip.ValueToY(strip.GetScaleY()));
+        run.processor.reset();
+        for (const std::wstring& path :
+             {run.dir.wfile(L"ride_ГРК.pdf"),
+              Utf8ToWString(run.Graphs() + "/ride_ГРК_" + WStringToUtf8(run.Postfix(*km)) + "_(0).pdf")}) {
+            SCOPED_TRACE(WStringToUtf8(path));
+            const testing_support::VPdfMatrix page = testing_support::ReadPageTransform(path, 0);
+            const double stripCm = width * page.ScaleX() / kPointsPerCm;
+            EXPECT_NEAR(metres / stripCm, 20, 0.02);
+            // One unit of the strip's axes a centimetre of paper.
+            EXPECT_NEAR(unitPixels * page.ScaleY() / kPointsPerCm, 1, 0.01);
+            // Within the paper's 29.7 cm less the margins.
+            EXPECT_GT(stripCm, 26.5);
+            EXPECT_LT(stripCm, 27.5);
+        }
+    }
 }
 
 // The file without its creation and modification dates.

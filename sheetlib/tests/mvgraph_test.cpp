@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "baselib/encoding.h"
 #include "baselib/version.h"
 #include "calclib/oversteps/ridecontext.h"
+#include "grlib/cairocontext.h"
 #include "grlib/drawingdevice.h"
+#include "grlib/graphelements.h"
+#include "grlib/testing/pixelprobe.h"
+#include "sheetlib/extragraph.h"
+#include "sheetlib/extragraph2230.h"
+#include "sheetlib/geometrygraph.h"
 #include "sheetlib/headerprovider.h"
 #include "sheetlib/mvgraph.h"
 #include "sheetlib/testing/sheetfixture.h"
@@ -137,6 +147,89 @@ TEST(SheetLabels, AbsoluteValuesUnderInstruction436)
     }
 }
 
+TEST(SheetLabels, NoConstantLineLabelOverprintsAnother)
+{
+    using Make = std::function<std::unique_ptr<VMVGraph>(const VSheetEnvironment&)>;
+    const Make geometry = [](const VSheetEnvironment& e) {
+        return std::make_unique<VMVGeometryGraph>(L"", L"", L"ride", e);
+    };
+    const Make extra = [](const VSheetEnvironment& e) { return std::make_unique<VMVExtraGraph>(L"", L"", L"ride", e); };
+    const Make extra2230 = [](const VSheetEnvironment& e) {
+        return std::make_unique<VMVExtraGraph2230>(L"", L"", L"ride", e);
+    };
+    struct Case {
+        const char* name;
+        Make make;
+        const wchar_t* instruction;
+        const wchar_t* scale;
+        bool diffWidth;
+    };
+    const Case cases[] = {
+        {"geometry", geometry, L"ЦП-617", L"основной", false},
+        {"geometry", geometry, L"ЦДИ-436/р", L"основной", false},
+        {"geometry", geometry, L"ЦДИ-436/р", L"дополнительный 1", false},
+        {"geometry", geometry, L"ЦП-617", L"дополнительный 2", false},
+        {"436", extra, L"ЦДИ-436/р", L"основной", true},
+        {"436", extra, L"ЦП-617", L"дополнительный 1", false},
+        {"2230", extra2230, L"ЦП-617", L"основной", false},
+        {"2230", extra2230, L"ЦДИ-436/р", L"основной", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + WStringToUtf8(c.instruction) + " " + WStringToUtf8(c.scale));
+        VSheetFixture fixture;
+        fixture.Set(L"INSTRUCTION", c.instruction);
+        fixture.Set(L"SCALE", c.scale);
+        VSheetEnvironment environment = fixture.Environment();
+        environment.settings.showDiffWidth = c.diffWidth;
+        const auto sheet = c.make(environment);
+        const auto& lines = sheet->GetConstantLineElements();
+        ASSERT_FALSE(lines.empty());
+        testing_support::ImageCanvas scratch(1, 1);
+        PrepareContext(scratch.context());
+        std::vector<VLabelBox> written;
+        size_t labelled = 0;
+        for (const auto& line : lines) {
+            const std::optional<VLabelBox> box = line->GetLabelBox(scratch.context());
+            labelled += box || line->IsLabelLeftOut();
+            if (!box)
+                continue;
+            for (const VLabelBox& other : written)
+                EXPECT_FALSE(box->Meets(other, 0));
+            written.push_back(*box);
+        }
+        // Most labels stay; only the crowded ones give way.
+        EXPECT_GE(written.size() * 4, labelled * 3);
+    }
+}
+
+// Gauge lines 4 units apart at 30 units a centimetre: the norm's label stays,
+// its neighbour's gives way; the gauge-difference labels 5 units apart stand
+// by turns beside each other; the gap labels 5 units apart at 25 units a
+// centimetre all stay.
+TEST(SheetLabels, CrowdedLabelsGiveWayInTheirOrder)
+{
+    VSheetFixture fixture;
+    fixture.Set(L"INSTRUCTION", L"ЦП-617");
+    const auto sheet = std::make_unique<VMVExtraGraph2230>(L"", L"", L"ride", fixture.Environment());
+    const auto& lines = sheet->GetConstantLineElements();
+    const auto find = [&](const VMVExtraGraph2230& s, const wchar_t* axes, double value) {
+        for (size_t i = 0; i < s.GetConstantLines().size(); ++i)
+            if (s.GetConstantLines()[i].axes == axes && s.GetConstantLines()[i].value == value)
+                return lines.at(i);
+        throw std::out_of_range("no such line");
+    };
+    EXPECT_FALSE(find(*sheet, L"G", 1520)->IsLabelLeftOut());
+    EXPECT_EQ(find(*sheet, L"G", 1520)->GetLabelShift(), 0);
+    EXPECT_TRUE(find(*sheet, L"G", 1524)->IsLabelLeftOut());
+    EXPECT_EQ(find(*sheet, L"D", 10)->GetLabelShift(), 0);
+    EXPECT_GT(find(*sheet, L"D", 5)->GetLabelShift(), 0);
+    EXPECT_FALSE(find(*sheet, L"D", 5)->IsLabelLeftOut());
+    EXPECT_EQ(find(*sheet, L"D", 0)->GetLabelShift(), 0);
+    for (const wchar_t* axes : {L"ZL", L"ZR"})
+        for (const double value : {25.0, 30.0, 35.0})
+            EXPECT_FALSE(find(*sheet, axes, value)->IsLabelLeftOut()) << value;
+}
+
 TEST(SheetPolicies, EachValueDecidesAsItSays)
 {
     struct Case {
@@ -165,6 +258,31 @@ TEST(SheetPolicies, EachValueDecidesAsItSays)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)) + " mark " + std::to_string(c.facts.mark));
         EXPECT_EQ(IsPolicyMet(c.value, c.facts, true), c.geometry);
         EXPECT_EQ(IsPolicyMet(c.value, c.facts, false), c.extra);
+    }
+}
+
+// Each sheet's row: its two options, the deviation category its policies
+// judge by and whether a category-1 degree-3 deviation alone suffices.
+TEST(SheetPolicies, EachSheetJudgesByItsOwnRow)
+{
+    struct Row {
+        const VSheetPolicy* policy;
+        const wchar_t* print;
+        const wchar_t* save;
+        int category;
+        bool degree3Rule;
+    };
+    const Row rows[] = {
+        {&kGeometrySheetPolicy, L"PRINT_POLICY_GEOMETRY", L"SAVE_POLICY_GEOMETRY", 1, true},
+        {&kExtraSheetPolicy, L"PRINT_POLICY_EXTRA", L"SAVE_POLICY_EXTRA", 2, false},
+        {&kExtra2230SheetPolicy, L"PRINT_POLICY_EXTRA_2330", L"SAVE_POLICY_EXTRA_2330", 2, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(r.print)));
+        EXPECT_EQ(std::wstring(r.policy->printKey), r.print);
+        EXPECT_EQ(std::wstring(r.policy->saveKey), r.save);
+        EXPECT_EQ(r.policy->category, r.category);
+        EXPECT_EQ(r.policy->degree3Rule, r.degree3Rule);
     }
 }
 

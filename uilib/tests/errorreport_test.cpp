@@ -36,6 +36,21 @@ TEST(ErrorReport, WithoutApplicationOnlyTheLog)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A handler's work: each kind of exception reported by its own reporter,
+// and nothing thrown on.
+TEST(ErrorReport, RunReportingErrorsCatchesBothKinds)
+{
+    LogCapture log;
+    const VSimpleException error(L"Нет области", L"индекс 3", "/src/uilib/x.cpp", 5);
+    bool ran = false;
+    EXPECT_TRUE(RunReportingErrors([&ran] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(RunReportingErrors([&error] { throw error; }));
+    EXPECT_FALSE(RunReportingErrors([] { throw std::out_of_range("vector::_M_range_check"); }));
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{error.FormatFull(), L"vector::_M_range_check"}));
+}
+
 }  // namespace
 
 }  // namespace errorreport_test

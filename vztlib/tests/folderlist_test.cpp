@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -111,6 +113,34 @@ TEST(FolderList, RecentFiles)
 
     // A folder whose status cannot be read is an error, not an empty folder.
     EXPECT_THROW(ListRecentFilesByMask(dir.wfile(std::wstring(300, L'a')), L"*", 7), fs::filesystem_error);
+}
+
+TEST(FolderList, RecursiveListingEntersSubfoldersHiddenOnesToo)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("a/.hidden/deep"));
+    fs::create_directories(dir.file("locked"));
+    WriteBytes(dir.file("top.xml"), "x");
+    WriteBytes(dir.file(".dot.xml"), "x");
+    WriteBytes(dir.file("a/one.xml"), "x");
+    WriteBytes(dir.file("a/one.XML"), "x");  // the mask's case counts
+    WriteBytes(dir.file("a/.hidden/deep/two.xml"), "x");
+    WriteBytes(dir.file("a/.hidden/note.txt"), "x");
+    WriteBytes(dir.file("locked/three.xml"), "x");
+    fs::create_directory_symlink(dir.path() + "/a", dir.file("link"));  // not followed
+    fs::permissions(dir.file("locked"), fs::perms::none);
+    const bool root = geteuid() == 0;
+    const auto found = ListFilesByMaskRecursive(dir.wpath(), L"*.xml");
+    fs::permissions(dir.file("locked"), fs::perms::owner_all);
+    std::vector<std::wstring> paths;
+    for (const auto& f : found)
+        paths.push_back(f.GetPath().substr(dir.wpath().size() + 1));
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::wstring> expected{L".dot.xml", L"a/.hidden/deep/two.xml", L"a/one.xml", L"top.xml"};
+    if (root)
+        expected.insert(expected.begin() + 3, L"locked/three.xml");
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(ListFilesByMaskRecursive(dir.wfile(L"missing"), L"*.xml").empty());
 }
 
 }  // namespace

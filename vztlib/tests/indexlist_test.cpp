@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -390,6 +391,71 @@ TEST(IndexList, RailGapsRoundTripAsTree)
     VZazorList missing;
     EXPECT_FALSE(missing.Load(f.file, 205));
     EXPECT_EQ(missing.GetStatus(), kNotLoaded);  // left as it was
+}
+
+// The gap and creep lists lay their blocks out without a tree in memory:
+// each block holds the very bytes the tree of the same values, set in the
+// same order, stored before (files written either way read alike).
+TEST(IndexList, KeyedListBlocksAreTheBytesOfTheirTrees)
+{
+    struct Item {
+        uint64_t index;
+        float value;
+        bool corrupt;
+    };
+    const std::vector<Item> lists[] = {
+        {},
+        {{4, 12.5f, false}},
+        {{0, 0.0f, true}, {9, 1.0e-3f, false}, {10, -1.0f, true}, {4294967295u, 3.25f, false}},
+    };
+    for (const std::vector<Item>& items : lists) {
+        SCOPED_TRACE(items.size());
+        DataFileFixture f;
+        VZazorList gaps;
+        VUgonList creep;
+        for (const Item& i : items) {
+            gaps.Add({i.index, i.value, i.corrupt});
+            creep.Add({i.index, i.value, i.corrupt});
+        }
+        gaps.SetKadrCount(123456);
+        VParameter none;
+        none.Create(0, 0, 0.0f);
+        if (items.empty())
+            ASSERT_TRUE(gaps.FromFrameValues(none));
+        else
+            ASSERT_TRUE(creep.Save(f.file, 19));
+        ASSERT_TRUE(gaps.Save(f.file, 113));
+
+        VDataTree gapTree;
+        gapTree.SetInt64(L"kadrCount", items.empty() ? 0 : 123456);
+        VDataTree creepTree;
+        for (size_t n = 0; n < items.size(); ++n) {
+            for (VDataTree* t : {&gapTree, &creepTree}) {
+                t->SetInt64(std::to_wstring(n) + L".index", static_cast<int64_t>(items[n].index));
+                t->SetDouble(std::to_wstring(n) + L".value", items[n].value);
+                t->SetBool(std::to_wstring(n) + L".corrupt", items[n].corrupt);
+            }
+        }
+        gapTree.SetRecCount(static_cast<int64_t>(items.size()));
+        creepTree.SetRecCount(static_cast<int64_t>(items.size()));
+        const std::pair<int, const VDataTree*> blocks[] = {{113, &gapTree}, {19, &creepTree}};
+        for (const auto& [type, tree] : blocks) {
+            SCOPED_TRACE(type);
+            if (type == 19 && items.empty()) {
+                EXPECT_FALSE(f.Has(19));  // an empty creep list stores no block
+                continue;
+            }
+            VDataBlock expected;
+            ASSERT_TRUE(StoreDataTreeToBlock(*tree, expected, type));
+            VDataBlock stored;
+            ASSERT_TRUE(stored.Load(f.file, type, false));
+            ASSERT_EQ(stored.GetSize(), expected.GetSize());
+            EXPECT_EQ(std::memcmp(stored.GetPayload(), expected.GetPayload(), expected.GetSize()), 0);
+            EXPECT_EQ(stored.GetRecordCount(), expected.GetRecordCount());
+            EXPECT_EQ(stored.GetValue(), expected.GetValue());
+            stored.ReleaseFileBlock(f.file, type);
+        }
+    }
 }
 
 TEST(IndexList, RailGapValuesBelowMinusOneAreLoggedAndSkipped)

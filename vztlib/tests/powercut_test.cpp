@@ -3,7 +3,8 @@
 // cut could leave at each sync is opened and checked: the file opens, no
 // block that was synced and reported done is lost, no block shows that a
 // synced one replaced, every block listed reads back whole, and the file
-// closed after an open for writing has the plain layout.
+// closed after an open for writing has the plain layout, as has every image
+// of a cut after the recorded sequence's own close.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ struct Recording {
     std::map<uint32_t, std::vector<Change>> history;  // by type, oldest first, from "no block"
     std::map<std::pair<uint32_t, std::string>, uint32_t> versions;  // (type, bytes) -> version
     size_t created = 0;  // the event count when the new file was reported done
+    size_t closed = 0;   // the event count when the last close returned
 };
 
 // The last event of [begin, end) for which the test holds; SIZE_MAX: none.
@@ -112,6 +114,7 @@ void Record(VPowerCutSimulator& sim, const std::wstring& path, const std::vector
         rec.history[s.type].push_back(Change{v, begin, end, payload});
     }
     f.Close();
+    rec.closed = sim.EventCount();
     sim.Stop();
 }
 
@@ -195,6 +198,21 @@ void CheckImage(const VPowerCutSimulator& sim, size_t cut, const Recording& rec,
             fault("the file is gone");
         return;
     }
+    // The test's failures of a layout check become faults of the image.
+    const auto layoutFault = [&](const std::string& bytes, const std::string& what) {
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            ExpectPlainLayout(bytes);
+        }
+        if (failures.size() > 0)
+            fault(what + failures.GetTestPartResult(0).message());
+    };
+    // A power cut once the file was closed finds it closed: the plain
+    // layout, no synced length left in the header for the next open.
+    if (rec.closed <= sim.CutEvent(cut))
+        layoutFault(*image, "cut after the close, not in the plain layout: ");
     const std::string file = scratch.file("image.vzt");
     const std::wstring wfile = scratch.wfile(L"image.vzt");
     WriteBytes(file, *image);
@@ -232,17 +250,7 @@ void CheckImage(const VPowerCutSimulator& sim, size_t cut, const Recording& rec,
         fault("does not open for writing");
         return;
     }
-    const std::string closed = ReadBytes(file);
-    {
-        ::testing::TestPartResultArray failures;
-        {
-            ::testing::ScopedFakeTestPartResultReporter reporter(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            ExpectPlainLayout(closed);
-        }
-        if (failures.size() > 0)
-            fault(std::string("closed, not in the plain layout: ") + failures.GetTestPartResult(0).message());
-    }
+    layoutFault(ReadBytes(file), "closed, not in the plain layout: ");
     VBaseDataFile f;
     f.Open(wfile, VBaseDataFile::ReadOnly);
     const Shown reopened = Show(f, rec);
@@ -324,6 +332,9 @@ TEST(PowerCut, ScriptedSequencesSurviveEveryCut)
         {"replace, delete the last block, replace again", {W(1, 250), W(2, 300), W(1, 400), D(1), W(2, 350), W(1, 200)}},
         // Blocks appended without a sync between them land in any order.
         {"appends in any order", {W(1, 250), W(2, 700), W(3, 90), W(4, 600, true), W(2, 100)}},
+        // Nothing replaced: the close clears the synced length in place
+        // rather than writing the file anew.
+        {"appends only, closed in place", {W(1, 250), W(2, 700), W(3, 90)}},
         // The last block deleted while the blocks before it are not synced.
         {"delete the last block behind unsynced ones", {W(1, 250), W(2, 700), W(3, 300), D(3), W(4, 100), W(2, 90)}},
         // A middle block deleted, the last one replaced, after a reopen.

@@ -158,19 +158,31 @@ TEST(SyncOrder, CloseSyncsTheFile)
         ASSERT_FALSE(events.empty());
         size_t lastWrite = 0, lastSync = 0;
         bool synced = false;
+        size_t clearedAt = events.size();
         for (size_t i = 0; i < events.size(); ++i) {
-            // The synced length is cleared after the sync: should that be
-            // lost, the next open only checks blocks that are whole.
-            const bool clearsSyncedEnd = events[i].offset == kDataFileSyncedEndOffset && events[i].length == 8;
-            if ((events[i].event == FileEvent::Write && !clearsSyncedEnd) || events[i].event == FileEvent::Append)
+            const bool clearsSyncedEnd = events[i].event == FileEvent::Write &&
+                                         events[i].offset == kDataFileSyncedEndOffset && events[i].length == 8;
+            if (clearsSyncedEnd)
+                clearedAt = i;
+            if (events[i].event == FileEvent::Write || events[i].event == FileEvent::Append)
                 lastWrite = i;
-            if (events[i].event == FileEvent::Sync) {
-                lastSync = i;
+            if (events[i].event == FileEvent::Sync)
                 synced = true;
-            }
+            if (IsSync(events[i]))
+                lastSync = i;
         }
         ASSERT_TRUE(synced);
-        EXPECT_GE(lastSync, lastWrite);
+        // Every write on the disk when Close returns, the cleared synced
+        // length too; that one only after a sync of the blocks before it:
+        // should it be lost, the next open only checks blocks that are whole.
+        EXPECT_GT(lastSync, lastWrite);
+        if (!c.replace) {
+            ASSERT_LT(clearedAt, events.size());
+            bool syncedBefore = false;
+            for (size_t i = 0; i < clearedAt; ++i)
+                syncedBefore = syncedBefore || IsSync(events[i]);
+            EXPECT_TRUE(syncedBefore);
+        }
         EXPECT_EQ(recorder.Count(FileEvent::SyncFolder), c.replace ? 1u : 0u);
     }
 }

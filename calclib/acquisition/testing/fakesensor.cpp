@@ -115,4 +115,46 @@ size_t VRecordingClock::BoundWaits() const
     return boundWaits_;
 }
 
+void VGateClock::Wait(uint64_t, const threads::safe_flag& stop)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++waits_;
+    }
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (passes_ > 0) {
+                if (passes_ != kOpen)
+                    --passes_;
+                return;
+            }
+        }
+        if (stop.get())
+            return;
+        SleepMs(1);
+    }
+}
+
+void VGateClock::Poll() { SleepMs(1); }
+
+void VGateClock::Let(size_t blocks)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (passes_ != kOpen)
+        passes_ += blocks;
+}
+
+void VGateClock::Open()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    passes_ = kOpen;
+}
+
+bool VGateClock::Holding(size_t waits) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return passes_ == 0 && waits_ >= waits;
+}
+
 }  // namespace testing_support

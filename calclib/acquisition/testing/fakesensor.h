@@ -57,6 +57,31 @@ private:
     size_t boundWaits_ = 0;
 };
 
+// A replay clock the test opens and closes: the replay of a ride (data
+// source "ride", whose pacing waits come between blocks of 64 frames) goes
+// on for the blocks let on, then is held between two blocks until it is let
+// on again or stopped. So a test sees the ride in a state that lasts until
+// the test itself lets the next frames come.
+class VGateClock : public VReceiverClock {
+public:
+    void Wait(uint64_t milliseconds, const threads::safe_flag& stop) override;
+    void Poll() override;
+
+    // Lets the replay on for that many more blocks.
+    void Let(size_t blocks);
+    // Lets it on to its end.
+    void Open();
+    // The replay is held: every block let on used and the next wait begun,
+    // of `waits` in all.
+    bool Holding(size_t waits) const;
+
+private:
+    static constexpr size_t kOpen = static_cast<size_t>(-1);
+    mutable std::mutex mutex_;
+    size_t passes_ = 0;
+    size_t waits_ = 0;
+};
+
 // Polls the condition every millisecond up to the time; true once it holds.
 template <class Condition>
 bool WaitFor(Condition condition, int timeoutMs = 5000)

@@ -19,23 +19,14 @@ class Writer {
 public:
     Writer(VIBDatabase& db, VIBTransaction& tr) : db_(db), tr_(tr) {}
 
-    // insert into table (columns) values (?, ...) with the values bound.
     void Insert(const std::wstring& table, const std::vector<std::wstring>& columns, const VIBParameters& values)
     {
-        std::wstring sql = L"insert into " + table + L" (";
-        std::wstring marks;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            sql += (i ? L", " : L"") + columns[i];
-            marks += i ? L", ?" : L"?";
-        }
-        sql += L") values (" + marks + L")";
-        db_.ExecuteStatementW(tr_, sql, none_, values);
+        InsertRow(db_, tr_, table, columns, values);
     }
 
 private:
     VIBDatabase& db_;
     VIBTransaction& tr_;
-    VIBDataHandler none_;
 };
 
 const std::vector<std::wstring> kRange = {L"start_km", L"start_m", L"end_km", L"end_m"};
@@ -52,6 +43,19 @@ VIBParameters& AddRange(VIBParameters& p, int32_t km1, double m1, int32_t km2, d
 }
 
 }  // namespace
+
+void InsertRow(VIBDatabase& db, VIBTransaction& tr, const std::wstring& table, const std::vector<std::wstring>& columns,
+               const VIBParameters& values)
+{
+    std::wstring sql = L"insert into " + table + L" (";
+    std::wstring marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? L", " : L"") + columns[i];
+        marks += i ? L", ?" : L"?";
+    }
+    VIBDataHandler none;
+    db.ExecuteStatementW(tr, sql + L") values (" + marks + L")", none, values);
+}
 
 void CreateSchemaDatabase(VIBDatabase& db, const std::string& path, const std::string& sqlFolder)
 {
@@ -109,6 +113,12 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
     w.Insert(L"enu_rails_type", {L"id", L"type_of_rail", L"rail_head"},
              VIBParameters().AddInteger(901).AddString(L"Р65").AddInteger(75));
     w.Insert(L"enu_brace_type", {L"id", L"type_of_brace"}, VIBParameters().AddInteger(901).AddString(L"КБ"));
+    // Switch texts of the start-of-ride object list.
+    for (const auto& [sideId, side] : std::vector<std::pair<int, std::wstring>>{{-1, L"лев."}, {1, L"прав."}})
+        w.Insert(L"enu_side", {L"id", L"s_name"}, VIBParameters().AddInteger(sideId).AddString(side));
+    w.Insert(L"enu_switch_dir", {L"id", L"name", L"name2"},
+             VIBParameters().AddInteger(1).AddString(L"Противошёрстная").AddString(L"прот."));
+    w.Insert(L"enu_point_object_type", {L"id", L"stype"}, VIBParameters().AddInteger(901).AddString(L"Стр."));
     w.Insert(L"enu_lineclass", {L"id", L"name"}, VIBParameters().AddInteger(901).AddString(L"1 класс"));
     w.Insert(L"enu_special_lines", {L"id", L"name", L"s_name"},
              VIBParameters().AddInteger(901).AddString(L"Грузовая").AddString(L"Г"));
@@ -256,7 +266,7 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
                      VIBParameters().AddInteger(periodOf(L"apr_profmarks")).AddDouble(120.5).AddInteger(km).AddDouble(500));
             w.Insert(L"tpl_switch",
                      {L"tpl_switch_period_id", L"km", L"m", L"enu_switch_dir_id", L"enu_side_id", L"num",
-                      L"enu_cross_mark_id"},
+                      L"enu_cross_mark_id", L"enu_point_object_type_id"},
                      VIBParameters()
                          .AddInteger(periodOf(L"tpl_switch"))
                          .AddInteger(km)
@@ -264,6 +274,7 @@ std::vector<GeneratedWay> GenerateWays(VIBDatabase& db, const std::vector<int32_
                          .AddInteger(1)
                          .AddInteger(1)
                          .AddString(std::to_wstring(km))
+                         .AddInteger(901)
                          .AddInteger(901));
             w.Insert(L"apr_rfid", {L"apr_rfid_period_id", L"km", L"m", L"name"},
                      VIBParameters().AddInteger(periodOf(L"apr_rfid")).AddInteger(km).AddDouble(10).AddString(

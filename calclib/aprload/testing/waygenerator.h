@@ -10,6 +10,8 @@
 #include "baselib/vtime.h"
 
 class VIBDatabase;
+class VIBParameters;
+class VIBTransaction;
 
 namespace testing_support {
 
@@ -25,6 +27,11 @@ struct GeneratedWay {
 // schema in it from create_base.sql and create_base_data.sql of sqlFolder;
 // the connection stays open in db.
 void CreateSchemaDatabase(VIBDatabase& db, const std::string& path, const std::string& sqlFolder);
+
+// insert into table (columns) values (?, ...) in the transaction, every
+// value bound.
+void InsertRow(VIBDatabase& db, VIBTransaction& tr, const std::wstring& table, const std::vector<std::wstring>& columns,
+               const VIBParameters& values);
 
 // Adds one direction with a way of each length (km), starting at km 1, whose
 // passport periods hold date; every value is bound, all in one transaction.

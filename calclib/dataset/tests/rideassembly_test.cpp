@@ -322,9 +322,43 @@ TEST_F(Assembly, FileThatDoesNotReadBackIsNoSave)
     aprinfo_.wayName = L"";
     Record(3, [](int, VMvParameter&) {});
     LogCapture log;
-    const VRideFileResult r = Write();
+    const VRideFileResult r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
     EXPECT_FALSE(r.written);
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Записанный файл не открывается как файл поездки: "));
+    // Nothing of it under any name; the recording stays for the recovery.
+    EXPECT_TRUE(fs::is_empty(P(out_)));
+    EXPECT_TRUE(fs::exists(P(GetStreamFileName(0, L"absCoord").GetPath())));
+}
+
+// A closed part saved: its file in place under its name, nothing else in
+// the folder (the temporary name is gone), and its recording removed.
+TEST_F(Assembly, SaveLeavesTheWholeFileAndRemovesTheRecording)
+{
+    Record(50, [](int, VMvParameter&) {});
+    const VRideFileResult r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
+    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+    EXPECT_FALSE(r.empty);
+    EXPECT_EQ(r.dataFile.GetFolder(), out_ + L"/");
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(P(out_)))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{P(r.dataFile.GetPath()).filename().string()});
+    EXPECT_FALSE(fs::exists(P(GetSegmentFolder(0))));
+    EXPECT_EQ(Reopen(r)->GetPointCount(), 50u);
+}
+
+// A part closed before any of its frames was recorded: nothing to save,
+// nothing lost; its recording goes without an error.
+TEST_F(Assembly, PartWithoutFramesIsRemovedWithNothingWritten)
+{
+    Record(0, [](int, VMvParameter&) {});
+    LogCapture log;
+    const VRideFileResult r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
+    EXPECT_FALSE(r.written);
+    EXPECT_TRUE(r.empty);
+    EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
+    EXPECT_TRUE(fs::is_empty(P(out_)));
+    EXPECT_FALSE(fs::exists(P(GetSegmentFolder(0))));
 }
 
 TEST_F(Assembly, SideTrackRunsBecomeSections)
@@ -431,6 +465,7 @@ TEST_F(Assembly, RideStartFromTheFrameTimes)
         {{0, 0, 0}, 1700000000, 1700000000},
         {{0, y1999, 1690000000}, 1700000000, 1690000000},
         {{y2000, y2000 + 1, 1690000000}, 1700000000, y2000 + 1},
+        {{1690000000, 1690000001, 1690000002}, 1700000000, 1690000000},
         {{0, 0, 0}, 0, -1},
     };
     for (const Case& c : cases) {

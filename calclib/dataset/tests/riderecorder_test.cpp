@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,7 @@ TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
     recorder.GetSegment(0).WriteOverstep(*deviations[0]);
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"Попытка пост-записи кадра параметров"));
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"Попытка пост-записи кадра отступления"));
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());  // refused before any stream is tried
     ExpectFrames(0, 250);
 }
 
@@ -292,6 +294,37 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"перенесена"));
 }
 
+// A second ride of the process while the first one's recording is still
+// there (its save failed): the new segments pass over its folder, which
+// stays as it was and is not moved aside; a folder of the process that was
+// removed meanwhile is used again. Segments begun within one second get
+// starts, and so names, of their own.
+TEST_F(Recorder, SecondRidePassesOverTheFirstRidesFolders)
+{
+    auto first = std::make_unique<VRideRecorder>();
+    first->AddSegment(aprinfo_, start_);
+    first->AddSegment(aprinfo_, start_);
+    first->WriteFrame(MakeRecorderFrame(0, 100, 0));
+    first->FinalizeAll();
+    const VTime firstStart = first->GetStartTime(0);
+    const VTime secondStart = first->GetStartTime(1);
+    EXPECT_GE(secondStart.ToTimeT(), firstStart.ToTimeT() + 1);
+    first.reset();
+    DeleteSegmentFiles(0);  // saved; its folder removed
+
+    LogCapture log;
+    VRideRecorder second;
+    second.AddSegment(aprinfo_, start_);
+    second.AddSegment(aprinfo_, start_);
+    EXPECT_EQ(second.GetSegment(0).GetFolder(), GetSegmentFolder(0));
+    EXPECT_EQ(second.GetSegment(1).GetFolder(), GetSegmentFolder(2));
+    EXPECT_GT(second.GetStartTime(0).ToTimeT(), secondStart.ToTimeT());
+    EXPECT_GT(second.GetStartTime(1).ToTimeT(), second.GetStartTime(0).ToTimeT());
+    EXPECT_FALSE(log.Contains(L"перенесена"));
+    ExpectFrames(1, 1);
+    EXPECT_TRUE(fs::exists(P(GetSegmentFolder(1) + L"/flag_finalized.tmp")));
+}
+
 // A stream whose file cannot be opened is reported once; the others record.
 TEST_F(Recorder, StreamThatCannotBeOpenedIsReportedOnce)
 {
@@ -334,6 +367,87 @@ TEST_F(Recorder, StreamThatCannotBeWrittenIsReportedOnce)
     EXPECT_EQ(log.Count(VLOG_ERROR, level), 1u);
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать в файл " + level));
     EXPECT_EQ(Records(0, VRecordStream::Width), 350);
+}
+
+// A segment dropped without its finalization (its recorder failing half
+// way) still hands every record it was given to its files, in each stream.
+TEST_F(Recorder, ASegmentDroppedUnfinishedKeepsItsBufferedRecords)
+{
+    {
+        VTime startTime = VTime::Zero();
+        VRecordSegment segment(0, GetSegmentFolder(0), aprinfo_, start_, startTime);
+        for (int i = 0; i < 50; ++i)
+            segment.WriteFrame(MakeRecorderFrame(i, i, 0));
+        ExpectFrames(0, 0);  // still in the buffers: fewer frames than a flush
+    }
+    ExpectFrames(0, 50);
+}
+
+// The frame's flags are recorded as the assembly reads them back: the
+// hardware version as one byte, the side track as a 32-bit word, 1 or 0.
+TEST_F(Recorder, FrameFlagsAreRecordedAsOnesAndZeros)
+{
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (int i = 0; i < 3; ++i) {
+            VMvParameter f = MakeRecorderFrame(i, i, 0);
+            f.versionFlag = i == 1;
+            f.sideway = i != 1;
+            recorder.WriteFrame(f);
+        }
+        recorder.FinalizeAll();
+    }
+    EXPECT_EQ(Bytes(0, L"hadrware"), std::string("\0\1\0", 3));
+    const std::string sideway = Bytes(0, L"sideway");
+    ASSERT_EQ(sideway.size(), 12u);
+    uint32_t words[3];
+    std::memcpy(words, sideway.data(), sizeof(words));
+    EXPECT_EQ(std::vector<uint32_t>(words, words + 3), (std::vector<uint32_t>{1, 0, 1}));
+}
+
+// Records given by name reach their stream in the order given, whether a
+// run of them overfills the stream's buffer record by record or one write
+// is longer than the whole buffer (a hundred frames of a 4-byte stream).
+TEST_F(Recorder, WritesBeyondTheBufferKeepTheirBytesInOrder)
+{
+    struct Case {
+        const char* what;
+        std::size_t writes;  // writes of `each` values between two frames
+        std::size_t each;
+    };
+    const Case cases[] = {
+        {"one at a time past the buffer", 150, 1},
+        {"one write the size of the buffer", 1, 100},
+        {"one write longer than the buffer", 1, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        LogCapture log;
+        std::vector<float> expected;
+        {
+            VRideRecorder recorder;
+            recorder.AddSegment(aprinfo_, start_);
+            recorder.WriteFrame(MakeRecorderFrame(0, 0, 0));
+            expected.push_back(60.0f);
+            float next = 1000.0f;
+            for (std::size_t w = 0; w < c.writes; ++w) {
+                std::vector<float> values;
+                for (std::size_t i = 0; i < c.each; ++i)
+                    values.push_back(next++);
+                recorder.GetSegment(0).Write(L"speed", values.data(), values.size() * sizeof(float));
+                expected.insert(expected.end(), values.begin(), values.end());
+            }
+            recorder.WriteFrame(MakeRecorderFrame(1, 1, 0));
+            expected.push_back(60.0f);
+            recorder.FinalizeAll();
+        }
+        const std::string bytes = Bytes(0, L"speed");
+        ASSERT_EQ(bytes.size(), expected.size() * sizeof(float));
+        EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+        EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+    }
 }
 
 }  // namespace riderecorder_test

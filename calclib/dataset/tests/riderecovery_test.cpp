@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +108,43 @@ void Kill(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
+// A segment recorded by this process and let go, as the recording of a
+// process that died: `frames` frames, finalized.
+std::wstring RecordOrphan(int frames)
+{
+    VRecordingStart start;
+    start.rideStart.Assign(1700000000);
+    start.rideId.guid = L"g";
+    VRideRecorder recorder;
+    recorder.AddSegment(Way(), start);
+    for (int i = 0; i < frames; ++i) {
+        VMvParameter f = MakeRecorderFrame(i, 100.0 + i * 0.25, 0);
+        f.width.value = 1520.0f + static_cast<float>(i % 7);
+        f.speed = 60.0f;
+        recorder.WriteFrame(f);
+    }
+    recorder.FinalizeAll();
+    const std::wstring folder = recorder.GetLastSegmentFolder();
+    ReleaseSegmentFolderLock(folder);
+    return folder;
+}
+
+// The data files of the folder, by name.
+std::vector<std::string> DataFiles(const std::wstring& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(P(folder)))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+uint64_t PointsOf(const std::wstring& path)
+{
+    VDataSet ds;
+    return ds.Open(VFileName(path), VDataSet::OpenedForReading) ? ds.GetPointCount() : 0;
+}
+
 class Recovery : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,7 +157,11 @@ protected:
         fs::create_directories(P(fallback_));
         context_.writeZeros = 0;
     }
-    void TearDown() override { RemoveSegmentFolders(); }
+    void TearDown() override
+    {
+        RemoveSegmentFolders();
+        fs::remove_all(P(GetUnrecoverableFolder()));
+    }
 
     std::vector<fs::path> SegmentFolders() const
     {
@@ -220,9 +263,106 @@ TEST_F(Recovery, RecoveredRideNeverOverwritesAFile)
     EXPECT_EQ(ds.GetPointCount(), 200u);
 }
 
-// The folders of this process and of a process still recording are left
-// alone; one that cannot be assembled stays, its error logged.
-TEST_F(Recovery, LiveAndOwnFoldersStayUnassembledOnesAreLogged)
+// A save cut short at each of its stages: the next start finishes it or
+// does it again, so that the ride ends up in one file, whole, under its
+// name, and its recording is gone.
+TEST_F(Recovery, SaveCutShortIsFinishedOnce)
+{
+    enum Stage { Placed, WrittenWhole, Linked, HalfWritten };
+    for (const Stage stage : {Placed, WrittenWhole, Linked, HalfWritten}) {
+        SCOPED_TRACE(stage);
+        RemoveSegmentFolders();
+        fs::remove_all(P(out_));
+        fs::create_directories(P(out_));
+        const std::wstring folder = RecordOrphan(300);
+        // The save as far as the rename; the folder left.
+        const VRideFileResult saved = WriteSegmentFolderFile(folder, out_, fallback_, context_);
+        ASSERT_TRUE(saved.written);
+        const VSegmentSaveMark mark = ReadSegmentSaveMark(folder);
+        EXPECT_TRUE(mark.written);
+        EXPECT_EQ(mark.planned, saved.dataFile.GetPath());
+        EXPECT_FALSE(FileExists(VFileName(mark.temporary)));
+        if (stage == WrittenWhole) {
+            // Killed before the rename.
+            fs::rename(P(saved.dataFile.GetPath()), P(mark.temporary));
+        } else if (stage == Linked) {
+            // Killed between the two steps of a placing by links: the file
+            // under both names.
+            fs::create_hard_link(P(saved.dataFile.GetPath()), P(mark.temporary));
+        } else if (stage == HalfWritten) {
+            // Killed while writing: the mark says so, the file is a piece.
+            fs::remove(P(saved.dataFile.GetPath()));
+            WriteSegmentSaveMark(folder, VSegmentSaveMark{mark.temporary, mark.planned, false});
+            WriteBytes(WStringToUtf8(mark.temporary), std::string(5000, 'x'));
+        }
+        LogCapture log;
+        const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
+        EXPECT_EQ(recovered.size(), stage == Placed ? 0u : 1u);
+        EXPECT_EQ(log.Count(VLOG_WARN, L"уже существует"), 0u);
+        for (const VRecoveredSegment& r : recovered) {
+            EXPECT_TRUE(r.written);
+            EXPECT_EQ(r.dataFile.GetPath(), saved.dataFile.GetPath());
+        }
+        EXPECT_EQ(DataFiles(out_), std::vector<std::string>{P(saved.dataFile.GetPath()).filename().string()});
+        EXPECT_EQ(PointsOf(saved.dataFile.GetPath()), 300u);
+        EXPECT_TRUE(SegmentFolders().empty());
+        EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
+        EXPECT_TRUE(RecoverOrphanedSegments(out_, fallback_, context_).empty());
+    }
+}
+
+// A process killed at any moment of a save: no piece of the ride is ever
+// under its name, and the next start leaves exactly one file of it, whole.
+TEST_F(Recovery, KilledSaveLeavesNoPieceUnderTheRidesName)
+{
+    constexpr int kFrames = 10000;
+    std::mt19937 rng(std::random_device{}());
+    double saveSeconds = 0.0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        RemoveSegmentFolders();
+        fs::remove_all(P(out_));
+        fs::create_directories(P(out_));
+        const std::wstring folder = RecordOrphan(kFrames);
+        const auto begin = std::chrono::steady_clock::now();
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            const VRideFileResult r = SaveSegmentFolder(folder, out_, fallback_, context_);
+            _exit(r.written ? 0 : 1);
+        }
+        if (round == 0) {
+            // The first save runs whole: how long a save takes here.
+            int status = 0;
+            ASSERT_EQ(waitpid(saver, &status, 0), saver);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        } else {
+            std::uniform_real_distribution<double> at(0.0, saveSeconds * 1.1);
+            std::this_thread::sleep_for(std::chrono::duration<double>(at(rng)));
+            Kill(saver);
+        }
+        // Under the ride's name only a whole file, if anything.
+        for (const std::string& name : DataFiles(out_)) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".vzt") {
+                EXPECT_EQ(PointsOf(out_ + L"/" + Utf8ToWString(name)), static_cast<uint64_t>(kFrames)) << name;
+            }
+        }
+        RecoverOrphanedSegments(out_, fallback_, context_);
+        const std::vector<std::string> files = DataFiles(out_);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].substr(files[0].size() - 4), ".vzt");
+        EXPECT_EQ(files[0].find("-2"), std::string::npos);
+        EXPECT_EQ(PointsOf(out_ + L"/" + Utf8ToWString(files[0])), static_cast<uint64_t>(kFrames));
+        EXPECT_TRUE(SegmentFolders().empty());
+    }
+}
+
+// The folders a recording of this process holds and those of a process
+// still recording are left alone. One that cannot be assembled is moved once
+// into the folder of unrecoverable recordings, its error naming it, and
+// never tried again nor written under a further number.
+TEST_F(Recovery, LiveAndOwnFoldersStayUnassembledOnesAreSetAside)
 {
     int fd = -1;
     const pid_t live = StartRecorder(150, fd);
@@ -232,6 +372,7 @@ TEST_F(Recovery, LiveAndOwnFoldersStayUnassembledOnesAreLogged)
     const std::wstring own = GetSegmentFolder(7);
     fs::create_directories(P(own));
     WriteStream(own, L"absCoord", std::vector<double>{1, 2, 3});
+    ASSERT_TRUE(HoldSegmentFolderLock(own));
 
     // A dead process's folder without coordinates.
     const std::wstring broken = P(own).parent_path().wstring() + L"/" + GetSegmentFolderName(999999999, 0);
@@ -242,25 +383,38 @@ TEST_F(Recovery, LiveAndOwnFoldersStayUnassembledOnesAreLogged)
     const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
     ASSERT_EQ(recovered.size(), 1u);
     EXPECT_FALSE(recovered[0].written);
-    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось восстановить запись поездки из папки " + broken));
-    EXPECT_TRUE(fs::exists(P(broken)));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Не удалось восстановить запись поездки из папки "), 1u);
+    EXPECT_TRUE(log.Has(L"Не удалось восстановить запись поездки из папки " + broken + L"; папка перенесена в " +
+                        GetUnrecoverableFolder()));
+    EXPECT_FALSE(fs::exists(P(broken)));
+    EXPECT_TRUE(fs::exists(P(GetUnrecoverableFolder()) / P(broken).filename() / "speed.tmp"));
     EXPECT_TRUE(fs::exists(P(own)));
     EXPECT_TRUE(fs::exists(P(own).parent_path() / WStringToUtf8(GetSegmentFolderName(live, 0))));
     EXPECT_TRUE(fs::is_empty(P(out_)));
     Kill(live);
     close(fd);
 
-    // Dead now: its recording comes back as far as it was flushed.
+    // Dead now: its recording comes back as far as it was flushed; the
+    // folder set aside is not tried again.
+    log.Restart();
     const auto later = RecoverOrphanedSegments(out_, fallback_, context_);
-    size_t written = 0;
-    for (const auto& r : later) {
-        if (r.written) {
-            ++written;
-            EXPECT_EQ(r.frameCount, 100u);
-        }
-    }
-    EXPECT_EQ(written, 1u);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_TRUE(later[0].written);
+    EXPECT_EQ(later[0].frameCount, 100u);
+    EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
     EXPECT_TRUE(fs::exists(P(own)));
+    EXPECT_TRUE(RecoverOrphanedSegments(out_, fallback_, context_).empty());
+    // Once the recording of this process lets its folder go, it is an
+    // orphan like any other.
+    ReleaseSegmentFolderLock(own);
+    const auto orphan = RecoverOrphanedSegments(out_, fallback_, context_);
+    ASSERT_EQ(orphan.size(), 1u);
+    EXPECT_EQ(orphan[0].folder, own);
+    EXPECT_FALSE(fs::exists(P(own)));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(P(out_)))
+        ++files;
+    EXPECT_EQ(files, 1u + (orphan[0].written ? 1u : 0u));
 }
 
 }  // namespace riderecovery_test

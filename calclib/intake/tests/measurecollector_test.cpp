@@ -105,6 +105,56 @@ TEST(MeasureCollectorTest, CounterJumpIsRepairedOnceAndTheCounterStaysContinuous
     EXPECT_EQ(counters, (std::vector<uint32_t>{20000, 20020, 20021, 20041, 20061}));
 }
 
+// The edges of a jump: more than 2000 pulses a metre, either way, over a
+// step of more than 0.1 m; a counter step of 2^23 pulses or more counts
+// backwards round the wrap.
+TEST(MeasureCollectorTest, CounterJumpsAtTheirEdges)
+{
+    struct Case {
+        double from;     // the first frame's coordinate
+        double step;     // metres from it to the second
+        int64_t pulses;  // counter pulses from it to the second
+        bool jump;
+        const wchar_t* error;  // the lines, where they are checked
+        const wchar_t* replaced;
+    };
+    const Case cases[] = {
+        {100, 1, 2000, false, nullptr, nullptr},
+        {100, 1, 2001, true, L"Некорректный ДПП: скачок 100000 -> 102001 (abs 1 / dpp 2001) в точке 101 (1)",
+         L"Подмена ДПП 102001 -> 100001 в точке 101 (1)"},
+        {100, 1, -2000, false, nullptr, nullptr},
+        {100, 1, -2001, true, L"Некорректный ДПП: скачок 100000 -> 97999 (abs 1 / dpp -2001) в точке 101 (1)", nullptr},
+        {0, 0.1, 1000, false, nullptr, nullptr},
+        {100, 0.1005, 1000, true, nullptr, nullptr},
+        {100, 0.125, 1000, true,
+         L"Некорректный ДПП: скачок 100000 -> 101000 (abs 0.125 / dpp 8000) в точке 100.125 (0.125)",
+         L"Подмена ДПП 101000 -> 100001 в точке 100.125 (0.125)"},
+        {100, 2.5, 9000, true, nullptr, L"Подмена ДПП 109000 -> 100002 в точке 102.5 (2.5)"},
+        {100, 1, (1 << 23) - 1, true,
+         L"Некорректный ДПП: скачок 100000 -> 8488607 (abs 1 / dpp 8.38861e+06) в точке 101 (1)", nullptr},
+        {100, 1, 1 << 23, true,
+         L"Некорректный ДПП: скачок 100000 -> 8488608 (abs 1 / dpp -8.38861e+06) в точке 101 (1)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + " m, " + std::to_string(c.pulses));
+        LogCapture log;
+        VMeasureCollector collector(false, true);
+        collector.Put(MakeReceived(c.from, c.from, 100000));
+        collector.Put(MakeReceived(c.from + c.step, c.from + c.step, static_cast<uint32_t>(100000 + c.pulses)));
+        const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
+        const std::vector<std::wstring> warnings = log.TextsAtLevel(VLOG_WARN);
+        EXPECT_EQ(errors.size(), c.jump ? 1u : 0u);
+        EXPECT_EQ(warnings.size(), c.jump ? 1u : 0u);
+        if (c.error && !errors.empty()) {
+            EXPECT_EQ(errors.front(), c.error);
+        }
+        if (c.replaced && !warnings.empty()) {
+            EXPECT_EQ(warnings.front(), c.replaced);
+        }
+        EXPECT_EQ(collector.GetCorrected(), c.jump ? 1u : 0u);
+    }
+}
+
 TEST(MeasureCollectorTest, CounterWrapIsNoJumpAndTheFirstFrameIsNotExamined)
 {
     LogCapture log;
@@ -451,6 +501,99 @@ TEST(MeasureCollectorTest, FramesWithoutAUsableCoordinateOrWayAreDropped)
         EXPECT_EQ(held.back(), 139.0);
         EXPECT_EQ(log.Count(VLOG_ERROR, L"не число или вне диапазона"), 2u);
         EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат в точке 139: пропущено 1 измерений"), 1u);
+    }
+}
+
+// What is still pending when the ride ends is reported once by the
+// collector's end: a run of repeated coordinates, and frames without a usable
+// coordinate.
+TEST(MeasureCollectorTest, PendingReportsAreWrittenAtTheEnd)
+{
+    LogCapture log;
+    {
+        VMeasureCollector c(false, true);
+        c.Put(MakeReceived(5, 5, 1100));
+        c.Put(MakeReceived(6, 6, 1120));
+        c.Put(MakeReceived(6, 6.1, 1122));
+        c.Put(MakeReceived(6, 6.2, 1124));
+        EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+    }
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{L"Дублирующаяся абс.координата в точке 6: пропущено 2 измерений"}));
+    LogCapture unusable;
+    {
+        VMeasureCollector c(false, true);
+        c.Put(MakeReceived(5, 5, 1100));
+        c.Put(MakeReceived(std::numeric_limits<double>::quiet_NaN(), 6, 1120));
+        EXPECT_TRUE(unusable.TextsAtLevel(VLOG_ERROR).empty());
+    }
+    EXPECT_EQ(unusable.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{
+                  L"Абс.координата или пройденный путь не число или вне диапазона после точки 5: пропущено 1 измерений"}));
+}
+
+// Each report counts its own episode: what one reported is not counted
+// again in the next.
+TEST(MeasureCollectorTest, EachEpisodeIsReportedWithItsOwnCount)
+{
+    LogCapture log;
+    {
+        VMeasureCollector c(false, true);
+        // Rollbacks: 1 frame at 101.5, then 2 frames after 120.
+        for (double x : {0.0, 5.0, 10.0, 100.0, 101.0, 102.0, 101.5, 103.0, 120.0, 119.0, 118.5, 121.0})
+            c.Put(MakeReceived(x, x, static_cast<uint32_t>(1000 + x * 20)));
+        // Repeated coordinates: 1 at 130, then 2 at 140.
+        for (double x : {130.0, 130.0, 131.0, 140.0, 140.0, 140.0, 141.0})
+            c.Put(MakeReceived(x, x, static_cast<uint32_t>(1000 + x * 20)));
+    }
+    EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR),
+              (std::vector<std::wstring>{L"Откат в точке 102: пропущено 1 измерений с обратным шагом координаты",
+                                         L"Откат в точке 120: пропущено 2 измерений с обратным шагом координаты",
+                                         L"Дублирующаяся абс.координата в точке 130: пропущено 1 измерений",
+                                         L"Дублирующаяся абс.координата в точке 140: пропущено 2 измерений"}));
+}
+
+// The collector's mark of "no frame yet" is a coordinate as any other: a
+// ride that starts exactly there keeps its first frame.
+TEST(MeasureCollectorTest, AFirstFrameAtTheUnsetMarkIsKept)
+{
+    LogCapture log;
+    VMeasureCollector c(false, true);
+    c.Put(MakeReceived(VMeasureCollector::kUnset, 0, 100));
+    c.Put(MakeReceived(VMeasureCollector::kUnset + 1, 1, 120));
+    EXPECT_EQ(c.GetAccepted(), 2u);
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+}
+
+// The counter fills the low 24 bits of its word: a frame whose counter
+// needs no repair is handed on with its word as received, the bits above
+// the counter included; a repaired one gets the continued counter.
+TEST(MeasureCollectorTest, CounterWordsPassUnchangedUnlessRepaired)
+{
+    LogCapture log;
+    VMeasureCollector c(false, true);
+    const uint32_t high = 0x5A000000u;
+    c.Put(MakeReceived(100, 100, high | 100000u));
+    c.Put(MakeReceived(101, 101, high | 100020u));
+    c.Put(MakeReceived(102, 102, high | 900000u));  // a jump, repaired
+    std::vector<uint32_t> words;
+    while (c.GetHeldCount() > 0) {
+        EXPECT_TRUE(c.Release(true));
+        for (; c.Ready(); c.Pop())
+            words.push_back(c.Front().dpp);
+    }
+    EXPECT_EQ(words, (std::vector<uint32_t>{high | 100000u, high | 100020u, 100021u}));
+}
+
+// The sign of the speed of the last frame taken: a standing car counts as
+// going backwards.
+TEST(MeasureCollectorTest, SpeedSignOfTheLastFrame)
+{
+    for (const auto& [speed, sign] : {std::pair{60.0f, 1}, {0.5f, 1}, {0.0f, -1}, {-0.5f, -1}}) {
+        SCOPED_TRACE(speed);
+        VMeasureCollector c(false, true);
+        c.Put(MakeReceived(1, 1, 100, speed));
+        EXPECT_EQ(c.GetSpeedSign(), sign);
     }
 }
 

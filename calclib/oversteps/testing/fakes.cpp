@@ -1,6 +1,7 @@
 #include "calclib/oversteps/testing/fakes.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -47,6 +48,52 @@ const std::any* FakeTrackSituation::Pick(const std::vector<Entry>& entries, doub
         if (e.range.Contains(x) && (!best || e.range.begin >= best->range.begin))
             best = &e;
     return best ? &best->value : nullptr;
+}
+
+FakeTrackSituation::VLookupCost FakeTrackSituation::TakeLookupCost() const
+{
+    // At most this many look-ups of each query are timed; the rest are
+    // counted at the rate of those.
+    constexpr uint64_t kSample = 20000;
+    VLookupCost cost;
+    // By the thread's processor time, as the benchmarks time their runs: a
+    // loaded machine's waits are no cost of the look-ups.
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const auto time = [&now](uint64_t times, const auto& lookUp) {
+        const double start = now();
+        const std::any* volatile found = nullptr;
+        for (uint64_t i = 0; i < times; ++i)
+            found = lookUp();
+        (void)found;
+        return now() - start;
+    };
+    for (const Query& q : queries_) {
+        const uint64_t asked = q.asked;
+        const double x = q.lastX;
+        if (asked == 0)
+            continue;
+        const uint64_t sample = std::min(asked, kSample);
+        cost.seconds += time(sample, [&] { return Find(q.key, x); }) * static_cast<double>(asked) /
+                        static_cast<double>(sample);
+        cost.queries += asked;
+    }
+    if (const uint64_t asked = unsetAsked_; asked > 0) {
+        KeyId none{};
+        none.bytes.fill(0xFF);
+        none.type = &typeid(void);
+        const uint64_t sample = std::min(asked, kSample);
+        cost.seconds += time(sample, [&] { return Find(none, 0.0); }) * static_cast<double>(asked) /
+                        static_cast<double>(sample);
+        cost.queries += asked;
+    }
+    for (const Query& q : queries_)
+        q.asked = 0;
+    unsetAsked_ = 0;
+    return cost;
 }
 
 VWayCoord FakeTrackSituation::GetRealCoord(double x) const

@@ -319,6 +319,18 @@ public:
         return Meeting(FakeObjectKind::ExpansionDevice, range, 10, [](const FakeObject& o) { return o.range; });
     }
 
+    // What the fake's own look-ups cost a benchmark that times a detector
+    // reading it (the fake is test code, not the program): the queries asked
+    // since the last call, counted as they are asked, and the thread's
+    // processor seconds as many look-ups of each query take when timed apart
+    // here (a sample of each, at the place it was last asked). The counts
+    // start again.
+    struct VLookupCost {
+        uint64_t queries = 0;
+        double seconds = 0;
+    };
+    VLookupCost TakeLookupCost() const;
+
     // The first object of the kind whose range holds x; null for none.
     const FakeObject* Holding(FakeObjectKind kind, double x) const;
     // The code of that object, 0 for none.
@@ -386,6 +398,9 @@ private:
     struct Query {
         KeyId key;
         std::vector<Entry> entries;
+        // Asked since the last TakeLookupCost, and where last.
+        mutable uint64_t asked = 0;
+        mutable double lastX = 0;
     };
 
     template <class C, class R, class... A>
@@ -432,13 +447,19 @@ private:
     const std::any* Find(const KeyId& key, double x) const
     {
         for (const Query& q : queries_)
-            if (q.key == key)
+            if (q.key == key) {
+                ++q.asked;
+                q.lastX = x;
                 return Pick(q.entries, x);
+            }
+        ++unsetAsked_;
         return nullptr;
     }
     static const std::any* Pick(const std::vector<Entry>& entries, double x);
 
     std::vector<Query> queries_;
+    // Queries asked that nothing was set for: each a scan of all of them.
+    mutable uint64_t unsetAsked_ = 0;
 };
 
 // ---------------------------------------------------------------------------

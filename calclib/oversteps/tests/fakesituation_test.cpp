@@ -75,6 +75,22 @@ TEST(FakeTrackSituation, AFactOfTheWrongTypeThrows)
 // The kilometres of a way running against the coordinate: the first of the
 // list is the one that starts lowest; a fact on a kilometre number answers
 // over the list's own.
+// The benchmarks read what the fake's own look-ups cost: every query asked,
+// set or not, is counted once, and the counts start again once taken.
+TEST(FakeTrackSituation, ItsLookUpsAreCountedForTheBenchmarks)
+{
+    FakeTrackSituation s;
+    s.Set(&VTrackSituation::GetCurveRadius, 300, 2000);
+    s.TakeLookupCost();
+    s.GetCurveRadius(2500);
+    s.GetCurveRadius(10);
+    s.IsPrjCurve(5);  // nothing set: a scan of every query
+    const FakeTrackSituation::VLookupCost cost = s.TakeLookupCost();
+    EXPECT_EQ(cost.queries, 3u);
+    EXPECT_GE(cost.seconds, 0);
+    EXPECT_EQ(s.TakeLookupCost().queries, 0u);
+}
+
 TEST(FakeTrackSituation, KilometresOfAWay)
 {
     FakeTrackSituation s;

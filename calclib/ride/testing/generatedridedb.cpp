@@ -22,21 +22,6 @@ std::tm Date(int year)
     return t;
 }
 
-// insert into table (columns) values (?, ...), every value bound.
-void Insert(VIBDatabase& db, VIBTransaction& tr, const std::wstring& table, const std::vector<std::wstring>& columns,
-            const VIBParameters& values)
-{
-    std::wstring sql = L"insert into " + table + L" (";
-    std::wstring marks;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? L", " : L"") + columns[i];
-        marks += i ? L", ?" : L"?";
-    }
-    sql += L") values (" + marks + L")";
-    VIBDataHandler none;
-    db.ExecuteStatementW(tr, sql, none, values);
-}
-
 }  // namespace
 
 VGeneratedWayKey GetGeneratedWayKey(const VGeneratedRide& ride)
@@ -62,16 +47,16 @@ void WriteGeneratedRideDatabase(const VGeneratedRide& ride, const std::string& p
 
     VIBTransaction tr;
     db.StartTransaction(tr);
-    Insert(db, tr, L"srv_options", {L"default_km_length"}, VIBParameters().AddInteger(1000));
-    Insert(db, tr, L"enu_dir_type", {L"id", L"name"}, VIBParameters().AddInteger(1).AddString(L"Главный ход"));
-    Insert(db, tr, L"adm_road", {L"id", L"code", L"name"},
+    InsertRow(db, tr, L"srv_options", {L"default_km_length"}, VIBParameters().AddInteger(1000));
+    InsertRow(db, tr, L"enu_dir_type", {L"id", L"name"}, VIBParameters().AddInteger(1).AddString(L"Главный ход"));
+    InsertRow(db, tr, L"adm_road", {L"id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddString(L"1").AddString(L"Опытная"));
-    Insert(db, tr, L"adm_direction", {L"id", L"adm_road_id", L"enu_dir_type_id", L"code", L"name"},
+    InsertRow(db, tr, L"adm_direction", {L"id", L"adm_road_id", L"enu_dir_type_id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddInteger(1).AddInteger(1).AddString(key.dirCode).AddString(way.dirName));
-    Insert(db, tr, L"enu_dist_name", {L"id", L"name"}, VIBParameters().AddInteger(1).AddString(L"ПЧ"));
-    Insert(db, tr, L"adm_nod", {L"id", L"adm_road_id", L"code", L"name"},
+    InsertRow(db, tr, L"enu_dist_name", {L"id", L"name"}, VIBParameters().AddInteger(1).AddString(L"ПЧ"));
+    InsertRow(db, tr, L"adm_nod", {L"id", L"adm_road_id", L"code", L"name"},
            VIBParameters().AddInteger(1).AddInteger(1).AddInteger(1).AddString(L"Опытный"));
-    Insert(db, tr, L"adm_way", {L"id", L"adm_direction_id", L"code", L"start_km", L"start_m", L"end_km", L"end_m"},
+    InsertRow(db, tr, L"adm_way", {L"id", L"adm_direction_id", L"code", L"start_km", L"start_m", L"end_km", L"end_m"},
            VIBParameters()
                .AddInteger(wayId)
                .AddInteger(1)
@@ -80,18 +65,18 @@ void WriteGeneratedRideDatabase(const VGeneratedRide& ride, const std::string& p
                .AddDouble(key.stretch.begin.m)
                .AddInteger(key.stretch.end.km)
                .AddDouble(key.stretch.end.m));
-    Insert(db, tr, L"apr_date_comp", {L"adm_way_id", L"date_comp"}, VIBParameters().AddInteger(wayId).AddDate(from));
+    InsertRow(db, tr, L"apr_date_comp", {L"adm_way_id", L"date_comp"}, VIBParameters().AddInteger(wayId).AddDate(from));
 
     // One period per table, and the rows over the whole way.
     int id = 10;
     auto period = [&](const std::wstring& table) {
         const int pid = ++id;
-        Insert(db, tr, table + L"_period", {L"id", L"adm_way_id", L"start_date", L"end_date"},
+        InsertRow(db, tr, table + L"_period", {L"id", L"adm_way_id", L"start_date", L"end_date"},
                VIBParameters().AddInteger(pid).AddInteger(wayId).AddDate(from).AddDate(to));
         return pid;
     };
     auto whole = [&](const std::wstring& table, const std::wstring& column, int value) {
-        Insert(db, tr, table, {table + L"_period_id", column, L"start_km", L"start_m", L"end_km", L"end_m"},
+        InsertRow(db, tr, table, {table + L"_period_id", column, L"start_km", L"start_m", L"end_km", L"end_m"},
                VIBParameters()
                    .AddInteger(period(table))
                    .AddInteger(value)
@@ -101,14 +86,14 @@ void WriteGeneratedRideDatabase(const VGeneratedRide& ride, const std::string& p
                    .AddDouble(1));
     };
     const int dist = ++id, pchu = ++id, pd = ++id, pdb = ++id;
-    Insert(db, tr, L"adm_distantion", {L"id", L"adm_nod_id", L"enu_dist_name_id", L"code", L"name", L"fio"},
+    InsertRow(db, tr, L"adm_distantion", {L"id", L"adm_nod_id", L"enu_dist_name_id", L"code", L"name", L"fio"},
            VIBParameters().AddInteger(dist).AddInteger(1).AddInteger(1).AddString(distance.pchCode).AddString(
                distance.pchName).AddString(L"Начальник"));
-    Insert(db, tr, L"adm_pchu", {L"id", L"adm_distantion_id", L"code", L"fio"},
+    InsertRow(db, tr, L"adm_pchu", {L"id", L"adm_distantion_id", L"code", L"fio"},
            VIBParameters().AddInteger(pchu).AddInteger(dist).AddString(L"1").AddString(L"Мастер"));
-    Insert(db, tr, L"adm_pd", {L"id", L"adm_pchu_id", L"code", L"fio"},
+    InsertRow(db, tr, L"adm_pd", {L"id", L"adm_pchu_id", L"code", L"fio"},
            VIBParameters().AddInteger(pd).AddInteger(pchu).AddString(L"11").AddString(L"Дорожный мастер"));
-    Insert(db, tr, L"adm_pdb", {L"id", L"adm_pd_id", L"code", L"fio"},
+    InsertRow(db, tr, L"adm_pdb", {L"id", L"adm_pd_id", L"code", L"fio"},
            VIBParameters().AddInteger(pdb).AddInteger(pd).AddString(L"111").AddString(L"Бригадир"));
     whole(L"tpl_dist_section", L"adm_distantion_id", dist);
     whole(L"tpl_pd_section", L"adm_pd_id", pd);
@@ -128,7 +113,7 @@ void WriteGeneratedRideDatabase(const VGeneratedRide& ride, const std::string& p
     p.AddDouble(key.stretch.begin.km * 1000.0).AddDouble((key.stretch.end.km + 1) * 1000.0);
     columns.push_back(L"start_abs");
     columns.push_back(L"end_abs");
-    Insert(db, tr, L"apr_speed_section", columns, p);
+    InsertRow(db, tr, L"apr_speed_section", columns, p);
     db.CommitTransaction(tr);
     db.Disconnect();
 }

@@ -10,6 +10,7 @@
 #include "baselib/encoding.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
+#include "calclib/dataset/segmentfiles.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/testing/xlsxreader.h"
 #include "calclib/ride/testing/generatedride.h"
@@ -233,6 +234,35 @@ TEST_F(RideEndToEnd, WildFirstFrameWithAPostCostsOnlyItself)
     EXPECT_EQ(out.chainOut, AllFrames());
     EXPECT_EQ(DescribeDeviations(out.deviations), DescribeDeviations(outcome_->deviations));
     EXPECT_EQ(DescribeKilometres(out.kilometres), DescribeKilometres(outcome_->kilometres));
+}
+
+// The results of a short generated ride (the benchmark's ride of 3 km, fed
+// as bench/ride_bench feeds it) pinned by their digest: a change of any
+// deviation or kilometre shows here when it happens. A change made on
+// purpose gives the new digest, which "build/bench/bench/ride_bench 3"
+// prints too.
+TEST(RideDigest, AShortGeneratedRideKeepsItsResults)
+{
+    constexpr uint64_t kDigest = 0x09bddf1b50fa2fe4ull;
+    TempDir dir;
+    const VGeneratedRide ride(MakeLongRideSpec(3));
+    VGeneratedRideScope scope(ride);
+    LogCapture log;
+    VRideSession session(ride, dir.wpath());
+    const std::size_t perKm = static_cast<std::size_t>(1000.0 / VGeneratedRide::kFrameStep);
+    std::vector<VMvImportedParameter> frames;
+    for (std::size_t k = 0; k < 3; ++k) {
+        frames.clear();
+        for (std::size_t i = 0; i < perKm; ++i)
+            frames.emplace_back(ride.Maker().Frame(k * perKm + i));
+        session.Feed(frames.data(), frames.size(), {100});
+    }
+    session.End();
+    EXPECT_GT(session.DeviationCount(), 0u);
+    EXPECT_EQ(session.KilometreCount(), 3u);
+    EXPECT_EQ(session.ResultDigest(), kDigest) << std::hex << session.ResultDigest();
+    session.Processor().FinalizeRecording();
+    DeleteSegmentFolder(session.Outcome().recordingFolder);
 }
 
 }  // namespace rideendtoend_test

@@ -53,6 +53,25 @@ std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, 
     return descr;
 }
 
+VTime TestRideStart()
+{
+    VTime t = VTime::Zero();
+    t.year = 2026;
+    t.month = 3;
+    t.day = 13;
+    t.hour = 11;
+    t.minute = 59;
+    return t;
+}
+
+VGeneratedRideSpec OneKilometreSpec()
+{
+    VGeneratedRideSpec spec = MakeDefectRideSpec();
+    spec.kilometres = 1;
+    spec.defects.clear();
+    return spec;
+}
+
 std::shared_ptr<VMvRideDescr> DescribeReplay(const VReplayRequest& request, std::wstring& error)
 {
     auto descr = std::make_shared<VMvRideDescr>(MakeRideDescr(1, request.time));

@@ -22,6 +22,11 @@ namespace testing_support {
 // first point.
 std::shared_ptr<VMvRideDescr> DescribeGeneratedRide(const VGeneratedRide& ride, const std::string& frameFile,
                                                     const VTime& start);
+// When the tests' rides start: 13 March 2026, 11:59.
+VTime TestRideStart();
+// A kilometre of the generated ride, without defects: a short ride whose
+// parts and saves a test can afford many of.
+VGeneratedRideSpec OneKilometreSpec();
 VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder);
 // The start point of the description and of its first route item (a copy
 // of its own, the route's other items keep theirs).

@@ -19,6 +19,7 @@
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
+#include "calclib/acquisition/testing/fakesensor.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ridecontrol/controlmessages.h"
 #include "calclib/ridecontrol/ridecontrol.h"
@@ -106,6 +107,8 @@ protected:
         start.day = 13;
         std::filesystem::create_directories(dir_.file("work"));
         VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        if (gate_)
+            setup.receiver->clock = gate_;
         setup.makeOutputs = [] { return std::make_shared<testing_support::FakeRideOutput>(); };
         auto sent = std::make_shared<std::vector<Sent>>();
         auto mutex = std::make_shared<std::mutex>();
@@ -117,6 +120,9 @@ protected:
         descr_ = testing_support::DescribeGeneratedRide(ride_, frameFile_, start);
         descr_->formText = protocol;
         descr_->dataFolder = kFolder;
+        // Held by the gate between two blocks when the test says.
+        if (gate_)
+            descr_->dataSource = kDataSourceInmRide;
         if (edit)
             edit(*descr_);
         EXPECT_TRUE(control.Start(descr_));
@@ -135,6 +141,7 @@ protected:
         for (VMvMessageData& m : control.TakeMessages())
             messages_.push_back(std::move(m));
         control.Stop();
+        closed_ = control.TakeClosedRecordings();
         std::lock_guard<std::mutex> lock(*mutex);
         return *sent;
     }
@@ -144,9 +151,13 @@ protected:
     testing_support::VRideProcessScope process_;
     std::string frameFile_;
     std::shared_ptr<VMvRideDescr> descr_;
+    // The replay's clock when the test holds the replay; none: a fast one.
+    std::shared_ptr<testing_support::VGateClock> gate_;
     VHostInfo rideId_;
     VMvParameter lastFrame_;
     std::vector<VMvMessageData> messages_;
+    // The recordings the ride closed, as the window takes them.
+    std::vector<VMvClosedRecording> closed_;
 };
 
 // Sets the request and waits (bounded) until the ride thread cleared it,
@@ -345,12 +356,25 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
               1);
 }
 
+// A change to a point waits for the next kilometre post. The frames bound
+// but not yet handed out are bound anew by the change, so a post among them
+// binds the new part at once: the change is asked for once the replay, held
+// by the gate, has handed out the frames past the first post, and the state
+// is read while the replay is held short of the second one. (Asked for at
+// whatever frame the replay had reached, and read whenever the test woke,
+// it was at times the state of a part bound already.)
 TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
 {
     LogCapture log;
     std::vector<VMvMessageData> seen;
     int state = -1;
+    int stateWhileHeld = -1;
     VWayCoord point;
+    // The first part binds at the kilometre post of frame 4000; the replay
+    // is let on some way past it.
+    gate_ = std::make_shared<testing_support::VGateClock>();
+    gate_->Let(70);
+    constexpr int64_t kPastThePost = 4100;
     Ride(
         L"",
         [&](VMvRideDescr& d) {
@@ -361,15 +385,24 @@ TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
             point = start->coord;
         },
         [&](VMvRideControl& control) {
+            WaitForFrames(control, kPastThePost, seen);
             control.changePrepared.set();
+            control.changeNowRequest.set();
+            // A frame to carry the change out on.
+            gate_->Let(1);
             Request(control, control.changeNowRequest, seen);
             WaitForPartFinished(control);
             state = control.rideState.get();
+            // Every frame let on has come; none was positioned on the new
+            // part.
+            EXPECT_TRUE(testing_support::WaitFor([&] { return gate_->Holding(72); }, 30000));
+            stateWhileHeld = control.rideState.get();
         });
     EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
     EXPECT_EQ(log.Count(VLOG_INFO, L"Съезд на точку: " + std::to_wstring(point.km) + L" км 346 м ("), 1u);
     // Nothing positioned on the new part yet: the ride waits for its start.
     EXPECT_EQ(state, kRideWaitingStart);
+    EXPECT_EQ(stateWhileHeld, kRideWaitingStart);
     seen.insert(seen.end(), messages_.begin(), messages_.end());
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
@@ -556,6 +589,12 @@ TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
         WaitForFrames(control, control.frameCount.get() + 200, seen);
     });
     EXPECT_TRUE(finishedPart);
+    // The part the restart closed is saved while the ride goes on; the one
+    // the ride's end closed is marked for the ride's own save.
+    ASSERT_EQ(closed_.size(), 2u);
+    EXPECT_NE(closed_[0].folder, closed_[1].folder);
+    EXPECT_FALSE(closed_[0].rideEnded);
+    EXPECT_TRUE(closed_[1].rideEnded);
     ASSERT_EQ(descr_->route.size(), 2u);
     EXPECT_EQ(descr_->route[1].aprinfo, descr_->route[0].aprinfo);
     EXPECT_EQ(descr_->route[1].startPoint->coord, descr_->route[0].startPoint->coord);

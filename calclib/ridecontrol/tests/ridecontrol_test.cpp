@@ -52,16 +52,7 @@ using testing_support::TempDir;
 using testing_support::LogCapture;
 using testing_support::VRecordingClock;
 
-VTime Clock()
-{
-    VTime t = VTime::Zero();
-    t.year = 2026;
-    t.month = 3;
-    t.day = 13;
-    t.hour = 11;
-    t.minute = 59;
-    return t;
-}
+VTime Clock() { return testing_support::TestRideStart(); }
 
 VGeneratedRideSpec SmallSpec()
 {
@@ -95,6 +86,8 @@ protected:
         setup.makeOutputs = [this] { return outputs_; };
         setup.folderClock = Clock;
         setup.exchangePort = exchangePort_;
+        if (replayClock_)
+            setup.receiver->clock = replayClock_;
         return std::make_unique<VMvRideControl>(std::move(setup));
     }
 
@@ -173,6 +166,9 @@ protected:
     std::shared_ptr<VRideRecorder> recorder_;
     std::shared_ptr<FakeRideOutput> outputs_ = std::make_shared<FakeRideOutput>();
     uint16_t exchangePort_ = kExchangePort;
+    // The replay's clock of the next controller made; none: the test's
+    // clock that never waits.
+    std::shared_ptr<VReceiverClock> replayClock_;
 };
 
 TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
@@ -371,11 +367,20 @@ TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundAtTheEndOfTheFile)
     ASSERT_GT(expected, 0);
 
     LogCapture log;
+    // The replay held after its first block, so that the wait is seen
+    // however late the test looks.
+    const auto gate = std::make_shared<testing_support::VGateClock>();
+    replayClock_ = gate;
     auto control = MakeControl();
     auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceInmRide;
     WaitForAPointThatNeverComes(*descr);
     ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return gate->Holding(1); }, 30000));
+    EXPECT_EQ(control->rideState.get(), kRideWaitingStart);
+    EXPECT_EQ(control->frameCount.get(), 0);
     messages.clear();
+    gate->Open();
     const std::vector<int> states = RunToEnd(*control, messages);
     ASSERT_TRUE(control->finished.get());
     ASSERT_FALSE(control->failed_flag.get());

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +26,7 @@
 #include "calclib/ridecontrol/ridecontrol.h"
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "calclib/ridecontrol/testing/hookedrecorder.h"
 
 namespace ridelifecycle_test {
 
@@ -71,49 +71,29 @@ private:
     std::vector<int> states_;
 };
 
-// The real recorder, watched from the ride thread: the frames written, the
-// state at each of them, and its closing in the log.
-class WatchedRecorder : public VRideRecorderControl {
+// The real recorder, watched from the ride thread: the state at each frame
+// written, and the frames and the closing in the log when asked.
+class WatchedRecorder : public testing_support::VHookedRideRecorder {
 public:
     explicit WatchedRecorder(StateTrace& trace) : trace_(trace) {}
 
-    VTime AddSegment(const VAprinfo& aprinfo, const VRecordingStart& start) override
-    {
-        return real_.AddSegment(aprinfo, start);
-    }
-    std::wstring GetLastSegmentFolder() const override { return real_.GetLastSegmentFolder(); }
-    VTime GetStartTime(std::size_t index) const override { return real_.GetStartTime(index); }
-    void WriteRideId(const VHostInfo& ids) override { real_.WriteRideId(ids); }
-    void WriteOverstep(const VBasicOverstep& overstep) override { real_.WriteOverstep(overstep); }
     void WriteFrame(const VMvParameter& frame) override
     {
-        const std::size_t n = ++frames_;
         trace_.Sample();
         if (noteFrames)
             Note(L"тест: кадр записан");
-        if (onFrame)
-            onFrame(n);
-        real_.WriteFrame(frame);
+        VHookedRideRecorder::WriteFrame(frame);
     }
     void FinalizeAll() override
     {
         Note(L"тест: запись закрыта");
-        if (onFinalize)
-            onFinalize();
-        real_.FinalizeAll();
+        VHookedRideRecorder::FinalizeAll();
     }
 
-    std::size_t Frames() const { return frames_.load(); }
-
     bool noteFrames = false;
-    // On the ride thread, with the number of the frame being written.
-    std::function<void(std::size_t)> onFrame;
-    std::function<void()> onFinalize;
 
 private:
     StateTrace& trace_;
-    VRideRecorder real_;
-    std::atomic<std::size_t> frames_{0};
 };
 
 // Outputs that also note their calls in the log, so that they fall in line
@@ -132,56 +112,7 @@ public:
     }
 };
 
-// A replay clock that lets the replay on for a number of blocks and then
-// holds it between two blocks until it is let on again (or stopped).
-class GateClock : public VReceiverClock {
-public:
-    void Wait(uint64_t, const threads::safe_flag& stop) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++waits_;
-        }
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (passes_ > 0) {
-                    if (passes_ != kOpen)
-                        --passes_;
-                    return;
-                }
-            }
-            if (stop.get())
-                return;
-            SleepMs(1);
-        }
-    }
-    void Poll() override { SleepMs(1); }
-
-    void Let(std::size_t blocks)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (passes_ != kOpen)
-            passes_ += blocks;
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        passes_ = kOpen;
-    }
-    // The replay is held: every pass used and the next wait begun.
-    bool Holding(std::size_t waits) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return passes_ == 0 && waits_ >= waits;
-    }
-
-private:
-    static constexpr std::size_t kOpen = std::numeric_limits<std::size_t>::max();
-    mutable std::mutex mutex_;
-    std::size_t passes_ = 0;
-    std::size_t waits_ = 0;
-};
+using GateClock = testing_support::VGateClock;
 
 template <class Condition>
 bool Within(int seconds, Condition condition)
@@ -195,30 +126,13 @@ bool Within(int seconds, Condition condition)
     return true;
 }
 
-VTime StartTime()
-{
-    VTime t = VTime::Zero();
-    t.year = 2026;
-    t.month = 3;
-    t.day = 13;
-    t.hour = 11;
-    t.minute = 59;
-    return t;
-}
-
-VGeneratedRideSpec OneKilometre()
-{
-    VGeneratedRideSpec spec = testing_support::MakeDefectRideSpec();
-    spec.kilometres = 1;
-    spec.defects.clear();
-    return spec;
-}
+using testing_support::TestRideStart;
 
 // A kilometre of the generated ride and a controller with the watched
 // recorder, the noting outputs and a ride clock the test sets.
 class RideLifeFixture : public ::testing::Test {
 protected:
-    RideLifeFixture() : ride_(OneKilometre()), process_(ride_)
+    RideLifeFixture() : ride_(testing_support::OneKilometreSpec()), process_(ride_)
     {
         std::filesystem::create_directories(dir_.file("work"));
     }
@@ -237,7 +151,7 @@ protected:
             return recorder_;
         };
         setup.makeOutputs = [this] { return outputs_; };
-        setup.folderClock = StartTime;
+        setup.folderClock = TestRideStart;
         // The ride thread reads its clock where nothing else shows its state:
         // when frames are let on to the binder, at the first frame.
         setup.clock = [this] {
@@ -249,7 +163,7 @@ protected:
 
     std::shared_ptr<VMvRideDescr> Describe(const std::string& file, int source = kDataSourceInmFast)
     {
-        auto descr = testing_support::DescribeGeneratedRide(ride_, file, StartTime());
+        auto descr = testing_support::DescribeGeneratedRide(ride_, file, TestRideStart());
         descr->dataSource = source;
         if (source == kDataSourceNetwork)
             descr->config.Sensor = std::wstring(L"127.0.0.1");
@@ -437,7 +351,7 @@ TEST_F(RideLifeFixture, TwoTogglesMakeOnePause)
     now_ = 100;
     prepareRecorder_ = [this](WatchedRecorder& r) {
         // On the ride thread, between two looks at the toggle.
-        r.onFrame = [this](std::size_t n) {
+        r.onFrame = [this](std::size_t n, std::size_t) {
             if (n != 1)
                 return;
             now_ = 130;

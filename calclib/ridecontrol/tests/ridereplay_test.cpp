@@ -32,16 +32,7 @@ namespace ridereplay_test {
 
 using testing_support::TempDir;
 
-VTime RideTime()
-{
-    VTime t = VTime::Zero();
-    t.year = 2026;
-    t.month = 3;
-    t.day = 13;
-    t.hour = 11;
-    t.minute = 59;
-    return t;
-}
+VTime RideTime() { return testing_support::TestRideStart(); }
 
 // The generated ride, its frame file and its track database, built once for
 // every test of the file.

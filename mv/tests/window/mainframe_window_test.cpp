@@ -67,7 +67,7 @@ TEST_F(MainFrameTest, FirstStartInAnEmptyProfile)
 
         for (const wchar_t* line : {L"Начало работы (Мирвал: ", L"Компьютер: ", L"Локальный сервер: ", L"Клиент: "})
             EXPECT_EQ(log_.Count(VLOG_INFO, line), 1u) << WStringToUtf8(line);
-        EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"Не удалось подключиться к текущей базе: "));
+        EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"Не удалось подключиться к текущей базе: текущая база не выбрана"));
         EXPECT_EQ(frame_->GetTitle(), L"Мирвал []");
         EXPECT_EQ(StatusText(0), L"Останов");
         EXPECT_EQ(frame_->GetStatusBar()->GetFieldsCount(), 6);

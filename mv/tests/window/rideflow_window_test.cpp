@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
@@ -21,6 +27,7 @@
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
+#include "vztlib/paramtypes.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/dataset/segmentfiles.h"
@@ -28,16 +35,21 @@
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "dblib/ibdatabase.h"
+#include "dblib/maintenanceprompter.h"
 #include "dblib/testing/fbtest.h"
 #include "mv/core/commands.h"
+#include "mv/core/rideevents.h"
 #include "mv/core/ridestart.h"
 #include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/ridecontrol/ridemessages.h"
 #include "mv/aprinfopanel.h"
 #include "mv/ctrlarealist.h"
 #include "mv/kmlist.h"
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
+#include "mv/riderows.h"
 #include "mv/tests/window/mainwindowfixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -189,6 +201,31 @@ VMvMessageData DeviationMessage(int group, bool restricting, bool fails = false)
     return message;
 }
 
+// The scripted operator that lets the test act while a question is open,
+// as the window's event loop would while a box is shown.
+class ActingPrompter : public testing_support::ScriptedPrompter {
+public:
+    std::function<void(const std::wstring& caption)> onQuestion;
+
+    bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override
+    {
+        if (onQuestion)
+            onQuestion(caption);
+        return ScriptedPrompter::AskYesNo(caption, text, defaultNo);
+    }
+};
+
+// Counts the runs of the window's timer.
+std::shared_ptr<int> CountTicks(VMvMainFrame& frame)
+{
+    auto ticks = std::make_shared<int>(0);
+    frame.Bind(wxEVT_TIMER, [ticks](wxTimerEvent& event) {
+        ++*ticks;
+        event.Skip();
+    });
+    return ticks;
+}
+
 testing_support::TempDir* RideFlowTest::dir_ = nullptr;
 testing_support::VGeneratedRide* RideFlowTest::ride_ = nullptr;
 
@@ -198,6 +235,8 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
 {
     OpenForRides();
     ASSERT_TRUE(frame_->IsDatabaseConnected());
+    // Deviations of every degree shown.
+    VSingleton<VMvConfig>::Instance().IndicateOvrs = 5;
     // The start point, if asked, and the save question.
     prompter_.answers = {true, true};
     std::shared_ptr<VMvRideDescr> descr = Describe();
@@ -243,8 +282,40 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
                 std::cerr << WStringToUtf8(t).substr(0, 300) << "\n";
     ASSERT_EQ(files.size(), 1u);
     VDataSet data;
-    EXPECT_TRUE(data.Open(VFileName(Utf8ToWString(files[0].string())), VDataSet::OpenedForReading));
+    ASSERT_TRUE(data.Open(VFileName(Utf8ToWString(files[0].string())), VDataSet::OpenedForReading));
     EXPECT_TRUE(ListSegments(false).empty());
+    // The file holds a coordinate for each frame the controller took (its
+    // count is the index of the last one), the last one the last frame's.
+    ASSERT_TRUE(data.Load(ABS_COORD));
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VMvRideControl& control = frame_->GetRideControl();
+    ASSERT_GT(coords.GetCount(), 0u);
+    EXPECT_EQ(static_cast<int64_t>(coords.GetCount()), control.frameCount.get() + 1);
+    EXPECT_NEAR(coords.GetItem(coords.GetCount() - 1), control.lastFrame.get().correctedAbsCoord, 0.01);
+    // Its deviations are the ones the timer put into the lists, row by row.
+    ASSERT_TRUE(data.Load(OVRS3));
+    VMvOvrList* rows = new VMvOvrList(wxtestenv::Frame(), wxID_ANY);
+    for (const VOverstepAnalysisPtr& overstep : data.GetOverstepList().GetOversteps()) {
+        const VDeviationRoute route = RouteDeviation(overstep->GetGroup(), overstep->RestrictsSpeed(), false, false);
+        if (route.list >= 0 || route.controlArea)
+            AddOverstep(*rows, *overstep);
+    }
+    std::multiset<std::vector<std::wstring>> stored;
+    for (std::size_t i = 0; i < rows->GetRowCount(); ++i)
+        stored.insert(rows->GetRow(i));
+    rows->Destroy();
+    std::multiset<std::vector<std::wstring>> shown;
+    std::vector<const VMvListCtrl*> lists = {frame_->GetCtrlAreaList()};
+    for (int i = 0; i < 4; ++i)
+        lists.push_back(frame_->GetOvrList(i));
+    for (const VMvListCtrl* list : lists) {
+        ASSERT_NE(list, nullptr);
+        for (std::size_t i = 0; i < list->GetRowCount(); ++i)
+            if (list->GetRow(i).at(0) != L"-----")
+                shown.insert(list->GetRow(i));
+    }
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, stored);
     // One kilometre row per kilometre passed, and the planted defects.
     ASSERT_NE(frame_->GetKmList(), nullptr);
     const std::size_t kilometres = RowsBesidesSeparators(*frame_->GetKmList());
@@ -321,6 +392,76 @@ TEST_F(RideFlowTest, NoRideOverASectionWithoutAKilometreGrid)
     ASSERT_TRUE(WaitForIdle());
 }
 
+// A way whose base holds no order speeds: a ride of the registration
+// system in its JSON form is told so before it starts (the base of the
+// section is connected for it), one in its XML form is not. The check
+// boxes of the ride information panel are open while a ride runs.
+TEST_F(RideFlowTest, MissingOrderSpeedsAreAnnouncedToAJsonRideOnly)
+{
+    const std::string bare = rides_->file("bare.fdb");
+    fs::copy_file(dir_->file("ride.fdb"), bare);
+    {
+        VIBDatabase db;
+        db.Connect("", bare.c_str(), testing_support::kOwner, testing_support::kOwnerPassword, true);
+        ASSERT_TRUE(db.IsConnected());
+        VIBTransaction tr;
+        db.StartTransaction(tr);
+        VIBDataHandler none;
+        db.ExecuteStatementW(tr, L"delete from apr_speed_section", none, VIBParameters());
+        db.CommitTransaction(tr);
+        db.Disconnect();
+    }
+    OpenForRides();
+    ASSERT_NE(frame_->GetRideInfoPanel(), nullptr);
+    EXPECT_FALSE(frame_->GetRideInfoPanel()->AreChecksEnabled());
+    // Each datagram arrives three times; the time and the packet number
+    // differ from run to run.
+    auto announced = [this] {
+        std::vector<std::string> found;
+        for (std::string datagram : catcher_.Datagrams()) {
+            if (datagram.find("\"code\": \"-1\"") == std::string::npos)
+                continue;
+            datagram = std::regex_replace(datagram, std::regex("\"timeStamp\": \"[^\"]*\""), "\"timeStamp\": \"T\"");
+            datagram = std::regex_replace(datagram, std::regex("\"NumPac\": \"[0-9]+\""), "\"NumPac\": \"N\"");
+            if (std::find(found.begin(), found.end(), datagram) == found.end())
+                found.push_back(datagram);
+        }
+        return found;
+    };
+    const std::string golden = "{\n"
+                               "  \"meta\": {\n"
+                               "    \"protocolVersion\": \"1.0\",\n"
+                               "   \"softwareVersion\": \"1.0\",\n"
+                               "   \"timeStamp\": \"T\"\n"
+                               "  },\n"
+                               "  \"common\": {\n"
+                               "    \"code\": \"-1\",\n"
+                               "    \"comment\": \"Отсутствуют скорости по приказу на участке:\\n1 км 1 м - 6 км 0 м\\n\\n\",\n"
+                               "    \"livetra\": {\"system\": \"1\", \"siteid\": \"17\", \"upnom\": \"27001\", \"putnom\": \"1\"}, \n"
+                               "    \"NumPac\": \"N\"\n"
+                               "  }\n"
+                               "}\n";
+    for (const wchar_t* form : {L"xml", L"json"}) {
+        SCOPED_TRACE(WStringToUtf8(form));
+        const bool json = std::wstring(form) == L"json";
+        std::shared_ptr<VMvRideDescr> descr = Describe();
+        ASSERT_TRUE(descr);
+        descr->formText = form;
+        for (VRouteItem& item : descr->route)
+            item.baseEntry.database = Utf8ToWString(bare);
+        prompter_.answers = {false};
+        ASSERT_TRUE(frame_->PrepareRide(descr));
+        EXPECT_TRUE(frame_->GetRideInfoPanel()->AreChecksEnabled());
+        // Sent before the start, on the way to the registration system.
+        if (json)
+            wxtestenv::PumpUntil([&] { return !announced().empty(); }, 5s);
+        EXPECT_EQ(announced(), json ? std::vector<std::string>{golden} : std::vector<std::string>{});
+        frame_->RequestStop();
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_FALSE(frame_->GetRideInfoPanel()->AreChecksEnabled());
+    }
+}
+
 TEST_F(RideFlowTest, WithoutABaseThePreparationThrowsAndShowsNothing)
 {
     WriteConfig(".databases", "");
@@ -347,6 +488,62 @@ TEST_F(RideFlowTest, FinishWithoutARideOnlySetsTheIdleState)
     EXPECT_TRUE(prompter_.questions.empty());
     EXPECT_FALSE(log_.Contains(L"Отсутствует информация для записи в файл"));
     EXPECT_TRUE(IsItemEnabled(kIdExit));
+}
+
+// With no ride the timer's run touches nothing of the controller (not its
+// failure, its end or a closed recording) and only runs again.
+TEST_F(RideFlowTest, WithoutARideTheTimerOnlyRunsAgain)
+{
+    OpenForRides();
+    const std::shared_ptr<int> ticks = CountTicks(*frame_);
+    frame_->SetStatusText(std::wstring(L"x"));
+    VMvRideControl& control = frame_->GetRideControl();
+    control.failed_flag.set();
+    control.finished.set();
+    control.closedPartFolder.set(Utf8ToWString(rides_->file("part")));
+    control.partFinished.set(true);
+    ASSERT_TRUE(wxtestenv::PumpUntil([&] { return *ticks >= 5; }, 10s));
+    EXPECT_EQ(StatusText(0), L"x");
+    EXPECT_TRUE(control.failed_flag.get());
+    EXPECT_TRUE(control.finished.get());
+    EXPECT_TRUE(control.partFinished.get());
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_TRUE(prompter_.questions.empty());
+    EXPECT_TRUE(DataFiles(rides_->path()).empty());
+}
+
+// A stop of the registration system handled while the start-point
+// question is open ends the ride under the question; the run that asked
+// it ends quietly and the timer goes on.
+TEST_F(RideFlowTest, StopWhileTheStartPointQuestionIsOpenKeepsTheTimerRunning)
+{
+    ActingPrompter operatorAsked;
+    VOperatorPrompterScope scope(operatorAsked);
+    OpenForRides();
+    int stops = 0;
+    operatorAsked.onQuestion = [&](const std::wstring& caption) {
+        if (caption == L"Подтверждение точки старта" && frame_->IsRideRunning()) {
+            ++stops;
+            frame_->FinishRide(false);
+        }
+    };
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    const std::shared_ptr<int> ticks = CountTicks(*frame_);
+    operatorAsked.answers = {true};
+    frame_->GetRideControl().startPoint.request.set();
+    ASSERT_TRUE(WaitForIdle(60s));
+    EXPECT_EQ(stops, 1);
+    ASSERT_EQ(operatorAsked.questions.size(), 1u);
+    EXPECT_EQ(operatorAsked.questions[0].text.rfind(L"Начать поездку с точки ", 0), 0u);
+    EXPECT_EQ(StatusText(0), L"Останов");
+    EXPECT_TRUE(operatorAsked.messages.empty());
+    const int after = *ticks;
+    EXPECT_TRUE(wxtestenv::PumpUntil([&] { return *ticks >= after + 5; }, 10s));
+    // The ride was saved without a question.
+    EXPECT_EQ(DataFiles(rides_->path()).size(), 1u);
+    EXPECT_TRUE(ListSegments(false).empty());
+    // The window asks this operator: it goes before the operator does.
+    Close();
 }
 
 TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
@@ -537,6 +734,48 @@ TEST_F(RideFlowTest, PartClosedDuringTheRideIsSavedWhileTheRideGoesOn)
     EXPECT_TRUE(ListSegments(false).empty());
     // The part boundary reached every list.
     EXPECT_GT(frame_->GetKmList()->GetRowCount(), RowsBesidesSeparators(*frame_->GetKmList()));
+}
+
+// Two restarts of the registration close two parts while the window's timer
+// does not run: its next run saves both on the worker while the ride goes
+// on; the part the ride's end closes waits for the ride's save and its
+// question.
+TEST_F(RideFlowTest, PartsClosedBetweenTwoTimerRunsAreEachSavedWhileTheRideGoesOn)
+{
+    OpenForRides();
+    prompter_.answers = {true, true};
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    VMvRideControl& control = frame_->GetRideControl();
+    ASSERT_TRUE(wxtestenv::PumpUntil([&] { return control.frameCount.get() > 2000; }, 60s));
+    // No event is handled from here on until both parts have closed.
+    const auto closePart = [&] {
+        control.partFinished.set(false);
+        frame_->RequestRestart();
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (!control.partFinished.get() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(5ms);
+        const int64_t from = control.frameCount.get();
+        while (control.frameCount.get() < from + 500 && !control.finished.get() &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(5ms);
+        return control.partFinished.get() && !control.finished.get();
+    };
+    ASSERT_TRUE(closePart());
+    ASSERT_TRUE(closePart());
+    EXPECT_TRUE(DataFiles(rides_->path()).empty());
+    bool bothSavedDuringRide = false;
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            bothSavedDuringRide =
+                bothSavedDuringRide || (frame_->IsRideRunning() && DataFiles(rides_->path()).size() == 2);
+            return !frame_->IsRideRunning();
+        },
+        180s));
+    EXPECT_TRUE(bothSavedDuringRide);
+    EXPECT_EQ(DataFiles(rides_->path()).size(), 3u);
+    EXPECT_TRUE(ListSegments(false).empty());
+    ASSERT_FALSE(prompter_.questions.empty());
+    EXPECT_EQ(prompter_.questions.back().text, L"Сохранить результаты измерений?");
 }
 
 }  // namespace rideflow_window_test

@@ -2,12 +2,16 @@
 // export command against loopback servers while the window keeps answering.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include <glib.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
@@ -31,6 +35,29 @@
 namespace limexportdialog_window_test {
 
 using wxtestenv::PumpUntil;
+
+// How many times a thread other than the main one handed a descriptor to the
+// main loop. The toolkit registers a socket's descriptor there whenever the
+// socket is, even for a moment, not blocking; the main thread then handles
+// readiness of a socket a worker reads at the same time.
+std::atomic<int> g_watchesFromOtherThreads{0};
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+}  // namespace limexportdialog_window_test
+
+// The toolkit's main loop takes socket descriptors through this function of
+// the GTK main loop library; this program's definition counts the calls and
+// passes them on to the library's own.
+extern "C" guint g_io_add_watch(GIOChannel* channel, GIOCondition condition, GIOFunc function, gpointer data)
+{
+    using AddWatch = guint (*)(GIOChannel*, GIOCondition, GIOFunc, gpointer);
+    static const auto next = reinterpret_cast<AddWatch>(dlsym(RTLD_NEXT, "g_io_add_watch"));
+    if (std::this_thread::get_id() != limexportdialog_window_test::g_mainThread)
+        ++limexportdialog_window_test::g_watchesFromOtherThreads;
+    return next(channel, condition, function, data);
+}
+
+namespace limexportdialog_window_test {
 
 namespace {
 
@@ -196,6 +223,27 @@ TEST_F(LimExportDialogExport, TheWindowAnswersWhileASilentServerHoldsTheWorker)
     EXPECT_EQ(Cell(list, 2, 5), L"Экспортировано (ftp)");
     EXPECT_EQ(dialog_->GetIncident(2).GetStatus(), EXPORT_FTP);
     EXPECT_EQ(ftp_.Uploads().size(), 2u);
+}
+
+// Both transfers, the web service's refusal and the FTP upload with its
+// replies, run in the worker while the main loop runs; none of the worker's
+// sockets is ever in the main loop's hands.
+TEST_F(LimExportDialogExport, TheWorkerSocketsNeverReachTheMainLoop)
+{
+    http_.SetScript(HttpScript::Answer, "<r><code>5</code><description>нет пути</description></r>");
+    for (int km = 101; km <= 103; ++km)
+        dialog_->AddIncident(MakeIncident(km, {}));
+    for (long row = 0; row < 3; ++row)
+        dialog_->GetList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    g_watchesFromOtherThreads = 0;
+
+    ClickExport();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog_->IsExporting(); }, std::chrono::seconds(10 * kTimeoutSeconds)));
+
+    EXPECT_FALSE(http_.Requests().empty());
+    EXPECT_EQ(ftp_.Uploads().size(), 3u);
+    EXPECT_EQ(dialog_->GetIncident(2).GetStatus(), EXPORT_FTP);
+    EXPECT_EQ(g_watchesFromOtherThreads.load(), 0);
 }
 
 TEST_F(LimExportDialogExport, DestroyingTheWindowEndsTheWorkerWithinTheTimeout)

@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 #include "baselib/testing/tempdir.h"
 #include "uilib/windowprompter.h"
@@ -67,6 +68,33 @@ TEST(WindowPrompter, BoxesCaptionsAndIcons)
     EXPECT_EQ(seen[1].style & wxICON_MASK, wxICON_NONE);
     EXPECT_EQ(seen[2].caption, L"Ошибка");
     EXPECT_EQ(seen[2].style & wxICON_MASK, wxICON_ERROR);
+}
+
+// The text entry with its caption and initial text; OK gives the text in
+// the field, Cancel nothing.
+TEST(WindowPrompter, TextEntryAnsweredAndCancelled)
+{
+    VWindowPrompter prompter(wxtestenv::Frame());
+    wxString caption, prompt, initial;
+    const Answering hook([&](wxDialog* dialog) {
+        auto* d = dynamic_cast<wxTextEntryDialog*>(dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return wxID_CANCEL;
+        caption = d->GetTitle();
+        initial = d->GetValue();
+        d->SetValue(L"12");
+        return initial == L"cancel" ? wxID_CANCEL : wxID_OK;
+    });
+    std::wstring answer = L"untouched";
+    EXPECT_TRUE(prompter.AskText(L"Стандартные области", L"Введите количество пустых областей", L"0", answer));
+    EXPECT_EQ(answer, L"12");
+    EXPECT_EQ(caption, L"Стандартные области");
+    EXPECT_EQ(initial, L"0");
+    answer = L"untouched";
+    EXPECT_FALSE(prompter.AskText(L"t", L"p", L"cancel", answer));
+    EXPECT_EQ(answer, L"untouched");
+    EXPECT_EQ(hook.shown, 2);
 }
 
 // Cancel leaves the chosen text alone; the open-file dialog wants a file

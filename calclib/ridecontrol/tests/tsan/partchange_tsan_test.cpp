@@ -4,8 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
@@ -74,6 +76,8 @@ TEST(RideControlThreads, NetworkRideChangingPartsWhileSending)
 
     std::atomic<bool> done{false};
     std::atomic<int> carriedOut{0};
+    std::vector<std::wstring> closed;
+    std::vector<bool> closedByEnd;
     std::thread window([&] {
         while (control.frameCount.get() < 100 && !done.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -89,6 +93,10 @@ TEST(RideControlThreads, NetworkRideChangingPartsWhileSending)
             (void)control.partFinished.get();
             (void)control.closedPartFolder.get();
             (void)control.rideId.get();
+            for (VMvClosedRecording& part : control.TakeClosedRecordings()) {
+                closed.push_back(std::move(part.folder));
+                closedByEnd.push_back(part.rideEnded);
+            }
             control.TakeMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -123,6 +131,15 @@ TEST(RideControlThreads, NetworkRideChangingPartsWhileSending)
     const std::size_t positioned = static_cast<std::size_t>(control.frameCount.get()) + 1;
     control.Stop();
     EXPECT_EQ(descr->route.size(), 3u);
+    // The three parts' recordings, each once, as they closed.
+    for (VMvClosedRecording& part : control.TakeClosedRecordings()) {
+        closed.push_back(std::move(part.folder));
+        closedByEnd.push_back(part.rideEnded);
+    }
+    EXPECT_EQ(closed.size(), 3u);
+    // Only the last, closed by the ride's end, is marked so.
+    EXPECT_EQ(closedByEnd, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(std::set<std::wstring>(closed.begin(), closed.end()).size(), 3u);
     EXPECT_EQ(packets.WaitFor(positioned, std::chrono::seconds(5)).size(), positioned);
     // One JSON notice per part, three sends each.
     EXPECT_EQ(notices.WaitFor(9, std::chrono::seconds(5)).size(), 9u);

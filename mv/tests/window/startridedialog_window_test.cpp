@@ -1,0 +1,382 @@
+// The start-of-ride dialog on a real display: its pages by mode, the ways of
+// a made-up base in its trees, the check of the input in the status bar,
+// the search, route items activated as the operator does, the user point
+// dialog, and a modal run confirmed by OK handing back the ride.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+#include "baselib/encoding.h"
+#include "baselib/iniconfig.h"
+#include "baselib/singleton.h"
+#include "baselib/testing/tempdir.h"
+#include "calclib/acquisition/mvconfig.h"
+#include "calclib/aprload/testing/waygenerator.h"
+#include "calclib/options/detectoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "dblib/dblib.h"
+#include "dblib/testing/fbtest.h"
+#include "dblib/testing/scriptedprompter.h"
+#include "mv/startridedialog.h"
+#include "mv/userpointdialog.h"
+#include "reportlib/xmlreportbuilder.h"
+#include "uilib/screenbox.h"
+#include "uilib/testing/wxtestenv.h"
+
+namespace startridedialog_window_test {
+
+using testing_support::ScriptedPrompter;
+
+namespace {
+
+// Program settings of a ".mirval" of the test's own and the decoding
+// options as at start, both initialised; the operator scripted.
+class StartRideSettings {
+protected:
+    void UseSettings(bool buildRoutes)
+    {
+        VSingleton<VMvConfig>::Instance() = VMvConfig(std::make_shared<VIniConfig>(dir_.wfile(L".mirval")));
+        VSingleton<VMvConfig>::Instance().BuildRoutes = buildRoutes;
+        VSingleton<VMvConfig>::SetInitialized();
+        VSingleton<VDetectOptions>::SetInitialized();
+    }
+
+    testing_support::TempDir dir_;
+    VSingleton<VMvConfig>::VScopedOverride config_;
+    testing_support::ScopedOptions options_;
+    ScriptedPrompter prompter_;
+    ScriptedPrompter::Scope scope_{prompter_};
+};
+
+class StartRideLayout : public ::testing::Test, protected StartRideSettings {};
+
+TEST_F(StartRideLayout, PagesAndControlsByMode)
+{
+    ASSERT_NE(wxtestenv::Frame(), nullptr);
+    VWayObjectList objects;
+    struct Case {
+        bool buildRoutes;
+        bool emergency;
+        size_t pages;
+    };
+    for (const Case c : {Case{false, false, 2}, Case{true, false, 3}, Case{true, true, 2}}) {
+        UseSettings(c.buildRoutes);
+        auto* dialog = new VMvStartRideDialog(wxtestenv::Frame(), nullptr, &objects, c.emergency);
+        EXPECT_EQ(dialog->GetWayPages()->GetPageCount(), c.pages);
+        EXPECT_EQ(dialog->GetRouteObjectsTree() != nullptr, c.pages == 3);
+        EXPECT_EQ(dialog->GetRouteTree() != nullptr, c.pages == 3);
+        EXPECT_EQ(dialog->GetTitle(), c.emergency ? L"Внеочередной съезд" : L"Выбор маршрута");
+        EXPECT_EQ(dialog->GetCoordinateBox()->GetLabel(),
+                  c.emergency ? L"Продолжить координату" : L"Координата от ПЭВМ-1");
+        EXPECT_EQ(dialog->GetCoordinateBox()->GetId(), 223);
+        EXPECT_EQ(dialog->GetChrouteButtonBox() != nullptr, c.emergency);
+        EXPECT_EQ(dialog->GetTrailBox()->IsEnabled(), !c.emergency);
+        EXPECT_EQ(dialog->GetTrailBox()->GetLabel(), L" Тип проезда ");
+        EXPECT_EQ(dialog->GetTrailBox()->GetString(4), L"Отладочный");
+        EXPECT_EQ(dialog->GetPassportBox()->GetCount(),
+                  VSingleton<VDetectOptions>::Instance().GetOption(L"PASSPORT").GetChoiceCount());
+        EXPECT_FALSE(dialog->GetFileBox()->GetRow(0)->GetTextCtrl()->IsEnabled());
+        dialog->Destroy();
+    }
+}
+
+// A made-up base of two 10 km ways: the dialog over it, prepared to show.
+class StartRideDialog : public testing_support::BaseFixture, protected StartRideSettings {
+protected:
+    void SetUp() override
+    {
+        BaseFixture::SetUp();
+        ASSERT_NE(wxtestenv::Frame(), nullptr);
+        std::tm today{};
+        const VTime now;
+        today.tm_year = now.year - 1900;
+        today.tm_mon = now.month - 1;
+        today.tm_mday = now.day;
+        testing_support::GenerateWays(*db_, {10, 10}, VTime(today));
+    }
+    void TearDown() override
+    {
+        if (dialog_)
+            dialog_->Destroy();
+        BaseFixture::TearDown();
+    }
+    void Open(bool buildRoutes, bool emergency = false)
+    {
+        UseSettings(buildRoutes);
+        dialog_ = new VMvStartRideDialog(wxtestenv::Frame(), db_, &objects_, emergency);
+        ASSERT_TRUE(dialog_->PrepareToShow());
+    }
+    static void Type(VScreenBox* box, size_t row, const wchar_t* text) { box->GetRow(row)->GetTextCtrl()->SetValue(text); }
+    static wxTreeItemId Child(wxTreeCtrl* tree, wxTreeItemId parent, size_t index)
+    {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId item = tree->GetFirstChild(parent, cookie);
+        for (size_t i = 0; i < index && item.IsOk(); ++i)
+            item = tree->GetNextChild(parent, cookie);
+        return item;
+    }
+    static std::vector<std::wstring> Texts(wxTreeCtrl* tree, wxTreeItemId parent)
+    {
+        std::vector<std::wstring> texts;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie))
+            texts.push_back(tree->GetItemText(item).ToStdWstring());
+        return texts;
+    }
+    void Activate(wxTreeItemId item)
+    {
+        wxTreeCtrl* tree = dialog_->GetRouteObjectsTree();
+        wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+        tree->GetEventHandler()->ProcessEvent(event);
+    }
+    void Press(int id)
+    {
+        auto* button = dynamic_cast<wxButton*>(dialog_->FindWindow(id));
+        ASSERT_NE(button, nullptr) << id;
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    VWayObjectList objects_;
+    VMvStartRideDialog* dialog_ = nullptr;
+};
+
+TEST_F(StartRideDialog, AMainWayAndAStartPointMakeTheInputValid)
+{
+    Open(false);
+    wxTreeCtrl* tree = dialog_->GetMainTree();
+    ASSERT_EQ(Texts(tree, tree->GetRootItem()).size(), 2u);
+    EXPECT_EQ(dialog_->GetStatusText(), L"Не указано направление/путь");
+    EXPECT_FALSE(dialog_->GetOkButton()->IsEnabled());
+    dialog_->GetCoordinateBox()->SetValue(false);
+    tree->SelectItem(Child(tree, tree->GetRootItem(), 0));
+    EXPECT_EQ(dialog_->GetCurrentSection().dirWay->wayCode, L"1");
+    EXPECT_EQ(dialog_->GetStatusText(), L"Нецифровое значение километров точки старта");
+    Type(dialog_->GetStartBox(), 0, L"12");
+    Type(dialog_->GetStartBox(), 1, L"400");
+    EXPECT_EQ(dialog_->GetStatusText(), L"Точка старта должна лежать внутри участка");
+    Type(dialog_->GetStartBox(), 0, L"5");
+    EXPECT_EQ(dialog_->GetStatusText(), L"Ok");
+    EXPECT_TRUE(dialog_->GetOkButton()->IsEnabled());
+    EXPECT_TRUE(dialog_->GetCheckButton()->IsEnabled());
+    // The file source without a file holds OK back.
+    dialog_->GetDataSourceBox()->SetSelection(1);
+    wxCommandEvent source(wxEVT_RADIOBOX, VMvStartRideDialog::ID_DATA_SOURCE);
+    source.SetInt(1);
+    source.SetEventObject(dialog_->GetDataSourceBox());
+    dialog_->GetDataSourceBox()->GetEventHandler()->ProcessEvent(source);
+    EXPECT_EQ(dialog_->GetStatusText(), L"Не указан файл INM");
+    EXPECT_FALSE(dialog_->GetOkButton()->IsEnabled());
+}
+
+TEST_F(StartRideDialog, SearchFindsTheNextWayAndWraps)
+{
+    Open(false);
+    wxTreeCtrl* tree = dialog_->GetMainTree();
+    const wxTreeItemId first = Child(tree, tree->GetRootItem(), 0);
+    const wxTreeItemId second = Child(tree, tree->GetRootItem(), 1);
+    ASSERT_NE(tree->GetItemText(first).Find(L"Нижнеозёрск"), wxNOT_FOUND);
+    EXPECT_TRUE(dialog_->FindInTree(tree, L"нижне"));
+    EXPECT_EQ(tree->GetSelection(), first);
+    EXPECT_TRUE(dialog_->FindInTree(tree, L"НИЖНЕ"));
+    EXPECT_EQ(tree->GetSelection(), second);
+    EXPECT_TRUE(dialog_->FindInTree(tree, L"нижне"));
+    EXPECT_EQ(tree->GetSelection(), first);
+    EXPECT_FALSE(dialog_->FindInTree(tree, L"нет такого"));
+    EXPECT_EQ(VSingleton<VMvConfig>::Instance().WaySelection.value, L"нижне");
+}
+
+TEST_F(StartRideDialog, RouteItemsActivatedBuildTheRoute)
+{
+    Open(true);
+    wxTreeCtrl* objects = dialog_->GetRouteObjectsTree();
+    const wxTreeItemId way = Child(objects, objects->GetRootItem(), 0);
+    objects->Expand(way);
+    const std::vector<std::wstring> children = Texts(objects, way);
+    ASSERT_EQ(children.size(), 5u);
+    EXPECT_EQ(children[0], L"Пользовательская точка");
+    EXPECT_EQ(children[1], L"Начало участка: 1 км 0 м");
+    EXPECT_EQ(children[2], L"Стрелки");
+    EXPECT_EQ(children[3], L"Станции");
+    EXPECT_EQ(children[4], L"Конец участка: 11 км 0 м");
+    dialog_->GetWayPages()->SetSelection(2);
+    EXPECT_EQ(dialog_->GetMode(), kSelectionRoute);
+    EXPECT_EQ(dialog_->GetStatusText(), L"Маршрут пуст");
+
+    Activate(Child(objects, Child(objects, way, 2), 2));
+    const wxTreeItemId station = Child(objects, Child(objects, way, 3), 0);
+    Activate(Child(objects, station, 1));
+    wxTreeCtrl* route = dialog_->GetRouteTree();
+    const std::vector<std::wstring> sections = Texts(route, route->GetRootItem());
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0], L"90001-1 (Нижнеозёрск - Верхнеозёрск)");
+    const std::vector<std::wstring> points = Texts(route, Child(route, route->GetRootItem(), 0));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0], L"3 км 600 м: 3 (прав./прот.) [нач.уч.]");
+    EXPECT_EQ(points[1].rfind(L"10 км 500 м: Станция 10 (", 0), 0u) << WStringToUtf8(points[1]);
+
+    // A whole way cannot join an open section: the box says why.
+    Press(VMvStartRideDialog::ID_REMOVE_LAST);
+    Activate(Child(objects, objects->GetRootItem(), 1));
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, L"Не возможно добавить полный путь к незакрытому участку");
+
+    // The user point: the place confirmed in its dialog starts a section.
+    Press(VMvStartRideDialog::ID_REMOVE_LAST);
+    dialog_->editUserPoint = [](VDirWay&, VWayPoint& point) {
+        point.coord = VWayCoord(3, 100.0f);
+        return true;
+    };
+    Activate(Child(objects, way, 0));
+    EXPECT_EQ(dialog_->GetRideDescr()->route.at(0).startPoint->coord, VWayCoord(3, 100.0f));
+}
+
+TEST_F(StartRideDialog, RouteFilesSavedAndADamagedOneChangesNothing)
+{
+    Open(true);
+    dialog_->GetWayPages()->SetSelection(2);
+    wxTreeCtrl* objects = dialog_->GetRouteObjectsTree();
+    Activate(Child(objects, objects->GetRootItem(), 0));
+    Activate(Child(objects, objects->GetRootItem(), 1));
+    ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+    prompter_.chosenFile = StartRideSettings::dir_.wfile(L"маршрут");
+    Press(VMvStartRideDialog::ID_SAVE_ROUTE);
+    ASSERT_EQ(prompter_.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompter_.fileDialogs[0].title, L"Укажите имя файла MCH");
+    const std::string saved = testing_support::ReadBytes(StartRideSettings::dir_.file("маршрут.MCH"));
+    EXPECT_EQ(saved.rfind("MARCHROUTE\r\n2\r\n90001;1;0;0;1;0;11;0;0;", 0), 0u) << saved;
+
+    // A damaged file: the question, the box, and the route as it was.
+    testing_support::WriteBytes(StartRideSettings::dir_.file("damaged.MCH"), "MARCHROUTE \r\n0\r\n");
+    prompter_.answers = {true};
+    prompter_.chosenOpenFile = StartRideSettings::dir_.wfile(L"damaged.MCH");
+    Press(VMvStartRideDialog::ID_LOAD_ROUTE);
+    ASSERT_EQ(prompter_.questions.size(), 1u);
+    EXPECT_EQ(prompter_.questions[0].text, L"Набранный маршрут будет утерян");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, L"Выбранный файл не является файлом маршрута");
+    EXPECT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+
+    // The saved file read back: one section of it kept, the route replaced.
+    Press(VMvStartRideDialog::ID_REMOVE_FIRST);
+    prompter_.answers = {true};
+    prompter_.chosenOpenFile = StartRideSettings::dir_.wfile(L"маршрут.MCH");
+    Press(VMvStartRideDialog::ID_LOAD_ROUTE);
+    ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+    EXPECT_EQ(dialog_->GetRideDescr()->route[0].dirWay->wayCode, L"1");
+    // The coordinate from the measuring computer (the default): a closed
+    // route is all the check asks.
+    EXPECT_EQ(dialog_->GetStatusText(), L"Ok");
+    EXPECT_EQ(VSingleton<VMvConfig>::Instance().MCHFilePath.value, StartRideSettings::dir_.wpath() + L"/");
+}
+
+TEST_F(StartRideDialog, ConfirmedByOkTheRideIsHandedBack)
+{
+    UseSettings(false);
+    VSingleton<VMvConfig>::Instance().SensorCoord = false;
+    VSingleton<VMvConfig>::Instance().TypeOfTrail = 2;
+    dialog_ = new VMvStartRideDialog(wxtestenv::Frame(), db_, &objects_, false);
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog_->EndModal(wxID_ABORT); });
+    guard.StartOnce(20000);
+    dialog_->CallAfter([this] {
+        wxTreeCtrl* tree = dialog_->GetMainTree();
+        tree->SelectItem(Child(tree, tree->GetRootItem(), 1));
+        Type(dialog_->GetStartBox(), 0, L"5");
+        Type(dialog_->GetStartBox(), 1, L"400");
+        dialog_->GetKmDirectionBox()->SetSelection(1);
+        Press(wxID_OK);
+    });
+    ASSERT_EQ(dialog_->ShowModal(), wxID_OK);
+    const auto descr = dialog_->GetRideDescr();
+    ASSERT_EQ(descr->route.size(), 1u);
+    EXPECT_EQ(descr->route[0].dirWay->wayCode, L"2");
+    EXPECT_EQ(descr->route[0].startPoint->kind, 6);
+    EXPECT_EQ(descr->route[0].startPoint->coord, VWayCoord(5, 400.0f));
+    EXPECT_EQ(descr->route[0].endPoint->kind, 0);
+    EXPECT_EQ(descr->kmDirection, -1);
+    EXPECT_EQ(descr->typeOfTrail, 2);
+    EXPECT_EQ(descr->selectionMode, kSelectionMainWay);
+}
+
+TEST_F(StartRideDialog, AFailedLoadShowsNothing)
+{
+    UseSettings(false);
+    Exec(L"drop procedure GET_WAY_COORD_DP");
+    // An emergency dialog would reuse what is left: nothing is.
+    objects_.resize(1);
+    dialog_ = new VMvStartRideDialog(wxtestenv::Frame(), db_, &objects_, false);
+    EXPECT_EQ(dialog_->ShowModal(), wxID_CANCEL);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find(L"GET_WAY_COORD_DP"), std::wstring::npos);
+    EXPECT_TRUE(objects_.empty());
+}
+
+TEST_F(StartRideDialog, TheCheckWithoutABaseOrATemplateDoesNothing)
+{
+    Open(false);
+    int asked = 0;
+    dialog_->chooseReports = [&asked] {
+        ++asked;
+        return std::vector<std::shared_ptr<VXMLReportBuilder>>();
+    };
+    Press(VMvStartRideDialog::ID_CHECK_APRINFO);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(prompter_.folderDialogs.empty());
+    EXPECT_TRUE(prompter_.messages.empty());
+
+    auto* offline = new VMvStartRideDialog(wxtestenv::Frame(), nullptr, &objects_, true);
+    offline->chooseReports = dialog_->chooseReports;
+    wxCommandEvent event(wxEVT_BUTTON, VMvStartRideDialog::ID_CHECK_APRINFO);
+    event.SetEventObject(offline->GetCheckButton());
+    offline->GetCheckButton()->GetEventHandler()->ProcessEvent(event);
+    offline->Destroy();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
+    EXPECT_EQ(prompter_.messages[0].text.rfind(L"Отсутствует соединение с базой данных", 0), 0u);
+}
+
+TEST(UserPointDialog, OkExactlyWithWholeNumbersAndTheCopyEdited)
+{
+    ASSERT_NE(wxtestenv::Frame(), nullptr);
+    auto way = std::make_shared<VDirWay>();
+    auto point = std::make_shared<VWayPoint>();
+    point->kind = 6;
+    point->coord = VWayCoord(2, 20.0f);
+    auto* dialog = new VMvUserPointDialog(wxtestenv::Frame(), VMvStartRideDialog::TreePointsData(way, point));
+    EXPECT_EQ(dialog->GetTitle(), L"Точка старта");
+    EXPECT_FALSE(dialog->GetOkButton()->IsEnabled());
+    struct Case {
+        const wchar_t* km;
+        const wchar_t* m;
+        bool ok;
+    };
+    for (const Case c : {Case{L"7", L"12.5", false}, Case{L"7", L"-3", true}, Case{L"", L"-3", false},
+                         Case{L"7", L"99999999999", false}, Case{L"7", L"0", true}}) {
+        dialog->GetCoordBox()->GetRow(0)->GetTextCtrl()->SetValue(c.km);
+        dialog->GetCoordBox()->GetRow(1)->GetTextCtrl()->SetValue(c.m);
+        EXPECT_EQ(dialog->GetOkButton()->IsEnabled(), c.ok) << WStringToUtf8(c.m);
+    }
+    EXPECT_EQ(dialog->GetPoint().coord, VWayCoord(7, 0.0f));
+    // The tree's point is left as it was.
+    EXPECT_EQ(point->coord, VWayCoord(2, 20.0f));
+    dialog->Destroy();
+}
+
+}  // namespace
+
+}  // namespace startridedialog_window_test

@@ -1,0 +1,79 @@
+#pragma once
+
+// The base of the railway-structure trees (roadtree.h, stationtree.h,
+// directiontree.h): a tree control over a database connection that reads a
+// node's children the first time they are needed, one statement per node.
+//
+// Filling a node: the tree is frozen, the node's children deleted, the
+// statement run in a transaction of its own and every row read; only then,
+// the transaction committed, are the new children appended (with their item
+// data, and an expand button where their level has one), or, when there was
+// no row, the node's expand button taken away. A failure of any step is
+// shown (ReportException, ReportStdException), the transaction rolled back,
+// and the node left without children but with its expand button, so that
+// the next expansion asks again; nothing is thrown. The tree is thawed in
+// every case.
+//
+// Threads: the window's thread only.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/treectrl.h>
+
+#include "uilib/structurequeries.h"
+
+class VIBDatabase;
+class VIBDataHandlerParameter;
+
+// The level of an item: the number of its ancestors (the root is 0).
+int GetItemDepth(const wxTreeCtrl& tree, const wxTreeItemId& item);
+
+// Four integer columns from the first one given: start km, start m, end
+// km, end m.
+VRideSection ReadWayRange(const VIBDataHandlerParameter& rows, uint64_t row, uint64_t firstColumn);
+
+class VStructureTree : public wxTreeCtrl {
+public:
+    VStructureTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+
+    void SetDatabase(std::shared_ptr<VIBDatabase> database) { database_ = std::move(database); }
+    const std::shared_ptr<VIBDatabase>& GetDatabase() const { return database_; }
+
+protected:
+    // One child a filler makes from a result row.
+    struct VNewChild {
+        wxString label;
+        int image = -1;
+        std::unique_ptr<wxTreeItemData> data;
+        bool expandable = false;
+    };
+    using VRowReader = std::function<VNewChild(const VIBDataHandlerParameter& rows, uint64_t row)>;
+
+    // How the filler's transaction ends. Commit: committed after the rows
+    // were read, rolled back on a failure. CommitGuard: held by a guard that
+    // commits it whenever the filler is left (a failed commit is logged and
+    // rolled back, the rows read stay good).
+    enum class VTransactionEnd { Commit, CommitGuard };
+
+    // Fills the node by the common steps above. The statement is made inside
+    // the steps, so that a failure to make it is handled as the others. No
+    // database: nothing happens.
+    void FillNode(const wxTreeItemId& node, const std::function<VBoundQuery()>& makeQuery, const VRowReader& readRow,
+                  VTransactionEnd end = VTransactionEnd::Commit);
+
+    // The item data of an item as the type the level holds; null when the
+    // item has none, or another kind.
+    template <class T>
+    T* GetDataAs(const wxTreeItemId& item) const
+    {
+        return item.IsOk() ? dynamic_cast<T*>(GetItemData(item)) : nullptr;
+    }
+
+    // The node has no child yet (its first child is not valid).
+    bool IsUnloaded(const wxTreeItemId& node) const;
+
+private:
+    std::shared_ptr<VIBDatabase> database_;
+};
