@@ -383,10 +383,7 @@ void VMvMainFrame::ApplyMessage(VMvMessageData& message)
             zazorList_->AddSeparator();
         if (ctrlAreaList_)
             ctrlAreaList_->AddSeparator();
-        for (VMvOvrsDialog* dialog : ovrsDialogs_)
-            if (dialog)
-                for (int i = 0; i < 2; ++i)
-                    dialog->GetList(i)->AddSeparator();
+        // The deviation dialogs' lists run on without separators.
         break;
     case kMessageFrameTime:
         if (currentRide_) {

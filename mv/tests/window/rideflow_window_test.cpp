@@ -49,6 +49,7 @@
 #include "mv/kmlist.h"
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
+#include "mv/ovrsdialog.h"
 #include "mv/tests/window/mainwindowfixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -240,11 +241,14 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
     prompter_.answers = {true, true};
     std::shared_ptr<VMvRideDescr> descr = Describe();
     ASSERT_TRUE(descr);
+    // What an earlier ride left in a deviation dialog goes at the start.
+    ASSERT_TRUE(frame_->GetOvrsDialog(1)->GetList(1)->AddOverstep(std::make_shared<Deviation>(6, false), 5));
     const bool started = frame_->PrepareRide(descr);
     if (!started)
         for (const std::wstring& t : log_.Texts())
             std::cerr << WStringToUtf8(t) << "\n";
     ASSERT_TRUE(started);
+    EXPECT_EQ(frame_->GetOvrsDialog(1)->GetList(1)->GetRowCount(), 0u);
     EXPECT_TRUE(frame_->IsRideRunning());
     EXPECT_FALSE(IsItemEnabled(kIdExit));
     EXPECT_TRUE(IsItemEnabled(kIdStopRide));

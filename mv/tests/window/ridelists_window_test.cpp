@@ -497,10 +497,10 @@ TEST_F(OvrsDialogsTest, MadeOnceCollectWhileHiddenAndShowMaximisedOnTheirKeys)
             shown.push_back(list->GetRow(i)[0]);
         return shown;
     };
-    EXPECT_EQ(kms(deviations->GetList(0)), (std::vector<std::wstring>{L"1", L"3", L"-----"}));
-    EXPECT_EQ(kms(deviations->GetList(1)), (std::vector<std::wstring>{L"2", L"4", L"-----"}));
-    EXPECT_EQ(kms(express->GetList(0)), (std::vector<std::wstring>{L"5", L"-----"}));
-    EXPECT_EQ(kms(express->GetList(1)), (std::vector<std::wstring>{L"6", L"-----"}));
+    EXPECT_EQ(kms(deviations->GetList(0)), (std::vector<std::wstring>{L"1", L"3"}));
+    EXPECT_EQ(kms(deviations->GetList(1)), (std::vector<std::wstring>{L"2", L"4"}));
+    EXPECT_EQ(kms(express->GetList(0)), (std::vector<std::wstring>{L"5"}));
+    EXPECT_EQ(kms(express->GetList(1)), (std::vector<std::wstring>{L"6"}));
     EXPECT_FALSE(express->IsShown());
 
     wxCommandEvent f10(wxEVT_MENU, kIdExpressDialog);
@@ -513,7 +513,7 @@ TEST_F(OvrsDialogsTest, MadeOnceCollectWhileHiddenAndShowMaximisedOnTheirKeys)
     EXPECT_TRUE(deviations->IsShown());
     // The same dialogs, with their rows.
     EXPECT_EQ(frame_->GetOvrsDialog(1), express);
-    EXPECT_EQ(express->GetList(0)->GetRowCount(), 2u);
+    EXPECT_EQ(express->GetList(0)->GetRowCount(), 1u);
 }
 
 }  // namespace ridelists_window_test
