@@ -186,6 +186,7 @@ std::deque<VMvMessageData> Messages(std::size_t first, std::size_t count,
 int Main()
 {
     platform::SetupProcessLocale();
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     char home[] = "/tmp/ridelists_bench_XXXXXX";
     if (!mkdtemp(home))
         return 1;

@@ -106,8 +106,16 @@ void VMvListCtrl::ColourRow(std::size_t row)
 
 void VMvListCtrl::ScrollToNew(std::size_t row)
 {
-    const long selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (ShouldScrollToNew(rows_.size(), HasFocus(), selected) && row < rows_.size())
+    if (row >= rows_.size())
+        return;
+    // The search for the selected row walks the rows: it is made only when
+    // the answer can depend on it, so that an append costs the same at row
+    // 100 000 as at row 10.
+    const bool focus = HasFocus();
+    long selected = -1;
+    if (focus && GetSelectedItemCount() > 0)
+        selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (ShouldScrollToNew(rows_.size(), focus, selected))
         EnsureVisible(static_cast<long>(row));
 }
 

@@ -115,6 +115,7 @@ TEST(RideListRowsTest, NewRowIsShownUnlessASelectedRowIsWatched)
         {"no focus", 10, false, 3, true},
         {"focus, nothing selected", 10, true, -1, true},
         {"focus and a selected row", 10, true, 3, false},
+        {"focus, the first row selected", 10, true, 0, false},
         {"focus, the last row selected", 10, true, 9, false},
         {"focus, selection beyond the rows", 10, true, 10, true},
     };
@@ -338,6 +339,7 @@ TEST(RideListRowsTest, GapsOfBothRailsWithinOneMetreMakeOneRow)
         {"right, left 1.0 m back", Gap(1, 7, 101.0), Gap(-1, 5, 100), 5, 7, false},
         {"left, right 1.01 m", Gap(-1, 5, 100), Gap(1, 7, 101.01), 5, -1, true},
         {"two right at one place", Gap(1, 7, 100), Gap(1, 8, 100), -1, 7, true},
+        {"a left gap of 0 mm, left again", Gap(-1, 0, 100), Gap(-1, 6, 100.5), 0, -1, true},
     };
     for (const Case& c : cases) {
         VZazorPairing pairing;
