@@ -26,6 +26,8 @@
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/singleton.h"
+#include "calclib/acquisition/mvconfig.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/dataset/testing/recordedsegment.h"
@@ -144,6 +146,8 @@ int Main()
     setup.rideControl.broadcast = [](uint16_t, const std::wstring&) {};
     auto* frame = new VMvMainFrame(std::move(setup), L"Мирвал");
     frame->Show();
+    // Every deviation listed, whatever its rank.
+    VSingleton<VMvConfig>::Instance().IndicateOvrs = 5;
     wxTimer probe(frame, kIdTimer);
 
     // The lists, tick by tick.
