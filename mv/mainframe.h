@@ -66,6 +66,7 @@ class VMvListCtrl;
 class VMvOvrList;
 class VMvParamInfoPanel;
 class VMvRideInfoPanel;
+class VMvStartPointConfirmDialog;
 class VMvZazorList;
 class VLogViewer;
 class VPartSaveWorker;
@@ -107,6 +108,8 @@ struct VMvFrameSetup {
     std::function<bool(wxWindow& parent)> chooseBase;
     // 102: the about box.
     std::function<void()> aboutBox;
+    // How the start-point dialog is shown; empty: modally.
+    std::function<int(VMvStartPointConfirmDialog& dialog)> showStartPoint;
 };
 
 // The program's own setup: the display's size, the spooler folder, the
