@@ -1,5 +1,7 @@
 #include "mv/listctrl.h"
 
+#include <exception>
+
 #include "mv/core/columnwidths.h"
 #include "mv/core/ridelistrows.h"
 
@@ -12,24 +14,71 @@ VMvListCtrl::VMvListCtrl(wxWindow* parent, wxWindowID id, const std::vector<VLis
     colours_ = MakeListColours(*this);
 }
 
-void VMvListCtrl::AddRow(std::vector<std::wstring> cells)
+namespace {
+
+// The cells as one text, each ended by a NUL; a NUL inside a cell would
+// end it early, so it cannot be kept.
+std::wstring JoinCells(const std::vector<std::wstring>& cells, std::size_t columns)
 {
-    cells.resize(static_cast<std::size_t>(GetColumnCount()));
-    VListRow row;
-    row.cells = std::move(cells);
-    rows_.push_back(std::move(row));
-    SetItemCount(static_cast<long>(rows_.size()));
+    std::size_t length = columns;
+    for (std::size_t i = 0; i < cells.size() && i < columns; ++i)
+        length += cells[i].size();
+    std::wstring joined;
+    joined.reserve(length);
+    for (std::size_t i = 0; i < columns; ++i) {
+        if (i < cells.size())
+            for (wchar_t c : cells[i])
+                if (c != L'\0')
+                    joined += c;
+        joined += L'\0';
+    }
+    return joined;
 }
 
-std::size_t VMvListCtrl::AddStripedRow(std::vector<std::wstring> cells, int64_t itemValue, std::size_t record)
+}  // namespace
+
+bool VMvListCtrl::AddRow(const std::vector<std::wstring>& cells)
 {
-    AddRow(std::move(cells));
+    try {
+        VListRow row;
+        row.cells = JoinCells(cells, static_cast<std::size_t>(GetColumnCount()));
+        rows_.push_back(std::move(row));
+    } catch (const std::exception&) {
+        return false;
+    }
+    SetItemCount(static_cast<long>(rows_.size()));
+    return true;
+}
+
+std::size_t VMvListCtrl::AddStripedRow(const std::vector<std::wstring>& cells, int64_t itemValue, std::size_t record)
+{
+    if (!AddRow(cells))
+        return kNoRow;
     const std::size_t index = rows_.size() - 1;
     rows_[index].itemValue = itemValue;
     rows_[index].hasItemValue = true;
     rows_[index].record = record;
     ColourRow(index);
     return index;
+}
+
+std::vector<std::wstring> VMvListCtrl::GetRow(std::size_t row) const
+{
+    const std::wstring& joined = rows_.at(row).cells;
+    std::vector<std::wstring> cells;
+    std::size_t begin = 0;
+    for (std::size_t end = joined.find(L'\0'); end != std::wstring::npos; end = joined.find(L'\0', begin)) {
+        cells.push_back(joined.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return cells;
+}
+
+std::size_t VMvListCtrl::GetRecordIndex(long row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return VListRow::kNoRecord;
+    return rows_[static_cast<std::size_t>(row)].record;
 }
 
 void VMvListCtrl::AddSeparator()
@@ -76,8 +125,18 @@ wxString VMvListCtrl::OnGetItemText(long item, long column) const
 {
     if (item < 0 || column < 0 || static_cast<std::size_t>(item) >= rows_.size())
         return wxString();
-    const std::vector<std::wstring>& row = rows_[static_cast<std::size_t>(item)].cells;
-    return static_cast<std::size_t>(column) < row.size() ? wxString(row[static_cast<std::size_t>(column)]) : wxString();
+    const std::wstring& joined = rows_[static_cast<std::size_t>(item)].cells;
+    std::size_t begin = 0;
+    for (long i = 0; i < column; ++i) {
+        begin = joined.find(L'\0', begin);
+        if (begin == std::wstring::npos)
+            return wxString();
+        ++begin;
+    }
+    const std::size_t end = joined.find(L'\0', begin);
+    if (end == std::wstring::npos)
+        return wxString();
+    return wxString(joined.data() + begin, end - begin);
 }
 
 void RestoreColumnWidths(VMvListCtrl& list, const VDataTree& layout, const std::wstring& listName)

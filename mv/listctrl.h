@@ -6,10 +6,19 @@
 // parts of a ride, and the column widths kept between runs in the layout
 // file (".mvgeometry", see mv/core/columnwidths.h).
 //
+// A row costs its texts and a few numbers, the same at row 100 000 as at
+// row 10: its cells are kept in one text, and each row names the record
+// its list keeps behind it, so that a row below a separator still leads to
+// its own record.
+//
+// Errors: an append that cannot be made (memory) leaves the rows as they
+// were and answers false; nothing here throws into the caller.
+//
 // Threads: the window's thread only.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,7 +37,8 @@ struct VListColumn {
 // One row as the list keeps it: the control asks for its cells and colours
 // when it draws them.
 struct VListRow {
-    std::vector<std::wstring> cells;
+    // The cells, each ended by a NUL character.
+    std::wstring cells;
     // What the striping compares (the kilometre, or a hash of its texts).
     int64_t itemValue = 0;
     bool hasItemValue = false;
@@ -45,14 +55,19 @@ class VMvListCtrl : public wxListCtrl {
 public:
     VMvListCtrl(wxWindow* parent, wxWindowID id, const std::vector<VListColumn>& columns);
 
-    // Appends a row; missing cells are empty, extra ones dropped. The
-    // striped forms take the item value, and colour the row by it.
-    void AddRow(std::vector<std::wstring> cells);
-    std::size_t AddStripedRow(std::vector<std::wstring> cells, int64_t itemValue,
+    // The answer of an append that could not be made.
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
+    // Appends a row; missing cells are empty, extra ones dropped. False
+    // when the row could not be kept.
+    bool AddRow(const std::vector<std::wstring>& cells);
+    // The same with the item value, the row coloured by it (striping); the
+    // new row's index, or kNoRow.
+    std::size_t AddStripedRow(const std::vector<std::wstring>& cells, int64_t itemValue,
                               std::size_t record = VListRow::kNoRecord);
     // Appends a row of "-----" in every column: no item value, no record,
     // not striped.
-    void AddSeparator();
+    virtual void AddSeparator();
     // Deletes every row.
     virtual void Clear();
 
@@ -64,8 +79,13 @@ public:
     void ScrollToNew(std::size_t row);
 
     std::size_t GetRowCount() const { return rows_.size(); }
-    const std::vector<std::wstring>& GetRow(std::size_t row) const { return rows_.at(row).cells; }
+    // The cells of a row (std::out_of_range past the end).
+    std::vector<std::wstring> GetRow(std::size_t row) const;
     const VListRow& GetRowData(std::size_t row) const { return rows_.at(row); }
+    // The index of the record behind the row in its list's kept records;
+    // VListRow::kNoRecord for a separator, a row without one and a row out
+    // of range (-1 too).
+    std::size_t GetRecordIndex(long row) const;
     const VListColours& GetColours() const { return colours_; }
 
 protected:
@@ -73,7 +93,8 @@ protected:
     wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
-    std::vector<VListRow> rows_;
+    // A deque: an append never moves the rows already kept.
+    std::deque<VListRow> rows_;
     VListColours colours_;
     mutable wxItemAttr attr_;
 };

@@ -43,6 +43,7 @@
 #include "mv/kmlist.h"
 #include "mv/mvicon.xpm"
 #include "mv/ovrlist.h"
+#include "mv/ovrsdialog.h"
 #include "mv/paraminfopanel.h"
 #include "mv/rideinfopanel.h"
 #include "mv/zazorlist.h"
@@ -244,7 +245,9 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
     FinishRide(false);
     // 22
     rideControl_.coordServer.Start();
-    // 23: the deviation dialogs come with the deviation lists' own work.
+    // 23
+    ovrsDialogs_[0] = new VMvOvrsDialog(this, L"Отступления");
+    ovrsDialogs_[1] = new VMvOvrsDialog(this, L"Экспресс-оценка");
     exportDialog_ = new VMvLimExportDialog(this);
     // 24
     if (Config().ControlMessages)
@@ -393,9 +396,6 @@ bool VMvMainFrame::IsAvailable(int id) const
         return static_cast<bool>(setup_.chooseBase);
     case kIdAbout:
         return static_cast<bool>(setup_.aboutBox);
-    case kIdDeviationsDialog:
-    case kIdExpressDialog:
-        return false;
     default:
         return true;
     }
@@ -648,6 +648,12 @@ void VMvMainFrame::OnMenu(wxCommandEvent& event)
     case kIdCalcOptions:
     case kIdExportOptions:
         commands_.OpenOptions(event.GetId());
+        break;
+    case kIdDeviationsDialog:
+        ovrsDialogs_[0]->ShowMaximized();
+        break;
+    case kIdExpressDialog:
+        ovrsDialogs_[1]->ShowMaximized();
         break;
     case kIdUnderCarImages:
         commands_.ShowListImages(0);

@@ -64,6 +64,7 @@ class VMvKmList;
 class VMvLimExportDialog;
 class VMvListCtrl;
 class VMvOvrList;
+class VMvOvrsDialog;
 class VMvParamInfoPanel;
 class VMvRideInfoPanel;
 class VMvStartPointConfirmDialog;
@@ -178,6 +179,8 @@ public:
     VMvKmList* GetKmList() const { return kmList_; }
     VMvCtrlAreaList* GetCtrlAreaList() const { return ctrlAreaList_; }
     VMvZazorList* GetZazorList() const { return zazorList_; }
+    // The deviation dialogs: 0 "Отступления", 1 "Экспресс-оценка".
+    VMvOvrsDialog* GetOvrsDialog(int index) const { return ovrsDialogs_[index]; }
     VMvRideInfoPanel* GetRideInfoPanel() const { return rideInfoPanel_; }
     VMvAprInfoPanel* GetAprInfoPanel() const { return aprInfoPanel_; }
     VMvLimExportDialog* GetExportDialog() const { return exportDialog_; }
@@ -266,6 +269,8 @@ private:
     VMvParamInfoPanel* paramInfoPanel_ = nullptr;
     VMvAprInfoPanel* aprInfoPanel_ = nullptr;
     VLogViewer* logPage_ = nullptr;
+    // Made once, hidden until F9 or F10; they collect while hidden.
+    VMvOvrsDialog* ovrsDialogs_[2] = {};
 
     std::wstring configFolder_;
     std::shared_ptr<VBaseListFile> baseList_;

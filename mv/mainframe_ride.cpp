@@ -46,6 +46,7 @@
 #include "mv/kmlist.h"
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
+#include "mv/ovrsdialog.h"
 #include "mv/printqueue.h"
 #include "mv/rideinfopanel.h"
 #include "mv/riderows.h"
@@ -224,6 +225,10 @@ void VMvMainFrame::ClearRideLists()
         aprInfoPanel_->Clear();
     if (zazorList_)
         zazorList_->Clear();
+    for (VMvOvrsDialog* dialog : ovrsDialogs_)
+        if (dialog)
+            for (int i = 0; i < 2; ++i)
+                dialog->GetList(i)->Clear();
 }
 
 // ------------------------------------------------------------------ timer
@@ -354,8 +359,10 @@ void VMvMainFrame::ApplyMessage(VMvMessageData& message)
         ApplyDeviation(message);
         break;
     case kMessageKilometre:
-        if (kmList_ && message.kilometre)
-            AddKm(*kmList_, *message.kilometre);
+        if (!message.kilometre)
+            Log(VLOG_ERROR, L"Сообщение о километре без километра пропущено");
+        else if (kmList_)
+            kmList_->AddKm(*message.kilometre);
         break;
     case kMessagePartBoundary:
         for (VMvOvrList* list : ovrLists_)
@@ -369,6 +376,10 @@ void VMvMainFrame::ApplyMessage(VMvMessageData& message)
             zazorList_->AddSeparator();
         if (ctrlAreaList_)
             ctrlAreaList_->AddSeparator();
+        for (VMvOvrsDialog* dialog : ovrsDialogs_)
+            if (dialog)
+                for (int i = 0; i < 2; ++i)
+                    dialog->GetList(i)->AddSeparator();
         break;
     case kMessageFrameTime:
         if (currentRide_) {
@@ -381,7 +392,7 @@ void VMvMainFrame::ApplyMessage(VMvMessageData& message)
         break;
     case kMessageRailGap:
         if (zazorList_)
-            AddGap(*zazorList_, message.railGap);
+            zazorList_->AddGap(message.railGap);
         break;
     default:
         break;
@@ -390,20 +401,24 @@ void VMvMainFrame::ApplyMessage(VMvMessageData& message)
 
 void VMvMainFrame::ApplyDeviation(const VMvMessageData& message)
 {
-    if (!message.deviation)
+    if (!message.deviation) {
+        Log(VLOG_ERROR, L"Сообщение об отступлении без отступления пропущено");
         return;
+    }
     const VBasicOverstep& overstep = *message.deviation;
     const VMvConfig& settings = currentRide_ ? currentRide_->config : Config();
     const VDeviationRoute route =
         RouteDeviation(overstep.GetGroup(), overstep.RestrictsSpeed(), settings.RestrictionBell, settings.ExpressBell);
     if (route.controlArea && ctrlAreaList_)
-        AddArea(*ctrlAreaList_, overstep);
+        ctrlAreaList_->AddArea(message.deviation);
     if (route.exportIncident)
         ExportRestrictionIncident(rideControl_.positionInfo.get(), message);
     if (route.bell)
         wxBell();
     if (route.list >= 0 && ovrLists_[route.list])
-        AddOverstep(*ovrLists_[route.list], overstep);
+        ovrLists_[route.list]->AddOverstep(message.deviation, settings.IndicateOvrs);
+    if (route.dialog >= 0 && ovrsDialogs_[route.dialog])
+        ovrsDialogs_[route.dialog]->GetList(route.dialogList)->AddOverstep(message.deviation, settings.IndicateOvrs);
 }
 
 void VMvMainFrame::ExportRestrictionIncident(const VPositionInfo& position, const VMvMessageData& message)

@@ -1,5 +1,12 @@
 #include "mv/ovrlist.h"
 
+#include <exception>
+
+#include "baselib/encoding.h"
+#include "baselib/log.h"
+#include "calclib/oversteps/overstep.h"
+#include "mv/core/ridelistrows.h"
+
 VMvOvrList::VMvOvrList(wxWindow* parent, wxWindowID id)
     : VMvListCtrl(parent, id,
                   {{L"км", true, 50},
@@ -14,4 +21,54 @@ VMvOvrList::VMvOvrList(wxWindow* parent, wxWindowID id)
                    {L"примечания", false, 150}})
 {
     SetMinSize(wxSize(790, -1));
+    // Consumed here: a double click or Enter on a deviation opens nothing.
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [](wxListEvent&) {});
+}
+
+bool VMvOvrList::AddOverstep(const std::shared_ptr<VBasicOverstep>& overstep, int indicateOvrs)
+{
+    if (!overstep) {
+        VLog::Instance().Write(VLogRecord(L"Сообщение об отступлении без отступления пропущено", VLOG_ERROR));
+        return false;
+    }
+    try {
+        if (!IsRankListed(RankOverstep(MakeRankInput(*overstep)), indicateOvrs))
+            return false;
+        const std::vector<std::wstring> cells =
+            MakeOverstepCells(MakeOverstepTexts(*overstep), IsOverstepInstructionCP617(*overstep));
+        const int textKind = OverstepTextKind(overstep->RestrictsSpeed(), overstep->GetDegree());
+        oversteps_.push_back(overstep);
+        const std::size_t row = AddStripedRow(cells, overstep->GetWayCoord().km, oversteps_.size() - 1);
+        if (row == kNoRow) {
+            oversteps_.pop_back();
+            VLog::Instance().Write(VLogRecord(L"Не удалось добавить отступление в список", VLOG_ERROR));
+            return false;
+        }
+        SetRowTextKind(row, textKind);
+        ScrollToNew(row);
+        return true;
+    } catch (const std::exception& e) {
+        VLog::Instance().Write(
+            VLogRecord(L"Не удалось добавить отступление в список: " + TextToWStringLenient(e.what()), VLOG_ERROR));
+        return false;
+    }
+}
+
+void VMvOvrList::Clear()
+{
+    VMvListCtrl::Clear();
+    oversteps_.clear();
+    contextRow_ = -1;
+}
+
+bool VMvOvrList::SelectContextRow(long row)
+{
+    contextRow_ = GetRowOverstep(row) ? row : -1;
+    return contextRow_ >= 0;
+}
+
+std::shared_ptr<VBasicOverstep> VMvOvrList::GetRowOverstep(long row) const
+{
+    const std::size_t record = GetRecordIndex(row);
+    return record < oversteps_.size() ? oversteps_[record] : nullptr;
 }

@@ -1,10 +1,17 @@
 #include "mv/core/ridelistrows.h"
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
+#include "baselib/speeds.h"
 #include "calclib/chain/zazorextractor.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
+#include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/overstep.h"
+#include "calclib/oversteps/overstep_types.h"
 
 namespace {
 
@@ -44,6 +51,16 @@ int RankOverstep(const VOverstepRankInput& in)
     return 5;
 }
 
+VOverstepRankInput MakeRankInput(const VBasicOverstep& overstep)
+{
+    VOverstepRankInput in;
+    in.degree = overstep.GetDegree();
+    in.restrictsSpeed = overstep.RestrictsSpeed();
+    in.closeToUpper = overstep.IsCloseToUpper();
+    in.typeCode = overstep.GetType();
+    return in;
+}
+
 int OverstepTextKind(bool restrictsSpeed, int64_t degree)
 {
     if (restrictsSpeed)
@@ -66,6 +83,8 @@ int KmTextKind(int mark)
         return kRowTextNormal;
     }
 }
+
+int AreaTextKind(int displayLevel) { return displayLevel == 4 ? kRowTextAlarm : kRowTextNormal; }
 
 int StripeBackground(bool firstRow, bool sameItemAsAbove, int aboveBackground)
 {
@@ -128,6 +147,60 @@ std::vector<std::wstring> MakeKmCells(const VKmTexts& t, bool instructionCP617)
             t.pchText + L"/" + t.pchuText + L" (" + FixedText(t.measuredLength, 0) + L")"};
 }
 
+VOverstepTexts MakeOverstepTexts(const VBasicOverstep& overstep)
+{
+    VOverstepTexts t;
+    t.wayCoord = overstep.GetWayCoord();
+    t.typeCode = overstep.GetType();
+    t.typeText = overstep.GetTypeText();
+    t.valueText = overstep.GetValueText();
+    t.lengthText = overstep.GetLengthText();
+    t.extraText = overstep.GetExtraText();
+    t.degreeText = overstep.GetDegreeText();
+    t.penaltyText = overstep.GetPenaltyText();
+    t.permittedSpeeds = overstep.GetPrkSpeeds().ToCompactString();
+    t.restrictionText = overstep.GetRestrictionText();
+    t.excluded = overstep.IsExcluded();
+    t.commentText = overstep.GetCommentText();
+    return t;
+}
+
+bool IsOverstepInstructionCP617(const VBasicOverstep& overstep)
+{
+    if (const std::shared_ptr<const VDetectOptions>& options = overstep.GetData().options)
+        return options->IsInstructionCP617();
+    static const VDetectOptions defaults;
+    return defaults.IsInstructionCP617();
+}
+
+VKmTexts MakeKmTexts(const VMVKmData& km)
+{
+    VKmTexts t;
+    t.km = km.GetKmNum();
+    t.points2 = km.SumCategoryPoints(1, 2);
+    t.points3 = km.SumCategoryPoints(1, 3);
+    t.points4 = km.SumCategoryPoints(1, 4);
+    t.restrictionCount = static_cast<int64_t>(km.CountAllRestrictions());
+    t.scoreText = std::to_wstring(km.GetScore());
+    t.totalPoints = km.GetTotalScore();
+    t.geometryPoints = km.GetMainScore();
+    t.curvePoints = km.GetCurveScore();
+    t.extraPoints = km.GetExtraScore();
+    t.restrictionText = km.GetAllRestrictionText();
+    t.markText = km.GetMarkText();
+    t.points53 = km.SumPoints(53, 0);
+    t.points55 = km.SumPoints(55, 0);
+    t.points54 = km.SumPoints(54, 0);
+    t.pchText = km.GetPchText();
+    t.pchuText = km.GetPchuText();
+    if (km.GetFrameCount() > 0)
+        t.measuredLength =
+            std::fabs(km.GetFrame(km.GetFrameCount() - 1).correctedAbsCoord - km.GetFrame(0).correctedAbsCoord);
+    return t;
+}
+
+std::wstring MakeKmRowFailedText(int32_t km) { return L"Не удалось добавить запись для км " + std::to_wstring(km); }
+
 uint64_t KmItemValue(const std::wstring& pchText, const std::wstring& pchuText)
 {
     return HashName(pchText + L"-" + pchuText);
@@ -142,6 +215,17 @@ std::vector<std::wstring> MakeAreaCells(const VAreaTexts& t)
             FixedText(t.norm, 2),
             FixedText(t.absValue - t.norm, 2),
             t.commentText};
+}
+
+VAreaTexts MakeAreaTexts(const VBasicOverstep& overstep)
+{
+    VAreaTexts t;
+    t.wayCoord = overstep.GetWayCoord();
+    t.shortName = GetOverstepShortName(overstep.GetType());
+    t.absValue = overstep.GetAbsValue();
+    t.norm = overstep.GetNorm();
+    t.commentText = overstep.GetCommentText();
+    return t;
 }
 
 std::optional<VZazorRow> VZazorRow::FromRecord(const VZazorRecord& record)

@@ -19,6 +19,8 @@
 
 #include "baselib/waycoord.h"
 
+class VBasicOverstep;
+class VMVKmData;
 struct VZazorRecord;
 
 inline constexpr int kRowTextAlarm = 0;
@@ -45,6 +47,7 @@ struct VOverstepRankInput {
 // 0 most urgent (degree 4, a restriction, the mean and deviation checks of
 // gauge and level) to 5 (the rest).
 int RankOverstep(const VOverstepRankInput& in);
+VOverstepRankInput MakeRankInput(const VBasicOverstep& overstep);
 
 // Whether a deviation of that rank is listed with the setting IndicateOvrs.
 inline bool IsRankListed(int rank, int indicateOvrs) { return rank <= indicateOvrs; }
@@ -53,6 +56,8 @@ inline bool IsRankListed(int rank, int indicateOvrs) { return rank <= indicateOv
 int OverstepTextKind(bool restrictsSpeed, int64_t degree);
 // The text colour kind of a kilometre row by its mark.
 int KmTextKind(int mark);
+// The text colour kind of a control-area row by its display level.
+int AreaTextKind(int displayLevel);
 
 // The background kind of a new row: the first row the first background; a
 // row of the same item value as the one above its background, otherwise
@@ -83,6 +88,12 @@ struct VOverstepTexts {
 // The ten cells of a deviation row; with the instruction ЦП-617 the points
 // are "-".
 std::vector<std::wstring> MakeOverstepCells(const VOverstepTexts& t, bool instructionCP617);
+// The texts of a deviation record (they may throw what its text
+// operations throw).
+VOverstepTexts MakeOverstepTexts(const VBasicOverstep& overstep);
+// The instruction of the ride that found the deviation (the built-in
+// decoding modes when the record has none) is ЦП-617.
+bool IsOverstepInstructionCP617(const VBasicOverstep& overstep);
 
 // The kilometre row's texts.
 struct VKmTexts {
@@ -109,6 +120,13 @@ struct VKmTexts {
 };
 
 std::vector<std::wstring> MakeKmCells(const VKmTexts& t, bool instructionCP617);
+// The texts of a kilometre record: its group-1 points of degrees 2 to 4,
+// its restrictions, points, score, mark, the types 53, 55 and 54 of degree
+// 0, its distance and section, and the length between its first and last
+// frame (0 without frames).
+VKmTexts MakeKmTexts(const VMVKmData& km);
+// The log line of a kilometre row that could not be added.
+std::wstring MakeKmRowFailedText(int32_t km);
 // The item value that stripes the kilometre list: the hash of
 // distance "-" section.
 uint64_t KmItemValue(const std::wstring& pchText, const std::wstring& pchuText);
@@ -122,6 +140,7 @@ struct VAreaTexts {
     std::wstring commentText;
 };
 std::vector<std::wstring> MakeAreaCells(const VAreaTexts& t);
+VAreaTexts MakeAreaTexts(const VBasicOverstep& overstep);
 
 // One row of the rail-gap list: the gaps of both rails at one place.
 struct VZazorRow {

@@ -1,10 +1,45 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "calclib/chain/zazorextractor.h"
+#include "calclib/intake/mvparameter.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
+#include "calclib/oversteps/kmdata.h"
+#include "calclib/oversteps/overstep_analysis.h"
 #include "mv/core/ridelistrows.h"
 
 namespace ridelistrows_test {
+
+namespace {
+
+std::shared_ptr<const VDetectOptions> Instruction(const wchar_t* instruction)
+{
+    auto options = std::make_shared<VDetectOptions>();
+    options->GetOption(L"INSTRUCTION").SetValue(instruction);
+    return options;
+}
+
+// A deviation as the ride recorder keeps it: its members, group, points.
+std::shared_ptr<VBasicOverstep> Deviation(uint32_t type, int64_t degree, int group, int64_t points,
+                                          bool restricts = false)
+{
+    VOverstepData data;
+    data.begin = data.end = data.coord = 1050;
+    data.wayCoord = VWayCoord(17, 50.4f);
+    data.type = type;
+    data.degree = degree;
+    data.value = 12;
+    data.length = 5;
+    data.norm = 10;
+    data.prkSpeeds = VSpeeds(120, 80);
+    if (restricts)
+        data.restrictedSpeeds = VSpeeds(60, 80);
+    return std::make_shared<VOverstepAnalysis>(data, group, points, 0);
+}
+
+}  // namespace
 
 TEST(RideListRowsTest, RankOfDeviationAgainstTheIndicatedRanks)
 {
@@ -123,6 +158,108 @@ TEST(RideListRowsTest, DeviationCells)
 
     t.excluded = true;
     EXPECT_EQ(MakeOverstepCells(t, false)[8], L"");
+}
+
+TEST(RideListRowsTest, RecordTextsOfADeviationAndAControlArea)
+{
+    const std::shared_ptr<VBasicOverstep> d = Deviation(1, 3, 1, 40, true);
+    d->AddComment(L"мост");
+    const VOverstepRankInput in = MakeRankInput(*d);
+    EXPECT_EQ(in.degree, 3);
+    EXPECT_TRUE(in.restrictsSpeed);
+    EXPECT_FALSE(in.closeToUpper);
+    EXPECT_EQ(in.typeCode, 1u);
+    EXPECT_EQ(RankOverstep(in), 0);
+
+    const VOverstepTexts t = MakeOverstepTexts(*d);
+    EXPECT_EQ(t.wayCoord.km, 17);
+    EXPECT_EQ(t.typeCode, 1u);
+    EXPECT_EQ(t.typeText, d->GetTypeText());
+    EXPECT_EQ(t.valueText, d->GetValueText());
+    EXPECT_EQ(t.lengthText, d->GetLengthText());
+    EXPECT_EQ(t.extraText, d->GetExtraText());
+    EXPECT_EQ(t.degreeText, L"3");
+    EXPECT_EQ(t.penaltyText, d->GetPenaltyText());
+    EXPECT_EQ(t.permittedSpeeds, VSpeeds(120, 80).ToCompactString());
+    EXPECT_FALSE(t.restrictionText.empty());
+    EXPECT_EQ(t.restrictionText, d->GetRestrictionText());
+    EXPECT_FALSE(t.excluded);
+    EXPECT_EQ(t.commentText, L"мост");
+    EXPECT_EQ(MakeOverstepCells(t, false)[1], L"50");
+
+    // An excluded restricting deviation: its restriction cell stays empty.
+    d->Exclude(L"причина");
+    EXPECT_TRUE(MakeOverstepTexts(*d).excluded);
+    EXPECT_EQ(MakeOverstepCells(MakeOverstepTexts(*d), false)[8], L"");
+
+    const VAreaTexts a = MakeAreaTexts(*Deviation(44, 0, 8, 0));
+    EXPECT_EQ(a.shortName, L"СКО шаблон");
+    EXPECT_EQ(a.absValue, 12.0);
+    EXPECT_EQ(a.norm, 10.0);
+    EXPECT_EQ(MakeAreaCells(a)[5], L"2.00");
+    EXPECT_EQ(AreaTextKind(4), kRowTextAlarm);
+    EXPECT_EQ(AreaTextKind(3), kRowTextNormal);
+    EXPECT_EQ(AreaTextKind(0), kRowTextNormal);
+}
+
+TEST(RideListRowsTest, PointsCellFollowsTheInstructionOfTheDeviationsRide)
+{
+    VOverstepData data;
+    data.options = Instruction(L"ЦП-617");
+    EXPECT_TRUE(IsOverstepInstructionCP617(VOverstepAnalysis(data, 1, 0, 0)));
+    data.options = Instruction(L"ЦДИ-436/р");
+    EXPECT_FALSE(IsOverstepInstructionCP617(VOverstepAnalysis(data, 1, 0, 0)));
+    data.options.reset();
+    EXPECT_EQ(IsOverstepInstructionCP617(VOverstepAnalysis(data, 1, 0, 0)), VDetectOptions().IsInstructionCP617());
+}
+
+TEST(RideListRowsTest, KilometreTextsOfAKilometreRecord)
+{
+    VMVKmPlace place;
+    place.km.km = 17;
+    place.km.base = 1000;
+    place.km.end = 2000;
+    place.pchText = L"ПЧ-3";
+    place.pchuText = L"ПЧУ-1";
+    VMVKmData km(place);
+    for (double x : {1000.25, 1500.0, 1999.5}) {
+        auto frame = std::make_shared<VMvParameter>();
+        frame->absCoord = frame->correctedAbsCoord = x;
+        km.AddFrame(frame);
+    }
+    km.AddOverstep(Deviation(1, 2, 1, 5));
+    km.AddOverstep(Deviation(1, 2, 1, 7));
+    km.AddOverstep(Deviation(1, 3, 1, 20));
+    km.AddOverstep(Deviation(1, 4, 1, 100, true));
+    km.AddOverstep(Deviation(1, 4, 2, 1000));  // another group
+    km.AddOverstep(Deviation(53, 0, 2, 1));
+    km.AddOverstep(Deviation(55, 0, 2, 2));
+    km.AddOverstep(Deviation(54, 1, 2, 3));  // not of degree 0
+
+    const VKmTexts t = MakeKmTexts(km);
+    EXPECT_EQ(t.km, 17);
+    EXPECT_EQ(t.points2, 12);
+    EXPECT_EQ(t.points3, 20);
+    EXPECT_EQ(t.points4, 100);
+    EXPECT_EQ(t.restrictionCount, static_cast<int64_t>(km.CountAllRestrictions()));
+    EXPECT_GE(t.restrictionCount, 1);
+    EXPECT_EQ(t.scoreText, std::to_wstring(km.GetScore()));
+    EXPECT_EQ(t.totalPoints, km.GetTotalScore());
+    EXPECT_EQ(t.geometryPoints, km.GetMainScore());
+    EXPECT_EQ(t.curvePoints, km.GetCurveScore());
+    EXPECT_EQ(t.extraPoints, km.GetExtraScore());
+    EXPECT_EQ(t.restrictionText, km.GetAllRestrictionText());
+    EXPECT_EQ(t.markText, km.GetMarkText());
+    EXPECT_EQ(t.points53, 1);
+    EXPECT_EQ(t.points55, 2);
+    EXPECT_EQ(t.points54, 0);
+    const std::vector<std::wstring> cells = MakeKmCells(t, false);
+    EXPECT_EQ(cells[8], L"Ш10 К60");
+    EXPECT_EQ(cells[9], L"ПЧ-3/ПЧУ-1 (999)");
+
+    // Without frames the length is 0.
+    EXPECT_EQ(MakeKmTexts(VMVKmData(place)).measuredLength, 0.0);
+    EXPECT_EQ(MakeKmRowFailedText(17), L"Не удалось добавить запись для км 17");
 }
 
 TEST(RideListRowsTest, KilometreCells)

@@ -75,9 +75,9 @@ TEST_F(MainFrameTest, FirstStartInAnEmptyProfile)
         // are not there yet.
         for (int id : {kIdStopRide, kIdPause, kIdRestart, kIdChangeNow, kIdCancelChange, kIdNotifications,
                        kIdStartRide, kIdSetup, kIdDetectOptions, kIdCalcOptions, kIdExportOptions,
-                       kIdConnectDatabase, kIdAbout, kIdDeviationsDialog, kIdExpressDialog})
+                       kIdConnectDatabase, kIdAbout})
             EXPECT_FALSE(IsItemEnabled(id)) << id;
-        for (int id : {kIdExit, kIdExport})
+        for (int id : {kIdExit, kIdExport, kIdDeviationsDialog, kIdExpressDialog})
             EXPECT_TRUE(IsItemEnabled(id)) << id;
         EXPECT_FALSE(frame_->GetRideInfoPanel()->AreChecksEnabled());
         EXPECT_EQ(frame_->HasControlReceiver(), controlMessages);

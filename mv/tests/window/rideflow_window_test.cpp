@@ -51,7 +51,6 @@
 #include "mv/kmlist.h"
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
-#include "mv/riderows.h"
 #include "mv/startpointdialog.h"
 #include "mv/core/startpoint.h"
 #include "uilib/screenbox.h"
@@ -187,7 +186,7 @@ public:
     }
     int GetGroup() const override { return group_; }
     bool RestrictsSpeed() const override { return restricting_; }
-    std::wstring GetNameText() const override
+    std::wstring GetCommentText() const override
     {
         if (fails_)
             throw std::runtime_error("row failed");
@@ -288,15 +287,27 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
     // Its deviations are the ones the timer put into the lists, row by row.
     ASSERT_TRUE(data.Load(OVRS3));
     VMvOvrList* rows = new VMvOvrList(wxtestenv::Frame(), wxID_ANY);
+    VMvCtrlAreaList* areaRows = new VMvCtrlAreaList(wxtestenv::Frame(), wxID_ANY);
     for (const VOverstepAnalysisPtr& overstep : data.GetOverstepList().GetOversteps()) {
         const VDeviationRoute route = RouteDeviation(overstep->GetGroup(), overstep->RestrictsSpeed(), false, false);
-        if (route.list >= 0 || route.controlArea)
-            AddOverstep(*rows, *overstep);
+        if (route.list >= 0)
+            rows->AddOverstep(overstep, 5);
+        if (route.controlArea)
+            areaRows->AddArea(overstep);
     }
+    // A deviation read back keeps no count of its elements: the length
+    // column, which shows it, is left out of the comparison.
+    const auto comparable = [](std::vector<std::wstring> row) {
+        if (row.size() == 10)
+            row.erase(row.begin() + 4);
+        return row;
+    };
     std::multiset<std::vector<std::wstring>> stored;
-    for (std::size_t i = 0; i < rows->GetRowCount(); ++i)
-        stored.insert(rows->GetRow(i));
+    for (const VMvListCtrl* list : {static_cast<VMvListCtrl*>(rows), static_cast<VMvListCtrl*>(areaRows)})
+        for (std::size_t i = 0; i < list->GetRowCount(); ++i)
+            stored.insert(comparable(list->GetRow(i)));
     rows->Destroy();
+    areaRows->Destroy();
     std::multiset<std::vector<std::wstring>> shown;
     std::vector<const VMvListCtrl*> lists = {frame_->GetCtrlAreaList()};
     for (int i = 0; i < 4; ++i)
@@ -305,7 +316,7 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
         ASSERT_NE(list, nullptr);
         for (std::size_t i = 0; i < list->GetRowCount(); ++i)
             if (list->GetRow(i).at(0) != L"-----")
-                shown.insert(list->GetRow(i));
+                shown.insert(comparable(list->GetRow(i)));
     }
     EXPECT_FALSE(shown.empty());
     EXPECT_EQ(shown, stored);
@@ -602,6 +613,9 @@ TEST_F(RideFlowTest, StartPointDialogAnswersTheRide)
 TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
 {
     Open();
+    // Deviations of every degree listed, by the settings of the window's
+    // ride.
+    frame_->GetCurrentRide()->config.IndicateOvrs = 5;
     std::deque<VMvMessageData> messages;
     messages.push_back(DeviationMessage(1, false));
     messages.push_back(DeviationMessage(2, false));
@@ -617,12 +631,12 @@ TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(frame_->GetOvrList(i), nullptr);
         ASSERT_EQ(frame_->GetOvrList(i)->GetRowCount(), 2u) << i;
-        EXPECT_EQ(frame_->GetOvrList(i)->GetRow(0).at(2), std::wstring(L"dev") + L"1256"[i]) << i;
+        EXPECT_EQ(frame_->GetOvrList(i)->GetRow(0).at(9), std::wstring(L"dev") + L"1256"[i]) << i;
         EXPECT_EQ(frame_->GetOvrList(i)->GetRow(1).at(0), L"-----");
     }
     ASSERT_NE(frame_->GetCtrlAreaList(), nullptr);
     EXPECT_EQ(frame_->GetCtrlAreaList()->GetRowCount(), 2u);
-    EXPECT_EQ(frame_->GetCtrlAreaList()->GetRow(0).at(2), L"dev8");
+    EXPECT_EQ(frame_->GetCtrlAreaList()->GetRow(0).at(6), L"dev8");
     ASSERT_NE(frame_->GetAprInfoPanel(), nullptr);
     EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(0),
               (std::vector<std::wstring>{L"3", L"200", L"метка"}));
@@ -631,17 +645,22 @@ TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
     EXPECT_EQ(frame_->GetKmList()->GetRowCount(), 1u);
     EXPECT_EQ(frame_->GetSaveFolder(), L"/rides/out");
 
-    // A message whose row fails: it alone is lost, the next ones wait for
-    // the next run.
+    // A deviation whose row cannot be made, and messages without their
+    // records: each logged and left out, nothing thrown into the timer; the
+    // messages after them are applied in the same run.
     messages.clear();
     messages.push_back(DeviationMessage(1, false, true));
+    messages.push_back(VMvMessageData(kMessageDeviation, L"", VWayCoord(4, 0)));
+    messages.push_back(VMvMessageData(kMessageKilometre, L"", VWayCoord(4, 0)));
     messages.push_back(VMvMessageData(kMessageMark, L"после", VWayCoord(4, 0)));
-    EXPECT_THROW(frame_->ProcessRideEvents(messages), std::runtime_error);
-    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 2u);
-    frame_->ProcessRideEvents({});
+    EXPECT_NO_THROW(frame_->ProcessRideEvents(messages));
     ASSERT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 3u);
     EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(2).at(2), L"после");
     EXPECT_EQ(frame_->GetOvrList(0)->GetRowCount(), 2u);
+    EXPECT_EQ(frame_->GetKmList()->GetRowCount(), 1u);
+    EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"Не удалось добавить отступление в список: row failed"));
+    EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"Сообщение об отступлении без отступления пропущено"));
+    EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"Сообщение о километре без километра пропущено"));
 }
 
 // A failure of the ride thread and its end seen in one run: the failure is
