@@ -11,26 +11,19 @@
 
 bool ParseStartMetres(const std::wstring& text, float& value)
 {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        ++i;
-    std::size_t digits = 0, points = 0;
+    // Digits and points only, after a sign: no exponent, no "nan" or "inf",
+    // no blanks, no other script's digits.
     std::string narrow;
-    for (; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        if (c >= L'0' && c <= L'9')
-            ++digits;
-        else if (c == L'.')
-            ++points;
-        else
+        const bool sign = i == 0 && (c == L'-' || c == L'+');
+        if (!sign && c != L'.' && (c < L'0' || c > L'9'))
             return false;
-    }
-    if (digits == 0 || points > 1)
-        return false;
-    for (wchar_t c : text)
         narrow += static_cast<char>(c);
-    // from_chars reads "." whatever the process locale; it takes no "+".
-    const char* first = narrow.c_str() + (narrow[0] == '+' ? 1 : 0);
+    }
+    // from_chars reads "." whatever the process locale, and the whole text
+    // must be one number; it takes no "+".
+    const char* first = narrow.c_str() + (narrow.starts_with('+') ? 1 : 0);
     const char* last = narrow.c_str() + narrow.size();
     double parsed = 0.0;
     const std::from_chars_result read = std::from_chars(first, last, parsed);

@@ -10,7 +10,7 @@ namespace startpoint_test {
 TEST(StartPointMetres, FiniteDecimalsWithAPointOnly)
 {
     struct Case {
-        const wchar_t* text;
+        std::wstring text;
         bool parses;
         float value;
     };
@@ -26,6 +26,8 @@ TEST(StartPointMetres, FiniteDecimalsWithAPointOnly)
         // The largest whole float, and one digit more: inf as a float.
         {L"340282346638528859811704183484516925440", true, 3.40282346638528859811704183484516925440e38f},
         {L"3402823466385288598117041834845169254400", false, 0.0f},
+        // Beyond a double: out of range, though read whole.
+        {L"1" + std::wstring(400, L'0'), false, 0.0f},
         {L"", false, 0.0f},
         {L"-", false, 0.0f},
         {L".", false, 0.0f},
@@ -40,6 +42,8 @@ TEST(StartPointMetres, FiniteDecimalsWithAPointOnly)
         {L" 1", false, 0.0f},
         {L"1 ", false, 0.0f},
         {L"+-1", false, 0.0f},
+        {L"1-", false, 0.0f},
+        {L"+", false, 0.0f},
         {L"--1", false, 0.0f},
         {L"0x10", false, 0.0f},
         {L"\x0661", false, 0.0f},  // a digit of another script
