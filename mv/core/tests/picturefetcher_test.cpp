@@ -66,13 +66,7 @@ class PictureFetcher : public ::testing::Test {
 protected:
     PictureFetcher()
     {
-        for (const auto& [prefix, server] : {std::pair{L"LEFT_CAMERA_", &left}, std::pair{L"RIGHT_CAMERA_", &right}}) {
-            const std::wstring p = prefix;
-            calc.GetOption(p + L"SERVER_ADDRESS").SetValue(L"127.0.0.1");
-            calc.GetOption(p + L"SERVER_PORT").SetValue(std::to_wstring(server->GetPort()));
-            calc.GetOption(p + L"SHIFT_POSITIVE").SetValue(L"0");
-            calc.GetOption(p + L"SHIFT_NEGATIVE").SetValue(L"0");
-        }
+        PointCamerasAt(calc, left, right);
         row.counter = 55;
         row.leftGap = 2;
         row.direction = 1;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,20 +24,6 @@ namespace {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
-
-std::string Contents(VImageSource& source)
-{
-    std::string bytes(source.GetSize(), '\0');
-    source.Read(bytes.data(), bytes.size());
-    return bytes;
-}
-
-int32_t RequestedFrame(const std::string& request)
-{
-    int32_t frame = 0;
-    std::memcpy(&frame, request.data() + 36, 4);
-    return frame;
-}
 
 VZazorRow Gap(float left, float right, int32_t direction = 1, int32_t orientation = 1)
 {
@@ -173,13 +158,7 @@ class RidePictureFetch : public ::testing::Test {
 protected:
     RidePictureFetch()
     {
-        for (const auto& [prefix, server] : {std::pair{L"LEFT_CAMERA_", &left}, std::pair{L"RIGHT_CAMERA_", &right}}) {
-            const std::wstring p = prefix;
-            options.GetOption(p + L"SERVER_ADDRESS").SetValue(L"127.0.0.1");
-            options.GetOption(p + L"SERVER_PORT").SetValue(std::to_wstring(server->GetPort()));
-            options.GetOption(p + L"SHIFT_POSITIVE").SetValue(L"0");
-            options.GetOption(p + L"SHIFT_NEGATIVE").SetValue(L"0");
-        }
+        PointCamerasAt(options, left, right);
     }
 
     ScopedOptions scoped;
@@ -205,15 +184,15 @@ TEST_F(RidePictureFetch, EachCameraOnItsOwn)
         const VPictureSources sources = FetchPictures(request, options, 300ms);
         ASSERT_EQ(left.GetRequests().size(), leftAsked + 1);
         ASSERT_EQ(right.GetRequests().size(), rightAsked + 1);
-        EXPECT_EQ(RequestedFrame(left.GetRequests().back()), 777);
-        EXPECT_EQ(RequestedFrame(right.GetRequests().back()), 777);
+        EXPECT_EQ(RequestedCameraFrame(left.GetRequests().back()), 777);
+        EXPECT_EQ(RequestedCameraFrame(right.GetRequests().back()), 777);
         EXPECT_EQ(sources.left == nullptr, c.leftSilent);
         EXPECT_EQ(sources.right == nullptr, c.rightSilent);
         if (sources.left) {
-            EXPECT_EQ(Contents(*sources.left), "left picture");
+            EXPECT_EQ(ReadPictureBytes(*sources.left), "left picture");
         }
         if (sources.right) {
-            EXPECT_EQ(Contents(*sources.right), "right picture");
+            EXPECT_EQ(ReadPictureBytes(*sources.right), "right picture");
         }
         EXPECT_EQ(log.Count(VLOG_ERROR, L"Ошибка при получении изображения подвагонной камеры (левая нить). "),
                   c.leftSilent ? 1u : 0u);
@@ -232,7 +211,7 @@ TEST_F(RidePictureFetch, RailProfilePictureOrItsFailure)
     VPictureSources sources = FetchPictures(request, options, 300ms);
     ASSERT_NE(sources.left, nullptr);
     EXPECT_EQ(sources.right, nullptr);
-    EXPECT_EQ(Contents(*sources.left), "image");
+    EXPECT_EQ(ReadPictureBytes(*sources.left), "image");
     EXPECT_EQ(ppr.GetQueries().size(), 1u);
 
     // A server that cannot be reached: no source, the failure logged.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,8 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/singleton.h"
+#include "calclib/options/calcoptions.h"
 #include "calclib/chain/testing/fakepprserver.h"
 #include "calclib/chain/zazorextractor.h"
 #include "calclib/options/testing/scopedoptions.h"
@@ -39,20 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 using mainwindowfixture::MainWindowFixture;
-
-std::string Contents(VImageSource& source)
-{
-    std::string bytes(source.GetSize(), '\0');
-    source.Read(bytes.data(), bytes.size());
-    return bytes;
-}
-
-int32_t RequestedFrame(const std::string& request)
-{
-    int32_t frame = 0;
-    std::memcpy(&frame, request.data() + 36, 4);
-    return frame;
-}
 
 std::shared_ptr<VBasicOverstep> Deviation(int32_t dpp)
 {
@@ -111,13 +98,7 @@ protected:
         // The window reads the option files when it opens: the servers are
         // set after.
         Open();
-        for (const auto& [prefix, server] : {std::pair{L"LEFT_CAMERA_", &left_}, std::pair{L"RIGHT_CAMERA_", &right_}}) {
-            const std::wstring p = prefix;
-            SetCalcOption(p + L"SERVER_ADDRESS", L"127.0.0.1");
-            SetCalcOption(p + L"SERVER_PORT", std::to_wstring(server->GetPort()));
-            SetCalcOption(p + L"SHIFT_POSITIVE", L"0");
-            SetCalcOption(p + L"SHIFT_NEGATIVE", L"0");
-        }
+        PointCamerasAt(VSingleton<VCalcOptions>::Instance(), left_, right_);
         SetCalcOption(L"PPR_SERVER_ADDRESS", L"127.0.0.1");
         SetCalcOption(L"PPR_SERVER_PORT", std::to_wstring(ppr_.GetPort()));
         const auto record = [this](const VPictureView& view) { views_.push_back(view); };
@@ -152,15 +133,15 @@ TEST_F(RidePictures, DeviationRowsLeadToTheirOwnDeviation)
     frame_->ShowListImages(list->GetId(), 2, 0);
     ASSERT_TRUE(WaitForView(1));
     ASSERT_EQ(left_.GetRequests().size(), 1u);
-    EXPECT_EQ(RequestedFrame(left_.GetRequests()[0]), 200);
-    EXPECT_EQ(RequestedFrame(right_.GetRequests().at(0)), 200);
+    EXPECT_EQ(RequestedCameraFrame(left_.GetRequests()[0]), 200);
+    EXPECT_EQ(RequestedCameraFrame(right_.GetRequests().at(0)), 200);
     const VPictureView& cameras = views_[0];
     EXPECT_TRUE(cameras.dual);
     EXPECT_EQ(cameras.parent, list);
     EXPECT_EQ(cameras.title, L"Отступление: " + second->GetDebugString());
     ASSERT_NE(cameras.sources.left, nullptr);
     ASSERT_NE(cameras.sources.right, nullptr);
-    EXPECT_EQ(Contents(*cameras.sources.left), DefaultCameraPicture(200));
+    EXPECT_EQ(ReadPictureBytes(*cameras.sources.left), DefaultCameraPicture(200));
     EXPECT_EQ(cameras.leftLines.size(), 2u);
     EXPECT_EQ(cameras.leftLines, cameras.rightLines);
 
@@ -172,7 +153,7 @@ TEST_F(RidePictures, DeviationRowsLeadToTheirOwnDeviation)
     EXPECT_FALSE(views_[1].dual);
     EXPECT_EQ(views_[1].title, L"Отступление: " + first->GetDebugString());
     ASSERT_NE(views_[1].sources.left, nullptr);
-    EXPECT_EQ(Contents(*views_[1].sources.left), "image");
+    EXPECT_EQ(ReadPictureBytes(*views_[1].sources.left), "image");
 
     // A separator, in the middle or as the last row, and a row past the end.
     list->AddSeparator();
@@ -217,14 +198,14 @@ TEST_F(RidePictures, SilentLeftCameraHoldsNeitherTheWindowNorTheRightPicture)
     ASSERT_EQ(views_.size(), 1u);
     EXPECT_EQ(left_.GetRequests().size(), 1u);
     EXPECT_EQ(right_.GetRequests().size(), 1u);
-    EXPECT_EQ(RequestedFrame(right_.GetRequests()[0]), 31);
+    EXPECT_EQ(RequestedCameraFrame(right_.GetRequests()[0]), 31);
     EXPECT_EQ(log.Count(VLOG_ERROR, L"Ошибка при получении изображения подвагонной камеры (левая нить). "), 1u);
     const VPictureView& view = views_[0];
     EXPECT_TRUE(view.dual);
     EXPECT_EQ(view.parent, frame_);
     EXPECT_EQ(view.sources.left, nullptr);
     ASSERT_NE(view.sources.right, nullptr);
-    EXPECT_EQ(Contents(*view.sources.right), DefaultCameraPicture(31));
+    EXPECT_EQ(ReadPictureBytes(*view.sources.right), DefaultCameraPicture(31));
     EXPECT_EQ(view.title, L"Зазор: 1 км 500 м: левый 2 мм; правый 3 мм");
     EXPECT_EQ(view.leftLines, (std::vector<std::wstring>{L"Зазор: 2.7 мм", L"Левая нить. 1 км 500 м"}));
     EXPECT_EQ(view.rightLines, (std::vector<std::wstring>{L"Зазор: 3.9 мм", L"Правая нить. 1 км 500 м"}));
@@ -242,7 +223,7 @@ TEST_F(RidePictures, GapRowsLeadToTheirOwnGap)
     LogCapture log;
     Activate(*list, 2);
     ASSERT_TRUE(WaitForView(1));
-    EXPECT_EQ(RequestedFrame(left_.GetRequests().at(0)), 42);
+    EXPECT_EQ(RequestedCameraFrame(left_.GetRequests().at(0)), 42);
     EXPECT_EQ(views_[0].leftLines.at(0), L"Зазор: -1 мм");
 
     // Without its direction: logged, and asked all the same.
@@ -250,7 +231,7 @@ TEST_F(RidePictures, GapRowsLeadToTheirOwnGap)
     Activate(*list, 0);
     ASSERT_TRUE(WaitForView(2));
     EXPECT_TRUE(log.Has(L"Для зазора в точке 1234.50 не указано направление движения"));
-    EXPECT_EQ(RequestedFrame(left_.GetRequests().at(1)), 41);
+    EXPECT_EQ(RequestedCameraFrame(left_.GetRequests().at(1)), 41);
     EXPECT_EQ(views_[1].title, L"Зазор: 1 км 235 м: левый 2 мм");
     EXPECT_EQ(views_[1].rightLines.at(0), L"Зазор: -1 мм");
 

@@ -58,11 +58,7 @@ TEST(PictureFetcherThreads, FetchesHandedOverAndAFetcherGoneMeanwhile)
     ScopedOptions scoped;
     VCalcOptions calc;
     FakeCameraServer left, right;
-    for (const auto& [prefix, server] : {std::pair{L"LEFT_CAMERA_", &left}, std::pair{L"RIGHT_CAMERA_", &right}}) {
-        const std::wstring p = prefix;
-        calc.GetOption(p + L"SERVER_ADDRESS").SetValue(L"127.0.0.1");
-        calc.GetOption(p + L"SERVER_PORT").SetValue(std::to_wstring(server->GetPort()));
-    }
+    PointCamerasAt(calc, left, right);
     right.SetDefaultAnswer(CameraSilent());
     VZazorRow row;
     row.counter = 10;
