@@ -71,6 +71,15 @@ namespace {
 constexpr int kTimerPeriodMs = 25;
 constexpr int kStatusFields = 6;
 
+// The deviation list of the window id, or null.
+VMvOvrList* FindOvrList(VMvOvrList* const (&lists)[4], int id)
+{
+    for (VMvOvrList* list : lists)
+        if (list && list->GetId() == id)
+            return list;
+    return nullptr;
+}
+
 void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
 
 VMvConfig& Config() { return VSingleton<VMvConfig>::Instance(); }
@@ -672,12 +681,21 @@ void VMvMainFrame::OnListRightClick(wxListEvent& event)
         event.Skip();
 }
 
-void VMvMainFrame::ShowDeviationListMenu(int, long) { PopupMenu(&listMenu_); }
-
-void VMvMainFrame::ShowListImages(int listId, long row, int mode)
+void VMvMainFrame::ShowDeviationListMenu(int listId, long row)
 {
-    Log(VLOG_INFO, L"Изображения строки " + std::to_wstring(row) + L" списка " + std::to_wstring(listId) +
-                       L" (режим " + std::to_wstring(mode) + L") пока не получаются");
+    // The clicked row is the list's context row while its menu is open.
+    VMvOvrList* list = FindOvrList(ovrLists_, listId);
+    if (list)
+        list->SelectContextRow(row);
+    PopupMenu(&listMenu_);
+    if (list)
+        list->SelectContextRow(-1);
+}
+
+void VMvMainFrame::ShowListImages(int listId, long, int mode)
+{
+    if (VMvOvrList* list = FindOvrList(ovrLists_, listId))
+        list->ShowImages(mode, list->GetContextRow());
 }
 
 void VMvMainFrame::CloseWindow(bool canRefuse) { Close(!canRefuse); }

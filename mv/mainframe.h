@@ -67,6 +67,7 @@ class VMvOvrList;
 class VMvOvrsDialog;
 class VMvParamInfoPanel;
 class VMvRideInfoPanel;
+class VMvStartPointConfirmDialog;
 class VMvZazorList;
 class VLogViewer;
 class VPartSaveWorker;
@@ -108,6 +109,8 @@ struct VMvFrameSetup {
     std::function<bool(wxWindow& parent)> chooseBase;
     // 102: the about box.
     std::function<void()> aboutBox;
+    // How the start-point dialog is shown; empty: modally.
+    std::function<int(VMvStartPointConfirmDialog& dialog)> showStartPoint;
 };
 
 // The program's own setup: the display's size, the spooler folder, the

@@ -50,6 +50,7 @@
 #include "mv/printqueue.h"
 #include "mv/rideinfopanel.h"
 #include "mv/riderows.h"
+#include "mv/startpointdialog.h"
 #include "mv/zazorlist.h"
 #include "platform/termination.h"
 #include "uilib/limexportdialog.h"
@@ -286,15 +287,7 @@ void VMvMainFrame::PollRide()
     const bool change = rideControl_.changePrepared.get();
     EnableItem(kIdChangeNow, change);
     EnableItem(kIdCancelChange, change);
-    rideControl_.ConfirmStartPoint([this](const std::wstring& mark, float, const VWayCoord& proposed) {
-        std::wstringstream text = CreateFixedStream(0);
-        text << L"Начать поездку с точки " << proposed.km << L" км " << proposed.m << L" м";
-        if (!mark.empty())
-            text << L" (" << mark << L")";
-        text << L"?";
-        return prompter_.AskYesNo(L"Подтверждение точки старта", text.str(), false) ? std::optional<VWayCoord>(proposed)
-                                                                                      : std::nullopt;
-    });
+    rideControl_.ConfirmStartPoint(MakeStartPointAnswerer(*this, setup_.showStartPoint));
     // The ride was ended while the question was open.
     if (!IsRideRunning())
         return;

@@ -6,6 +6,7 @@
 #include "baselib/log.h"
 #include "calclib/oversteps/overstep.h"
 #include "mv/core/ridelistrows.h"
+#include "mv/ridepictures.h"
 
 VMvOvrList::VMvOvrList(wxWindow* parent, wxWindowID id)
     : VMvListCtrl(parent, id,
@@ -23,7 +24,12 @@ VMvOvrList::VMvOvrList(wxWindow* parent, wxWindowID id)
     SetMinSize(wxSize(790, -1));
     // Consumed here: a double click or Enter on a deviation opens nothing.
     Bind(wxEVT_LIST_ITEM_ACTIVATED, [](wxListEvent&) {});
+    pictures_ = std::make_unique<VRidePictures>(*this);
 }
+
+VMvOvrList::~VMvOvrList() = default;
+
+bool VMvOvrList::ShowImages(int mode, long row) { return pictures_->ShowOverstep(GetRowOverstep(row), mode); }
 
 bool VMvOvrList::AddOverstep(const std::shared_ptr<VBasicOverstep>& overstep, int indicateOvrs)
 {

@@ -16,10 +16,12 @@
 #include "mv/listctrl.h"
 
 class VBasicOverstep;
+class VRidePictures;
 
 class VMvOvrList : public VMvListCtrl {
 public:
     VMvOvrList(wxWindow* parent, wxWindowID id);
+    ~VMvOvrList() override;
 
     // Keeps and shows the deviation when its rank is listed with the
     // setting IndicateOvrs; true when it was. A null deviation is logged and
@@ -38,7 +40,15 @@ public:
     // range.
     std::shared_ptr<VBasicOverstep> GetRowOverstep(long row) const;
 
+    // Commands 150 (mode 0, the under-car cameras) and 151 (mode 1, the
+    // rail profile) on the row: its deviation's pictures, fetched while the
+    // window goes on. False for a row without a deviation ("Неверный индекс
+    // отступления") and while a fetch runs.
+    bool ShowImages(int mode, long row);
+    VRidePictures& GetPictures() { return *pictures_; }
+
 private:
     std::vector<std::shared_ptr<VBasicOverstep>> oversteps_;
     long contextRow_ = -1;
+    std::unique_ptr<VRidePictures> pictures_;
 };

@@ -4,6 +4,7 @@
 
 #include "baselib/log.h"
 #include "calclib/chain/zazorextractor.h"
+#include "mv/ridepictures.h"
 
 VMvZazorList::VMvZazorList(wxWindow* parent, wxWindowID id)
     : VMvListCtrl(parent, id,
@@ -14,6 +15,15 @@ VMvZazorList::VMvZazorList(wxWindow* parent, wxWindowID id)
                    {L"шаг (м)", true, 100},
                    {L"ДПП", true, 100}})
 {
+    pictures_ = std::make_unique<VRidePictures>(*this);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &VMvZazorList::OnActivated, this);
+}
+
+VMvZazorList::~VMvZazorList() = default;
+
+void VMvZazorList::OnActivated(wxListEvent&)
+{
+    pictures_->ShowZazor(GetRowZazor(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
 }
 
 void VMvZazorList::AddGap(const VZazorRecord& record)

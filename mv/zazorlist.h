@@ -9,17 +9,21 @@
 // is logged and left out.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "mv/core/ridelistrows.h"
 #include "mv/listctrl.h"
 
+class VRidePictures;
+class wxListEvent;
 struct VZazorRecord;
 
 class VMvZazorList : public VMvListCtrl {
 public:
     VMvZazorList(wxWindow* parent, wxWindowID id);
+    ~VMvZazorList() override;
 
     // Pairs the gap with the pending one and shows the rows it finishes;
     // a record of neither side is ignored.
@@ -38,7 +42,14 @@ public:
     // out of range.
     const VZazorRow* GetRowZazor(long row) const;
 
+    // A row activated (double click, Enter): the under-car pictures of the
+    // first selected row's gap, fetched while the window goes on; a row
+    // without one is told "Неверный индекс зазора".
+    void OnActivated(wxListEvent& event);
+    VRidePictures& GetPictures() { return *pictures_; }
+
 private:
     std::vector<VZazorRow> zazorRows_;
     VZazorPairing pairing_;
+    std::unique_ptr<VRidePictures> pictures_;
 };

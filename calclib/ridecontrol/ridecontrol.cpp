@@ -205,9 +205,10 @@ bool VMvRideControl::ConfirmStartPoint(const VStartPointAnswerer& answerer)
         return true;
     }
     RideLog(VLOG_INFO, L"Привязка координаты для направления " + aprinfo->GetWayText());
-    const VWayCoord proposed = aprinfo->GetRealCoord(startValues.boundCoord.get());
+    const double bound = startValues.boundCoord.get();
+    const VWayCoord proposed = aprinfo->GetRealCoord(bound);
     const std::optional<VWayCoord> answer =
-        answerer ? answerer(startValues.pointName.get(), startValues.passedWay.get(), proposed) : std::nullopt;
+        answerer ? answerer(startValues.pointName.get(), startValues.passedWay.get(), bound, proposed) : std::nullopt;
     if (answer) {
         startValues.boundCoord.set(aprinfo->GetAbsCoord(*answer, true));
         startPoint.accept.set();

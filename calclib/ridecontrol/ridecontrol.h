@@ -79,11 +79,11 @@ struct VRideControlSetup {
     VBroadcastSender broadcast;
 };
 
-// Given the start mark text, the passed distance and the proposed way
-// coordinate, the edited way coordinate, or nothing when the operator
-// declines.
-using VStartPointAnswerer =
-    std::function<std::optional<VWayCoord>(const std::wstring& markText, float passed, const VWayCoord& proposed)>;
+// Given the start mark text, the passed distance, the bound absolute
+// coordinate and the way coordinate proposed there, the edited way
+// coordinate, or nothing when the operator declines.
+using VStartPointAnswerer = std::function<std::optional<VWayCoord>(const std::wstring& markText, float passed,
+                                                                   double absCoord, const VWayCoord& proposed)>;
 
 // The processor's new results as messages: its deviations, its second
 // deviation output, its kilometres, its rail gaps; then its lists emptied.

@@ -71,7 +71,7 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
     const bool started = control.Start(std::move(descr));
     if (started) {
         // The window's timer: accept the point the binder proposes.
-        const VStartPointAnswerer accept = [](const std::wstring&, float, const VWayCoord& proposed) {
+        const VStartPointAnswerer accept = [](const std::wstring&, float, double, const VWayCoord& proposed) {
             return std::optional<VWayCoord>(proposed);
         };
         while (!control.finished.get() && !control.failed_flag.get()) {

@@ -1,8 +1,13 @@
 #include "calclib/ridecontrol/testing/fakecameraserver.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
+
+#include "calclib/options/calcoptions.h"
+#include "calclib/ridecontrol/imagesource.h"
 
 namespace testing_support {
 
@@ -24,6 +29,32 @@ CameraAnswer CameraSilent()
 std::string DefaultCameraPicture(int32_t frame)
 {
     return "picture of frame " + std::to_string(frame);
+}
+
+int32_t RequestedCameraFrame(const std::string& request)
+{
+    int32_t frame = 0;
+    if (request.size() >= 40)
+        std::memcpy(&frame, request.data() + 36, 4);
+    return frame;
+}
+
+std::string ReadPictureBytes(VImageSource& source)
+{
+    std::string bytes(source.GetSize(), '\0');
+    source.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+void PointCamerasAt(VCalcOptions& options, const FakeCameraServer& left, const FakeCameraServer& right)
+{
+    for (const auto& [prefix, server] : {std::pair{L"LEFT_CAMERA_", &left}, std::pair{L"RIGHT_CAMERA_", &right}}) {
+        const std::wstring p = prefix;
+        options.GetOption(p + L"SERVER_ADDRESS").SetValue(L"127.0.0.1");
+        options.GetOption(p + L"SERVER_PORT").SetValue(std::to_wstring(server->GetPort()));
+        options.GetOption(p + L"SHIFT_POSITIVE").SetValue(L"0");
+        options.GetOption(p + L"SHIFT_NEGATIVE").SetValue(L"0");
+    }
 }
 
 struct FakeCameraServer::Impl {

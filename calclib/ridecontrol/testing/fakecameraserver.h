@@ -14,6 +14,9 @@
 
 #include "calclib/chain/testing/scriptedserver.h"
 
+class VCalcOptions;
+class VImageSource;
+
 namespace testing_support {
 
 // The bytes sent as they are (count included), the connection closed after
@@ -28,6 +31,10 @@ CameraAnswer CameraRaw(uint32_t announced, const std::string& bytes = {}, bool c
 CameraAnswer CameraSilent();
 // The picture the server sends for a frame without a script.
 std::string DefaultCameraPicture(int32_t frame);
+// The frame number a request asks for (offset 36).
+int32_t RequestedCameraFrame(const std::string& request);
+// The whole picture a source holds.
+std::string ReadPictureBytes(VImageSource& source);
 
 class FakeCameraServer {
 public:
@@ -50,5 +57,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Points the options' left and right camera at the servers on 127.0.0.1,
+// without a frame shift.
+void PointCamerasAt(VCalcOptions& options, const FakeCameraServer& left, const FakeCameraServer& right);
 
 }  // namespace testing_support

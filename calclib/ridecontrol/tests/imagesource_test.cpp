@@ -41,21 +41,7 @@ std::string Le32(uint32_t v)
     return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
 
-std::string Contents(VImageSource& source)
-{
-    std::string bytes(source.GetSize(), '\0');
-    source.Read(bytes.data(), bytes.size());
-    return bytes;
-}
-
-// The frame of a request, and whether every other byte is zero.
-int32_t RequestedFrame(const std::string& request)
-{
-    int32_t frame = 0;
-    std::memcpy(&frame, request.data() + 36, 4);
-    return frame;
-}
-
+// Whether every byte of a request but its frame is zero.
 bool RestIsZero(const std::string& request)
 {
     for (size_t i = 0; i < request.size(); ++i)
@@ -131,7 +117,7 @@ TEST(ImageAnswer, RequestCarriesTheFrameAt36)
         const VImageRequest request(frame);
         const std::string bytes(request.data(), request.data() + request.size());
         ASSERT_EQ(bytes.size(), 1024u);
-        EXPECT_EQ(RequestedFrame(bytes), frame);
+        EXPECT_EQ(RequestedCameraFrame(bytes), frame);
         EXPECT_EQ(bytes.substr(36, 4), Le32(static_cast<uint32_t>(frame)));
         EXPECT_TRUE(RestIsZero(bytes)) << frame;
     }
@@ -217,12 +203,12 @@ TEST_F(RailGapSource, MirroringAndTheCameraOptions)
         const std::vector<std::string> requests = used.GetRequests();
         ASSERT_EQ(requests.size(), (c.rightCamera ? rightBefore : leftBefore) + 1);
         EXPECT_EQ(unused.GetRequests().size(), c.rightCamera ? leftBefore : rightBefore);
-        EXPECT_EQ(RequestedFrame(requests.back()), 1000 + c.shift);
+        EXPECT_EQ(RequestedCameraFrame(requests.back()), 1000 + c.shift);
         EXPECT_EQ(source.GetCameraSide(), c.rightCamera ? 1 : -1);
         EXPECT_EQ(source.GetName(), c.name);
         EXPECT_EQ(source.GetRulerScale(), c.rightCamera ? 0.7 : 0.5);
         EXPECT_EQ(source.IsHorizontal(), !c.rightCamera);
-        EXPECT_EQ(Contents(source), DefaultCameraPicture(1000 + c.shift));
+        EXPECT_EQ(ReadPictureBytes(source), DefaultCameraPicture(1000 + c.shift));
     }
 }
 
@@ -237,14 +223,14 @@ TEST_F(RailGapSource, StepsMoveTheShiftByFive)
     const int32_t frames[] = {1000, 1005, 1010, 1015};
     for (size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].size(), 1024u);
-        EXPECT_EQ(RequestedFrame(requests[i]), frames[i]);
+        EXPECT_EQ(RequestedCameraFrame(requests[i]), frames[i]);
         EXPECT_TRUE(RestIsZero(requests[i])) << i;
     }
     EXPECT_EQ(source->GetFrameText(), L"1000");
     EXPECT_EQ(source->GetName(), L"zazor_1000_left");
-    EXPECT_EQ(Contents(*source), DefaultCameraPicture(1015));
+    EXPECT_EQ(ReadPictureBytes(*source), DefaultCameraPicture(1015));
     source->Previous();
-    EXPECT_EQ(RequestedFrame(left.GetRequests().back()), 1010);
+    EXPECT_EQ(RequestedCameraFrame(left.GetRequests().back()), 1010);
     EXPECT_EQ(source->GetShift(), 10);
     // The options keep their shift.
     EXPECT_EQ(options.GetOption(L"LEFT_CAMERA_SHIFT_POSITIVE").GetValue(), L"0");
@@ -259,10 +245,10 @@ TEST_F(RailGapSource, AFrameTheServerLacksKeepsThePicture)
     LogCapture log;
     source->Next();
     EXPECT_EQ(log.TextsAtLevel(VLOG_ERROR), std::vector<std::wstring>{L"Запрошенный кадр не обнаружен (1005)"});
-    EXPECT_EQ(Contents(*source), DefaultCameraPicture(1000));
+    EXPECT_EQ(ReadPictureBytes(*source), DefaultCameraPicture(1000));
     EXPECT_EQ(source->GetShift(), 5);
     source->Next();
-    EXPECT_EQ(Contents(*source), DefaultCameraPicture(1010));
+    EXPECT_EQ(ReadPictureBytes(*source), DefaultCameraPicture(1010));
 }
 
 // A failed fetch reaches the caller naming its step; the connection is
@@ -292,7 +278,7 @@ TEST_F(RailGapSource, FailedFetchesReachTheCaller)
         }
         // A silent server costs the time-out and not much more.
         EXPECT_LT(Clock::now() - started, kShortTimeout + milliseconds(500));
-        EXPECT_EQ(Contents(*source), DefaultCameraPicture(1000));
+        EXPECT_EQ(ReadPictureBytes(*source), DefaultCameraPicture(1000));
         const auto again = Clock::now();
         EXPECT_THROW(source->Next(), std::runtime_error);
         EXPECT_LT(Clock::now() - again, milliseconds(100));
@@ -335,12 +321,12 @@ TEST_F(RailGapSource, FixedTextsAndTheIndex)
     EXPECT_TRUE(source->HasRuler());
     EXPECT_EQ(source->GetIndex(), -1);
     const size_t requests = left.GetRequests().size();
-    const std::string before = Contents(*source);
+    const std::string before = ReadPictureBytes(*source);
     source->SetIndex(7);
     source->Accept();
     EXPECT_EQ(source->GetIndex(), -1);
     EXPECT_EQ(left.GetRequests().size(), requests);
-    EXPECT_EQ(Contents(*source), before);
+    EXPECT_EQ(ReadPictureBytes(*source), before);
 }
 
 // ---- the rail-profile source ----
@@ -381,7 +367,7 @@ TEST_F(PprPictureSource, FetchesOnceWithTheDeviationsCodes)
     auto source = Make();
     EXPECT_EQ(server.GetQueries(), (std::vector<PprQuery>{{0, kMay17, 117}}));
     EXPECT_EQ(source->GetSize(), 5u);
-    EXPECT_EQ(Contents(*source), "image");
+    EXPECT_EQ(ReadPictureBytes(*source), "image");
     char buffer[8];
     EXPECT_TRUE(source->Read(buffer, 2).good());
     EXPECT_FALSE(source->Read(buffer, 6).good());  // fewer bytes than asked
@@ -405,7 +391,7 @@ TEST_F(PprPictureSource, FetchesOnceWithTheDeviationsCodes)
     source->Accept();
     EXPECT_EQ(source->GetIndex(), -1);
     EXPECT_EQ(server.GetQueries().size(), 1u);
-    EXPECT_EQ(Contents(*source), "image");
+    EXPECT_EQ(ReadPictureBytes(*source), "image");
 }
 
 // Every failed fetch is a log line and a source without a picture.

@@ -623,7 +623,8 @@ TEST(RideControlStartPoint, AnswererEditsDeclinesOrIsNotAsked)
     setup.coordServer = server;
     VMvRideControl control(std::move(setup));
     int asked = 0;
-    const VStartPointAnswerer edit = [&asked](const std::wstring& mark, float passed, const VWayCoord& proposed) {
+    const VStartPointAnswerer edit = [&asked](const std::wstring& mark, float passed, double,
+                                             const VWayCoord& proposed) {
         ++asked;
         EXPECT_EQ(mark, L"км столб");
         EXPECT_EQ(passed, 12.5f);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
@@ -50,6 +52,9 @@
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
 #include "mv/ovrsdialog.h"
+#include "mv/startpointdialog.h"
+#include "mv/core/startpoint.h"
+#include "uilib/screenbox.h"
 #include "mv/tests/window/mainwindowfixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -124,9 +129,10 @@ protected:
         testing_support::RemoveSegmentFolders();
     }
 
-    VMvMainFrame* OpenForRides()
+    VMvMainFrame* OpenForRides(std::function<int(VMvStartPointConfirmDialog&)> showStartPoint = {})
     {
         VMvFrameSetup setup = Setup();
+        setup.showStartPoint = std::move(showStartPoint);
         fs::create_directories(rides_->file("work"));
         const VBroadcastSender send = setup.broadcast;
         setup.rideControl = testing_support::MakeTestRideSetup(Utf8ToWString(rides_->file("work")));
@@ -201,19 +207,6 @@ VMvMessageData DeviationMessage(int group, bool restricting, bool fails = false)
     return message;
 }
 
-// The scripted operator that lets the test act while a question is open,
-// as the window's event loop would while a box is shown.
-class ActingPrompter : public testing_support::ScriptedPrompter {
-public:
-    std::function<void(const std::wstring& caption)> onQuestion;
-
-    bool AskYesNo(const std::wstring& caption, const std::wstring& text, bool defaultNo) override
-    {
-        if (onQuestion)
-            onQuestion(caption);
-        return ScriptedPrompter::AskYesNo(caption, text, defaultNo);
-    }
-};
 
 // Counts the runs of the window's timer.
 std::shared_ptr<int> CountTicks(VMvMainFrame& frame)
@@ -528,37 +521,97 @@ TEST_F(RideFlowTest, WithoutARideTheTimerOnlyRunsAgain)
 }
 
 // A stop of the registration system handled while the start-point
-// question is open ends the ride under the question; the run that asked
-// it ends quietly and the timer goes on.
+// dialog is open ends the ride under it; the run that asked ends quietly
+// and the timer goes on.
 TEST_F(RideFlowTest, StopWhileTheStartPointQuestionIsOpenKeepsTheTimerRunning)
 {
-    ActingPrompter operatorAsked;
-    VOperatorPrompterScope scope(operatorAsked);
-    OpenForRides();
     int stops = 0;
-    operatorAsked.onQuestion = [&](const std::wstring& caption) {
-        if (caption == L"Подтверждение точки старта" && frame_->IsRideRunning()) {
+    OpenForRides([&](VMvStartPointConfirmDialog&) {
+        if (frame_->IsRideRunning()) {
             ++stops;
             frame_->FinishRide(false);
         }
-    };
+        return static_cast<int>(wxID_OK);
+    });
     ASSERT_TRUE(frame_->PrepareRide(Describe()));
     const std::shared_ptr<int> ticks = CountTicks(*frame_);
-    operatorAsked.answers = {true};
-    frame_->GetRideControl().startPoint.request.set();
+    VMvRideControl& control = frame_->GetRideControl();
+    // Asked again until the ride has its a-priori data to propose a point.
+    ASSERT_TRUE(wxtestenv::PumpUntil(
+        [&] {
+            if (stops == 0 && frame_->IsRideRunning() && !control.startPoint.request.get())
+                control.startPoint.request.set();
+            return stops > 0;
+        },
+        60s));
     ASSERT_TRUE(WaitForIdle(60s));
     EXPECT_EQ(stops, 1);
-    ASSERT_EQ(operatorAsked.questions.size(), 1u);
-    EXPECT_EQ(operatorAsked.questions[0].text.rfind(L"Начать поездку с точки ", 0), 0u);
     EXPECT_EQ(StatusText(0), L"Останов");
-    EXPECT_TRUE(operatorAsked.messages.empty());
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_TRUE(prompter_.questions.empty());
     const int after = *ticks;
     EXPECT_TRUE(wxtestenv::PumpUntil([&] { return *ticks >= after + 5; }, 10s));
     // The ride was saved without a question.
     EXPECT_EQ(DataFiles(rides_->path()).size(), 1u);
     EXPECT_TRUE(ListSegments(false).empty());
-    // The window asks this operator: it goes before the operator does.
-    Close();
+}
+
+// The ride's start-point question is the confirmation dialog over the main
+// window, showing the ride's bound coordinate: Отмена refuses the point, an
+// edited point confirmed with OK becomes the ride's bound coordinate.
+TEST_F(RideFlowTest, StartPointDialogAnswersTheRide)
+{
+    struct Shown {
+        wxWindow* parent;
+        std::wstring absText;
+        VWayCoord point;
+    };
+    std::vector<Shown> shown;
+    std::wstring expectedAbs;
+    VMvRideControl* control = nullptr;
+    OpenForRides([&](VMvStartPointConfirmDialog& dialog) {
+        shown.push_back({dialog.GetParent(), dialog.GetInfoBox()->GetText(1), dialog.GetStartPoint()});
+        expectedAbs = FormatWholeMetres(control->startValues.boundCoord.get());
+        if (shown.size() == 1) {
+            // An edit refused with Отмена.
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VMvStartPointConfirmDialog::ID_KM))->SetValue(L"1");
+            return static_cast<int>(wxID_CANCEL);
+        }
+        dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VMvStartPointConfirmDialog::ID_KM))->SetValue(L"3a");
+        EXPECT_FALSE(dialog.GetOkButton()->IsEnabled());
+        dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VMvStartPointConfirmDialog::ID_KM))->SetValue(L"3");
+        dynamic_cast<wxTextCtrl*>(dialog.FindWindow(VMvStartPointConfirmDialog::ID_M))->SetValue(L"250");
+        EXPECT_TRUE(dialog.GetOkButton()->IsEnabled());
+        return static_cast<int>(wxID_OK);
+    });
+    control = &frame_->GetRideControl();
+    ASSERT_TRUE(frame_->PrepareRide(Describe()));
+    const auto ask = [&](std::size_t times) {
+        return wxtestenv::PumpUntil(
+            [&] {
+                if (shown.size() < times && frame_->IsRideRunning() && !control->startPoint.request.get()) {
+                    control->startPoint.reject.reset();
+                    control->startPoint.request.set();
+                }
+                return shown.size() == times;
+            },
+            60s);
+    };
+    ASSERT_TRUE(ask(1));
+    EXPECT_EQ(shown[0].parent, frame_);
+    EXPECT_EQ(shown[0].absText, expectedAbs);
+    EXPECT_TRUE(control->startPoint.reject.get());
+    EXPECT_FALSE(control->startPoint.accept.get());
+
+    control->startPoint.reject.reset();
+    ASSERT_TRUE(ask(2));
+    EXPECT_TRUE(control->startPoint.accept.get());
+    EXPECT_FALSE(control->startPoint.reject.get());
+    // The point as edited, back as an absolute coordinate on the way that
+    // lays kilometre k from k × 1000 m.
+    EXPECT_NEAR(control->startValues.boundCoord.get(), 3250.0, 1.0);
+    frame_->FinishRide(false);
+    EXPECT_FALSE(frame_->IsRideRunning());
 }
 
 TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)

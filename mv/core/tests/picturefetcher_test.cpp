@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "baselib/testing/logcapture.h"
+#include "calclib/chain/zazorextractor.h"
+#include "calclib/options/calcoptions.h"
+#include "calclib/options/testing/scopedoptions.h"
+#include "calclib/ridecontrol/imagesource.h"
+#include "calclib/ridecontrol/testing/fakecameraserver.h"
+#include "mv/core/picturefetcher.h"
+#include "mv/core/ridelistrows.h"
+
+namespace picturefetcher_test {
+
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+// The window's queue: calls posted from any thread, run by the test.
+class CallQueue {
+public:
+    VPictureFetcher::Post Poster()
+    {
+        return [this](std::function<void()> call) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            calls_.push_back(std::move(call));
+        };
+    }
+    // Waits (bounded) for a posted call and runs it; false when none came.
+    bool RunNext(std::chrono::milliseconds limit = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!calls_.empty()) {
+                    call = std::move(calls_.front());
+                    calls_.pop_front();
+                }
+            }
+            if (call) {
+                call();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> calls_;
+};
+
+class PictureFetcher : public ::testing::Test {
+protected:
+    PictureFetcher()
+    {
+        PointCamerasAt(calc, left, right);
+        row.counter = 55;
+        row.leftGap = 2;
+        row.direction = 1;
+        row.orientation = 1;
+    }
+
+    std::shared_ptr<const VCalcOptions> Options() const { return std::make_shared<const VCalcOptions>(calc); }
+
+    ScopedOptions scoped;
+    VCalcOptions calc;
+    FakeCameraServer left, right;
+    VZazorRow row;
+    CallQueue queue;
+};
+
+// One fetch at a time; its sources reach the window's thread by the post,
+// and a new fetch may start once they have.
+TEST_F(PictureFetcher, OneFetchAtATimeHandedOverByThePost)
+{
+    int done = 0;
+    VPictureSources got;
+    VPictureFetcher fetcher(queue.Poster(), [&](const VPictureRequest& request, VPictureSources sources) {
+        ++done;
+        EXPECT_EQ(request.counter, 55);
+        got = std::move(sources);
+    });
+    right.SetDefaultAnswer(CameraSilent());
+    EXPECT_TRUE(fetcher.Start(MakeZazorPictureRequest(row), Options(), 300ms));
+    EXPECT_TRUE(fetcher.IsRunning());
+    EXPECT_FALSE(fetcher.Start(MakeZazorPictureRequest(row), Options(), 300ms));
+    EXPECT_FALSE(fetcher.Start(MakeZazorPictureRequest(row), nullptr, 300ms));
+    ASSERT_TRUE(queue.RunNext());
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(fetcher.IsRunning());
+    ASSERT_NE(got.left, nullptr);
+    EXPECT_EQ(got.right, nullptr);
+    EXPECT_EQ(got.left->GetSize(), DefaultCameraPicture(55).size());
+    EXPECT_EQ(left.GetRequests().size(), 1u);
+
+    right.SetDefaultAnswer(CameraPicture("r"));
+    EXPECT_TRUE(fetcher.Start(MakeZazorPictureRequest(row), Options(), 300ms));
+    ASSERT_TRUE(queue.RunNext());
+    EXPECT_EQ(done, 2);
+    EXPECT_NE(got.right, nullptr);
+    EXPECT_EQ(left.GetRequests().size(), 2u);
+}
+
+// A fetcher gone before its result is handed over drops it.
+TEST_F(PictureFetcher, ResultOfAFetcherGoneIsDropped)
+{
+    int done = 0;
+    {
+        VPictureFetcher fetcher(queue.Poster(), [&](const VPictureRequest&, VPictureSources) { ++done; });
+        left.SetDefaultAnswer(CameraSilent());
+        EXPECT_TRUE(fetcher.Start(MakeZazorPictureRequest(row), Options(), 300ms));
+    }
+    ASSERT_TRUE(queue.RunNext());
+    EXPECT_EQ(done, 0);
+}
+
+}  // namespace
+
+}  // namespace picturefetcher_test
