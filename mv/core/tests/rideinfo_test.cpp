@@ -163,6 +163,8 @@ TEST(RideInfoTest, BoxesStandInOneRowOnlyInTheExpandedLayout)
         std::set<int> rows;
         std::set<std::pair<int, int>> taken;
         for (const VGridCell& cell : all) {
+            EXPECT_GE(cell.rowSpan, 1);
+            EXPECT_GE(cell.columnSpan, 1);
             for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
                 for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
                     EXPECT_TRUE(taken.insert({r, c}).second) << r << "," << c;
@@ -172,15 +174,20 @@ TEST(RideInfoTest, BoxesStandInOneRowOnlyInTheExpandedLayout)
         EXPECT_EQ(cells.position.columnSpan, 3);
         EXPECT_EQ(cells.printing.columnSpan, 2);
     }
-    const VRideInfoCells expanded = GetRideInfoCells(2);
-    EXPECT_EQ(expanded.coordinate.column, 3);
-    EXPECT_EQ(expanded.printing.column, 7);
-    EXPECT_EQ(expanded.decoding.column, 9);
-    const VRideInfoCells standard = GetRideInfoCells(1);
-    EXPECT_EQ(standard.speeds.row, 1);
-    EXPECT_EQ(standard.speeds.column, 2);
-    EXPECT_EQ(standard.decoding.row, 2);
-    EXPECT_EQ(standard.decoding.column, 2);
+    // Every cell as the layouts place it: row, column, rows, columns.
+    using Cell = std::array<int, 4>;
+    auto all = [](const VRideInfoCells& c) {
+        auto cell = [](const VGridCell& g) { return Cell{g.row, g.column, g.rowSpan, g.columnSpan}; };
+        return std::array<Cell, 6>{cell(c.position), cell(c.coordinate), cell(c.norms),
+                                   cell(c.speeds),   cell(c.printing),   cell(c.decoding)};
+    };
+    const std::array<Cell, 6> expanded = {Cell{0, 0, 1, 3}, Cell{0, 3, 1, 1}, Cell{0, 4, 1, 1},
+                                          Cell{0, 5, 1, 1}, Cell{0, 7, 1, 2}, Cell{0, 9, 1, 1}};
+    const std::array<Cell, 6> rows = {Cell{0, 0, 1, 3}, Cell{1, 0, 1, 1}, Cell{1, 1, 1, 1},
+                                      Cell{1, 2, 1, 1}, Cell{2, 0, 1, 2}, Cell{2, 2, 1, 1}};
+    EXPECT_EQ(all(GetRideInfoCells(2)), expanded);
+    EXPECT_EQ(all(GetRideInfoCells(1)), rows);
+    EXPECT_EQ(all(GetRideInfoCells(0)), rows);
 }
 
 TEST(RideInfoTest, FixedNotation)
