@@ -1,6 +1,7 @@
 #include "mv/paraminfopanel.h"
 
 #include <wx/gbsizer.h>
+#include <wx/wupdlock.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -61,15 +62,22 @@ VScreenBox* VMvParamInfoPanel::FindBox(const std::wstring& title) const
 void VMvParamInfoPanel::Update(const VMvRideInfo& info)
 {
     const std::vector<VParamBox>& specs = GetParamBoxes();
+    changed_.clear();
     std::size_t kept = 0;
     for (std::size_t b = 0; b < specs.size(); ++b) {
         const std::vector<VParamRow>& rows = specs[b].rows;
         for (std::size_t r = 0; r < rows.size(); ++r, ++kept) {
-            const std::optional<std::wstring> text = FormatParamRow(rows[r], info);
+            std::optional<std::wstring> text = FormatParamRow(rows[r], info);
             if (text && shown_.Change(kept, *text))
-                boxes_[b]->SetText(r, *text);
+                changed_.push_back({b, r, std::move(*text)});
         }
     }
+    if (changed_.empty())
+        return;
+    // Drawn once after all its rows, not once a row.
+    wxWindowUpdateLocker frozen(this);
+    for (const Change& change : changed_)
+        boxes_[change.box]->SetText(change.row, change.text);
 }
 
 void VMvParamInfoPanel::Clear()

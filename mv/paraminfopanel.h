@@ -37,4 +37,11 @@ private:
     std::vector<VScreenBox*> boxes_;
     // The rows' texts, the boxes' rows in order.
     VPanelRows shown_;
+    // The rows an update writes, kept between updates for their room.
+    struct Change {
+        std::size_t box;
+        std::size_t row;
+        std::wstring text;
+    };
+    std::vector<Change> changed_;
 };
