@@ -4,6 +4,7 @@
 #include <wx/statbox.h>
 
 #include "mv/core/columnwidths.h"
+#include "mv/core/rideinfo.h"
 #include "mv/listctrl.h"
 
 namespace {
@@ -20,6 +21,11 @@ VMvListCtrl* AddFramedList(wxWindow* parent, wxSizer& row, const wchar_t* title,
     return list;
 }
 
+void AddWayRow(VMvListCtrl& list, const std::wstring& text, const VWayCoord& coord)
+{
+    list.ScrollToNew(list.AddStripedRow({text, std::to_wstring(coord.km), FormatFixed(coord.m, 0)}, coord.km));
+}
+
 }  // namespace
 
 VMvAprInfoPanel::VMvAprInfoPanel(wxWindow* parent, bool balanced) : wxPanel(parent, wxID_ANY)
@@ -29,6 +35,10 @@ VMvAprInfoPanel::VMvAprInfoPanel(wxWindow* parent, bool balanced) : wxPanel(pare
     marks_ = AddFramedList(this, *row, L"Метки оператора", L"метка", balanced ? 1 : 2);
     SetSizer(row);
 }
+
+void VMvAprInfoPanel::AddObject(const std::wstring& text, const VWayCoord& coord) { AddWayRow(*objects_, text, coord); }
+
+void VMvAprInfoPanel::AddMark(const std::wstring& text, const VWayCoord& coord) { AddWayRow(*marks_, text, coord); }
 
 void VMvAprInfoPanel::Clear()
 {

@@ -48,6 +48,7 @@
 #include "mv/core/databaseconnection.h"
 #include "mv/core/mainlayout.h"
 #include "mv/core/rideevents.h"
+#include "mv/core/rideinfo.h"
 #include "mv/core/ridesave.h"
 
 class VAutomaticRideControl;
@@ -183,6 +184,7 @@ public:
     VMvOvrsDialog* GetOvrsDialog(int index) const { return ovrsDialogs_[index]; }
     VMvRideInfoPanel* GetRideInfoPanel() const { return rideInfoPanel_; }
     VMvAprInfoPanel* GetAprInfoPanel() const { return aprInfoPanel_; }
+    VMvParamInfoPanel* GetParamInfoPanel() const { return paramInfoPanel_; }
     VMvLimExportDialog* GetExportDialog() const { return exportDialog_; }
     VLogViewer* GetLogPage() const { return logPage_; }
     // The startup notice is out (its sending thread has ended).
@@ -246,6 +248,10 @@ private:
     void StartIntermediateSave(const std::wstring& folder);
     VPartSaveJob MakeSaveJob(const std::wstring& folder);
     void TakeSaveResults();
+    // The position texts and the ride information record on the panels; the
+    // latter returns the ride date the frame carries.
+    void ShowPosition(const VPositionInfo& position);
+    uint32_t ShowRideInfo(const VMvRideInfo& info);
     void ApplyMessage(VMvMessageData& message);
     void ApplyDeviation(const VMvMessageData& message);
     void ExportRestrictionIncident(const VPositionInfo& position, const VMvMessageData& message);

@@ -39,6 +39,7 @@
 #include "dblib/maintenanceprompter.h"
 #include "mv/aprinfopanel.h"
 #include "mv/core/partsaver.h"
+#include "mv/core/rideinfo.h"
 #include "mv/core/restrictionincident.h"
 #include "mv/core/ridestart.h"
 #include "mv/core/ridestatus.h"
@@ -47,6 +48,7 @@
 #include "mv/mainframe.h"
 #include "mv/ovrlist.h"
 #include "mv/ovrsdialog.h"
+#include "mv/paraminfopanel.h"
 #include "mv/printqueue.h"
 #include "mv/rideinfopanel.h"
 #include "mv/riderows.h"
@@ -202,8 +204,12 @@ bool VMvMainFrame::PrepareRide(std::shared_ptr<VMvRideDescr> descr)
         Log(VLOG_ERROR, kDecoderFailedText);
         return false;
     }
-    if (rideInfoPanel_)
+    if (rideInfoPanel_) {
         rideInfoPanel_->EnableChecks(true);
+        rideInfoPanel_->Clear();
+    }
+    if (paramInfoPanel_)
+        paramInfoPanel_->Clear();
     for (const auto& [id, enabled] : GetRidingMenuStates(descr->dataSource))
         EnableItem(id, enabled);
     ClearRideLists();
@@ -313,10 +319,11 @@ void VMvMainFrame::PollRide()
     if (rideControl_.positionUpdated.take()) {
         rideId = rideControl_.rideId.get();
         status.rideId = &*rideId;
+        ShowPosition(rideControl_.positionInfo.get());
     }
     std::optional<VTime> rideDate;
     if (rideControl_.frameUpdated.take()) {
-        const uint32_t stamp = rideControl_.lastFrame.get().rideTime;
+        const uint32_t stamp = ShowRideInfo(MakeRideInfo(rideControl_.lastFrame.get()));
         rideDate = stamp > 0 ? VTime(time64_t{stamp}) : (currentRide_ ? currentRide_->startTime : VTime());
         status.rideDate = &*rideDate;
     }
@@ -327,6 +334,21 @@ void VMvMainFrame::PollRide()
     ProcessRideEvents();
     if (rideControl_.finished.get())
         FinishRide(true);
+}
+
+void VMvMainFrame::ShowPosition(const VPositionInfo& position)
+{
+    if (rideInfoPanel_)
+        rideInfoPanel_->UpdatePosition(position);
+}
+
+uint32_t VMvMainFrame::ShowRideInfo(const VMvRideInfo& info)
+{
+    if (rideInfoPanel_)
+        rideInfoPanel_->UpdateRideInfo(info);
+    if (paramInfoPanel_)
+        paramInfoPanel_->Update(info);
+    return info.rideTime;
 }
 
 void VMvMainFrame::ProcessRideEvents() { ProcessRideEvents(rideControl_.TakeMessages()); }
@@ -349,11 +371,11 @@ void VMvMainFrame::ApplyMessage(VMvMessageData& message)
     switch (message.kind) {
     case kMessageNotice:
         if (aprInfoPanel_)
-            AddObject(*aprInfoPanel_->GetObjectList(), message.wayCoord, message.text);
+            aprInfoPanel_->AddObject(message.text, message.wayCoord);
         break;
     case kMessageMark:
         if (aprInfoPanel_)
-            AddMark(*aprInfoPanel_->GetMarkList(), message.wayCoord, message.text);
+            aprInfoPanel_->AddMark(message.text, message.wayCoord);
         break;
     case kMessageDeviation:
         ApplyDeviation(message);

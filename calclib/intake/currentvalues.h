@@ -1,9 +1,8 @@
 #pragma once
 
 // The values of the frame the ride is at, as the panels of the main window
-// show them. The ride thread fills the record from every positioned frame
-// while it holds the ride controller's mutex for the current values; the
-// window's timer reads it under the same mutex.
+// show them (the ride information record, VMvRideInfo): the window's timer
+// fills one from the frame the ride published last.
 
 #include <cstdint>
 

@@ -40,8 +40,10 @@
 #include "dblib/ibdatabase.h"
 #include "dblib/maintenanceprompter.h"
 #include "dblib/testing/fbtest.h"
+#include "uilib/screenbox.h"
 #include "mv/core/commands.h"
 #include "mv/core/rideevents.h"
+#include "mv/core/rideinfo.h"
 #include "mv/core/ridestart.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_analysis.h"
@@ -55,6 +57,9 @@
 #include "mv/startpointdialog.h"
 #include "mv/core/startpoint.h"
 #include "uilib/screenbox.h"
+#include "mv/paraminfopanel.h"
+#include "mv/rideinfopanel.h"
+#include "mv/riderows.h"
 #include "mv/tests/window/mainwindowfixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -288,6 +293,22 @@ TEST_F(RideFlowTest, ReplayedRideIsFollowedOnScreenAndSavedIntoTheRidesFolder)
     ASSERT_GT(coords.GetCount(), 0u);
     EXPECT_EQ(static_cast<int64_t>(coords.GetCount()), control.frameCount.get() + 1);
     EXPECT_NEAR(coords.GetItem(coords.GetCount() - 1), control.lastFrame.get().correctedAbsCoord, 0.01);
+    // The panels keep what the timer showed last: the last frame, unless
+    // the ride published one more after the timer's last look.
+    const VMvRideInfoPanel& rideInfo = *frame_->GetRideInfoPanel();
+    const VMvParamInfoPanel& params = *frame_->GetParamInfoPanel();
+    EXPECT_EQ(rideInfo.GetPositionBox()->GetText(0).rfind(L"27001-", 0), 0u)
+        << WStringToUtf8(rideInfo.GetPositionBox()->GetText(0));
+    EXPECT_FALSE(params.FindBox(L"ДПП")->GetText(0).empty());
+    if (!control.frameUpdated.get()) {
+        const VMvRideInfo last = MakeRideInfo(control.lastFrame.get());
+        const VRideInfoTexts texts = MakeRideInfoTexts(last);
+        for (std::size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(rideInfo.GetCoordinateBox()->GetText(row), texts.coordinate[row]) << row;
+            EXPECT_EQ(rideInfo.GetSpeedsBox()->GetText(row), texts.speeds[row]) << row;
+        }
+        EXPECT_EQ(params.FindBox(L"ДПП")->GetText(0), std::to_wstring(last.dpp));
+    }
     // Its deviations are the ones the timer put into the lists, row by row.
     ASSERT_TRUE(data.Load(OVRS3));
     VMvOvrList* rows = new VMvOvrList(wxtestenv::Frame(), wxID_ANY);
@@ -643,8 +664,8 @@ TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
     EXPECT_EQ(frame_->GetCtrlAreaList()->GetRow(0).at(6), L"dev8");
     ASSERT_NE(frame_->GetAprInfoPanel(), nullptr);
     EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(0),
-              (std::vector<std::wstring>{L"3", L"200", L"метка"}));
-    EXPECT_EQ(frame_->GetAprInfoPanel()->GetObjectList()->GetRow(0).at(2), L"мост");
+              (std::vector<std::wstring>{L"метка", L"3", L"200"}));
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetObjectList()->GetRow(0).at(0), L"мост");
     EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 2u);
     EXPECT_EQ(frame_->GetKmList()->GetRowCount(), 1u);
     EXPECT_EQ(frame_->GetSaveFolder(), L"/rides/out");
@@ -659,7 +680,7 @@ TEST_F(RideFlowTest, RideMessagesReachTheirListsAndAFailingOneIsDroppedAlone)
     messages.push_back(VMvMessageData(kMessageMark, L"после", VWayCoord(4, 0)));
     EXPECT_NO_THROW(frame_->ProcessRideEvents(messages));
     ASSERT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRowCount(), 3u);
-    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(2).at(2), L"после");
+    EXPECT_EQ(frame_->GetAprInfoPanel()->GetMarkList()->GetRow(2).at(0), L"после");
     EXPECT_EQ(frame_->GetOvrList(0)->GetRowCount(), 2u);
     EXPECT_EQ(frame_->GetKmList()->GetRowCount(), 1u);
     EXPECT_TRUE(log_.Contains(VLOG_ERROR, L"Не удалось добавить отступление в список: row failed"));
