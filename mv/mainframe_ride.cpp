@@ -51,7 +51,6 @@
 #include "mv/paraminfopanel.h"
 #include "mv/printqueue.h"
 #include "mv/rideinfopanel.h"
-#include "mv/riderows.h"
 #include "mv/startpointdialog.h"
 #include "mv/zazorlist.h"
 #include "platform/termination.h"

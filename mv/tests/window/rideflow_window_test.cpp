@@ -59,7 +59,6 @@
 #include "uilib/screenbox.h"
 #include "mv/paraminfopanel.h"
 #include "mv/rideinfopanel.h"
-#include "mv/riderows.h"
 #include "mv/tests/window/mainwindowfixture.h"
 #include "uilib/testing/wxtestenv.h"
 
