@@ -109,12 +109,31 @@ const VSpeed& GetNotSetSpeed()
 
 // ---------------------------------------------------------------------------
 
+const VSpeeds::Map& VSpeeds::GetNoEntries()
+{
+    static const Map none;
+    return none;
+}
+
+VSpeeds::Map& VSpeeds::ChangeEntries()
+{
+    if (!entries_) {
+        entries_ = new Entries;
+    } else if (entries_->holders.load(std::memory_order_acquire) != 1) {
+        // Another copy holds them: this one takes its own before the change.
+        Entries* own = new Entries{entries_->map};
+        Release(entries_);
+        entries_ = own;
+    }
+    return entries_->map;
+}
+
 void VSpeeds::Refresh()
 {
     present_ = 0;
     const VSpeed* best = nullptr;
     VTrainCategory bestCategory = 0;
-    for (const auto& [k, v] : speeds_) {
+    for (const auto& [k, v] : GetEntries()) {
         if (k < kHeld) {
             held_[k] = v;
             present_ = static_cast<uint16_t>(present_ | (1u << k));
@@ -131,8 +150,9 @@ void VSpeeds::Refresh()
 
 VSpeeds::VSpeeds(VSpeed v)
 {
+    Map& entries = ChangeEntries();
     for (VTrainCategory k : ALL_TRAIN_CATEGORIES)
-        speeds_[k] = v;
+        entries[k] = v;
     Refresh();
 }
 
@@ -150,12 +170,15 @@ VSpeeds::VSpeeds(VSpeed pass, VSpeed freight, VSpeed empty) : VSpeeds(pass, frei
 VSpeeds::VSpeeds(VSpeed pass, VSpeed freight, VSpeed empty, VSpeed highSpeed) : VSpeeds(pass, freight, empty)
 {
     if (pass.IsSet()) {
-        speeds_[11] = std::min(pass.GetValue(), 120);
-        speeds_[12] = std::min(pass.GetValue(), 140);
+        Map& entries = ChangeEntries();
+        entries[11] = std::min(pass.GetValue(), 120);
+        entries[12] = std::min(pass.GetValue(), 140);
     }
-    if (highSpeed.IsSet())
+    if (highSpeed.IsSet()) {
+        Map& entries = ChangeEntries();
         for (VTrainCategory k : HIGH_SPEED_CATEGORIES)
-            speeds_[k] = highSpeed;
+            entries[k] = highSpeed;
+    }
     Refresh();
 }
 
@@ -163,8 +186,9 @@ const VSpeed& VSpeeds::FindSpeed(VTrainCategory k) const
 {
     if (k < kHeld)
         return kNotSet;  // held when present
-    auto it = speeds_.find(k);
-    return it == speeds_.end() ? kNotSet : it->second;
+    const Map& entries = GetEntries();
+    auto it = entries.find(k);
+    return it == entries.end() ? kNotSet : it->second;
 }
 
 bool VSpeeds::HasSpeed(VTrainCategory k) const
@@ -218,7 +242,7 @@ const VSpeed& VSpeeds::GetMinSpeed() const
 {
     const VSpeed* best = nullptr;
     VTrainCategory category = 0;
-    for (const auto& [k, v] : speeds_) {
+    for (const auto& [k, v] : GetEntries()) {
         if (!best || (v.IsSet() && (!best->IsSet() || v.GetValue() < best->GetValue()))) {
             best = &v;
             category = k;
@@ -238,27 +262,27 @@ bool VSpeeds::IsAnyLess(const VSpeeds& other) const
 
 bool VSpeeds::operator!=(const VSpeeds& other) const
 {
-    for (VTrainCategory k : ALL_TRAIN_CATEGORIES) {
-        auto a = speeds_.find(k);
-        auto b = other.speeds_.find(k);
-        const bool inA = a != speeds_.end();
-        const bool inB = b != other.speeds_.end();
-        if (inA != inB)
+    // The categories compared are 0 ... 13, all held in place.
+    static_assert(ALL_TRAIN_CATEGORIES.size() == kHeld);
+    if (entries_ == other.entries_)
+        return false;
+    if (present_ != other.present_)
+        return true;
+    for (VTrainCategory k : ALL_TRAIN_CATEGORIES)
+        if ((present_ >> k & 1u) != 0 && held_[k] != other.held_[k])
             return true;
-        if (inA && a->second != b->second)
-            return true;
-    }
     return false;
 }
 
 void VSpeeds::SetSpeed(VTrainCategory k, VSpeed v)
 {
     if (v.IsSet()) {
-        speeds_[k] = v;
+        ChangeEntries()[k] = v;
     } else {
-        auto it = speeds_.find(k);
-        if (it != speeds_.end() && it->second.IsSet())
-            speeds_.erase(it);
+        const Map& entries = GetEntries();
+        auto it = entries.find(k);
+        if (it != entries.end() && it->second.IsSet())
+            ChangeEntries().erase(k);
     }
     Refresh();
 }
@@ -271,7 +295,7 @@ bool VSpeeds::LimitTo(VSpeed v)
     if (v.IsSet() && !(v.GetValue() < max.GetValue()))
         return false;
     const int32_t limit = (!v.IsSet() || v.GetValue() < 1) ? 0 : v.GetValue();
-    for (auto& [k, s] : speeds_)
+    for (auto& [k, s] : ChangeEntries())
         if (s.IsSet() && s.GetValue() > limit)
             s = limit;
     Refresh();
@@ -286,7 +310,7 @@ void VSpeeds::CapBelowMax(int32_t v)
     int32_t limit = max.GetValue() - v;
     if (limit <= 0)
         limit = 0;
-    for (auto& [k, s] : speeds_)
+    for (auto& [k, s] : ChangeEntries())
         if (s.IsSet() && s.GetValue() > limit)
             s = limit;
     Refresh();
@@ -294,13 +318,13 @@ void VSpeeds::CapBelowMax(int32_t v)
 
 bool VSpeeds::LowerSpeed(VTrainCategory k, VSpeed v)
 {
-    auto it = speeds_.find(k);
-    if (it == speeds_.end() || !it->second.IsSet())
+    const VSpeed& current = GetSpeed(k);
+    if (!current.IsSet())
         return false;
     if (v.IsSet()) {
-        if (!(v.GetValue() < it->second.GetValue()))
+        if (!(v.GetValue() < current.GetValue()))
             return false;
-        it->second = v;
+        ChangeEntries()[k] = v;
         Refresh();
     }
     return true;
@@ -308,16 +332,16 @@ bool VSpeeds::LowerSpeed(VTrainCategory k, VSpeed v)
 
 void VSpeeds::ReduceSpeed(VTrainCategory k, int32_t v)
 {
-    auto it = speeds_.find(k);
-    if (it != speeds_.end() && it->second.IsSet()) {
-        const int32_t reduced = it->second.GetValue() - v;
-        it->second = reduced > 0 ? reduced : 0;
+    const VSpeed current = GetSpeed(k);
+    if (current.IsSet()) {
+        const int32_t reduced = current.GetValue() - v;
+        ChangeEntries()[k] = reduced > 0 ? reduced : 0;
         Refresh();
     }
     if (k == 1 && HasSpeed(2)) {
         const VSpeed freight = GetSpeed(1);
         if (freight < GetSpeed(2)) {
-            speeds_[2] = freight;
+            ChangeEntries()[2] = freight;
             Refresh();
         }
     }
@@ -342,7 +366,7 @@ int VSpeeds::Pack(VPackedSpeeds& words) const
 
 int VSpeeds::SetFromPacked(const VPackedSpeeds& words)
 {
-    speeds_.clear();
+    Clear();
     const uint16_t mask = static_cast<uint16_t>(words[0]);
     int position = 2;
     for (VTrainCategory k : ALL_TRAIN_CATEGORIES) {
@@ -350,7 +374,7 @@ int VSpeeds::SetFromPacked(const VPackedSpeeds& words)
             continue;
         const int16_t speed = words[position++];
         if (speed >= 0)
-            speeds_[k] = speed;
+            ChangeEntries()[k] = speed;
     }
     Refresh();
     return position;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -105,31 +106,52 @@ const VSpeed& GetNotSetSpeed();
 using VPackedSpeeds = std::array<int16_t, 18>;
 
 // The permitted speeds of a place, one per train category.
+//
+// Copies share their entries until one of them changes (it then takes its
+// own), so a set is copied without an allocation: every frame of a ride gets
+// the speed sets of its place. The count of the shared entries is atomic, so
+// copies of one set may be read, changed and let go on different threads;
+// one set itself is, as any value, used by one thread at a time.
 class VSpeeds {
 public:
     using Map = std::map<VTrainCategory, VSpeed>;
 
     VSpeeds() = default;
-    VSpeeds(const VSpeeds&) = default;
-    VSpeeds& operator=(const VSpeeds&) = default;
+    VSpeeds(const VSpeeds& other) noexcept
+        : entries_(Share(other.entries_)), held_(other.held_), present_(other.present_), maxCategory_(other.maxCategory_)
+    {
+    }
+    VSpeeds& operator=(const VSpeeds& other) noexcept
+    {
+        Entries* shared = Share(other.entries_);
+        Release(entries_);
+        entries_ = shared;
+        held_ = other.held_;
+        present_ = other.present_;
+        maxCategory_ = other.maxCategory_;
+        return *this;
+    }
     // A set moved from is left empty, its held copies too.
     VSpeeds(VSpeeds&& other) noexcept
-        : speeds_(std::move(other.speeds_)), held_(other.held_), present_(other.present_), maxCategory_(other.maxCategory_)
+        : entries_(other.entries_), held_(other.held_), present_(other.present_), maxCategory_(other.maxCategory_)
     {
+        other.entries_ = nullptr;
         other.Clear();
     }
     VSpeeds& operator=(VSpeeds&& other) noexcept
     {
         if (this != &other) {
-            speeds_ = std::move(other.speeds_);
+            Release(entries_);
+            entries_ = other.entries_;
             held_ = other.held_;
             present_ = other.present_;
             maxCategory_ = other.maxCategory_;
+            other.entries_ = nullptr;
             other.Clear();
         }
         return *this;
     }
-    ~VSpeeds() = default;
+    ~VSpeeds() { Release(entries_); }
     // Every category with speed v, also when v is not set.
     explicit VSpeeds(VSpeed v);
     // Categories 0 and 1; an argument that is not set leaves its category out.
@@ -140,10 +162,10 @@ public:
     // 12 = min(pass, 140); every high-speed category = highSpeed when set.
     VSpeeds(VSpeed pass, VSpeed freight, VSpeed empty, VSpeed highSpeed);
 
-    Map::const_iterator begin() const { return speeds_.begin(); }
-    Map::const_iterator end() const { return speeds_.end(); }
-    bool empty() const { return speeds_.empty(); }
-    std::size_t size() const { return speeds_.size(); }
+    Map::const_iterator begin() const { return GetEntries().begin(); }
+    Map::const_iterator end() const { return GetEntries().end(); }
+    bool empty() const { return !entries_ || entries_->map.empty(); }
+    std::size_t size() const { return entries_ ? entries_->map.size() : 0; }
 
     // The speed of k, or the shared "not set" speed when k is absent.
     const VSpeed& GetSpeed(VTrainCategory k) const
@@ -210,24 +232,52 @@ public:
 
 private:
     static constexpr std::size_t kHeld = 14;
+
+    // The entries of one or more copies: changed in place only while one
+    // copy holds them.
+    struct Entries {
+        Map map;
+        std::atomic<std::uint32_t> holders{1};
+    };
+    static Entries* Share(Entries* entries) noexcept
+    {
+        if (entries)
+            entries->holders.fetch_add(1, std::memory_order_relaxed);
+        return entries;
+    }
+    // Lets go of one holder's share; the last one deletes the entries (the
+    // acquire half makes every other holder's reads come before it).
+    static void Release(Entries* entries) noexcept
+    {
+        if (entries && entries->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete entries;
+    }
+    // The entries to read; an empty map shared by all sets when there are none.
+    const Map& GetEntries() const { return entries_ ? entries_->map : GetNoEntries(); }
+    static const Map& GetNoEntries();
+    // The entries to change: this set's own, taken from the shared ones first
+    // when other copies hold them too.
+    Map& ChangeEntries();
     // GetSpeed of a category not held below.
     const VSpeed& FindSpeed(VTrainCategory k) const;
     // Takes the held copies from the map again; after every change of it.
     void Refresh();
-    void Clear()
+    void Clear() noexcept
     {
-        speeds_.clear();
+        Release(entries_);
+        entries_ = nullptr;
         present_ = 0;
         maxCategory_ = kHeld;
     }
 
-    Map speeds_;
+    // nullptr when the set has no entries.
+    Entries* entries_ = nullptr;
     // The per-frame readers ask for one category or the largest speed many
     // times per set, so the speeds of categories 0 ... 13 are also held
     // in place (present_ has the bit of each one in the map) with the
     // category of the largest entry (kHeld when there is none, which the
-    // map then answers as not set): a read walks no tree, and a copy stays
-    // plain.
+    // map then answers as not set): a read walks no tree and follows no
+    // pointer.
     std::array<VSpeed, kHeld> held_{};
     uint16_t present_ = 0;
     VTrainCategory maxCategory_ = kHeld;

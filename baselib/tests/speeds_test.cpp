@@ -334,6 +334,108 @@ TEST(Speeds, ReadsFollowEveryChange)
     }
 }
 
+// Copies share their entries until one of them changes: whichever copy
+// changes, by whatever way, the others keep reading what they read before,
+// and a copy that changed no longer compares equal.
+TEST(Speeds, ChangingACopyLeavesTheOthersAlone)
+{
+    const std::vector<std::pair<std::string, std::function<void(VSpeeds&)>>> changes = {
+        {"set", [](VSpeeds& s) { s.SetSpeed(0, 150); }},
+        {"add", [](VSpeeds& s) { s.SetSpeed(3, 50); }},
+        {"remove", [](VSpeeds& s) { s.SetSpeed(1, VSpeed()); }},
+        {"limit", [](VSpeeds& s) { s.LimitTo(60); }},
+        {"cap", [](VSpeeds& s) { s.CapBelowMax(30); }},
+        {"lower", [](VSpeeds& s) { s.LowerSpeed(0, 40); }},
+        {"reduce freight below empty", [](VSpeeds& s) { s.ReduceSpeed(1, 20); }},
+        {"unpack", [](VSpeeds& s) {
+             VPackedSpeeds words{};
+             Make({{0, 70}}).Pack(words);
+             s.SetFromPacked(words);
+         }},
+        {"assign", [](VSpeeds& s) { s = VSpeeds(VSpeed(10)); }},
+        {"move in", [](VSpeeds& s) { s = Make({{1, 10}}); }},
+    };
+    const auto original = [] { return Make({{0, 120}, {1, 90}, {2, 80}, {11, 120}}); };
+    for (const auto& [name, change] : changes) {
+        // The copy changes; the original and a copy of the copy made before do not.
+        VSpeeds first = original();
+        VSpeeds copy = first;
+        const VSpeeds copyOfCopy = copy;
+        change(copy);
+        EXPECT_EQ(first, original()) << name;
+        EXPECT_EQ(copyOfCopy, original()) << name;
+        ExpectReadsMatchEntries(first, name + " original");
+        ExpectReadsMatchEntries(copy, name + " changed copy");
+        EXPECT_TRUE(copy != first) << name;
+        EXPECT_EQ(first.GetSpeed(0), VSpeed(120)) << name;
+
+        // The original changes; its copies do not.
+        VSpeeds second = original();
+        const VSpeeds kept = second;
+        VSpeeds assigned = Make({{5, 5}});
+        assigned = second;
+        change(second);
+        EXPECT_EQ(kept, original()) << name;
+        EXPECT_EQ(assigned, original()) << name;
+        ExpectReadsMatchEntries(kept, name + " kept copy");
+        EXPECT_TRUE(second != kept) << name;
+        EXPECT_EQ(second, copy) << name;  // the same change from the same entries
+    }
+
+    // Past the held categories too: the entries themselves are not shared.
+    VSpeeds wide = Make({{0, 100}, {20, 300}});
+    const VSpeeds wideCopy = wide;
+    wide.SetSpeed(20, 200);
+    EXPECT_EQ(wideCopy.GetSpeed(20), VSpeed(300));
+    EXPECT_EQ(wide.GetSpeed(20), VSpeed(200));
+    wide.SetSpeed(20, VSpeed());
+    EXPECT_EQ(wideCopy.size(), 2u);
+    EXPECT_EQ(wide.size(), 1u);
+
+    // A copy whose original is gone keeps its entries.
+    VSpeeds survivor;
+    {
+        const VSpeeds gone = original();
+        survivor = gone;
+    }
+    EXPECT_EQ(survivor, original());
+    ExpectReadsMatchEntries(survivor, "survivor");
+}
+
+// Sets compare by categories 0 ... 13: present in one only (a "not set"
+// entry against none) or a different raw value; entries past 13 are not
+// compared.
+TEST(Speeds, EqualityOfSetsMadeApart)
+{
+    struct Row {
+        const char* what;
+        VSpeeds a;
+        VSpeeds b;
+        bool different;
+    };
+    VSpeeds notSetPassenger;
+    notSetPassenger.SetSpeed(1, 90);
+    VSpeeds allNotSet{VSpeed()};
+    allNotSet.SetSpeed(1, 90);
+    const Row rows[] = {
+        {"both empty", VSpeeds(), VSpeeds(), false},
+        {"same entries apart", Make({{0, 100}, {13, 200}}), Make({{13, 200}, {0, 100}}), false},
+        {"one value", Make({{0, 100}, {13, 200}}), Make({{0, 100}, {13, 201}}), true},
+        {"one category more", Make({{0, 100}}), Make({{0, 100}, {12, 100}}), true},
+        {"same value, other category", Make({{3, 100}}), Make({{4, 100}}), true},
+        {"not set against absent", allNotSet, notSetPassenger, true},
+        {"all not set alike", VSpeeds(VSpeed()), VSpeeds(VSpeed()), false},
+        {"past 13 only", Make({{0, 100}, {14, 1}}), Make({{0, 100}, {14, 2}}), false},
+        {"emptied against empty", [] { VSpeeds s = Make({{2, 60}}); s.SetSpeed(2, VSpeed()); return s; }(), VSpeeds(),
+         false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.a != r.b, r.different) << r.what;
+        EXPECT_EQ(r.b != r.a, r.different) << r.what;
+        EXPECT_EQ(r.a == r.b, !r.different) << r.what;
+    }
+}
+
 TEST(Speeds, CombiningSets)
 {
     VSpeeds a = Make({{1, 90}, {0, 120}});

@@ -11,11 +11,13 @@
 namespace {
 
 // Copies into an existing text, so that a text of the same length or shorter
-// as the one before reuses its room.
-void Assign(std::wstring& to, const std::wstring& from)
+// as the one before reuses its room; true when the text changed.
+bool Assign(std::wstring& to, const std::wstring& from)
 {
-    if (to != from)
-        to.assign(from);
+    if (to == from)
+        return false;
+    to.assign(from);
+    return true;
 }
 
 // The speed set of the list's record at x (none where no record is), copied
@@ -73,7 +75,10 @@ void VPositionAnalyser::KeepPreviousFrame()
     if (current_)
         previous_ = *current_;
     hasPrevious_ = hasCurrent_;
-    previousInfo_ = info_;
+    if (previousInfoRevision_ != infoRevision_) {
+        previousInfo_ = info_;
+        previousInfoRevision_ = infoRevision_;
+    }
 }
 
 void VPositionAnalyser::SetFrame(std::shared_ptr<VMvParameter> frame)
@@ -118,10 +123,12 @@ void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
     f.tunnelLength = f.tunnel == 1 ? static_cast<int32_t>(a.GetTunnelLength(x)) : 0;
 
     VPositionInfo& p = info_;
-    p.sideTrack = f.sideway ? 1 : 0;
-    Assign(p.rideId.hostId, rideId_.hostId);
-    Assign(p.rideId.guid, rideId_.guid);
-    Assign(p.rideId.fragment, rideId_.fragment);
+    const int sideTrack = f.sideway ? 1 : 0;
+    bool changed = p.sideTrack != sideTrack;
+    p.sideTrack = sideTrack;
+    changed |= Assign(p.rideId.hostId, rideId_.hostId);
+    changed |= Assign(p.rideId.guid, rideId_.guid);
+    changed |= Assign(p.rideId.fragment, rideId_.fragment);
 
     TextKey key;
     key.aprinfo = &a;
@@ -153,6 +160,7 @@ void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
         Assign(p.wayClassText, a.GetLineClassText(x));
         Assign(p.waySpecText, a.GetLineSpecText(x));
         textKey_ = key;
+        changed = true;
     }
 
     // The station text with the way left to the station's end changes only
@@ -169,8 +177,11 @@ void VPositionAnalyser::UpdatePositionTexts(const VAprinfo& a)
     if (!hasKey_ || !(longKey == longStationKey_)) {
         Assign(p.stationTextLong, a.GetStationText(x, f.systemDirection, true));
         longStationKey_ = longKey;
+        changed = true;
     }
     hasKey_ = true;
+    if (changed)
+        ++infoRevision_;
 }
 
 bool VPositionAnalyser::IsPartEndAhead() const
@@ -276,5 +287,6 @@ void VPositionAnalyser::ClearPositionInfo()
 {
     info_.Clear();
     previousInfo_.Clear();
+    previousInfoRevision_ = ++infoRevision_;
     hasKey_ = false;
 }

@@ -148,6 +148,10 @@ public:
     bool HasFrame() const { return hasCurrent_; }
     const VPositionInfo& GetPositionInfo() const { return info_; }
     const VPositionInfo& GetPreviousPositionInfo() const { return previousInfo_; }
+    // A number (never 0) that changes whenever the position info may have
+    // changed: a reader copies the info again only when it differs from the
+    // one it saw last, not on every frame.
+    std::uint64_t GetPositionInfoRevision() const { return infoRevision_; }
     // At the start of each ride part (and with new a-priori data): both
     // position infos cleared, every text looked up again at the next frame.
     void ClearPositionInfo();
@@ -210,6 +214,9 @@ private:
     bool hasPrevious_ = false;
     VPositionInfo info_;
     VPositionInfo previousInfo_;
+    // GetPositionInfoRevision, and the revision previousInfo_ was copied at.
+    std::uint64_t infoRevision_ = 1;
+    std::uint64_t previousInfoRevision_ = 1;
     VMvMessageQueue messages_;
     VHostInfo rideId_;
     // The exchange packet's text fields as last converted.

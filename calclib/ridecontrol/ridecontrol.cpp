@@ -293,6 +293,8 @@ struct VMvRideControl::Ride {
     std::unique_ptr<VMeasureCollector> collector;
     std::unique_ptr<VMvCoordBinder> binder;
     VPositionAnalyser analyser;
+    // The analyser's position info revision last published (0: none yet).
+    std::uint64_t positionInfoRevision = 0;
     // The data file a ride of the registration system is announced under.
     VFileName dataFile;
     // A new ride fragment is to be announced at the next frame.
@@ -837,7 +839,11 @@ void VMvRideControl::RunRide(Ride& ride)
 
         kmDirection.set(current.systemDirection);
         moveDirection.set(current.speedSign);
-        positionInfo.set(analyser.GetPositionInfo());
+        // The info (some twenty texts) is copied out only when it changed.
+        if (analyser.GetPositionInfoRevision() != ride.positionInfoRevision) {
+            positionInfo.set(analyser.GetPositionInfo());
+            ride.positionInfoRevision = analyser.GetPositionInfoRevision();
+        }
         positionUpdated.set();
         if (current.sideway != ride.sideTrack) {
             std::wostringstream text;

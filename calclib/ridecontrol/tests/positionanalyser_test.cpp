@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "baselib/version.h"
 #include "calclib/aprinfo/aprinfo.h"
@@ -167,6 +170,80 @@ TEST(PositionAnalyser, TextsFromTheAprinfoAtTheCorrectedCoordinate)
     analyser.ClearPositionInfo();
     EXPECT_TRUE(analyser.GetPositionInfo().dirCode.empty());
     EXPECT_TRUE(analyser.GetPreviousPositionInfo().dirCode.empty());
+}
+
+// Every field of a position info, for comparing two of them.
+std::vector<std::wstring> Fields(const VPositionInfo& p)
+{
+    return {p.dirCode, p.pchText, p.roadCode, p.roadName, p.dirName, p.wayName, p.pchName, p.stationText,
+            p.stationTextLong, p.ekasuiWayCode, p.weldedRailLeftNum, p.weldedRailRightNum, p.testRunKind,
+            p.wayClassText, p.waySpecText, p.rideId.hostId, p.rideId.guid, p.rideId.fragment,
+            std::to_wstring(p.stationCode), std::to_wstring(p.weldedRailLeft), std::to_wstring(p.weldedRailRight),
+            std::to_wstring(p.testRunSpeed), std::to_wstring(p.sideTrack)};
+}
+
+// A reader that copies the position info only when its revision changes
+// holds, after every frame, what it would hold copying it every frame; the
+// revision stays where nothing changes, and the previous info is always
+// that of the frame before.
+TEST(PositionAnalyser, PositionInfoRevisionFollowsEveryChange)
+{
+    const VAprinfo way = MakeTestWay();
+    VAprinfo renamed = MakeTestWay();
+    renamed.dirName = L"Другое";
+    VPositionAnalyser analyser;
+    VHostInfo otherIds;
+    otherIds.guid = L"g2";
+    struct Step {
+        const char* what;
+        double x;
+        bool sideway;
+        bool newIds;
+        bool clear;
+        bool renamedWay;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"first frame", 300, false, false, false, false, true},
+        {"same records", 300.25, false, false, false, false, false},
+        {"same records again", 400, false, false, false, false, false},
+        {"side track", 400.25, true, false, false, false, true},
+        {"still on it", 400.5, true, false, false, false, false},
+        {"off it", 400.75, false, false, false, false, true},
+        {"line class ends", 1100, false, false, false, false, true},
+        {"station", 1300, false, false, false, false, true},
+        {"way left to its end rounds the same", 1300.25, false, false, false, false, false},
+        {"way left to its end rounds otherwise", 1500, false, false, false, false, true},
+        {"new ride identifier", 1500.25, false, true, false, false, true},
+        {"cleared, new a-priori data", 1500.5, false, false, true, true, true},
+        {"after the clear", 1500.75, false, false, false, true, false},
+    };
+    std::uint64_t seen = 0;
+    std::vector<std::wstring> published;
+    std::vector<std::wstring> before = Fields(analyser.GetPositionInfo());
+    for (const Step& step : steps) {
+        if (step.newIds)
+            analyser.SetRideId(otherIds);
+        if (step.clear) {
+            analyser.ClearPositionInfo();
+            before = Fields(VPositionInfo());
+        }
+        auto frame = Frame(step.x);
+        frame->sideway = step.sideway;
+        const std::uint64_t revision = analyser.GetPositionInfoRevision();
+        Analyse(analyser, step.renamedWay ? renamed : way, frame);
+        EXPECT_EQ(analyser.GetPositionInfoRevision() != revision, step.changes) << step.what;
+        EXPECT_NE(analyser.GetPositionInfoRevision(), 0u) << step.what;
+        if (analyser.GetPositionInfoRevision() != seen) {
+            published = Fields(analyser.GetPositionInfo());
+            seen = analyser.GetPositionInfoRevision();
+        }
+        EXPECT_EQ(published, Fields(analyser.GetPositionInfo())) << step.what;
+        EXPECT_EQ(Fields(analyser.GetPreviousPositionInfo()), before) << step.what;
+        before = Fields(analyser.GetPositionInfo());
+    }
+    EXPECT_EQ(analyser.GetPositionInfo().dirName, L"Другое");
+    EXPECT_EQ(analyser.GetPositionInfo().rideId.guid, L"g2");
 }
 
 TEST(PositionAnalyser, DirectionsAndTheSideSwap)
