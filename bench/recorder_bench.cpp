@@ -5,8 +5,9 @@
 // program's temporary folder, then WriteFile of that segment. Prints the
 // recorder's frames per second by processor time (and by the wall clock),
 // its allocations per frame, the peak memory after 10 km and after 100 km,
-// and the assembly's seconds beside writing the same bytes with plain
-// writes. Everything lives under a folder of its own, removed at the end.
+// the same stream writes timed alone, and the assembly's seconds beside
+// writing the same bytes with plain writes. Everything lives under a folder
+// of its own, removed at the end.
 //
 //   build/bench/bench/recorder_bench [km]
 
@@ -63,6 +64,34 @@ double PlainWrite(const std::string& path, uint64_t bytes)
     close(fd);
     const double seconds = Since(t0);
     unlink(path.c_str());
+    return seconds;
+}
+
+// The stream files' writes alone, as the recorder hands them over: for each
+// 100 frames one write per per-frame stream of its 100 records, into files of
+// their own, unbuffered. Processor seconds for `frames` frames.
+double StreamWritesAlone(const std::string& folder, uint64_t frames)
+{
+    std::vector<int> files;
+    std::vector<std::size_t> bytes;
+    for (const VRecordStreamInfo& info : kRecordStreams) {
+        if (!info.perFrame)
+            continue;
+        const std::string path = folder + "/" + std::to_string(files.size()) + ".tmp";
+        files.push_back(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        bytes.push_back(static_cast<std::size_t>(info.recordSize) * 100);
+    }
+    std::vector<char> records(8 * 100, 0);
+    const double c0 = ProcessorSeconds();
+    for (uint64_t frame = 0; frame < frames; frame += 100)
+        for (std::size_t k = 0; k < files.size(); ++k)
+            if (write(files[k], records.data(), bytes[k]) != static_cast<ssize_t>(bytes[k]))
+                return -1;
+    const double seconds = ProcessorSeconds() - c0;
+    for (const int fd : files)
+        close(fd);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     return seconds;
 }
 
@@ -138,6 +167,12 @@ int main(int argc, char** argv)
     std::printf("recorder: %.0f frames/s (processor time), %.0f frames/s (wall clock); of the processor time "
                 "%.0f %% in the system's writes, %.2f us per frame in the recorder's own code\n",
                 n / processor, n / wall, 100.0 * system / processor, 1e6 * (processor - system) / n);
+    const std::string writesFolder = std::string(folder) + "/writes";
+    std::filesystem::create_directory(writesFolder);
+    const double writesAlone = StreamWritesAlone(writesFolder, frames);
+    std::printf("the same writes alone (one a stream every 100 frames): %.2f us per frame, which by themselves "
+                "allow at most %.0f frames/s (target 500000); the recorder's other work %.2f us per frame\n",
+                1e6 * writesAlone / n, n / writesAlone, 1e6 * (processor - writesAlone) / n);
     std::printf("allocations: %.3f per frame (frames alone), %.3f per frame with the deviations\n",
                 static_cast<double>(frameAllocations) / n, static_cast<double>(allAllocations) / n);
     std::printf("peak memory: %ld kB after %d km, %ld kB after %d km\n", peakAt10, km / 10, peakAtEnd, km);

@@ -13,6 +13,7 @@
 #include "baselib/log.h"
 #include "baselib/strlib.h"
 #include "baselib/textescape.h"
+#include "platform/memorypages.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -213,6 +214,14 @@ bool StoreDataTreeToBlock(const VDataTree& tree, VDataBlock& block, int typeCode
     return true;
 }
 
+void VDataTreeBlockWriter::Reserve(size_t bytes)
+{
+    if (bytes <= bytes_.capacity())
+        return;
+    bytes_.reserve(bytes);
+    platform::PrepareWritablePages(bytes_.data() + bytes_.size(), bytes_.capacity() - bytes_.size());
+}
+
 unsigned char* VDataTreeBlockWriter::Add(const std::wstring& name, size_t size)
 {
     const size_t length = Utf8Length(name);
@@ -267,14 +276,9 @@ void VDataTreeBlockWriter::SetSpeeds(const std::wstring& name, const VSpeeds& va
 
 bool VDataTreeBlockWriter::Store(VDataBlock& block, int typeCode, int tag) const
 {
-    if (!block.Allocate(typeCode, VDataElementType::Untyped, bytes_.size(), entries_, 0, tag, true,
-                        ZIPPED_MULTIDATA::Instance().value))
+    if (!block.Attach(typeCode, VDataElementType::Untyped, bytes_.data(), bytes_.size(), entries_, 0, tag, true,
+                      ZIPPED_MULTIDATA::Instance().value))
         return false;
-    uint64_t position = 0;
-    if (!block.Write(bytes_.data(), bytes_.size(), position)) {
-        block.Clear();
-        return false;
-    }
     block.SetValue(recCount_ != 0 ? static_cast<uint64_t>(recCount_) : 1);
     return true;
 }

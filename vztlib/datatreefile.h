@@ -31,8 +31,12 @@ public:
     void SetBool(const std::wstring& name, bool value) override;
     void SetString(const std::wstring& name, const std::wstring& value) override;
     void SetSpeeds(const std::wstring& name, const VSpeeds& value) override;
+    // Room for this many bytes of entries, so that a long list is laid out
+    // without moving what it has written (a hint; more may be given).
+    void Reserve(size_t bytes);
     // Fills the block as StoreDataTreeToBlock does; false when nothing was
-    // given.
+    // given. The block reads the writer's bytes in place (a long list is not
+    // copied once more), so the writer must outlive the block's use.
     bool Store(VDataBlock& block, int typeCode, int tag = 0) const;
 
 private:

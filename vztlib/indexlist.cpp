@@ -1,9 +1,11 @@
 #include "vztlib/indexlist.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/datatree.h"
 #include "baselib/encoding.h"
+#include "platform/memorypages.h"
 #include "vztlib/bytes.h"
 #include "vztlib/datablock.h"
 #include "vztlib/datafile.h"
@@ -130,6 +132,19 @@ std::wstring Key(uint64_t i, const wchar_t* field)
 
 // The keyed form of a gap or creep list: "<i>.index", "<i>.value",
 // "<i>.corrupt" (an integer 0 or 1) of each item, then "recCount".
+// The bytes WriteItemKeys lays out for `count` items (their names as
+// "<i>.index", "<i>.value", "<i>.corrupt", each field with its 8-byte head,
+// each value 12 bytes), and "recCount": room reserved at once.
+size_t ItemKeyBytes(size_t count)
+{
+    constexpr size_t kFixed = 3 * (8 + 1 + 12) + 5 + 5 + 7;  // all but the digits
+    size_t bytes = 8 + 8 + 12;                                // "recCount"
+    size_t digits = 1;
+    for (size_t low = 0, high = 10; low < count; low = high, high *= 10, ++digits)
+        bytes += (std::min(count, high) - low) * (kFixed + 3 * digits);
+    return bytes;
+}
+
 template <class T>
 void WriteItemKeys(VDataValueSink& sink, const std::vector<T>& items)
 {
@@ -231,6 +246,7 @@ bool VZazorList::Save(VBaseDataFile& file, int typeCode) const
     // made only to be written, was most of what a long ride's save cost in
     // time and memory (a gap stream may change on every frame).
     VDataTreeBlockWriter writer;
+    writer.Reserve(8 + 9 + 12 + ItemKeyBytes(items_.size()));  // with "kadrCount"
     writer.SetInt64(L"kadrCount", static_cast<int64_t>(kadrCount_));
     WriteItemKeys(writer, items_);
     VDataBlock block;
@@ -244,18 +260,38 @@ bool VZazorList::FromFrameValues(const VParameter& values)
 
 bool VZazorList::FromFrameValuesWithCorrupt(const VParameter& values, const std::shared_ptr<VParameterCorrupt>& flags)
 {
-    const std::vector<float>& v = values.GetData();
-    float previous = -1.0f;
-    for (uint64_t i = 0; i < v.size(); ++i) {
-        if (v[i] >= 0 && v[i] != previous) {
-            VZazor item;
-            item.index = i;
-            item.value = v[i];
-            item.corrupt = flags && !flags->Empty() && flags->Get(i);
-            items_.push_back(item);
+    return FromValues(values.GetData(), [&flags](uint64_t i) { return flags && !flags->Empty() && flags->Get(i); });
+}
+
+bool VZazorList::FromFrameValues(const std::vector<float>& values, const std::vector<bool>& corrupt)
+{
+    return FromValues(values, [&corrupt](uint64_t i) { return i < corrupt.size() && corrupt[i]; });
+}
+
+template <class CorruptAt>
+bool VZazorList::FromValues(const std::vector<float>& v, CorruptAt corruptAt)
+{
+    // Counted first: a gap stream may change on every frame, and a list
+    // grown item by item would move its items again and again.
+    const auto starts = [&v](auto each) {
+        float previous = -1.0f;
+        for (uint64_t i = 0; i < v.size(); ++i) {
+            if (v[i] >= 0 && v[i] != previous)
+                each(i);
+            previous = v[i];
         }
-        previous = v[i];
-    }
+    };
+    size_t count = 0;
+    starts([&count](uint64_t) { ++count; });
+    items_.reserve(items_.size() + count);
+    platform::PrepareWritablePages(items_.data() + items_.size(), count * sizeof(VZazor));
+    starts([&](uint64_t i) {
+        VZazor item;
+        item.index = i;
+        item.value = v[i];
+        item.corrupt = corruptAt(i);
+        items_.push_back(item);
+    });
     kadrCount_ = v.size();
     status_ = VDataStatusText::Ok;
     loaded_ = true;
@@ -322,6 +358,7 @@ bool VUgonList::Save(VBaseDataFile& file, int typeCode)
         return true;
     }
     VDataTreeBlockWriter writer;
+    writer.Reserve(ItemKeyBytes(items_.size()));
     WriteItemKeys(writer, items_);
     VDataBlock block;
     const bool ok = writer.Store(block, typeCode) && WriteDataBlock(block, file);

@@ -124,6 +124,9 @@ public:
     // or the given ones; an index past non-empty flags raises std::out_of_range.
     bool FromFrameValues(const VParameter& values);
     bool FromFrameValuesWithCorrupt(const VParameter& values, const std::shared_ptr<VParameterCorrupt>& flags);
+    // The same from plain values, the corrupt flag of frame i being
+    // corrupt[i] (clear past its end).
+    bool FromFrameValues(const std::vector<float>& values, const std::vector<bool>& corrupt);
 
     int64_t FindIndex(uint64_t index) const { return FindFrame(index); }
     // False for a position at or past the count.
@@ -131,6 +134,8 @@ public:
 
 private:
     bool LoadAny(VBaseDataFile& file, int typeCode, const std::shared_ptr<VParameterCorrupt>* flags);
+    template <class CorruptAt>
+    bool FromValues(const std::vector<float>& values, CorruptAt corruptAt);
 };
 
 // Creep, beacon and sleeper lists: written as a data tree, read as a tree or

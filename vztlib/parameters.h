@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vztlib/datablock.h"
@@ -81,11 +82,14 @@ public:
         this->loaded_ = false;
         this->status_ = VDataStatusText::NotLoaded;
         data_.assign(count, fill);
-        tag_ = tag;
-        corrupt_->Reset(count);
-        this->loaded_ = true;
-        this->status_ = VDataStatusText::Ok;
-        return true;
+        return FinishCreate(tag);
+    }
+    // The given elements, clear corrupt flags; loaded. A long array made
+    // elsewhere is taken as it is rather than filled first and copied.
+    bool Assign(std::vector<T> values, int32_t tag)
+    {
+        data_ = std::move(values);
+        return FinishCreate(tag);
     }
     // Empties the array: not loaded, tag 0, no corrupt flags of its own (the
     // flags it shared stay with their other holders).
@@ -118,6 +122,14 @@ public:
 
 protected:
     bool LoadRecords(VBaseDataFile& file, int typeCode, bool requireRecords);
+    bool FinishCreate(int32_t tag)
+    {
+        tag_ = tag;
+        corrupt_->Reset(data_.size());
+        this->loaded_ = true;
+        this->status_ = VDataStatusText::Ok;
+        return true;
+    }
 
     std::vector<T> data_;
     int32_t tag_ = 0;

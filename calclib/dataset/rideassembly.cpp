@@ -265,10 +265,8 @@ bool ReadCoordinates(Assembly& a)
     a.result.frameCount = static_cast<uint32_t>(n);
     bool any = false;
     VAbsCoordData& coord = ds.GetAbsCoord();
-    coord.Create(n, 0, 0.0);
-    for (uint64_t i = 0; i < n; ++i) {
-        const double x = abs.Get(i);
-        coord.GetItem(a.streams.Target(i)) = x;
+    coord.Assign(InDataSetOrder(abs, a.streams), 0);
+    for (const double x : coord.GetData()) {
         if (std::isfinite(x)) {
             a.xmin = any ? std::min(a.xmin, x) : x;
             a.xmax = any ? std::max(a.xmax, x) : x;
@@ -295,12 +293,11 @@ void ReadFaultWords(Assembly& a)
             continue;
         }
         VTemplateParameter<unsigned int>& p = ds.GetCorruptBlock(f.code);
-        p.Create(n, 1, 0u);
-        for (uint64_t i = 0; i < n; ++i)
-            p.GetItem(a.streams.Target(i)) = c.Get(i);
+        p.Assign(InDataSetOrder(c, a.streams), 1);
         if (f.ext >= 0) {
+            const std::vector<unsigned int>& words = p.GetData();
             for (uint64_t i = 0; i < n; ++i) {
-                const uint32_t word = p.GetItem(i);
+                const uint32_t word = words[i];
                 for (size_t k = 0; k < 8; ++k)
                     if (kHandBits[k].ext == (f.ext == 1) && (word >> kHandBits[k].bit) & 1u)
                         a.handBits[k][i] = true;
@@ -323,10 +320,7 @@ void ReadUnsignedStreams(Assembly& a, const Counter* counters, size_t count, boo
                 WarnFrames(a.Path(s.name), c.GetCount());
             continue;
         }
-        VTemplateParameter<unsigned int>& p = ds.GetUlongParameter(s.code);
-        p.Create(a.streams.frameCount, static_cast<int32_t>(s.tag), 0u);
-        for (uint64_t i = 0; i < a.streams.frameCount; ++i)
-            p.GetItem(a.streams.Target(i)) = c.Get(i);
+        ds.GetUlongParameter(s.code).Assign(InDataSetOrder(c, a.streams), static_cast<int32_t>(s.tag));
         ds.MarkChanged(s.code);
     }
 }
@@ -388,10 +382,7 @@ void ReadGpsStatus(Assembly& a)
         constant = c.Get(i) == c.Get(0);
     if (constant)
         return;
-    VTemplateParameter<unsigned short>& p = ds.GetGpsStatus();
-    p.Create(n, 0, 0);
-    for (uint64_t i = 0; i < n; ++i)
-        p.GetItem(a.streams.Target(i)) = c.Get(i);
+    ds.GetGpsStatus().Assign(InDataSetOrder(c, a.streams), 0);
     ds.MarkChanged(GPS_STATUS);
 }
 
@@ -406,9 +397,7 @@ void ReadRfid(Assembly& a)
         return;
     const uint64_t n = a.streams.frameCount;
     VAbsCoordData path;
-    path.Create(n, 0, 0.0);
-    for (uint64_t i = 0; i < n; ++i)
-        path.GetItem(i) = way.Get(i);
+    path.Assign(std::vector<double>(way.Data(), way.Data() + n), 0);
     VSpalaMarkerList& list = ds.GetRfidMarks();
     for (uint64_t k = 0; k < marks.GetCount(); ++k) {
         const tmpSpalaIdStructure r = marks.Get(k);

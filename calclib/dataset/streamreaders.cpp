@@ -1,5 +1,7 @@
 #include "calclib/dataset/streamreaders.h"
 
+#include <utility>
+
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/dataset/dataset.h"
@@ -72,13 +74,11 @@ void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const st
     if (testConstant && IsConstantPrefix(c, used, segment.writeZeros)) {
         StreamLog(L"Файл " + path + L" содержит нули", VLOG_DEBUG);
     } else {
-        VParameter& p = dataSet.GetParameter(code);
-        p.Create(segment.frameCount, 0, 0.0f);
-        const bool negate = code == kGradientCode && segment.direction < 0;
-        for (uint64_t i = 0; i < segment.frameCount; ++i) {
-            const float v = c.Get(i);
-            p.GetItem(segment.Target(i)) = negate ? -v : v;
-        }
+        std::vector<float> values = InDataSetOrder(c, segment);
+        if (code == kGradientCode && segment.direction < 0)
+            for (float& v : values)
+                v = -v;
+        dataSet.GetParameter(code).Assign(std::move(values), 0);
         dataSet.MarkChanged(code);
     }
     WarnLonger(segment, path, n);
@@ -96,10 +96,7 @@ void LoadDoubleStream(VDataSet& dataSet, const VSegmentStreams& segment, const s
         return;
     const uint64_t used = segment.cutToFrameCount ? segment.frameCount : n;
     if (!testConstant || !IsConstantPrefix(c, used, segment.writeZeros)) {
-        VTemplateParameter<double>& p = dataSet.GetDoubleParameter(code);
-        p.Create(segment.frameCount, 0, 0.0);
-        for (uint64_t i = 0; i < segment.frameCount; ++i)
-            p.GetItem(segment.Target(i)) = c.Get(i);
+        dataSet.GetDoubleParameter(code).Assign(InDataSetOrder(c, segment), 0);
         dataSet.MarkChanged(code);
     }
     WarnLonger(segment, path, n);
@@ -117,17 +114,12 @@ void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std:
         StreamLog(L"Файл недоступен или поврежден (" + path + L") - число кадров " + Count(n), VLOG_WARN);
         return;
     }
-    VParameter values;
-    values.Create(segment.frameCount, 0, -1.0f);
-    for (uint64_t i = 0; i < segment.frameCount; ++i) {
-        values.GetItem(i) = c.Get(segment.Target(i));
-        values.SetCorrupt(i, i < handFaults.size() && handFaults[i]);
-    }
+    const std::vector<float> values = InDataSetOrder(c, segment);
     c.Close();
     try {
         VZazorList& list = dataSet.GetZazorList(code);
         list.GetItems().clear();
-        list.FromFrameValues(values);
+        list.FromFrameValues(values, handFaults);
     } catch (const std::exception& e) {
         StreamLog(L"Файл " + path + L": " + StringToWString(e.what()), VLOG_ERROR);
         return;

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "baselib/filename.h"
 #include "baselib/mathlib.h"
+#include "platform/memorypages.h"
 #include "vztlib/mappedfile.h"
 
 class VDataSet;
@@ -67,6 +69,9 @@ public:
     }
 
     uint64_t GetCount() const { return count_; }
+    // The records in place (the view starts on a page, so they are aligned);
+    // null when nothing is open.
+    const T* Data() const { return static_cast<const T*>(address_); }
     // Record i (below GetCount()), copied out of the view.
     T Get(uint64_t i) const
     {
@@ -113,6 +118,23 @@ struct VSegmentStreams {
     bool HoldsFrames(uint64_t n) const { return cutToFrameCount ? n >= frameCount : n == frameCount; }
     std::wstring FilePath(const std::wstring& name) const;
 };
+
+// The first N records of a per-frame stream (at least N are there) in the
+// data set's order, made in one pass into an array of their own.
+template <class T>
+std::vector<T> InDataSetOrder(const VMemoryMappedContainer<T>& c, const VSegmentStreams& segment)
+{
+    const T* first = c.Data();
+    const T* last = first + segment.frameCount;
+    std::vector<T> values;
+    values.reserve(segment.frameCount);
+    platform::PrepareWritablePages(values.data(), segment.frameCount * sizeof(T));
+    if (segment.direction < 0)
+        values.assign(std::make_reverse_iterator(last), std::make_reverse_iterator(first));
+    else
+        values.assign(first, last);
+    return values;
+}
 
 // Logs at level debug "Записывается параметр: " + name.
 void LogWritingParameter(const std::wstring& name);

@@ -519,6 +519,44 @@ TEST(IndexList, RailGapsFromFrameValues)
     EXPECT_FALSE(noFlags.IsCorrupt(2));
 }
 
+// The plain values with their flags give the list the parameter gives:
+// the same items, flags and frame count, a flag vector shorter than the
+// values leaving the rest clear.
+TEST(IndexList, RailGapsFromPlainValuesAsFromTheParameter)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> values = {-1, 0, 0, 2.5f, 2.5f, -1, 2.5f, nan, 2.5f, 3, 3, 4};
+    const std::vector<std::vector<bool>> flagSets = {
+        {}, {false, true, false, true}, std::vector<bool>(values.size(), true),
+        {true, false, true, false, true, false, true, false, true, false, true, false}};
+    for (const std::vector<bool>& flags : flagSets) {
+        SCOPED_TRACE(flags.size());
+        VParameter p;
+        p.Create(values.size(), 0, 0.0f);
+        for (size_t i = 0; i < values.size(); ++i) {
+            p.GetItem(i) = values[i];
+            p.SetCorrupt(i, i < flags.size() && flags[i]);
+        }
+        VZazorList fromParameter, fromValues;
+        ASSERT_TRUE(fromParameter.FromFrameValues(p));
+        ASSERT_TRUE(fromValues.FromFrameValues(values, flags));
+        EXPECT_TRUE(fromValues.IsLoaded());
+        EXPECT_EQ(fromValues.GetKadrCount(), values.size());
+        ASSERT_EQ(fromValues.GetCount(), fromParameter.GetCount());
+        ASSERT_EQ(fromValues.GetCount(), 6u);
+        for (uint64_t k = 0; k < fromValues.GetCount(); ++k) {
+            EXPECT_EQ(fromValues.GetItem(k).index, fromParameter.GetItem(k).index);
+            EXPECT_EQ(fromValues.GetItem(k).value, fromParameter.GetItem(k).value);
+            EXPECT_EQ(fromValues.GetItem(k).corrupt, fromParameter.GetItem(k).corrupt);
+        }
+    }
+    VZazorList none;
+    ASSERT_TRUE(none.FromFrameValues(std::vector<float>(), std::vector<bool>{true}));
+    EXPECT_TRUE(none.IsLoaded());
+    EXPECT_EQ(none.GetCount(), 0u);
+    EXPECT_EQ(none.GetKadrCount(), 0u);
+}
+
 TEST(IndexList, RailGapsFromAnOlderPerFrameBlock)
 {
     DataFileFixture f;

@@ -70,6 +70,20 @@ TEST(TemplateParameter, LifeCycle)
     EXPECT_FALSE(p.IsLoaded());
     EXPECT_EQ(p.GetCount(), 0u);
 
+    // An array taken whole: its elements, the tag, flags clear for each
+    // element (none left from before), loaded.
+    ASSERT_TRUE(p.Create(2, 1, 0));
+    p.SetCorrupt(1, true);
+    ASSERT_TRUE(p.Assign({3, 1, 4}, 6));
+    EXPECT_TRUE(p.IsLoaded());
+    EXPECT_EQ(p.GetStatus(), L"");
+    EXPECT_EQ(p.GetTag(), 6);
+    EXPECT_EQ(p.GetData(), (std::vector<unsigned short>{3, 1, 4}));
+    EXPECT_EQ(p.GetCorruptFlags()->GetCount(), 3u);
+    EXPECT_FALSE(p.GetCorrupt(1));
+    EXPECT_FALSE(p.GetCorrupt(2));
+    EXPECT_THROW(p.GetCorrupt(3), std::out_of_range);
+
     // Deleted through the interface: the destructor is virtual.
     std::unique_ptr<VParameterProto<float>> owned = std::make_unique<VParameter>();
     owned.reset();
