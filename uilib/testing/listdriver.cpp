@@ -52,4 +52,27 @@ bool PressListKey(wxListCtrl& list, int keyCode, int modifiers)
     return true;
 }
 
+std::vector<std::wstring> ListHeadings(wxListCtrl& list)
+{
+    std::vector<std::wstring> headings;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(column, heading);
+        headings.push_back(heading.GetText().ToStdWstring());
+    }
+    return headings;
+}
+
+std::vector<std::vector<std::wstring>> ListCells(wxListCtrl& list)
+{
+    std::vector<std::vector<std::wstring>> rows;
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < list.GetColumnCount(); ++column)
+            rows.back().push_back(list.GetItemText(row, column).ToStdWstring());
+    }
+    return rows;
+}
+
 }  // namespace testing_support

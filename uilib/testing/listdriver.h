@@ -2,7 +2,11 @@
 
 // A report list driven as the mouse and the keyboard would drive it, for the
 // window tests and the benchmark of the dialogs with lists: a row clicked
-// (Shift held for a range) and a key pressed. Needs no test framework.
+// (Shift held for a range), a key pressed, and the texts it shows read.
+// Needs no test framework.
+
+#include <string>
+#include <vector>
 
 class wxListCtrl;
 class wxWindow;
@@ -18,5 +22,11 @@ bool ClickListRow(wxListCtrl& list, long row, bool shift);
 // A key pressed on the list with the modifiers (wxMOD_CONTROL, wxMOD_SHIFT);
 // false when the list has no window for keys.
 bool PressListKey(wxListCtrl& list, int keyCode, int modifiers);
+
+// The column headings of a report list, left to right.
+std::vector<std::wstring> ListHeadings(wxListCtrl& list);
+// The texts of every row's cells as the list shows them (a virtual list
+// asked for each), row by row.
+std::vector<std::vector<std::wstring>> ListCells(wxListCtrl& list);
 
 }  // namespace testing_support

@@ -27,6 +27,7 @@
 #include "mv/core/wayobjects.h"
 #include "mv/previewdialog.h"
 #include "uilib/queryresultsdialog.h"
+#include "uilib/testing/listdriver.h"
 #include "uilib/testing/wxtestenv.h"
 
 namespace previewdialog_window_test {
@@ -122,17 +123,8 @@ TEST_F(PreviewDialog, RowsShownUnderTheCaptionsAndTheSelectionHandedBack)
     const bool confirmed = RunPreview(preview, Captions(), [&](VQueryResultsDialog& dialog) {
         title = dialog.GetTitle().ToStdWstring();
         wxListCtrl& list = *dialog.GetList();
-        for (int column = 0; column < list.GetColumnCount(); ++column) {
-            wxListItem item;
-            item.SetMask(wxLIST_MASK_TEXT);
-            list.GetColumn(column, item);
-            headings.push_back(item.GetText().ToStdWstring());
-        }
-        for (long row = 0; row < list.GetItemCount(); ++row) {
-            cells.emplace_back();
-            for (int column = 0; column < list.GetColumnCount(); ++column)
-                cells.back().push_back(list.GetItemText(row, column).ToStdWstring());
-        }
+        headings = testing_support::ListHeadings(list);
+        cells = testing_support::ListCells(list);
         status = dialog.GetStatus()->GetLabel().ToStdWstring();
         // The first way left out of the report.
         list.SetItemState(0, 0, wxLIST_STATE_SELECTED);

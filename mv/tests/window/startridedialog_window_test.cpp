@@ -1,9 +1,13 @@
 // The start-of-ride dialog on a real display: its pages by mode, the ways of
 // a made-up base in its trees, the check of the input in the status bar,
 // the search, route items activated as the operator does, the user point
-// dialog, and a modal run confirmed by OK handing back the ride.
+// dialog, a modal run confirmed by OK handing back the ride, and the
+// a-priori check run from its button through the report dialogs.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +15,14 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/iniconfig.h"
 #include "baselib/singleton.h"
@@ -30,8 +37,12 @@
 #include "mv/startridedialog.h"
 #include "mv/userpointdialog.h"
 #include "reportlib/xmlreportbuilder.h"
+#include "uilib/queryresultsdialog.h"
+#include "uilib/reportselectdialog.h"
+#include "uilib/reporttemplatetree.h"
 #include "uilib/screenbox.h"
 #include "uilib/testing/dialogdriver.h"
+#include "uilib/testing/listdriver.h"
 #include "uilib/testing/wxtestenv.h"
 
 namespace startridedialog_window_test {
@@ -140,6 +151,16 @@ protected:
         wxTreeCtrl* tree = dialog_->GetRouteObjectsTree();
         wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
         tree->GetEventHandler()->ProcessEvent(event);
+    }
+    // The route page with both ways in the route.
+    void OpenRoute()
+    {
+        Open(true);
+        dialog_->GetWayPages()->SetSelection(2);
+        wxTreeCtrl* objects = dialog_->GetRouteObjectsTree();
+        Activate(Child(objects, objects->GetRootItem(), 0));
+        Activate(Child(objects, objects->GetRootItem(), 1));
+        ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
     }
     void Press(int id)
     {
@@ -291,12 +312,7 @@ TEST_F(StartRideDialog, ATreeIsFilledWhenItsPageIsFirstShown)
 
 TEST_F(StartRideDialog, RouteFilesSavedAndADamagedOneChangesNothing)
 {
-    Open(true);
-    dialog_->GetWayPages()->SetSelection(2);
-    wxTreeCtrl* objects = dialog_->GetRouteObjectsTree();
-    Activate(Child(objects, objects->GetRootItem(), 0));
-    Activate(Child(objects, objects->GetRootItem(), 1));
-    ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(OpenRoute());
     prompter_.chosenFile = StartRideSettings::dir_.wfile(L"маршрут");
     Press(VMvStartRideDialog::ID_SAVE_ROUTE);
     ASSERT_EQ(prompter_.fileDialogs.size(), 1u);
@@ -390,6 +406,188 @@ TEST_F(StartRideDialog, TheCheckWithoutABaseOrATemplateDoesNothing)
     ASSERT_EQ(prompter_.messages.size(), 1u);
     EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
     EXPECT_EQ(prompter_.messages[0].text.rfind(L"Отсутствует соединение с базой данных", 0), 0u);
+}
+
+// Runs the operation on the dialog of type T once it runs its modal loop,
+// whichever loop is running then (a dialog opened from inside another's
+// handler included); never after the object is gone.
+template <typename T>
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(T&)> operate) : operate_(std::move(operate))
+    {
+        poll_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            T* dialog = testing_support::FindOpenDialog<T>();
+            if (!dialog || !dialog->IsModal())
+                return;
+            poll_.Stop();
+            operated_ = true;
+            operate_(*dialog);
+        });
+        poll_.Start(20);
+    }
+    ~WhenModal() { poll_.Stop(); }
+    WhenModal(const WhenModal&) = delete;
+    WhenModal& operator=(const WhenModal&) = delete;
+    bool Operated() const { return operated_; }
+
+private:
+    std::function<void(T&)> operate_;
+    wxTimer poll_;
+    bool operated_ = false;
+};
+
+// One template of the program's own code in the user's template folder:
+// the ways of the stretch checked, by way code, each row into the document.
+// The report options ask for the folder, save XML as built and open it with
+// a command that does nothing.
+class StartRideCheck : public StartRideDialog {
+protected:
+    void SetUp() override
+    {
+        StartRideDialog::SetUp();
+        VBuildReportOptions& report = VSingleton<VBuildReportOptions>::Instance();
+        report.GetOption(L"REPORT_FILE_FORMAT").SetValue(L"XML");
+        report.GetOption(L"SAVE_MODE").SetValue(L"Спрашивать при сохранении");
+        report.GetOption(L"OPEN_MODE").SetValue(L"Произвольная команда");
+        report.GetOption(L"OPEN_COMMAND").SetValue(L"true");
+        VSingleton<VBuildReportOptions>::SetInitialized();
+        template_ = std::filesystem::path(VAppFolders::Instance().GetTemplateFolder().GetPath()) / "route_ways.xml";
+        testing_support::WriteBytes(
+            template_.string(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t><report name=\"Пути участка\" group=\"Проверка\" "
+            "filter=\"mv\" out_file=\"route_ways.xml\"/><QUERY sql=\"select direction_code, way_code, start_km, "
+            "end_km from (%SQL_WAY_SECTIONS%) order by way_code\" preview=\"way_code=Путь;start_km=Км "
+            "начала;end_km=Км конца\" preview_title=\"Пути участка\"><w>%DIRECTION_CODE%-%WAY_CODE%:%START_KM%-"
+            "%END_KM%</w></QUERY></t>\n");
+        prompter_.chosenFolder = out_.wpath();
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(template_);
+        StartRideDialog::TearDown();
+    }
+
+    // The route of both ways, checked in the route mode.
+    void OpenCheckedRoute()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenRoute());
+        ASSERT_EQ(dialog_->GetMode(), kSelectionRoute);
+        // The loading of the ways had its own.
+        progressesBefore_ = prompter_.progressTitles.size();
+    }
+    // The progress windows the check opened.
+    std::vector<std::wstring> CheckProgresses() const
+    {
+        return {prompter_.progressTitles.begin() + static_cast<std::ptrdiff_t>(progressesBefore_),
+                prompter_.progressTitles.end()};
+    }
+
+    // Presses the check; the report selection dialog, once it runs, is
+    // handed to operate (which ends it). Answers whether it ran.
+    bool Check(const std::function<void(VReportSelectDialog&)>& operate)
+    {
+        auto pressed = std::make_shared<bool>(true);
+        bool selected = false;
+        testing_support::CallInNextModalLoop([pressed, &selected, operate] {
+            auto* dialog = testing_support::FindOpenDialog<VReportSelectDialog>();
+            if (!*pressed || !dialog || !dialog->IsModal())
+                return;
+            selected = true;
+            operate(*dialog);
+        });
+        Press(VMvStartRideDialog::ID_CHECK_APRINFO);
+        *pressed = false;
+        return selected;
+    }
+
+    // The names of the reports listed in the tree under the item; those
+    // named ticked when tick is given.
+    static void Reports(VReportTemplateTree& tree, wxTreeItemId item, std::vector<std::wstring>& names,
+                        const std::wstring& tick = L"")
+    {
+        if (auto* report = dynamic_cast<VTreeItemReport*>(tree.GetItemData(item))) {
+            names.push_back(tree.GetItemText(item).ToStdWstring());
+            if (names.back() == tick)
+                report->SetTicked(true);
+        }
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+             child = tree.GetNextChild(item, cookie))
+            Reports(tree, child, names, tick);
+    }
+
+    testing_support::TempDir out_;
+    std::filesystem::path template_;
+    size_t progressesBefore_ = 0;
+};
+
+TEST_F(StartRideCheck, TheTickedReportShowsTheRouteWaysAndSavesTheRowsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCheckedRoute());
+    testing_support::ModalGuard guard;
+    std::vector<std::wstring> listed;
+    std::wstring title;
+    std::vector<std::wstring> headings;
+    std::vector<std::vector<std::wstring>> rows;
+    WhenModal<VQueryResultsDialog> results([&](VQueryResultsDialog& dialog) {
+        title = dialog.GetTitle().ToStdWstring();
+        wxListCtrl& list = *dialog.GetList();
+        headings = testing_support::ListHeadings(list);
+        rows = testing_support::ListCells(list);
+        // The first way left out of the document.
+        list.SetItemState(0, 0, wxLIST_STATE_SELECTED);
+        testing_support::ClickButton(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Check([&](VReportSelectDialog& dialog) {
+        Reports(*dialog.GetTree(), dialog.GetTree()->GetRootItem(), listed, L"Пути участка");
+        testing_support::ClickButton(dialog, wxID_OK);
+    }));
+    EXPECT_EQ(listed, std::vector<std::wstring>{L"Пути участка"});
+    ASSERT_EQ(prompter_.folderDialogs.size(), 1u);
+    ASSERT_TRUE(results.Operated());
+    EXPECT_EQ(title, L"Пути участка");
+    EXPECT_EQ(headings, (std::vector<std::wstring>{L"Путь", L"Км начала", L"Км конца"}));
+    // Exactly the route's two ways, each over its whole extent.
+    EXPECT_EQ(rows, (std::vector<std::vector<std::wstring>>{{L"1", L"1", L"11"}, {L"2", L"1", L"11"}}));
+    EXPECT_EQ(CheckProgresses(), std::vector<std::wstring>{L"Формирование отчета"});
+    EXPECT_TRUE(prompter_.messages.empty()) << WStringToUtf8(prompter_.messages[0].text);
+    const std::string saved = testing_support::ReadBytes(out_.file("route_ways.xml"));
+    EXPECT_NE(saved.find("<w>90001-2:1-11</w>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("90001-1:"), std::string::npos) << saved;
+}
+
+// The selection closed, or a results list cancelled: no folder asked, no
+// document saved, nothing shown.
+TEST_F(StartRideCheck, ACancelledChoiceRunsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCheckedRoute());
+    testing_support::ModalGuard guard;
+    bool shown = false;
+    {
+        WhenModal<VQueryResultsDialog> results([&shown](VQueryResultsDialog& dialog) {
+            shown = true;
+            testing_support::ClickButton(dialog, wxID_CANCEL);
+        });
+        ASSERT_TRUE(Check([](VReportSelectDialog& dialog) { testing_support::ClickButton(dialog, wxID_CANCEL); }));
+    }
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(prompter_.folderDialogs.empty());
+    EXPECT_TRUE(CheckProgresses().empty());
+
+    // Chosen, then the rows cancelled: the build ends without a document.
+    WhenModal<VQueryResultsDialog> results([](VQueryResultsDialog& dialog) {
+        testing_support::ClickButton(dialog, wxID_CANCEL);
+    });
+    ASSERT_TRUE(Check([](VReportSelectDialog& dialog) {
+        std::vector<std::wstring> listed;
+        Reports(*dialog.GetTree(), dialog.GetTree()->GetRootItem(), listed, L"Пути участка");
+        testing_support::ClickButton(dialog, wxID_OK);
+    }));
+    EXPECT_TRUE(results.Operated());
+    EXPECT_EQ(prompter_.folderDialogs.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(out_.file("route_ways.xml")));
+    EXPECT_TRUE(prompter_.messages.empty());
 }
 
 TEST(UserPointDialog, OkExactlyWithWholeNumbersAndTheCopyEdited)
