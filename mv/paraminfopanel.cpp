@@ -1,7 +1,6 @@
 #include "mv/paraminfopanel.h"
 
 #include <wx/gbsizer.h>
-#include <wx/wupdlock.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -74,8 +73,9 @@ void VMvParamInfoPanel::Update(const VMvRideInfo& info)
     }
     if (changed_.empty())
         return;
-    // Drawn once after all its rows, not once a row.
-    wxWindowUpdateLocker frozen(this);
+    // Not frozen: the toolkit paints only from the event loop, so the rows
+    // are drawn once after the update anyway, while freezing would walk every
+    // row window twice a tick.
     for (const Change& change : changed_)
         boxes_[change.box]->SetText(change.row, change.text);
 }

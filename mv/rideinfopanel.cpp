@@ -2,7 +2,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/gbsizer.h>
-#include <wx/wupdlock.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -129,8 +128,7 @@ void VMvRideInfoPanel::Write(VScreenBox& box, std::size_t first, const std::arra
 void VMvRideInfoPanel::UpdateRideInfo(const VMvRideInfo& info)
 {
     const VRideInfoTexts texts = MakeRideInfoTexts(info);
-    // Drawn once after all its rows, not once a row.
-    wxWindowUpdateLocker frozen(this);
+    // Not frozen, as the parameter panel: painting waits for the event loop.
     Write(*coordinate_, kCoordinateRows, texts.coordinate);
     Write(*speeds_, kSpeedsRows, texts.speeds);
     Write(*norms_, kNormsRows, texts.norms);
