@@ -13,6 +13,7 @@
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "baselib/messages.h"
+#include "baselib/strlib.h"
 #include "calclib/ridecontrol/imagesource.h"
 #include "dblib/maintenanceprompter.h"
 #include "mv/core/picturesize.h"
@@ -135,7 +136,14 @@ bool VImagePanel2::Export(const std::wstring& path) const
         return false;
     RegisterHandlers();
     wxLogNull quiet;
-    return picture_.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+    // Encoded whole first and put in place by a rename: a full disk or a
+    // crash leaves a picture exported earlier under the name as it was.
+    wxMemoryOutputStream out;
+    if (!picture_.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG))
+        return false;
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return WriteFileReplacing(path, bytes);
 }
 
 void VImagePanel2::OnMouse(wxMouseEvent& event)

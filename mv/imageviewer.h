@@ -44,7 +44,8 @@ public:
     // The millimetre ruler: millimetres per pixel, turned by -90 degrees.
     void SetRuler(bool hasRuler, double mmPerPixel, bool turned);
     const VImageViewState& GetState() const { return state_; }
-    // Writes the picture as PNG; false when it could not be written.
+    // Writes the picture as PNG; false when it could not be written, and a
+    // file already under the name then keeps what it held.
     bool Export(const std::wstring& path) const;
 
 private:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/ridecontrol/imagesource.h"
@@ -224,6 +227,31 @@ TEST_F(ImageViewerTest, ExportedPictureReadsBack)
     Click(dialog, kIdExportLeft);
     ASSERT_EQ(prompter_.messages.size(), 1u);
     EXPECT_EQ(prompter_.messages[0].text, MakeSaveFailedMessage(prompter_.chosenFile));
+}
+
+TEST_F(ImageViewerTest, ExportThatCannotBeWrittenWholeLeavesTheEarlierFile)
+{
+    testing_support::TempDir dir;
+    const std::string earlier = "an earlier export";
+    {
+        std::ofstream out(dir.file("out.png"), std::ios::binary);
+        out << earlier;
+    }
+    auto source = std::make_shared<PictureSource>(std::vector<std::string>{Png(64, 32, 99)});
+    VImageViewDialog dialog(wxtestenv::Frame(), source, false, false, L"Изображение");
+    prompter_.chosenFile = Utf8ToWString(dir.file("out.png"));
+    {
+        // The disk fills up after the first bytes of the new picture.
+        testing_support::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.IsSet());
+        Click(dialog, kIdExportLeft);
+    }
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, MakeSaveFailedMessage(prompter_.chosenFile));
+    std::ifstream in(dir.file("out.png"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+    // Nothing of the failed write is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(ImageViewerTest, PictureClaimingGigapixelsIsRefusedBeforeDecoding)
