@@ -132,6 +132,7 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
             continue;
         }
         VRideFileResult r;
+        bool assemble = !renameLeft;
         if (renameLeft) {
             // Written whole and read back; the process died before the
             // rename.
@@ -142,10 +143,20 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
                 opens = check.Open(VFileName(mark.temporary), VDataSet::OpenedForReading);
                 r.frameCount = opens ? static_cast<uint32_t>(check.GetPointCount()) : 0;
             }
-            r.written = opens && PlaceDataFile(mark.temporary, r.dataFile);
-            if (!r.written)
-                platform::RemoveFile(WStringToString(mark.temporary), error);
-        } else {
+            if (opens) {
+                r.written = PlaceDataFile(mark.temporary, r.dataFile);
+                if (!r.written)
+                    platform::RemoveFile(WStringToString(mark.temporary), error);
+            } else {
+                // Damaged since it was read back (a power cut, the disk): the
+                // recording it came from is still whole, and is assembled
+                // again.
+                RecoveryLog(L"Записанный файл не читается: " + mark.temporary + L"; запись собирается заново",
+                            VLOG_WARN);
+                assemble = true;
+            }
+        }
+        if (assemble) {
             // A save that did not get so far left at most a file under its
             // temporary name, which is of no use.
             if (!mark.temporary.empty())

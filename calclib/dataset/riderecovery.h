@@ -8,8 +8,8 @@
 // process identifier says) and a folder a recording of this process holds
 // are left alone. A folder whose save had begun is finished from where it
 // got: a file already put in place is not written again, one written whole
-// is renamed into place, a half-written one is removed and the ride
-// assembled anew. A folder that cannot be assembled is moved once into the
+// is renamed into place, a half-written one (or one written whole that no
+// longer opens) is removed and the ride assembled anew. A folder that cannot be assembled is moved once into the
 // folder of unrecoverable recordings, its error in the log, and never tried
 // again.
 //

@@ -268,8 +268,8 @@ TEST_F(Recovery, RecoveredRideNeverOverwritesAFile)
 // name, and its recording is gone.
 TEST_F(Recovery, SaveCutShortIsFinishedOnce)
 {
-    enum Stage { Placed, WrittenWhole, Linked, HalfWritten };
-    for (const Stage stage : {Placed, WrittenWhole, Linked, HalfWritten}) {
+    enum Stage { Placed, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack };
+    for (const Stage stage : {Placed, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack}) {
         SCOPED_TRACE(stage);
         RemoveSegmentFolders();
         fs::remove_all(P(out_));
@@ -293,6 +293,11 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
             // Killed while writing: the mark says so, the file is a piece.
             fs::remove(P(saved.dataFile.GetPath()));
             WriteSegmentSaveMark(folder, VSegmentSaveMark{mark.temporary, mark.planned, false});
+            WriteBytes(WStringToUtf8(mark.temporary), std::string(5000, 'x'));
+        } else if (stage == DamagedAfterReadBack) {
+            // Read back whole before the kill, but what the disk holds under
+            // the temporary name no longer opens: the recording is whole.
+            fs::remove(P(saved.dataFile.GetPath()));
             WriteBytes(WStringToUtf8(mark.temporary), std::string(5000, 'x'));
         }
         LogCapture log;
