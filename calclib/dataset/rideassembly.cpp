@@ -606,10 +606,8 @@ void Notify(const Assembly& a, const std::wstring& caption, const std::wstring& 
         VLogNotifier().Notify(caption, text, kind);
 }
 
-// The temporary name of the data file while it is written: beside the
-// planned one, so that putting it in place is a rename within one folder,
-// and named after the segment, so that a save begun again after a crash
-// writes over what the killed one left.
+}  // namespace
+
 std::wstring TemporaryDataFileName(const VFileName& planned, const std::wstring& segmentFolder)
 {
     std::wstring folder = segmentFolder;
@@ -619,6 +617,8 @@ std::wstring TemporaryDataFileName(const VFileName& planned, const std::wstring&
     const std::wstring segment = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
     return planned.GetPath() + L"." + segment + L".tmp";
 }
+
+namespace {
 
 // Creates the data file under its temporary name in the planned name's
 // folder (made when missing; one that cannot be made fails the creation

@@ -81,6 +81,13 @@ VRideFileResult WriteSegmentFolderFile(const std::wstring& segmentFolder, const 
 VRideFileResult SaveSegmentFolder(const std::wstring& segmentFolder, const std::wstring& outputFolder,
                                   const std::wstring& fallbackFolder, const VRideFileContext& context);
 
+// The temporary name of the data file while it is written: beside the
+// planned one, so that putting it in place is a rename within one folder,
+// and named after the segment, so that a save begun again after a crash
+// writes over what the killed one left ("<planned>.<segment folder's
+// name>.tmp").
+std::wstring TemporaryDataFileName(const VFileName& planned, const std::wstring& segmentFolder);
+
 // Renames the file written under its temporary name to the name, or, when
 // something has that name, to the first free one of "<name>-2.vzt",
 // "<name>-3.vzt", ... (a warning names it); the name then says where it

@@ -121,7 +121,17 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
             continue;
         VRecoveredSegment segment;
         segment.folder = folder;
-        const VSegmentSaveMark mark = ReadSegmentSaveMark(folder);
+        VSegmentSaveMark mark = ReadSegmentSaveMark(folder);
+        // The mark names the file its save wrote, under the segment's own
+        // temporary name beside the planned one. One naming any other file
+        // is damaged: nothing it names is removed or moved, and the
+        // recording is assembled anew.
+        if (!mark.temporary.empty() &&
+            (mark.planned.empty() || mark.temporary != TemporaryDataFileName(VFileName(mark.planned), folder))) {
+            RecoveryLog(L"Отметка сохранения в папке " + folder + L" повреждена и не учитывается: " + mark.temporary,
+                        VLOG_WARN);
+            mark = VSegmentSaveMark();
+        }
         const bool renameLeft = mark.written && !mark.temporary.empty();
         if (renameLeft && !FileExists(VFileName(mark.temporary))) {
             // Saved: the file was put in place before the process died, and

@@ -316,6 +316,32 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
     }
 }
 
+// A damaged mark naming a file that is not its save's: the file is left
+// alone, whatever the mark says of it, and the recording is assembled.
+TEST_F(Recovery, MarkNamingAnotherFileIsNotFollowed)
+{
+    const std::wstring other = dir_.wpath() + L"/other.vzt";
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written);
+        RemoveSegmentFolders();
+        fs::remove_all(P(out_));
+        fs::create_directories(P(out_));
+        WriteBytes(WStringToUtf8(other), "another program's file");
+        const std::wstring folder = RecordOrphan(300);
+        const std::wstring planned = out_ + L"/ride.vzt";
+        ASSERT_TRUE(WriteSegmentSaveMark(folder, VSegmentSaveMark{other, planned, written}));
+        LogCapture log;
+        const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
+        EXPECT_EQ(ReadBytes(WStringToUtf8(other)), "another program's file");
+        EXPECT_FALSE(fs::exists(P(planned)));
+        ASSERT_EQ(recovered.size(), 1u);
+        EXPECT_TRUE(recovered[0].written);
+        EXPECT_EQ(PointsOf(recovered[0].dataFile.GetPath()), 300u);
+        EXPECT_EQ(log.Count(VLOG_WARN, L"повреждена"), 1u);
+        EXPECT_TRUE(SegmentFolders().empty());
+    }
+}
+
 // A process killed at any moment of a save: no piece of the ride is ever
 // under its name, and the next start leaves exactly one file of it, whole.
 TEST_F(Recovery, KilledSaveLeavesNoPieceUnderTheRidesName)
