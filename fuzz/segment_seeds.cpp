@@ -1,6 +1,7 @@
 // Writes the seed corpus of the segment-folder target with the ride
 // recorder itself: a few frames recorded rising, falling, with deviations,
-// RFID codes and side tracks, a recording cut short, and a damaged one.
+// RFID codes and side tracks, a recording cut short, and a damaged one;
+// and the recovery target's, some with a save mark.
 //   segment_seeds <corpus folder>      (normally fuzz/corpus of the sources)
 #include <cstdio>
 #include <filesystem>
@@ -76,11 +77,30 @@ std::string Recorded(int frames, bool falling, bool cut, uint8_t flags)
     return out;
 }
 
+// The save mark's file as the save writes it, as one more entry.
+std::string MarkEntry(const VSegmentSaveMark& mark)
+{
+    const std::wstring folder = GetSegmentFolder(5);
+    fs::create_directories(WStringToUtf8(folder));
+    WriteSegmentSaveMark(folder, mark);
+    const std::string bytes = Slurp(WStringToUtf8(GetSegmentFileName(folder, L"saving").GetPath()));
+    testing_support::RemoveSegmentFolders();
+    const auto names = segmentfolder_input::FileNames();
+    std::string out;
+    segmentfolder_input::AppendEntry(out, static_cast<uint8_t>(names.size() - 1), bytes);
+    return out;
+}
+
+void Put(const fs::path& root, const std::string& target, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(root / target);
+    std::ofstream out(root / target / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 void Put(const fs::path& root, const std::string& name, const std::string& bytes)
 {
-    fs::create_directories(root / "segmentfolder");
-    std::ofstream out(root / "segmentfolder" / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Put(root, "segmentfolder", name, bytes);
 }
 
 }  // namespace
@@ -100,5 +120,17 @@ int main(int argc, char** argv)
     std::string damaged = Recorded(3, false, false, 0);
     damaged.resize(damaged.size() / 2);
     Put(root, "damaged", damaged);
+
+    // The recovery's: a dead process's recording, with the mark of a save
+    // that had begun, of one written whole (its file named relative, so
+    // that no replay finds it), and a damaged mark naming another file.
+    const std::string recorded = Recorded(4, false, false, 0);
+    const std::wstring planned = L"ride.vzt";
+    const std::wstring temporary = planned + L".mv.999999999.0.tmp";
+    Put(root, "segmentrecovery", "recorded", recorded);
+    Put(root, "segmentrecovery", "cut_short", Recorded(5, false, true, 2));
+    Put(root, "segmentrecovery", "save_begun", recorded + MarkEntry({temporary, planned, false}));
+    Put(root, "segmentrecovery", "written_whole", recorded + MarkEntry({temporary, planned, true}));
+    Put(root, "segmentrecovery", "mark_names_another_file", recorded + MarkEntry({L"other.vzt", planned, false}));
     return 0;
 }
