@@ -4,10 +4,12 @@
 // a base of one 300 km way (300 switches, 30 stations) at today's date: the
 // object list's three statements, the dialog built, loaded, filled and shown
 // to its first idle event; an object list of 10 000 ways (30 switches and 3
-// stations each) made in memory, the tree of the page shown filled and the
-// route page's when first shown; the check of the input over a table of
+// stations each) made in memory, the tree of the page shown filled and
+// shown, the route page's when first shown, and the idle events appending
+// the ways a tree keeps pending; the check of the input over a table of
 // states; a route of 1 000 sections written and read against the 10 000
 // ways. Each figure beside its target.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,66 @@ double CpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A span by the wall clock and by processor time, in ms, from its start.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double cpu = CpuMs();
+};
+
+// The best (least) of the spans kept.
+struct Figure {
+    double wall = 1e9;
+    double cpu = 1e9;
+    void Keep(const Stopwatch& from)
+    {
+        wall = std::min(wall, Ms(Clock::now() - from.wall));
+        cpu = std::min(cpu, CpuMs() - from.cpu);
+    }
+};
+
+// The ways a tree keeps pending, appended by idle events as the window's
+// event loop sends them: the steps, the longest (the longest the window
+// stays deaf) and all of them; Keep holds the best run's.
+struct Idle {
+    int steps = 0;
+    Figure longest;
+    Figure all;
+    void Keep(const Idle& run)
+    {
+        if (run.all.cpu < all.cpu)
+            *this = run;
+    }
+};
+
+Idle AppendOnIdle(VBatchedTree& tree)
+{
+    Idle idle;
+    idle.longest = {0, 0};
+    idle.all = {0, 0};
+    while (tree.HasPendingChildren() && idle.steps < 100000) {
+        const Stopwatch watch;
+        wxTheApp->ProcessIdle();
+        const double wall = Ms(Clock::now() - watch.wall);
+        const double cpu = CpuMs() - watch.cpu;
+        ++idle.steps;
+        idle.longest.wall = std::max(idle.longest.wall, wall);
+        idle.longest.cpu = std::max(idle.longest.cpu, cpu);
+        idle.all.wall += wall;
+        idle.all.cpu += cpu;
+    }
+    return idle;
+}
+
+// The window's events run until nothing is left to do.
+void Settle()
+{
+    for (int turn = 0; turn < 100; ++turn) {
+        wxTheApp->Yield(true);
+        if (!wxTheApp->ProcessIdle())
+            break;
+    }
 }
 
 int Main(int argc, char** argv)
@@ -115,30 +177,50 @@ int Main(int argc, char** argv)
     }
     std::printf("dialog opened over the 300 km base: %.1f ms (target 300 ms)\n", open);
 
-    // Trees of 10 000 ways filled from a list in memory.
+    // Trees of 10 000 ways filled from a list in memory, in a dialog shown
+    // with its trees empty: the tree of the page shown filled (its first
+    // ways appended and laid out), then with the window's next turn of
+    // events (its painting, and one idle event, which appends a batch);
+    // the route page's tree alike when that page is first shown; then the
+    // idle events that append the ways kept pending.
     VWayObjectList big = testing_support::MakeWayObjectList(10000, 30);
     size_t bigPoints = 0;
     for (const auto& entry : big)
         bigPoints += entry.points.size();
-    double trees = 1e9, routePage = 1e9, treesCpu = 1e9, routePageCpu = 1e9;
+    Figure filled, shown, routeFilled, routeShown;
+    Idle rest, routeRest;
+    size_t first = 0;
     for (int run = 0; run < 3; ++run) {
         auto* dialog = new VMvStartRideDialog(nullptr, db, &big, false);
-        t0 = Clock::now();
-        double c0 = CpuMs();
+        dialog->Show();
+        Settle();
+        Stopwatch watch;
         dialog->FillTrees(nullptr);
-        trees = std::min(trees, Ms(Clock::now() - t0));
-        treesCpu = std::min(treesCpu, CpuMs() - c0);
-        t0 = Clock::now();
-        c0 = CpuMs();
+        filled.Keep(watch);
+        first = dialog->GetMainTree()->GetChildrenCount(dialog->GetMainTree()->GetRootItem(), false);
+        wxTheApp->Yield(true);
+        shown.Keep(watch);
+        rest.Keep(AppendOnIdle(*dialog->GetMainTree()));
+        watch = Stopwatch();
         dialog->GetWayPages()->SetSelection(2);
-        routePage = std::min(routePage, Ms(Clock::now() - t0));
-        routePageCpu = std::min(routePageCpu, CpuMs() - c0);
+        routeFilled.Keep(watch);
+        wxTheApp->Yield(true);
+        routeShown.Keep(watch);
+        routeRest.Keep(AppendOnIdle(*dialog->GetRouteObjectsTree()));
         dialog->Destroy();
         wxTheApp->Yield(true);
     }
-    std::printf("trees of 10 000 ways (%zu points): %.1f ms (%.1f ms of processor time) for the page shown (target "
-                "100 ms), %.1f ms (%.1f) more for the route page when first shown\n",
-                bigPoints, trees, treesCpu, routePage, routePageCpu);
+    std::printf("trees of 10 000 ways (%zu points), %zu ways shown at once, by the wall clock (processor time):\n",
+                bigPoints, first);
+    std::printf("  the page shown: filled %.1f ms (%.1f), with its painting and first idle event %.1f ms (%.1f) "
+                "(target 100 ms)\n",
+                filled.wall, filled.cpu, shown.wall, shown.cpu);
+    std::printf("  the others appended by %d idle events of at most %.1f ms (%.1f), %.1f ms (%.1f) in all\n",
+                rest.steps, rest.longest.wall, rest.longest.cpu, rest.all.wall, rest.all.cpu);
+    std::printf("  the route page when first shown: filled %.1f ms (%.1f), with its painting and first idle event "
+                "%.1f ms (%.1f); the others by %d idle events of at most %.1f ms (%.1f), %.1f ms (%.1f) in all\n",
+                routeFilled.wall, routeFilled.cpu, routeShown.wall, routeShown.cpu, routeRest.steps,
+                routeRest.longest.wall, routeRest.longest.cpu, routeRest.all.wall, routeRest.all.cpu);
 
     // The check of the input over its table of states.
     VRouteItem section = MakeWholeWaySection(big[0].way);

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -67,12 +70,12 @@ void Select(wxRadioBox* box, int index)
     box->SetSelection(index >= 0 && static_cast<unsigned>(index) < box->GetCount() ? index : 0);
 }
 
-wxTreeCtrl* MakeTree(wxWindow* page, int id, bool lines)
+VBatchedTree* MakeTree(wxWindow* page, int id, bool lines)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const long style = lines ? wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT
                              : wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT;
-    auto* tree = new wxTreeCtrl(page, id, wxDefaultPosition, wxDefaultSize, style | wxTR_SINGLE);
+    auto* tree = new VBatchedTree(page, id, wxDefaultPosition, wxDefaultSize, style | wxTR_SINGLE);
     sizer->Add(tree, 1, wxEXPAND);
     page->SetSizer(sizer);
     return tree;
@@ -225,13 +228,13 @@ void VMvStartRideDialog::BuildLeftColumn(wxSizer* column)
     auto* stationPage = new wxPanel(wayPages_);
     stationTree_ = MakeTree(stationPage, ID_STATION_TREE, false);
     wayPages_->AddPage(stationPage, L"Станционные пути");
-    for (wxTreeCtrl* tree : {mainTree_, stationTree_})
+    for (VBatchedTree* tree : {mainTree_, stationTree_})
         tree->AddRoot(L"_");
     if (withRoutes_) {
         auto* page = new wxPanel(wayPages_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        routeObjects_ = new wxTreeCtrl(page, ID_ROUTE_OBJECTS, wxDefaultPosition, wxDefaultSize,
-                                       wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
+        routeObjects_ = new VBatchedTree(page, ID_ROUTE_OBJECTS, wxDefaultPosition, wxDefaultSize,
+                                         wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
         routeObjects_->AddRoot(L"_");
         sizer->Add(routeObjects_, 1, wxEXPAND | wxALL, 2);
         auto* row1 = new wxBoxSizer(wxHORIZONTAL);
@@ -404,7 +407,7 @@ void VMvStartRideDialog::FillTrees(VProgressInterface* progress)
     // page's tree is filled when that page is first shown or its tree asked
     // for.
     unfilled_.clear();
-    for (wxTreeCtrl* tree : {mainTree_, stationTree_, routeObjects_}) {
+    for (VBatchedTree* tree : {mainTree_, stationTree_, routeObjects_}) {
         if (!tree)
             continue;
         tree->DeleteChildren(tree->GetRootItem());
@@ -417,7 +420,15 @@ void VMvStartRideDialog::FillTrees(VProgressInterface* progress)
     Log(VLOG_INFO, L"Обновление интерфейса, сек: " + Fixed(static_cast<double>(ms) / 1000.0, 2));
 }
 
-void VMvStartRideDialog::FillTree(wxTreeCtrl* tree, VProgressInterface* progress)
+void VMvStartRideDialog::SetChildBatch(size_t count)
+{
+    for (VBatchedTree* tree : {mainTree_, stationTree_, routeObjects_}) {
+        if (tree)
+            tree->SetChildBatch(count);
+    }
+}
+
+void VMvStartRideDialog::FillTree(VBatchedTree* tree, VProgressInterface* progress)
 {
     const auto pending = std::find(unfilled_.begin(), unfilled_.end(), tree);
     if (pending == unfilled_.end())
@@ -434,18 +445,17 @@ void VMvStartRideDialog::FillTree(wxTreeCtrl* tree, VProgressInterface* progress
         progress->SetRange(0, static_cast<int>(objects_->size()));
     }
     auto lastProgress = std::chrono::steady_clock::now();
-    tree->Freeze();
-    const wxTreeItemId root = tree->GetRootItem();
+    std::vector<VBatchedTree::VNewChild> ways;
     for (size_t n = 0; n < objects_->size(); ++n) {
         const VWayObjects& entry = (*objects_)[n];
         const bool stationWay = entry.way->wayType == 1 || entry.way->wayType == 2;
-        if (tree == routeObjects_) {
-            const wxTreeItemId way = tree->AppendItem(root, entry.way->GetText(), -1, -1, new TreeDirWayData(entry.way));
-            // The points are added when the way is first expanded.
-            if (entry.userPoint)
-                tree->SetItemHasChildren(way, true);
-        } else if (stationWay == stations) {
-            tree->AppendItem(root, entry.way->GetText(), -1, -1, new TreeDirWayData(entry.way));
+        if (tree == routeObjects_ || stationWay == stations) {
+            VBatchedTree::VNewChild way;
+            way.label = entry.way->GetText();
+            way.data = std::make_unique<TreeDirWayData>(entry.way);
+            // A route way's points are added when it is first expanded.
+            way.expandable = tree == routeObjects_ && entry.userPoint;
+            ways.push_back(std::move(way));
         }
         const auto now = std::chrono::steady_clock::now();
         if (progress && now - lastProgress >= std::chrono::milliseconds(50)) {
@@ -454,12 +464,12 @@ void VMvStartRideDialog::FillTree(wxTreeCtrl* tree, VProgressInterface* progress
             lastProgress = now;
         }
     }
-    tree->Thaw();
+    tree->AppendChildren(tree->GetRootItem(), std::move(ways));
     if (progress)
         progress->SetPosition(0, static_cast<int>(objects_->size()));
 }
 
-wxTreeCtrl* VMvStartRideDialog::Filled(wxTreeCtrl* tree)
+VBatchedTree* VMvStartRideDialog::Filled(VBatchedTree* tree)
 {
     if (tree)
         FillTree(tree, nullptr);
@@ -626,26 +636,36 @@ std::wstring VMvStartRideDialog::GetStatusText() const { return status_->GetStat
 
 bool VMvStartRideDialog::FindInTree(wxTreeCtrl* tree, const std::wstring& text)
 {
-    if (!Filled(tree))
+    VBatchedTree* ways = tree == mainTree_ ? mainTree_ : tree == stationTree_ ? stationTree_
+                                           : tree == routeObjects_  ? routeObjects_
+                                                                    : nullptr;
+    if (!Filled(ways))
         return false;
+    // Every way, the ones still to be appended too.
+    const wxTreeItemId root = ways->GetRootItem();
     std::vector<std::wstring> labels;
-    std::vector<wxTreeItemId> items;
-    wxTreeItemIdValue cookie;
+    for (const wxString& label : ways->ChildLabels(root))
+        labels.push_back(label.ToStdWstring());
     std::optional<size_t> selected;
-    const wxTreeItemId current = tree->GetSelection();
-    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
-         item = tree->GetNextChild(tree->GetRootItem(), cookie)) {
-        if (current.IsOk() && item == current)
-            selected = items.size();
-        items.push_back(item);
-        labels.push_back(tree->GetItemText(item).ToStdWstring());
+    const wxTreeItemId current = ways->GetSelection();
+    wxTreeItemIdValue cookie;
+    size_t index = 0;
+    for (wxTreeItemId item = ways->GetFirstChild(root, cookie); current.IsOk() && item.IsOk();
+         item = ways->GetNextChild(root, cookie), ++index) {
+        if (item == current) {
+            selected = index;
+            break;
+        }
     }
     const std::optional<size_t> found = FindNextLabel(labels, selected, text);
     if (!found)
         return false;
-    tree->SelectItem(items[*found]);
-    tree->EnsureVisible(items[*found]);
-    tree->SetFocus();
+    const wxTreeItemId item = ways->RevealChild(root, *found);
+    if (!item.IsOk())
+        return false;
+    ways->SelectItem(item);
+    ways->EnsureVisible(item);
+    ways->SetFocus();
     VSingleton<VMvConfig>::Instance().WaySelection = text;
     VSingleton<VMvConfig>::Publish();
     return true;

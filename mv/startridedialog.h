@@ -17,6 +17,7 @@
 //
 // Threads: the window's thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "mv/core/startridesettings.h"
 #include "mv/core/startridevalidation.h"
 #include "mv/core/wayobjects.h"
+#include "uilib/batchedtree.h"
 
 class VIBDatabase;
 class VXMLReportBuilder;
@@ -117,13 +119,19 @@ public:
 
     // Fills the tree of the page shown from the object list; the other
     // pages' trees are filled when their page is first shown or their tree
-    // is asked for, a route way's points on its first expansion. progress
-    // may be null.
+    // is asked for, a route way's points on its first expansion. A tree
+    // shows its first batch of ways at once and appends the others on idle
+    // (batchedtree.h); the search and the restored choice see them all.
+    // progress may be null.
     void FillTrees(VProgressInterface* progress);
+    // The ways a way tree appends at once and on each idle event after.
+    void SetChildBatch(size_t count);
     // Rebuilds the route tree from the route, then checks the input.
     void UpdateRouteTree();
-    // Selects the next top-level item whose label holds the text and stores
-    // the text as WaySelection; false when none does.
+    // Selects the next top-level item whose label holds the text (ways not
+    // appended yet included: those up to it are appended first) and stores
+    // the text as WaySelection; false when none does, or the tree is not one
+    // of the way trees.
     bool FindInTree(wxTreeCtrl* tree, const std::wstring& text);
     // Checks the input and shows the answer; true when it passes.
     bool Validate() override;
@@ -141,9 +149,9 @@ public:
     // For the tests: what the dialog shows.
     wxNotebook* GetWayPages() const { return wayPages_; }
     // A way tree is filled first if it was not yet.
-    wxTreeCtrl* GetMainTree() { return Filled(mainTree_); }
-    wxTreeCtrl* GetStationTree() { return Filled(stationTree_); }
-    wxTreeCtrl* GetRouteObjectsTree() { return Filled(routeObjects_); }
+    VBatchedTree* GetMainTree() { return Filled(mainTree_); }
+    VBatchedTree* GetStationTree() { return Filled(stationTree_); }
+    VBatchedTree* GetRouteObjectsTree() { return Filled(routeObjects_); }
     wxTreeCtrl* GetRouteTree() const { return routeTree_; }
     wxCheckBox* GetCoordinateBox() const { return coordinate_; }
     VScreenBox* GetStartBox() const { return startBox_; }
@@ -166,9 +174,9 @@ private:
     void BuildRightColumn(wxSizer* column);
     // Fills a way tree once (the ways of its kind, or every way for the
     // route objects).
-    void FillTree(wxTreeCtrl* tree, VProgressInterface* progress);
+    void FillTree(VBatchedTree* tree, VProgressInterface* progress);
     // The tree, filled if it was not yet; null stays null.
-    wxTreeCtrl* Filled(wxTreeCtrl* tree);
+    VBatchedTree* Filled(VBatchedTree* tree);
     void OnRouteWayExpanding(wxTreeEvent& event);
     void ShowSettings();
     VStartRideSettings ReadControls() const;
@@ -210,12 +218,12 @@ private:
     wxComboBox* search_ = nullptr;
     wxButton* check_ = nullptr;
     wxNotebook* wayPages_ = nullptr;
-    wxTreeCtrl* mainTree_ = nullptr;
-    wxTreeCtrl* stationTree_ = nullptr;
-    wxTreeCtrl* routeObjects_ = nullptr;
+    VBatchedTree* mainTree_ = nullptr;
+    VBatchedTree* stationTree_ = nullptr;
+    VBatchedTree* routeObjects_ = nullptr;
     wxTreeCtrl* routeTree_ = nullptr;
     // The way trees not filled since FillTrees.
-    std::vector<wxTreeCtrl*> unfilled_;
+    std::vector<VBatchedTree*> unfilled_;
     wxButton* removeFirst_ = nullptr;
     wxButton* removeLast_ = nullptr;
     wxButton* reverseLast_ = nullptr;

@@ -14,26 +14,17 @@
 // the next expansion asks again; nothing is thrown. The tree is thawed in
 // every case.
 //
-// Appending in batches: the tree control measures the label of every child
-// it shows, about 10 µs a label, so a node of 10 000 children would stall
-// the window for a tenth of a second when opened. A fill appends the first
-// batch of children at once and keeps the others pending; each idle event
-// then appends the next batch, until none is left. A key pressed in the
-// tree, a scroll or a turn of the mouse wheel appends every pending child
-// first, so that keyboard moves, the type-ahead search and the scroll bar
-// always reach every child. Deleting a node drops its pending children.
-// What the children stand for is never partial: ChildrenDataAs gives the
-// item data of every child, appended or pending, in order.
+// Appending in batches (batchedtree.h): a fill appends the first batch of
+// children at once and the others on idle; ChildrenDataAs gives the item
+// data of every child, appended or pending.
 //
 // Threads: the window's thread only.
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <wx/treectrl.h>
-
+#include "uilib/batchedtree.h"
 #include "uilib/structurequeries.h"
 
 class VIBDatabase;
@@ -46,39 +37,14 @@ int GetItemDepth(const wxTreeCtrl& tree, const wxTreeItemId& item);
 // km, end m.
 VRideSection ReadWayRange(const VIBDataHandlerParameter& rows, uint64_t row, uint64_t firstColumn);
 
-class VStructureTree : public wxTreeCtrl {
+class VStructureTree : public VBatchedTree {
 public:
     VStructureTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
-
-    // The children appended at once when a node is filled, and on each idle
-    // event after; at least 1.
-    static constexpr size_t kDefaultChildBatch = 250;
 
     void SetDatabase(std::shared_ptr<VIBDatabase> database) { database_ = std::move(database); }
     const std::shared_ptr<VIBDatabase>& GetDatabase() const { return database_; }
 
-    void SetChildBatch(size_t count) { childBatch_ = count > 0 ? count : 1; }
-    size_t GetChildBatch() const { return childBatch_; }
-
-    // Some node has children not appended yet.
-    bool HasPendingChildren() const { return !pending_.empty(); }
-    // Appends every pending child of every node now.
-    void AppendPendingChildren();
-
-    // Deleting an item also drops the pending children of it and of the
-    // items under it.
-    void Delete(const wxTreeItemId& item) override;
-    void DeleteChildren(const wxTreeItemId& item) override;
-    void DeleteAllItems() override;
-
 protected:
-    // One child a filler makes from a result row.
-    struct VNewChild {
-        wxString label;
-        int image = -1;
-        std::unique_ptr<wxTreeItemData> data;
-        bool expandable = false;
-    };
     using VRowReader = std::function<VNewChild(const VIBDataHandlerParameter& rows, uint64_t row)>;
 
     // How the filler's transaction ends. Commit: committed after the rows
@@ -93,57 +59,9 @@ protected:
     void FillNode(const wxTreeItemId& node, const std::function<VBoundQuery()>& makeQuery, const VRowReader& readRow,
                   VTransactionEnd end = VTransactionEnd::Commit);
 
-    // The item data of an item as the type the level holds; null when the
-    // item has none, or another kind.
-    template <class T>
-    T* GetDataAs(const wxTreeItemId& item) const
-    {
-        return item.IsOk() ? dynamic_cast<T*>(GetItemData(item)) : nullptr;
-    }
-
-    // The item data of the node's children of type T, appended ones first,
-    // then the pending ones, in order; children with other data or none are
-    // left out.
-    template <class T>
-    std::vector<const T*> ChildrenDataAs(const wxTreeItemId& node) const
-    {
-        std::vector<const T*> result;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie)) {
-            if (const T* data = GetDataAs<T>(child))
-                result.push_back(data);
-        }
-        if (const VPendingChildren* pending = FindPending(node)) {
-            for (size_t i = pending->next; i < pending->children.size(); ++i) {
-                if (const T* data = dynamic_cast<const T*>(pending->children[i].data.get()))
-                    result.push_back(data);
-            }
-        }
-        return result;
-    }
-
     // The node has no child yet (its first child is not valid).
     bool IsUnloaded(const wxTreeItemId& node) const;
 
 private:
-    // The children of a node still to append, from the index next on.
-    struct VPendingChildren {
-        wxTreeItemId node;
-        std::vector<VNewChild> children;
-        size_t next = 0;
-    };
-
-    const VPendingChildren* FindPending(const wxTreeItemId& node) const;
-    // Appends up to count pending children of the entry; true when it has
-    // none left.
-    bool AppendBatch(VPendingChildren& pending, size_t count);
-    // Drops the pending children of the item and of the items under it.
-    void DropPending(const wxTreeItemId& item);
-    void OnIdle(wxIdleEvent& event);
-    // Keys, scrolls and the wheel: every child appended first.
-    void AppendPendingFirst(wxEvent& event);
-
     std::shared_ptr<VIBDatabase> database_;
-    size_t childBatch_ = kDefaultChildBatch;
-    std::vector<VPendingChildren> pending_;
 };

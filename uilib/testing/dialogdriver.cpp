@@ -20,6 +20,32 @@ bool ClickButton(wxWindow& window, int id)
     return true;
 }
 
+void SendKey(wxWindow& window, wxEventType type, int code)
+{
+    wxKeyEvent event(type);
+    event.m_keyCode = code;
+    event.m_uniChar = static_cast<wxChar>(code);
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+void SendWheelDown(wxWindow& window)
+{
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = -120;
+    event.m_wheelDelta = 120;
+    event.m_linesPerAction = 3;
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+void SendScroll(wxWindow& window, wxEventType type)
+{
+    wxScrollWinEvent event(type, 0, wxVERTICAL);
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
 void CallInNextModalLoop(std::function<void()> action) { wxTheApp->CallAfter(std::move(action)); }
 
 int ShowModalOperated(wxDialog& dialog, std::function<void()> operate, std::chrono::milliseconds limit)

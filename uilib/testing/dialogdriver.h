@@ -1,7 +1,8 @@
 #pragma once
 
-// Driving dialogs in window tests: a button clicked as the toolkit would
-// click it, a dialog found among the open windows, and a guard that ends a
+// Driving dialogs in window tests: a button clicked, a key pressed, the
+// mouse wheel turned and a window scrolled as the toolkit would do it, a
+// dialog found among the open windows, and a guard that ends a
 // modal loop nobody ends, so that no test waits without a bound.
 
 #include <chrono>
@@ -15,6 +16,13 @@ namespace testing_support {
 // Sends the button event of the control with this identifier inside the
 // window, as a click does; false when there is none.
 bool ClickButton(wxWindow& window, int id);
+
+// Sends the window a key event (wxEVT_CHAR or wxEVT_KEY_DOWN) of the code,
+// one turn of the mouse wheel down, a scroll event of the type (one of
+// wxEVT_SCROLLWIN_*) on its vertical bar.
+void SendKey(wxWindow& window, wxEventType type, int code);
+void SendWheelDown(wxWindow& window);
+void SendScroll(wxWindow& window, wxEventType type);
 
 // The open (shown) top-level window of type T made last, or null.
 template <typename T>

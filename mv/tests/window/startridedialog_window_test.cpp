@@ -5,10 +5,14 @@
 // a-priori check run from its button through the report dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@
 #include "dblib/dblib.h"
 #include "dblib/testing/fbtest.h"
 #include "dblib/testing/scriptedprompter.h"
+#include "mv/core/testing/wayobjectlist.h"
 #include "mv/startridedialog.h"
 #include "mv/userpointdialog.h"
 #include "reportlib/xmlreportbuilder.h"
@@ -69,6 +74,25 @@ protected:
     ScriptedPrompter prompter_;
     ScriptedPrompter::Scope scope_{prompter_};
 };
+
+wxTreeItemId Child(wxTreeCtrl* tree, wxTreeItemId parent, size_t index)
+{
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = tree->GetFirstChild(parent, cookie);
+    for (size_t i = 0; i < index && item.IsOk(); ++i)
+        item = tree->GetNextChild(parent, cookie);
+    return item;
+}
+
+std::vector<std::wstring> Texts(wxTreeCtrl* tree, wxTreeItemId parent)
+{
+    std::vector<std::wstring> texts;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+         item = tree->GetNextChild(parent, cookie))
+        texts.push_back(tree->GetItemText(item).ToStdWstring());
+    return texts;
+}
 
 class StartRideLayout : public ::testing::Test, protected StartRideSettings {};
 
@@ -129,23 +153,6 @@ protected:
         ASSERT_TRUE(dialog_->PrepareToShow());
     }
     static void Type(VScreenBox* box, size_t row, const wchar_t* text) { box->GetRow(row)->GetTextCtrl()->SetValue(text); }
-    static wxTreeItemId Child(wxTreeCtrl* tree, wxTreeItemId parent, size_t index)
-    {
-        wxTreeItemIdValue cookie;
-        wxTreeItemId item = tree->GetFirstChild(parent, cookie);
-        for (size_t i = 0; i < index && item.IsOk(); ++i)
-            item = tree->GetNextChild(parent, cookie);
-        return item;
-    }
-    static std::vector<std::wstring> Texts(wxTreeCtrl* tree, wxTreeItemId parent)
-    {
-        std::vector<std::wstring> texts;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
-             item = tree->GetNextChild(parent, cookie))
-            texts.push_back(tree->GetItemText(item).ToStdWstring());
-        return texts;
-    }
     void Activate(wxTreeItemId item)
     {
         wxTreeCtrl* tree = dialog_->GetRouteObjectsTree();
@@ -406,6 +413,199 @@ TEST_F(StartRideDialog, TheCheckWithoutABaseOrATemplateDoesNothing)
     ASSERT_EQ(prompter_.messages.size(), 1u);
     EXPECT_EQ(prompter_.messages[0].caption, L"Ошибка");
     EXPECT_EQ(prompter_.messages[0].text.rfind(L"Отсутствует соединение с базой данных", 0), 0u);
+}
+
+// 41 ways of a list made in memory, more than a small batch: the dialog with
+// routes, its way trees appending 7 ways at once and 7 an idle event.
+class ManyWays : public ::testing::Test, protected StartRideSettings {
+protected:
+    static constexpr size_t kBatch = 7;
+
+    void SetUp() override
+    {
+        ASSERT_NE(wxtestenv::Frame(), nullptr);
+        UseSettings(true);
+        for (const VWayObjects& entry : objects_)
+            labels_.push_back(entry.way->GetText());
+    }
+    void TearDown() override { Close(); }
+    // emergency: the dialog keeps the list and fills its trees as when
+    // shown; otherwise the trees are filled from the list without a base.
+    void Open(bool emergency)
+    {
+        Close();
+        dialog_ = new VMvStartRideDialog(wxtestenv::Frame(), nullptr, &objects_, emergency);
+        dialog_->SetChildBatch(kBatch);
+        if (emergency)
+            ASSERT_TRUE(dialog_->PrepareToShow());
+        else
+            dialog_->FillTrees(nullptr);
+    }
+    void Close()
+    {
+        if (dialog_)
+            dialog_->Destroy();
+        dialog_ = nullptr;
+    }
+    // The idle events the window's event loop sends when it has nothing
+    // else to do, until the trees have nothing pending.
+    static void AppendOnIdle(std::initializer_list<VBatchedTree*> trees)
+    {
+        ASSERT_TRUE(wxtestenv::PumpUntil(
+            [&] {
+                wxTheApp->ProcessIdle();
+                return std::none_of(trees.begin(), trees.end(),
+                                    [](VBatchedTree* tree) { return tree->HasPendingChildren(); });
+            },
+            std::chrono::seconds(30)));
+    }
+    std::vector<std::wstring> First(size_t count) const
+    {
+        return std::vector<std::wstring>(labels_.begin(), labels_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
+    VWayObjectList objects_ = testing_support::MakeWayObjectList(41, 1);
+    std::vector<std::wstring> labels_;
+    VMvStartRideDialog* dialog_ = nullptr;
+};
+
+// A tree shows its first batch of ways at once and the others one batch an
+// idle event, in list order, the route ways with their buttons; a way
+// appended on idle is chosen and joins the route as any other; filled anew,
+// a tree drops the ways it still had pending.
+TEST_F(ManyWays, WaysAppendedInOrderOnIdle)
+{
+    Open(false);
+    VBatchedTree* tree = dialog_->GetMainTree();
+    const wxTreeItemId root = tree->GetRootItem();
+    EXPECT_EQ(Texts(tree, root), First(kBatch));
+    EXPECT_TRUE(tree->HasPendingChildren());
+    dialog_->GetWayPages()->SetSelection(2);
+    VBatchedTree* route = dialog_->GetRouteObjectsTree();
+    EXPECT_EQ(Texts(route, route->GetRootItem()), First(kBatch));
+    EXPECT_TRUE(route->HasPendingChildren());
+
+    ASSERT_NO_FATAL_FAILURE(AppendOnIdle({tree, route}));
+    EXPECT_EQ(Texts(tree, root), labels_);
+    EXPECT_EQ(Texts(route, route->GetRootItem()), labels_);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId way = route->GetFirstChild(route->GetRootItem(), cookie); way.IsOk();
+         way = route->GetNextChild(route->GetRootItem(), cookie))
+        EXPECT_TRUE(route->ItemHasChildren(way)) << route->GetItemText(way);
+
+    const wxTreeItemId last = Child(route, route->GetRootItem(), 40);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, route, last);
+    route->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_EQ(dialog_->GetRideDescr()->route.size(), 1u);
+    EXPECT_EQ(dialog_->GetRideDescr()->route[0].dirWay, objects_[40].way);
+    dialog_->GetWayPages()->SetSelection(0);
+    tree->SelectItem(Child(tree, root, 40));
+    EXPECT_EQ(dialog_->GetCurrentSection().dirWay, objects_[40].way);
+
+    dialog_->FillTrees(nullptr);
+    EXPECT_EQ(Texts(tree, root), First(kBatch));
+    ASSERT_NO_FATAL_FAILURE(AppendOnIdle({tree}));
+    EXPECT_EQ(Texts(tree, root), labels_);
+}
+
+// The search looks through the ways still pending too: a way found among
+// them is appended with those before it and chosen, the search goes on from
+// it and wraps round, and the idle events append the rest in order.
+TEST_F(ManyWays, SearchReachesWaysStillPending)
+{
+    Open(false);
+    VBatchedTree* tree = dialog_->GetMainTree();
+    const wxTreeItemId root = tree->GetRootItem();
+    EXPECT_FALSE(dialog_->FindInTree(tree, L"90001-42 ("));
+    EXPECT_EQ(tree->GetChildrenCount(root, false), kBatch);
+    struct Step {
+        const wchar_t* text;
+        // The way found and the ways appended after.
+        size_t way;
+        size_t appended;
+    };
+    const auto find = [&](const Step& step) {
+        SCOPED_TRACE(WStringToUtf8(step.text));
+        EXPECT_TRUE(dialog_->FindInTree(tree, step.text));
+        EXPECT_EQ(tree->GetItemText(tree->GetSelection()), labels_[step.way]);
+        EXPECT_EQ(dialog_->GetCurrentSection().dirWay, objects_[step.way].way);
+        EXPECT_EQ(tree->GetChildrenCount(root, false), step.appended);
+    };
+    find({L"90001-37 (НИЖНЕОЗЁРСК", 36, 37});
+    find({L"90001-4", 39, 40});
+    EXPECT_TRUE(tree->HasPendingChildren());
+    ASSERT_NO_FATAL_FAILURE(AppendOnIdle({tree}));
+    EXPECT_EQ(Texts(tree, root), labels_);
+    find({L"90001-4", 40, 41});
+    find({L"90001-4", 3, 41});
+    EXPECT_EQ(VSingleton<VMvConfig>::Instance().WaySelection.value, L"90001-4");
+}
+
+// The way chosen last time is chosen again on opening though its item was
+// not yet appended.
+TEST_F(ManyWays, ASavedChoiceOfAPendingWayIsRestored)
+{
+    VSingleton<VMvConfig>::Instance().WaySelection = std::wstring(L"90001-30 (");
+    Open(true);
+    VBatchedTree* tree = dialog_->GetMainTree();
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), labels_[29]);
+    EXPECT_EQ(dialog_->GetCurrentSection().dirWay, objects_[29].way);
+    EXPECT_EQ(dialog_->GetSearchBox()->GetValue(), L"90001-30 (");
+    EXPECT_TRUE(tree->HasPendingChildren());
+    ASSERT_NO_FATAL_FAILURE(AppendOnIdle({tree}));
+    EXPECT_EQ(Texts(tree, tree->GetRootItem()), labels_);
+}
+
+// Keys, the wheel and the scroll bar reach every way: each appends the
+// pending ones before the tree acts on it.
+TEST_F(ManyWays, KeysAndScrollsReachEveryWay)
+{
+    struct Case {
+        const char* name;
+        std::function<void(wxTreeCtrl&)> send;
+        // The way the selection ends on, from the last one appended; none:
+        // not checked.
+        std::optional<size_t> selected;
+    };
+    const auto key = [](wxEventType type, int code) {
+        return [type, code](wxTreeCtrl& tree) { testing_support::SendKey(tree, type, code); };
+    };
+    const Case cases[] = {
+        {"down", key(wxEVT_CHAR, WXK_DOWN), kBatch},
+        {"end", key(wxEVT_CHAR, WXK_END), 40},
+        {"key down", key(wxEVT_KEY_DOWN, WXK_DOWN), std::nullopt},
+        {"wheel", [](wxTreeCtrl& tree) { testing_support::SendWheelDown(tree); }, std::nullopt},
+        {"scroll to the bottom",
+         [](wxTreeCtrl& tree) { testing_support::SendScroll(tree, wxEVT_SCROLLWIN_BOTTOM); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(false);
+        VBatchedTree* tree = dialog_->GetMainTree();
+        const wxTreeItemId root = tree->GetRootItem();
+        tree->SelectItem(tree->GetLastChild(root));
+        ASSERT_TRUE(tree->HasPendingChildren());
+        c.send(*tree);
+        EXPECT_FALSE(tree->HasPendingChildren());
+        EXPECT_EQ(Texts(tree, root), labels_);
+        if (c.selected) {
+            EXPECT_EQ(tree->GetItemText(tree->GetSelection()), labels_[*c.selected]);
+            EXPECT_EQ(dialog_->GetCurrentSection().dirWay, objects_[*c.selected].way);
+        }
+    }
+}
+
+// A dialog closed while its trees still have ways pending goes quietly.
+TEST_F(ManyWays, ClosedWithWaysPending)
+{
+    Open(false);
+    dialog_->GetWayPages()->SetSelection(2);
+    ASSERT_TRUE(dialog_->GetMainTree()->HasPendingChildren());
+    ASSERT_TRUE(dialog_->GetRouteObjectsTree()->HasPendingChildren());
+    Close();
+    wxTheApp->ProcessIdle();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(objects_.size(), 41u);
 }
 
 // Runs the operation on the dialog of type T once it runs its modal loop,

@@ -21,6 +21,7 @@
 #include "uilib/roadtree.h"
 #include "uilib/sectionsettree.h"
 #include "uilib/stationtree.h"
+#include "uilib/testing/dialogdriver.h"
 #include "uilib/testing/structurefixture.h"
 #include "uilib/testing/wxtestenv.h"
 
@@ -440,36 +441,16 @@ TEST_F(ManyWays, KeysAndScrollsReachEveryChild)
         bool fromLastAppended = false;
     };
     const auto key = [](wxEventType type, int code) {
-        return [type, code](wxTreeCtrl& tree) {
-            wxKeyEvent event(type);
-            event.m_keyCode = code;
-            event.m_uniChar = static_cast<wxChar>(code);
-            event.SetEventObject(&tree);
-            tree.GetEventHandler()->ProcessEvent(event);
-        };
+        return [type, code](wxTreeCtrl& tree) { testing_support::SendKey(tree, type, code); };
     };
     const std::wstring last = L"Z9 - 41 км 0 м : 42 км 0 м ";
     const Case cases[] = {
         {"down from the last child appended", key(wxEVT_CHAR, WXK_DOWN), labels_[kBatch], true},
         {"search Z", key(wxEVT_CHAR, 'Z'), last},
         {"key down", key(wxEVT_KEY_DOWN, WXK_DOWN), L""},
-        {"wheel",
-         [](wxTreeCtrl& tree) {
-             wxMouseEvent event(wxEVT_MOUSEWHEEL);
-             event.m_wheelRotation = -120;
-             event.m_wheelDelta = 120;
-             event.m_linesPerAction = 3;
-             event.SetEventObject(&tree);
-             tree.GetEventHandler()->ProcessEvent(event);
-         },
-         L""},
+        {"wheel", [](wxTreeCtrl& tree) { testing_support::SendWheelDown(tree); }, L""},
         {"scroll to the bottom",
-         [](wxTreeCtrl& tree) {
-             wxScrollWinEvent event(wxEVT_SCROLLWIN_BOTTOM, 0, wxVERTICAL);
-             event.SetEventObject(&tree);
-             tree.GetEventHandler()->ProcessEvent(event);
-         },
-         L""},
+         [](wxTreeCtrl& tree) { testing_support::SendScroll(tree, wxEVT_SCROLLWIN_BOTTOM); }, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
