@@ -12,7 +12,6 @@
 //     from Cancel to the end of the update.
 // Each figure is printed with its target, on one core.
 //   xvfb-run -a build/bench/bench/databasedialogs_bench [sql folder]
-#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -33,11 +32,12 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "bench/resourceusage.h"
+#include "bench/wxbench.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/aprload/testing/waygenerator.h"
@@ -61,8 +61,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // Runs what the window thread has pending, idle handlers included.
 void Settle()
@@ -129,7 +127,7 @@ QueryFigures BenchQueryResults(VIBDatabase& db, wxWindow* parent, int rows)
     QueryFigures f;
     std::unique_ptr<VIBDataHandlerParameter> result;
     f.query = TimeMs([&] { result = QueryRows(db, rows); });
-    const size_t heapBefore = HeapInUse();
+    const size_t heapBefore = HeapInUseBytes();
     std::unique_ptr<VQueryResultsDialog> dialog;
     f.open = TimeMs([&] {
         dialog = std::make_unique<VQueryResultsDialog>(parent, L"Строки", *result, kCaptions);
@@ -137,7 +135,7 @@ QueryFigures BenchQueryResults(VIBDatabase& db, wxWindow* parent, int rows)
         dialog->Update();
     });
     Settle();
-    f.heap = HeapInUse() - std::min(HeapInUse(), heapBefore);
+    f.heap = HeapInUseBytes() - std::min(HeapInUseBytes(), heapBefore);
     wxListCtrl& list = *dialog->GetList();
     const auto status = [&] { return dialog->GetStatus()->GetLabel(); };
     // The row in view and the list laid out before the click is timed: the
@@ -377,18 +375,10 @@ int main(int argc, char** argv)
     unsetenv("USERPROFILE");
     VLog::Instance().SetHistoryLimit(16);
 
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char name[] = "databasedialogs_bench";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "no display: run under xvfb-run\n");
+    wxbench::Session session("databasedialogs_bench");
+    if (!session.Ready())
         return 2;
-    }
-    wxTheApp->CallOnInit();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
-    wxTheApp->SetTopWindow(frame);
-    frame->Show();
+    wxFrame* frame = session.ShowFrame();
     AgreeingOperator agreeing;
     int rc = 0;
     {
@@ -442,9 +432,7 @@ int main(int argc, char** argv)
             rc = 1;
         db->Disconnect();
     }
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
+    session.End();
     fb_shutdown(0, fb_shutrsn_app_stopped);
     std::error_code ec;
     fs::remove_all(dir, ec);

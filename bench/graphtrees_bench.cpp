@@ -30,10 +30,10 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
+#include "bench/wxbench.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/aprload/testing/waygenerator.h"
@@ -241,33 +241,12 @@ void ParameterGrid(const fs::path& root, wxFrame* frame, const std::string& sqlF
 
 int main(int argc, char** argv)
 {
-    const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "graphtrees_bench";
-    fs::remove_all(root);
-    fs::create_directories(root);
     VLog::Instance().SetLevel(VLOG_ERROR);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display: run under xvfb-run\n");
-        return 1;
-    }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, L"graphtrees_bench", wxDefaultPosition, wxSize(800, 600));
-    frame->Show();
-    int status = 0;
-    try {
+    return wxbench::RunInFrame("graphtrees_bench", argc, argv, [](wxFrame* frame, const fs::path& root) {
         GraphTree(root / "graphs", frame);
         GraphicsTree(frame);
         SetupDialog(root / "setup");
         TemplateTree(root / "templates", frame);
         ParameterGrid(root, frame, MV_SQL_DIR);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
-    }
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    fs::remove_all(root);
-    return status;
+    });
 }

@@ -7,13 +7,11 @@
 // configuration folder with the watcher on (the GUI thread's longest stop
 // while it handles them), and the shutdown. Best of three runs.
 //   xvfb-run -a build/bench/bench/mainwindow_bench [sql folder]
-#include <sys/stat.h>
 #include <utime.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +21,10 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench/mainframesetup.h"
+#include "bench/wxbench.h"
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
@@ -36,7 +35,6 @@
 #include "dblib/baselist.h"
 #include "dblib/dbfunc.h"
 #include "dblib/ibdatabase.h"
-#include "dblib/maintenanceprompter.h"
 #include "mv/mainframe.h"
 #include "mv/wxlogtarget.h"
 #include "platform/locale.h"
@@ -98,13 +96,7 @@ struct Run {
 Run RunOnce(const fs::path& logs, const fs::path& config)
 {
     WriteOldLogs(logs, 1000);
-    VMvFrameSetup setup;
-    setup.displayWidth = 1920;
-    setup.displayHeight = 1080;
-    VCoordServerSettings coord;
-    coord.address = "127.0.0.1";
-    coord.port = 0;
-    setup.rideControl.coordServer = coord;
+    VMvFrameSetup setup = wxbench::MainFrameSetup();
     setup.broadcast = [](uint16_t, const std::wstring& text) { BroadcastUdpMessage(9, text, "127.0.0.1"); };
 
     wxGUIEventLoop loop;
@@ -158,28 +150,16 @@ int Main(int argc, char** argv)
 {
     platform::SetupProcessLocale();
     const std::string sql = argc > 1 ? argv[1] : MV_SQL_DIR;
-    char home[] = "/tmp/mainwindow_bench_XXXXXX";
-    if (!mkdtemp(home))
+    wxbench::Session session("mainwindow_bench", {.home = true, .headless = true});
+    if (!session.Ready())
         return 1;
-    setenv("HOME", home, 1);
-    unsetenv("USERPROFILE");
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char name[] = "mainwindow_bench";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "mainwindow_bench: no display (run under xvfb-run -a)\n");
-        return 1;
-    }
+    const std::string& home = session.Home();
     delete wxLog::SetActiveTarget(new VWxLogTarget);
-    VHeadlessPrompter headless;
-    VOperatorPrompterScope operatorScope(headless);
 
     const VAppFolders& folders = VAppFolders::Instance();
     const fs::path config(WStringToUtf8(folders.GetConfigFolder().GetPath()));
     const fs::path logs(WStringToUtf8(folders.GetLogFolder().GetPath()));
-    const std::string base = std::string(home) + "/base.fdb";
+    const std::string base = home + "/base.fdb";
     {
         VIBDatabase db;
         testing_support::CreateSchemaDatabase(db, base, sql);
@@ -222,10 +202,6 @@ int Main(int argc, char** argv)
                 best.burst, static_cast<unsigned long long>(best.reloads), best.burst / 200);
     std::printf("  longest stop of the GUI:   %8.1f ms   target <= 50 ms\n", best.burstStop);
     std::printf("shutdown:                    %8.1f ms   target <= 200 ms\n", best.shutdown);
-
-    wxEntryCleanup();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }
 

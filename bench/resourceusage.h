@@ -1,14 +1,16 @@
 #pragma once
 
-// What a benchmark reads of its own process: the peak resident memory and the
-// processor time spent so far (user and system) by the process or by the
-// calling thread, so that a rate can be given by processor time beside the
-// wall clock on a shared machine.
+// What a benchmark reads of its own process: the peak resident memory, the
+// heap in use and the processor time spent so far (user and system) by the
+// process or by the calling thread, so that a rate can be given by processor
+// time beside the wall clock on a shared machine.
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,10 @@ inline long PeakKilobytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// The bytes the allocator has handed out and not had back: what a
+// structure holds is the difference before and after it is built.
+inline std::size_t HeapInUseBytes() { return mallinfo2().uordblks; }
 
 // A line "<key> <kB> kB" of /proc/self/status; 0 where it cannot be read.
 inline long StatusKilobytes(const char* key)

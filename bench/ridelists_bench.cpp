@@ -11,22 +11,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench/mainframesetup.h"
+#include "bench/resourceusage.h"
+#include "bench/wxbench.h"
 #include "baselib/singleton.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/chain/zazorextractor.h"
@@ -34,7 +31,6 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/ridecontrol/ridemessages.h"
-#include "dblib/maintenanceprompter.h"
 #include "mv/ctrlarealist.h"
 #include "mv/kmlist.h"
 #include "mv/mainframe.h"
@@ -46,19 +42,12 @@
 namespace ridelists_bench {
 
 using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
+using wxbench::Percentile;
 
 constexpr std::size_t kRows = 100000;
 constexpr std::size_t kSeparatorEvery = 10000;
 
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-std::size_t HeapBytes() { return mallinfo2().uordblks; }
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
 
 // Deviations of every rank: degrees 0 to 4, close to the upper bound or
 // not, restricting now and then, of the groups of the four lists.
@@ -121,7 +110,7 @@ void AppendRows(const char* name, VMvListCtrl& list, const std::function<void(st
 {
     std::vector<double> early;
     std::vector<double> late;
-    const std::size_t heapBefore = HeapBytes();
+    const std::size_t heapBefore = HeapInUseBytes();
     for (std::size_t i = 0; list.GetRowCount() < kRows; ++i) {
         const std::size_t before = list.GetRowCount();
         if (before > 0 && before % kSeparatorEvery == 0 && list.GetRow(before - 1).at(0) != L"-----") {
@@ -138,7 +127,7 @@ void AppendRows(const char* name, VMvListCtrl& list, const std::function<void(st
         if (i % 1000 == 0)
             wxTheApp->ProcessPendingEvents();
     }
-    const double bytes = static_cast<double>(HeapBytes() - heapBefore) / static_cast<double>(list.GetRowCount());
+    const double bytes = static_cast<double>(HeapInUseBytes() - heapBefore) / static_cast<double>(list.GetRowCount());
     double meanEarly = 0;
     double meanLate = 0;
     for (double v : early)
@@ -187,24 +176,10 @@ int Main()
 {
     platform::SetupProcessLocale();
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    char home[] = "/tmp/ridelists_bench_XXXXXX";
-    if (!mkdtemp(home))
+    wxbench::Session session("ridelists_bench", {.home = true, .headless = true, .eventLoop = true});
+    if (!session.Ready())
         return 1;
-    setenv("HOME", home, 1);
-    unsetenv("USERPROFILE");
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char name[] = "ridelists_bench";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "ridelists_bench: no display (run under xvfb-run -a)\n");
-        return 1;
-    }
     delete wxLog::SetActiveTarget(new VWxLogTarget);
-    VHeadlessPrompter headless;
-    VOperatorPrompterScope operatorScope(headless);
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
 
     // The records the rows come from: a pool the lists share, so that the
     // heap counted is the rows' own.
@@ -239,16 +214,7 @@ int Main()
         wxTheApp->ProcessPendingEvents();
     }
 
-    VMvFrameSetup setup;
-    setup.displayWidth = 1920;
-    setup.displayHeight = 1080;
-    VCoordServerSettings coord;
-    coord.address = "127.0.0.1";
-    coord.port = 0;
-    setup.rideControl.coordServer = coord;
-    setup.broadcast = [](uint16_t, const std::wstring&) {};
-    setup.rideControl.broadcast = [](uint16_t, const std::wstring&) {};
-    auto* frame = new VMvMainFrame(std::move(setup), L"Мирвал");
+    auto* frame = new VMvMainFrame(wxbench::MainFrameSetup(), L"Мирвал");
     frame->Show();
     VSingleton<VMvConfig>::Instance().IndicateOvrs = 5;
 
@@ -290,9 +256,6 @@ int Main()
     std::printf("  (the panels' update is measured where the panels are built)\n");
 
     delete frame;
-    wxEntryCleanup();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }
 

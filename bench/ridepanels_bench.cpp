@@ -12,12 +12,11 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
-#include "affinity.h"
+#include "bench/affinity.h"
+#include "bench/wxbench.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ridecontrol/positionanalyser.h"
 #include "mv/core/rideinfo.h"
@@ -102,67 +101,57 @@ int Main(int argc, char** argv)
     const int ticks = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
     platform::SetupProcessLocale();
     const int core = PinToStartedCore(0);
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char name[] = "ridepanels_bench";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "ridepanels_bench: no display (run under xvfb-run -a)\n");
+    wxbench::Session session("ridepanels_bench", {.eventLoop = true});
+    if (!session.Ready())
         return 1;
-    }
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        auto* frame = new wxFrame(nullptr, wxID_ANY, L"ridepanels_bench");
-        auto* rideInfo = new VMvRideInfoPanel(frame, 2);
-        auto* params = new VMvParamInfoPanel(frame);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(rideInfo, 0, wxEXPAND);
-        sizer->Add(params, 1, wxEXPAND);
-        frame->SetSizerAndFit(sizer);
-        frame->Show();
-        wxTheApp->ProcessPendingEvents();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, L"ridepanels_bench");
+    auto* rideInfo = new VMvRideInfoPanel(frame, 2);
+    auto* params = new VMvParamInfoPanel(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(rideInfo, 0, wxEXPAND);
+    sizer->Add(params, 1, wxEXPAND);
+    frame->SetSizerAndFit(sizer);
+    frame->Show();
+    wxTheApp->ProcessPendingEvents();
 
-        VPositionInfo position;
-        position.dirCode = L"27001";
-        position.dirName = L"Москва - Тверь";
-        position.pchText = L"ПЧ-3";
-        position.pchName = L"Московская";
-        std::vector<double> changing;
-        std::vector<double> same;
-        std::vector<double> positions;
-        std::vector<VMvParameter> frames;
-        frames.reserve(static_cast<std::size_t>(ticks));
-        for (int tick = 0; tick < ticks; ++tick)
-            frames.push_back(Frame(tick));
-        for (int tick = 0; tick < ticks; ++tick) {
-            const VMvParameter& last = frames[static_cast<std::size_t>(tick)];
-            auto t0 = Clock::now();
-            const VMvRideInfo info = MakeRideInfo(last);
-            rideInfo->UpdateRideInfo(info);
-            params->Update(info);
-            changing.push_back(Ms(Clock::now() - t0));
-            t0 = Clock::now();
-            const VMvRideInfo again = MakeRideInfo(last);
-            rideInfo->UpdateRideInfo(again);
-            params->Update(again);
-            same.push_back(Ms(Clock::now() - t0));
-            position.wayName = std::to_wstring(tick);
-            position.stationText = L"Перегон " + std::to_wstring(tick);
-            t0 = Clock::now();
-            rideInfo->UpdatePosition(position);
-            positions.push_back(Ms(Clock::now() - t0));
-            if (tick % 50 == 0)
-                wxTheApp->ProcessPendingEvents();
-        }
-        std::printf("ridepanels_bench: %d ticks, one core (%d)\n", ticks, core);
-        Print("both panels, every value changed:", Summarise(changing));
-        Print("both panels, the same frame again:", Summarise(same));
-        Print("position texts, two rows changed:", Summarise(positions));
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
+    VPositionInfo position;
+    position.dirCode = L"27001";
+    position.dirName = L"Москва - Тверь";
+    position.pchText = L"ПЧ-3";
+    position.pchName = L"Московская";
+    std::vector<double> changing;
+    std::vector<double> same;
+    std::vector<double> positions;
+    std::vector<VMvParameter> frames;
+    frames.reserve(static_cast<std::size_t>(ticks));
+    for (int tick = 0; tick < ticks; ++tick)
+        frames.push_back(Frame(tick));
+    for (int tick = 0; tick < ticks; ++tick) {
+        const VMvParameter& last = frames[static_cast<std::size_t>(tick)];
+        auto t0 = Clock::now();
+        const VMvRideInfo info = MakeRideInfo(last);
+        rideInfo->UpdateRideInfo(info);
+        params->Update(info);
+        changing.push_back(Ms(Clock::now() - t0));
+        t0 = Clock::now();
+        const VMvRideInfo again = MakeRideInfo(last);
+        rideInfo->UpdateRideInfo(again);
+        params->Update(again);
+        same.push_back(Ms(Clock::now() - t0));
+        position.wayName = std::to_wstring(tick);
+        position.stationText = L"Перегон " + std::to_wstring(tick);
+        t0 = Clock::now();
+        rideInfo->UpdatePosition(position);
+        positions.push_back(Ms(Clock::now() - t0));
+        if (tick % 50 == 0)
+            wxTheApp->ProcessPendingEvents();
     }
-    wxEntryCleanup();
+    std::printf("ridepanels_bench: %d ticks, one core (%d)\n", ticks, core);
+    Print("both panels, every value changed:", Summarise(changing));
+    Print("both panels, the same frame again:", Summarise(same));
+    Print("position texts, two rows changed:", Summarise(positions));
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
     return 0;
 }
 

@@ -9,21 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
 #include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/log.h>
 #include <wx/timer.h>
 
+#include "bench/mainframesetup.h"
+#include "bench/resourceusage.h"
+#include "bench/wxbench.h"
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
@@ -34,7 +31,6 @@
 #include "calclib/intake/mvparameter.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/ridecontrol/broadcast.h"
-#include "dblib/maintenanceprompter.h"
 #include "mv/aprinfopanel.h"
 #include "mv/core/commands.h"
 #include "mv/core/partsaver.h"
@@ -51,7 +47,7 @@
 namespace ridepolling_bench {
 
 using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
+using wxbench::Percentile;
 
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
@@ -96,14 +92,6 @@ struct Window {
     std::size_t rowsAfter = 0;
 };
 
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
-
-std::size_t HeapBytes() { return mallinfo2().uordblks; }
-
 // The timer's run as the window's timer event gives it.
 double TimerRun(VMvMainFrame& frame, wxTimer& timer)
 {
@@ -116,35 +104,12 @@ double TimerRun(VMvMainFrame& frame, wxTimer& timer)
 int Main()
 {
     platform::SetupProcessLocale();
-    char home[] = "/tmp/ridepolling_bench_XXXXXX";
-    if (!mkdtemp(home))
+    wxbench::Session session("ridepolling_bench", {.home = true, .headless = true, .eventLoop = true});
+    if (!session.Ready())
         return 1;
-    setenv("HOME", home, 1);
-    unsetenv("USERPROFILE");
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char name[] = "ridepolling_bench";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "ridepolling_bench: no display (run under xvfb-run -a)\n");
-        return 1;
-    }
     delete wxLog::SetActiveTarget(new VWxLogTarget);
-    VHeadlessPrompter headless;
-    VOperatorPrompterScope operatorScope(headless);
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
 
-    VMvFrameSetup setup;
-    setup.displayWidth = 1920;
-    setup.displayHeight = 1080;
-    VCoordServerSettings coord;
-    coord.address = "127.0.0.1";
-    coord.port = 0;
-    setup.rideControl.coordServer = coord;
-    setup.broadcast = [](uint16_t, const std::wstring&) {};
-    setup.rideControl.broadcast = [](uint16_t, const std::wstring&) {};
-    auto* frame = new VMvMainFrame(std::move(setup), L"Мирвал");
+    auto* frame = new VMvMainFrame(wxbench::MainFrameSetup(), L"Мирвал");
     frame->Show();
     // Every deviation listed, whatever its rank.
     VSingleton<VMvConfig>::Instance().IndicateOvrs = 5;
@@ -154,7 +119,7 @@ int Main()
     const VMvListCtrl& measured = *frame->GetOvrList(0);
     const std::size_t sizes[] = {1000, 10000, 100000};
     Window windows[3];
-    const std::size_t heapBefore = HeapBytes();
+    const std::size_t heapBefore = HeapInUseBytes();
     std::size_t totalRows = 0;
     double longestFeed = 0;
     for (int tick = 0; measured.GetRowCount() < 100000; ++tick) {
@@ -181,7 +146,7 @@ int Main()
     for (const VMvListCtrl* list : lists)
         if (list)
             totalRows += list->GetRowCount();
-    const double bytesPerRow = static_cast<double>(HeapBytes() - heapBefore) / static_cast<double>(totalRows);
+    const double bytesPerRow = static_cast<double>(HeapInUseBytes() - heapBefore) / static_cast<double>(totalRows);
     std::printf("50-message tick (every group, marks, objects, rail gaps):\n");
     double perRow[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -222,8 +187,8 @@ int Main()
     }
     VPartSaveJob job;
     job.folder = folder;
-    job.outputFolder = Utf8ToWString(home);
-    job.fallbackFolder = Utf8ToWString(home);
+    job.outputFolder = Utf8ToWString(session.Home());
+    job.fallbackFolder = Utf8ToWString(session.Home());
     job.context.writeZeros = 0;
     const auto saveStart = Clock::now();
     frame->GetSaveWorker().Add(job);
@@ -250,10 +215,7 @@ int Main()
                 Percentile(puts, 0.5), Percentile(puts, 1.0));
 
     delete frame;
-    wxEntryCleanup();
     testing_support::RemoveSegmentFolders();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }
 

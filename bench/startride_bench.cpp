@@ -19,11 +19,10 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/notebook.h>
 
 #include "bench/affinity.h"
+#include "bench/wxbench.h"
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
 #include "baselib/strlib.h"
@@ -32,7 +31,6 @@
 #include "calclib/aprload/testing/waygenerator.h"
 #include "calclib/options/detectoptions.h"
 #include "dblib/dblib.h"
-#include "dblib/maintenanceprompter.h"
 #include "mv/core/routeeditor.h"
 #include "mv/core/routefile.h"
 #include "mv/core/startridevalidation.h"
@@ -120,21 +118,10 @@ int Main(int argc, char** argv)
     platform::SetupProcessLocale();
     PinToStartedCore(0);
     const std::string sql = argc > 1 ? argv[1] : MV_SQL_DIR;
-    char home[] = "/tmp/startride_bench_XXXXXX";
-    if (!mkdtemp(home))
+    wxbench::Session session("startride_bench", {.home = true, .headless = true});
+    if (!session.Ready())
         return 1;
-    setenv("HOME", home, 1);
-    unsetenv("USERPROFILE");
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char name[] = "startride_bench";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "startride_bench: no display (run under xvfb-run -a)\n");
-        return 1;
-    }
-    VHeadlessPrompter headless;
-    VOperatorPrompterScope operatorScope(headless);
+    const std::string& home = session.Home();
     VSingleton<VMvConfig>::Instance().BuildRoutes = true;
     VSingleton<VMvConfig>::SetInitialized();
     VSingleton<VDetectOptions>::SetInitialized();
@@ -277,7 +264,6 @@ int Main(int argc, char** argv)
     }
     std::printf("route of 1 000 sections: written %.2f ms, read %.2f ms (%zu sections; target 50 ms)\n", write, read,
                 readSections);
-    wxEntryCleanup();
     return 0;
 }
 

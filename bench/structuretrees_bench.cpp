@@ -28,8 +28,8 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
+#include "bench/wxbench.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/aprload/testing/waygenerator.h"
@@ -305,21 +305,8 @@ void Confirmation(const fs::path& root, wxWindow* parent)
 
 int main(int argc, char** argv)
 {
-    const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "structuretrees_bench";
-    fs::remove_all(root);
-    fs::create_directories(root);
     VLog::Instance().SetLevel(VLOG_ERROR);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display: run under xvfb-run\n");
-        return 1;
-    }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, L"structuretrees_bench", wxDefaultPosition, wxSize(800, 600));
-    frame->Show();
-    int status = 0;
-    try {
+    return wxbench::RunInFrame("structuretrees_bench", argc, argv, [](wxFrame* frame, const fs::path& root) {
         auto db = std::make_shared<VIBDatabase>();
         testing_support::CreateSchemaDatabase(*db, (root / "bench.fdb").string(), MV_SQL_DIR);
         const auto start = Clock::now();
@@ -330,13 +317,5 @@ int main(int argc, char** argv)
         ObjectList(db, frame);
         Confirmation(root, frame);
         db->Disconnect();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
-    }
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    fs::remove_all(root);
-    return status;
+    });
 }

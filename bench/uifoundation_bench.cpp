@@ -17,7 +17,6 @@
 // shortens it).
 
 #include <sched.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,13 +32,13 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "bench/wxbench.h"
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
 #include "baselib/log.h"
@@ -100,8 +99,8 @@ double PumpUntil(const std::function<bool()>& done)
 }
 
 // The operator of the benchmark: the archive goes where it says; boxes are
-// counted (none is expected).
-class BenchPrompter : public VMaintenancePrompter {
+// counted (none is expected); what else is asked gets the headless answer.
+class BenchPrompter : public VHeadlessPrompter {
 public:
     std::wstring file;
     int boxes = 0;
@@ -161,7 +160,7 @@ void LogViewerFigures(wxFrame* frame)
     });
     Print("log page: made, first update, last line shown", first, "s", 1.0);
     if (viewer->GetItemCount() != static_cast<long>(kRecords) || viewer->GetItemState(kRecords - 1, wxLIST_STATE_SELECTED) == 0)
-        std::printf("  (the last line is not shown: %ld lines)\n", viewer->GetItemCount());
+        std::printf("  (the last line is not shown: %d lines)\n", viewer->GetItemCount());
 
     wxCommandEvent toggle(wxEVT_MENU, VLogViewer::ID_DEBUG);
     const double debug = Best(3, [&] { viewer->ProcessWindowEvent(toggle); });
@@ -311,43 +310,25 @@ void ColourThemeFigures(wxFrame* frame)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(std::max(sched_getcpu(), 0), &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0)
         std::printf("(not pinned to one core)\n");
-    char folder[] = "/tmp/uifoundation_bench_XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    const std::string home(folder);
-    setenv("HOME", folder, 1);
-    unsetenv("USERPROFILE");
     platform::SetupProcessLocale();
-
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::printf("no display: run under xvfb-run -a\n");
+    wxbench::Session session("uifoundation_bench", {.home = true});
+    if (!session.Ready())
         return 1;
-    }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "uifoundation_bench", wxDefaultPosition, wxSize(1280, 900));
-    wxTheApp->SetTopWindow(frame);
-    frame->Show();
-    {
-        BenchPrompter prompter;
-        const VOperatorPrompterScope scope(prompter);
-        LogViewerFigures(frame);
-        ArchiveFigures(frame, prompter, home);
-        OptionsDialogFigures(frame, home);
-        ColourThemeFigures(frame);
-        if (prompter.boxes)
-            std::printf("(%d boxes shown)\n", prompter.boxes);
-    }
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    wxFrame* frame = session.ShowFrame(1280, 900);
+    BenchPrompter prompter;
+    const VOperatorPrompterScope scope(prompter);
+    LogViewerFigures(frame);
+    ArchiveFigures(frame, prompter, session.Home());
+    OptionsDialogFigures(frame, session.Home());
+    ColourThemeFigures(frame);
+    if (prompter.boxes)
+        std::printf("(%d boxes shown)\n", prompter.boxes);
     return 0;
 }
