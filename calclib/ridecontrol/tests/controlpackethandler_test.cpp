@@ -5,6 +5,7 @@
 // operator set them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/testing/scopedoptions.h"
+#include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
@@ -202,6 +204,25 @@ struct RideOptionsSeen {
     bool operator==(const RideOptionsSeen&) const = default;
 };
 
+// Keeps the instruction code each deviation is recorded with, as the ride's
+// data file stores it, per ride.
+class InstructionRecorder : public FakeRideRecorder {
+public:
+    InstructionRecorder(std::wstring folder, std::shared_ptr<std::vector<int>> codes)
+        : FakeRideRecorder(std::move(folder)), codes_(std::move(codes))
+    {
+    }
+    void WriteOverstep(const VBasicOverstep& overstep) override
+    {
+        const VOverstepPtr alias(std::shared_ptr<void>(), const_cast<VBasicOverstep*>(&overstep));
+        codes_->push_back(VOverstepAnalysis(alias).GetInstruction());
+        FakeRideRecorder::WriteOverstep(overstep);
+    }
+
+private:
+    std::shared_ptr<std::vector<int>> codes_;
+};
+
 // Start packets through the automatic start to rides on the ride thread,
 // one after the other, while the program runs by "ЦДИ-436/р" and "кривые
 // ДИ": the first asks for "ЦП-617" and "кривые ЗАЛВИР", and its ride builds
@@ -229,7 +250,11 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
 
     std::filesystem::create_directories(dir.file("work"));
     VRideControlSetup setup = MakeTestRideSetup(dir.wfile(L"work"));
-    setup.makeRecorder = [&dir] { return std::make_shared<FakeRideRecorder>(dir.wfile(L"parts")); };
+    std::vector<std::shared_ptr<std::vector<int>>> recordedCodes;
+    setup.makeRecorder = [&dir, &recordedCodes] {
+        recordedCodes.push_back(std::make_shared<std::vector<int>>());
+        return std::make_shared<InstructionRecorder>(dir.wfile(L"parts"), recordedCodes.back());
+    };
     std::vector<RideOptionsSeen> seen;
     setup.sheets = [&seen](const VSheetStart& start) {
         const VDetectOptions& options = *start.context->detectOptions;
@@ -292,6 +317,14 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
     expectProcessOptions();
 
     EXPECT_EQ(seen, (std::vector<RideOptionsSeen>{{L"ЦП-617", L"кривые ЗАЛВИР", 3}, {L"ЦДИ-436/р", L"кривые ДИ", 2}}));
+    // Every deviation is recorded with its ride's instruction.
+    ASSERT_EQ(recordedCodes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::vector<int>& codes = *recordedCodes[i];
+        EXPECT_FALSE(codes.empty()) << i;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), i == 0 ? 3 : 2), static_cast<std::ptrdiff_t>(codes.size()))
+            << i;
+    }
 }
 
 }  // namespace controlpackethandler_test
