@@ -277,18 +277,32 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
         EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
         EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"PASSPORT").GetValue(), L"кривые ДИ");
     };
+    // The instruction codes of the deviations each ride hands the window
+    // (its detectors' and its express assessment's), by the modes they carry.
+    std::vector<std::vector<int>> shownCodes;
+    const auto takeShown = [&] {
+        for (const VMvMessageData& m : control.TakeMessages())
+            if (m.kind == kMessageDeviation && m.deviation)
+                shownCodes.back().push_back(m.deviation->GetData().options
+                                                ? GetInstructionCode(*m.deviation->GetData().options, L"INSTRUCTION")
+                                                : -1);
+    };
     // The ride the packet started, run to its end; the decoding options its
     // recording is saved with.
     const auto runStarted = [&]() -> std::shared_ptr<const VDetectOptions> {
         EXPECT_TRUE(window.started);
         if (!window.started)
             return nullptr;
+        shownCodes.emplace_back();
         control.RequestStop();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit)
+        while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit) {
+            takeShown();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_TRUE(control.finished.get()) << WStringToUtf8(control.failureText.get());
         control.Stop();
+        takeShown();
         window.started = false;
         const auto saved = control.recordingDetectOptions.get();
         EXPECT_EQ(saved.size(), 1u);
@@ -317,13 +331,16 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
     expectProcessOptions();
 
     EXPECT_EQ(seen, (std::vector<RideOptionsSeen>{{L"ЦП-617", L"кривые ЗАЛВИР", 3}, {L"ЦДИ-436/р", L"кривые ДИ", 2}}));
-    // Every deviation is recorded with its ride's instruction.
+    // Every deviation is recorded, and shown, with its ride's instruction.
     ASSERT_EQ(recordedCodes.size(), 2u);
+    ASSERT_EQ(shownCodes.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const std::vector<int>& codes = *recordedCodes[i];
-        EXPECT_FALSE(codes.empty()) << i;
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), i == 0 ? 3 : 2), static_cast<std::ptrdiff_t>(codes.size()))
-            << i;
+        for (const std::vector<int>* codes : {recordedCodes[i].get(), &shownCodes[i]}) {
+            EXPECT_FALSE(codes->empty()) << i;
+            EXPECT_EQ(std::count(codes->begin(), codes->end(), i == 0 ? 3 : 2),
+                      static_cast<std::ptrdiff_t>(codes->size()))
+                << i;
+        }
     }
 }
 
