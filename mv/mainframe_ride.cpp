@@ -120,8 +120,12 @@ bool VMvMainFrame::LoadAprinfo(VAprinfo& aprinfo, const VRouteItem& section, con
     }
     if (!section.dirWay)
         return false;
+    // By the ride's own decoding options: a start packet's instruction and
+    // zero-line source decide what is loaded for its ride or section.
+    const VRideOptionChoice choice =
+        (currentRide_ ? currentRide_->detectChoice : VRideOptionChoice()).With(section.detectChoice);
     return ::LoadAprinfo(aprinfo, *database_, section.dirWay->dirCode, section.dirWay->wayCode, section.dirWay->range,
-                         time);
+                         time, *ApplyRideChoice(VSingleton<VDetectOptions>::Snapshot(), choice));
 }
 
 bool VMvMainFrame::PrepareRide(std::shared_ptr<VMvRideDescr> descr)
@@ -475,9 +479,13 @@ VPartSaveJob VMvMainFrame::MakeSaveJob(const std::wstring& folder)
     job.outputFolder = currentRide_ ? ChooseRidesFolder(*currentRide_) : std::wstring();
     job.fallbackFolder = saveFolder_.empty() ? setup_.rideControl.workFolder : saveFolder_;
     job.formText = currentRide_ ? currentRide_->formText : std::wstring();
-    // The published decoding modes, and the calculation options the
-    // recording ran by, whatever the window set since.
-    if (VSingleton<VDetectOptions>::IsInitialized())
+    // The decoding modes and the calculation options the recording ran by,
+    // whatever the window set since; the published modes for a recording
+    // the ride has not named.
+    const auto detect = rideControl_.recordingDetectOptions.get();
+    if (const auto found = detect.find(folder); found != detect.end())
+        job.context.options = found->second;
+    else if (VSingleton<VDetectOptions>::IsInitialized())
         job.context.options = VSingleton<VDetectOptions>::Snapshot();
     const auto options = rideControl_.recordingCalcOptions.get();
     if (const auto found = options.find(folder); found != options.end())

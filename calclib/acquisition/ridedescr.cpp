@@ -28,6 +28,11 @@ std::wstring VMvRideDescr::GetSourceText(bool nameOnly) const
            L" кадров";
 }
 
+VRideOptionChoice VMvRideDescr::GetSectionChoice(std::size_t section) const
+{
+    return section < route.size() ? detectChoice.With(route[section].detectChoice) : detectChoice;
+}
+
 bool VMvRideDescr::ReadInmInfo()
 {
     VFrameFileSummary summary;

@@ -21,6 +21,7 @@
 #include "baselib/waycoord.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/aprinfo/routeitem.h"
+#include "calclib/options/detectoptions.h"
 
 // Where the frames of a ride come from.
 enum VMvDataSource : int32_t {
@@ -76,6 +77,10 @@ public:
     // The ride's copy of the program settings, taken when the ride is
     // prepared; the ride's threads read only this.
     VMvConfig config;
+    // The ride's own instruction and zero-line source (a start packet's);
+    // the ride's copy of the decoding options takes them, the process-wide
+    // options never do. Empty: as the options say.
+    VRideOptionChoice detectChoice;
 
     // "сеть"; for a file " файл [" + name + "]" with nameOnly, else
     // " файл [" + full path + "] " + the number of frames + " кадров".
@@ -84,6 +89,10 @@ public:
     // part and logs it; false, and nothing changed, when the file cannot be
     // read or holds no frame with a valid coordinate.
     bool ReadInmInfo();
+    // The ride's choice with the section's own over it: what the section's
+    // copy of the decoding options takes. A section past the route: the
+    // ride's choice.
+    VRideOptionChoice GetSectionChoice(std::size_t section) const;
 };
 
 // The process-wide flag that the ride runs on a side track: set by the

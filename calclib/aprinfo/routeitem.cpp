@@ -18,7 +18,8 @@ VRouteItem::VRouteItem(VRouteItem&& other) noexcept
       direction(other.direction),
       aprinfo(std::move(other.aprinfo)),
       host(std::move(other.host)),
-      baseEntry(std::move(other.baseEntry))
+      baseEntry(std::move(other.baseEntry)),
+      detectChoice(std::exchange(other.detectChoice, {}))
 {
 }
 
@@ -32,6 +33,7 @@ VRouteItem& VRouteItem::operator=(VRouteItem&& other) noexcept
         aprinfo = std::move(other.aprinfo);
         host = std::move(other.host);
         baseEntry = std::move(other.baseEntry);
+        detectChoice = std::exchange(other.detectChoice, {});
     }
     return *this;
 }

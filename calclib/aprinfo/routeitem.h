@@ -11,6 +11,7 @@
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinforecords.h"
 #include "calclib/aprinfo/hostinfo.h"
+#include "calclib/options/detectoptions.h"
 #include "dblib/baselist.h"
 
 class VAprinfo;
@@ -73,6 +74,9 @@ public:
     std::shared_ptr<VAprinfo> aprinfo;
     VHostInfo host;
     VBaseListEntry baseEntry;
+    // The section's own instruction and zero-line source, when a start
+    // packet hands the section to a running ride; over the ride's.
+    VRideOptionChoice detectChoice;
 
     VRouteItem(std::shared_ptr<VDirWay> way, std::shared_ptr<VWayPoint> start, std::shared_ptr<VWayPoint> end);
     VRouteItem(const VRouteItem&) = default;

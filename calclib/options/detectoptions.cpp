@@ -1,5 +1,6 @@
 #include "calclib/options/detectoptions.h"
 
+#include "baselib/exception.h"
 #include "baselib/singleton.h"
 #include "calclib/options/optiontables.h"
 
@@ -203,4 +204,29 @@ int FromStoredInstructionCode(int64_t stored)
 int ToStoredInstructionCode(int code)
 {
     return FromStoredInstructionCode(code);
+}
+
+VRideOptionChoice VRideOptionChoice::With(const VRideOptionChoice& over) const
+{
+    VRideOptionChoice result = *this;
+    if (over.instruction)
+        result.instruction = over.instruction;
+    if (over.passport)
+        result.passport = over.passport;
+    return result;
+}
+
+std::shared_ptr<const VDetectOptions> ApplyRideChoice(std::shared_ptr<const VDetectOptions> options,
+                                                      const VRideOptionChoice& choice)
+{
+    if (!options)
+        throw MakeNullPointerError(__FILE__, __LINE__);
+    if (choice.IsEmpty())
+        return options;
+    auto own = std::make_shared<VDetectOptions>(*options);
+    if (choice.instruction)
+        own->GetOption(L"INSTRUCTION").SetValue(*choice.instruction);
+    if (choice.passport)
+        own->GetOption(L"PASSPORT").SetValue(*choice.passport);
+    return own;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "calclib/options/optionset.h"
@@ -95,3 +97,22 @@ std::wstring GetInstructionName(int code);
 // writes as 0, so a damaged field never passes for an instruction.
 int FromStoredInstructionCode(int64_t stored);
 int ToStoredInstructionCode(int code);
+
+// A ride's own values of "INSTRUCTION" and "PASSPORT", which the
+// registration system's start packet gives for the ride it starts; unset:
+// as the options say. They reach the ride's copy of the options only, never
+// the process-wide set.
+struct VRideOptionChoice {
+    std::optional<std::wstring> instruction;
+    std::optional<std::wstring> passport;
+
+    bool IsEmpty() const { return !instruction && !passport; }
+    // These values, with over's where over sets them.
+    VRideOptionChoice With(const VRideOptionChoice& over) const;
+    bool operator==(const VRideOptionChoice&) const = default;
+};
+
+// The options with the choice's values: a copy of them when the choice sets
+// anything, else the same object. options null: "Null pointer".
+std::shared_ptr<const VDetectOptions> ApplyRideChoice(std::shared_ptr<const VDetectOptions> options,
+                                                      const VRideOptionChoice& choice);

@@ -48,16 +48,17 @@ VMvRideProcessor::VMvRideProcessor(VRideProcessorSetup setup)
       situation_(std::make_unique<VSituation>())
 {
     if (!expressDetector_)
-        expressDetector_ = MakeOwnExpressDetector();
+        expressDetector_ = MakeOwnExpressDetector(setup.detectChoice);
     Route();
 }
 
 // The express assessment runs whatever the section, so without one from the
-// setup the processor makes its own, with the options published now, over
-// the processor's situation that each section's start fills in.
-std::shared_ptr<VRideDetector> VMvRideProcessor::MakeOwnExpressDetector()
+// setup the processor makes its own, with the options published now and the
+// ride's choice, over the processor's situation that each section's start
+// fills in.
+std::shared_ptr<VRideDetector> VMvRideProcessor::MakeOwnExpressDetector(const VRideOptionChoice& choice)
 {
-    auto context = std::make_shared<const VRideContext>(MakeProcessRideContext(situation_.get()));
+    auto context = std::make_shared<const VRideContext>(MakeProcessRideContext(situation_.get(), choice));
     expressContext_ = context;
     return MakeExpressDetector(*context);
 }
@@ -93,9 +94,11 @@ VTime VMvRideProcessor::BuildChain(const VAprinfo& aprinfo, const VMvRideDescr& 
     const std::wstring recordingFolder = recorder_->GetLastSegmentFolder();
     VLog::Instance().Write(VLogRecord(L"Для временных файлов используется папка " + recordingFolder, VLOG_DEBUG));
 
-    // The ride's options are taken once; the section's situation is built
-    // aside with them and then takes the place of the previous section's.
-    auto context = std::make_shared<VRideContext>(MakeProcessRideContext(nullptr));
+    // The ride's options are taken once, with the ride's and the section's
+    // own choice; the section's situation is built aside with them and then
+    // takes the place of the previous section's.
+    auto context =
+        std::make_shared<VRideContext>(MakeProcessRideContext(nullptr, descr.GetSectionChoice(sectionIndex)));
     VSituation& situation = *situation_;
     situation = MakeSectionSituation(aprinfo_, context->detectOptions, descr.typeOfTrail);
     context->situation = &situation;

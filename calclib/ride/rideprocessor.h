@@ -38,6 +38,7 @@
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/chainplan.h"
 #include "calclib/intake/framepool.h"
+#include "calclib/options/detectoptions.h"
 #include "calclib/ride/frameerrors.h"
 #include "calclib/ride/sheetaccess.h"
 
@@ -127,6 +128,10 @@ struct VRideProcessorSetup {
     std::optional<VChainSwitches> switches;
     // The local time that names the ride folder; empty: the computer's clock.
     std::function<VTime()> clock;
+    // The ride's own instruction and zero-line source, which the express
+    // detector the processor makes runs by (each section takes its own from
+    // the ride description).
+    VRideOptionChoice detectChoice;
 };
 
 class VMvRideProcessor {
@@ -220,7 +225,7 @@ private:
     // Where the frames, deviations and kilometres go, made anew whenever the
     // section's stages change rather than at every frame.
     void Route();
-    std::shared_ptr<VRideDetector> MakeOwnExpressDetector();
+    std::shared_ptr<VRideDetector> MakeOwnExpressDetector(const VRideOptionChoice& choice);
 
     VAprinfo aprinfo_;
     std::wstring spoolerFolder_;

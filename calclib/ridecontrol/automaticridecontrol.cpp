@@ -165,6 +165,9 @@ void VAutomaticRideControl::Start(std::shared_ptr<VMvRideDescr> ride, const std:
         if (route.empty())
             return;
         VRouteItem& first = route.front();
+        // The section the running ride changes to runs by the packet's
+        // options, over the ride's own; its a-priori data is loaded by them.
+        first.detectChoice = ride->detectChoice;
         auto aprinfo = std::make_shared<VAprinfo>(1);
         if (!window_.LoadRouteAprinfo(*aprinfo, first, ride->startTime)) {
             window_.ShowMessageBox(aprinfo->message, first.dirWay->GetShortText());

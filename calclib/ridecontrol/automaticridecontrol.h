@@ -6,7 +6,9 @@
 // the track database of every route section (by the packet's identifier,
 // else by the section itself), looks the direction names up, logs the
 // route, and then starts a new ride, or, when one runs, hands it the first
-// section as an emergency change.
+// section as an emergency change. The description's own decoding options
+// (the packet's instruction and zero-line source) go with the ride it
+// starts, or with the section it hands over.
 //
 // Errors: every problem is logged and the start goes on with what it has;
 // the only dialog is the message box of an emergency change whose a-priori

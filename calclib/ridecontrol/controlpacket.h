@@ -6,8 +6,9 @@
 // of the packet's text, a copy of the program settings and the current
 // instruction: it builds a new ride description and says what to do, with
 // every log record in order; it changes nothing else. Whoever handles the
-// packet writes the records and applies the decision (the decoding options
-// and the automatic start or stop) on the window's thread.
+// packet writes the records and applies the decision (the automatic start,
+// with the packet's decoding options for the ride, or stop) on the window's
+// thread.
 //
 // Errors: nothing a packet holds throws here; a text that is not a packet,
 // a document that cannot be read and a missing or malformed field each give
@@ -52,8 +53,8 @@ struct VControlPacket {
     VHostInfo rideId;
     int32_t command = -1;
     bool complete = true;
-    // The decoding options "INSTRUCTION" and "PASSPORT" to set when the
-    // packet is accepted; none: leave the option as it is.
+    // The decoding options "INSTRUCTION" and "PASSPORT" the ride the packet
+    // starts runs by; none: as the program's options say.
     std::optional<std::wstring> instruction;
     std::optional<std::wstring> passport;
     std::vector<VControlLogLine> log;

@@ -18,25 +18,25 @@ VControlPacketHandler::VControlPacketHandler(const VMvConfig& config, VAutomatic
 void VControlPacketHandler::OnControlPacket(const std::wstring& text)
 {
     try {
-        VDetectOptions& options = VSingleton<VDetectOptions>::Instance();
-        const std::wstring current = options.GetOption(L"INSTRUCTION").GetValue();
+        // The operator's options, read on the window's thread that owns
+        // them; a packet never writes them.
+        const std::wstring current =
+            VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").GetValue();
         VControlPacket packet = ParseControlPacket(text, config_, current);
         for (const VControlLogLine& line : packet.log)
             VLog::Instance().Write(VLogRecord(line.text, line.level));
         if (!packet.IsAccepted())
             return;
-        if (packet.instruction)
-            options.GetOption(L"INSTRUCTION").SetValue(*packet.instruction);
-        if (packet.passport)
-            options.GetOption(L"PASSPORT").SetValue(*packet.passport);
-        // A ride reads the published snapshot, never the live set: the ride
-        // this packet starts (or the part it changes to) runs by them.
-        if (packet.instruction || packet.passport)
-            VSingleton<VDetectOptions>::Publish();
-        if (packet.decision == VControlDecision::kStop)
+        if (packet.decision == VControlDecision::kStop) {
             control_.Stop(*packet.ride);
-        else
-            control_.Start(packet.ride, packet.databaseId, packet.rideId);
+            return;
+        }
+        // The ride the packet starts (or the section it hands a running
+        // ride) runs by the packet's instruction and zero-line source in its
+        // own copy of the options.
+        packet.ride->detectChoice.instruction = packet.instruction;
+        packet.ride->detectChoice.passport = packet.passport;
+        control_.Start(packet.ride, packet.databaseId, packet.rideId);
     } catch (const std::exception& e) {
         VLog::Instance().Write(
             VLogRecord(L"Ошибка обработки управляющей посылки: " + CStringToWString(e.what()), VLOG_ERROR));

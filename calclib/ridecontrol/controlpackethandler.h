@@ -2,11 +2,12 @@
 
 // The window's handling of one control packet: the packet is read (see
 // controlpacket.h), its log records are written, and only a packet that is
-// accepted changes anything: the process's decoding options "INSTRUCTION"
-// and "PASSPORT", published before the automatic stop or start, so that the
-// ride it starts takes them with its snapshot of the options. Runs on the
-// window's thread, which alone changes the option sets; a running ride reads
-// its own copy.
+// accepted does anything: the automatic stop, or the automatic start of a
+// ride that carries the packet's "INSTRUCTION" and "PASSPORT" in its
+// description, so that its own copy of the decoding options takes them. The
+// process's option sets stay as the operator set them, and the next ride
+// runs by them unless its own packet says otherwise. Runs on the window's
+// thread.
 //
 // Errors: nothing escapes; a failure of the option set is logged.
 

@@ -341,6 +341,7 @@ void VMvRideControl::Run()
     Ride ride;
     failureText.set(std::wstring());
     recordingCalcOptions.set({});
+    recordingDetectOptions.set({});
     std::wstring failure;
     try {
         RunRide(ride);
@@ -484,6 +485,9 @@ void VMvRideControl::TakePartContext(Ride& ride)
         auto options = recordingCalcOptions.get();
         options[ride.recorder->GetLastSegmentFolder()] = context->calcOptions;
         recordingCalcOptions.set(options);
+        auto detect = recordingDetectOptions.get();
+        detect[ride.recorder->GetLastSegmentFolder()] = context->detectOptions;
+        recordingDetectOptions.set(detect);
     }
 }
 
@@ -680,6 +684,7 @@ void VMvRideControl::RunRide(Ride& ride)
     processorSetup.sheets = setup_.sheets;
     processorSetup.printQueue = setup_.printQueue;
     processorSetup.clock = setup_.folderClock;
+    processorSetup.detectChoice = descr.detectChoice;
     ride.processor = std::make_unique<VMvRideProcessor>(std::move(processorSetup));
     ride.imageServer = GetImageServerAddress();
 

@@ -42,6 +42,7 @@
 #include "calclib/ridecontrol/ridestate.h"
 
 class VCalcOptions;
+class VDetectOptions;
 class VMvRideProcessor;
 class VRideRecorderControl;
 
@@ -189,6 +190,9 @@ public:
     // folder (those of its part's ride context): its data file is saved with
     // them, whatever the window sets meanwhile.
     threads::safe_value<std::map<std::wstring, std::shared_ptr<const VCalcOptions>>> recordingCalcOptions;
+    // The decoding modes of the same, likewise: the ride's own copy, with
+    // the instruction and zero-line source a start packet chose.
+    threads::safe_value<std::map<std::wstring, std::shared_ptr<const VDetectOptions>>> recordingDetectOptions;
     // The ride identifier of the current part.
     threads::safe_value<VHostInfo> rideId;
     VRideStopwatch rideTime;

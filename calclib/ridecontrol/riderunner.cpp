@@ -28,13 +28,17 @@ VRideRunner::~VRideRunner() = default;
 
 VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
 {
-    // The curve marking of a saved file reads the calculation options its
-    // part ran by, not what the window may set while the ride goes on.
+    // A saved file keeps the decoding modes its part ran by, and its curve
+    // marking reads the calculation options the part ran by, not what the
+    // window may set while the ride goes on.
     const auto fileContext = [&control = *control_](const std::wstring& folder) {
         VRideFileContext context;
         const auto options = control.recordingCalcOptions.get();
         if (const auto found = options.find(folder); found != options.end())
             context.calcOptions = found->second;
+        const auto detect = control.recordingDetectOptions.get();
+        if (const auto found = detect.find(folder); found != detect.end())
+            context.options = found->second;
         return context;
     };
     VRideRunResult result;

@@ -30,9 +30,9 @@ VRideContext MakeProcessRideContext()
                                                                           : nullptr);
 }
 
-VRideContext MakeProcessRideContext(VSituation* situation)
+VRideContext MakeProcessRideContext(VSituation* situation, const VRideOptionChoice& choice)
 {
-    auto detect = VSingleton<VDetectOptions>::Snapshot();
+    auto detect = ApplyRideChoice(VSingleton<VDetectOptions>::Snapshot(), choice);
     auto calc = VSingleton<VCalcOptions>::IsInitialized() ? VSingleton<VCalcOptions>::Snapshot()
                                                           : std::make_shared<const VCalcOptions>();
     VRideContext context = MakeRideContext(std::move(detect), std::move(calc));

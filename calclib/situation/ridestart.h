@@ -5,6 +5,7 @@
 // between the options dialog and the program's start, which change them, and
 // the ride, which reads only its context.
 
+#include "calclib/options/detectoptions.h"
 #include "calclib/oversteps/ridecontext.h"
 
 // The published snapshots of the decoding modes (the not-initialised error
@@ -22,7 +23,9 @@ class VSituation;
 
 // The same over the ride's own situation instead of the process-wide one
 // (told the ride's decoding modes likewise); null: the context has none.
-VRideContext MakeProcessRideContext(VSituation* situation);
+// The ride's copy of the decoding modes takes the choice's values; the
+// published snapshot is left as it is.
+VRideContext MakeProcessRideContext(VSituation* situation, const VRideOptionChoice& choice = {});
 
 // The printing switches of the program configuration published last (the
 // settings dialog publishes it); the process ride context's sheetPrinting.

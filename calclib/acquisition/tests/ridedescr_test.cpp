@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "baselib/log.h"
@@ -31,6 +33,34 @@ TEST(RideDescr, SourceTexts)
         EXPECT_EQ(ride.GetSourceText(true), L" файл [ride 7.inm]");
         EXPECT_EQ(ride.GetSourceText(false), L" файл [/data/rides/ride 7.inm] 100 кадров");
     }
+}
+
+// What a section's copy of the decoding options takes: the ride's own
+// values with the section's over them, value by value; past the route the
+// ride's. A section moved elsewhere takes its values along and leaves none.
+TEST(RideDescr, SectionChoiceIsTheRidesWithTheSectionsOver)
+{
+    VMvRideDescr ride;
+    ride.detectChoice = {L"ЦП-617", L"кривые ДИ"};
+    const VRideOptionChoice sectionChoices[] = {{}, {L"ЦДИ-436/р", std::nullopt}, {std::nullopt, L"нет"}};
+    for (const VRideOptionChoice& choice : sectionChoices) {
+        ride.route.emplace_back(nullptr, nullptr, nullptr);
+        ride.route.back().detectChoice = choice;
+    }
+    EXPECT_EQ(ride.GetSectionChoice(0), (VRideOptionChoice{L"ЦП-617", L"кривые ДИ"}));
+    EXPECT_EQ(ride.GetSectionChoice(1), (VRideOptionChoice{L"ЦДИ-436/р", L"кривые ДИ"}));
+    EXPECT_EQ(ride.GetSectionChoice(2), (VRideOptionChoice{L"ЦП-617", L"нет"}));
+    EXPECT_EQ(ride.GetSectionChoice(3), ride.detectChoice);
+    ride.detectChoice = {};
+    EXPECT_EQ(ride.GetSectionChoice(1), (VRideOptionChoice{L"ЦДИ-436/р", std::nullopt}));
+    EXPECT_TRUE(ride.GetSectionChoice(0).IsEmpty());
+
+    VRouteItem moved(std::move(ride.route[1]));
+    EXPECT_EQ(moved.detectChoice.instruction, L"ЦДИ-436/р");
+    EXPECT_TRUE(ride.route[1].detectChoice.IsEmpty());
+    ride.route[1] = std::move(ride.route[2]);
+    EXPECT_EQ(ride.route[1].detectChoice.passport, L"нет");
+    EXPECT_TRUE(ride.route[2].detectChoice.IsEmpty());
 }
 
 // Three readable frames, the middle one without a coordinate in front of

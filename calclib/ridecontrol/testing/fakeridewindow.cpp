@@ -60,6 +60,7 @@ void FakeRideWindow::PrepareRide() { calls.push_back(L"prepare"); }
 bool FakeRideWindow::LoadRouteAprinfo(VAprinfo& aprinfo, const VRouteItem& section, const VTime&)
 {
     calls.push_back(L"load " + section.dirWay->GetShortText());
+    loadedChoices.push_back(section.detectChoice);
     aprinfo.message = aprinfoMessage;
     aprinfo.isLoaded = aprinfoLoads;
     return aprinfoLoads;

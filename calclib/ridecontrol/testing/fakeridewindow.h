@@ -44,6 +44,9 @@ public:
     std::shared_ptr<VMvRideDescr> currentRide;
     VHostInfo rideId;
     std::vector<VRouteItem> emergencyChanges;
+    // The decoding-option choice of each section whose a-priori data was
+    // loaded, in order.
+    std::vector<VRideOptionChoice> loadedChoices;
     // The calls the progress windows got, in order, closing included:
     // "title <text>", "text <line> <text>", "range <gauge> <range>",
     // "position <gauge> <value>", "step <gauge>", "update", "close".

@@ -1,12 +1,16 @@
-// The window's handling of a control packet: the records written, the
-// process's decoding options changed and published only by an accepted
-// packet, and the stop or start carried out; the ride a start packet starts
-// runs by the packet's instruction.
+// The window's handling of a control packet: the records written, the stop
+// or start carried out for an accepted packet only, and the ride a start
+// packet starts running by the packet's instruction and zero-line source in
+// its own copy of the options, while the process's options stay as the
+// operator set them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/testing/scopedoptions.h"
+#include "calclib/oversteps/overstep_analysis.h"
 #include "calclib/oversteps/ridecontext.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
@@ -43,6 +48,8 @@ protected:
         dbs_.bases[L"cur"].names[L"12001"] = {L"Москва - Тверь"};
         SetDetectOption(L"INSTRUCTION", L"ЦП-617");
         SetDetectOption(L"PASSPORT", L"кривые ДИ");
+        snapshot_ = VSingleton<VDetectOptions>::Snapshot();
+        generation_ = VSingleton<VDetectOptions>::Generation();
     }
 
     void Handle(const std::wstring& text) { handler_.OnControlPacket(text); }
@@ -51,6 +58,18 @@ protected:
     {
         return VSingleton<VDetectOptions>::Snapshot()->GetOption(name).GetValue();
     }
+    // The process's options as the operator left them: the live set and the
+    // snapshot unchanged, nothing published since the set-up.
+    void ExpectProcessOptionsUntouched() const
+    {
+        EXPECT_EQ(VSingleton<VDetectOptions>::Generation(), generation_);
+        EXPECT_EQ(VSingleton<VDetectOptions>::Snapshot(), snapshot_);
+        const VDetectOptions& live = VSingleton<VDetectOptions>::Instance();
+        for (const VDetectOptions* options : {&live, snapshot_.get()}) {
+            EXPECT_EQ(options->GetOption(L"INSTRUCTION").GetValue(), L"ЦП-617");
+            EXPECT_EQ(options->GetOption(L"PASSPORT").GetValue(), L"кривые ДИ");
+        }
+    }
 
     ScopedOptions options_;
     VMvConfig config_;
@@ -58,6 +77,8 @@ protected:
     FakeRideDatabases dbs_;
     VAutomaticRideControl control_{window_, dbs_};
     VControlPacketHandler handler_{config_, control_};
+    std::shared_ptr<const VDetectOptions> snapshot_;
+    std::uint64_t generation_ = 0;
 };
 
 TEST_F(PacketHandling, RefusedPacketLeavesOnlyItsRecords)
@@ -65,8 +86,7 @@ TEST_F(PacketHandling, RefusedPacketLeavesOnlyItsRecords)
     LogCapture log;
     const auto fields = With(With(Without(CompleteXmlStart(), L"direction"), L"Inst_num", L"1"), L"Zero_line", L"3");
     Handle(MakeXmlPacket(fields));
-    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
-    EXPECT_EQ(Option(L"PASSPORT"), L"кривые ДИ");
+    ExpectProcessOptionsUntouched();
     EXPECT_TRUE(window_.calls.empty());
     const auto texts = log.Texts();
     ASSERT_FALSE(texts.empty());
@@ -81,12 +101,14 @@ TEST_F(PacketHandling, RefusedPacketLeavesOnlyItsRecords)
     EXPECT_TRUE(window_.calls.empty());
 }
 
-TEST_F(PacketHandling, AcceptedStopSetsTheOptionsAndStops)
+// A stop starts nothing, so its instruction and zero-line source go
+// nowhere: the process's options are the operator's still.
+TEST_F(PacketHandling, AcceptedStopStopsAndLeavesTheOptions)
 {
     const VMvConfig before = config_;
-    Handle(MakeXmlPacket(With(With(CompleteXmlStart(), L"RegStart", L"0"), L"Zero_line", L"2")));
-    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
-    EXPECT_EQ(Option(L"PASSPORT"), L"кривые ЗАЛВИР");
+    Handle(MakeXmlPacket(
+        With(With(With(CompleteXmlStart(), L"RegStart", L"0"), L"Zero_line", L"2"), L"Inst_num", L"1")));
+    ExpectProcessOptionsUntouched();
     EXPECT_EQ(window_.calls,
               (std::vector<std::wstring>{L"status Автоматическая остановка поездки", L"finish 0", L"reconnect cur"}));
     EXPECT_EQ(config_.StartFromButton.value, before.StartFromButton.value);
@@ -99,11 +121,12 @@ TEST_F(PacketHandling, AcceptedJsonStartStartsARide)
     JsonPacket packet;
     packet.livetra = With(With(packet.livetra, L"Instr", L"5"), L"zeroLiner", L"0");
     Handle(MakeJsonPacket(packet));
-    // "5" keeps the instruction, and its line shows the one in force.
+    // "5" keeps the instruction, and its line shows the one in force; the
+    // ride carries the packet's zero-line source only.
     EXPECT_TRUE(log.Has(L"Инструкция: ЦП-617"));
-    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
-    EXPECT_EQ(Option(L"PASSPORT"), L"кривые ДИ");
+    ExpectProcessOptionsUntouched();
     ASSERT_TRUE(window_.currentRide);
+    EXPECT_EQ(window_.currentRide->detectChoice, (VRideOptionChoice{std::nullopt, L"кривые ДИ"}));
     EXPECT_EQ(window_.currentRide->formText, L"json");
     EXPECT_EQ(window_.calls.back(), L"prepare");
     EXPECT_EQ(window_.currentRide->route.at(0).dirWay->dirName, L"Москва - Тверь");
@@ -114,9 +137,30 @@ TEST_F(PacketHandling, AcceptedJsonStartStartsARide)
     EXPECT_FALSE(config_.AutoStart.value);
     EXPECT_TRUE(window_.currentRide->config.AutoStart.value);
 
-    packet.livetra = With(packet.livetra, L"Instr", L"1");
+    // The next packet's ride carries its own choice; the first ride's
+    // description and the process's options are as they were.
+    const std::shared_ptr<VMvRideDescr> first = window_.currentRide;
+    packet.livetra = With(With(packet.livetra, L"Instr", L"1"), L"zeroLiner", L"2");
     Handle(MakeJsonPacket(packet));
-    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦДИ-436/р");
+    ASSERT_NE(window_.currentRide, first);
+    EXPECT_EQ(window_.currentRide->detectChoice, (VRideOptionChoice{L"ЦДИ-436/р", L"кривые ЗАЛВИР"}));
+    EXPECT_EQ(first->detectChoice, (VRideOptionChoice{std::nullopt, L"кривые ДИ"}));
+    ExpectProcessOptionsUntouched();
+    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
+}
+
+// A start packet while a ride runs hands it the first section with the
+// packet's choice; the running ride's and the process's options stay.
+TEST_F(PacketHandling, StartDuringARideHandsTheSectionThePacketsChoice)
+{
+    window_.rideRunning = true;
+    JsonPacket packet;
+    packet.livetra = With(With(packet.livetra, L"Instr", L"1"), L"zeroLiner", L"2");
+    Handle(MakeJsonPacket(packet));
+    ASSERT_EQ(window_.emergencyChanges.size(), 1u);
+    EXPECT_EQ(window_.emergencyChanges[0].detectChoice, (VRideOptionChoice{L"ЦДИ-436/р", L"кривые ЗАЛВИР"}));
+    EXPECT_EQ(window_.loadedChoices, (std::vector<VRideOptionChoice>{{L"ЦДИ-436/р", L"кривые ЗАЛВИР"}}));
+    ExpectProcessOptionsUntouched();
 }
 
 // The window as it starts the ride a start packet prepared: the section's
@@ -150,9 +194,42 @@ private:
     std::string frameFile_;
 };
 
-// A complete start packet asking for "ЦП-617" while the program runs by
-// "ЦДИ-436/р": the ride it starts builds its chain with "ЦП-617".
-TEST(PacketStartsRide, TheRideReadsThePacketsInstructionFromItsContext)
+// What one ride's chain was built with: the options of the context its
+// sheets are made with, and the instruction code its detectors read.
+struct RideOptionsSeen {
+    std::wstring instruction;
+    std::wstring passport;
+    int instructionCode = -1;
+
+    bool operator==(const RideOptionsSeen&) const = default;
+};
+
+// Keeps the instruction code each deviation is recorded with, as the ride's
+// data file stores it, per ride.
+class InstructionRecorder : public FakeRideRecorder {
+public:
+    InstructionRecorder(std::wstring folder, std::shared_ptr<std::vector<int>> codes)
+        : FakeRideRecorder(std::move(folder)), codes_(std::move(codes))
+    {
+    }
+    void WriteOverstep(const VBasicOverstep& overstep) override
+    {
+        const VOverstepPtr alias(std::shared_ptr<void>(), const_cast<VBasicOverstep*>(&overstep));
+        codes_->push_back(VOverstepAnalysis(alias).GetInstruction());
+        FakeRideRecorder::WriteOverstep(overstep);
+    }
+
+private:
+    std::shared_ptr<std::vector<int>> codes_;
+};
+
+// Start packets through the automatic start to rides on the ride thread,
+// one after the other, while the program runs by "ЦДИ-436/р" and "кривые
+// ДИ": the first asks for "ЦП-617" and "кривые ЗАЛВИР", and its ride builds
+// its chain, and saves its recording, with them; the second names no
+// instruction, and its ride runs by the program's, not by the first packet's.
+// The process's options are neither changed nor published again.
+TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
 {
     LogCapture log;
     TempDir dir;
@@ -163,6 +240,9 @@ TEST(PacketStartsRide, TheRideReadsThePacketsInstructionFromItsContext)
     ASSERT_TRUE(ride.WriteFrameFile(frameFile));
     const VRideProcessScope process(ride);
     SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    SetDetectOption(L"PASSPORT", L"кривые ДИ");
+    const std::shared_ptr<const VDetectOptions> published = VSingleton<VDetectOptions>::Snapshot();
+    const std::uint64_t generation = VSingleton<VDetectOptions>::Generation();
     // The program's settings as loaded at its start (the sheets' printing
     // switches among them).
     const VSingleton<VMvConfig>::VScopedOverride settings;
@@ -170,11 +250,16 @@ TEST(PacketStartsRide, TheRideReadsThePacketsInstructionFromItsContext)
 
     std::filesystem::create_directories(dir.file("work"));
     VRideControlSetup setup = MakeTestRideSetup(dir.wfile(L"work"));
-    setup.makeRecorder = [&dir] { return std::make_shared<FakeRideRecorder>(dir.wfile(L"parts")); };
-    // What the ride's sheets are made with: the context its chain runs by.
-    std::vector<std::wstring> instructions;
-    setup.sheets = [&instructions](const VSheetStart& start) {
-        instructions.push_back(start.context->detectOptions->GetOption(L"INSTRUCTION").GetValue());
+    std::vector<std::shared_ptr<std::vector<int>>> recordedCodes;
+    setup.makeRecorder = [&dir, &recordedCodes] {
+        recordedCodes.push_back(std::make_shared<std::vector<int>>());
+        return std::make_shared<InstructionRecorder>(dir.wfile(L"parts"), recordedCodes.back());
+    };
+    std::vector<RideOptionsSeen> seen;
+    setup.sheets = [&seen](const VSheetStart& start) {
+        const VDetectOptions& options = *start.context->detectOptions;
+        seen.push_back({options.GetOption(L"INSTRUCTION").GetValue(), options.GetOption(L"PASSPORT").GetValue(),
+                        start.context->settings.instruction});
         return std::make_shared<FakeSheets>();
     };
     VMvRideControl control(std::move(setup));
@@ -185,21 +270,78 @@ TEST(PacketStartsRide, TheRideReadsThePacketsInstructionFromItsContext)
     dbs.bases[L"cur"].sections.insert({L"12001", L"1"});
     VAutomaticRideControl automatic(window, dbs);
     VControlPacketHandler handler(config, automatic);
+    const auto expectProcessOptions = [&] {
+        EXPECT_EQ(VSingleton<VDetectOptions>::Generation(), generation);
+        EXPECT_EQ(VSingleton<VDetectOptions>::Snapshot(), published);
+        EXPECT_EQ(published->GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+        EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+        EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"PASSPORT").GetValue(), L"кривые ДИ");
+    };
+    // The instruction codes of the deviations each ride hands the window
+    // (its detectors' and its express assessment's), by the modes they carry.
+    std::vector<std::vector<int>> shownCodes;
+    const auto takeShown = [&] {
+        for (const VMvMessageData& m : control.TakeMessages())
+            if (m.kind == kMessageDeviation && m.deviation)
+                shownCodes.back().push_back(m.deviation->GetData().options
+                                                ? GetInstructionCode(*m.deviation->GetData().options, L"INSTRUCTION")
+                                                : -1);
+    };
+    // The ride the packet started, run to its end; the decoding options its
+    // recording is saved with.
+    const auto runStarted = [&]() -> std::shared_ptr<const VDetectOptions> {
+        EXPECT_TRUE(window.started);
+        if (!window.started)
+            return nullptr;
+        shownCodes.emplace_back();
+        control.RequestStop();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit) {
+            takeShown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(control.finished.get()) << WStringToUtf8(control.failureText.get());
+        control.Stop();
+        takeShown();
+        window.started = false;
+        const auto saved = control.recordingDetectOptions.get();
+        EXPECT_EQ(saved.size(), 1u);
+        return saved.empty() ? nullptr : saved.begin()->second;
+    };
 
     // Refused: no ride, the options as they were.
     handler.OnControlPacket(MakeXmlPacket(Without(CompleteXmlStart(), L"direction")));
     EXPECT_FALSE(window.started);
-    EXPECT_EQ(VSingleton<VDetectOptions>::Snapshot()->GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+    expectProcessOptions();
 
-    handler.OnControlPacket(MakeXmlPacket(CompleteXmlStart()));
-    ASSERT_TRUE(window.started);
-    control.RequestStop();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(control.finished.get()) << WStringToUtf8(control.failureText.get());
-    control.Stop();
-    EXPECT_EQ(instructions, (std::vector<std::wstring>{L"ЦП-617"}));
+    handler.OnControlPacket(MakeXmlPacket(With(With(CompleteXmlStart(), L"Inst_num", L"2"), L"Zero_line", L"2")));
+    expectProcessOptions();
+    const std::shared_ptr<const VDetectOptions> firstSaved = runStarted();
+    ASSERT_TRUE(firstSaved);
+    EXPECT_EQ(firstSaved->GetOption(L"INSTRUCTION").GetValue(), L"ЦП-617");
+    EXPECT_EQ(firstSaved->GetOption(L"PASSPORT").GetValue(), L"кривые ЗАЛВИР");
+    expectProcessOptions();
+
+    JsonPacket second;
+    second.livetra = With(With(second.livetra, L"Instr", L"5"), L"zeroLiner", L"0");
+    handler.OnControlPacket(MakeJsonPacket(second));
+    const std::shared_ptr<const VDetectOptions> secondSaved = runStarted();
+    ASSERT_TRUE(secondSaved);
+    EXPECT_EQ(secondSaved->GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+    expectProcessOptions();
+
+    EXPECT_EQ(seen, (std::vector<RideOptionsSeen>{{L"ЦП-617", L"кривые ЗАЛВИР", 3}, {L"ЦДИ-436/р", L"кривые ДИ", 2}}));
+    // Every deviation is recorded, and shown, with its ride's instruction.
+    ASSERT_EQ(recordedCodes.size(), 2u);
+    ASSERT_EQ(shownCodes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const std::vector<int>* codes : {recordedCodes[i].get(), &shownCodes[i]}) {
+            EXPECT_FALSE(codes->empty()) << i;
+            EXPECT_EQ(std::count(codes->begin(), codes->end(), i == 0 ? 3 : 2),
+                      static_cast<std::ptrdiff_t>(codes->size()))
+                << i;
+        }
+    }
 }
 
 }  // namespace controlpackethandler_test

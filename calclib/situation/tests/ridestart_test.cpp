@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "baselib/singleton.h"
 #include "calclib/intake/coordcorrection.h"
@@ -206,6 +209,58 @@ TEST_F(RideStart, SituationAnswersByTheOptionsOfItsRide)
 
     situation.SetRideOptions(nullptr);
     EXPECT_FALSE(situation.IsGauge1520OnSpala(500));
+}
+
+// A ride's own instruction and zero-line source (a start packet's) reach the
+// ride's copy of the options, its resolved settings and its situation; the
+// published options stay the same object, unpublished again. Each value the
+// choice leaves unset is the published one, and a ride with no choice shares
+// the published snapshot.
+TEST_F(RideStart, TheRidesOwnChoiceReachesItsCopyOnly)
+{
+    Change(L"INSTRUCTION", L"ЦДИ-436/р");
+    Change(L"PASSPORT", L"кривые ДИ");
+    Change(L"USE_PIT_LEFT", L"Нет");
+    const std::shared_ptr<const VDetectOptions> published = VSingleton<VDetectOptions>::Snapshot();
+    const std::uint64_t generation = VSingleton<VDetectOptions>::Generation();
+
+    struct Case {
+        std::optional<std::wstring> instruction;
+        std::optional<std::wstring> passport;
+        const wchar_t* rideInstruction;
+        int code;
+        const wchar_t* ridePassport;
+    };
+    const Case cases[] = {
+        {L"ЦП-617", L"кривые ЗАЛВИР", L"ЦП-617", 3, L"кривые ЗАЛВИР"},
+        {L"ЦП-617", std::nullopt, L"ЦП-617", 3, L"кривые ДИ"},
+        {std::nullopt, L"кривые ЗАЛВИР", L"ЦДИ-436/р", 2, L"кривые ЗАЛВИР"},
+        {std::nullopt, std::nullopt, L"ЦДИ-436/р", 2, L"кривые ДИ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "instruction " << c.instruction.has_value() << ", passport "
+                                        << c.passport.has_value());
+        VSituation situation(situation_testing::MakeAprinfo());
+        const VRideOptionChoice choice{c.instruction, c.passport};
+        const VRideContext ride = MakeProcessRideContext(&situation, choice);
+        EXPECT_EQ(ride.detectOptions->GetOption(L"INSTRUCTION").GetValue(), c.rideInstruction);
+        EXPECT_EQ(ride.detectOptions->GetOption(L"PASSPORT").GetValue(), c.ridePassport);
+        EXPECT_EQ(ride.settings.instruction, c.code);
+        EXPECT_EQ(ride.settings.cp617, c.code == 3);
+        EXPECT_EQ(ride.detectOptions->GetOption(L"USE_PIT_LEFT").GetValue(), L"Нет");
+        // Sleepers of type 3 at 500 m carry the 1520 mm gauge under
+        // "ЦП-617" only.
+        EXPECT_EQ(situation.IsGauge1520OnSpala(500), c.code == 3);
+        EXPECT_EQ(ride.detectOptions == published, choice.IsEmpty());
+
+        EXPECT_EQ(VSingleton<VDetectOptions>::Snapshot(), published);
+        EXPECT_EQ(VSingleton<VDetectOptions>::Generation(), generation);
+        EXPECT_EQ(published->GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+        EXPECT_EQ(published->GetOption(L"PASSPORT").GetValue(), L"кривые ДИ");
+        EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+        EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"PASSPORT").GetValue(), L"кривые ДИ");
+    }
+    EXPECT_THROW(ApplyRideChoice(nullptr, {}), std::runtime_error);
 }
 
 // Without the decoding modes loaded no ride starts.
