@@ -29,23 +29,22 @@ VLevelWeightCalculator::VLevelWeightCalculator(int sign, double weightBase)
 
 std::size_t VLevelWeightCalculator::FindUnweighted() const
 {
-    return FindPrefixEnd(buffer_, weighted_,
-                         [this](const std::shared_ptr<VMvParameter>& f) { return f->levelWeighted[slot_]; });
+    return FindPrefixEnd(held_, weighted_, [](const Held& h) { return h.weighted; });
 }
 
 void VLevelWeightCalculator::ComputeWeight(std::size_t index)
 {
-    VMvParameter& d = *buffer_[index];
+    Held& h = held_[index];
     double weight = 1.0;
-    if (d.curveSide != sign_) {
+    if (!h.ofSign) {
         // "Before" runs from the oldest to d, "after" from d to the newest;
         // both hold d. The frames of the sign among them, from the running
         // counts kept with the frames (d itself is not of the sign).
         const std::size_t before = index + 1;
         const std::size_t after = buffer_.size() - index;
-        const auto ofSign = [this](std::size_t i) { return buffer_[i]->curveSide == sign_ ? 1u : 0u; };
-        const std::size_t j = static_cast<std::size_t>(counts_[index] - (counts_[0] - ofSign(0)));
-        const std::size_t l = static_cast<std::size_t>(counts_.back() - counts_[index]);
+        const Held& oldest = held_.front();
+        const std::size_t j = static_cast<std::size_t>(h.count - (oldest.count - (oldest.ofSign ? 1u : 0u)));
+        const std::size_t l = static_cast<std::size_t>(held_.back().count - h.count);
         if (j > 0 && l > 0) {
             const double cb = static_cast<double>(before - j);
             const double ca = static_cast<double>(after - l);
@@ -55,8 +54,10 @@ void VLevelWeightCalculator::ComputeWeight(std::size_t index)
                               static_cast<double>(j) / static_cast<double>(before));
         }
     }
+    VMvParameter& d = *buffer_[index];
     d.levelWeights[slot_].Update(static_cast<float>(weight), false);
     d.levelWeighted[slot_] = true;
+    h.weighted = true;
     weighted_ = index + 1;
 }
 
@@ -71,8 +72,9 @@ void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
     slot.corrupt = false;
     frame->levelWeighted[slot_] = false;
     buffer_.push_back(frame);
-    counted_ += frame->curveSide == sign_ ? 1 : 0;
-    counts_.push_back(counted_);
+    const bool ofSign = frame->curveSide == sign_;
+    counted_ += ofSign ? 1 : 0;
+    held_.push_back(Held{counted_, frame->absCoord, ofSign, false});
 
     const std::size_t index = FindUnweighted();
     if (index == buffer_.size())
@@ -81,11 +83,12 @@ void VLevelWeightCalculator::Put(const std::shared_ptr<VMvParameter>& frame)
     // The buffer holds the frame until the loop below lets go of frames
     // before it only.
     const VMvParameter* d = buffer_[index].get();
+    const double x = held_[index].coord;
     // A coordinate that is not a number lies within no window: such a frame
     // is weighed and let go at once rather than holding every later frame.
-    if (!(std::fabs(buffer_.back()->absCoord - d->absCoord) <= half))
+    if (!(std::fabs(held_.back().coord - x) <= half))
         ComputeWeight(index);
-    while (buffer_.front().get() != d && !(std::fabs(buffer_.front()->absCoord - d->absCoord) <= half))
+    while (buffer_.front().get() != d && !(std::fabs(held_.front().coord - x) <= half))
         Release();
 }
 
@@ -103,7 +106,7 @@ void VLevelWeightCalculator::Release()
 {
     output_.push_back(std::move(buffer_.front()));
     buffer_.pop_front();
-    counts_.pop_front();
+    held_.pop_front();
     if (weighted_ > 0)
         --weighted_;
 }

@@ -49,9 +49,20 @@ private:
     double window_;
     std::size_t slot_;
     VRecordRing<std::shared_ptr<VMvParameter>> buffer_;
-    // Per held frame: the frames of the sign taken in so far, itself
-    // included, so the count over any run of held frames is a difference.
-    VRecordRing<uint64_t> counts_;
+    // Per held frame, in step with buffer_, what the stage reads of it:
+    // kept side by side so that the weighing and the search for the first
+    // frame not yet weighed read this small ring, not frame records (some
+    // kilobytes each) scattered over the hundred metres held.
+    struct Held {
+        // The frames of the sign taken in so far, itself included, so the
+        // count over any run of held frames is a difference.
+        uint64_t count = 0;
+        double coord = 0.0;
+        bool ofSign = false;
+        // The frame's mark in levelWeighted, as this stage set it.
+        bool weighted = false;
+    };
+    VRecordRing<Held> held_;
     uint64_t counted_ = 0;
     // The weighted frames at the front as this stage counts them: the
     // search's first guess.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <tuple>
 #include <type_traits>
 
@@ -160,7 +161,8 @@ void VMeanCalculatorStage::PopSample()
 
 std::size_t VMeanCalculatorStage::FindUndone() const
 {
-    return FindPrefixEnd(buffer_, done_, [](const std::shared_ptr<VMvParameter>& f) { return f->computedFlag; });
+    return FindPrefixEnd(std::span<const Sample>(Samples(), buffer_.size()), done_,
+                         [](const Sample& s) { return s.computed; });
 }
 
 std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h, WindowHint* hint) const
@@ -238,7 +240,7 @@ void VMeanCalculatorStage::Put(const std::shared_ptr<VMvParameter>& frame)
         return;
     const double half = kBufferSpan / 2.0;
     const VMvParameter* currentFrame = buffer_[current].get();
-    const double currentCoord = currentFrame->absCoord;
+    const double currentCoord = Coord(current);
     // A coordinate that is not a number lies within no window: such a frame
     // is computed and let go at once rather than holding every later frame.
     done_ = current;
@@ -357,6 +359,7 @@ void VMeanCalculator::Kernel(std::size_t index)
     writeOwn(kProfileMean, tuning_.profileBase / 2.0, hints_[4]);
     writeOwn(kWidth, 5.0, hints_[5]);
     current.computedFlag = true;
+    Samples()[index].computed = true;
 }
 
 // --------------------------------------------------------------- experiment
@@ -429,6 +432,7 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
     previousCentre_ = x;
     started_ = true;
     current.computedFlag = true;
+    Samples()[index].computed = true;
 }
 
 std::shared_ptr<VMeanCalculatorStage> MakeMeanCalculator(const VRideContext& context, const VMeanTuning& tuning)

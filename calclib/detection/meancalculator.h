@@ -72,6 +72,9 @@ public:
         uint32_t corrupt = 0;  // a bit per channel: the slot's corrupt mark
         bool richLeftCorruptIn = false;
         bool richRightCorruptIn = false;
+        // The frame's computedFlag, as the kernel set it: the search for the
+        // first frame without its means reads these, not the frame records.
+        bool computed = false;
     };
     static constexpr uint32_t Bit(SampledChannel c) { return uint32_t{1} << c; }
 

@@ -248,6 +248,18 @@ void PassOn(VDataOut<T>& source, std::type_identity_t<VDataIn<T>>& target, bool 
         MoveReady<T>(source, target);
 }
 
+// The count that told the record is held by nobody else was read relaxed: a
+// holder on another thread that let its copy go just before gave up its
+// reads of the record with that release, and nothing orders the stages'
+// writes after them. Taking a reference and dropping it again changes the
+// count with acquire-release read-modify-writes, which read that release:
+// two uncontended atomic operations a frame, where a fence would do the same
+// (and ThreadSanitizer cannot follow a fence).
+void OrderAfterLastRelease(const VRideFramePtr& frame)
+{
+    const VRideFramePtr hold = frame;
+}
+
 }  // namespace
 
 void VMvRideProcessor::Put(const VMvParameter& frame)
@@ -266,6 +278,8 @@ void VMvRideProcessor::Put(VRideFramePtr frame)
         // holds must not change under them.
         if (frame.use_count() != 1)
             frame = framePool_.Make(*frame);
+        else
+            OrderAfterLastRelease(frame);
         PutFrame(std::move(frame));
     });
 }
