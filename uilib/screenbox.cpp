@@ -7,7 +7,29 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/gui/textentry.h"
+
 namespace {
+
+// The rows' text field. Value panels rewrite their fields every few tens of
+// milliseconds, and on GTK the toolkit's ChangeValue removes the text,
+// inserts the new one and moves the cursor twice, the field laying its
+// text out at each step; here the field is written in one step and left as
+// ChangeValue leaves it: the cursor at the start, not modified, and no
+// text-changed event.
+class VRowTextCtrl : public wxTextCtrl {
+public:
+    using wxTextCtrl::wxTextCtrl;
+
+    void Write(const wxString& text)
+    {
+        EventsSuppressor quiet(this);
+        if (platform::gui::SetEntryText(GetHandle(), text.utf8_str()))
+            DiscardEdits();
+        else
+            ChangeValue(text);
+    }
+};
 
 constexpr long kPanelStyle = wxTAB_TRAVERSAL | wxNO_BORDER;
 constexpr long kAlignmentBits = wxTE_LEFT | wxTE_CENTRE | wxTE_RIGHT;
@@ -39,7 +61,7 @@ VScreenBox::Value::Value(wxWindow* parent, int id, const std::wstring& label, co
     case VRowControl::Text: {
         const VTextFieldStyle s = VScreenBoxRules::TextFieldStyle(id, rightAligned);
         const long style = (s.rightAligned ? wxTE_RIGHT : 0) | (s.readOnly ? wxTE_READONLY : 0);
-        control = text_ = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, size, style);
+        control = text_ = new VRowTextCtrl(this, id, wxEmptyString, wxDefaultPosition, size, style);
         break;
     }
     case VRowControl::Choice:
@@ -73,7 +95,7 @@ bool VScreenBox::Value::Enable(bool enable)
 void VScreenBox::Value::SetText(const std::wstring& text)
 {
     VScreenBoxRules::RequireControl(control_, VRowControl::Text);
-    text_->ChangeValue(text);
+    static_cast<VRowTextCtrl*>(text_)->Write(text);
 }
 
 std::wstring VScreenBox::Value::GetText() const
@@ -99,7 +121,7 @@ void VScreenBox::Value::SetCheck(bool value)
 void VScreenBox::Value::Clear()
 {
     if (text_)
-        text_->ChangeValue(wxEmptyString);
+        static_cast<VRowTextCtrl*>(text_)->Write(wxEmptyString);
     else if (choice_)
         choice_->SetSelection(wxNOT_FOUND);
     else if (check_)

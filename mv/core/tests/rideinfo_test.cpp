@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -196,6 +197,24 @@ TEST(RideInfoTest, FixedNotation)
     EXPECT_EQ(FormatFixed(-1.5, 0), L"-2");
     EXPECT_EQ(FormatFixed(4294967295.0, 0), L"4294967295");
     EXPECT_EQ(FormatFixed(55.75, 4), L"55.7500");
+    // The widest value at the most decimals a row shows is written whole,
+    // never blanked: 309 digits before the point.
+    struct Case {
+        double value;
+        std::size_t length;
+        const wchar_t* head;
+        const wchar_t* tail;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::max(), 314, L"17976931348623157", L"858368.0000"},
+        {std::numeric_limits<double>::lowest(), 315, L"-17976931348623157", L"858368.0000"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = FormatFixed(c.value, 4);
+        EXPECT_EQ(text.size(), c.length);
+        EXPECT_TRUE(text.starts_with(c.head)) << c.length;
+        EXPECT_TRUE(text.ends_with(c.tail)) << c.length;
+    }
 }
 
 }  // namespace rideinfo_test

@@ -103,6 +103,38 @@ TEST_F(ScreenBoxTest, TextsAndClearWithoutEvents)
     EXPECT_THROW(box->EnableRow(3, false), std::out_of_range);
 }
 
+// A written field is left as the toolkit's own quiet write leaves it: the
+// whole new text, the cursor at the start, nothing selected, not marked as
+// edited, and no event; on a display-only row and on an edited one alike.
+TEST_F(ScreenBoxTest, WrittenFieldHoldsOnlyTheNewText)
+{
+    auto* box = Keep(new VScreenBox(wxtestenv::Frame(), L"", 1));
+    box->AddRow(L"показ", 80);
+    box->AddRow(L"ввод", 80, 310, true);
+    box->ApplySizer();
+    int events = 0;
+    box->Bind(wxEVT_TEXT, [&events](wxCommandEvent&) { ++events; });
+    for (std::size_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        wxTextCtrl* field = box->GetRow(row)->GetTextCtrl();
+        box->SetText(row, L"1520.5");
+        field->SetSelection(1, 3);
+        field->MarkDirty();
+        box->SetText(row, L"Перегон 12");
+        EXPECT_EQ(box->GetText(row), L"Перегон 12");
+        EXPECT_EQ(field->GetInsertionPoint(), 0);
+        EXPECT_FALSE(field->HasSelection());
+        EXPECT_FALSE(field->IsModified());
+        field->SetInsertionPointEnd();
+        box->SetText(row, L"7");
+        EXPECT_EQ(box->GetText(row), L"7");
+        EXPECT_EQ(field->GetInsertionPoint(), 0);
+        box->SetText(row, L"");
+        EXPECT_EQ(box->GetText(row), L"");
+    }
+    EXPECT_EQ(events, 0);
+}
+
 TEST_F(ScreenBoxTest, ChoiceAndCheckRows)
 {
     auto* choice = Keep(new VScreenBox::Value(wxtestenv::Frame(), wxID_ANY, L"Источник", wxSize(120, -1), 1, true));
