@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/treectrl.h>
@@ -72,8 +73,23 @@ public:
     void DeleteAllItems() override;
 
 protected:
-    // One child a filler makes from a result row.
+    // One child a filler makes from a result row. Moving it moves the
+    // label's text too (wxString itself would copy it).
     struct VNewChild {
+        VNewChild() = default;
+        VNewChild(VNewChild&& other) noexcept { *this = std::move(other); }
+        VNewChild& operator=(VNewChild&& other) noexcept
+        {
+            label.swap(other.label);
+            image = other.image;
+            data = std::move(other.data);
+            expandable = other.expandable;
+            return *this;
+        }
+        VNewChild(const VNewChild&) = delete;
+        VNewChild& operator=(const VNewChild&) = delete;
+        ~VNewChild() = default;
+
         wxString label;
         int image = -1;
         std::unique_ptr<wxTreeItemData> data;
