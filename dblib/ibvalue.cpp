@@ -176,8 +176,22 @@ VIBValue::VIBValue(short type, const void* data, int length)
     nullIndicator_ = 0;
 }
 
-VIBValue::VIBValue(const VIBColumn& column)
-    : type_(column.var.sqltype), scale_(column.var.sqlscale), subtype_(column.var.sqlsubtype), length_(column.var.sqllen)
+namespace {
+
+std::wstring AliasName(const XSQLVAR& var) { return FromConnectionText(NameOf(var.aliasname, var.aliasname_length)); }
+
+}  // namespace
+
+VIBValue::VIBValue(const VIBColumn& column) : VIBValue(column, std::make_shared<const std::wstring>(AliasName(column.var)))
+{
+}
+
+VIBValue::VIBValue(const VIBColumn& column, Name name)
+    : type_(column.var.sqltype),
+      scale_(column.var.sqlscale),
+      subtype_(column.var.sqlsubtype),
+      length_(column.var.sqllen),
+      name_(std::move(name))
 {
     const short base = type_ & ~1;
     const size_t length = column.var.sqllen > 0 ? static_cast<size_t>(column.var.sqllen) : 0;
@@ -185,15 +199,6 @@ VIBValue::VIBValue(const VIBColumn& column)
     if (column.var.sqldata && length > 0)
         std::memcpy(data_.data(), column.var.sqldata, length);
     nullIndicator_ = column.var.sqlind ? *column.var.sqlind : 0;
-    CopyNames(column);
-}
-
-void VIBValue::CopyNames(const VIBColumn& column)
-{
-    columnName_ = NameOf(column.var.sqlname, column.var.sqlname_length);
-    tableName_ = NameOf(column.var.relname, column.var.relname_length);
-    ownerName_ = NameOf(column.var.ownname, column.var.ownname_length);
-    aliasName_ = NameOf(column.var.aliasname, column.var.aliasname_length);
 }
 
 VIBValue VIBValue::MakeNull(short type)
@@ -206,7 +211,7 @@ VIBValue VIBValue::MakeNull(short type)
 
 bool VIBValue::IsNull() const { return (type_ & 1) != 0 && nullIndicator_ == -1; }
 
-std::wstring VIBValue::GetName() const { return FromConnectionText(aliasName_); }
+std::wstring VIBValue::GetName() const { return name_ ? *name_ : std::wstring(); }
 
 std::string VIBValue::GetText() const
 {
@@ -343,35 +348,47 @@ VIBDataHandler::~VIBDataHandler() = default;
 void VIBDataHandler::OnDescribe(const VIBDescriptor&) {}
 void VIBDataHandler::OnFetch(const VIBDescriptor&, VIBTransaction&) {}
 
-void VIBDataHandlerParameter::OnDescribe(const VIBDescriptor& described)
+void VIBDataHandlerParameter::DescribeColumns(const VIBDescriptor& described)
 {
     const XSQLDA* descriptor = described.sqlda;
-    rows_.clear();
-    columnNames_.clear();
+    names_.clear();
+    lowerNames_.clear();
     columnCount_ = descriptor->sqld;
     for (short i = 0; i < descriptor->sqld; ++i) {
-        const XSQLVAR& var = descriptor->sqlvar[i];
-        columnNames_.insert(LowerCase(FromConnectionText(NameOf(var.aliasname, var.aliasname_length))));
+        auto name = std::make_shared<const std::wstring>(AliasName(descriptor->sqlvar[i]));
+        lowerNames_.push_back(LowerCase(*name));
+        names_.push_back(std::move(name));
     }
+}
+
+void VIBDataHandlerParameter::OnDescribe(const VIBDescriptor& described)
+{
+    rows_.clear();
+    DescribeColumns(described);
 }
 
 void VIBDataHandlerParameter::OnFetch(const VIBDescriptor& fetched, VIBTransaction& transaction)
 {
     const XSQLDA* descriptor = fetched.sqlda;
     isc_db_handle* database = fetched.database;
+    // A row without its description first (a handler fed by hand) names
+    // its columns now.
+    if (names_.size() != static_cast<size_t>(std::max<short>(descriptor->sqld, 0)))
+        DescribeColumns(fetched);
     std::vector<VIBValue> row;
     row.reserve(static_cast<size_t>(descriptor->sqld));
     for (short i = 0; i < descriptor->sqld; ++i) {
         const XSQLVAR& var = descriptor->sqlvar[i];
+        const VIBValue::Name& name = names_[static_cast<size_t>(i)];
         if ((var.sqltype & ~1) != SQL_BLOB || var.sqlsubtype != isc_blob_text) {
-            row.emplace_back(VIBColumn{var});
+            row.push_back(VIBValue(VIBColumn{var}, name));
             continue;
         }
         // A text BLOB is read whole into a text value that keeps the
-        // column's names; a NULL BLOB stays NULL.
+        // column's name; a NULL BLOB stays NULL.
         if ((var.sqltype & 1) && var.sqlind && *var.sqlind == -1) {
             VIBValue value = VIBValue::MakeNull(SQL_TEXT);
-            value.CopyNames(VIBColumn{var});
+            value.name_ = name;
             row.push_back(std::move(value));
             continue;
         }
@@ -399,7 +416,7 @@ void VIBDataHandlerParameter::OnFetch(const VIBDescriptor& fetched, VIBTransacti
         if (!error.empty())
             V_THROW(L"Не удалось получить результаты запроса.", StringToWString(error));
         VIBValue value(SQL_TEXT, text.data(), static_cast<int>(text.size()));
-        value.CopyNames(VIBColumn{var});
+        value.name_ = name;
         row.push_back(std::move(value));
     }
     rows_.push_back(std::move(row));
@@ -410,20 +427,24 @@ const VIBValue& VIBDataHandlerParameter::GetField(uint64_t row, uint64_t column)
     return rows_.at(row).at(column);
 }
 
+int64_t VIBDataHandlerParameter::FindColumn(const std::wstring& lowerName) const
+{
+    for (size_t i = 0; i < lowerNames_.size(); ++i)
+        if (lowerNames_[i] == lowerName)
+            return static_cast<int64_t>(i);
+    return -1;
+}
+
 const VIBValue& VIBDataHandlerParameter::GetFieldByName(uint64_t row, const std::wstring& name) const
 {
     const auto& values = rows_.at(row);
-    const std::wstring wanted = LowerCase(name);
-    for (const auto& value : values)
-        if (LowerCase(value.GetName()) == wanted)
-            return value;
-    V_THROW(L"Не удалось получить значение поля.", name);
+    const int64_t column = FindColumn(LowerCase(name));
+    if (column < 0 || static_cast<size_t>(column) >= values.size())
+        V_THROW(L"Не удалось получить значение поля.", name);
+    return values[static_cast<size_t>(column)];
 }
 
-bool VIBDataHandlerParameter::HasField(const std::wstring& name) const
-{
-    return columnNames_.count(LowerCase(name)) != 0;
-}
+bool VIBDataHandlerParameter::HasField(const std::wstring& name) const { return FindColumn(LowerCase(name)) >= 0; }
 
 // ---------------------------------------------------------------------------
 // Parameters

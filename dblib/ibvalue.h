@@ -7,6 +7,7 @@
 #include <ctime>
 #include <deque>
 #include <locale>
+#include <memory>
 #include <set>
 #include <string>
 #include <variant>
@@ -19,7 +20,9 @@ class VIBTransaction;
 struct VIBColumn;
 struct VIBDescriptor;
 
-// One field of one result row, with its own copy of the value.
+// One field of one result row, with its own copy of the value. The column's
+// name is shared by every field of the column (one copy per result, not per
+// row).
 class VIBValue {
 public:
     // A value of the given SQL type built from data: for SQL_TEXT a text of
@@ -53,9 +56,10 @@ public:
 
 private:
     friend class VIBDataHandlerParameter;
+    using Name = std::shared_ptr<const std::wstring>;
     VIBValue() = default;
+    VIBValue(const VIBColumn& column, Name name);
     std::string GetText() const;
-    void CopyNames(const VIBColumn& column);
 
     short type_ = 0;
     short scale_ = 0;
@@ -63,10 +67,8 @@ private:
     int32_t length_ = 0;
     std::vector<char> data_;
     short nullIndicator_ = 0;
-    std::string columnName_;
-    std::string tableName_;
-    std::string ownerName_;
-    std::string aliasName_;
+    // The alias name, as GetName gives it; null for a value built from data.
+    Name name_;
 };
 
 // Data size of an SQL type for a value built without a length.
@@ -108,9 +110,18 @@ public:
     bool HasField(const std::wstring& name) const;
 
 private:
+    // The names of the descriptor's columns, made once per result.
+    void DescribeColumns(const VIBDescriptor& descriptor);
+    // The column whose alias name, in lower case, equals lowerName; -1 when
+    // none does.
+    int64_t FindColumn(const std::wstring& lowerName) const;
+
     int64_t columnCount_ = 0;
     std::deque<std::vector<VIBValue>> rows_;
-    std::set<std::wstring> columnNames_;
+    // Per column: the alias name every field of the column shares, and the
+    // same in lower case for the look-ups by name.
+    std::vector<VIBValue::Name> names_;
+    std::vector<std::wstring> lowerNames_;
 };
 
 // Input values of a statement, bound in order to its "?" markers.

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/treectrl.h>
@@ -34,7 +35,22 @@ public:
     size_t GetChildBatch() const { return childBatch_; }
 
     // One child to append.
+    // Moving one moves the label's text too (wxString itself would copy it).
     struct VNewChild {
+        VNewChild() = default;
+        VNewChild(VNewChild&& other) noexcept { *this = std::move(other); }
+        VNewChild& operator=(VNewChild&& other) noexcept
+        {
+            label.swap(other.label);
+            image = other.image;
+            data = std::move(other.data);
+            expandable = other.expandable;
+            return *this;
+        }
+        VNewChild(const VNewChild&) = delete;
+        VNewChild& operator=(const VNewChild&) = delete;
+        ~VNewChild() = default;
+
         wxString label;
         int image = -1;
         std::unique_ptr<wxTreeItemData> data;

@@ -42,10 +42,13 @@ public:
     // section's range). Dates are ISO "YYYY-MM-DD".
     class VWaySectionItemData : public wxTreeItemData {
     public:
-        VWaySectionItemData(const wxString& wayCode, const VRideSection& range, const wxString& startDate,
-                            const wxString& endDate)
-            : wayCode(wayCode), range(range), startDate(startDate), endDate(endDate)
+        // The texts are taken over, not copied: a direction lists thousands.
+        VWaySectionItemData(wxString wayCode, const VRideSection& range, wxString startDate, wxString endDate)
+            : range(range)
         {
+            this->wayCode.swap(wayCode);
+            this->startDate.swap(startDate);
+            this->endDate.swap(endDate);
         }
         wxString wayCode;
         VRideSection range;

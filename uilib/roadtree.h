@@ -38,9 +38,11 @@ public:
     // One section a distance maintains.
     class VDistantionSectionItemData : public wxTreeItemData {
     public:
-        VDistantionSectionItemData(const wxString& directionCode, const wxString& wayCode, const VRideSection& range)
-            : directionCode(directionCode), wayCode(wayCode), range(range)
+        // The texts are taken over, not copied: a distance lists thousands.
+        VDistantionSectionItemData(wxString directionCode, wxString wayCode, const VRideSection& range) : range(range)
         {
+            this->directionCode.swap(directionCode);
+            this->wayCode.swap(wayCode);
         }
         wxString directionCode;
         wxString wayCode;

@@ -1,5 +1,6 @@
 #include "uilib/structurequeries.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -7,14 +8,31 @@
 
 namespace {
 
-// The text of a whole metre held as a float.
-std::wstring StructureWholeMetre(float m) { return std::to_wstring(static_cast<int64_t>(m)); }
-
-std::wstring StructureRangeText(const VRideSection& range)
+// The decimal digits of an integer appended to a text. A tree fills
+// thousands of labels at once, and std::to_wstring goes through the C
+// library's wide printf, several times slower.
+void AppendDecimal(std::wstring& text, int64_t value)
 {
-    return std::to_wstring(range.start.km) + L" км " + StructureWholeMetre(range.start.m) + L" м : " +
-           std::to_wstring(range.end.km) + L" км " + StructureWholeMetre(range.end.m) + L" м";
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof(digits), value);
+    text.append(digits, written.ptr);
 }
+
+// "10 км 250 м : 12 км 0 м" appended; metres cut to whole ones toward zero.
+void AppendRangeText(std::wstring& text, const VRideSection& range)
+{
+    AppendDecimal(text, range.start.km);
+    text += L" км ";
+    AppendDecimal(text, static_cast<int64_t>(range.start.m));
+    text += L" м : ";
+    AppendDecimal(text, range.end.km);
+    text += L" км ";
+    AppendDecimal(text, static_cast<int64_t>(range.end.m));
+    text += L" м";
+}
+
+// Room for a label: its texts and a range of the longest numbers.
+constexpr size_t kRangeTextRoom = 64;
 
 std::tm ParseIsoDateOrThrow(const std::wstring& text)
 {
@@ -124,6 +142,20 @@ VBoundQuery MakeWayPeriodSectionsQuery(const std::wstring& directionCode, const 
 
 std::wstring FormatIsoDate(const std::tm& date)
 {
+    const int year = date.tm_year + 1900;
+    const int month = date.tm_mon + 1;
+    const int day = date.tm_mday;
+    if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        // The usual date without the C library's wide printf (a tree
+        // formats two for each of thousands of way periods).
+        const wchar_t text[10] = {static_cast<wchar_t>(L'0' + year / 1000),  static_cast<wchar_t>(L'0' + year / 100 % 10),
+                                  static_cast<wchar_t>(L'0' + year / 10 % 10), static_cast<wchar_t>(L'0' + year % 10),
+                                  L'-',
+                                  static_cast<wchar_t>(L'0' + month / 10),     static_cast<wchar_t>(L'0' + month % 10),
+                                  L'-',
+                                  static_cast<wchar_t>(L'0' + day / 10),       static_cast<wchar_t>(L'0' + day % 10)};
+        return std::wstring(text, 10);
+    }
     wchar_t text[32];
     std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
                   date.tm_mday);
@@ -163,16 +195,38 @@ std::wstring FormatDistantionLabel(const std::wstring& code, const std::wstring&
 std::wstring FormatDistantionSectionLabel(const std::wstring& directionCode, const std::wstring& wayCode,
                                           const VRideSection& range)
 {
-    return directionCode + L" - " + wayCode + L" - " + StructureRangeText(range);
+    std::wstring label;
+    label.reserve(directionCode.size() + wayCode.size() + kRangeTextRoom);
+    label += directionCode;
+    label += L" - ";
+    label += wayCode;
+    label += L" - ";
+    AppendRangeText(label, range);
+    return label;
 }
 
 std::wstring FormatWayPeriodLabel(const std::wstring& wayCode, const VRideSection& range)
 {
-    return wayCode + L" - " + StructureRangeText(range) + L" ";
+    std::wstring label;
+    label.reserve(wayCode.size() + kRangeTextRoom);
+    label += wayCode;
+    label += L" - ";
+    AppendRangeText(label, range);
+    label += L' ';
+    return label;
 }
 
 std::wstring FormatWayPeriodSectionLabel(const std::wstring& typeName, const std::wstring& code,
                                          const std::wstring& name, const VRideSection& range)
 {
-    return typeName + L"-" + code + L" (" + name + L") - " + StructureRangeText(range);
+    std::wstring label;
+    label.reserve(typeName.size() + code.size() + name.size() + kRangeTextRoom);
+    label += typeName;
+    label += L"-";
+    label += code;
+    label += L" (";
+    label += name;
+    label += L") - ";
+    AppendRangeText(label, range);
+    return label;
 }

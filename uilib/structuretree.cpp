@@ -90,6 +90,7 @@ void VStructureTree::FillNode(const wxTreeItemId& node, const std::function<VBou
             guard = std::make_unique<VStructureCommitGuard>(db, transaction);
         VIBDataHandlerParameter rows;
         db.ExecuteStatementW(transaction, query.text, rows, query.parameters);
+        children.reserve(static_cast<size_t>(rows.GetRowCount()));
         for (uint64_t row = 0; row < rows.GetRowCount(); ++row)
             children.push_back(readRow(rows, row));
         if (end == VTransactionEnd::Commit)

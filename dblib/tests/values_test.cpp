@@ -18,6 +18,8 @@ using testing_support::LogCapture;
 
 namespace {
 
+const int32_t kNoSuchId = 4711;
+
 std::tm MakeTm(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     std::tm t{};
@@ -185,6 +187,44 @@ TEST_F(Values, FieldAccessFailures)
     }
     EXPECT_THROW(rows->GetFieldByName(5, L"id"), std::out_of_range);
     EXPECT_FALSE(rows->HasField(L"v_text"));
+}
+
+// Every row of a result answers by the names of its columns (the alias,
+// Latin letter case ignored, a Cyrillic alias too); a value copied out keeps its
+// name after the result is gone; a handler used again knows only the
+// columns of its latest statement.
+TEST_F(Values, ColumnNamesOfEveryRow)
+{
+    InsertRows();
+    VIBValue kept = VIBValue::MakeNull(SQL_LONG);
+    {
+        auto rows = Query(L"select id as \"Номер\", v_char as code, v_integer from test_values order by id");
+        ASSERT_EQ(rows->GetRowCount(), 2u);
+        for (uint64_t row = 0; row < 2; ++row) {
+            EXPECT_EQ(rows->GetFieldByName(row, L"Номер").GetInteger(), static_cast<int64_t>(row + 1)) << row;
+            EXPECT_EQ(&rows->GetFieldByName(row, L"CODE"), &rows->GetField(row, 1)) << row;
+            EXPECT_EQ(&rows->GetFieldByName(row, L"V_Integer"), &rows->GetField(row, 2)) << row;
+            EXPECT_EQ(rows->GetField(row, 0).GetName(), L"Номер") << row;
+            EXPECT_EQ(rows->GetField(row, 1).GetName(), L"CODE") << row;
+        }
+        EXPECT_TRUE(rows->HasField(L"Code"));
+        EXPECT_FALSE(rows->HasField(L"v_char")) << "the column is known by its alias";
+        kept = rows->GetField(1, 0);
+    }
+    EXPECT_EQ(kept.GetName(), L"Номер");
+    EXPECT_EQ(kept.GetInteger(), 2);
+    EXPECT_EQ(VIBValue(SQL_LONG, &kNoSuchId, 0).GetName(), L"");
+
+    VIBDataHandlerParameter reused;
+    VIBTransaction tr;
+    db_->StartTransaction(tr);
+    db_->ExecuteStatement(tr, "select id, v_char from test_values where id = 1", reused);
+    db_->ExecuteStatement(tr, "select v_integer as amount from test_values where id = 1", reused);
+    db_->CommitTransaction(tr);
+    ASSERT_EQ(reused.GetRowCount(), 1u);
+    EXPECT_EQ(reused.GetFieldByName(0, L"amount").GetInteger(), -7);
+    EXPECT_FALSE(reused.HasField(L"id"));
+    EXPECT_THROW(reused.GetFieldByName(0, L"v_char"), VException);
 }
 
 TEST_F(Values, CharWithLeadingBlankIsNoInteger)

@@ -116,6 +116,9 @@ TEST(StructureQueries, Labels)
     EXPECT_EQ(FormatWayPeriodLabel(L"w1", WayRange(10, 250, 12, 0)), L"w1 - 10 км 250 м : 12 км 0 м ");
     EXPECT_EQ(FormatWayPeriodSectionLabel(L"ПЧ", L"7", L"Берёзовская", WayRange(-1, 0, 2, 999)),
               L"ПЧ-7 (Берёзовская) - -1 км 0 м : 2 км 999 м");
+    // Metres cut toward zero; the widest kilometres.
+    EXPECT_EQ(FormatWayPeriodLabel(L"3", WayRange(-2147483647 - 1, 12.7f, 2147483647, -3.9f)),
+              L"3 - -2147483648 км 12 м : 2147483647 км -3 м ");
 }
 
 // Period dates go into the statements as dates; a text that is no ISO date
@@ -138,6 +141,25 @@ TEST(StructureQueries, IsoDates)
         if (c.valid) {
             EXPECT_EQ(FormatIsoDate(date), c.text);
         }
+    }
+    // Years of fewer and of more than four digits.
+    struct Formatted {
+        int year;
+        int month;
+        int day;
+        const wchar_t* text;
+    };
+    const Formatted formatted[] = {
+        {5, 3, 9, L"0005-03-09"},         {999, 12, 31, L"0999-12-31"}, {1000, 1, 1, L"1000-01-01"},
+        {9999, 12, 31, L"9999-12-31"},    {10000, 1, 1, L"10000-01-01"}, {0, 1, 1, L"0000-01-01"},
+        {-1, 1, 1, L"-001-01-01"},
+    };
+    for (const Formatted& f : formatted) {
+        std::tm date{};
+        date.tm_year = f.year - 1900;
+        date.tm_mon = f.month - 1;
+        date.tm_mday = f.day;
+        EXPECT_EQ(FormatIsoDate(date), f.text) << f.year;
     }
     EXPECT_THROW(MakeWayPeriodSectionsQuery(L"10301", L"1", WayRange(10, 0, 15, 0), L"01.01.2024", L"2100-01-01",
                                             kAllRoadsFilter),
