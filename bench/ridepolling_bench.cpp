@@ -23,8 +23,7 @@
 #include "bench/wxbench.h"
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
-#include "baselib/singleton.h"
-#include "calclib/acquisition/mvconfig.h"
+#include "calclib/acquisition/ridedescr.h"
 #include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/dataset/testing/recordedsegment.h"
@@ -111,8 +110,9 @@ int Main()
 
     auto* frame = new VMvMainFrame(wxbench::MainFrameSetup(), L"Мирвал");
     frame->Show();
-    // Every deviation listed, whatever its rank.
-    VSingleton<VMvConfig>::Instance().IndicateOvrs = 5;
+    // Every deviation listed, whatever its rank: the lists take the setting
+    // from the window's ride, not from the program's settings.
+    frame->GetCurrentRide()->config.IndicateOvrs = 5;
     wxTimer probe(frame, kIdTimer);
 
     // The lists, tick by tick.
@@ -122,7 +122,18 @@ int Main()
     const std::size_t heapBefore = HeapInUseBytes();
     std::size_t totalRows = 0;
     double longestFeed = 0;
+    // Each tick lists 8 deviations in the first list: twice the ticks that
+    // take are a list that has stopped growing.
+    constexpr int kMaxTicks = 2 * 100000 / 8;
     for (int tick = 0; measured.GetRowCount() < 100000; ++tick) {
+        if (tick == kMaxTicks) {
+            std::fprintf(stderr,
+                         "ridepolling_bench: the first deviation list holds %zu rows after %d ticks of 8 "
+                         "deviations each; stopped\n",
+                         measured.GetRowCount(), tick);
+            delete frame;
+            return 1;
+        }
         std::deque<VMvMessageData> messages = Tick(tick);
         const std::size_t before = measured.GetRowCount();
         const auto t0 = Clock::now();
@@ -195,6 +206,13 @@ int Main()
     double longestDuringSave = 0;
     int runs = 0;
     while (frame->GetSaveWorker().IsBusy()) {
+        if (Clock::now() - saveStart > std::chrono::minutes(10)) {
+            std::fprintf(stderr,
+                         "ridepolling_bench: the save of the 20 km recording still runs after 10 min; stopped\n");
+            delete frame;
+            testing_support::RemoveSegmentFolders();
+            return 1;
+        }
         longestDuringSave = std::max(longestDuringSave, TimerRun(*frame, probe));
         ++runs;
         wxMilliSleep(25);

@@ -1,8 +1,9 @@
 // The operator's shared window tools on one core, under a virtual display
 // (xvfb-run -a build/bench/bench/uifoundation_bench):
-// - the log page over a program log holding 1 000 000 records (four levels,
-//   60 to 120 characters): the viewer made, its first update and the last
-//   line shown (target 1 s); the debug switch (200 ms); an update with
+// - the log page over a program log written 1 000 000 records (four levels,
+//   60 to 120 characters), of which the log keeps the newest its memory
+//   bound holds (about 160 000): the viewer made, its first update and the
+//   last line shown (target 1 s); the debug switch (200 ms); an update with
 //   nothing new (5 µs) and with 1 000 new records (2 ms); one screen of 50
 //   rows of texts and attributes (1 ms);
 // - a log archive of 100 MB of generated logs with the configuration files,
@@ -159,7 +160,11 @@ void LogViewerFigures(wxFrame* frame)
         PumpUntil([&] { return true; });
     });
     Print("log page: made, first update, last line shown", first, "s", 1.0);
-    if (viewer->GetItemCount() != static_cast<long>(kRecords) || viewer->GetItemState(kRecords - 1, wxLIST_STATE_SELECTED) == 0)
+    // The log keeps the newest records within its bytes, not all written.
+    const long kept = static_cast<long>(log.GetCount());
+    std::printf("  (%zu records written, %ld kept by the log, %d lines shown)\n", kRecords, kept,
+                viewer->GetItemCount());
+    if (kept == 0 || viewer->GetItemCount() != kept || viewer->GetItemState(kept - 1, wxLIST_STATE_SELECTED) == 0)
         std::printf("  (the last line is not shown: %d lines)\n", viewer->GetItemCount());
 
     wxCommandEvent toggle(wxEVT_MENU, VLogViewer::ID_DEBUG);
