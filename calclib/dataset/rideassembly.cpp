@@ -255,8 +255,17 @@ bool ReadCoordinates(Assembly& a)
         Log(text, VLOG_ERROR);
         return false;
     }
-    const double first = abs.Get(0);
-    const double last = abs.Get(n - 1);
+    // The ride's ends in the order recorded: its first and last frames
+    // with a coordinate (a frame without one tells nothing of the way the
+    // car went).
+    uint64_t firstAt = 0;
+    while (firstAt + 1 < n && !std::isfinite(abs.Get(firstAt)))
+        ++firstAt;
+    uint64_t lastAt = n - 1;
+    while (lastAt > firstAt && !std::isfinite(abs.Get(lastAt)))
+        --lastAt;
+    const double first = abs.Get(firstAt);
+    const double last = abs.Get(lastAt);
     a.streams.folder = a.folder;
     a.streams.frameCount = n;
     a.streams.direction = first < last ? 1 : -1;
