@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -258,14 +259,14 @@ bool ReadCoordinates(Assembly& a)
     // The ride's ends in the order recorded: its first and last frames
     // with a coordinate (a frame without one tells nothing of the way the
     // car went).
-    uint64_t firstAt = 0;
-    while (firstAt + 1 < n && !std::isfinite(abs.Get(firstAt)))
-        ++firstAt;
-    uint64_t lastAt = n - 1;
-    while (lastAt > firstAt && !std::isfinite(abs.Get(lastAt)))
-        --lastAt;
-    const double first = abs.Get(firstAt);
-    const double last = abs.Get(lastAt);
+    const auto finite = [](double x) { return std::isfinite(x); };
+    const double* const begin = abs.Data();
+    const double* const end = begin + n;
+    const double* const firstAt = std::find_if(begin, end, finite);
+    const auto lastAt = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), finite);
+    // None at all: the recorded ends, which give no direction either.
+    const double first = firstAt != end ? *firstAt : abs.Get(0);
+    const double last = lastAt != std::make_reverse_iterator(begin) ? *lastAt : abs.Get(n - 1);
     a.streams.folder = a.folder;
     a.streams.frameCount = n;
     a.streams.direction = first < last ? 1 : -1;

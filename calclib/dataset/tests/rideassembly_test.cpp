@@ -359,6 +359,7 @@ TEST_F(Assembly, PartWithoutFramesIsRemovedWithNothingWritten)
     EXPECT_FALSE(r.written);
     EXPECT_TRUE(r.empty);
     EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
+    EXPECT_TRUE(log.Contains(VLOG_INFO, L"Запись " + GetSegmentFolder(0) + L" не содержит кадров, файл не записывается"));
     EXPECT_TRUE(fs::is_empty(P(out_)));
     EXPECT_FALSE(fs::exists(P(GetSegmentFolder(0))));
 }
@@ -610,6 +611,7 @@ TEST_F(Assembly, DirectionFromTheFirstAndLastCoordinates)
         {{100, 101, nan}, 1},
         {{nan, 101, 100, nan}, -1},
         {{102, 101, nan, nan}, -1},
+        {{nan, nan}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.recorded));
