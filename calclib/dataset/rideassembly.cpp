@@ -264,9 +264,11 @@ bool ReadCoordinates(Assembly& a)
     const double* const end = begin + n;
     const double* const firstAt = std::find_if(begin, end, finite);
     const auto lastAt = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), finite);
-    // None at all: the recorded ends, which give no direction either.
-    const double first = firstAt != end ? *firstAt : abs.Get(0);
-    const double last = lastAt != std::make_reverse_iterator(begin) ? *lastAt : abs.Get(n - 1);
+    // None at all: no ends, and no direction (taken as falling, like equal
+    // ends).
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const double first = firstAt != end ? *firstAt : none;
+    const double last = lastAt != std::make_reverse_iterator(begin) ? *lastAt : none;
     a.streams.folder = a.folder;
     a.streams.frameCount = n;
     a.streams.direction = first < last ? 1 : -1;
