@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -255,8 +256,19 @@ bool ReadCoordinates(Assembly& a)
         Log(text, VLOG_ERROR);
         return false;
     }
-    const double first = abs.Get(0);
-    const double last = abs.Get(n - 1);
+    // The ride's ends in the order recorded: its first and last frames
+    // with a coordinate (a frame without one tells nothing of the way the
+    // car went).
+    const auto finite = [](double x) { return std::isfinite(x); };
+    const double* const begin = abs.Data();
+    const double* const end = begin + n;
+    const double* const firstAt = std::find_if(begin, end, finite);
+    const auto lastAt = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), finite);
+    // None at all: no ends, and no direction (taken as falling, like equal
+    // ends).
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const double first = firstAt != end ? *firstAt : none;
+    const double last = lastAt != std::make_reverse_iterator(begin) ? *lastAt : none;
     a.streams.folder = a.folder;
     a.streams.frameCount = n;
     a.streams.direction = first < last ? 1 : -1;

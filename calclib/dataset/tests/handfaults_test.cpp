@@ -8,16 +8,13 @@
 
 #include "baselib/encoding.h"
 #include "baselib/testing/tempdir.h"
-#include "calclib/aprinfo/aprinfo.h"
-#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/rideassembly.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/dataset/testing/recordingsetup.h"
 #include "calclib/intake/mvparameter.h"
-#include "calclib/options/detectoptions.h"
-#include "calclib/options/testing/scopedoptions.h"
 #include "vztlib/paramtypes.h"
 
 namespace handfaults_test {
@@ -46,27 +43,13 @@ const GapStream kGapStreams[] = {
     {L"railLenLeft", RAIL_LEN_LEFT, true, 30},    {L"railLenRight", RAIL_LEN_RIGHT, true, 31},
 };
 
-class HandFaults : public ::testing::Test {
+class HandFaults : public RecordingSetup, public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RemoveSegmentFolders();
-        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
-        aprinfo_.dirCode = L"15201";
-        aprinfo_.wayName = L"1";
-        aprinfo_.dirName = L"Москва - Тверь";
-        start_.chief = L"A";
-        start_.roadText = L"17";
-        start_.typeOfTrail = 1;
-        start_.rideStart.Assign(1700000000);
-        start_.rideId.hostId = L"host";
-        start_.rideId.guid = L"guid-h";
-        start_.rideId.fragment = L"frag-h";
-        context_.writeZeros = 0;
         out_ = dir_.wpath() + L"/rides";
         fs::create_directories(fs::path(WStringToUtf8(out_)));
     }
-    void TearDown() override { RemoveSegmentFolders(); }
 
     // Segment 0 of plain frames, then every gap stream given one gap at
     // kGapFrame and the four fault words given at that frame (the
@@ -97,11 +80,7 @@ protected:
         return folder;
     }
 
-    ScopedOptions options_;
     TempDir dir_;
-    VAprinfo aprinfo_ = MakeWay(101, 3);
-    VRecordingStart start_;
-    VRideFileContext context_;
     std::wstring out_;
 };
 

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "baselib/encoding.h"
@@ -18,15 +24,15 @@
 #include "baselib/testing/scopedenv.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/aprinfo/testing/makeway.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/rideassembly.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/dataset/testing/recordingsetup.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
-#include "calclib/options/testing/scopedoptions.h"
+#include "calclib/options/mvdebug.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
 #include "vztlib/paramtypes.h"
 
@@ -39,32 +45,23 @@ namespace fs = std::filesystem;
 
 fs::path P(const std::wstring& w) { return fs::path(WStringToUtf8(w)); }
 
-class Assembly : public ::testing::Test {
+// Equal values, a NaN equal to a NaN.
+bool SameCoordinates(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+
+class Assembly : public RecordingSetup, public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RemoveSegmentFolders();
-        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
-        aprinfo_.dirCode = L"15201";
-        aprinfo_.wayName = L"1";
-        aprinfo_.dirName = L"Москва - Тверь";
-        start_.sourceText = L"";
-        start_.chief = L"A";
-        start_.roadText = L"17";
-        start_.dfxPath = L"/rides/a.dfx";
-        start_.rideStart.Assign(1700000000);
-        start_.typeOfTrail = 1;
-        start_.rideId.hostId = L"host";
-        start_.rideId.guid = L"guid-1";
-        start_.rideId.fragment = L"frag-1";
-        context_.writeZeros = 0;
         context_.notifier = &notifier_;
         out_ = dir_.wpath() + L"/rides";
         fallback_ = dir_.wpath() + L"/fallback";
         fs::create_directories(P(out_));
         fs::create_directories(P(fallback_));
     }
-    void TearDown() override { RemoveSegmentFolders(); }
 
     // Segment 0 of the frames `count`, each shaped by `shape` (index i).
     void Record(int count, const std::function<void(int, VMvParameter&)>& shape)
@@ -89,11 +86,16 @@ protected:
 
     VRideFileResult Write() { return WriteFile(0, out_, fallback_, context_); }
 
-    ScopedOptions options_;
+    // A new segment 0 of a frame for each coordinate, in the order given, saved.
+    VRideFileResult WriteCoordinates(const std::vector<double>& recorded)
+    {
+        RemoveSegmentFolders();
+        Record(static_cast<int>(recorded.size()),
+               [&](int i, VMvParameter& f) { f.correctedAbsCoord = recorded[static_cast<size_t>(i)]; });
+        return Write();
+    }
+
     TempDir dir_;
-    VAprinfo aprinfo_ = MakeWay(101, 3);
-    VRecordingStart start_;
-    VRideFileContext context_;
     RecordingNotifier notifier_;
     std::wstring out_;
     std::wstring fallback_;
@@ -357,6 +359,7 @@ TEST_F(Assembly, PartWithoutFramesIsRemovedWithNothingWritten)
     EXPECT_FALSE(r.written);
     EXPECT_TRUE(r.empty);
     EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
+    EXPECT_TRUE(log.Contains(VLOG_INFO, L"Запись " + GetSegmentFolder(0) + L" не содержит кадров, файл не записывается"));
     EXPECT_TRUE(fs::is_empty(P(out_)));
     EXPECT_FALSE(fs::exists(P(GetSegmentFolder(0))));
 }
@@ -504,6 +507,220 @@ TEST_F(Assembly, ChiefRoadAndAnswerText)
     EXPECT_EQ(tree.get<std::string>("guid"), "g\"1\\");
     EXPECT_EQ(tree.get<std::string>("vzt"), WStringToUtf8(r.dataFile.GetPath()));
     EXPECT_EQ(tree.get<std::string>("system"), "1");
+}
+
+// A recording cut short by a crash is cut to the frames that every
+// per-frame stream holds, whatever the size of its records, a part of a
+// record not counting; each stream then keeps exactly those frames, the
+// last one included, in rising order. A missing stream or one recorded per
+// event does not cut. A finished recording keeps the frames of its
+// coordinate, and a stream short of them is left out.
+TEST_F(Assembly, RecoveredRideKeepsTheFramesEveryStreamHolds)
+{
+    constexpr int kRecorded = 8;
+    struct Cut {
+        const wchar_t* stream;
+        int bytes;  // -1: the file removed
+    };
+    struct Case {
+        const char* what;
+        bool recovered;
+        bool falling;
+        std::vector<Cut> cuts;
+        uint32_t frames;
+        bool widthKept;
+    };
+    const Case cases[] = {
+        {"whole", true, false, {}, 8, true},
+        {"width shortest", true, false, {{L"width", 6 * 4}, {L"level", 7 * 4}}, 6, true},
+        {"a part of a record", true, false, {{L"width", 6 * 4 + 3}, {L"level", 7 * 4}}, 6, true},
+        {"coordinate shortest", true, false, {{L"absCoord", 5 * 8 + 7}, {L"width", 6 * 4}}, 5, true},
+        {"one-byte records", true, false, {{L"hadrware", 7}}, 7, true},
+        {"eight-byte records", true, false, {{L"gpsLat", 7 * 8 - 1}}, 6, true},
+        {"falling", true, true, {{L"width", 6 * 4}, {L"dpp", 7 * 4}}, 6, true},
+        {"width missing", true, false, {{L"width", -1}}, 8, false},
+        {"events and mark", true, false, {{L"oversteps", 0}, {L"rfid", 0}, {L"flag_finalized", 0}}, 8, true},
+        {"finished, width short", false, false, {{L"width", 7 * 4}}, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        auto coord = [&](int i) { return c.falling ? 200.0 - i : 100.0 + i; };
+        Record(kRecorded, [&](int i, VMvParameter& f) {
+            f.correctedAbsCoord = coord(i);
+            f.width.value = 1520.0f + static_cast<float>(i);
+            f.level.value = static_cast<float>(i % 3) + 1.0f;
+            f.dpp = 1000 + static_cast<uint32_t>(i);
+        });
+        for (const Cut& cut : c.cuts) {
+            const std::string path = WStringToUtf8(GetStreamFileName(0, cut.stream).GetPath());
+            if (cut.bytes < 0)
+                fs::remove(path);
+            else if (fs::exists(path))
+                fs::resize_file(path, static_cast<uintmax_t>(cut.bytes));
+            else
+                WriteBytes(path, std::string(static_cast<size_t>(cut.bytes), '\0'));
+        }
+        context_.recovered = c.recovered;
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        EXPECT_EQ(r.frameCount, c.frames);
+        auto ds = Reopen(r);
+        ASSERT_EQ(ds->GetPointCount(), c.frames);
+        ASSERT_TRUE(ds->Load(ABS_COORD));
+        ASSERT_TRUE(ds->Load(LEVEL));
+        ASSERT_TRUE(ds->Load(DPP));
+        ASSERT_EQ(ds->GetParameter(LEVEL).GetCount(), c.frames);
+        ASSERT_EQ(ds->GetUlongParameter(DPP).GetCount(), c.frames);
+        ASSERT_EQ(ds->HasBlock(WIDTH), c.widthKept);
+        if (c.widthKept) {
+            ASSERT_TRUE(ds->Load(WIDTH));
+            ASSERT_EQ(ds->GetParameter(WIDTH).GetCount(), c.frames);
+        }
+        for (uint32_t j = 0; j < c.frames; ++j) {
+            const int frame = static_cast<int>(c.falling ? c.frames - 1 - j : j);
+            EXPECT_EQ(ds->GetAbsCoord().GetItem(j), coord(frame)) << j;
+            EXPECT_EQ(ds->GetParameter(LEVEL).GetItem(j), static_cast<float>(frame % 3) + 1.0f) << j;
+            EXPECT_EQ(ds->GetUlongParameter(DPP).GetItem(j), 1000u + static_cast<uint32_t>(frame)) << j;
+            if (c.widthKept) {
+                EXPECT_EQ(ds->GetParameter(WIDTH).GetItem(j), 1520.0f + static_cast<float>(frame)) << j;
+            }
+        }
+    }
+}
+
+// The ride's direction: rising when its first coordinate is below its last,
+// falling otherwise, equal ends included; a frame without a coordinate at
+// either end says nothing of the direction, the nearest frame with one does.
+TEST_F(Assembly, DirectionFromTheFirstAndLastCoordinates)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double above = std::nextafter(100.0, 200.0);
+    struct Case {
+        std::vector<double> recorded;
+        int direction;
+    };
+    const Case cases[] = {
+        {{100, 101, 102}, 1},
+        {{102, 101, 100}, -1},
+        {{100, 101, 100}, -1},
+        {{100, 99, above}, 1},
+        {{above, 101, 100}, -1},
+        {{nan, 101, 102}, 1},
+        {{nan, nan, 101, 102}, 1},
+        {{100, 101, nan}, 1},
+        {{nan, 101, 100, nan}, -1},
+        {{102, 101, nan, nan}, -1},
+        {{nan, nan}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.recorded));
+        const VRideFileResult r = WriteCoordinates(c.recorded);
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        EXPECT_EQ(ds->GetSignFactor(), c.direction);
+        ASSERT_TRUE(ds->Load(ABS_COORD));
+        std::vector<double> stored = c.recorded;
+        if (c.direction < 0)
+            std::reverse(stored.begin(), stored.end());
+        EXPECT_TRUE(SameCoordinates(ds->GetAbsCoord().GetData(), stored))
+            << ::testing::PrintToString(ds->GetAbsCoord().GetData());
+    }
+}
+
+// The section the answer text gives runs from the smallest coordinate to the
+// largest, wherever they lie in the ride, the road is the one at their
+// middle, and the station span goes from the first coordinate to the last in
+// the order recorded; frames without a coordinate count for none of them.
+TEST_F(Assembly, SectionRoadAndSpanFromTheCoordinates)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [from, to, road] : {std::tuple{0.0, 1500.0, 1}, std::tuple{1500.0, 3000.0, 2}}) {
+        VAprinfoDistRecord pch;
+        pch.base = from;
+        pch.end = to;
+        pch.roadCode = road;
+        aprinfo_.pchList.Add(pch);
+    }
+    for (const auto& [from, name] : {std::pair{0.0, L"А"}, std::pair{1000.0, L"Б"}, std::pair{2000.0, L"В"}}) {
+        VAprinfoPntRecord station;
+        station.base = from;
+        station.end = from + 1000.0;
+        station.isThere = true;
+        station.name = name;
+        aprinfo_.pntList.Add(station);
+    }
+    struct Case {
+        std::vector<double> recorded;
+        const wchar_t* span;
+    };
+    const Case cases[] = {
+        {{nan, 1150, 900, 2300, 2100}, L"Б - В"},
+        {{2100, 2300, 900, 1150, nan}, L"В - Б"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.recorded));
+        const VRideFileResult r = WriteCoordinates(c.recorded);
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::RoadCode), L"2");
+        EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::SectionText), c.span);
+        boost::property_tree::ptree answer;
+        std::istringstream json(WStringToUtf8(r.answer));
+        ASSERT_NO_THROW(boost::property_tree::read_json(json, answer)) << WStringToUtf8(r.answer);
+        EXPECT_EQ(answer.get<std::string>("beg_km") + " " + answer.get<std::string>("beg_m"), "101 900");
+        EXPECT_EQ(answer.get<std::string>("end_km") + " " + answer.get<std::string>("end_m"), "103 300");
+    }
+}
+
+// Constant streams (a float value, the GPS status, the side-track flag) are
+// kept when the ride's own WRITE_ZEROS is 1 or more and dropped when it is
+// 0; without a value of its own the ride takes the process's setting. The
+// process reads its setting once, from its settings file: each case saves
+// its ride in a process of its own whose file gives the setting.
+TEST_F(Assembly, ConstantStreamsFollowTheRidesWriteZeros)
+{
+    struct Case {
+        int ride;
+        int process;
+        bool kept;
+    };
+    const Case cases[] = {{-1, 0, false}, {-1, 1, true}, {0, 1, false}, {0, 0, false}, {1, 0, true}, {2, 0, true}};
+    const std::string settings = GetDebugFilePath(VDebugFile::Settings);
+    enum : int { Width = 1, GpsStatus = 2, SideTrack = 4, NotWritten = 8, SettingReadBefore = 16 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ride " << c.ride << ", process " << c.process);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            WriteBytes(settings, "WRITE_ZEROS = " + std::to_string(c.process) + "\n");
+            const bool taken = WRITE_ZEROS::Instance().value == c.process;
+            fs::remove(settings);
+            if (!taken)
+                _exit(SettingReadBefore);
+            Record(4, [](int, VMvParameter& f) {
+                f.width.value = 1520.0f;
+                f.gpsStat = 3;
+                f.sideway = true;
+            });
+            context_.writeZeros = c.ride;
+            const VRideFileResult r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
+            VDataSet ds;
+            if (!r.written || !ds.Open(r.dataFile, VDataSet::OpenedForReading))
+                _exit(NotWritten);
+            int kept = 0;
+            kept |= ds.HasBlock(WIDTH) ? Width : 0;
+            kept |= ds.HasBlock(GPS_STATUS) ? GpsStatus : 0;
+            if (ds.Load(SIDEWAYS) && ds.GetSideways().GetCount() == 1 && ds.GetSideways().GetItem(0) == VSideway{0, 3, 3})
+                kept |= SideTrack;
+            _exit(kept);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        ASSERT_NE(WEXITSTATUS(status), SettingReadBefore) << "the process read its WRITE_ZEROS before the test";
+        EXPECT_EQ(WEXITSTATUS(status), c.kept ? Width | GpsStatus | SideTrack : 0);
+    }
 }
 
 TEST(AnswerText, ExactLayoutAndEscapes)

@@ -15,8 +15,8 @@
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/dataset/testing/recordedsegment.h"
+#include "calclib/dataset/testing/recordingsetup.h"
 #include "calclib/intake/mvparameter.h"
-#include "calclib/options/testing/scopedoptions.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
 
 namespace riderecorder_test {
@@ -52,27 +52,13 @@ void ExpectFrames(uint64_t segment, int64_t count)
     EXPECT_EQ(perFrame, 95u);
 }
 
-class Recorder : public ::testing::Test {
+class Recorder : public RecordingSetup, public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RemoveSegmentFolders();
-        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
         start_.sourceText = L"Сеть";
         start_.chief = L"Петров";
-        start_.roadText = L"17";
-        start_.dfxPath = L"/rides/a.dfx";
-        start_.rideStart.Assign(1700000000);
-        start_.typeOfTrail = 1;
-        start_.rideId.hostId = L"host";
-        start_.rideId.guid = L"guid-1";
-        start_.rideId.fragment = L"frag-1";
     }
-    void TearDown() override { RemoveSegmentFolders(); }
-
-    ScopedOptions options_;
-    VAprinfo aprinfo_{1};
-    VRecordingStart start_;
 };
 
 }  // namespace
