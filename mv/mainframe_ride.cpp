@@ -480,7 +480,7 @@ VPartSaveJob VMvMainFrame::MakeSaveJob(const std::wstring& folder)
 void VMvMainFrame::TakeSaveResults()
 {
     for (const VPartSaveResult& result : saveWorker_->TakeResults())
-        saveRecord_.Set(result.folder, result.written ? VPartSave::Saved : VPartSave::Failed);
+        saveRecord_.Set(result.folder, result.Saved() ? VPartSave::Saved : VPartSave::Failed);
 }
 
 bool VMvMainFrame::SaveRide(bool ask)
@@ -508,8 +508,8 @@ bool VMvMainFrame::SaveRide(bool ask)
         if (!send)
             send = [](uint16_t port, const std::wstring& text) { BroadcastUdpMessage(port, text); };
         const VPartSaveResult saved = SaveRidePart(MakeSaveJob(folder), send);
-        saveRecord_.Set(folder, saved.written ? VPartSave::Saved : VPartSave::Failed);
-        result = result && saved.written;
+        saveRecord_.Set(folder, saved.Saved() ? VPartSave::Saved : VPartSave::Failed);
+        result = result && saved.Saved();
     }
     return result;
 }
