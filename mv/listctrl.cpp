@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "baselib/encoding.h"
+#include "baselib/log.h"
 #include "mv/core/columnwidths.h"
 #include "mv/core/ridelistrows.h"
 
@@ -43,7 +45,9 @@ bool VMvListCtrl::AddRow(const std::vector<std::wstring>& cells)
         VListRow row;
         row.cells = JoinCells(cells, static_cast<std::size_t>(GetColumnCount()));
         rows_.push_back(std::move(row));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A row the list could not take is lost to the screen only: say so.
+        VLog::Instance().Write(VLogRecord(L"Строка не добавлена в список: " + TextToWStringLenient(e.what()), VLOG_ERROR));
         return false;
     }
     SetItemCount(static_cast<long>(rows_.size()));

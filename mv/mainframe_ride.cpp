@@ -166,21 +166,13 @@ bool VMvMainFrame::PrepareRide(std::shared_ptr<VMvRideDescr> descr)
             SetStatusText(std::wstring(kRideCancelledText));
             return false;
         }
-        // A ride never runs over a section without a kilometre grid: the
-        // change of track into it could not be made.
-        if (aprinfo.kmList.Size() == 0) {
-            Log(VLOG_ERROR, MakeNoKmGridText(wayText));
-            if (i == 0) {
-                SetStatusText(std::wstring(kRideCancelledText));
-                return false;
-            }
-            Log(VLOG_ERROR, MakeSectionsLeftOutText(descr->route, i));
-            descr->route.erase(descr->route.begin() + static_cast<std::ptrdiff_t>(i), descr->route.end());
-            // The section before is now the last: it has no exit point.
-            if (descr->route.back().aprinfo)
-                descr->route.back().aprinfo->chrouteList.records.clear();
-            break;
+        const VKmGridCut cut = CutRouteAtMissingKmGrid(descr->route, i, aprinfo);
+        if (cut == VKmGridCut::Cancelled) {
+            SetStatusText(std::wstring(kRideCancelledText));
+            return false;
         }
+        if (cut == VKmGridCut::Cut)
+            break;
         const std::wstring missing =
             aprinfo.GetMissingDataText(VCoordRange(aprinfo.absCoordBase, aprinfo.absCoordEnd));
         if (item.dirWay)
@@ -496,7 +488,7 @@ VPartSaveJob VMvMainFrame::MakeSaveJob(const std::wstring& folder)
 void VMvMainFrame::TakeSaveResults()
 {
     for (const VPartSaveResult& result : saveWorker_->TakeResults())
-        saveRecord_.Set(result.folder, result.written ? VPartSave::Saved : VPartSave::Failed);
+        saveRecord_.Set(result.folder, result.Saved() ? VPartSave::Saved : VPartSave::Failed);
 }
 
 bool VMvMainFrame::SaveRide(bool ask)
@@ -524,8 +516,8 @@ bool VMvMainFrame::SaveRide(bool ask)
         if (!send)
             send = [](uint16_t port, const std::wstring& text) { BroadcastUdpMessage(port, text); };
         const VPartSaveResult saved = SaveRidePart(MakeSaveJob(folder), send);
-        saveRecord_.Set(folder, saved.written ? VPartSave::Saved : VPartSave::Failed);
-        result = result && saved.written;
+        saveRecord_.Set(folder, saved.Saved() ? VPartSave::Saved : VPartSave::Failed);
+        result = result && saved.Saved();
     }
     return result;
 }

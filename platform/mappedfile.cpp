@@ -369,18 +369,28 @@ bool SyncFolderOf(const std::string& path, int& error)
     return ok;
 }
 
+namespace {
+
+// A rename made: noted, and its folder synced. A folder that cannot be
+// synced only leaves the new name less durable against a power cut, so it
+// is not a failure.
+bool Renamed(const std::string& from, const std::string& to)
+{
+    file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
+    int ignored = 0;
+    SyncFolderOf(to, ignored);
+    return true;
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& from, const std::string& to, int& error)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         error = errno;
         return false;
     }
-    file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
-    // The rename is done; a folder that cannot be synced only leaves the new
-    // name less durable against a power cut, so it is not a failure.
-    int ignored = 0;
-    SyncFolderOf(to, ignored);
-    return true;
+    return Renamed(from, to);
 }
 
 bool PlaceFile(const std::string& from, const std::string& to, int& error)
@@ -411,10 +421,7 @@ bool PlaceFile(const std::string& from, const std::string& to, int& error)
             }
         }
     }
-    file_events::NoteNamed(FileEvent::Rename, -1, 0, from, to);
-    int ignored = 0;
-    SyncFolderOf(to, ignored);
-    return true;
+    return Renamed(from, to);
 }
 
 bool RemoveFile(const std::string& path, int& error)

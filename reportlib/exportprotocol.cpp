@@ -80,8 +80,9 @@ bool HttpStatusCarriesAnswer(std::string_view statusLine)
     const std::size_t space = statusLine.find(' ');
     if (!statusLine.starts_with("HTTP/") || space == std::string_view::npos || space + 1 >= statusLine.size())
         return false;
-    const char first = statusLine[space + 1];
-    return first >= '1' && first <= '3';
+    // Only a success carries the web service's answer: a redirection's
+    // page or an interim status is no answer to the incident.
+    return statusLine[space + 1] == '2';
 }
 
 VHttpAnswerHead::State VHttpAnswerHead::AddLine(std::string_view line)

@@ -40,8 +40,9 @@ private:
     std::size_t searched_ = 0;
 };
 
-// "HTTP/1.x 200 text": an informational, success or redirection status
-// carries the answer; an error status, or a line that is no status, does not.
+// "HTTP/1.x 200 text": a success status (2xx) carries the answer; an
+// informational, redirection or error status, or a line that is no status,
+// does not.
 bool HttpStatusCarriesAnswer(std::string_view statusLine);
 
 // The header lines of an HTTP answer, fed one by one up to the empty line;

@@ -797,7 +797,10 @@ bool Save(Assembly& a)
         } catch (const std::exception& e) {
             Log(L"Разметка кривых по нулевым линиям не выполнена: " + Utf8ToWString(e.what()), VLOG_ERROR);
         }
-        ds.Save(L"");
+        // The file keeps the blocks of the first save when this one fails;
+        // the read back below judges the file.
+        if (!ds.Save(L""))
+            Log(L"Разметка кривых не записана в файл: " + ds.GetLastMessage(), VLOG_ERROR);
     }
 
     // The file goes under the ride's name only once it reads back whole;

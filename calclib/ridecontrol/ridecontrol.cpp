@@ -44,31 +44,10 @@ void FlipReceiverToggle(threads::safe_flag& toggle)
         toggle.set();
 }
 
-// A file written whole under a temporary name and then put in place, so a
-// reader never finds half of it.
-bool ReplaceWith(const std::wstring& path, const std::string& bytes)
-{
-    const std::string target = WStringToUtf8(path);
-    const std::string temporary = target + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            int error = 0;
-            platform::RemoveFile(temporary, error);
-            return false;
-        }
-    }
-    int error = 0;
-    if (!platform::ReplaceFile(temporary, target, error)) {
-        platform::RemoveFile(temporary, error);
-        return false;
-    }
-    return true;
-}
+// A file written whole under a temporary name of its own beside it and then
+// put in place, so a reader never finds half of it and two writers never
+// share the temporary file. The bytes go as they are.
+bool ReplaceWith(const std::wstring& path, const std::string& bytes) { return WriteFileReplacing(path, bytes); }
 
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
 {

@@ -25,17 +25,22 @@ VPartSaveResult SaveRidePart(const VPartSaveJob& job, const VBroadcastSender& se
     result.folder = job.folder;
     VRideFileResult file;
     try {
-        file = WriteSegmentFolderFile(job.folder, job.outputFolder, job.fallbackFolder, job.context);
+        file = SaveSegmentFolder(job.folder, job.outputFolder, job.fallbackFolder, job.context);
     } catch (const std::exception& e) {
         Log(VLOG_ERROR, TextToWStringLenient(e.what()));
         file.written = false;
+        file.empty = false;
     }
     result.written = file.written;
+    result.empty = file.empty;
     result.dataFile = file.dataFile;
     const std::wstring path = file.dataFile.GetPath();
+    // A recording without a frame has no file to write and nothing to lose:
+    // it is gone, and neither a file nor a failure is announced.
+    if (file.empty)
+        return result;
     if (file.written) {
         Log(VLOG_INFO, L"Записан файл: " + path + L" [" + std::to_wstring(file.frameCount) + L" кадров]");
-        DeleteSegmentFolder(job.folder);
         Send(send, MakeSaveResultMessage(job.formText, path, true));
         Send(send, MakeSavedFileMessage(job.formText, file.answer));
     } else {

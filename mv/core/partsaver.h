@@ -6,9 +6,9 @@
 // takes seconds, which the window must not wait for. The worker saves one
 // recording at a time, in the order they were handed to it.
 //
-// A recording is deleted once its data file is written; one whose file
-// could not be written stays, so that a later save (or the recovery at the
-// next start) tries it again.
+// A recording is deleted once its data file is written (or when it holds
+// no frame); one whose file could not be written stays, so that a later
+// save (or the recovery at the next start) tries it again.
 //
 // Errors: nothing is thrown; an exception of a save is logged and counts as
 // a failed save.
@@ -40,12 +40,19 @@ struct VPartSaveJob {
 struct VPartSaveResult {
     std::wstring folder;
     bool written = false;
+    // The recording held no frame: there was nothing to write, and it is
+    // deleted.
+    bool empty = false;
     VFileName dataFile;
+
+    // Nothing of the recording is left to save.
+    bool Saved() const { return written || empty; }
 };
 
 // Writes, logs ("Записан файл: " path " [" N " кадров]", or "Сбой при записи
 // файла: " path), answers by the form through send, and deletes the
-// recording once written.
+// recording once written. A recording without a frame is deleted with
+// neither a file nor an answer.
 VPartSaveResult SaveRidePart(const VPartSaveJob& job, const VBroadcastSender& send);
 
 class VPartSaveWorker {

@@ -27,7 +27,8 @@ bool VPictureFetcher::Start(VPictureRequest request, std::shared_ptr<const VCalc
     running_ = true;
     // What the worker reads is its own: the request, the options' copy and
     // the post function; the token and this fetcher are touched only by
-    // the posted call, on the window's thread.
+    // the posted call, on the window's thread, but for the running flag
+    // cleared when the post fails.
     worker_ = std::thread([this, request = std::move(request), options = std::move(options), timeout,
                            post = post_, token = token_]() mutable {
         VPictureSources sources;
@@ -45,9 +46,15 @@ bool VPictureFetcher::Start(VPictureRequest request, std::shared_ptr<const VCalc
                 running_ = false;
                 done_(request, std::move(sources));
             });
+            return;
         } catch (const std::exception& e) {
             VLog::Instance().Write(VLogRecord(StringToWString(e.what()), VLOG_ERROR));
+        } catch (...) {
+            VLog::Instance().Write(VLogRecord(L"Ошибка при передаче изображений окну", VLOG_ERROR));
         }
+        // Nothing will hand the result over: the fetch ends here, or every
+        // later one would be refused.
+        running_ = false;
     });
     return true;
 }

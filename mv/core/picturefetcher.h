@@ -5,7 +5,8 @@
 // runs is refused), the sources handed to the window's thread when the
 // fetch ends. The worker touches nothing of the window: it makes the
 // sources from its own copies and posts one call; the call, on the window's
-// thread, is dropped when the fetcher has gone meanwhile.
+// thread, is dropped when the fetcher has gone meanwhile. A post that fails
+// ends the fetch without a result.
 //
 // Errors: nothing leaves the worker; a failure there is logged and ends the
 // fetch with what was made.
@@ -14,6 +15,7 @@
 // function is called from the worker and must be safe to call from any
 // thread.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -54,6 +56,8 @@ private:
     Post post_;
     Done done_;
     std::shared_ptr<Token> token_ = std::make_shared<Token>();
-    bool running_ = false;
+    // Set by Start; cleared by the posted call, or by the worker when the
+    // post itself failed.
+    std::atomic<bool> running_{false};
     std::thread worker_;
 };

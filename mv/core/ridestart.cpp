@@ -64,6 +64,22 @@ std::wstring MakeSectionsLeftOutText(const std::vector<VRouteItem>& route, std::
     return text;
 }
 
+VKmGridCut CutRouteAtMissingKmGrid(std::vector<VRouteItem>& route, std::size_t section, const VAprinfo& aprinfo)
+{
+    if (aprinfo.kmList.Size() != 0 || section >= route.size())
+        return VKmGridCut::Kept;
+    const VRouteItem& item = route[section];
+    VLog::Instance().Write(
+        VLogRecord(MakeNoKmGridText(item.dirWay ? item.dirWay->GetShortText() : std::wstring()), VLOG_ERROR));
+    if (section == 0)
+        return VKmGridCut::Cancelled;
+    VLog::Instance().Write(VLogRecord(MakeSectionsLeftOutText(route, section), VLOG_ERROR));
+    route.erase(route.begin() + static_cast<std::ptrdiff_t>(section), route.end());
+    if (route.back().aprinfo)
+        route.back().aprinfo->chrouteList.records.clear();
+    return VKmGridCut::Cut;
+}
+
 std::vector<std::pair<int, bool>> GetRidingMenuStates(int dataSource)
 {
     const bool file = dataSource == kDataSourceInmFast || dataSource == kDataSourceInmRide;

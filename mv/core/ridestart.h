@@ -52,6 +52,21 @@ std::wstring MakeNoKmGridText(const std::wstring& wayText);
 // leaves out.
 std::wstring MakeSectionsLeftOutText(const std::vector<VRouteItem>& route, std::size_t from);
 
+// What a section without a kilometre grid does to the route, decided as
+// the sections' a-priori data are loaded in turn.
+enum class VKmGridCut {
+    Kept,       // the section has its grid
+    Cancelled,  // the first section has none: no ride
+    Cut,        // a later one has none: the ride ends with the section before
+};
+
+// Decides for section `section` of the route by its loaded a-priori data.
+// A ride never runs over a section without a kilometre grid: the change of
+// track into it could not be made. On a cut the section and those after it
+// are dropped and the new last section loses its exit point. The missing
+// grid and the sections left out are logged as errors.
+VKmGridCut CutRouteAtMissingKmGrid(std::vector<VRouteItem>& route, std::size_t section, const VAprinfo& aprinfo);
+
 // The menu items a started ride sets (id, enabled): the pause only for a
 // frame file.
 std::vector<std::pair<int, bool>> GetRidingMenuStates(int dataSource);

@@ -103,14 +103,17 @@ TEST(ReplyLines, TheBytesPastTheLinesAreHandedOnInOrder)
     EXPECT_EQ(line, "bc");
 }
 
-TEST(HttpStatus, OnlyStatusesBelow400CarryTheAnswer)
+TEST(HttpStatus, OnlySuccessStatusesCarryTheAnswer)
 {
     const std::pair<const char*, bool> cases[] = {
         {"HTTP/1.0 200 OK", true},
-        {"HTTP/1.1 199", true},
-        {"HTTP/1.0 100 Continue", true},
-        {"HTTP/1.0 302 Found", true},
-        {"HTTP/1.0 399", true},
+        {"HTTP/1.1 299", true},
+        {"HTTP/1.1 199", false},
+        {"HTTP/1.1 300", false},
+        {"HTTP/1.1 301 Moved Permanently", false},
+        {"HTTP/1.0 100 Continue", false},
+        {"HTTP/1.0 302 Found", false},
+        {"HTTP/1.0 399", false},
         {"HTTP/1.0 400 Bad Request", false},
         {"HTTP/1.0 500 Internal Server Error", false},
         {"HTTP/1.0 099", false},

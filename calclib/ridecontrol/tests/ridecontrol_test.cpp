@@ -654,6 +654,11 @@ TEST(RideControlAprinfoOutputs, ReportAndProblemLog)
     EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo_warning.log")), WStringToString(way.message));
     EXPECT_TRUE(VMvRideControl::WriteAprinfoReport(way, dir.wpath(), L"part"));
     EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo.html")).rfind("\xEF\xBB\xBF", 0), 0u);
+    // A temporary name another writer holds beside the file is no obstacle.
+    std::filesystem::create_directory(dir.file("part_aprinfo_warning.log.tmp"));
+    way.message = L"Разрыв пикетажа";
+    EXPECT_TRUE(VMvRideControl::WriteAprinfoProblems(way, dir.wpath(), L"part"));
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("part_aprinfo_warning.log")), WStringToString(way.message));
     const std::wstring missing = dir.wfile(L"no/such/folder");
     EXPECT_FALSE(VMvRideControl::WriteAprinfoProblems(way, missing, L"part"));
     EXPECT_FALSE(VMvRideControl::WriteAprinfoReport(way, missing, L"part"));

@@ -139,6 +139,22 @@ TEST_F(PartSaverTest, FailedPartIsKeptAndAnsweredWithItsError)
     EXPECT_TRUE(fs::exists(P(folder)));
 }
 
+// A recording closed before its first frame has nothing to save: it goes,
+// announced neither as a file nor as a failure.
+TEST_F(PartSaverTest, PartWithoutFramesIsDeletedUnannounced)
+{
+    const std::wstring folder = Record(0);
+    ASSERT_TRUE(fs::exists(P(GetSegmentFileName(folder, L"absCoord").GetPath())));
+    LogCapture log;
+    const VPartSaveResult result = SaveRidePart(Job(folder, L"json"), Sender());
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.empty);
+    EXPECT_TRUE(result.Saved());
+    EXPECT_FALSE(fs::exists(P(folder)));
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_FALSE(log.Contains(L"Сбой при записи файла"));
+}
+
 TEST_F(PartSaverTest, WorkerSavesOneAtATimeInOrder)
 {
     const std::wstring first = Record(30);

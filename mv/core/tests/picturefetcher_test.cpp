@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -125,6 +127,32 @@ TEST_F(PictureFetcher, ResultOfAFetcherGoneIsDropped)
     }
     ASSERT_TRUE(queue.RunNext());
     EXPECT_EQ(done, 0);
+}
+
+// A post that fails ends the fetch, logged: the next fetch runs and hands
+// its result over.
+TEST_F(PictureFetcher, AFailedPostLetsTheNextFetchRun)
+{
+    LogCapture log;
+    int done = 0;
+    auto refuse = std::make_shared<std::atomic<bool>>(true);
+    VPictureFetcher fetcher(
+        [refuse, post = queue.Poster()](std::function<void()> call) {
+            if (refuse->exchange(false))
+                throw std::runtime_error("очередь окна закрыта");
+            post(std::move(call));
+        },
+        [&](const VPictureRequest&, VPictureSources) { ++done; });
+    ASSERT_TRUE(fetcher.Start(MakeZazorPictureRequest(row), Options(), 300ms));
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (fetcher.IsRunning() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(fetcher.IsRunning());
+    EXPECT_TRUE(log.Contains(L"очередь окна закрыта"));
+    EXPECT_TRUE(fetcher.Start(MakeZazorPictureRequest(row), Options(), 300ms));
+    ASSERT_TRUE(queue.RunNext());
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(fetcher.IsRunning());
 }
 
 }  // namespace

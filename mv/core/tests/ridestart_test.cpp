@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
@@ -118,6 +119,59 @@ TEST(RideStartTest, TextsOfARouteCutForWantOfAKilometreGrid)
     EXPECT_EQ(left.find(L"15201-1 "), std::wstring::npos) << left;
     EXPECT_NE(left.find(L"15201-2 (Тестовое);"), std::wstring::npos) << left;
     EXPECT_NE(left.find(L"15201-3 (Тестовое)"), std::wstring::npos) << left;
+}
+
+// The sections loaded in turn as the window does, each with or without its
+// kilometre grid: the first without one decides what becomes of the ride.
+TEST(RideStartTest, ASectionWithoutAKilometreGridCutsTheRoute)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> grids;
+        VKmGridCut outcome;
+        std::size_t kept;  // sections left in the route
+    };
+    const Case cases[] = {
+        {"none missing", {true, true, true}, VKmGridCut::Kept, 3},
+        {"first", {false, true, true}, VKmGridCut::Cancelled, 3},
+        {"middle", {true, false, true}, VKmGridCut::Cut, 1},
+        {"last", {true, true, false}, VKmGridCut::Cut, 2},
+        {"all", {false, false, false}, VKmGridCut::Cancelled, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VRouteItem> route = {Section({1, 0}, {2, 0}), Section({2, 0}, {3, 0}),
+                                         Section({3, 0}, {4, 0})};
+        const std::size_t sections = route.size();
+        LogCapture log;
+        VKmGridCut outcome = VKmGridCut::Kept;
+        std::size_t missing = 0;
+        for (std::size_t i = 0; i < route.size() && outcome == VKmGridCut::Kept; ++i) {
+            VAprinfo aprinfo = c.grids[i] ? MakeWay(1, 6) : VAprinfo(1);
+            outcome = CutRouteAtMissingKmGrid(route, i, aprinfo);
+            if (outcome != VKmGridCut::Kept) {
+                missing = i;
+                break;
+            }
+            MarkExitPoint(aprinfo, route[i], i, sections, false);
+            route[i].aprinfo = std::make_shared<VAprinfo>(aprinfo);
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        ASSERT_EQ(route.size(), c.kept);
+        if (c.outcome == VKmGridCut::Kept) {
+            EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+            continue;
+        }
+        EXPECT_TRUE(log.Contains(VLOG_ERROR, L"недоступна километровая сетка"));
+        EXPECT_EQ(log.Contains(VLOG_ERROR, L"не будут проезжены"), c.outcome == VKmGridCut::Cut);
+        if (c.outcome == VKmGridCut::Cancelled)
+            continue;
+        EXPECT_EQ(missing, c.kept);
+        // The new last section has no exit point; those before keep theirs.
+        EXPECT_EQ(route.back().aprinfo->chrouteList.Size(), 0u);
+        for (std::size_t i = 0; i + 1 < route.size(); ++i)
+            EXPECT_EQ(route[i].aprinfo->chrouteList.Size(), 2u) << i;
+    }
 }
 
 TEST(RideStartTest, MenuStatesOfARidingWindow)

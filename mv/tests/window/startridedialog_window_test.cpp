@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -60,8 +61,15 @@ namespace {
 // options as at start, both initialised; the operator scripted.
 class StartRideSettings {
 protected:
+    // A destroyed dialog is deleted once the window thread is idle, and its
+    // destructor saves into whichever ".mirval" is current then: it goes
+    // while its own test's settings are still there.
+    ~StartRideSettings() { DeleteDestroyedDialogs(); }
+    static void DeleteDestroyedDialogs() { wxTheApp->ProcessIdle(); }
+
     void UseSettings(bool buildRoutes)
     {
+        DeleteDestroyedDialogs();
         VSingleton<VMvConfig>::Instance() = VMvConfig(std::make_shared<VIniConfig>(dir_.wfile(L".mirval")));
         VSingleton<VMvConfig>::Instance().BuildRoutes = buildRoutes;
         VSingleton<VMvConfig>::SetInitialized();
