@@ -1,11 +1,13 @@
 #include "grlib/documents.h"
 
 #include <cmath>
+#include <sstream>
 
 #include <cairo-pdf.h>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/strlib.h"
 #include "grlib/cairocontext.h"
 #include "grlib/pngwriter.h"
 
@@ -81,9 +83,13 @@ VPNGDocument::VPNGDocument(const std::wstring& fileName, double width, double he
 
 void VPNGDocument::Save()
 {
-    if (const cairo_status_t status = WriteSurfacePNG(surface_.get(), WStringToUtf8(fileName_));
-        status != CAIRO_STATUS_SUCCESS)
+    // Encoded whole first and renamed into place: a sheet saved earlier under
+    // the name outlives a write that cannot complete.
+    std::ostringstream output;
+    if (const cairo_status_t status = WriteSurfacePNG(surface_.get(), output); status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
+    if (!WriteFileReplacing(fileName_, std::move(output).str()))
+        ThrowCairoError(CAIRO_STATUS_WRITE_ERROR, __FILE__, __LINE__);
 }
 
 VPageRecording::VPageRecording(double width, double height) : width_(width), height_(height)

@@ -50,7 +50,8 @@ public:
     // The size rounded to whole pixels, halves away from zero.
     VPNGDocument(const std::wstring& fileName, double width, double height);
     cairo_t* GetContext() const { return context_.get(); }
-    // A file that cannot be written raises cairo's status text.
+    // A file that cannot be written raises cairo's status text; a file saved
+    // earlier under the name is then left as it was.
     void Save();
 
 private:

@@ -36,9 +36,11 @@ public:
     // Every visible layer in order; an element that leaves the context in
     // error ends the paint with a runtime error.
     virtual void Paint(cairo_t* context);
-    // Single-page files; a file that cannot be written raises the runtime
-    // error with cairo's status text. SVG and PNG take the size rounded to
-    // whole units (halves away from zero), PDF takes it unrounded, in points.
+    // Single-page files, renamed into place once written whole; a file that
+    // cannot be written raises the runtime error with cairo's status text
+    // and leaves a file saved earlier under the name as it was. SVG and PNG
+    // take the size rounded to whole units (halves away from zero), PDF
+    // takes it unrounded, in points.
     virtual void SaveSVG(const std::string& fileName);
     virtual void SavePNG(const std::string& fileName);
     virtual void SavePDF(const std::string& fileName);

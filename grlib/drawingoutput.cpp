@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include "baselib/encoding.h"
 #include "baselib/exception.h"
+#include "baselib/strlib.h"
 #include "grlib/cairocontext.h"
 #include "grlib/cairoptr.h"
 #include "grlib/drawing.h"
@@ -47,18 +50,32 @@ cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned 
     return stream.fail() ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
+// The whole output goes to a temporary file beside the name and is renamed
+// into place: a full disk or a crash halfway leaves a file saved earlier
+// under the name as it was, and no part of the new one.
+void PutInPlace(const std::string& fileName, std::ostringstream&& output)
+{
+    if (!WriteFileReplacing(StringToWString(fileName), std::move(output).str()))
+        ThrowCairoError(CAIRO_STATUS_WRITE_ERROR, __FILE__, __LINE__);
+}
+
 }  // namespace
 
 void VDrawing::SaveSVG(const std::string& fileName)
 {
-    VCairoSurfacePtr surface(cairo_svg_surface_create(fileName.c_str(), RoundPageSize(GetWidth()), RoundPageSize(GetHeight())));
+    std::ostringstream output;
+    VCairoSurfacePtr surface(cairo_svg_surface_create_for_stream(WriteToStream, &output, RoundPageSize(GetWidth()),
+                                                                 RoundPageSize(GetHeight())));
     PaintAndFinish(*this, surface.get());
+    PutInPlace(fileName, std::move(output));
 }
 
 void VDrawing::SavePDF(const std::string& fileName)
 {
-    VCairoSurfacePtr surface(cairo_pdf_surface_create(fileName.c_str(), GetWidth(), GetHeight()));
+    std::ostringstream output;
+    VCairoSurfacePtr surface(cairo_pdf_surface_create_for_stream(WriteToStream, &output, GetWidth(), GetHeight()));
     PaintAndFinish(*this, surface.get());
+    PutInPlace(fileName, std::move(output));
 }
 
 void VDrawing::SavePNG(const std::string& fileName)
@@ -68,9 +85,10 @@ void VDrawing::SavePNG(const std::string& fileName)
     Paint(context.get());
     ThrowIfFailed(context.get(), __FILE__, __LINE__);
     ThrowIfFailed(surface, __FILE__, __LINE__);
-    if (const cairo_status_t status = WriteSurfacePNG(surface, fileName);
-        status != CAIRO_STATUS_SUCCESS)
+    std::ostringstream output;
+    if (const cairo_status_t status = WriteSurfacePNG(surface, output); status != CAIRO_STATUS_SUCCESS)
         ThrowCairoError(status, __FILE__, __LINE__);
+    PutInPlace(fileName, std::move(output));
 }
 
 void VDrawing::SaveAs(const std::string& fileName, int type)

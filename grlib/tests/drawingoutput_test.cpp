@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "baselib/encoding.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/tempdir.h"
 #include "grlib/documents.h"
 #include "grlib/drawing.h"
@@ -96,6 +99,83 @@ TEST(VDrawingOutput, ASaveThatFailsIsReported)
         EXPECT_EQ(Message(e), "error while writing to output stream");
     }
     EXPECT_THROW(VPDFDocument(Utf8ToWString(missing), 10, 10), std::runtime_error);
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+long FilesIn(const std::string& folder)
+{
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// Every single-page save, by the file name it writes.
+struct SaveCase {
+    const char* name;
+    std::function<void(VDrawing&, const std::string&)> save;
+};
+
+const SaveCase kSaves[] = {
+    {"page.png", [](VDrawing& d, const std::string& file) { d.SaveAs(file, VDrawing::SaveTypePNG); }},
+    {"page.svg", [](VDrawing& d, const std::string& file) { d.SaveAs(file, VDrawing::SaveTypeSVG); }},
+    {"page.pdf", [](VDrawing& d, const std::string& file) { d.SaveAs(file, VDrawing::SaveTypePDF); }},
+    {"sheet.png",
+     [](VDrawing& d, const std::string& file) {
+         VPNGDocument doc(Utf8ToWString(file), d.GetWidth(), d.GetHeight());
+         d.Paint(doc.GetContext());
+         doc.Save();
+     }},
+};
+
+TEST(VDrawingOutput, ASaveThatCannotCompleteLeavesTheEarlierFileAndNothingBeside)
+{
+    RedDrawing d(300, 200);
+    const std::string earlier = "a page saved earlier";
+    for (const SaveCase& c : kSaves) {
+        testing_support::TempDir dir;
+        const std::string file = dir.file(c.name);
+        WriteBytes(file, earlier);
+        try {
+            // The disk fills up after the first bytes of the new file.
+            testing_support::FileSizeLimit limit(16);
+            ASSERT_TRUE(limit.IsSet());
+            c.save(d, file);
+            ADD_FAILURE() << c.name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(Message(e), "error while writing to output stream") << c.name;
+        }
+        EXPECT_EQ(testing_support::ReadBytes(file), earlier) << c.name;
+        EXPECT_EQ(FilesIn(dir.path()), 1) << c.name;
+    }
+}
+
+// A longer file under the name is replaced whole: nothing of its tail is
+// left after the new bytes, and the new file is complete.
+TEST(VDrawingOutput, ASaveReplacesALongerEarlierFileWithTheWholeOutput)
+{
+    RedDrawing d(30, 20);  // whole units, so that files and streams take the same size
+    std::ostringstream png, svg;
+    d.WritePNG(png);
+    d.WriteSVG(svg);
+    const std::string longer(100000, 'x');
+    testing_support::TempDir dir;
+    for (const SaveCase& c : kSaves) {
+        WriteBytes(dir.file(c.name), longer);
+        c.save(d, dir.file(c.name));
+    }
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("page.png")), png.str());
+    // cairo numbers its surfaces through the process: the one id differs.
+    const std::regex surfaceId("surface[0-9]+");
+    EXPECT_EQ(std::regex_replace(testing_support::ReadBytes(dir.file("page.svg")), surfaceId, "surface"),
+              std::regex_replace(svg.str(), surfaceId, "surface"));
+    const std::string pdf = testing_support::ReadBytes(dir.file("page.pdf"));
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
+    EXPECT_TRUE(testing_support::PngFilesEqual(dir.file("sheet.png"), dir.file("page.png")));
+    EXPECT_EQ(FilesIn(dir.path()), 4);
 }
 
 TEST(VDrawingOutput, StreamsTakeTheBytesAndAFailedStreamIsReported)
