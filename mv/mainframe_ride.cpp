@@ -33,6 +33,7 @@
 #include "calclib/options/exportoptions.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/ridecontrol/controlmessages.h"
+#include "calclib/ridecontrol/controlpacket.h"
 #include "dblib/baselist.h"
 #include "dblib/dbfunc.h"
 #include "dblib/ibdatabase.h"
@@ -135,9 +136,10 @@ bool VMvMainFrame::PrepareRide(std::shared_ptr<VMvRideDescr> descr)
     if (!IsDatabaseConnected())
         V_THROW_RUNTIME(WStringToString(kNoDatabaseText));
     // The ride prepared is the window's ride from now on (its save, its
-    // texts); it reads its own copy of the settings, as they are now.
+    // texts); it reads its own copy of the settings, as they are now, with
+    // what a control packet set for its start.
     currentRide_ = descr;
-    descr->config = Config();
+    descr->config = SettingsForPreparedRide(Config(), *descr);
     const VMvConfig& settings = descr->config;
     SetStatusText(std::wstring(L"Подготовка поездки"));
     std::unique_ptr<VProgressInterface> progress = prompter_.CreateProgress(1, L"Подготовка поездки", false);

@@ -628,3 +628,20 @@ VControlPacket ParseControlPacket(const std::wstring& text, const VMvConfig& con
         tree.ClearChildren();
     return ReadControlTree(tree, config, currentInstruction);
 }
+
+VMvConfig SettingsForPreparedRide(const VMvConfig& program, const VMvRideDescr& ride)
+{
+    VMvConfig settings = program;
+    if (ride.formText.empty())
+        return settings;
+    // The start and change-of-track settings a packet may set, and the flag
+    // of the automatic start, are the ride's own.
+    const VMvConfig& own = ride.config;
+    for (VConfigItem<bool> VMvConfig::*item :
+         {&VMvConfig::StartFromButton, &VMvConfig::StartKMS, &VMvConfig::StartStation, &VMvConfig::StartSwitch,
+          &VMvConfig::StartPicket, &VMvConfig::StartBridge, &VMvConfig::ConfirmCoord, &VMvConfig::SensorCoord,
+          &VMvConfig::ExtraChrouteKeepGoing, &VMvConfig::ImmediateChroute, &VMvConfig::AutoStart})
+        settings.*item = own.*item;
+    settings.ChrouteButton = own.ChrouteButton;
+    return settings;
+}

@@ -81,3 +81,10 @@ VControlPacket ParseControlPacket(const std::wstring& text, const VMvConfig& con
 // form). The counts of repeated elements are taken as the tree gives them,
 // bounded by the elements it holds.
 VControlPacket ReadControlTree(const VDataTree& tree, const VMvConfig& config, const std::wstring& currentInstruction);
+
+// The settings a ride runs by once it is prepared: the program's settings as
+// they are then. A ride a packet started (it has a form text) keeps from its
+// own copy what the packet set there (the start point's binding and
+// confirmation, the coordinate's source, the change of track's button) and
+// the flag of the automatic start.
+VMvConfig SettingsForPreparedRide(const VMvConfig& program, const VMvRideDescr& ride);

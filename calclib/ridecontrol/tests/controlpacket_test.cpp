@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -703,6 +704,56 @@ TEST(ControlPacket, ProgramSettingsUntouched)
 #define MV_CHECK_SAME(NAME, TYPE, DEFAULT, KEYED) EXPECT_EQ(config.NAME.value, before.NAME.value) << #NAME;
         MV_CONFIG_ITEMS(MV_CHECK_SAME)
 #undef MV_CHECK_SAME
+    }
+}
+
+// Every setting other than the one given: the program's settings as the
+// operator changed them after the packet came.
+bool Changed(bool v) { return !v; }
+int32_t Changed(int32_t v) { return v + 1; }
+std::wstring Changed(const std::wstring& v) { return v + L"x"; }
+
+VMvConfig ChangedFrom(const VMvConfig& config)
+{
+    VMvConfig changed = config;
+#define MV_CHANGE(NAME, TYPE, DEFAULT, KEYED) changed.NAME = Changed(config.NAME.value);
+    MV_CONFIG_ITEMS(MV_CHANGE)
+#undef MV_CHANGE
+    return changed;
+}
+
+// A ride a packet started keeps, when it is prepared, what the packet set
+// for its start and the automatic-start flag; everything else, and all of a
+// ride from the dialog, is as the program's settings are by then.
+TEST(ControlPacket, PreparedRideKeepsThePacketsStartSettings)
+{
+    const std::set<std::string> packetOwn = {"StartFromButton", "StartKMS",        "StartStation",
+                                             "StartSwitch",     "StartPicket",     "StartBridge",
+                                             "ConfirmCoord",    "SensorCoord",     "ExtraChrouteKeepGoing",
+                                             "ImmediateChroute", "ChrouteButton",  "AutoStart"};
+    JsonPacket json;
+    json.livetra = With(With(json.livetra, L"start", L"0"), L"repway", L"3");
+    json.bindpk = L"\"2\"";
+    for (const std::wstring& text :
+         {MakeXmlPacket(CompleteXmlStart()), MakeXmlPacket(With(CompleteXmlStart(), L"startType", L"0")),
+          MakeJsonPacket(json)}) {
+        VControlPacket p = Parse(text);
+        ASSERT_EQ(p.decision, VControlDecision::kStart) << Dump(p);
+        // As the automatic start marks the ride's copy.
+        p.ride->config.AutoStart = true;
+        const VMvConfig own = p.ride->config;
+        VMvConfig program = ChangedFrom(own);
+        program.currentDatabaseText = own.currentDatabaseText.value + L"x";
+        const VMvConfig packetRide = SettingsForPreparedRide(program, *p.ride);
+        p.ride->formText.clear();
+        const VMvConfig dialogRide = SettingsForPreparedRide(program, *p.ride);
+#define MV_CHECK_TAKEN(NAME, TYPE, DEFAULT, KEYED)                                                             \
+    EXPECT_EQ(packetRide.NAME.value, (packetOwn.count(#NAME) ? own : program).NAME.value) << #NAME << " of " \
+                                                                                          << WStringToUtf8(text); \
+    EXPECT_EQ(dialogRide.NAME.value, program.NAME.value) << #NAME;
+        MV_CONFIG_ITEMS(MV_CHECK_TAKEN)
+#undef MV_CHECK_TAKEN
+        EXPECT_EQ(packetRide.currentDatabaseText.value, program.currentDatabaseText.value);
     }
 }
 

@@ -294,8 +294,16 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
         if (!window.started)
             return nullptr;
         shownCodes.emplace_back();
-        control.RequestStop();
+        // Every frame of the file is taken before the stop, so that each
+        // planted defect is met whatever the ride thread's pace.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto frames = static_cast<int64_t>(ride.FrameCount());
+        while (!control.finished.get() && !control.failed_flag.get() && control.frameCount.get() < frames &&
+               std::chrono::steady_clock::now() < limit) {
+            takeShown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        control.RequestStop();
         while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit) {
             takeShown();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -477,8 +477,15 @@ TEST_F(RideFlowTest, MissingOrderSpeedsAreAnnouncedToAJsonRideOnly)
         descr->formText = form;
         for (VRouteItem& item : descr->route)
             item.baseEntry.database = Utf8ToWString(bare);
+        // What the packet and the automatic start set in the ride's copy of
+        // the settings stays for the ride.
+        VSingleton<VMvConfig>::Instance().ChrouteButton = 1;
+        descr->config.ChrouteButton = 4;
+        descr->config.AutoStart = true;
         prompter_.answers = {false};
         ASSERT_TRUE(frame_->PrepareRide(descr));
+        EXPECT_EQ(descr->config.ChrouteButton.value, 4);
+        EXPECT_TRUE(descr->config.AutoStart.value);
         EXPECT_TRUE(frame_->GetRideInfoPanel()->AreChecksEnabled());
         // Sent before the start, on the way to the registration system.
         if (json)
