@@ -544,7 +544,7 @@ void VMvMainFrame::StartControlReceiver()
 {
     rideDatabases_ = std::make_unique<VRideDatabases>(VFileName(configFolder_, L".databases").GetPath());
     automatic_ = std::make_unique<VAutomaticRideControl>(*this, *rideDatabases_);
-    packetHandler_ = std::make_unique<VControlPacketHandler>(Config(), *automatic_);
+    packetHandler_ = std::make_unique<VControlPacketHandler>(Config(), VSingleton<VDetectOptions>::Instance(), *automatic_);
     controlEvents_ = std::make_unique<VControlEventHandler>(
         [this](const std::wstring& packet) { packetHandler_->OnControlPacket(packet); });
     controlQueue_ = std::make_unique<VControlEventQueue>(*controlEvents_);

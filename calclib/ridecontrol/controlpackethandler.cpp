@@ -4,25 +4,23 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
-#include "baselib/singleton.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/ridecontrol/automaticridecontrol.h"
 #include "calclib/ridecontrol/controlpacket.h"
 
-VControlPacketHandler::VControlPacketHandler(const VMvConfig& config, VAutomaticRideControl& control)
-    : config_(config), control_(control)
+VControlPacketHandler::VControlPacketHandler(const VMvConfig& config, const VDetectOptions& options,
+                                             VAutomaticRideControl& control)
+    : config_(config), options_(options), control_(control)
 {
 }
 
 void VControlPacketHandler::OnControlPacket(const std::wstring& text)
 {
     try {
-        // The operator's options, read on the window's thread that owns
-        // them; a packet never writes them.
-        const std::wstring current =
-            VSingleton<VDetectOptions>::Instance().GetOption(L"INSTRUCTION").GetValue();
-        VControlPacket packet = ParseControlPacket(text, config_, current);
+        // Read on the window's thread that owns the options; a packet never
+        // writes them.
+        VControlPacket packet = ParseControlPacket(text, config_, options_.GetOption(L"INSTRUCTION").GetValue());
         for (const VControlLogLine& line : packet.log)
             VLog::Instance().Write(VLogRecord(line.text, line.level));
         if (!packet.IsAccepted())

@@ -14,17 +14,21 @@
 #include <string>
 
 class VAutomaticRideControl;
+class VDetectOptions;
 struct VMvConfig;
 
 class VControlPacketHandler {
 public:
     // config: the program settings, copied for each packet and never
-    // changed.
-    VControlPacketHandler(const VMvConfig& config, VAutomaticRideControl& control);
+    // changed; options: the operator's decoding options, owned by the
+    // window, that the next ride's own copy is made from (only read, for the
+    // instruction in force when a packet names none).
+    VControlPacketHandler(const VMvConfig& config, const VDetectOptions& options, VAutomaticRideControl& control);
 
     void OnControlPacket(const std::wstring& text);
 
 private:
     const VMvConfig& config_;
+    const VDetectOptions& options_;
     VAutomaticRideControl& control_;
 };

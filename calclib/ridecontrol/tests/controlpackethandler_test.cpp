@@ -76,7 +76,7 @@ protected:
     FakeRideWindow window_;
     FakeRideDatabases dbs_;
     VAutomaticRideControl control_{window_, dbs_};
-    VControlPacketHandler handler_{config_, control_};
+    VControlPacketHandler handler_{config_, VSingleton<VDetectOptions>::Instance(), control_};
     std::shared_ptr<const VDetectOptions> snapshot_;
     std::uint64_t generation_ = 0;
 };
@@ -147,6 +147,22 @@ TEST_F(PacketHandling, AcceptedJsonStartStartsARide)
     EXPECT_EQ(first->detectChoice, (VRideOptionChoice{std::nullopt, L"кривые ДИ"}));
     ExpectProcessOptionsUntouched();
     EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
+}
+
+// The instruction in force is the one of the options the handler was given,
+// whatever the process's set says.
+TEST_F(PacketHandling, InstructionInForceIsTheGivenOptions)
+{
+    VDetectOptions given = VSingleton<VDetectOptions>::Instance();
+    given.GetOption(L"INSTRUCTION").SetValue(L"ЦДИ-436/р");
+    VControlPacketHandler handler(config_, given, control_);
+    LogCapture log;
+    JsonPacket packet;
+    packet.livetra = With(packet.livetra, L"Instr", L"5");
+    handler.OnControlPacket(MakeJsonPacket(packet));
+    EXPECT_TRUE(log.Has(L"Инструкция: ЦДИ-436/р"));
+    EXPECT_FALSE(log.Has(L"Инструкция: ЦП-617"));
+    ExpectProcessOptionsUntouched();
 }
 
 // A start packet while a ride runs hands it the first section with the
@@ -269,7 +285,7 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
     config.currentDatabaseText = FakeRideDatabases::Entry(L"cur").ToString();
     dbs.bases[L"cur"].sections.insert({L"12001", L"1"});
     VAutomaticRideControl automatic(window, dbs);
-    VControlPacketHandler handler(config, automatic);
+    VControlPacketHandler handler(config, VSingleton<VDetectOptions>::Instance(), automatic);
     const auto expectProcessOptions = [&] {
         EXPECT_EQ(VSingleton<VDetectOptions>::Generation(), generation);
         EXPECT_EQ(VSingleton<VDetectOptions>::Snapshot(), published);
