@@ -58,11 +58,15 @@ VUpdateScriptsOutcome RunUpdateScriptsOnWorker(VIBDatabase& db, const std::wstri
                 events.ProcessIdle();
             if (wxTheApp)
                 wxTheApp->ProcessPendingEvents();
-            const bool windowGone = !alive || alive->IsBeingDeleted() || !alive->IsShown();
-            if (windowGone || alive->IsCancelled()) {
-                // Again and again until the worker ends: a cancel that comes
-                // between two statements cancels nothing.
+            // Once the window was seen gone or cancelled the update stops,
+            // whatever the window reads later: the toolkit may mark a hidden
+            // window shown again when a late map notification arrives.
+            if (!stop && (!alive || alive->IsBeingDeleted() || !alive->IsShown() || alive->IsCancelled()))
                 stop = true;
+            if (stop) {
+                // Again and again until the worker ends: a cancel that comes
+                // between two statements cancels nothing, and the statement
+                // after it would run to its end.
                 db.CancelOperation();
             }
         }

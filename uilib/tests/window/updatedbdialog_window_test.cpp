@@ -5,9 +5,14 @@
 // alter_1391 ... alter_1396 make a table each.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -17,15 +22,18 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "baselib/encoding.h"
 #include "dblib/dbupdate.h"
+#include "dblib/ibdatabase.h"
 #include "dblib/testing/fbtest.h"
 #include "dblib/testing/scriptedprompter.h"
 #include "uilib/progresswindow.h"
 #include "uilib/testing/dialogdriver.h"
 #include "uilib/testing/wxtestenv.h"
 #include "uilib/updatedbdialog.h"
+#include "uilib/updatescriptsworker.h"
 
 namespace updatedbdialog_window_test {
 
@@ -40,9 +48,54 @@ const std::string kSlowStatement =
     "set term ^;\nexecute block as declare i bigint = 0; begin while (i < 40000000) do i = i + 1; end^\n"
     "set term ;^\n";
 // Ends only when cancelled (within any test's patience).
-const std::string kEndlessStatement =
-    "set term ^;\nexecute block as declare i bigint = 0; begin while (i < 100000000000) do i = i + 1; end^\n"
-    "set term ;^\n";
+const std::string kEndlessBlock =
+    "execute block as declare i bigint = 0; begin while (i < 100000000000) do i = i + 1; end";
+const std::string kEndlessStatement = "set term ^;\n" + kEndlessBlock + "^\nset term ;^\n";
+
+// How long a test waits for an endless statement to be stopped by the code
+// under test; long, for a loaded machine.
+constexpr std::chrono::seconds kStopLimit{60};
+
+// While it lives, a statement still running on the connection after the
+// limit is cancelled again and again, so that a test whose update does not
+// stop fails instead of hanging. Used() tells whether it had to.
+class StatementRescue {
+public:
+    explicit StatementRescue(VIBDatabase& db)
+        : thread_([this, &db] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (wake_.wait_for(lock, kStopLimit, [this] { return ended_; }))
+                  return;
+              used_ = true;
+              while (!wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return ended_; }))
+                  db.CancelOperation();
+          })
+    {
+    }
+    ~StatementRescue()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    StatementRescue(const StatementRescue&) = delete;
+    StatementRescue& operator=(const StatementRescue&) = delete;
+
+    bool Used() const { return used_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ended_ = false;
+    std::atomic<bool> used_{false};
+    std::thread thread_;
+};
+
+// The message of a test whose update had to be stopped by the rescue.
+const char* const kNotStopped = "the update was still running after 60 s and was cancelled by the test";
 
 class UpdateDBDialog : public testing_support::BaseFixture {
 protected:
@@ -206,10 +259,12 @@ TEST_F(UpdateDBDialog, CancelStopsAtAWholeScript)
     });
     timer.Start(20);
     LogCapture log;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(Update(dialog));
+    {
+        const StatementRescue rescue(*db_);
+        EXPECT_FALSE(Update(dialog));
+        EXPECT_FALSE(rescue.Used()) << kNotStopped;
+    }
     timer.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(clicked);
     ASSERT_EQ(prompter_.questions.size(), 1u);
     EXPECT_EQ(prompter_.questions[0].text, L"Прервать текущую операцию?");
@@ -234,9 +289,77 @@ TEST_F(UpdateDBDialog, WindowGoneStopsTheUpdate)
             window->Hide();
     });
     timer.Start(20);
-    EXPECT_FALSE(Update(dialog));
+    {
+        const StatementRescue rescue(*db_);
+        EXPECT_FALSE(Update(dialog));
+        EXPECT_FALSE(rescue.Used()) << kNotStopped;
+    }
     timer.Stop();
     EXPECT_EQ(GetSchemaVersion(*db_), 1392);
+}
+
+// The window seen gone once stops the update for good, though it reads shown
+// again before the next statement starts (as the toolkit may report a hidden
+// window after a late map notification): that statement is cancelled too.
+// The loop on the worker hides the window, waits until the runner stops,
+// shows the window again and only then starts an endless statement.
+TEST_F(UpdateDBDialog, WindowSeenGoneStopsTheUpdateThoughItReadsShownLater)
+{
+    struct Shared {
+        wxWeakRef<VProgressWindow> window;
+        std::atomic<bool> shownAgain{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    // A bounded wait of the worker for a condition the window thread sets.
+    const auto waitFor = [](const auto& condition) {
+        const auto limit = std::chrono::steady_clock::now() + kStopLimit;
+        while (!condition() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return condition();
+    };
+    VIBDatabase& db = *db_;
+    bool stopped = false;
+    bool shownAgain = false;
+    bool cancelled = false;
+    const VUpdateScriptsLoop loop = [&](VProgressInterface&, const std::atomic<bool>& stop) {
+        wxTheApp->CallAfter([shared] {
+            shared->window = testing_support::FindOpenDialog<VProgressWindow>();
+            if (shared->window)
+                shared->window->Hide();
+        });
+        stopped = waitFor([&stop] { return stop.load(); });
+        wxTheApp->CallAfter([shared] {
+            if (shared->window)
+                shared->window->Show();
+            shared->shownAgain = true;
+        });
+        shownAgain = waitFor([&shared] { return shared->shownAgain.load(); });
+        VIBTransaction tr;
+        db.StartTransaction(tr);
+        try {
+            db.ExecuteImmediate(tr, kEndlessBlock.c_str());
+        } catch (const std::exception&) {
+            cancelled = db.WasCancelled();
+        }
+        // As the script loop does: the rollback is not cancelled in turn.
+        db.SetCancelEnabled(false);
+        db.RollbackAfterFailure(tr);
+        VUpdateScriptsOutcome outcome;
+        outcome.end = VUpdateScriptsOutcome::End::Stopped;
+        return outcome;
+    };
+    {
+        const StatementRescue rescue(*db_);
+        EXPECT_EQ(RunUpdateScriptsOnWorker(*db_, L"Обновление", loop).end, VUpdateScriptsOutcome::End::Stopped);
+        EXPECT_FALSE(rescue.Used()) << kNotStopped;
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(testing_support::FindOpenDialog<VProgressWindow>(), nullptr);
+    EXPECT_TRUE(db_->GetOpenTransactions().empty());
+    // Cancels work again for the connection's owner.
+    EXPECT_EQ(GetSchemaVersion(*db_), 1390);
 }
 
 // Failures are shown once the worker has ended: a failing 1392 rolled back
