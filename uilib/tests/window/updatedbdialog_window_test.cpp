@@ -335,8 +335,9 @@ TEST_F(UpdateDBDialog, WindowSeenGoneStopsTheUpdateThoughItReadsShownLater)
         });
         shownAgain = waitFor([&shared] { return shared->shownAgain.load(); });
         VIBTransaction tr;
-        db.StartTransaction(tr);
         try {
+            // The cancels may already reach the start of the transaction.
+            db.StartTransaction(tr);
             db.ExecuteImmediate(tr, kEndlessBlock.c_str());
         } catch (const std::exception&) {
             cancelled = db.WasCancelled();
