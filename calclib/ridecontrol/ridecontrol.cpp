@@ -318,6 +318,8 @@ struct VMvRideControl::Ride {
     int moveDirection = std::numeric_limits<int>::min();
     int64_t deviations = 0;
     std::optional<float> progress;
+    // The frame handed over last bears the mark of a change of part.
+    bool changeMark = false;
     time64_t partTime = 0;
 };
 
@@ -352,10 +354,14 @@ void VMvRideControl::PublishFrames(Ride& ride)
     positionUpdated.set();
     // The last frame (several kilobytes) is copied for the window once a
     // batch, not once a frame: the window looks every 25 ms, and a batch
-    // takes a fraction of that. The analyser keeps the frame as it was
-    // handed to the processor.
-    lastFrame.set(ride.analyser.Current());
-    frameUpdated.set();
+    // takes a fraction of that. The analyser keeps the whole record of the
+    // frame a batch ends with as it was handed to the processor; a change
+    // of part that sent the frames after it back to wait for their start
+    // point ends the batch early, and the window then sees the next one.
+    if (ride.analyser.HasLastWhole()) {
+        lastFrame.set(ride.analyser.Current());
+        frameUpdated.set();
+    }
 }
 
 void VMvRideControl::Run()
@@ -487,7 +493,7 @@ void VMvRideControl::ChangeParts(Ride& ride)
 {
     const bool immediate = ride.config.ImmediateChroute.value;
     const bool endAhead = ride.endAhead;
-    const bool changeMark = ride.analyser.Current().GetMarkKindFlag(ride.config.ChrouteButton.value);
+    const bool changeMark = ride.changeMark;
     const bool changeNow = changeNowRequest.get();
     if (restartRequest.get())
         RestartRegistration(ride);
@@ -580,7 +586,8 @@ void VMvRideControl::OpenPart(Ride& ride, std::size_t index)
 
 void VMvRideControl::ContinueCoordinate(Ride& ride)
 {
-    const VMvParameter& frame = ride.analyser.Current();
+    // The frame just handed to the processor.
+    const VKeptFrame& frame = ride.analyser.Previous();
     const double start = ride.aprinfo->GetAbsCoord(frame.wayCoord, true);
     const int direction = frame.systemDirection < 0 ? -1 : 1;
     std::wostringstream text;
@@ -880,8 +887,11 @@ void VMvRideControl::RunRide(Ride& ride)
             RideLog(VLOG_INFO, text.str());
             ride.sideTrack = current.sideway;
         }
+        ride.changeMark = current.GetMarkKindFlag(ride.config.ChrouteButton.value);
         try {
-            ride.processor->Put(analyser.HandOverFrame());
+            // The whole record is kept of the batch's last frame only, for
+            // the window.
+            ride.processor->Put(analyser.HandOverFrame(!ride.binder->HasReady()));
         } catch (const std::exception& e) {
             RideLog(VLOG_ERROR, L"RideControl: (dec->Add()) " + CStringToWString(e.what()));
         }
