@@ -69,11 +69,45 @@ VPositionAnalyser::VPositionAnalyser()
 
 VPositionAnalyser::~VPositionAnalyser() = default;
 
+VKeptFrame::VKeptFrame()
+{
+    Keep(VMvParameter());
+}
+
+void VKeptFrame::Keep(const VMvParameter& frame)
+{
+    absCoord = frame.absCoord;
+    boundAbsCoord = frame.boundAbsCoord;
+    correctedAbsCoord = frame.correctedAbsCoord;
+    wayPassed = frame.wayPassed;
+    wayCoord = frame.wayCoord;
+    frameNumber = frame.frameNumber;
+    systemDirection = frame.systemDirection;
+    section = frame.section;
+    crossover = frame.crossover;
+    rfidTag = frame.rfidTag;
+    richLeft = frame.richLeft;
+    richRight = frame.richRight;
+    orderSpeeds = frame.orderSpeeds;
+    tempSpeeds = frame.tempSpeeds;
+    normWidth = frame.normWidth;
+    normLevel = frame.normLevel;
+    spalaType = frame.spalaType;
+    bridge = frame.bridge;
+    tunnel = frame.tunnel;
+    straightThread = frame.straightThread;
+    passportPlanElement = frame.passportPlanElement;
+    passportLevelElement = frame.passportLevelElement;
+}
+
 void VPositionAnalyser::KeepPreviousFrame()
 {
     // A frame already handed over was kept then.
-    if (current_)
-        previous_ = *current_;
+    if (current_) {
+        previous_.Keep(*current_);
+        last_ = *current_;
+        lastWhole_ = true;
+    }
     hasPrevious_ = hasCurrent_;
     if (previousInfoRevision_ != infoRevision_) {
         previousInfo_ = info_;
@@ -275,11 +309,14 @@ void VPositionAnalyser::BuildExchangePacket(VCoordExchangePacket& packet, int64_
     WriteExchangePacket(packet, v);
 }
 
-std::shared_ptr<VMvParameter> VPositionAnalyser::HandOverFrame()
+std::shared_ptr<VMvParameter> VPositionAnalyser::HandOverFrame(bool whole)
 {
     if (!current_)
         return nullptr;
-    previous_ = *current_;
+    previous_.Keep(*current_);
+    if (whole)
+        last_ = *current_;
+    lastWhole_ = whole;
     return std::move(current_);
 }
 

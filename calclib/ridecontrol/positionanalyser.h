@@ -69,6 +69,37 @@ struct VPositionInfo {
     void Clear();
 };
 
+// What the analysis of the next frame and a change of part read of the frame
+// before: its fields copied one by one, a small part of the whole record.
+struct VKeptFrame {
+    double absCoord = 0.0;
+    double boundAbsCoord = 0.0;
+    double correctedAbsCoord = 0.0;
+    double wayPassed = 0.0;
+    VWayCoord wayCoord;
+    std::int32_t frameNumber = 0;
+    std::int32_t systemDirection = 0;
+    std::int32_t section = 0;
+    std::int32_t crossover = 0;
+    std::uint32_t rfidTag = 0;
+    VFloatSlot richLeft;
+    VFloatSlot richRight;
+    VSpeeds orderSpeeds;
+    VSpeeds tempSpeeds;
+    float normWidth = 0.0f;
+    float normLevel = 0.0f;
+    std::int32_t spalaType = 0;
+    std::int32_t bridge = 0;
+    std::int32_t tunnel = 0;
+    std::int32_t straightThread = 0;
+    std::int32_t passportPlanElement = 0;
+    std::int32_t passportLevelElement = 0;
+
+    // Those of an empty record.
+    VKeptFrame();
+    void Keep(const VMvParameter& frame);
+};
+
 class VPositionAnalyser : public VDataOut<VMvMessageData> {
 public:
     VPositionAnalyser();
@@ -139,12 +170,21 @@ public:
     // The current frame for the ride processor: kept as the previous frame
     // and handed over, so that the processor holds the only reference and
     // the chain works on it without a copy. Empty when no frame is held.
-    std::shared_ptr<VMvParameter> HandOverFrame();
+    // Without `whole` only the fields of VKeptFrame are kept, and Current
+    // goes on showing the frame last handed over whole: the caller that
+    // shows the last frame of a batch asks for the whole record of that one
+    // only.
+    std::shared_ptr<VMvParameter> HandOverFrame(bool whole = true);
 
-    // The frame being analysed (the one last handed over once it is gone);
-    // valid only when HasFrame.
-    const VMvParameter& Current() const { return current_ ? *current_ : previous_; }
-    const VMvParameter& Previous() const { return previous_; }
+    // The frame being analysed (the one last handed over whole once it is
+    // gone); valid only when HasFrame.
+    const VMvParameter& Current() const { return current_ ? *current_ : last_; }
+    // The fields kept of the frame before the current one (of the frame
+    // last handed over, once it is gone).
+    const VKeptFrame& Previous() const { return previous_; }
+    // Current shows the frame handed over last (false when that one was
+    // handed over without its whole record being kept).
+    bool HasLastWhole() const { return lastWhole_; }
     bool HasFrame() const { return hasCurrent_; }
     const VPositionInfo& GetPositionInfo() const { return info_; }
     const VPositionInfo& GetPreviousPositionInfo() const { return previousInfo_; }
@@ -209,7 +249,9 @@ private:
     };
 
     std::shared_ptr<VMvParameter> current_;
-    VMvParameter previous_;
+    VKeptFrame previous_;
+    VMvParameter last_;
+    bool lastWhole_ = true;
     bool hasCurrent_ = false;
     bool hasPrevious_ = false;
     VPositionInfo info_;

@@ -83,7 +83,7 @@ void VPositionAnalyser::MakeEvents(const VAprinfo& aprinfo, bool switchMarks)
     if (!hasCurrent_)
         return;
     const VMvParameter& f = Current();
-    const VMvParameter& p = previous_;
+    const VKeptFrame& p = previous_;
 
     MakeFrameLogs();
 
@@ -118,7 +118,7 @@ void VPositionAnalyser::MakeFrameLogs()
     if (!hasPrevious_)
         return;
     const VMvParameter& f = Current();
-    const VMvParameter& p = previous_;
+    const VKeptFrame& p = previous_;
     if (f.frameNumber != 0 && f.frameNumber != p.frameNumber + 1)
         LogAt(VLOG_WARN, L"Кадр #" + std::to_wstring(f.frameNumber) + L" после #" + std::to_wstring(p.frameNumber));
 
@@ -207,7 +207,7 @@ void VPositionAnalyser::MakePlaceEvents()
 void VPositionAnalyser::MakeValueEvents(const VAprinfo& aprinfo)
 {
     const VMvParameter& f = Current();
-    const VMvParameter& p = previous_;
+    const VKeptFrame& p = previous_;
 
     if (f.wayCoord.km != p.wayCoord.km) {
         // A kilometre the list lacks has no length to tell.
@@ -251,7 +251,7 @@ void VPositionAnalyser::MakeValueEvents(const VAprinfo& aprinfo)
 void VPositionAnalyser::MakeCurveEvents(const VAprinfo& aprinfo)
 {
     const VMvParameter& f = Current();
-    const VMvParameter& p = previous_;
+    const VKeptFrame& p = previous_;
     const double x = f.correctedAbsCoord;
 
     auto curveStart = [&] {

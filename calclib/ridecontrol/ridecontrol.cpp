@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -89,13 +90,9 @@ void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, 
 {
     // The outputs write files: they see every message before the lock is
     // taken, and the lock covers only the move. Most frames bring no
-    // message: then the lock is taken and released and nothing is made.
-    if (from.Empty()) {
-        if (!writerOnly) {
-            const std::lock_guard<std::mutex> guard(lock);
-        }
+    // message: then nothing is made and the lock is not taken.
+    if (from.Empty())
         return;
-    }
     VMvMessageQueue recorded;
     while (!from.Empty()) {
         outputs.Record(from.Front(), folder, partName);
@@ -312,8 +309,60 @@ struct VMvRideControl::Ride {
     bool hasLastAbs = false;
     // The distance covered, kept here and published: no read back per frame.
     double covered = 0.0;
+    // What the ride thread published last of the values that it alone sets
+    // while the ride runs, so that an unchanged value is not set again (a
+    // set takes two locks). The frame counters, the distance and the
+    // progress go out once a batch of frames, with the position.
+    int state = -1;
+    int kmDirection = std::numeric_limits<int>::min();
+    int moveDirection = std::numeric_limits<int>::min();
+    int64_t deviations = 0;
+    std::optional<float> progress;
+    // The frame handed over last bears the mark of a change of part.
+    bool changeMark = false;
     time64_t partTime = 0;
 };
+
+void VMvRideControl::SetRideState(Ride& ride, int state)
+{
+    if (ride.state == state)
+        return;
+    ride.state = state;
+    rideState.set(state);
+}
+
+void VMvRideControl::CountDeviations(Ride& ride)
+{
+    const std::size_t found = ride.processor->TakeOversteps().size();
+    if (found == 0)
+        return;
+    ride.deviations += static_cast<int64_t>(found);
+    deviationCount.set(ride.deviations);
+}
+
+void VMvRideControl::PublishFrames(Ride& ride)
+{
+    frameCount.set(ride.handed - 1);
+    distance.set(ride.covered);
+    if (ride.progress)
+        progress.set(*ride.progress);
+    // The info (some twenty texts) is copied out only when it changed.
+    if (ride.analyser.GetPositionInfoRevision() != ride.positionInfoRevision) {
+        positionInfo.set(ride.analyser.GetPositionInfo());
+        ride.positionInfoRevision = ride.analyser.GetPositionInfoRevision();
+    }
+    positionUpdated.set();
+    // The last frame (several kilobytes) is copied for the window once a
+    // batch, not once a frame: the window looks every 25 ms, and a batch
+    // takes a fraction of that. The analyser keeps the whole record of the
+    // frame a batch ends with as it was handed to the processor; a change
+    // of part that sent the frames after it back to wait for their start
+    // point ends the batch early, and the window then sees the next one.
+    if (ride.analyser.HasLastWhole()) {
+        lastFrame.set(ride.analyser.Current());
+        frameUpdated.set();
+    }
+}
 
 void VMvRideControl::Run()
 {
@@ -403,7 +452,7 @@ void VMvRideControl::PreparePartChange(Ride& ride)
     if (!changePrepared.get() && ride.endAhead) {
         VMvMessageData notice(kMessageNotice, L"RideControl: 1000 м до смены направления", place);
         analyser.Messages().PushMove(notice);
-        rideState.set(kRideWaitingChange);
+        SetRideState(ride, kRideWaitingChange);
         changePrepared.set();
         emergencyMarker.reset();
         if (ride.config.ImmediateChroute.value)
@@ -420,7 +469,7 @@ void VMvRideControl::PreparePartChange(Ride& ride)
             route.push_back(*target);
         VMvMessageData notice(kMessageNotice, text, place);
         analyser.Messages().PushMove(notice);
-        rideState.set(kRideWaitingChange);
+        SetRideState(ride, kRideWaitingChange);
         emergencyMarker.set();
         changePrepared.set();
         emergencyChangeRequest.reset();
@@ -435,7 +484,7 @@ void VMvRideControl::PreparePartChange(Ride& ride)
         changePrepared.reset();
         emergencyChangeRequest.reset();
         RideLog(VLOG_INFO, L"RideControl: Произведена отмена съезда");
-        rideState.set(kRideDecoding);
+        SetRideState(ride, kRideDecoding);
         cancelChangeRequest.reset();
     }
 }
@@ -444,7 +493,7 @@ void VMvRideControl::ChangeParts(Ride& ride)
 {
     const bool immediate = ride.config.ImmediateChroute.value;
     const bool endAhead = ride.endAhead;
-    const bool changeMark = ride.analyser.Current().GetMarkKindFlag(ride.config.ChrouteButton.value);
+    const bool changeMark = ride.changeMark;
     const bool changeNow = changeNowRequest.get();
     if (restartRequest.get())
         RestartRegistration(ride);
@@ -486,7 +535,7 @@ void VMvRideControl::PublishClosedRecording(Ride& ride, bool rideEnded)
 void VMvRideControl::ClosePart(Ride& ride)
 {
     ride.processor->Finish();
-    deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
+    CountDeviations(ride);
     TakeProcessorOutput(*ride.processor, ride.analyser.Messages());
     TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder,
                      ride.partName);
@@ -537,7 +586,8 @@ void VMvRideControl::OpenPart(Ride& ride, std::size_t index)
 
 void VMvRideControl::ContinueCoordinate(Ride& ride)
 {
-    const VMvParameter& frame = ride.analyser.Current();
+    // The frame just handed to the processor.
+    const VKeptFrame& frame = ride.analyser.Previous();
     const double start = ride.aprinfo->GetAbsCoord(frame.wayCoord, true);
     const int direction = frame.systemDirection < 0 ? -1 : 1;
     std::wostringstream text;
@@ -564,7 +614,7 @@ void VMvRideControl::LogPartStart(const Ride& ride)
 void VMvRideControl::RestartRegistration(Ride& ride)
 {
     RideLog(VLOG_INFO, L"RideControl: Перезапуск регистрации");
-    rideState.set(kRideRestarting);
+    SetRideState(ride, kRideRestarting);
     restartRequest.reset();
     ClosePart(ride);
     // The registration goes on over the same way: a copy of the current
@@ -578,7 +628,7 @@ void VMvRideControl::RestartRegistration(Ride& ride)
     // Its notices and pages go into its own files.
     ride.outputs->StartPart(ride.folder, ride.partName, *ride.aprinfo);
     ContinueCoordinate(ride);
-    rideState.set(kRideDecoding);
+    SetRideState(ride, kRideDecoding);
     ride.analyser.ClearPositionInfo();
     LogPartStart(ride);
     changePrepared.reset();
@@ -594,11 +644,11 @@ void VMvRideControl::ChangeDirection(Ride& ride)
         changeNowRequest.reset();
         changePrepared.reset();
         emergencyMarker.reset();
-        rideState.set(kRideDecoding);
+        SetRideState(ride, kRideDecoding);
         return;
     }
     RideLog(VLOG_INFO, L"RideControl: Выполняется смена направления-пути");
-    rideState.set(kRideChanging);
+    SetRideState(ride, kRideChanging);
     changeNowRequest.reset();
     ClosePart(ride);
     OpenPart(ride, ride.partIndex + 1);
@@ -615,7 +665,7 @@ void VMvRideControl::ChangeDirection(Ride& ride)
     const bool emergency = emergencyMarker.get();
     if (emergency && ride.config.ExtraChrouteKeepGoing.value) {
         ContinueCoordinate(ride);
-        rideState.set(kRideDecoding);
+        SetRideState(ride, kRideDecoding);
     } else {
         const VRouteItem& item = ride.descr->route.at(ride.partIndex);
         const double start = ride.aprinfo->GetAbsCoord(item.startPoint->coord, true);
@@ -626,7 +676,7 @@ void VMvRideControl::ChangeDirection(Ride& ride)
              << L" км " << std::lround(item.startPoint->coord.m) << L" м (" << GetKmDirectionName(direction) << L")";
         RideLog(VLOG_INFO, text.str());
         ride.binder->SetSection(*ride.aprinfo, ride.partIndex, start, end, direction, emergency, true);
-        rideState.set(kRideWaitingStart);
+        SetRideState(ride, kRideWaitingStart);
         startValues.boundCoord.set(start);
         startValues.boundPoint.set(item.startPoint->coord);
     }
@@ -746,7 +796,7 @@ void VMvRideControl::RunRide(Ride& ride)
     ride.partStartCoord = 0.0;
     ride.partTime = 0;
 
-    rideState.set(kRideWaitingStart);
+    SetRideState(ride, kRideWaitingStart);
     framesHeld.set(0);
     rideTime.Reset();
     partFinished.set(false);
@@ -755,20 +805,20 @@ void VMvRideControl::RunRide(Ride& ride)
         failed_flag.set();
 
     VTime frameTime = descr.startTime;
+    // The stamp of the frame before: frames of the same second cannot
+    // change the published minute, so their time is not looked at again.
+    std::optional<uint32_t> lastStamp;
     // The per-frame step, for one frame the binder hands out.
     auto frameStep = [&](std::shared_ptr<VMvParameter> frame) {
         ++ride.handed;
-        frameCount.set(ride.handed - 1);
-        if (ride.hasLastAbs) {
+        if (ride.hasLastAbs)
             ride.covered += std::fabs(frame->absCoord - ride.lastAbs);
-            distance.set(ride.covered);
-        }
         ride.lastAbs = frame->absCoord;
         ride.hasLastAbs = true;
         if (ride.file) {
             const double span = descr.inm.lastCoord - descr.inm.firstCoord;
             if (span != 0.0)
-                progress.set(static_cast<float>(100.0 * (frame->absCoord - descr.inm.firstCoord) / span));
+                ride.progress = static_cast<float>(100.0 * (frame->absCoord - descr.inm.firstCoord) / span);
         }
         if (ride.firstFrameCapture) {
             ride.partStartCoord = frame->correctedAbsCoord;
@@ -789,7 +839,7 @@ void VMvRideControl::RunRide(Ride& ride)
         if (AddGnssPoint(ride.gnss, frame->absCoord, frame->gpsLatitude.value, frame->gpsLongitude.value,
                          frame->gpsAltitude.value))
             Merge(ride.gnss);
-        rideState.set(kRideDecoding);
+        SetRideState(ride, kRideDecoding);
         if (frame->marks[VMvParameter::kButtStrapLeftFlag])
             LogJointBarImageRequest(ride.imageServer, frame->raSysCoord, -1);
         if (frame->marks[VMvParameter::kButtStrapRightFlag])
@@ -821,14 +871,14 @@ void VMvRideControl::RunRide(Ride& ride)
         // before the frame goes to the processor.
         analyser.MakeEvents(*ride.aprinfo, ride.config.IndicateOptSwitches);
 
-        kmDirection.set(current.systemDirection);
-        moveDirection.set(current.speedSign);
-        // The info (some twenty texts) is copied out only when it changed.
-        if (analyser.GetPositionInfoRevision() != ride.positionInfoRevision) {
-            positionInfo.set(analyser.GetPositionInfo());
-            ride.positionInfoRevision = analyser.GetPositionInfoRevision();
+        if (current.systemDirection != ride.kmDirection) {
+            ride.kmDirection = current.systemDirection;
+            kmDirection.set(ride.kmDirection);
         }
-        positionUpdated.set();
+        if (current.speedSign != ride.moveDirection) {
+            ride.moveDirection = current.speedSign;
+            moveDirection.set(ride.moveDirection);
+        }
         if (current.sideway != ride.sideTrack) {
             std::wostringstream text;
             text << (current.sideway ? L"RideControl: Начало бокового пути в точке "
@@ -837,31 +887,36 @@ void VMvRideControl::RunRide(Ride& ride)
             RideLog(VLOG_INFO, text.str());
             ride.sideTrack = current.sideway;
         }
+        ride.changeMark = current.GetMarkKindFlag(ride.config.ChrouteButton.value);
         try {
-            ride.processor->Put(analyser.HandOverFrame());
+            // The whole record is kept of the batch's last frame only, for
+            // the window.
+            ride.processor->Put(analyser.HandOverFrame(!ride.binder->HasReady()));
         } catch (const std::exception& e) {
             RideLog(VLOG_ERROR, L"RideControl: (dec->Add()) " + CStringToWString(e.what()));
         }
-        deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
+        CountDeviations(ride);
         TakeProcessorOutput(*ride.processor, analyser.Messages());
         TransferMessages(false, analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder,
                          ride.partName);
         ChangeParts(ride);
     };
 
-    // Every frame the binder has ready goes through the per-frame step.
+    // Every frame the binder has ready goes through the per-frame step;
+    // what the window shows of them is published after the batch, also when
+    // a frame's step fails.
     auto handOut = [&] {
         const int64_t before = ride.handed;
-        while (ride.binder->HasReady())
-            frameStep(ride.binder->TakeReadyRecord());
-        // The last frame (several kilobytes) is copied for the window once
-        // a batch, not once a frame: the window looks every 25 ms, and a
-        // batch takes a fraction of that. The analyser keeps the frame
-        // as it was handed to the processor.
-        if (ride.handed != before) {
-            lastFrame.set(ride.analyser.Current());
-            frameUpdated.set();
+        try {
+            while (ride.binder->HasReady())
+                frameStep(ride.binder->TakeReadyRecord());
+        } catch (...) {
+            if (ride.handed != before)
+                PublishFrames(ride);
+            throw;
         }
+        if (ride.handed != before)
+            PublishFrames(ride);
     };
 
     // Main loop.
@@ -872,31 +927,31 @@ void VMvRideControl::RunRide(Ride& ride)
             if (stop_flag.get()) {
                 ride.finishing = true;
                 ride.binder->SetForced();
-                rideState.set(kRideFinishing);
+                SetRideState(ride, kRideFinishing);
                 ride.receiver->Stop();
             } else if (ride.receiver->endOfFile.get()) {
                 RideLog(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла");
                 ride.finishing = true;
                 ride.binder->SetForced();
-                rideState.set(kRideFinishing);
+                SetRideState(ride, kRideFinishing);
             } else if (pauseToggle.get()) {
                 RideLog(VLOG_DEBUG, L"RideControl: Пауза");
                 pauseToggle.reset();
-                rideState.set(kRidePaused);
+                SetRideState(ride, kRidePaused);
                 rideTime.Suspend();
                 FlipReceiverToggle(ride.receiver->pauseToggle);
                 while (threads::TestFirstFlag(pauseToggle, stop_flag) < 0)
                     SleepMs(100);
                 if (pauseToggle.get()) {
                     RideLog(VLOG_DEBUG, L"RideControl: Продолжение поездки");
-                    rideState.set(kRideDecoding);
+                    SetRideState(ride, kRideDecoding);
                     pauseToggle.reset();
                     FlipReceiverToggle(ride.receiver->pauseToggle);
                     rideTime.Resume();
                 } else {
                     ride.finishing = true;
                     ride.binder->SetForced();
-                    rideState.set(kRideFinishing);
+                    SetRideState(ride, kRideFinishing);
                     ride.receiver->Stop();
                 }
             }
@@ -919,11 +974,14 @@ void VMvRideControl::RunRide(Ride& ride)
         while (ride.collector->GetHeldCount() > 0 && ride.collector->Release(ending)) {
             for (; ride.collector->Ready(); ride.collector->Pop()) {
                 const VMvImportedParameter& f = ride.collector->Front();
-                if (const std::optional<VTime> t = NextFrameTime(frameTime, f.rideTime)) {
-                    frameTime = *t;
-                    ride.outputs->SetFrameTime(*t);
-                    VMvMessageData m(*t);
-                    ride.analyser.Messages().PushMove(m);
+                if (f.rideTime != lastStamp) {
+                    lastStamp = f.rideTime;
+                    if (const std::optional<VTime> t = NextFrameTime(frameTime, f.rideTime)) {
+                        frameTime = *t;
+                        ride.outputs->SetFrameTime(*t);
+                        VMvMessageData m(*t);
+                        ride.analyser.Messages().PushMove(m);
+                    }
                 }
                 ride.binder->Process(f);
             }
@@ -954,10 +1012,10 @@ void VMvRideControl::RunRide(Ride& ride)
 
     // End of the ride.
     RideLog(VLOG_INFO, L"RideControl: Завершение расшифровки");
-    rideState.set(kRideFinishing);
+    SetRideState(ride, kRideFinishing);
     rideTime.Suspend();
     ride.processor->Finish();
-    deviationCount.set(deviationCount.get() + static_cast<int64_t>(ride.processor->TakeOversteps().size()));
+    CountDeviations(ride);
     TakeProcessorOutput(*ride.processor, ride.analyser.Messages());
     TransferMessages(false, ride.analyser.Messages(), messagesMutex_, messages_, *ride.outputs, ride.folder, ride.partName);
     ride.outputs->ClosePart(ride.folder, ride.partName);

@@ -227,6 +227,14 @@ private:
     // Continues the coordinate of the analyser's frame into the part opened.
     void ContinueCoordinate(Ride& ride);
     void LogPartStart(const Ride& ride);
+    // The ride state, set only when it differs from the one the ride thread
+    // set last.
+    void SetRideState(Ride& ride, int state);
+    // The processor's new deviations counted and published.
+    void CountDeviations(Ride& ride);
+    // After a batch of frames: the frame count, the distance, the progress,
+    // the position and the last frame, for the window.
+    void PublishFrames(Ride& ride);
 
     VRideControlSetup setup_;
     // The a-priori data of the running part, for the start-point question.

@@ -318,6 +318,32 @@ TEST(PositionAnalyser, PartEndAheadWhereTheCrossoverValueChanges)
     }
 }
 
+// A frame handed over without its whole record: the next frame's directions
+// and part end read the fields kept of it, and Current goes on showing the
+// frame last handed over whole.
+TEST(PositionAnalyser, AFrameHandedOverWithoutItsRecordKeepsWhatTheNextFrameReads)
+{
+    VAprinfo way = MakeTestWay();
+    way.SetChangeOfTrackPoint(1500);
+    VPositionAnalyser a;
+    Analyse(a, way, Frame(1499.0, 0));
+    ASSERT_TRUE(a.HandOverFrame(true));
+    EXPECT_TRUE(a.HasLastWhole());
+    Analyse(a, way, Frame(1499.5, 0));
+    ASSERT_TRUE(a.HandOverFrame(false));
+    EXPECT_FALSE(a.HasLastWhole());
+    EXPECT_EQ(a.Current().absCoord, 1499.0);
+    EXPECT_EQ(a.Previous().absCoord, 1499.5);
+    // Backwards across the crossover point.
+    Analyse(a, way, Frame(1499.25, 0));
+    EXPECT_EQ(a.Current().systemDirection, -1);
+    EXPECT_FALSE(a.IsPartEndAhead());
+    ASSERT_TRUE(a.HandOverFrame(false));
+    Analyse(a, way, Frame(1500.0, 0));
+    EXPECT_EQ(a.Current().systemDirection, 1);
+    EXPECT_TRUE(a.IsPartEndAhead());
+}
+
 template <class V>
 V At(const uint8_t* answer, size_t offset)
 {

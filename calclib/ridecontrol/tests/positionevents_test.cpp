@@ -92,7 +92,9 @@ protected:
         if (edit)
             edit(*f);
         analyser.MakeEvents(way, switchMarks);
-        analyser.HandOverFrame();
+        // As the ride hands over most frames: only the fields that the next
+        // frame is compared with are kept.
+        analyser.HandOverFrame(false);
         std::vector<std::wstring> texts;
         for (; !analyser.Messages().Empty(); analyser.Messages().Pop())
             texts.push_back(analyser.Messages().Front().text);
