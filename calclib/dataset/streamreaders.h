@@ -1,8 +1,10 @@
 #pragma once
 
 // Reading the stream files of a recording segment back into a ride data set:
-// a stream file is mapped whole as an array of its records, and the three
-// generic loaders move a stream into the data-set member of its parameter
+// a per-frame stream file is read whole into an array of its records (the
+// array the data set then keeps; a small file is mapped as a typed view
+// instead), and the three generic loaders move a stream into the data-set
+// member of its parameter
 // code, checking its record count against the segment's frame count N and
 // storing the records in order of growing coordinate (record N-1-i at index
 // i when the coordinate fell while recording).
@@ -10,7 +12,10 @@
 // A damaged, short or missing stream is reported in the log and left out;
 // no loader throws on what a file holds, and nothing is read past a file.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -119,21 +124,95 @@ struct VSegmentStreams {
     std::wstring FilePath(const std::wstring& name) const;
 };
 
-// The first N records of a per-frame stream (at least N are there) in the
-// data set's order, made in one pass into an array of their own.
+// The whole records of the regular file at the path (a trailing part of a
+// record is not one); false for a missing file or a folder.
+bool CountFileRecords(const std::wstring& path, std::size_t recordSize, uint64_t& count);
+
+// A file read from its start, unbuffered.
+class VFileStartReader {
+public:
+    explicit VFileStartReader(const std::wstring& path);
+    ~VFileStartReader();
+    VFileStartReader(const VFileStartReader&) = delete;
+    VFileStartReader& operator=(const VFileStartReader&) = delete;
+    bool IsOpen() const { return file_ != nullptr; }
+    // The next `bytes` bytes; false when the file holds fewer.
+    bool Read(void* destination, std::size_t bytes);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// The records of the stream file at the path, at most `limit` of them, read
+// into an array of their own; `count` receives how many the file holds. The
+// file is read in runs through a small buffer, each run appended, so that
+// the array's new memory is written once: mapping the file and unmapping it
+// again, or clearing the array before the read fills it, costs a virtual
+// machine several times the copy. False, with count 0, for a missing file,
+// a folder or an empty file; false when the read fails.
 template <class T>
-std::vector<T> InDataSetOrder(const VMemoryMappedContainer<T>& c, const VSegmentStreams& segment)
+bool ReadStreamRecords(const std::wstring& path, std::vector<T>& records, uint64_t& count,
+                       uint64_t limit = UINT64_MAX)
 {
-    const T* first = c.Data();
-    const T* last = first + segment.frameCount;
-    std::vector<T> values;
-    values.reserve(segment.frameCount);
-    platform::PrepareWritablePages(values.data(), segment.frameCount * sizeof(T));
+    static_assert(std::is_trivially_copyable_v<T>);
+    constexpr std::size_t kRunBytes = 64 * 1024;
+    records.clear();
+    count = 0;
+    if (!CountFileRecords(path, sizeof(T), count) || count == 0)
+        return false;
+    VFileStartReader file(path);
+    if (!file.IsOpen())
+        return false;
+    const uint64_t n = std::min(count, limit);
+    records.reserve(n);
+    platform::PrepareWritablePages(records.data(), n * sizeof(T));
+    std::vector<T> run(static_cast<std::size_t>(std::min<uint64_t>(n, std::max<std::size_t>(1, kRunBytes / sizeof(T)))));
+    while (records.size() < n) {
+        const std::size_t k = static_cast<std::size_t>(std::min<uint64_t>(run.size(), n - records.size()));
+        if (!file.Read(run.data(), k * sizeof(T))) {
+            records.clear();
+            return false;
+        }
+        records.insert(records.end(), run.begin(), run.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    return true;
+}
+
+// The records of a per-frame stream of the segment: every one the file
+// holds, or only the first N of a recording cut short (the others are not
+// the segment's).
+template <class T>
+bool ReadSegmentStream(const VSegmentStreams& segment, const std::wstring& name, std::vector<T>& records,
+                       uint64_t& count)
+{
+    return ReadStreamRecords(segment.FilePath(name), records, count,
+                             segment.cutToFrameCount ? segment.frameCount : UINT64_MAX);
+}
+
+// The first N of the records read (at least N are there) in the data set's
+// order, in place.
+template <class T>
+void ToDataSetOrder(std::vector<T>& records, const VSegmentStreams& segment)
+{
+    records.resize(segment.frameCount);
     if (segment.direction < 0)
-        values.assign(std::make_reverse_iterator(last), std::make_reverse_iterator(first));
-    else
-        values.assign(first, last);
-    return values;
+        std::reverse(records.begin(), records.end());
+}
+
+// Empty: constant. With writeZeros 1 or more: never. Else every record equal
+// to the first (a NaN equals nothing).
+template <class T>
+bool IsConstantStream(const std::vector<T>& records, int writeZeros)
+{
+    if (records.empty())
+        return true;
+    if (writeZeros >= 1)
+        return false;
+    const T first = records.front();
+    for (const T& v : records)
+        if (!(v == first))
+            return false;
+    return true;
 }
 
 // Logs at level debug "Записывается параметр: " + name.
