@@ -74,45 +74,63 @@ bool VFileStartReader::Read(void* destination, std::size_t bytes)
     return file_ && std::fread(destination, 1, bytes, file_) == bytes;
 }
 
-void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
-                     bool testConstant)
+namespace {
+
+// A float or double stream into the data set: a constant one, when the
+// test is asked for, told without reading it whole and left out (`dropped`
+// is then called).
+template <class T, class Keep, class Dropped>
+void LoadValueStream(const VSegmentStreams& segment, const std::wstring& name, bool testConstant, Keep&& keep,
+                     Dropped&& dropped)
 {
     LogWritingParameter(name);
     const std::wstring path = segment.FilePath(name);
-    std::vector<float> values;
     uint64_t n = 0;
-    const bool opened = ReadSegmentStream(segment, name, values, n);
-    if (!CheckValueStream(segment, path, opened, n))
+    const bool counted = CountFileRecords(path, sizeof(T), n) && n > 0;
+    if (!CheckValueStream(segment, path, counted, n))
         return;
-    if (testConstant && IsConstantStream(values, segment.writeZeros)) {
-        StreamLog(L"Файл " + path + L" содержит нули", VLOG_DEBUG);
+    const uint64_t used = segment.cutToFrameCount ? segment.frameCount : n;
+    if (testConstant && IsConstantStreamFile<T>(path, used, segment.writeZeros)) {
+        dropped(path);
     } else {
+        std::vector<T> values;
+        uint64_t count = 0;
+        const bool read = ReadSegmentStream(segment, name, values, count);
+        if (!CheckValueStream(segment, path, read, count))
+            return;
         ToDataSetOrder(values, segment);
-        if (code == kGradientCode && segment.direction < 0)
-            for (float& v : values)
-                v = -v;
-        dataSet.GetParameter(code).Assign(std::move(values), 0);
-        dataSet.MarkChanged(code);
+        keep(std::move(values));
     }
     WarnLonger(segment, path, n);
+}
+
+}  // namespace
+
+void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
+                     bool testConstant)
+{
+    LoadValueStream<float>(
+        segment, name, testConstant,
+        [&](std::vector<float>&& values) {
+            if (code == kGradientCode && segment.direction < 0)
+                for (float& v : values)
+                    v = -v;
+            dataSet.GetParameter(code).Assign(std::move(values), 0);
+            dataSet.MarkChanged(code);
+        },
+        [](const std::wstring& path) { StreamLog(L"Файл " + path + L" содержит нули", VLOG_DEBUG); });
 }
 
 void LoadDoubleStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
                       bool testConstant)
 {
-    LogWritingParameter(name);
-    const std::wstring path = segment.FilePath(name);
-    std::vector<double> values;
-    uint64_t n = 0;
-    const bool opened = ReadSegmentStream(segment, name, values, n);
-    if (!CheckValueStream(segment, path, opened, n))
-        return;
-    if (!testConstant || !IsConstantStream(values, segment.writeZeros)) {
-        ToDataSetOrder(values, segment);
-        dataSet.GetDoubleParameter(code).Assign(std::move(values), 0);
-        dataSet.MarkChanged(code);
-    }
-    WarnLonger(segment, path, n);
+    LoadValueStream<double>(
+        segment, name, testConstant,
+        [&](std::vector<double>&& values) {
+            dataSet.GetDoubleParameter(code).Assign(std::move(values), 0);
+            dataSet.MarkChanged(code);
+        },
+        [](const std::wstring&) {});
 }
 
 void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,

@@ -143,6 +143,28 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// The first `n` records of the file (it holds at least n), handed to `each`
+// a run at a time (`each(const T* run, std::size_t k)`, true to go on)
+// through a small buffer of 64 kB. False when the file cannot be opened or
+// read, or `each` stopped.
+template <class T, class Each>
+bool ForEachRecordRun(const std::wstring& path, uint64_t n, Each&& each)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    constexpr std::size_t kRunBytes = 64 * 1024;
+    VFileStartReader file(path);
+    if (!file.IsOpen())
+        return false;
+    std::vector<T> run(static_cast<std::size_t>(std::min<uint64_t>(n, std::max<std::size_t>(1, kRunBytes / sizeof(T)))));
+    for (uint64_t done = 0; done < n;) {
+        const std::size_t k = static_cast<std::size_t>(std::min<uint64_t>(run.size(), n - done));
+        if (!file.Read(run.data(), k * sizeof(T)) || !each(static_cast<const T*>(run.data()), k))
+            return false;
+        done += k;
+    }
+    return true;
+}
+
 // The records of the stream file at the path, at most `limit` of them, read
 // into an array of their own; `count` receives how many the file holds. The
 // file is read in runs through a small buffer, each run appended, so that
@@ -154,28 +176,45 @@ template <class T>
 bool ReadStreamRecords(const std::wstring& path, std::vector<T>& records, uint64_t& count,
                        uint64_t limit = UINT64_MAX)
 {
-    static_assert(std::is_trivially_copyable_v<T>);
-    constexpr std::size_t kRunBytes = 64 * 1024;
     records.clear();
     count = 0;
     if (!CountFileRecords(path, sizeof(T), count) || count == 0)
         return false;
-    VFileStartReader file(path);
-    if (!file.IsOpen())
-        return false;
     const uint64_t n = std::min(count, limit);
     records.reserve(n);
     platform::PrepareWritablePages(records.data(), n * sizeof(T));
-    std::vector<T> run(static_cast<std::size_t>(std::min<uint64_t>(n, std::max<std::size_t>(1, kRunBytes / sizeof(T)))));
-    while (records.size() < n) {
-        const std::size_t k = static_cast<std::size_t>(std::min<uint64_t>(run.size(), n - records.size()));
-        if (!file.Read(run.data(), k * sizeof(T))) {
-            records.clear();
-            return false;
+    const bool read = ForEachRecordRun<T>(path, n, [&](const T* run, std::size_t k) {
+        records.insert(records.end(), run, run + k);
+        return true;
+    });
+    if (!read)
+        records.clear();
+    return read;
+}
+
+// Whether the first `n` records of the stream file (it holds at least n) are
+// all equal, as IsConstantStream tells, read through a small buffer: a
+// constant stream, which is left out, is never copied whole, and a varying
+// one is told from its first records.
+template <class T>
+bool IsConstantStreamFile(const std::wstring& path, uint64_t n, int writeZeros)
+{
+    if (n == 0)
+        return true;
+    if (writeZeros >= 1)
+        return false;
+    bool first = true;
+    T value{};
+    return ForEachRecordRun<T>(path, n, [&](const T* run, std::size_t k) {
+        if (first) {
+            value = run[0];
+            first = false;
         }
-        records.insert(records.end(), run.begin(), run.begin() + static_cast<std::ptrdiff_t>(k));
-    }
-    return true;
+        for (std::size_t i = 0; i < k; ++i)
+            if (!(run[i] == value))
+                return false;
+        return true;
+    });
 }
 
 // The records of a per-frame stream of the segment: every one the file

@@ -237,6 +237,36 @@ TEST(StreamReaders, LongStreamsArriveWholeAndInOrder)
             EXPECT_EQ(wrong, 0u);
         }
     }
+    // The constant test covers every record of the segment, past the
+    // reader's first run, and none of a cut recording's beyond N.
+    struct Constant {
+        size_t records;
+        uint64_t n;
+        bool cut;
+        size_t differs;  // the record that differs
+        bool loaded;
+    };
+    const Constant constants[] = {
+        {40000, 40000, false, 39999, true},
+        {40000, 40000, false, 16384, true},
+        {40000, 39999, true, 39999, false},
+        {40000, 40000, true, 39999, true},
+    };
+    for (const Constant& c : constants) {
+        SCOPED_TRACE("differs at " + std::to_string(c.differs) + " of N " + std::to_string(c.n));
+        TempDir dir;
+        std::vector<double> values(c.records, 0.0);
+        values[c.differs] = 1.5;
+        WriteStream(dir.wpath(), L"gpsAlt", values);
+        VSegmentStreams segment = Segment(dir, c.n, 1);
+        segment.cutToFrameCount = c.cut;
+        VDataSet ds;
+        LoadDoubleStream(ds, segment, L"gpsAlt", GPS_ALTITUDE, true);
+        ASSERT_EQ(ds.IsChanged(GPS_ALTITUDE), c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(ds.GetDoubleParameter(GPS_ALTITUDE).GetItem(c.differs), 1.5);
+        }
+    }
     // The records read stop at the limit; the count is the file's, a
     // trailing part of a record left out.
     TempDir dir;
