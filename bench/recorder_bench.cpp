@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -95,6 +96,18 @@ double StreamWritesAlone(const std::string& folder, uint64_t frames)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return seconds;
+}
+
+// The processor time of one bare system call (the parent's id): on a
+// virtual machine the entry into the system and the way back cost more than
+// many a call's own work.
+double BareSystemCallSeconds()
+{
+    constexpr int kCalls = 200000;
+    const double c0 = ProcessorSeconds();
+    for (int i = 0; i < kCalls; ++i)
+        syscall(SYS_getppid);
+    return (ProcessorSeconds() - c0) / kCalls;
 }
 
 // The segment's files read back alone with plain reads of 1 MB, as any
@@ -196,6 +209,10 @@ int main(int argc, char** argv)
     std::printf("the same writes alone (one a stream every 100 frames): %.2f us per frame, which by themselves "
                 "allow at most %.0f frames/s (target 500000); the recorder's other work %.2f us per frame\n",
                 1e6 * writesAlone / n, n / writesAlone, 1e6 * (processor - writesAlone) / n);
+    const double bareCall = BareSystemCallSeconds();
+    std::printf("a bare system call costs %.2f us here: the writes' 0.97 calls a frame spend %.2f us of their %.2f us "
+                "entering and leaving the system\n",
+                1e6 * bareCall, 1e6 * bareCall * 0.97, 1e6 * writesAlone / n);
     std::printf("allocations: %.3f per frame (frames alone), %.3f per frame with the deviations\n",
                 static_cast<double>(frameAllocations) / n, static_cast<double>(allAllocations) / n);
     std::printf("peak memory: %ld kB after %d km, %ld kB after %d km\n", peakAt10, km / 10, peakAtEnd, km);
