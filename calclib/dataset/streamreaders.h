@@ -217,15 +217,14 @@ bool IsConstantStreamFile(const std::wstring& path, uint64_t n, int writeZeros)
     });
 }
 
-// The records of a per-frame stream of the segment: every one the file
-// holds, or only the first N of a recording cut short (the others are not
-// the segment's).
+// The first N records of a per-frame stream of the segment (the segment
+// uses no others; a file far longer than the ride, damaged, costs no more
+// memory than the ride); `count` receives how many the file holds.
 template <class T>
 bool ReadSegmentStream(const VSegmentStreams& segment, const std::wstring& name, std::vector<T>& records,
                        uint64_t& count)
 {
-    return ReadStreamRecords(segment.FilePath(name), records, count,
-                             segment.cutToFrameCount ? segment.frameCount : UINT64_MAX);
+    return ReadStreamRecords(segment.FilePath(name), records, count, segment.frameCount);
 }
 
 // The first N of the records read (at least N are there) in the data set's
