@@ -6,13 +6,15 @@
 // recorder's frames per second by processor time (and by the wall clock),
 // its allocations per frame, the peak memory after 10 km and after 100 km,
 // the same stream writes timed alone, and the assembly's seconds beside
-// writing the same bytes with plain writes. Everything lives under a folder
-// of its own, removed at the end.
+// writing the same bytes with plain writes and beside reading the recorded
+// streams back alone. Everything lives under a folder of its own, removed at
+// the end.
 //
 //   build/bench/bench/recorder_bench [km]
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/encoding.h"
@@ -93,6 +96,39 @@ double StreamWritesAlone(const std::string& folder, uint64_t frames)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return seconds;
+}
+
+// The processor time of one bare system call (the parent's id): on a
+// virtual machine the entry into the system and the way back cost more than
+// many a call's own work.
+double BareSystemCallSeconds()
+{
+    constexpr int kCalls = 200000;
+    const double c0 = ProcessorSeconds();
+    for (int i = 0; i < kCalls; ++i)
+        syscall(SYS_getppid);
+    return (ProcessorSeconds() - c0) / kCalls;
+}
+
+// The segment's files read back alone with plain reads of 1 MB, as any
+// assembly of them must: the bytes and the seconds.
+std::pair<uint64_t, double> ReadSegmentAlone(const std::string& folder)
+{
+    std::vector<char> chunk(1 << 20);
+    uint64_t bytes = 0;
+    const auto t0 = Clock::now();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        for (ssize_t n; (n = read(fd, chunk.data(), chunk.size())) > 0;)
+            bytes += static_cast<uint64_t>(n);
+        close(fd);
+    }
+    return {bytes, Since(t0)};
 }
 
 }  // namespace
@@ -173,10 +209,15 @@ int main(int argc, char** argv)
     std::printf("the same writes alone (one a stream every 100 frames): %.2f us per frame, which by themselves "
                 "allow at most %.0f frames/s (target 500000); the recorder's other work %.2f us per frame\n",
                 1e6 * writesAlone / n, n / writesAlone, 1e6 * (processor - writesAlone) / n);
+    const double bareCall = BareSystemCallSeconds();
+    std::printf("a bare system call costs %.2f us here: the writes' 0.97 calls a frame spend %.2f us of their %.2f us "
+                "entering and leaving the system\n",
+                1e6 * bareCall, 1e6 * bareCall * 0.97, 1e6 * writesAlone / n);
     std::printf("allocations: %.3f per frame (frames alone), %.3f per frame with the deviations\n",
                 static_cast<double>(frameAllocations) / n, static_cast<double>(allAllocations) / n);
     std::printf("peak memory: %ld kB after %d km, %ld kB after %d km\n", peakAt10, km / 10, peakAtEnd, km);
 
+    const auto [streamBytes, streamSeconds] = ReadSegmentAlone(WStringToUtf8(GetSegmentFolder(0)));
     const std::wstring rides = Utf8ToWString(std::string(folder) + "/rides");
     VRideFileContext context;
     const double c0 = ProcessorSeconds();
@@ -190,8 +231,11 @@ int main(int argc, char** argv)
     std::printf("assembly: %s, %u frames, %.1f MB data file, %.2f s (wall clock), %.2f s (processor time)\n",
                 r.written ? "written" : "FAILED", r.frameCount, static_cast<double>(size) / 1e6, assemblyWall,
                 assemblyCpu);
-    std::printf("plain writes of the same bytes with a sync: %.2f s; assembly / plain = %.2f\n", plain,
+    std::printf("plain writes of the same bytes with a sync: %.2f s; assembly / plain = %.2f (target 3)\n", plain,
                 assemblyWall / plain);
+    std::printf("the recorded streams it reads (%.1f MB) read alone with plain reads: %.2f s; assembly / (those reads "
+                "+ the plain writes) = %.2f\n",
+                static_cast<double>(streamBytes) / 1e6, streamSeconds, assemblyWall / (streamSeconds + plain));
     DeleteSegmentFiles(0);
     std::filesystem::remove_all(folder, ec);
     return r.written ? 0 : 1;

@@ -222,10 +222,11 @@ time64_t FindRideStart(const Assembly& a)
     y2000.day = 1;
     const time64_t low = y2000.ToTimeT();
     const time64_t now = static_cast<time64_t>(std::time(nullptr));
-    VMemoryMappedContainer<uint32_t> times;
-    if (times.Open(a.File(L"rideTime"))) {
-        for (uint64_t i = 0; i < times.GetCount(); ++i) {
-            const time64_t t = times.Get(i);
+    std::vector<uint32_t> times;
+    uint64_t count = 0;
+    if (ReadStreamRecords(a.Path(L"rideTime"), times, count)) {
+        for (const uint32_t stamp : times) {
+            const time64_t t = stamp;
             if (t > low && t < now)
                 return t;
         }
@@ -237,8 +238,10 @@ bool ReadCoordinates(Assembly& a)
 {
     VDataSet& ds = *a.dataSet;
     LogWritingParameter(L"absCoord");
-    VMemoryMappedContainer<double> abs;
-    uint64_t n = abs.Open(a.File(L"absCoord")) ? abs.GetCount() : 0;
+    std::vector<double> abs;
+    uint64_t n = 0;
+    if (!ReadStreamRecords(a.Path(L"absCoord"), abs, n))
+        n = 0;
     if (a.context.recovered)
         n = std::min(n, CommonFrameCount(a.folder));
     std::error_code ec;
@@ -260,7 +263,7 @@ bool ReadCoordinates(Assembly& a)
     // with a coordinate (a frame without one tells nothing of the way the
     // car went).
     const auto finite = [](double x) { return std::isfinite(x); };
-    const double* const begin = abs.Data();
+    const double* const begin = abs.data();
     const double* const end = begin + n;
     const double* const firstAt = std::find_if(begin, end, finite);
     const auto lastAt = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), finite);
@@ -277,7 +280,8 @@ bool ReadCoordinates(Assembly& a)
     a.result.frameCount = static_cast<uint32_t>(n);
     bool any = false;
     VAbsCoordData& coord = ds.GetAbsCoord();
-    coord.Assign(InDataSetOrder(abs, a.streams), 0);
+    ToDataSetOrder(abs, a.streams);
+    coord.Assign(std::move(abs), 0);
     for (const double x : coord.GetData()) {
         if (std::isfinite(x)) {
             a.xmin = any ? std::min(a.xmin, x) : x;
@@ -298,14 +302,16 @@ void ReadFaultWords(Assembly& a)
     a.handBits.assign(8, std::vector<bool>(n, false));
     for (const FaultStream& f : kFaultStreams) {
         LogWritingParameter(f.name);
-        VMemoryMappedContainer<uint32_t> c;
-        const bool opened = c.Open(a.File(f.name));
-        if (!opened || !a.streams.HoldsFrames(c.GetCount())) {
-            WarnFrames(a.Path(f.name), c.GetCount());
+        std::vector<uint32_t> c;
+        uint64_t count = 0;
+        const bool opened = ReadSegmentStream(a.streams, f.name, c, count);
+        if (!opened || !a.streams.HoldsFrames(count)) {
+            WarnFrames(a.Path(f.name), count);
             continue;
         }
+        ToDataSetOrder(c, a.streams);
         VTemplateParameter<unsigned int>& p = ds.GetCorruptBlock(f.code);
-        p.Assign(InDataSetOrder(c, a.streams), 1);
+        p.Assign(std::move(c), 1);
         if (f.ext >= 0) {
             const std::vector<unsigned int>& words = p.GetData();
             for (uint64_t i = 0; i < n; ++i) {
@@ -325,14 +331,16 @@ void ReadUnsignedStreams(Assembly& a, const Counter* counters, size_t count, boo
     for (size_t k = 0; k < count; ++k) {
         const Counter& s = counters[k];
         LogWritingParameter(s.name);
-        VMemoryMappedContainer<uint32_t> c;
-        const bool opened = c.Open(a.File(s.name));
-        if (!opened || !a.streams.HoldsFrames(c.GetCount())) {
+        std::vector<uint32_t> c;
+        uint64_t count = 0;
+        const bool opened = ReadSegmentStream(a.streams, s.name, c, count);
+        if (!opened || !a.streams.HoldsFrames(count)) {
             if (warn)
-                WarnFrames(a.Path(s.name), c.GetCount());
+                WarnFrames(a.Path(s.name), count);
             continue;
         }
-        ds.GetUlongParameter(s.code).Assign(InDataSetOrder(c, a.streams), static_cast<int32_t>(s.tag));
+        ToDataSetOrder(c, a.streams);
+        ds.GetUlongParameter(s.code).Assign(std::move(c), static_cast<int32_t>(s.tag));
         ds.MarkChanged(s.code);
     }
 }
@@ -341,14 +349,15 @@ void ReadButtons(Assembly& a)
 {
     VDataSet& ds = *a.dataSet;
     LogWritingParameter(L"buttons");
-    VMemoryMappedContainer<uint16_t> c;
-    if (!c.Open(a.File(L"buttons")) || !a.streams.HoldsFrames(c.GetCount())) {
-        WarnRecords(a.Path(L"buttons"), c.GetCount());
+    std::vector<uint16_t> c;
+    uint64_t count = 0;
+    if (!ReadSegmentStream(a.streams, L"buttons", c, count) || !a.streams.HoldsFrames(count)) {
+        WarnRecords(a.Path(L"buttons"), count);
         return;
     }
     VOpMarkList& marks = ds.GetOpMarkList();
     for (uint64_t i = 0; i < a.streams.frameCount; ++i) {
-        const uint16_t word = c.Get(a.streams.Target(i));
+        const uint16_t word = c[a.streams.Target(i)];
         VOpMark mark;
         if (word != 0 && mark.SetFromButtons(word, i))
             marks.Add(mark);
@@ -383,18 +392,16 @@ void ReadGpsStatus(Assembly& a)
 {
     VDataSet& ds = *a.dataSet;
     LogWritingParameter(L"gpsStatus");
-    VMemoryMappedContainer<uint16_t> c;
-    if (!c.Open(a.File(L"gpsStatus")) || !a.streams.HoldsFrames(c.GetCount())) {
-        WarnRecords(a.Path(L"gpsStatus"), c.GetCount());
+    std::vector<uint16_t> c;
+    uint64_t count = 0;
+    if (!ReadSegmentStream(a.streams, L"gpsStatus", c, count) || !a.streams.HoldsFrames(count)) {
+        WarnRecords(a.Path(L"gpsStatus"), count);
         return;
     }
-    const uint64_t n = a.streams.frameCount;
-    bool constant = a.streams.writeZeros < 1;
-    for (uint64_t i = 1; constant && i < n; ++i)
-        constant = c.Get(i) == c.Get(0);
-    if (constant)
+    ToDataSetOrder(c, a.streams);
+    if (IsConstantStream(c, a.streams.writeZeros))
         return;
-    ds.GetGpsStatus().Assign(InDataSetOrder(c, a.streams), 0);
+    ds.GetGpsStatus().Assign(std::move(c), 0);
     ds.MarkChanged(GPS_STATUS);
 }
 
@@ -403,16 +410,18 @@ void ReadRfid(Assembly& a)
     VDataSet& ds = *a.dataSet;
     LogWritingParameter(L"rfid");
     LogWritingParameter(L"wayPassed");
-    VMemoryMappedContainer<tmpSpalaIdStructure> marks;
-    VMemoryMappedContainer<double> way;
-    if (!marks.Open(a.File(L"rfid")) || !way.Open(a.File(L"wayPassed")) || !a.streams.HoldsFrames(way.GetCount()))
+    std::vector<tmpSpalaIdStructure> marks;
+    std::vector<double> way;
+    uint64_t markCount = 0, wayCount = 0;
+    if (!ReadStreamRecords(a.Path(L"rfid"), marks, markCount) ||
+        !ReadSegmentStream(a.streams, L"wayPassed", way, wayCount) || !a.streams.HoldsFrames(wayCount))
         return;
     const uint64_t n = a.streams.frameCount;
+    way.resize(n);
     VAbsCoordData path;
-    path.Assign(std::vector<double>(way.Data(), way.Data() + n), 0);
+    path.Assign(std::move(way), 0);
     VSpalaMarkerList& list = ds.GetRfidMarks();
-    for (uint64_t k = 0; k < marks.GetCount(); ++k) {
-        const tmpSpalaIdStructure r = marks.Get(k);
+    for (const tmpSpalaIdStructure& r : marks) {
         if (!std::isfinite(r.wayPassed))
             continue;
         uint64_t index = path.FindIndex(r.wayPassed, false);
@@ -436,20 +445,19 @@ void ReadSideways(Assembly& a)
 {
     VDataSet& ds = *a.dataSet;
     LogWritingParameter(L"sideway");
-    VMemoryMappedContainer<uint32_t> c;
-    if (!c.Open(a.File(L"sideway")) || !a.streams.HoldsFrames(c.GetCount()))
+    std::vector<uint32_t> c;
+    uint64_t count = 0;
+    if (!ReadSegmentStream(a.streams, L"sideway", c, count) || !a.streams.HoldsFrames(count))
         return;
     const uint64_t n = a.streams.frameCount;
-    bool constant = a.streams.writeZeros < 1;
-    for (uint64_t i = 1; constant && i < n; ++i)
-        constant = c.Get(i) == c.Get(0);
-    if (constant)
+    c.resize(n);
+    if (IsConstantStream(c, a.streams.writeZeros))
         return;
     VSidewayList& list = ds.GetSideways();
     uint64_t runStart = 0;
     bool inRun = false;
     for (uint64_t i = 0; i < n; ++i) {
-        const bool on = c.Get(a.streams.Target(i)) == 1;
+        const bool on = c[a.streams.Target(i)] == 1;
         if (on && !inRun) {
             runStart = i;
             inRun = true;

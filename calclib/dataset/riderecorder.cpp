@@ -274,6 +274,10 @@ namespace {
 // The tables walked with every entry a constant, so that each slot is read
 // in place rather than through a call: a frame reads some hundred and
 // forty of them.
+// Each row's step is compiled into the walk (the compiler would otherwise
+// make it a call of its own, some hundred and forty calls a frame).
+#define MV_INLINE_ROW __attribute__((always_inline))
+
 template <const auto& Table, class Each, std::size_t... I>
 inline void ForEachRow(Each&& each, std::index_sequence<I...>)
 {
@@ -291,14 +295,14 @@ inline void ForEachRow(Each&& each)
 VFrameFaultWords MakeFrameFaultWords(const VMvParameter& frame)
 {
     VFrameFaultWords w;
-    ForEachRow<kMainFaultBits>([&](const FaultBit& b) {
+    ForEachRow<kMainFaultBits>([&](const FaultBit& b) MV_INLINE_ROW {
         const VFloatSlot& s = b.slot(frame);
         if (s.corruptIn)
             w.corrupt |= b.mask;
         if (s.corrupt)
             w.handCorrupt |= b.mask;
     });
-    ForEachRow<kExtFaultBits>([&](const FaultBit& b) {
+    ForEachRow<kExtFaultBits>([&](const FaultBit& b) MV_INLINE_ROW {
         const VFloatSlot& s = b.slot(frame);
         if (s.corruptIn && !b.handOnly)
             w.corruptExt |= b.mask;
@@ -471,7 +475,7 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
     Put(VRecordStream::CorruptExt, w.corruptExt);
     Put(VRecordStream::HandCorrupt, w.handCorrupt);
     Put(VRecordStream::HandCorruptExt, w.handCorruptExt);
-    ForEachRow<kFloatStreams>([&](const FloatStream& s) { Put(s.stream, s.slot(f).value); });
+    ForEachRow<kFloatStreams>([&](const FloatStream& s) MV_INLINE_ROW { Put(s.stream, s.slot(f).value); });
     Put(VRecordStream::GpsStatus, f.gpsStat);
     Put(VRecordStream::GpsTime, f.gpsTime.value);
     Put(VRecordStream::GpsLat, f.gpsLatitude.value);
@@ -480,7 +484,7 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
     Put(VRecordStream::PprFileCode, f.pprFileCode.value);
     Put(VRecordStream::PprKadrCode, f.pprKadrCode.value);
     Put(VRecordStream::PprDpp, f.pprDpp.value);
-    ForEachRow<kPprStreams>([&](const FloatStream& s) { Put(s.stream, s.slot(f).value); });
+    ForEachRow<kPprStreams>([&](const FloatStream& s) MV_INLINE_ROW { Put(s.stream, s.slot(f).value); });
     if (f.rfidTag != 0) {
         // Two writes of 4 bytes, as the record is read back.
         const float way = static_cast<float>(f.wayPassed);
@@ -497,7 +501,7 @@ void VRecordSegment::WriteFrame(const VMvParameter& f)
     Put(VRecordStream::RaSysCoord, f.raSysCoord);
     const uint32_t sideway = f.sideway ? 1 : 0;
     Put(VRecordStream::Sideway, sideway);
-    ForEachRow<kTailStreams>([&](const FloatStream& s) { Put(s.stream, s.slot(f).value); });
+    ForEachRow<kTailStreams>([&](const FloatStream& s) MV_INLINE_ROW { Put(s.stream, s.slot(f).value); });
 
     if (++flushCounter_ >= kFlushInterval) {
         FlushAll();

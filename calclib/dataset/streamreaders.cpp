@@ -1,11 +1,13 @@
 #include "calclib/dataset/streamreaders.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/segmentfiles.h"
+#include "platform/filestat.h"
 
 namespace {
 
@@ -35,22 +37,6 @@ void WarnLonger(const VSegmentStreams& segment, const std::wstring& path, uint64
             VLOG_WARN);
 }
 
-// Constant over the first N records (a recording cut short keeps records
-// past N that are not the segment's).
-template <class T>
-bool IsConstantPrefix(const VMemoryMappedContainer<T>& c, uint64_t n, int writeZeros)
-{
-    if (n == 0)
-        return true;
-    if (writeZeros >= 1)
-        return false;
-    const T first = c.Get(0);
-    for (uint64_t i = 1; i < n; ++i)
-        if (!(c.Get(i) == first))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::wstring VSegmentStreams::FilePath(const std::wstring& name) const
@@ -60,46 +46,91 @@ std::wstring VSegmentStreams::FilePath(const std::wstring& name) const
 
 void LogWritingParameter(const std::wstring& name) { StreamLog(L"Записывается параметр: " + name, VLOG_DEBUG); }
 
-void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
-                     bool testConstant)
+bool CountFileRecords(const std::wstring& path, std::size_t recordSize, uint64_t& count)
+{
+    count = 0;
+    platform::FileStat stat;
+    if (recordSize == 0 || !platform::StatFile(WStringToString(path), stat) || !stat.regular || stat.size < 0)
+        return false;
+    count = static_cast<uint64_t>(stat.size) / recordSize;
+    return true;
+}
+
+VFileStartReader::VFileStartReader(const std::wstring& path) : file_(std::fopen(WStringToString(path).c_str(), "rb"))
+{
+    // Unbuffered: a run goes from the system straight into its buffer.
+    if (file_)
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+VFileStartReader::~VFileStartReader()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool VFileStartReader::Read(void* destination, std::size_t bytes)
+{
+    return file_ && std::fread(destination, 1, bytes, file_) == bytes;
+}
+
+namespace {
+
+// A float or double stream into the data set: a constant one, when the
+// test is asked for, told without reading it whole and left out (`dropped`
+// is then called).
+template <class T, class Keep, class Dropped>
+void LoadValueStream(const VSegmentStreams& segment, const std::wstring& name, bool testConstant, Keep&& keep,
+                     Dropped&& dropped)
 {
     LogWritingParameter(name);
     const std::wstring path = segment.FilePath(name);
-    VMemoryMappedContainer<float> c;
-    const bool opened = c.Open(GetSegmentFileName(segment.folder, name));
-    const uint64_t n = c.GetCount();
-    if (!CheckValueStream(segment, path, opened, n))
+    uint64_t n = 0;
+    const bool counted = CountFileRecords(path, sizeof(T), n) && n > 0;
+    if (!CheckValueStream(segment, path, counted, n))
         return;
     const uint64_t used = segment.cutToFrameCount ? segment.frameCount : n;
-    if (testConstant && IsConstantPrefix(c, used, segment.writeZeros)) {
-        StreamLog(L"Файл " + path + L" содержит нули", VLOG_DEBUG);
+    if (testConstant && IsConstantStreamFile<T>(path, used, segment.writeZeros)) {
+        dropped(path);
     } else {
-        std::vector<float> values = InDataSetOrder(c, segment);
-        if (code == kGradientCode && segment.direction < 0)
-            for (float& v : values)
-                v = -v;
-        dataSet.GetParameter(code).Assign(std::move(values), 0);
-        dataSet.MarkChanged(code);
+        std::vector<T> values;
+        uint64_t count = 0;
+        const bool read = ReadSegmentStream(segment, name, values, count);
+        if (!CheckValueStream(segment, path, read, count))
+            return;
+        ToDataSetOrder(values, segment);
+        keep(std::move(values));
     }
     WarnLonger(segment, path, n);
+}
+
+}  // namespace
+
+void LoadFloatStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
+                     bool testConstant)
+{
+    LoadValueStream<float>(
+        segment, name, testConstant,
+        [&](std::vector<float>&& values) {
+            if (code == kGradientCode && segment.direction < 0)
+                for (float& v : values)
+                    v = -v;
+            dataSet.GetParameter(code).Assign(std::move(values), 0);
+            dataSet.MarkChanged(code);
+        },
+        [](const std::wstring& path) { StreamLog(L"Файл " + path + L" содержит нули", VLOG_DEBUG); });
 }
 
 void LoadDoubleStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
                       bool testConstant)
 {
-    LogWritingParameter(name);
-    const std::wstring path = segment.FilePath(name);
-    VMemoryMappedContainer<double> c;
-    const bool opened = c.Open(GetSegmentFileName(segment.folder, name));
-    const uint64_t n = c.GetCount();
-    if (!CheckValueStream(segment, path, opened, n))
-        return;
-    const uint64_t used = segment.cutToFrameCount ? segment.frameCount : n;
-    if (!testConstant || !IsConstantPrefix(c, used, segment.writeZeros)) {
-        dataSet.GetDoubleParameter(code).Assign(InDataSetOrder(c, segment), 0);
-        dataSet.MarkChanged(code);
-    }
-    WarnLonger(segment, path, n);
+    LoadValueStream<double>(
+        segment, name, testConstant,
+        [&](std::vector<double>&& values) {
+            dataSet.GetDoubleParameter(code).Assign(std::move(values), 0);
+            dataSet.MarkChanged(code);
+        },
+        [](const std::wstring&) {});
 }
 
 void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std::wstring& name, int32_t code,
@@ -107,15 +138,14 @@ void LoadGapStream(VDataSet& dataSet, const VSegmentStreams& segment, const std:
 {
     LogWritingParameter(name);
     const std::wstring path = segment.FilePath(name);
-    VMemoryMappedContainer<float> c;
-    const bool opened = c.Open(GetSegmentFileName(segment.folder, name));
-    const uint64_t n = opened ? c.GetCount() : 0;
+    std::vector<float> values;
+    uint64_t n = 0;
+    const bool opened = ReadStreamRecords(path, values, n, segment.frameCount);
     if (!opened || n < segment.frameCount) {
-        StreamLog(L"Файл недоступен или поврежден (" + path + L") - число кадров " + Count(n), VLOG_WARN);
+        StreamLog(L"Файл недоступен или поврежден (" + path + L") - число кадров " + Count(opened ? n : 0), VLOG_WARN);
         return;
     }
-    const std::vector<float> values = InDataSetOrder(c, segment);
-    c.Close();
+    ToDataSetOrder(values, segment);
     try {
         VZazorList& list = dataSet.GetZazorList(code);
         list.GetItems().clear();

@@ -208,6 +208,82 @@ TEST(StreamReaders, GapStreamTakesItsFaultFlagsFromTheBits)
     }
 }
 
+// Streams longer than the reader's run of 64 kB (16 384 floats), whole and
+// cut to N, in both directions: every value in its place.
+TEST(StreamReaders, LongStreamsArriveWholeAndInOrder)
+{
+    struct Case {
+        size_t records;
+        uint64_t n;
+        bool cut;
+    };
+    const Case cases[] = {{16384, 16384, false}, {16385, 16385, false}, {40000, 40000, false}, {40000, 32769, true}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteStream(dir.wpath(), L"width", Ramp(c.records));
+        for (const int direction : {1, -1}) {
+            SCOPED_TRACE(std::to_string(c.records) + " records, N " + std::to_string(c.n) + ", direction " +
+                         std::to_string(direction));
+            VSegmentStreams segment = Segment(dir, c.n, direction);
+            segment.cutToFrameCount = c.cut;
+            VDataSet ds;
+            LoadFloatStream(ds, segment, L"width", WIDTH, true);
+            ASSERT_TRUE(ds.IsChanged(WIDTH));
+            const VParameter& p = ds.GetParameter(WIDTH);
+            ASSERT_EQ(p.GetCount(), c.n);
+            uint64_t wrong = 0;
+            for (uint64_t i = 0; i < c.n; ++i)
+                wrong += p.GetItem(i) != static_cast<float>(direction > 0 ? i + 1 : c.n - i);
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+    // The constant test covers every record of the segment, past the
+    // reader's first run, and none of a cut recording's beyond N.
+    struct Constant {
+        size_t records;
+        uint64_t n;
+        bool cut;
+        size_t differs;  // the record that differs
+        bool loaded;
+    };
+    const Constant constants[] = {
+        {40000, 40000, false, 39999, true},
+        {40000, 40000, false, 16384, true},
+        {40000, 39999, true, 39999, false},
+        {40000, 40000, true, 39999, true},
+    };
+    for (const Constant& c : constants) {
+        SCOPED_TRACE("differs at " + std::to_string(c.differs) + " of N " + std::to_string(c.n));
+        TempDir dir;
+        std::vector<double> values(c.records, 0.0);
+        values[c.differs] = 1.5;
+        WriteStream(dir.wpath(), L"gpsAlt", values);
+        VSegmentStreams segment = Segment(dir, c.n, 1);
+        segment.cutToFrameCount = c.cut;
+        VDataSet ds;
+        LoadDoubleStream(ds, segment, L"gpsAlt", GPS_ALTITUDE, true);
+        ASSERT_EQ(ds.IsChanged(GPS_ALTITUDE), c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(ds.GetDoubleParameter(GPS_ALTITUDE).GetItem(c.differs), 1.5);
+        }
+    }
+    // The records read stop at the limit; the count is the file's, a
+    // trailing part of a record left out.
+    TempDir dir;
+    WriteStreamBytes(dir.wpath(), L"odd", std::string("\x01\0\0\0\x02\0\0\0\x03", 9));
+    std::vector<uint32_t> records;
+    uint64_t count = 0;
+    ASSERT_TRUE(ReadStreamRecords(dir.wpath() + L"/odd.tmp", records, count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(records, (std::vector<uint32_t>{1, 2}));
+    ASSERT_TRUE(ReadStreamRecords(dir.wpath() + L"/odd.tmp", records, count, 1));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(records, std::vector<uint32_t>{1});
+    EXPECT_FALSE(ReadStreamRecords(dir.wpath() + L"/none.tmp", records, count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(records.empty());
+}
+
 TEST(StreamReaders, ZeroLinePointsArePairsInFileOrder)
 {
     TempDir dir;
