@@ -2,16 +2,15 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "baselib/encoding.h"
+#include "baselib/tempname.h"
 #include "platform/locale.h"
 #include "platform/mappedfile.h"
-#include "platform/process.h"
 
 namespace {
 
@@ -23,12 +22,6 @@ bool WriteAll(const std::string& native, std::string_view bytes, std::ios::openm
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return !out.fail();
-}
-
-std::string TempNameBeside(const std::string& native)
-{
-    static std::atomic<unsigned> counter{0};
-    return native + ".tmp" + std::to_string(platform::ProcessId()) + "." + std::to_string(counter++);
 }
 
 }  // namespace

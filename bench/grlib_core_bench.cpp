@@ -251,6 +251,7 @@ int main(int argc, char** argv)
                 page.Paint(recording.GetContext());
                 document.AddPage(recording.GetSurface());
             }
+            document.Finish();
         });
         std::printf("VPDFDocument of %d recorded pages: %.2f ms/page (cpu) %.2f (wall), %.0f pages/s (cpu), "
                     "%.0f KB\n",

@@ -1,13 +1,18 @@
 #include "grlib/documents.h"
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include <cairo-pdf.h>
 
 #include "baselib/encoding.h"
 #include "baselib/exception.h"
 #include "baselib/strlib.h"
+#include "baselib/tempname.h"
 #include "grlib/cairocontext.h"
 #include "grlib/pngwriter.h"
 
@@ -30,18 +35,53 @@ VCairoContextPtr PreparedContext(cairo_surface_t* surface)
     return context;
 }
 
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                     : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
 VPDFDocument::VPDFDocument(const std::wstring& fileName, double width, double height)
-    : surface_(cairo_pdf_surface_create(WStringToUtf8(fileName).c_str(), width, height)),
-      context_(PreparedContext(surface_.get()))
+    : fileName_(WStringToUtf8(fileName)),
+      temporary_(TempNameBeside(fileName_)),
+      file_(std::fopen(temporary_.c_str(), "wb"))
 {
+    if (file_ == nullptr)
+        ThrowCairoError(CAIRO_STATUS_WRITE_ERROR, __FILE__, __LINE__);
+    try {
+        surface_.reset(cairo_pdf_surface_create_for_stream(WriteToFile, file_, width, height));
+        context_ = PreparedContext(surface_.get());
+    } catch (...) {
+        Discard();
+        throw;
+    }
     cairo_pdf_surface_restrict_to_version(surface_.get(), CAIRO_PDF_VERSION_1_4);
 }
 
 VPDFDocument::~VPDFDocument()
 {
-    context_.reset();
+    if (!finished_)
+        Discard();
+}
+
+bool VPDFDocument::CloseFile()
+{
+    std::FILE* file = std::exchange(file_, nullptr);
+    return file == nullptr || std::fclose(file) == 0;
+}
+
+void VPDFDocument::Discard()
+{
+    // Finished, the surface writes nothing more and takes nothing more: a
+    // later call raises cairo's error.
+    if (surface_)
+        cairo_surface_finish(surface_.get());
+    CloseFile();
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+    finished_ = true;
 }
 
 void VPDFDocument::SetMetadata(int key, const std::wstring& text)
@@ -63,9 +103,24 @@ void VPDFDocument::AddPage(cairo_surface_t* page)
 
 void VPDFDocument::Finish()
 {
+    if (finished_)
+        return;
     cairo_surface_finish(surface_.get());
-    if (const cairo_status_t status = cairo_surface_status(surface_.get()); status != CAIRO_STATUS_SUCCESS)
+    cairo_status_t status = cairo_surface_status(surface_.get());
+    // What the stream kept in its buffer reaches the disk only here.
+    if (!CloseFile() && status == CAIRO_STATUS_SUCCESS)
+        status = CAIRO_STATUS_WRITE_ERROR;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        Discard();
         ThrowCairoError(status, __FILE__, __LINE__);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary_, fileName_, error);
+    if (error) {
+        Discard();
+        ThrowCairoError(CAIRO_STATUS_WRITE_ERROR, __FILE__, __LINE__);
+    }
+    finished_ = true;
 }
 
 void VPDFDocument::ShowPage()

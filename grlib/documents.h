@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include <cairo.h>
@@ -34,12 +35,23 @@ public:
     // The surface painted over the whole page at (0, 0), then the page ends.
     void AddPage(cairo_surface_t* page);
     void ShowPage();
-    // Completes the file; a file that cannot be written whole raises cairo's
-    // status text. Releasing the document without it completes the file too,
-    // silently.
+    // Completes the file and puts it in place of one of its name; a file
+    // that cannot be written whole raises cairo's status text. Until then
+    // the pages go to a temporary file beside it: a document that fails, or
+    // is released without Finish, removes it and leaves a file of the name
+    // as it was. Once: later calls do nothing.
     void Finish();
 
 private:
+    // False when the file's last bytes could not be written.
+    bool CloseFile();
+    // The temporary file closed and removed; the document takes nothing more.
+    void Discard();
+
+    std::string fileName_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+    bool finished_ = false;
     VCairoSurfacePtr surface_;
     VCairoContextPtr context_;
 };

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <png.h>
 #include <zlib.h>
 
+#include "baselib/encoding.h"
+#include "baselib/strlib.h"
 
 namespace {
 
@@ -191,10 +193,10 @@ cairo_status_t PngWrite(cairo_surface_t* surface, bool turned, PngWriteFunction 
     return PngEncodeRGB(rows, state, row);
 }
 
-cairo_status_t PngToFile(void* closure, const unsigned char* data, unsigned int length)
+cairo_status_t PngToBytes(void* closure, const unsigned char* data, unsigned int length)
 {
-    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                     : CAIRO_STATUS_WRITE_ERROR;
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 cairo_status_t PngToStream(void* closure, const unsigned char* data, unsigned int length)
@@ -204,17 +206,15 @@ cairo_status_t PngToStream(void* closure, const unsigned char* data, unsigned in
     return stream.fail() ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
+// Encoded whole first, then written beside the name and renamed into place:
+// a full disk or a crash leaves a file written earlier under the name as it
+// was, and never half a picture under it.
 cairo_status_t WriteFilePNG(cairo_surface_t* surface, bool turned, const std::string& fileName)
 {
-    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS)
+    std::string bytes;
+    if (const cairo_status_t status = PngWrite(surface, turned, PngToBytes, &bytes); status != CAIRO_STATUS_SUCCESS)
         return status;
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr)
-        return CAIRO_STATUS_WRITE_ERROR;
-    cairo_status_t status = PngWrite(surface, turned, PngToFile, file);
-    if (std::fclose(file) != 0 && status == CAIRO_STATUS_SUCCESS)
-        status = CAIRO_STATUS_WRITE_ERROR;
-    return status;
+    return WriteFileReplacing(StringToWString(fileName), bytes) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // zlib level and one cheap filter; the decoded pixels are the same. A 24-bit
 // surface gives an RGB file, any other format is left to cairo's writer.
 // The answer is cairo's status: the surface's own error, a write error, or
-// success.
+// success. A file given by name is written whole beside it and renamed into
+// place: after a failure a file already there keeps its old contents.
 cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, const std::string& fileName);
 cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream);
 // The file of the image turned a quarter clockwise (as TurnSurfaceClockwise

@@ -67,6 +67,22 @@ void LogViewerFailure(const std::exception& e)
     Log(VLOG_ERROR, L"Просмотр изображения: " + TextToWStringLenient(e.what()));
 }
 
+// The handling every viewer's buttons share: "Закрыть" ends the dialog, a
+// button the viewer's own step does not take goes on to the parent, and no
+// failure leaves the handler. The step answers whether it took the button.
+template <class Step>
+void HandleViewerButton(wxDialog& dialog, wxCommandEvent& event, Step&& step)
+{
+    try {
+        if (event.GetId() == kIdViewClose)
+            EndViewer(dialog, wxID_CANCEL);
+        else if (!step(event.GetId()))
+            event.Skip();
+    } catch (const std::exception& e) {
+        LogViewerFailure(e);
+    }
+}
+
 wxButton* AddButton(wxWindow* parent, wxSizer& row, int id, const wchar_t* label)
 {
     auto* button = new wxButton(parent, id, label);
@@ -273,38 +289,28 @@ void VImageViewDialog::ShowFrame()
 
 void VImageViewDialog::OnButton(wxCommandEvent& event)
 {
-    try {
-        switch (event.GetId()) {
+    HandleViewerButton(*this, event, [this](int id) {
+        switch (id) {
         case kIdPreviousFrame:
-            if (source_) {
-                source_->Previous();
-                ShowFrame();
-            }
-            break;
         case kIdNextFrame:
             if (source_) {
-                source_->Next();
+                id == kIdPreviousFrame ? source_->Previous() : source_->Next();
                 ShowFrame();
             }
-            break;
+            return true;
         case kIdExportLeft:
             if (source_)
                 ExportPicture(*panel_, source_->GetName());
-            break;
+            return true;
         case kIdViewOk:
             if (source_)
                 source_->Accept();
             EndViewer(*this, wxID_OK);
-            break;
-        case kIdViewClose:
-            EndViewer(*this, wxID_CANCEL);
-            break;
+            return true;
         default:
-            event.Skip();
+            return false;
         }
-    } catch (const std::exception& e) {
-        LogViewerFailure(e);
-    }
+    });
 }
 
 // ----------------------------------------------------------------- dual
@@ -378,29 +384,24 @@ void VDualImageViewDialog::ShowSide(int side)
 
 void VDualImageViewDialog::OnButton(wxCommandEvent& event)
 {
-    try {
-        switch (event.GetId()) {
+    HandleViewerButton(*this, event, [this](int id) {
+        switch (id) {
         case kIdPreviousFrame:
         case kIdNextFrame:
             for (const std::shared_ptr<VImageSource>& source : sources_)
                 if (source)
-                    event.GetId() == kIdPreviousFrame ? source->Previous() : source->Next();
+                    id == kIdPreviousFrame ? source->Previous() : source->Next();
             ShowFrames();
-            break;
+            return true;
         case kIdExportLeft:
         case kIdExportRight: {
-            const int side = event.GetId() == kIdExportLeft ? 0 : 1;
+            const int side = id == kIdExportLeft ? 0 : 1;
             if (sources_[side])
                 ExportPicture(*panels_[side], sources_[side]->GetName());
-            break;
+            return true;
         }
-        case kIdViewClose:
-            EndViewer(*this, wxID_CANCEL);
-            break;
         default:
-            event.Skip();
+            return false;
         }
-    } catch (const std::exception& e) {
-        LogViewerFailure(e);
-    }
+    });
 }

@@ -265,6 +265,13 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
     listMenu_.Append(kIdUnderCarImages, L"Получить изображения подвагонной камеры");
     listMenu_.Append(kIdRailProfileImage, L"Получить изображение профиля рельса");
     Bind(wxEVT_MENU, &VMvMainFrame::OnMenu, this);
+    // A menu shows its help in the status bar and puts back the text it
+    // found there when it closes: the ride's texts are written again by the
+    // next run of the timer, which writes only what changed.
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+        statusTexts_.Reset();
+        event.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, &VMvMainFrame::OnClose, this);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &VMvMainFrame::OnListRightClick, this);
     // 26
@@ -700,7 +707,12 @@ void VMvMainFrame::ShowListImages(int listId, long, int mode)
 
 void VMvMainFrame::CloseWindow(bool canRefuse) { Close(!canRefuse); }
 
-void VMvMainFrame::SetStatusText(const std::wstring& text) { wxFrame::SetStatusText(text, 0); }
+void VMvMainFrame::SetStatusText(const std::wstring& text)
+{
+    wxFrame::SetStatusText(text, 0);
+    // The ride's texts are written again by the next run of the timer.
+    statusTexts_.Reset();
+}
 
 void VMvMainFrame::ReconnectDatabase(const VBaseListEntry& base)
 {
@@ -713,8 +725,6 @@ void VMvMainFrame::ReconnectDatabase(const VBaseListEntry& base)
 bool VMvMainFrame::IsRideRunning() const { return rideControl_.thread != nullptr; }
 
 void VMvMainFrame::SetRideId(const VHostInfo& rideId) { hostInfo_ = rideId; }
-
-void VMvMainFrame::SetCurrentRide(std::shared_ptr<VMvRideDescr> ride) { currentRide_ = std::move(ride); }
 
 void VMvMainFrame::RequestEmergencyChange(const VRouteItem& section) { rideControl_.RequestEmergencyChange(section); }
 

@@ -49,6 +49,7 @@
 #include "mv/core/mainlayout.h"
 #include "mv/core/rideevents.h"
 #include "mv/core/rideinfo.h"
+#include "mv/core/ridestatus.h"
 #include "mv/core/ridesave.h"
 
 class VAutomaticRideControl;
@@ -307,6 +308,10 @@ private:
     std::unique_ptr<VPartSaveWorker> saveWorker_;
     std::deque<VMvMessageData> pendingMessages_;
     VTickFaultGate faultGate_;
+    // The status bar's ride fields as the timer last made them, and the
+    // bare name of the ride's frame file they show.
+    VRideStatusTexts statusTexts_;
+    std::wstring rideInmName_;
     std::unique_ptr<VRestrictionIncidents> incidents_;
     std::shared_ptr<VPrintQueue> printQueue_;
 };

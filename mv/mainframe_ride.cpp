@@ -129,6 +129,13 @@ bool VMvMainFrame::LoadAprinfo(VAprinfo& aprinfo, const VRouteItem& section, con
                          time, *ApplyRideChoice(VSingleton<VDetectOptions>::Snapshot(), choice));
 }
 
+void VMvMainFrame::SetCurrentRide(std::shared_ptr<VMvRideDescr> ride)
+{
+    currentRide_ = std::move(ride);
+    rideInmName_ = currentRide_ ? BareFileName(currentRide_->inm.fileName.GetPath()) : std::wstring();
+    statusTexts_.Reset();
+}
+
 bool VMvMainFrame::PrepareRide(std::shared_ptr<VMvRideDescr> descr)
 {
     if (IsRideRunning() || !descr)
@@ -138,7 +145,7 @@ bool VMvMainFrame::PrepareRide(std::shared_ptr<VMvRideDescr> descr)
     // The ride prepared is the window's ride from now on (its save, its
     // texts); it reads its own copy of the settings, as they are now, with
     // what a control packet set for its start.
-    currentRide_ = descr;
+    SetCurrentRide(descr);
     descr->config = SettingsForPreparedRide(Config(), *descr);
     const VMvConfig& settings = descr->config;
     SetStatusText(std::wstring(L"Подготовка поездки"));
@@ -305,7 +312,7 @@ void VMvMainFrame::PollRide()
     status.kmDirection = rideControl_.kmDirection.get();
     status.moveDirection = rideControl_.moveDirection.get();
     status.dataSource = currentRide_ ? currentRide_->dataSource : 0;
-    status.inmFileName = currentRide_ ? BareFileName(currentRide_->inm.fileName.GetPath()) : std::wstring();
+    status.inmFileName = rideInmName_;
     status.progress = rideControl_.progress.get();
     status.linkKind = rideControl_.linkKind.get();
     status.framesHeld = rideControl_.framesHeld.get();
@@ -324,10 +331,10 @@ void VMvMainFrame::PollRide()
         rideDate = stamp > 0 ? VTime(time64_t{stamp}) : (currentRide_ ? currentRide_->startTime : VTime());
         status.rideDate = &*rideDate;
     }
-    const std::array<std::wstring, 6> texts = MakeRideStatusTexts(status);
-    for (int field = 0; field < 6; ++field)
-        if (!texts[field].empty() && GetStatusBar() && GetStatusBar()->GetStatusText(field) != texts[field])
-            wxFrame::SetStatusText(texts[field], field);
+    if (const unsigned named = statusTexts_.Update(status); named != 0 && GetStatusBar())
+        for (int field = 0; field < VRideStatusTexts::kFields; ++field)
+            if ((named & (1u << field)) != 0 && !statusTexts_.GetText(field).empty())
+                wxFrame::SetStatusText(statusTexts_.GetText(field), field);
     ProcessRideEvents();
     if (rideControl_.finished.get())
         FinishRide(true);

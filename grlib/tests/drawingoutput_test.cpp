@@ -13,8 +13,10 @@
 #include "baselib/encoding.h"
 #include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/tempdir.h"
+#include "grlib/cairocontext.h"
 #include "grlib/documents.h"
 #include "grlib/drawing.h"
+#include "grlib/pngwriter.h"
 #include "grlib/rgbimage.h"
 #include "grlib/testing/pixelprobe.h"
 #include "grlib/testing/pngcompare.h"
@@ -112,7 +114,17 @@ long FilesIn(const std::string& folder)
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
 }
 
-// Every single-page save, by the file name it writes.
+// The page rendered and written by file name as it is, or turned.
+void SaveSurface(VDrawing& d, const std::string& file, bool turned)
+{
+    const VCairoSurfacePtr surface = d.RenderSurface();
+    if (const cairo_status_t status =
+            turned ? WriteTurnedSurfacePNG(surface.get(), file) : WriteSurfacePNG(surface.get(), file);
+        status != CAIRO_STATUS_SUCCESS)
+        ThrowCairoError(status, __FILE__, __LINE__);
+}
+
+// Every save by file name, by the file name it writes.
 struct SaveCase {
     const char* name;
     std::function<void(VDrawing&, const std::string&)> save;
@@ -127,6 +139,18 @@ const SaveCase kSaves[] = {
          VPNGDocument doc(Utf8ToWString(file), d.GetWidth(), d.GetHeight());
          d.Paint(doc.GetContext());
          doc.Save();
+     }},
+    {"surface.png", [](VDrawing& d, const std::string& file) { SaveSurface(d, file, false); }},
+    {"turned.png", [](VDrawing& d, const std::string& file) { SaveSurface(d, file, true); }},
+    {"pages.pdf",
+     [](VDrawing& d, const std::string& file) {
+         VPDFDocument doc(Utf8ToWString(file), d.GetWidth(), d.GetHeight());
+         for (int i = 0; i < 2; ++i) {
+             VPageRecording page(d.GetWidth(), d.GetHeight());
+             d.Paint(page.GetContext());
+             doc.AddPage(page.GetSurface());
+         }
+         doc.Finish();
      }},
 };
 
@@ -175,7 +199,10 @@ TEST(VDrawingOutput, ASaveReplacesALongerEarlierFileWithTheWholeOutput)
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
     EXPECT_TRUE(testing_support::PngFilesEqual(dir.file("sheet.png"), dir.file("page.png")));
-    EXPECT_EQ(FilesIn(dir.path()), 4);
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("surface.png")), png.str());
+    const std::string pages = testing_support::ReadBytes(dir.file("pages.pdf"));
+    EXPECT_EQ(pages.substr(pages.size() - 6), "%%EOF\n");
+    EXPECT_EQ(FilesIn(dir.path()), static_cast<long>(std::size(kSaves)));
 }
 
 TEST(VDrawingOutput, StreamsTakeTheBytesAndAFailedStreamIsReported)
@@ -293,10 +320,22 @@ TEST(VRGBImage, CopiesDuplicateAndMovesEmptyTheSource)
     EXPECT_FALSE(b.IsValid());
 }
 
-TEST(VPDFDocument, RecordedPagesMakeAMultiPageFileWithItsMetadata)
+// The file of the name is replaced only by a finished document: one given
+// up before (a failure on the way) leaves it as it was, and nothing beside.
+TEST(VPDFDocument, RecordedPagesMakeAMultiPageFileWithItsMetadataOnceFinished)
 {
     testing_support::TempDir dir;
     RedDrawing d(200, 100);
+    const std::string earlier = "a document written earlier";
+    WriteBytes(dir.file("три.pdf"), earlier);
+    {
+        VPDFDocument doc(dir.wfile(L"три.pdf"), 200, 100);
+        VPageRecording page(200, 100);
+        d.Paint(page.GetContext());
+        doc.AddPage(page.GetSurface());
+    }
+    EXPECT_EQ(testing_support::ReadBytes(dir.file("три.pdf")), earlier);
+    EXPECT_EQ(FilesIn(dir.path()), 1);
     {
         VPDFDocument doc(dir.wfile(L"три.pdf"), 200, 100);
         doc.SetMetadata(VPDFDocument::Title, L"Three pages");
@@ -310,12 +349,17 @@ TEST(VPDFDocument, RecordedPagesMakeAMultiPageFileWithItsMetadata)
         }
         EXPECT_EQ(cairo_get_antialias(doc.GetContext()), CAIRO_ANTIALIAS_NONE);
         EXPECT_THROW(doc.AddPage(nullptr), std::runtime_error);
+        // Until it is finished the name holds the earlier file whole.
+        EXPECT_EQ(testing_support::ReadBytes(dir.file("три.pdf")), earlier);
+        doc.Finish();
     }
+    EXPECT_EQ(FilesIn(dir.path()), 1);
     const std::string pdf = testing_support::ReadBytes(dir.file("три.pdf"));
     EXPECT_EQ(Count(pdf, std::regex("/Type /Page[^s]")), 3);
     EXPECT_NE(pdf.find("/Title (Three pages)"), std::string::npos);
     EXPECT_NE(pdf.find("/Author (Mirval)"), std::string::npos);
     EXPECT_EQ(Count(pdf, std::regex("/MediaBox \\[ 0 0 200 100 \\]")), 3);
+    EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
 }
 
 TEST(VPNGDocument, PaintsIntoAPreparedImageOfTheRoundedSize)

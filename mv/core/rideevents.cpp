@@ -1,8 +1,31 @@
 #include "mv/core/rideevents.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr double kRepeatLogSeconds = 1.0;
+
+enum class VBell { None, Restriction, Express };
+
+// The way of each group that goes to a list, by group code; every other
+// group goes to no list and no dialog.
+struct VGroupWay {
+    int list;
+    int dialog;
+    int dialogList;
+    VBell bell;
+};
+
+constexpr VGroupWay kGroupWays[] = {
+    /* 0 */ {-1, -1, -1, VBell::None},
+    /* 1 */ {0, 0, 0, VBell::Restriction},
+    /* 2 */ {1, 0, 1, VBell::Restriction},
+    /* 3 */ {0, 0, 0, VBell::Restriction},
+    /* 4 */ {1, 0, 1, VBell::Restriction},
+    /* 5 */ {2, 1, 0, VBell::Express},
+    /* 6 */ {3, 1, 1, VBell::None},
+};
 
 }  // namespace
 
@@ -13,33 +36,20 @@ VDeviationRoute RouteDeviation(int group, bool restricting, bool restrictionBell
     // The express assessment restricts nothing by itself, and a deviation
     // of no group belongs to no list.
     route.exportIncident = restricting && group != 0 && group != 5 && group != 6;
-    switch (group) {
-    case 1:
-    case 3:
-        route.list = 0;
-        route.dialog = 0;
-        route.dialogList = 0;
+    if (group < 0 || group >= static_cast<int>(std::size(kGroupWays)))
+        return route;
+    const VGroupWay& way = kGroupWays[group];
+    route.list = way.list;
+    route.dialog = way.dialog;
+    route.dialogList = way.dialogList;
+    switch (way.bell) {
+    case VBell::Restriction:
         route.bell = restrictionBell && restricting;
         break;
-    case 2:
-    case 4:
-        route.list = 1;
-        route.dialog = 0;
-        route.dialogList = 1;
-        route.bell = restrictionBell && restricting;
-        break;
-    case 5:
-        route.list = 2;
-        route.dialog = 1;
-        route.dialogList = 0;
+    case VBell::Express:
         route.bell = expressBell;
         break;
-    case 6:
-        route.list = 3;
-        route.dialog = 1;
-        route.dialogList = 1;
-        break;
-    default:
+    case VBell::None:
         break;
     }
     return route;

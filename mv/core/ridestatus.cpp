@@ -30,7 +30,7 @@ std::wstring PositionText(int kmDirection, int moveDirection)
 std::wstring SourceText(const VRideStatusInput& in)
 {
     if (in.dataSource != kDataSourceNetwork)
-        return in.inmFileName + L" [" + Fixed(in.progress, 1) + L"%]";
+        return std::wstring(in.inmFileName) + L" [" + Fixed(in.progress, 1) + L"%]";
     const bool original = in.linkKind == 1;
     if (in.developer)
         return std::wstring(L"Сеть / ") + (original ? L"оригинал" : L"дубликат") + L" [Q=" +
@@ -52,18 +52,72 @@ std::wstring DistanceText(const VRideStatusInput& in)
     return text;
 }
 
+std::wstring FieldText(const VRideStatusInput& input, int field)
+{
+    switch (field) {
+    case 0:
+        return GetRideStateText(input.rideState);
+    case 1:
+        return PositionText(input.kmDirection, input.moveDirection);
+    case 2:
+        return SourceText(input);
+    case 3:
+        return DistanceText(input);
+    case 4:
+        return input.rideDate ? L"Дата поездки: " + FormatTimeRuW(*input.rideDate, 2) : std::wstring();
+    case 5:
+        return input.rideId ? input.rideId->GetGuidText() : std::wstring();
+    default:
+        return {};
+    }
+}
+
 }  // namespace
 
 std::array<std::wstring, 6> MakeRideStatusTexts(const VRideStatusInput& input)
 {
     std::array<std::wstring, 6> fields;
-    fields[0] = GetRideStateText(input.rideState);
-    fields[1] = PositionText(input.kmDirection, input.moveDirection);
-    fields[2] = SourceText(input);
-    fields[3] = DistanceText(input);
-    if (input.rideDate)
-        fields[4] = L"Дата поездки: " + FormatTimeRuW(*input.rideDate, 2);
-    if (input.rideId)
-        fields[5] = input.rideId->GetGuidText();
+    for (int field = 0; field < 6; ++field)
+        fields[field] = FieldText(input, field);
     return fields;
+}
+
+unsigned VRideStatusTexts::Update(const VRideStatusInput& in)
+{
+    const VRideStatusInput& was = last_;
+    const bool all = !made_;
+    const bool changed[kFields] = {
+        all || in.rideState != was.rideState,
+        all || in.kmDirection != was.kmDirection || in.moveDirection != was.moveDirection,
+        all || in.dataSource != was.dataSource || in.inmFileName != lastInmFileName_ || in.progress != was.progress ||
+            in.linkKind != was.linkKind || in.framesHeld != was.framesHeld || in.developer != was.developer,
+        all || in.distance != was.distance || in.rideSeconds != was.rideSeconds || in.developer != was.developer,
+        in.rideDate && (!lastDate_ || *in.rideDate != *lastDate_),
+        in.rideId && (!lastId_ || in.rideId->guid != lastId_->first || in.rideId->fragment != lastId_->second),
+    };
+    unsigned named = 0;
+    for (int field = 0; field < kFields; ++field) {
+        if (changed[field]) {
+            std::wstring text = FieldText(in, field);
+            if (text != texts_[field]) {
+                texts_[field] = std::move(text);
+                named |= 1u << field;
+                continue;
+            }
+        }
+        if (all && !texts_[field].empty())
+            named |= 1u << field;
+    }
+    last_ = in;
+    last_.rideDate = nullptr;
+    last_.rideId = nullptr;
+    if (in.inmFileName != lastInmFileName_)
+        lastInmFileName_ = in.inmFileName;
+    last_.inmFileName = lastInmFileName_;
+    if (in.rideDate)
+        lastDate_ = *in.rideDate;
+    if (changed[5])
+        lastId_.emplace(in.rideId->guid, in.rideId->fragment);
+    made_ = true;
+    return named;
 }

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "baselib/vtime.h"
 
@@ -22,7 +25,7 @@ struct VRideStatusInput {
     // The ride description's data source; for a frame file its bare name
     // and the replay's progress in percent.
     int dataSource = 0;
-    std::wstring inmFileName;
+    std::wstring_view inmFileName;
     float progress = 0.0f;
     // The stream received (1 "оригинал") and the frames the collector holds.
     int linkKind = 0;
@@ -39,3 +42,30 @@ struct VRideStatusInput {
 // The texts of the fields; fields 4 and 5 are empty (left as they are)
 // unless the input gives their record.
 std::array<std::wstring, 6> MakeRideStatusTexts(const VRideStatusInput& input);
+
+// The texts kept from one timer run to the next. A field's text is made
+// again only when a value it is made from changed, and named only when the
+// text it gives differs: a run in which nothing changed makes no text.
+class VRideStatusTexts {
+public:
+    static constexpr int kFields = 6;
+
+    // The fields (bit n for field n) whose text is new since the last
+    // Update; their texts are GetText's. Fields 4 and 5 are made only when
+    // the input gives their record.
+    unsigned Update(const VRideStatusInput& input);
+    const std::wstring& GetText(int field) const { return texts_[field]; }
+    // The next Update makes fields 0 to 3 anew and names every field that
+    // has a text: for a new ride, or after something else wrote over the
+    // status bar.
+    void Reset() { made_ = false; }
+
+private:
+    std::array<std::wstring, kFields> texts_;
+    bool made_ = false;
+    // The values the texts were made from.
+    VRideStatusInput last_;
+    std::wstring lastInmFileName_;
+    std::optional<VTime> lastDate_;
+    std::optional<std::pair<std::wstring, std::wstring>> lastId_;
+};

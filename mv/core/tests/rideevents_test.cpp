@@ -30,6 +30,10 @@ TEST(RideEventsTest, DeviationsGoByGroupRestrictionAndBells)
         {"group 8", 8, false, -1, -1, -1, true, false, false},
         {"group 0", 0, false, -1, -1, -1, false, false, false},
         {"group 0, restricting", 0, true, -1, -1, -1, false, false, false},
+        // The groups around those that have a list go to none.
+        {"group 7, restricting", 7, true, -1, -1, -1, false, true, false},
+        {"group 9, restricting", 9, true, -1, -1, -1, false, true, false},
+        {"group -1, restricting", -1, true, -1, -1, -1, false, true, false},
     };
     for (const Case& c : cases) {
         const VDeviationRoute r = RouteDeviation(c.group, c.restricting, true, true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "baselib/testing/allocationcounter.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/aprinfo/hostinfo.h"
 #include "calclib/ridecontrol/ridestate.h"
@@ -104,7 +105,7 @@ TEST(RideStatusTest, StateAndPosition)
     EXPECT_EQ(MakeRideStatusTexts(in)[0], L"Останов");
 }
 
-TEST(RideStatusTest, DateAndIdentityOnlyWhenGiven)
+TEST(RideStatusTest, DateAndIdentityOnlyWhenGivenAndKeptFromRunToRun)
 {
     VRideStatusInput in = Network();
     std::array<std::wstring, 6> texts = MakeRideStatusTexts(in);
@@ -119,6 +120,33 @@ TEST(RideStatusTest, DateAndIdentityOnlyWhenGiven)
     texts = MakeRideStatusTexts(in);
     EXPECT_EQ(texts[4], L"Дата поездки: " + FormatTimeRuW(date, 2));
     EXPECT_EQ(texts[5], L"GUID: G-1 / FRAG: F-2");
+
+    // Kept from one run to the next: made when given and differing from
+    // those shown; a reset names again every field that has a text.
+    VRideStatusTexts kept;
+    in.rideDate = nullptr;
+    in.rideId = nullptr;
+    EXPECT_EQ(kept.Update(in), 0xFu);
+    in.rideDate = &date;
+    in.rideId = &id;
+    EXPECT_EQ(kept.Update(in), (1u << 4) | (1u << 5));
+    EXPECT_EQ(kept.GetText(4), texts[4]);
+    EXPECT_EQ(kept.GetText(5), texts[5]);
+    EXPECT_EQ(kept.Update(in), 0u);
+    id.fragment = L"F-3";
+    EXPECT_EQ(kept.Update(in), 1u << 5);
+    EXPECT_EQ(kept.GetText(5), L"GUID: G-1 / FRAG: F-3");
+    const VTime later(time64_t{1797229800});
+    in.rideDate = &later;
+    EXPECT_EQ(kept.Update(in), 1u << 4);
+    // Not given: left as they are.
+    in.rideDate = nullptr;
+    in.rideId = nullptr;
+    EXPECT_EQ(kept.Update(in), 0u);
+    EXPECT_EQ(kept.GetText(4), L"Дата поездки: " + FormatTimeRuW(later, 2));
+    kept.Reset();
+    EXPECT_EQ(kept.Update(in), 0x3Fu);
+    EXPECT_EQ(kept.Update(in), 0u);
 }
 
 TEST(RideStatusTest, TimeDoesNotGrowWhilePaused)
@@ -136,6 +164,64 @@ TEST(RideStatusTest, TimeDoesNotGrowWhilePaused)
     now += 70;
     in.rideSeconds = watch.GetSeconds();
     EXPECT_EQ(MakeRideStatusTexts(in)[3], L"Пройдено: 0 м / 1 мин 40 сек");
+}
+
+// A run of the timer in which nothing changed makes no text; a change of
+// one value makes its own field only, and names it only when the text
+// differs.
+TEST(RideStatusTextsTest, MakesAndNamesOnlyTheFieldsWhoseValuesChanged)
+{
+    const VRideStatusInput base = Network();
+    struct Case {
+        const char* name;
+        void (*change)(VRideStatusInput&);
+        unsigned named;
+    };
+    const Case cases[] = {
+        {"nothing", [](VRideStatusInput&) {}, 0},
+        {"state", [](VRideStatusInput& in) { in.rideState = kRideStopped; }, 1u << 0},
+        {"km direction", [](VRideStatusInput& in) { in.kmDirection = 1; }, 1u << 1},
+        {"move direction", [](VRideStatusInput& in) { in.moveDirection = -1; }, 1u << 1},
+        {"link", [](VRideStatusInput& in) { in.linkKind = 2; }, 1u << 2},
+        {"frames held, not shown", [](VRideStatusInput& in) { in.framesHeld = 4; }, 0},
+        {"developer", [](VRideStatusInput& in) { in.developer = true; }, 1u << 2},
+        {"file source", [](VRideStatusInput& in) { in.dataSource = kDataSourceInmRide; }, 1u << 2},
+        {"distance", [](VRideStatusInput& in) { in.distance = 12.0; }, 1u << 3},
+        {"distance, same metres", [](VRideStatusInput& in) { in.distance = 0.2; }, 0},
+        {"time", [](VRideStatusInput& in) { in.rideSeconds = 5; }, 1u << 3},
+    };
+    for (const Case& c : cases) {
+        VRideStatusTexts texts;
+        ASSERT_EQ(texts.Update(base), 0xFu) << c.name;
+        VRideStatusInput in = base;
+        c.change(in);
+        const std::array<std::wstring, 6> expected = MakeRideStatusTexts(in);
+        EXPECT_EQ(texts.Update(in), c.named) << c.name;
+        for (int field = 0; field < 4; ++field)
+            EXPECT_EQ(texts.GetText(field), expected[field]) << c.name << " " << field;
+        EXPECT_EQ(texts.Update(in), 0u) << c.name;
+    }
+
+    VRideStatusInput file = base;
+    file.dataSource = kDataSourceInmRide;
+    const std::wstring name = L"ride.inm";
+    file.inmFileName = name;
+    file.progress = 42.5f;
+    VRideStatusTexts texts;
+    texts.Update(file);
+    const long before = testing_support::CountAllocations();
+    unsigned named = 0;
+    for (int run = 0; run < 3; ++run)
+        named |= texts.Update(file);
+    EXPECT_EQ(testing_support::CountAllocations(), before);
+    EXPECT_EQ(named, 0u);
+    file.progress = 42.6f;
+    EXPECT_EQ(texts.Update(file), 1u << 2);
+    EXPECT_EQ(texts.GetText(2), L"ride.inm [42.6%]");
+    const std::wstring other = L"other.inm";
+    file.inmFileName = other;
+    EXPECT_EQ(texts.Update(file), 1u << 2);
+    EXPECT_EQ(texts.GetText(2), L"other.inm [42.6%]");
 }
 
 }  // namespace ridestatus_test

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,14 @@ private:
     std::istringstream stream_;
 };
 
+// A source whose steps fail.
+class FailingSource : public PictureSource {
+public:
+    using PictureSource::PictureSource;
+    void Previous() override { throw std::runtime_error("no previous frame"); }
+    void Next() override { throw std::runtime_error("no next frame"); }
+};
+
 wxButton* Button(wxWindow& dialog, int id) { return dynamic_cast<wxButton*>(dialog.FindWindow(id)); }
 
 void Click(wxWindow& dialog, int id)
@@ -184,6 +194,41 @@ TEST_F(ImageViewerTest, DualViewerCaptionsAndAMissingSide)
     EXPECT_EQ(dialog.GetCaption(1), L"Правая сторона :: ДПП 1000");
     EXPECT_EQ(dialog.GetPanel(1)->GetPicture().GetSize(), wxSize(160, 90));
     EXPECT_EQ(Button(dialog, kIdExportLeft)->GetLabel(), L"Экспорт (лев.сторона)");
+}
+
+TEST_F(ImageViewerTest, DualViewerStepsBothSides)
+{
+    auto left = std::make_shared<PictureSource>(std::vector<std::string>{Png(160, 90, 50), Png(170, 90, 60)});
+    auto right = std::make_shared<PictureSource>(std::vector<std::string>{Png(160, 90, 70), Png(180, 90, 80)});
+    VDualImageViewDialog dialog(wxtestenv::Frame(), left, right, {}, {}, L"Изображения");
+    Click(dialog, kIdNextFrame);
+    EXPECT_EQ(dialog.GetCaption(0), L"Левая сторона :: ДПП 1001");
+    EXPECT_EQ(dialog.GetCaption(1), L"Правая сторона :: ДПП 1001");
+    EXPECT_EQ(dialog.GetPanel(1)->GetPicture().GetSize(), wxSize(180, 90));
+    Click(dialog, kIdPreviousFrame);
+    EXPECT_EQ(dialog.GetCaption(0), L"Левая сторона :: ДПП 1000");
+    EXPECT_EQ(dialog.GetCaption(1), L"Правая сторона :: ДПП 1000");
+}
+
+// What both viewers' buttons share: a step that fails is logged and the
+// viewer stays as it was; a button they do not know goes on unhandled.
+TEST_F(ImageViewerTest, BothViewersLogAFailedStepAndPassOnButtonsTheyDoNotKnow)
+{
+    auto failing = std::make_shared<FailingSource>(std::vector<std::string>{Png(160, 90, 50)});
+    VImageViewDialog single(wxtestenv::Frame(), failing, true, false, L"Изображение");
+    VDualImageViewDialog dual(wxtestenv::Frame(), failing, nullptr, {}, {}, L"Изображения");
+    for (wxDialog* dialog : std::initializer_list<wxDialog*>{&single, &dual}) {
+        testing_support::LogCapture log;
+        Click(*dialog, kIdNextFrame);
+        Click(*dialog, kIdPreviousFrame);
+        EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Просмотр изображения: no next frame"));
+        EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Просмотр изображения: no previous frame"));
+        wxCommandEvent unknown(wxEVT_BUTTON, 4242);
+        EXPECT_FALSE(dialog->GetEventHandler()->ProcessEvent(unknown));
+        wxCommandEvent known(wxEVT_BUTTON, kIdNextFrame);
+        EXPECT_TRUE(dialog->GetEventHandler()->ProcessEvent(known));
+    }
+    EXPECT_EQ(dual.GetCaption(0), L"Левая сторона :: ДПП 1000");
 }
 
 TEST_F(ImageViewerTest, WheelZoomAndTheRulerHiddenOnLeave)
