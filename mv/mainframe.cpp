@@ -46,6 +46,7 @@
 #include "mv/ovrsdialog.h"
 #include "mv/paraminfopanel.h"
 #include "mv/rideinfopanel.h"
+#include "mv/startpointdialog.h"
 #include "mv/zazorlist.h"
 #include "platform/termination.h"
 #include "reportlib/ridehtmloutputs.h"
@@ -197,6 +198,7 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
       commands_(*this, prompter_),
       configFolder_(VAppFolders::Instance().GetConfigFolder().GetPath()),
       rideControl_(WithWorkFolder(setup_.rideControl)),
+      startPointAnswerer_(MakeStartPointAnswerer(*this, setup_.showStartPoint)),
       currentRide_(std::make_shared<VMvRideDescr>())
 {
     // 3-4: the host information (the computer's identifier) is made with
