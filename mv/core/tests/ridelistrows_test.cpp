@@ -404,9 +404,14 @@ TEST(RideListRowsTest, GapsFromTheRideExtractorPairIntoRows)
         EXPECT_EQ(rows[i].direction, 1) << i;
         EXPECT_EQ(rows[i].orientation, -1) << i;
     }
-    ASSERT_TRUE(pairing.Pending());
-    EXPECT_EQ(pairing.Pending()->rightGap, 8.0f);
-    EXPECT_EQ(pairing.Pending()->leftGap, -1.0f);
+    // The end of the part gives up the gap still waiting; the next part
+    // pairs afresh.
+    const std::optional<VZazorRow> last = pairing.Flush();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rightGap, 8.0f);
+    EXPECT_EQ(last->leftGap, -1.0f);
+    EXPECT_FALSE(pairing.Pending());
+    EXPECT_FALSE(pairing.Flush());
 }
 
 TEST(RideListRowsTest, GapCellsAndTitle)
