@@ -683,21 +683,14 @@ void VMvMainFrame::OnListRightClick(wxListEvent& event)
         event.Skip();
 }
 
-void VMvMainFrame::ShowDeviationListMenu(int listId, long row)
-{
-    // The clicked row is the list's context row while its menu is open.
-    VMvOvrList* list = FindOvrList(ovrLists_, listId);
-    if (list)
-        list->SelectContextRow(row);
-    PopupMenu(&listMenu_);
-    if (list)
-        list->SelectContextRow(-1);
-}
+// The commands keep the clicked list and row while the menu is open and
+// name them to ShowListImages.
+void VMvMainFrame::ShowDeviationListMenu(int, long) { PopupMenu(&listMenu_); }
 
-void VMvMainFrame::ShowListImages(int listId, long, int mode)
+void VMvMainFrame::ShowListImages(int listId, long row, int mode)
 {
     if (VMvOvrList* list = FindOvrList(ovrLists_, listId))
-        list->ShowImages(mode, list->GetContextRow());
+        list->ShowImages(mode, row);
 }
 
 void VMvMainFrame::CloseWindow(bool canRefuse) { Close(!canRefuse); }
