@@ -4,7 +4,7 @@
 #include <wx/statbox.h>
 
 #include "mv/core/columnwidths.h"
-#include "mv/core/rideinfo.h"
+#include "mv/core/fixednumber.h"
 #include "mv/listctrl.h"
 
 namespace {

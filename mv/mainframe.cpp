@@ -46,6 +46,7 @@
 #include "mv/ovrsdialog.h"
 #include "mv/paraminfopanel.h"
 #include "mv/rideinfopanel.h"
+#include "mv/startpointdialog.h"
 #include "mv/zazorlist.h"
 #include "platform/termination.h"
 #include "reportlib/ridehtmloutputs.h"
@@ -197,6 +198,7 @@ VMvMainFrame::VMvMainFrame(VMvFrameSetup setup, const wxString& title)
       commands_(*this, prompter_),
       configFolder_(VAppFolders::Instance().GetConfigFolder().GetPath()),
       rideControl_(WithWorkFolder(setup_.rideControl)),
+      startPointAnswerer_(MakeStartPointAnswerer(*this, setup_.showStartPoint)),
       currentRide_(std::make_shared<VMvRideDescr>())
 {
     // 3-4: the host information (the computer's identifier) is made with
@@ -688,21 +690,14 @@ void VMvMainFrame::OnListRightClick(wxListEvent& event)
         event.Skip();
 }
 
-void VMvMainFrame::ShowDeviationListMenu(int listId, long row)
-{
-    // The clicked row is the list's context row while its menu is open.
-    VMvOvrList* list = FindOvrList(ovrLists_, listId);
-    if (list)
-        list->SelectContextRow(row);
-    PopupMenu(&listMenu_);
-    if (list)
-        list->SelectContextRow(-1);
-}
+// The commands keep the clicked list and row while the menu is open and
+// name them to ShowListImages.
+void VMvMainFrame::ShowDeviationListMenu(int, long) { PopupMenu(&listMenu_); }
 
-void VMvMainFrame::ShowListImages(int listId, long, int mode)
+void VMvMainFrame::ShowListImages(int listId, long row, int mode)
 {
     if (VMvOvrList* list = FindOvrList(ovrLists_, listId))
-        list->ShowImages(mode, list->GetContextRow());
+        list->ShowImages(mode, row);
 }
 
 void VMvMainFrame::CloseWindow(bool canRefuse) { Close(!canRefuse); }

@@ -286,6 +286,8 @@ private:
     std::shared_ptr<VIBDatabase> database_;
     std::unique_ptr<VDatabaseConnection> connection_;
     VMvRideControl rideControl_;
+    // Asked when the ride binds its start: made once, not at every tick.
+    VStartPointAnswerer startPointAnswerer_;
     std::shared_ptr<VMvRideDescr> currentRide_;
     // The control-message receiver and what its packets reach.
     std::unique_ptr<VRideDatabases> rideDatabases_;

@@ -52,7 +52,6 @@
 #include "mv/paraminfopanel.h"
 #include "mv/printqueue.h"
 #include "mv/rideinfopanel.h"
-#include "mv/startpointdialog.h"
 #include "mv/zazorlist.h"
 #include "platform/termination.h"
 #include "uilib/limexportdialog.h"
@@ -297,7 +296,7 @@ void VMvMainFrame::PollRide()
     const bool change = rideControl_.changePrepared.get();
     EnableItem(kIdChangeNow, change);
     EnableItem(kIdCancelChange, change);
-    rideControl_.ConfirmStartPoint(MakeStartPointAnswerer(*this, setup_.showStartPoint));
+    rideControl_.ConfirmStartPoint(startPointAnswerer_);
     // The ride was ended while the question was open.
     if (!IsRideRunning())
         return;

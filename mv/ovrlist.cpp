@@ -64,13 +64,6 @@ void VMvOvrList::Clear()
 {
     VMvListCtrl::Clear();
     oversteps_.clear();
-    contextRow_ = -1;
-}
-
-bool VMvOvrList::SelectContextRow(long row)
-{
-    contextRow_ = GetRowOverstep(row) ? row : -1;
-    return contextRow_ >= 0;
 }
 
 std::shared_ptr<VBasicOverstep> VMvOvrList::GetRowOverstep(long row) const

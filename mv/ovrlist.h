@@ -30,10 +30,6 @@ public:
     // The rows and the kept deviations.
     void Clear() override;
 
-    // The row of the open context menu: true when the row has a deviation;
-    // otherwise false and none (-1).
-    bool SelectContextRow(long row);
-    long GetContextRow() const { return contextRow_; }
 
     std::size_t GetOverstepCount() const { return oversteps_.size(); }
     // The deviation behind the row; null for a separator and a row out of
@@ -49,6 +45,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<VBasicOverstep>> oversteps_;
-    long contextRow_ = -1;
     std::unique_ptr<VRidePictures> pictures_;
 };

@@ -51,8 +51,7 @@ void VMvZazorList::ShowRow(std::size_t index)
 
 void VMvZazorList::AddSeparator()
 {
-    if (const std::optional<VZazorRow> pending = pairing_.Pending()) {
-        pairing_.Clear();
+    if (const std::optional<VZazorRow> pending = pairing_.Flush()) {
         zazorRows_.push_back(*pending);
         ShowRow(zazorRows_.size() - 1);
     }

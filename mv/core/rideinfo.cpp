@@ -1,7 +1,5 @@
 #include "mv/core/rideinfo.h"
 
-#include <charconv>
-
 #include "calclib/intake/mvparameter.h"
 #include "calclib/ridecontrol/positionanalyser.h"
 
@@ -73,13 +71,4 @@ VRideInfoCells GetRideInfoCells(int mode)
         cells.decoding = {2, 2, 1, 1};
     }
     return cells;
-}
-
-std::wstring FormatFixed(double value, int decimals)
-{
-    char buffer[400];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (end.ec != std::errc())
-        return {};
-    return std::wstring(buffer, end.ptr);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "calclib/intake/currentvalues.h"
+#include "mv/core/fixednumber.h"
 
 class VMvParameter;
 struct VPositionInfo;
@@ -59,7 +60,3 @@ struct VRideInfoCells {
 };
 
 VRideInfoCells GetRideInfoCells(int mode);
-
-// A number in fixed notation with that many decimals ("." whatever the
-// locale).
-std::wstring FormatFixed(double value, int decimals);

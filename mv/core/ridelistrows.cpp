@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 #include "baselib/speeds.h"
 #include "calclib/chain/zazorextractor.h"
@@ -12,18 +11,9 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstep_types.h"
+#include "mv/core/fixednumber.h"
 
 namespace {
-
-std::wstring FixedText(double value, int decimals)
-{
-    std::wostringstream text;
-    text.imbue(std::locale::classic());
-    text.setf(std::ios::fixed, std::ios::floatfield);
-    text.precision(decimals);
-    text << value;
-    return text.str();
-}
 
 // Pairs closer than this (metres, inclusive) are one place on both rails.
 constexpr double kZazorPairDistance = 1.0;
@@ -108,7 +98,7 @@ std::vector<std::wstring> MakeOverstepCells(const VOverstepTexts& t, bool instru
     if (t.typeCode == 9 || t.typeCode == 1 || t.typeCode == 2)
         length += L" (" + t.extraText + L")";
     return {std::to_wstring(t.wayCoord.km),
-            FixedText(t.wayCoord.m, 0),
+            FormatFixed(t.wayCoord.m, 0),
             t.typeText,
             t.valueText,
             length,
@@ -144,7 +134,7 @@ std::vector<std::wstring> MakeKmCells(const VKmTexts& t, bool instructionCP617)
             t.restrictionText,
             t.markText,
             std::move(special),
-            t.pchText + L"/" + t.pchuText + L" (" + FixedText(t.measuredLength, 0) + L")"};
+            t.pchText + L"/" + t.pchuText + L" (" + FormatFixed(t.measuredLength, 0) + L")"};
 }
 
 VOverstepTexts MakeOverstepTexts(const VBasicOverstep& overstep)
@@ -209,11 +199,11 @@ uint64_t KmItemValue(const std::wstring& pchText, const std::wstring& pchuText)
 std::vector<std::wstring> MakeAreaCells(const VAreaTexts& t)
 {
     return {std::to_wstring(t.wayCoord.km),
-            FixedText(t.wayCoord.m, 0),
+            FormatFixed(t.wayCoord.m, 0),
             t.shortName,
-            FixedText(t.absValue, 2),
-            FixedText(t.norm, 2),
-            FixedText(t.absValue - t.norm, 2),
+            FormatFixed(t.absValue, 2),
+            FormatFixed(t.norm, 2),
+            FormatFixed(t.absValue - t.norm, 2),
             t.commentText};
 }
 
@@ -284,9 +274,9 @@ std::vector<VZazorRow> VZazorPairing::Add(const VZazorRecord& record)
 std::vector<std::wstring> MakeZazorCells(const VZazorRow& row, const VZazorRow* previous)
 {
     return {std::to_wstring(row.wayCoord.km),
-            FixedText(row.wayCoord.m, 0),
-            row.leftGap >= 0 ? FixedText(row.leftGap, 0) : std::wstring(),
-            row.rightGap >= 0 ? FixedText(row.rightGap, 0) : std::wstring(),
-            previous ? FixedText(std::fabs(row.coordinate - previous->coordinate), 0) : std::wstring(),
+            FormatFixed(row.wayCoord.m, 0),
+            row.leftGap >= 0 ? FormatFixed(row.leftGap, 0) : std::wstring(),
+            row.rightGap >= 0 ? FormatFixed(row.rightGap, 0) : std::wstring(),
+            previous ? FormatFixed(std::fabs(row.coordinate - previous->coordinate), 0) : std::wstring(),
             std::to_wstring(row.counter)};
 }

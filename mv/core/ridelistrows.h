@@ -167,6 +167,14 @@ public:
     // record's gap when it pairs.
     std::vector<VZazorRow> Add(const VZazorRecord& record);
     const std::optional<VZazorRow>& Pending() const { return pending_; }
+    // The pending row, given up by the gap waiting for its pair: at the end
+    // of a part it belongs to that part, not to the next one.
+    std::optional<VZazorRow> Flush()
+    {
+        std::optional<VZazorRow> row = std::move(pending_);
+        pending_.reset();
+        return row;
+    }
     void Clear() { pending_.reset(); }
 
 private:

@@ -3,10 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
-#include "calclib/aprinfo/routeitem.h"
+#include "mv/core/fixednumber.h"
 #include "mv/core/wholenumber.h"
 
 bool ParseStartMetres(const std::wstring& text, float& value)
@@ -38,9 +37,7 @@ bool ParseStartMetres(const std::wstring& text, float& value)
 
 std::wstring FormatWholeMetres(double metres)
 {
-    std::wstringstream text = CreateFixedStream(0);
-    text << metres;
-    return text.str();
+    return FormatFixed(metres, 0);
 }
 
 void VStartPointEdit::SetKmText(const std::wstring& text)

@@ -2,10 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +16,7 @@
 #include "calclib/ridecontrol/testing/fakecameraserver.h"
 #include "mv/core/picturefetcher.h"
 #include "mv/core/ridelistrows.h"
+#include "mv/core/testing/callqueue.h"
 
 namespace picturefetcher_test {
 
@@ -25,44 +24,6 @@ namespace {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
-
-// The window's queue: calls posted from any thread, run by the test.
-class CallQueue {
-public:
-    VPictureFetcher::Post Poster()
-    {
-        return [this](std::function<void()> call) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            calls_.push_back(std::move(call));
-        };
-    }
-    // Waits (bounded) for a posted call and runs it; false when none came.
-    bool RunNext(std::chrono::milliseconds limit = 20s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            std::function<void()> call;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (!calls_.empty()) {
-                    call = std::move(calls_.front());
-                    calls_.pop_front();
-                }
-            }
-            if (call) {
-                call();
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> calls_;
-};
 
 class PictureFetcher : public ::testing::Test {
 protected:

@@ -195,6 +195,7 @@ TEST(RideInfoTest, FixedNotation)
 {
     EXPECT_EQ(FormatFixed(0.1234, 3), L"0.123");
     EXPECT_EQ(FormatFixed(-1.5, 0), L"-2");
+    EXPECT_EQ(FormatFixed(2.5, 0), L"2");
     EXPECT_EQ(FormatFixed(4294967295.0, 0), L"4294967295");
     EXPECT_EQ(FormatFixed(55.75, 4), L"55.7500");
     // The widest value at the most decimals a row shows is written whole,

@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "calclib/chain/testing/chaintesting.h"
 #include "calclib/chain/zazorextractor.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/hashname.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/oversteps/overstep_analysis.h"
+#include "calclib/situation/ridestart.h"
 #include "mv/core/ridelistrows.h"
 
 namespace ridelistrows_test {
@@ -360,6 +362,56 @@ TEST(RideListRowsTest, GapsOfBothRailsWithinOneMetreMakeOneRow)
     EXPECT_TRUE(pairing.Add(Gap(0, 5, 100)).empty());
     EXPECT_TRUE(pairing.Add(Gap(2, 5, 100)).empty());
     EXPECT_FALSE(pairing.Pending());
+}
+
+// The rows of what the ride's extractor makes of its frames: both gaps of
+// one frame come left first and make one row, a gap of the other rail
+// within a metre of the one before joins its row, one further away starts
+// the next; each row keeps the ride values its pictures are asked with.
+TEST(RideListRowsTest, GapsFromTheRideExtractorPairIntoRows)
+{
+    testing_support::ScopedSituation situation(1, -1);
+    VMvZazorExtractor extractor(MakeProcessRideContext());
+    struct Frame {
+        float left, right;
+        double coord;
+    };
+    const Frame frames[] = {
+        {3, 4, 1000.0}, {5, -1, 1100.0}, {-1, 6, 1100.75}, {7, -1, 1200.0}, {-1, 8, 1201.25},
+    };
+    VZazorPairing pairing;
+    std::vector<VZazorRow> rows;
+    int32_t number = 0;
+    for (const Frame& f : frames) {
+        auto frame = testing_support::MakeFrame(++number, f.coord);
+        frame->zazorLeft.value = f.left;
+        frame->zazorRight.value = f.right;
+        extractor.Put(frame);
+        for (const VZazorRecord& record : extractor.TakeRecords())
+            for (const VZazorRow& row : pairing.Add(record))
+                rows.push_back(row);
+    }
+    struct Expected {
+        float left, right;
+        double coord;
+    };
+    const Expected expected[] = {{3, 4, 1000.0}, {5, 6, 1100.0}, {7, -1, 1200.0}};
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].leftGap, expected[i].left) << i;
+        EXPECT_EQ(rows[i].rightGap, expected[i].right) << i;
+        EXPECT_EQ(rows[i].coordinate, expected[i].coord) << i;
+        EXPECT_EQ(rows[i].direction, 1) << i;
+        EXPECT_EQ(rows[i].orientation, -1) << i;
+    }
+    // The end of the part gives up the gap still waiting; the next part
+    // pairs afresh.
+    const std::optional<VZazorRow> last = pairing.Flush();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rightGap, 8.0f);
+    EXPECT_EQ(last->leftGap, -1.0f);
+    EXPECT_FALSE(pairing.Pending());
+    EXPECT_FALSE(pairing.Flush());
 }
 
 TEST(RideListRowsTest, GapCellsAndTitle)

@@ -267,17 +267,9 @@ TEST_F(RideListsTest, EachRowLeadsToItsOwnDeviationAndASeparatorToNone)
         EXPECT_EQ(list->GetRowOverstep(row), nullptr) << row;
     EXPECT_EQ(list->GetRow(3), std::vector<std::wstring>(10, L"-----"));
 
-    EXPECT_TRUE(list->SelectContextRow(2));
-    EXPECT_EQ(list->GetContextRow(), 2);
-    // The separator that is the last row: none.
-    EXPECT_FALSE(list->SelectContextRow(3));
-    EXPECT_EQ(list->GetContextRow(), -1);
-    EXPECT_TRUE(list->SelectContextRow(0));
-
     list->Clear();
     EXPECT_EQ(list->GetRowCount(), 0u);
     EXPECT_EQ(list->GetOverstepCount(), 0u);
-    EXPECT_EQ(list->GetContextRow(), -1);
     EXPECT_EQ(list->GetRowOverstep(0), nullptr);
 
     // A message without its deviation: logged, nothing kept.

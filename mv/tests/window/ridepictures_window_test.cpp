@@ -128,8 +128,8 @@ TEST_F(RidePictures, DeviationRowsLeadToTheirOwnDeviation)
     ASSERT_TRUE(list->AddOverstep(second, 5));
     ASSERT_EQ(list->GetRowCount(), 3u);
 
-    // Command 150 with the row clicked as the list's context row.
-    ASSERT_TRUE(list->SelectContextRow(2));
+    // Command 150 on the row the commands name, whatever the list was told
+    // before.
     frame_->ShowListImages(list->GetId(), 2, 0);
     ASSERT_TRUE(WaitForView(1));
     ASSERT_EQ(left_.GetRequests().size(), 1u);
@@ -147,7 +147,6 @@ TEST_F(RidePictures, DeviationRowsLeadToTheirOwnDeviation)
 
     // The rail profile of the first row.
     ppr_.SetAnswer(0, PprRaw(5, "image"));
-    ASSERT_TRUE(list->SelectContextRow(0));
     frame_->ShowListImages(list->GetId(), 0, 1);
     ASSERT_TRUE(WaitForView(2));
     EXPECT_FALSE(views_[1].dual);
@@ -160,7 +159,6 @@ TEST_F(RidePictures, DeviationRowsLeadToTheirOwnDeviation)
     for (const long row : {1L, 3L, 4L, -1L}) {
         SCOPED_TRACE(row);
         prompter_.messages.clear();
-        EXPECT_FALSE(list->SelectContextRow(row));
         frame_->ShowListImages(list->GetId(), row, 0);
         ASSERT_EQ(prompter_.messages.size(), 1u);
         EXPECT_EQ(prompter_.messages[0].caption, L"Отступление");

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,6 +15,7 @@
 #include "calclib/ridecontrol/testing/fakecameraserver.h"
 #include "mv/core/picturefetcher.h"
 #include "mv/core/ridelistrows.h"
+#include "mv/core/testing/callqueue.h"
 
 namespace picturefetcher_tsan_test {
 
@@ -25,33 +23,6 @@ namespace {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
-
-class CallQueue {
-public:
-    VPictureFetcher::Post Poster()
-    {
-        return [this](std::function<void()> call) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            calls_.push_back(std::move(call));
-        };
-    }
-    // Runs the calls posted so far; how many ran.
-    int RunPosted()
-    {
-        std::deque<std::function<void()>> calls;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            calls.swap(calls_);
-        }
-        for (auto& call : calls)
-            call();
-        return static_cast<int>(calls.size());
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> calls_;
-};
 
 TEST(PictureFetcherThreads, FetchesHandedOverAndAFetcherGoneMeanwhile)
 {
