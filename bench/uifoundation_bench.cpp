@@ -17,8 +17,6 @@
 // thread does the work; a shared machine stretches the wall clock, never
 // shortens it).
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +37,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "bench/affinity.h"
 #include "bench/wxbench.h"
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
@@ -317,11 +316,7 @@ void ColourThemeFigures(wxFrame* frame)
 
 int main()
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(std::max(sched_getcpu(), 0), &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0)
-        std::printf("(not pinned to one core)\n");
+    PinToStartedCore(0);
     platform::SetupProcessLocale();
     wxbench::Session session("uifoundation_bench", {.home = true});
     if (!session.Ready())
