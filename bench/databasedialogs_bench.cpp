@@ -12,7 +12,6 @@
 //     from Cancel to the end of the update.
 // Each figure is printed with its target, on one core.
 //   xvfb-run -a build/bench/bench/databasedialogs_bench [sql folder]
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "bench/affinity.h"
 #include "bench/resourceusage.h"
 #include "bench/wxbench.h"
 #include "baselib/encoding.h"
@@ -360,11 +360,9 @@ UpdateFigures BenchUpdate(const std::shared_ptr<VIBDatabase>& db, wxWindow* pare
 int main(int argc, char** argv)
 {
     const std::string sqlFolder = argc > 1 ? argv[1] : std::string(MV_SQL_DIR);
-    // One core, as the targets are given.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    sched_setaffinity(0, sizeof(one), &one);
+    // One core, as the targets are given: the first of those the benchmark
+    // was started on.
+    PinToStartedCore(0);
 
     const fs::path dir = fs::temp_directory_path() / ("databasedialogs_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir / "lock");

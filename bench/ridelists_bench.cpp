@@ -46,6 +46,9 @@ using wxbench::Percentile;
 
 constexpr std::size_t kRows = 100000;
 constexpr std::size_t kSeparatorEvery = 10000;
+// The appends, and the main window's ticks, tried at most before a list
+// that does not reach kRows (one that leaves rows out) ends the benchmark.
+constexpr std::size_t kMostTries = 4 * kRows;
 
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
@@ -105,13 +108,19 @@ VZazorRecord MakeGap(std::size_t i)
 
 // Appends through `add` until the list holds kRows rows, a separator every
 // kSeparatorEvery rows; prints the cost of an append near the start and the
-// end and the heap a row takes.
-void AppendRows(const char* name, VMvListCtrl& list, const std::function<void(std::size_t)>& add)
+// end and the heap a row takes. False, said on stderr, when the list has not
+// reached kRows after kMostTries appends.
+bool AppendRows(const char* name, VMvListCtrl& list, const std::function<void(std::size_t)>& add)
 {
     std::vector<double> early;
     std::vector<double> late;
     const std::size_t heapBefore = HeapInUseBytes();
     for (std::size_t i = 0; list.GetRowCount() < kRows; ++i) {
+        if (i == kMostTries) {
+            std::fprintf(stderr, "ridelists_bench: the %s list holds %zu rows after %zu appends; stopped\n", name,
+                         list.GetRowCount(), kMostTries);
+            return false;
+        }
         const std::size_t before = list.GetRowCount();
         if (before > 0 && before % kSeparatorEvery == 0 && list.GetRow(before - 1).at(0) != L"-----") {
             list.AddSeparator();
@@ -137,6 +146,7 @@ void AppendRows(const char* name, VMvListCtrl& list, const std::function<void(st
     std::printf("%-16s append: rows 10-1 000 %6.2f us (median %6.2f), rows 99 000-100 000 %6.2f us (median %6.2f);"
                 " %.2fx   target <= 1.3x; %5.0f bytes a row   target <= 1024\n",
                 name, meanEarly, Percentile(early, 0.5), meanLate, Percentile(late, 0.5), meanLate / meanEarly, bytes);
+    return true;
 }
 
 std::deque<VMvMessageData> Messages(std::size_t first, std::size_t count,
@@ -195,24 +205,29 @@ int Main()
         kms.push_back(MakeKm(i));
 
     std::printf("Each list alone, appended to %zu rows (a separator every %zu):\n", kRows, kSeparatorEvery);
+    bool filled = true;
     {
         auto* frame = new wxFrame(nullptr, wxID_ANY, L"ridelists_bench", wxDefaultPosition, wxSize(1200, 800));
         frame->Show();
         auto* ovr = new VMvOvrList(frame, wxID_ANY);
-        AppendRows("deviations", *ovr, [&](std::size_t i) { ovr->AddOverstep(deviations[i % deviations.size()], 5); });
+        filled = filled && AppendRows("deviations", *ovr, [&](std::size_t i) {
+                     ovr->AddOverstep(deviations[i % deviations.size()], 5);
+                 });
         ovr->Destroy();
         auto* km = new VMvKmList(frame, wxID_ANY);
-        AppendRows("kilometres", *km, [&](std::size_t i) { km->AddKm(*kms[i % kms.size()]); });
+        filled = filled && AppendRows("kilometres", *km, [&](std::size_t i) { km->AddKm(*kms[i % kms.size()]); });
         km->Destroy();
         auto* area = new VMvCtrlAreaList(frame, wxID_ANY);
-        AppendRows("control areas", *area, [&](std::size_t i) { area->AddArea(areas[i % areas.size()]); });
+        filled = filled && AppendRows("control areas", *area, [&](std::size_t i) { area->AddArea(areas[i % areas.size()]); });
         area->Destroy();
         auto* zazor = new VMvZazorList(frame, wxID_ANY);
-        AppendRows("rail gaps", *zazor, [&](std::size_t i) { zazor->AddGap(MakeGap(i)); });
+        filled = filled && AppendRows("rail gaps", *zazor, [&](std::size_t i) { zazor->AddGap(MakeGap(i)); });
         zazor->Destroy();
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
     }
+    if (!filled)
+        return 1;
 
     auto* frame = new VMvMainFrame(wxbench::MainFrameSetup(), L"Мирвал");
     frame->Show();
@@ -223,7 +238,14 @@ int Main()
     std::vector<double> early;
     std::vector<double> late;
     std::size_t next = 0;
-    for (int tick = 0; measured.GetRowCount() < kRows; ++tick) {
+    for (std::size_t tick = 0; measured.GetRowCount() < kRows; ++tick) {
+        if (tick == kMostTries) {
+            std::fprintf(stderr, "ridelists_bench: the main window's first deviation list holds %zu rows after %zu"
+                                 " ticks; stopped\n",
+                         measured.GetRowCount(), kMostTries);
+            delete frame;
+            return 1;
+        }
         std::deque<VMvMessageData> messages = Messages(next, 10, deviations, kms);
         next += 10;
         const std::size_t before = measured.GetRowCount();

@@ -17,11 +17,10 @@
 // thread does the work; a shared machine stretches the wall clock, never
 // shortens it).
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +38,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "bench/affinity.h"
 #include "bench/wxbench.h"
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
@@ -80,14 +80,23 @@ void Print(const char* what, double value, const char* unit, double target, bool
 }
 
 // Runs the window thread's events until the condition holds; returns the
-// longest the thread went without getting to its events.
+// longest the thread went without getting to its events. A condition that
+// still does not hold after ten minutes (a worker that never ends) ends the
+// benchmark with its error status.
 double PumpUntil(const std::function<bool()>& done)
 {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     double longest = 0;
+    const Clock::time_point limit = Clock::now() + std::chrono::minutes(10);
     Clock::time_point last = Clock::now();
     while (!done()) {
+        if (last > limit) {
+            std::fprintf(stderr, "uifoundation_bench: still waiting after 10 min; stopped\n");
+            std::fflush(nullptr);
+            // A worker may still run: no destructor is waited for.
+            std::_Exit(1);
+        }
         while (loop.Pending())
             loop.Dispatch();
         wxTheApp->ProcessPendingEvents();
@@ -317,11 +326,7 @@ void ColourThemeFigures(wxFrame* frame)
 
 int main()
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(std::max(sched_getcpu(), 0), &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0)
-        std::printf("(not pinned to one core)\n");
+    PinToStartedCore(0);
     platform::SetupProcessLocale();
     wxbench::Session session("uifoundation_bench", {.home = true});
     if (!session.Ready())

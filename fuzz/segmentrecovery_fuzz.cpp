@@ -3,10 +3,14 @@
 // exception, the folder is never left for the next start to try again (it
 // is recovered and removed, removed as saved or empty, or set aside), and a
 // file recovered opens with as many points as the recovery counted. HOME is
-// the scratch folder; a mark can name no file to remove or move but one
-// under the segment's own temporary name.
+// the scratch folder, and so is the working folder, where the relative names
+// of a mark lie: a mark can name no file to remove or move but one under the
+// segment's own temporary name, and the file "other.vzt" there, which one
+// seed's damaged mark names, is never touched.
 //
 // Input: segmentfolder_input.h.
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +31,10 @@ namespace segmentrecovery_fuzz {
 // The process identifier of the dead recorder: none that runs.
 constexpr long kDeadProcess = 999999999;
 
+// A file of another program in the working folder, and its bytes.
+constexpr const char* kOtherFile = "other.vzt";
+constexpr const char* kOtherBytes = "another program's file";
+
 }  // namespace segmentrecovery_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool home = [] {
         setenv("HOME", fuzz_support::ScratchFolder().c_str(), 1);
         unsetenv("USERPROFILE");
+        if (chdir(fuzz_support::ScratchFolder().c_str()) != 0)
+            fuzz_support::Fail("no working folder");
         return true;
     }();
     (void)home;
@@ -58,11 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 3 + length;
     }
 
+    const std::string other = fuzz_support::ScratchPath(segmentrecovery_fuzz::kOtherFile);
+    fuzz_support::WriteFile(other, reinterpret_cast<const uint8_t*>(segmentrecovery_fuzz::kOtherBytes),
+                            std::char_traits<char>::length(segmentrecovery_fuzz::kOtherBytes));
+
     VRideFileContext context;
     context.writeZeros = (data[0] >> 1) & 1;
     const auto recovered =
         RecoverOrphanedSegments(Utf8ToWString(rides), Utf8ToWString(rides + "/fb"), context);
     Require(!fs::exists(folder, ec), "the folder is not left for the next start");
+    Require(fs::exists(other, ec) && fuzz_support::ReadFile(other) == segmentrecovery_fuzz::kOtherBytes,
+            "a file the save mark names that is not its save's is left alone");
     for (const VRecoveredSegment& r : recovered) {
         if (!r.written)
             continue;

@@ -201,6 +201,11 @@ std::vector<VExpectedDeviation> ExpectedDeviations()
     };
 }
 
+VPlantedDefect MakeExpressWidening(double at)
+{
+    return {VPlantedKind::Widening, at, 5.0, 30.0, 2.0};
+}
+
 VGeneratedRideSpec MakeLongRideSpec(int kilometres)
 {
     VGeneratedRideSpec spec;

@@ -106,6 +106,11 @@ private:
 VGeneratedRideSpec MakeDefectRideSpec();
 std::vector<VExpectedDeviation> ExpectedDeviations();
 
+// A widening the express assessment reports as well as the gauge detector:
+// 30 mm above the norm, past the express threshold of 1548 mm, for 2 m from
+// 5 m after `at`, with ramps of 5 m.
+VPlantedDefect MakeExpressWidening(double at);
+
 // The ride of the benchmark: `kilometres` with defects of every kind in
 // turn every few hundred metres, of sizes across the degrees.
 VGeneratedRideSpec MakeLongRideSpec(int kilometres);

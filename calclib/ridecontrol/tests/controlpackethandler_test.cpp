@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "baselib/encoding.h"
@@ -244,6 +245,9 @@ private:
 // ДИ": the first asks for "ЦП-617" and "кривые ЗАЛВИР", and its ride builds
 // its chain, and saves its recording, with them; the second names no
 // instruction, and its ride runs by the program's, not by the first packet's.
+// The express assessment, which the ride processor makes for itself, runs by
+// the ride's choice as well: a widening past its threshold is shown with the
+// ride's instruction and with the speeds as that instruction writes them.
 // The process's options are neither changed nor published again.
 TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
 {
@@ -251,6 +255,7 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
     TempDir dir;
     VGeneratedRideSpec spec = MakeDefectRideSpec();
     spec.kilometres = 1;
+    spec.defects.push_back(MakeExpressWidening(850.0));
     const VGeneratedRide ride(spec);
     const std::string frameFile = dir.file("ride.inm");
     ASSERT_TRUE(ride.WriteFrameFile(frameFile));
@@ -296,12 +301,19 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
     // The instruction codes of the deviations each ride hands the window
     // (its detectors' and its express assessment's), by the modes they carry.
     std::vector<std::vector<int>> shownCodes;
+    // The express widenings each ride shows: their instruction code and
+    // speeds text.
+    std::vector<std::vector<std::pair<int, std::wstring>>> shownExpress;
     const auto takeShown = [&] {
-        for (const VMvMessageData& m : control.TakeMessages())
-            if (m.kind == kMessageDeviation && m.deviation)
-                shownCodes.back().push_back(m.deviation->GetData().options
-                                                ? GetInstructionCode(*m.deviation->GetData().options, L"INSTRUCTION")
-                                                : -1);
+        for (const VMvMessageData& m : control.TakeMessages()) {
+            if (m.kind != kMessageDeviation || !m.deviation)
+                continue;
+            const VBasicOverstep& d = *m.deviation;
+            const int code = d.GetData().options ? GetInstructionCode(*d.GetData().options, L"INSTRUCTION") : -1;
+            shownCodes.back().push_back(code);
+            if (d.GetKind() == VOverstepKind::VWidenExpress)
+                shownExpress.back().emplace_back(code, d.GetPrkSpeedsText());
+        }
     };
     // The ride the packet started, run to its end; the decoding options its
     // recording is saved with.
@@ -310,6 +322,7 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
         if (!window.started)
             return nullptr;
         shownCodes.emplace_back();
+        shownExpress.emplace_back();
         // Every frame of the file is taken before the stop, so that each
         // planted defect is met whatever the ride thread's pace.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -366,6 +379,10 @@ TEST(PacketStartsRide, TheRideRunsByThePacketsOptionsAndTheProcessKeepsItsOwn)
                 << i;
         }
     }
+    // "ЦП-617" writes every category's speed, "ЦДИ-436/р" passenger and
+    // freight only.
+    using Express = std::vector<std::pair<int, std::wstring>>;
+    EXPECT_EQ(shownExpress, (std::vector<Express>{{{3, L"60/60/60"}}, {{2, L"60/60"}}}));
 }
 
 }  // namespace controlpackethandler_test

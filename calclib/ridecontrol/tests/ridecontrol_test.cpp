@@ -727,19 +727,37 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
     }
     ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
 
-    // Until the thread has positioned what it can and waits for more.
+    // Until the thread has positioned what it can and waits for more, and
+    // what it published is of the last frame it handed on: on a loaded
+    // machine the thread may yet be at its last frames after a quiet spell.
     std::deque<VMvMessageData> messages;
-    const int64_t seen = WaitUntilPositioned(*control, messages, static_cast<int64_t>(total) / 2 + 1);
+    VCoordPublishedValues& published = control->coordServer.Published();
+    VMvParameter last;
+    // An analyser of the last frame alone, as the thread's was at it.
+    std::unique_ptr<VPositionAnalyser> made;
+    const auto analyse = [&] {
+        last = control->lastFrame.get();
+        made = std::make_unique<VPositionAnalyser>();
+        made->SetRideId(control->rideId.get());
+        made->SetFrame(std::make_shared<VMvParameter>(last));
+        made->UpdatePositionTexts(ride_.Way());
+    };
+    int64_t seen = 0;
+    const auto settleBy = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        seen = WaitUntilPositioned(*control, messages, static_cast<int64_t>(total) / 2 + 1);
+        analyse();
+        const bool settled = published.current.get() == made->BuildOldCoordAnswer(ride_.Way(), last.rideTime,
+                                                                                   published.direction.get()) &&
+                             control->frameCount.get() == seen && control->lastFrame.get().dpp == last.dpp;
+        if (settled || control->failed_flag.get() || std::chrono::steady_clock::now() > settleBy)
+            break;
+    }
     ASSERT_FALSE(control->failed_flag.get());
     ASSERT_GT(seen, static_cast<int64_t>(total) / 2);
 
     // The answers of the last frame, built again beside the thread.
-    VCoordPublishedValues& published = control->coordServer.Published();
-    const VMvParameter last = control->lastFrame.get();
-    VPositionAnalyser analyser;
-    analyser.SetRideId(control->rideId.get());
-    analyser.SetFrame(std::make_shared<VMvParameter>(last));
-    analyser.UpdatePositionTexts(ride_.Way());
+    VPositionAnalyser& analyser = *made;
     const int32_t orientation = published.direction.get();
     EXPECT_NE(orientation, 0);
     const CoordAnswer old = published.current.get();
