@@ -8,8 +8,8 @@
 // program closing) raises the loop's stop flag and, from then on until the
 // worker ends, cancels whatever statement is under way, so the script under
 // way is either committed whole or rolled back whole, and no further script
-// starts; the worker is always waited for. While it runs the worker alone uses the connection; the GUI thread
-// only cancels.
+// starts; the worker is always waited for. While it runs the worker alone
+// uses the connection; the GUI thread only cancels.
 //
 // Called on the GUI thread; the update dialog's request carries it as its
 // runner (VUpdateDBRequest::runScripts).
