@@ -14,6 +14,9 @@
 //   - selecting the direction, 10 000 sections put in order: 50 ms;
 //   - the object list over the 10 000 objects, built and shown: 300 ms;
 //   - the export-settings confirmation: 30 ms a file.
+// Beside the expansions, the minor page faults of their best run: on a
+// virtual machine a page first touched costs tens of microseconds, and the
+// database engine sorts 10 000 rows in memory it maps afresh each time.
 //   xvfb-run -a build/bench/bench/structuretrees_bench [folder]
 
 #include <algorithm>
@@ -25,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -72,7 +77,17 @@ double CpuMs()
 struct Best {
     double wall = 1e300;
     double cpu = 1e300;
+    long faults = 0;  // of the run with the least processor time
 };
+
+// The minor page faults of the process so far: on a virtual machine each
+// costs tens of microseconds, so memory first touched is a cost of its own.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 Best BestOf(int runs, const std::function<void()>& work, const std::function<void()>& prepare = nullptr)
 {
@@ -81,10 +96,15 @@ Best BestOf(int runs, const std::function<void()>& work, const std::function<voi
         if (prepare)
             prepare();
         const double cpu = CpuMs();
+        const long faults = MinorFaults();
         const auto start = Clock::now();
         work();
         best.wall = std::min(best.wall, Ms(Clock::now() - start));
-        best.cpu = std::min(best.cpu, CpuMs() - cpu);
+        const double used = CpuMs() - cpu;
+        if (used < best.cpu) {
+            best.cpu = used;
+            best.faults = MinorFaults() - faults;
+        }
     }
     return best;
 }
@@ -212,9 +232,10 @@ void DirectionTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
     const size_t periods = tree->GetChildrenCount(direction, false);
     const Best second = BestOf(20, [&] { tree->Expand(direction); }, [&] { tree->Collapse(direction); });
     std::printf("direction tree: first expansion of %zu way periods %.1f ms, processor %.1f ms (target 100 ms): "
-                "statement %.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms\n",
+                "statement %.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms; page faults %ld, "
+                "the statement's %ld\n",
                 periods, first.wall, first.cpu, query.wall, query.cpu, first.wall - query.wall,
-                first.cpu - query.cpu);
+                first.cpu - query.cpu, first.faults, query.faults);
     PrintIdle("direction tree", shown, rest);
     std::printf("direction tree: a second expansion %.3f ms, processor %.3f ms (target 1 ms)\n", second.wall,
                 second.cpu);
@@ -259,9 +280,10 @@ void RoadTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
     const size_t shown = tree->GetChildrenCount(distance, false);
     const Idle rest = AppendOnIdle(*tree);
     std::printf("road tree: the distance's %zu sections %.1f ms, processor %.1f ms (target 100 ms): statement "
-                "%.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms\n",
+                "%.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms; page faults %ld, the "
+                "statement's %ld\n",
                 tree->GetChildrenCount(distance, false), sections.wall, sections.cpu, query.wall, query.cpu,
-                sections.wall - query.wall, sections.cpu - query.cpu);
+                sections.wall - query.wall, sections.cpu - query.cpu, sections.faults, query.faults);
     PrintIdle("road tree", shown, rest);
     tree->Destroy();
 }

@@ -46,7 +46,7 @@ std::wstring LowerCase(std::wstring text)
 }
 
 template <typename T>
-T ReadAs(const std::vector<char>& data)
+T ReadAs(const std::string& data)
 {
     T value{};
     if (data.size() >= sizeof(T))
@@ -159,17 +159,17 @@ VIBValue::VIBValue(short type, const void* data, int length)
     length_ = length;
     const short base = type & ~1;
     if (base == SQL_TEXT) {
-        data_.assign(static_cast<size_t>(length) + 2, 0);
+        data_.assign(static_cast<size_t>(length) + 2, '\0');
         if (data && length > 0)
             std::memcpy(data_.data(), data, static_cast<size_t>(length));
     } else if (base == SQL_TIMESTAMP) {
-        data_.assign(std::max<size_t>(static_cast<size_t>(length), sizeof(ISC_TIMESTAMP)), 0);
+        data_.assign(std::max<size_t>(static_cast<size_t>(length), sizeof(ISC_TIMESTAMP)), '\0');
         if (data) {
             std::tm time = *static_cast<const std::tm*>(data);
             isc_encode_timestamp(&time, reinterpret_cast<ISC_TIMESTAMP*>(data_.data()));
         }
     } else {
-        data_.assign(static_cast<size_t>(length), 0);
+        data_.assign(static_cast<size_t>(length), '\0');
         if (data && length > 0)
             std::memcpy(data_.data(), data, static_cast<size_t>(length));
     }
@@ -195,7 +195,7 @@ VIBValue::VIBValue(const VIBColumn& column, Name name)
 {
     const short base = type_ & ~1;
     const size_t length = column.var.sqllen > 0 ? static_cast<size_t>(column.var.sqllen) : 0;
-    data_.assign(base == SQL_TEXT ? length + 2 : length, 0);
+    data_.assign(base == SQL_TEXT ? length + 2 : length, '\0');
     if (column.var.sqldata && length > 0)
         std::memcpy(data_.data(), column.var.sqldata, length);
     nullIndicator_ = column.var.sqlind ? *column.var.sqlind : 0;
@@ -363,20 +363,35 @@ void VIBDataHandlerParameter::DescribeColumns(const VIBDescriptor& described)
 
 void VIBDataHandlerParameter::OnDescribe(const VIBDescriptor& described)
 {
-    rows_.clear();
+    values_.clear();
+    rowEnds_.clear();
     DescribeColumns(described);
 }
 
 void VIBDataHandlerParameter::OnFetch(const VIBDescriptor& fetched, VIBTransaction& transaction)
 {
     const XSQLDA* descriptor = fetched.sqlda;
-    isc_db_handle* database = fetched.database;
     // A row without its description first (a handler fed by hand) names
     // its columns now.
     if (names_.size() != static_cast<size_t>(std::max<short>(descriptor->sqld, 0)))
         DescribeColumns(fetched);
-    std::vector<VIBValue> row;
-    row.reserve(static_cast<size_t>(descriptor->sqld));
+    // A row that fails half-way (a BLOB unreadable) leaves none of its
+    // fields behind.
+    const size_t rowStart = values_.size();
+    try {
+        AppendRow(fetched, transaction);
+    } catch (...) {
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(rowStart), values_.end());
+        throw;
+    }
+    rowEnds_.push_back(values_.size());
+}
+
+void VIBDataHandlerParameter::AppendRow(const VIBDescriptor& fetched, VIBTransaction& transaction)
+{
+    const XSQLDA* descriptor = fetched.sqlda;
+    isc_db_handle* database = fetched.database;
+    std::deque<VIBValue>& row = values_;
     for (short i = 0; i < descriptor->sqld; ++i) {
         const XSQLVAR& var = descriptor->sqlvar[i];
         const VIBValue::Name& name = names_[static_cast<size_t>(i)];
@@ -419,12 +434,19 @@ void VIBDataHandlerParameter::OnFetch(const VIBDescriptor& fetched, VIBTransacti
         value.name_ = name;
         row.push_back(std::move(value));
     }
-    rows_.push_back(std::move(row));
 }
 
 const VIBValue& VIBDataHandlerParameter::GetField(uint64_t row, uint64_t column) const
 {
-    return rows_.at(row).at(column);
+    return Row(row).at(column);
+}
+
+VIBDataHandlerParameter::VRow VIBDataHandlerParameter::Row(uint64_t row) const
+{
+    if (row >= rowEnds_.size())
+        throw std::out_of_range("VIBDataHandlerParameter: no such row");
+    const size_t begin = row == 0 ? 0 : rowEnds_[static_cast<size_t>(row) - 1];
+    return VRow{values_.begin() + static_cast<std::ptrdiff_t>(begin), rowEnds_[static_cast<size_t>(row)] - begin};
 }
 
 int64_t VIBDataHandlerParameter::FindColumn(const std::wstring& lowerName) const
@@ -437,7 +459,7 @@ int64_t VIBDataHandlerParameter::FindColumn(const std::wstring& lowerName) const
 
 const VIBValue& VIBDataHandlerParameter::GetFieldByName(uint64_t row, const std::wstring& name) const
 {
-    const auto& values = rows_.at(row);
+    const VRow values = Row(row);
     const int64_t column = FindColumn(LowerCase(name));
     if (column < 0 || static_cast<size_t>(column) >= values.size())
         V_THROW(L"Не удалось получить значение поля.", name);

@@ -9,6 +9,7 @@
 #include <locale>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,7 +53,7 @@ public:
     // The alias name by which the program knows the column.
     std::wstring GetName() const;
     // The value's bytes (for SQL_TEXT the text without padding removal).
-    const std::vector<char>& GetData() const { return data_; }
+    const std::string& GetData() const { return data_; }
 
 private:
     friend class VIBDataHandlerParameter;
@@ -65,7 +66,10 @@ private:
     short scale_ = 0;
     short subtype_ = 0;
     int32_t length_ = 0;
-    std::vector<char> data_;
+    // A string for its short-string buffer: numbers, dates and short texts
+    // stay inside the value, so a result of many rows costs no allocation
+    // per field.
+    std::string data_;
     short nullIndicator_ = 0;
     // The alias name, as GetName gives it; null for a value built from data.
     Name name_;
@@ -100,7 +104,7 @@ public:
     void OnDescribe(const VIBDescriptor& descriptor) override;
     void OnFetch(const VIBDescriptor& descriptor, VIBTransaction& transaction) override;
 
-    uint64_t GetRowCount() const { return rows_.size(); }
+    uint64_t GetRowCount() const { return rowEnds_.size(); }
     int64_t GetColumnCount() const { return columnCount_; }
     // Throws std::out_of_range for an index outside the result.
     const VIBValue& GetField(uint64_t row, uint64_t column) const;
@@ -110,6 +114,23 @@ public:
     bool HasField(const std::wstring& name) const;
 
 private:
+    // The fields of one row.
+    struct VRow {
+        std::deque<VIBValue>::const_iterator values;
+        size_t count;
+        size_t size() const { return count; }
+        const VIBValue& operator[](size_t column) const { return values[static_cast<std::ptrdiff_t>(column)]; }
+        const VIBValue& at(size_t column) const
+        {
+            if (column >= count)
+                throw std::out_of_range("VIBDataHandlerParameter: no such column");
+            return (*this)[column];
+        }
+    };
+    // Throws std::out_of_range for a row outside the result.
+    VRow Row(uint64_t row) const;
+    // The fetched row's fields appended to values_.
+    void AppendRow(const VIBDescriptor& fetched, VIBTransaction& transaction);
     // The names of the descriptor's columns, made once per result.
     void DescribeColumns(const VIBDescriptor& descriptor);
     // The column whose alias name, in lower case, equals lowerName; -1 when
@@ -117,7 +138,11 @@ private:
     int64_t FindColumn(const std::wstring& lowerName) const;
 
     int64_t columnCount_ = 0;
-    std::deque<std::vector<VIBValue>> rows_;
+    // The fields of every row one after another, and where each row ends:
+    // no allocation per row or field, and blocks the heap reuses rather
+    // than one large array mapped afresh for every result.
+    std::deque<VIBValue> values_;
+    std::deque<size_t> rowEnds_;
     // Per column: the alias name every field of the column shares, and the
     // same in lower case for the look-ups by name.
     std::vector<VIBValue::Name> names_;
