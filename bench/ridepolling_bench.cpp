@@ -8,6 +8,7 @@
 //   xvfb-run -a build/bench/bench/ridepolling_bench
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
+#include "bench/allocationcount.h"
 #include "bench/mainframesetup.h"
 #include "bench/resourceusage.h"
 #include "bench/wxbench.h"
@@ -122,6 +124,8 @@ int Main()
     const std::size_t heapBefore = HeapInUseBytes();
     std::size_t totalRows = 0;
     double longestFeed = 0;
+    uint64_t tickAllocations = 0;
+    uint64_t ticks = 0;
     // Each tick lists 8 deviations in the first list: twice the ticks that
     // take are a list that has stopped growing.
     constexpr int kMaxTicks = 2 * 100000 / 8;
@@ -136,9 +140,12 @@ int Main()
         }
         std::deque<VMvMessageData> messages = Tick(tick);
         const std::size_t before = measured.GetRowCount();
+        const uint64_t allocationsBefore = AllocationCount();
         const auto t0 = Clock::now();
         frame->ProcessRideEvents(std::move(messages));
         const double us = Us(Clock::now() - t0);
+        tickAllocations += AllocationCount() - allocationsBefore;
+        ++ticks;
         longestFeed = std::max(longestFeed, us);
         for (int i = 0; i < 3; ++i)
             if (before + 1000 >= sizes[i] && before < sizes[i] + 1000) {
@@ -170,15 +177,19 @@ int Main()
                     sizes[i], median, Percentile(w.ticks, 0.99), perRow[i]);
     }
     std::printf("  row cost at 100 000 against 1 000: %.2fx   target <= 1.5x\n", perRow[2] / perRow[0]);
-    std::printf("  %zu rows in the lists, %.0f bytes a row; longest tick %.1f us\n", totalRows, bytesPerRow,
-                longestFeed);
+    std::printf("  %zu rows in the lists, %.0f bytes a row; longest tick %.1f us; %.1f allocations a tick\n",
+                totalRows, bytesPerRow, longestFeed,
+                static_cast<double>(tickAllocations) / static_cast<double>(ticks));
 
     // The idle timer run.
     std::vector<double> idle;
+    idle.reserve(2000);
+    const uint64_t idleAllocationsBefore = AllocationCount();
     for (int i = 0; i < 2000; ++i)
         idle.push_back(TimerRun(*frame, probe));
-    std::printf("idle timer run: median %.1f us, p99 %.1f us   target <= 100 us\n", Percentile(idle, 0.5),
-                Percentile(idle, 0.99));
+    const double idleAllocations = static_cast<double>(AllocationCount() - idleAllocationsBefore) / 2000.0;
+    std::printf("idle timer run: median %.1f us, p99 %.1f us   target <= 100 us; %.1f allocations a run\n",
+                Percentile(idle, 0.5), Percentile(idle, 0.99), idleAllocations);
 
     // A 20 km recording saved on the worker while the timer runs.
     testing_support::RemoveSegmentFolders();

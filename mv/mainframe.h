@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -314,6 +315,9 @@ private:
     // bare name of the ride's frame file they show.
     VRideStatusTexts statusTexts_;
     std::wstring rideInmName_;
+    // The ride's identity and position as the timer last copied them.
+    std::optional<VHostInfo> rideId_;
+    VPositionInfo position_;
     std::unique_ptr<VRestrictionIncidents> incidents_;
     std::shared_ptr<VPrintQueue> printQueue_;
 };

@@ -318,11 +318,16 @@ void VMvMainFrame::PollRide()
     status.developer = DeveloperMode();
     status.distance = rideControl_.distance.get();
     status.rideSeconds = rideControl_.rideTime.GetSeconds();
-    std::optional<VHostInfo> rideId;
+    // The identity and the position (twenty texts) are copied out only when
+    // the ride set them anew, not on every frame that moved the position.
     if (rideControl_.positionUpdated.take()) {
-        rideId = rideControl_.rideId.get();
-        status.rideId = &*rideId;
-        ShowPosition(rideControl_.positionInfo.get());
+        if (!rideId_)
+            rideId_ = rideControl_.rideId.get();
+        else
+            rideControl_.rideId.get_if_changed(*rideId_);
+        status.rideId = &*rideId_;
+        if (rideControl_.positionInfo.get_if_changed(position_))
+            ShowPosition(position_);
     }
     std::optional<VTime> rideDate;
     if (rideControl_.frameUpdated.take()) {
@@ -358,8 +363,13 @@ void VMvMainFrame::ProcessRideEvents() { ProcessRideEvents(rideControl_.TakeMess
 
 void VMvMainFrame::ProcessRideEvents(std::deque<VMvMessageData> taken)
 {
-    for (VMvMessageData& message : taken)
-        pendingMessages_.push_back(std::move(message));
+    // Taken over whole when nothing waits, as it mostly is: no message is
+    // moved into a queue of its own.
+    if (pendingMessages_.empty())
+        pendingMessages_.swap(taken);
+    else
+        for (VMvMessageData& message : taken)
+            pendingMessages_.push_back(std::move(message));
     // Each message leaves the queue before it is applied: one that fails is
     // dropped, the others wait for the next run.
     while (!pendingMessages_.empty()) {
