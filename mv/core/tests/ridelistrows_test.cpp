@@ -431,6 +431,12 @@ TEST(RideListRowsTest, GapCellsAndTitle)
     EXPECT_EQ(second[2], L"");
     EXPECT_EQ(second[3], L"0");
     EXPECT_EQ(second[4], L"34");
+
+    // A gap of 0 mm is a gap measured, on either rail.
+    const VZazorRow left = *VZazorRow::FromRecord(Gap(-1, 0.0f, 1200.2));
+    EXPECT_EQ(left.GetTitle(), FormatWayCoord(left.wayCoord) + L": левый 0 мм");
+    EXPECT_EQ(MakeZazorCells(left, nullptr)[2], L"0");
+    EXPECT_EQ(MakeZazorCells(left, nullptr)[3], L"");
 }
 
 }  // namespace ridelistrows_test
