@@ -1,6 +1,7 @@
 #include "calclib/options/detectoptions.h"
 
 #include "baselib/exception.h"
+#include "baselib/log.h"
 #include "baselib/singleton.h"
 #include "calclib/options/optiontables.h"
 
@@ -224,9 +225,19 @@ std::shared_ptr<const VDetectOptions> ApplyRideChoice(std::shared_ptr<const VDet
     if (choice.IsEmpty())
         return options;
     auto own = std::make_shared<VDetectOptions>(*options);
+    // A value outside the option's list becomes its default; the log then
+    // says what the ride runs by, not only what the start asked for.
+    const auto apply = [&own](const wchar_t* name, const std::wstring& asked) {
+        VOption& option = own->GetOption(name);
+        option.SetValue(asked);
+        if (option.GetValue() != asked)
+            VLogStream(VLOG_WARN) << L"Значение «" << asked << L"» параметра " << name
+                                  << L" не входит в список допустимых; проезд выполняется по «"
+                                  << option.GetValue() << L"»";
+    };
     if (choice.instruction)
-        own->GetOption(L"INSTRUCTION").SetValue(*choice.instruction);
+        apply(L"INSTRUCTION", *choice.instruction);
     if (choice.passport)
-        own->GetOption(L"PASSPORT").SetValue(*choice.passport);
+        apply(L"PASSPORT", *choice.passport);
     return own;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "baselib/singleton.h"
+#include "baselib/testing/logcapture.h"
 #include "calclib/intake/coordcorrection.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/options/calcoptions.h"
@@ -261,6 +262,33 @@ TEST_F(RideStart, TheRidesOwnChoiceReachesItsCopyOnly)
         EXPECT_EQ(VSingleton<VDetectOptions>::Instance().GetOption(L"PASSPORT").GetValue(), L"кривые ДИ");
     }
     EXPECT_THROW(ApplyRideChoice(nullptr, {}), std::runtime_error);
+}
+
+// A start that names a value the option does not list (the packet's code 0
+// is "ЦП-515") runs by the option's default, and the log says so; a listed
+// value is taken without a warning.
+TEST_F(RideStart, AChoiceOutsideTheListRunsByTheDefaultAndIsLogged)
+{
+    Change(L"INSTRUCTION", L"ЦП-617");
+    const std::wstring fallback =
+        VSingleton<VDetectOptions>::Snapshot()->GetOption(L"INSTRUCTION").GetDefault();
+    ASSERT_NE(fallback, L"ЦП-515");
+    {
+        testing_support::LogCapture log;
+        VSituation situation(situation_testing::MakeAprinfo());
+        const VRideContext ride = MakeProcessRideContext(&situation, VRideOptionChoice{L"ЦП-515", L"факт"});
+        EXPECT_EQ(ride.detectOptions->GetOption(L"INSTRUCTION").GetValue(), fallback);
+        EXPECT_EQ(log.Count(VLOG_WARN, L"«ЦП-515»"), 1u);
+        EXPECT_TRUE(log.Contains(VLOG_WARN, L"«" + fallback + L"»"));
+        EXPECT_EQ(log.Count(VLOG_WARN, L"«факт»"), 1u);
+    }
+    {
+        testing_support::LogCapture log;
+        VSituation situation(situation_testing::MakeAprinfo());
+        const VRideContext ride = MakeProcessRideContext(&situation, VRideOptionChoice{L"ЦДИ-436/р", std::nullopt});
+        EXPECT_EQ(ride.detectOptions->GetOption(L"INSTRUCTION").GetValue(), L"ЦДИ-436/р");
+        EXPECT_TRUE(log.TextsAtLevel(VLOG_WARN).empty());
+    }
 }
 
 // Without the decoding modes loaded no ride starts.
