@@ -222,16 +222,22 @@ time64_t FindRideStart(const Assembly& a)
     y2000.day = 1;
     const time64_t low = y2000.ToTimeT();
     const time64_t now = static_cast<time64_t>(std::time(nullptr));
-    std::vector<uint32_t> times;
+    // Read a run at a time up to the first such stamp.
+    const std::wstring path = a.Path(L"rideTime");
     uint64_t count = 0;
-    if (ReadStreamRecords(a.Path(L"rideTime"), times, count)) {
-        for (const uint32_t stamp : times) {
-            const time64_t t = stamp;
-            if (t > low && t < now)
-                return t;
-        }
-    }
-    return a.descriptor.rideTime;
+    time64_t found = 0;
+    if (CountFileRecords(path, sizeof(uint32_t), count))
+        ForEachRecordRun<uint32_t>(path, count, [&](const uint32_t* run, std::size_t k) {
+            for (std::size_t i = 0; i < k; ++i) {
+                const time64_t t = run[i];
+                if (t > low && t < now) {
+                    found = t;
+                    return false;
+                }
+            }
+            return true;
+        });
+    return found != 0 ? found : a.descriptor.rideTime;
 }
 
 bool ReadCoordinates(Assembly& a)

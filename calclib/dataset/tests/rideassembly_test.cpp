@@ -482,6 +482,14 @@ TEST_F(Assembly, RideStartFromTheFrameTimes)
         EXPECT_EQ(ds->GetDescription().GetTime(VDescriptionField::RideTime).ToTimeT(),
                   c.expected < 0 ? fileTime : c.expected);
     }
+    // The first good stamp far into the stream, past the first 16 384 the
+    // reader takes at once.
+    RemoveSegmentFolders();
+    start_.rideStart = LocalStandardTime(1700000000);
+    Record(20000, [](int i, VMvParameter& f) { f.rideTime = i < 19990 ? 0u : 1690000000u + static_cast<uint32_t>(i); });
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    EXPECT_EQ(Reopen(r)->GetDescription().GetTime(VDescriptionField::RideTime).ToTimeT(), 1690019990);
 }
 
 TEST_F(Assembly, ChiefRoadAndAnswerText)

@@ -199,6 +199,10 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     EXPECT_EQ(states.back(), kRideFinishing);
     const int64_t frames = control->frameCount.get();
     EXPECT_GT(frames, static_cast<int64_t>(ride_.FrameCount()) * 9 / 10);
+    // The distance covered: the frames' steps along the way, one forward
+    // run.
+    const double steps = static_cast<double>(frames) * VGeneratedRide::kFrameStep;
+    EXPECT_NEAR(control->distance.get(), steps, steps / 100);
 
     // The folder first; deviations and kilometres as the outputs saw them,
     // in the same order.
@@ -251,6 +255,11 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
     // The positions of the last frames are merged at the end of the ride.
     const VMvParameter last = control->lastFrame.get();
     ASSERT_NE(last.gpsLatitude.value, 0.0);
+    // The progress: the last frame's place between the file's first and last
+    // coordinates.
+    const double span = descr->inm.lastCoord - descr->inm.firstCoord;
+    ASSERT_GT(span, 0.0);
+    EXPECT_NEAR(control->progress.get(), 100.0 * (last.absCoord - descr->inm.firstCoord) / span, 0.01);
     const VGnssPoint gnss = control->GetGnssPoint(last.absCoord);
     EXPECT_TRUE(gnss.hasLatitude);
     EXPECT_EQ(gnss.latitude, last.gpsLatitude.value);
