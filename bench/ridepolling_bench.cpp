@@ -138,6 +138,9 @@ int Main()
         const std::size_t before = measured.GetRowCount();
         const auto t0 = Clock::now();
         frame->ProcessRideEvents(std::move(messages));
+        // The lists scroll to their new rows once the tick's burst is over:
+        // that work belongs to the tick.
+        wxTheApp->ProcessPendingEvents();
         const double us = Us(Clock::now() - t0);
         longestFeed = std::max(longestFeed, us);
         for (int i = 0; i < 3; ++i)
@@ -147,8 +150,6 @@ int Main()
                     windows[i].rowsBefore = before;
                 windows[i].rowsAfter = measured.GetRowCount();
             }
-        if (tick % 100 == 0)
-            wxTheApp->ProcessPendingEvents();
     }
     const std::vector<const VMvListCtrl*> lists = {
         frame->GetOvrList(0),     frame->GetOvrList(1),   frame->GetOvrList(2),
