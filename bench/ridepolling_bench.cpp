@@ -143,6 +143,9 @@ int Main()
         const uint64_t allocationsBefore = AllocationCount();
         const auto t0 = Clock::now();
         frame->ProcessRideEvents(std::move(messages));
+        // The lists scroll to their new rows once the tick's burst is over:
+        // that work belongs to the tick.
+        wxTheApp->ProcessPendingEvents();
         const double us = Us(Clock::now() - t0);
         tickAllocations += AllocationCount() - allocationsBefore;
         ++ticks;
@@ -154,8 +157,6 @@ int Main()
                     windows[i].rowsBefore = before;
                 windows[i].rowsAfter = measured.GetRowCount();
             }
-        if (tick % 100 == 0)
-            wxTheApp->ProcessPendingEvents();
     }
     const std::vector<const VMvListCtrl*> lists = {
         frame->GetOvrList(0),     frame->GetOvrList(1),   frame->GetOvrList(2),

@@ -112,6 +112,20 @@ void VMvListCtrl::ScrollToNew(std::size_t row)
 {
     if (row >= rows_.size())
         return;
+    scrollTarget_ = row;
+    if (scrollPending_)
+        return;
+    scrollPending_ = true;
+    // A call queued to this window is dropped with it.
+    CallAfter(&VMvListCtrl::ScrollNow);
+}
+
+void VMvListCtrl::ScrollNow()
+{
+    scrollPending_ = false;
+    const std::size_t row = scrollTarget_;
+    if (row >= rows_.size())
+        return;
     // The search for the selected row walks the rows: it is made only when
     // the answer can depend on it, so that an append costs the same at row
     // 100 000 as at row 10.

@@ -75,7 +75,9 @@ public:
     void ColourRow(std::size_t row);
     void SetRowTextKind(std::size_t row, int kind) { rows_.at(row).textKind = kind; }
     // Shows the row unless the operator looks at a selected row of this
-    // list while it has the focus.
+    // list while it has the focus. Rows arrive in bursts (a polling tick
+    // brings up to fifty) and the toolkit measures the list at every scroll,
+    // so the scroll is made once, after the burst, to the last row asked.
     void ScrollToNew(std::size_t row);
 
     std::size_t GetRowCount() const { return rows_.size(); }
@@ -97,6 +99,10 @@ private:
     std::deque<VListRow> rows_;
     VListColours colours_;
     mutable wxItemAttr attr_;
+    std::size_t scrollTarget_ = 0;
+    bool scrollPending_ = false;
+
+    void ScrollNow();
 };
 
 // The column widths of the list stored under its name: the leading columns

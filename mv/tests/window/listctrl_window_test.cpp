@@ -96,6 +96,29 @@ TEST_F(ListCtrlTest, NewRowIsScrolledIntoViewWithoutTheFocus)
     EXPECT_GE(top + list_->GetCountPerPage(), 199);
 }
 
+// The scroll to a burst's last row runs after the burst: a list cleared or
+// destroyed before then is left alone.
+TEST_F(ListCtrlTest, AScrollPendingForAListClearedOrGoneIsDropped)
+{
+    for (int i = 0; i < 200; ++i)
+        list_->ScrollToNew(list_->AddStripedRow({std::to_wstring(i)}, i));
+    list_->Clear();
+    auto* gone = new TestList(wxtestenv::Frame());
+    gone->SetSize(300, 200);
+    for (int i = 0; i < 200; ++i)
+        gone->ScrollToNew(gone->AddStripedRow({std::to_wstring(i)}, i));
+    gone->Destroy();
+    wxtestenv::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(list_->GetItemCount(), 0);
+    EXPECT_EQ(list_->GetTopItem(), 0);
+
+    // The next burst scrolls again.
+    for (int i = 0; i < 200; ++i)
+        list_->ScrollToNew(list_->AddStripedRow({std::to_wstring(i)}, i));
+    wxtestenv::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_GE(list_->GetTopItem() + list_->GetCountPerPage(), 199);
+}
+
 TEST_F(ListCtrlTest, SelectedRowOfAFocusedListStaysInView)
 {
     for (int i = 0; i < 20; ++i)
