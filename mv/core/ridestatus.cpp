@@ -5,6 +5,7 @@
 #include "calclib/aprinfo/hostinfo.h"
 #include "calclib/aprinfo/routeitem.h"
 #include "calclib/ridecontrol/ridestate.h"
+#include "mv/core/fixednumber.h"
 
 namespace {
 
@@ -12,13 +13,6 @@ namespace {
 constexpr int64_t kSpeedMinSeconds = 10;
 constexpr double kSpeedMinMetres = 500.0;
 constexpr double kKilometreFromMetres = 10000.0;
-
-std::wstring Fixed(double value, int decimals)
-{
-    std::wstringstream text = CreateFixedStream(decimals);
-    text << value;
-    return text.str();
-}
 
 std::wstring PositionText(int kmDirection, int moveDirection)
 {
@@ -30,7 +24,7 @@ std::wstring PositionText(int kmDirection, int moveDirection)
 std::wstring SourceText(const VRideStatusInput& in)
 {
     if (in.dataSource != kDataSourceNetwork)
-        return std::wstring(in.inmFileName) + L" [" + Fixed(in.progress, 1) + L"%]";
+        return std::wstring(in.inmFileName) + L" [" + FormatFixed(in.progress, 1) + L"%]";
     const bool original = in.linkKind == 1;
     if (in.developer)
         return std::wstring(L"Сеть / ") + (original ? L"оригинал" : L"дубликат") + L" [Q=" +
@@ -41,13 +35,13 @@ std::wstring SourceText(const VRideStatusInput& in)
 std::wstring DistanceText(const VRideStatusInput& in)
 {
     const double d = in.distance;
-    std::wstring text = d < kKilometreFromMetres ? L"Пройдено: " + Fixed(d, 0) + L" м"
-                                                 : L"Пройдено: " + Fixed(d / 1000.0, 1) + L" км";
+    std::wstring text = d < kKilometreFromMetres ? L"Пройдено: " + FormatFixed(d, 0) + L" м"
+                                                 : L"Пройдено: " + FormatFixed(d / 1000.0, 1) + L" км";
     const int64_t t = in.rideSeconds;
     if (t > 0) {
         text += L" / " + FormatDuration(t);
         if (in.developer && t > kSpeedMinSeconds && d > kSpeedMinMetres)
-            text += L" [" + Fixed(d * 3.6 / static_cast<double>(t), 0) + L" км/ч]";
+            text += L" [" + FormatFixed(d * 3.6 / static_cast<double>(t), 0) + L" км/ч]";
     }
     return text;
 }
