@@ -222,6 +222,20 @@ TEST(RideStatusTextsTest, MakesAndNamesOnlyTheFieldsWhoseValuesChanged)
     file.inmFileName = other;
     EXPECT_EQ(texts.Update(file), 1u << 2);
     EXPECT_EQ(texts.GetText(2), L"other.inm [42.6%]");
+
+    // The identity is named again when either of its parts changes alone.
+    VHostInfo id;
+    id.guid = L"g1";
+    id.fragment = L"f1";
+    file.rideId = &id;
+    EXPECT_EQ(texts.Update(file), 1u << 5);
+    EXPECT_EQ(texts.Update(file), 0u);
+    id.fragment = L"f2";
+    EXPECT_EQ(texts.Update(file), 1u << 5);
+    EXPECT_EQ(texts.GetText(5), id.GetGuidText());
+    id.guid = L"g2";
+    EXPECT_EQ(texts.Update(file), 1u << 5);
+    EXPECT_EQ(texts.GetText(5), id.GetGuidText());
 }
 
 }  // namespace ridestatus_test
