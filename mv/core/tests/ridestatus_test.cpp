@@ -236,6 +236,14 @@ TEST(RideStatusTextsTest, MakesAndNamesOnlyTheFieldsWhoseValuesChanged)
     id.guid = L"g2";
     EXPECT_EQ(texts.Update(file), 1u << 5);
     EXPECT_EQ(texts.GetText(5), id.GetGuidText());
+
+    // A date and an identity given again unchanged, as every run after an
+    // update gives them, name nothing.
+    const VTime date(time64_t{1700000000});
+    file.rideDate = &date;
+    texts.Update(file);
+    EXPECT_EQ(texts.Update(file), 0u);
+    EXPECT_EQ(texts.Update(file), 0u);
 }
 
 }  // namespace ridestatus_test
