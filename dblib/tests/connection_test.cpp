@@ -274,10 +274,7 @@ TEST(StatusText, NoFailureIsSuccess)
 
 // Whether a connection still answers a while after the process got
 // SIGTERM: exits 0 when it does, 1 when the client has shut it down. A
-// handler of the program's own is there first, as in the program. A kept
-// connection must answer for two seconds; one the client shuts down is
-// given a minute to go, since its shutdown runs on a thread of its own
-// that a loaded machine may start late.
+// handler of the program's own is there first, as in the program.
 [[noreturn]] void QueryAfterTerminationSignal(bool keepConnections)
 {
     struct sigaction noted = {};
@@ -291,8 +288,7 @@ TEST(StatusText, NoFailureIsSuccess)
     if (keepConnections && !KeepConnectionsOnSignals())
         std::_Exit(2);
     raise(SIGTERM);
-    const int checks = keepConnections ? 20 : 600;
-    for (int i = 0; i < checks; ++i) {
+    for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         bool answers = false;
         try {
