@@ -546,7 +546,11 @@ int GetSchemaVersion(VIBDatabase& database)
 namespace {
 
 // Asked before the client shuts its connections down; a non-zero answer to
-// a shutdown for a signal cancels it.
+// a shutdown for a signal cancels it. The client's own handler for the
+// signals asks from a thread it starts at the process's first call to the
+// client; that thread quits at once when it runs before the client has
+// finished starting it, and the signals then end nothing at all. Keeping
+// the connections does not depend on it either way.
 int RefuseShutdownOnSignal(const int reason, const int, void*) { return reason == fb_shutrsn_signal ? 1 : 0; }
 
 }  // namespace

@@ -272,9 +272,14 @@ TEST(StatusText, NoFailureIsSuccess)
     EXPECT_EQ(GetStatusText(status), "Success!");
 }
 
-// Whether a connection still answers a while after the process got
-// SIGTERM: exits 0 when it does, 1 when the client has shut it down. A
-// handler of the program's own is there first, as in the program.
+// Whether a connection still answers after the process got SIGTERM and the
+// client was asked to end its connections for that signal: exits 0 when it
+// does, 1 when they were ended. A handler of the program's own is there
+// first, as in the program. The client's handler makes that request on a
+// thread it starts at the process's first call, and that thread quits at
+// once when it runs before the client has finished starting it; the signal
+// then ends nothing. So the request is made here as that thread makes it,
+// and the outcome does not hang on which of the two threads ran first.
 [[noreturn]] void QueryAfterTerminationSignal(bool keepConnections)
 {
     struct sigaction noted = {};
@@ -288,6 +293,9 @@ TEST(StatusText, NoFailureIsSuccess)
     if (keepConnections && !KeepConnectionsOnSignals())
         std::_Exit(2);
     raise(SIGTERM);
+    fb_shutdown(0, fb_shutrsn_signal);
+    // A kept connection must go on answering while the client's own
+    // request, if its thread runs, comes and is refused.
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         bool answers = false;
@@ -301,9 +309,9 @@ TEST(StatusText, NoFailureIsSuccess)
     std::_Exit(0);
 }
 
-// The client's own handling of SIGTERM ends every connection; a program that
-// closes itself on the signal keeps them. In processes of their own: the
-// client installs its handler at the process's first connection.
+// A request to end the connections for a termination signal ends them; a
+// program that closes itself on the signal keeps them. In processes of their
+// own: ending the connections ends the client for the rest of the process.
 TEST(ConnectionDeathTest, ConnectionsOutliveTheTerminationSignalWhenKept)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
