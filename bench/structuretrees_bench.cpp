@@ -16,7 +16,8 @@
 //   - the export-settings confirmation: 30 ms a file.
 // Beside the expansions, the minor page faults of their best run: on a
 // virtual machine a page first touched costs tens of microseconds, and the
-// database engine sorts 10 000 rows in memory it maps afresh each time.
+// database engine sorts 10 000 rows in memory it maps afresh each time (its
+// own mappings: the statement run alone, its rows dropped, has as many).
 //   xvfb-run -a build/bench/bench/structuretrees_bench [folder]
 
 #include <algorithm>
@@ -78,6 +79,9 @@ struct Best {
     double wall = 1e300;
     double cpu = 1e300;
     long faults = 0;  // of the run with the least processor time
+    // Of the same run, when the work fills a tree's node: where its time
+    // went.
+    VStructureTree::VFillTimes fill;
 };
 
 // The minor page faults of the process so far: on a virtual machine each
@@ -89,7 +93,8 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-Best BestOf(int runs, const std::function<void()>& work, const std::function<void()>& prepare = nullptr)
+Best BestOf(int runs, const std::function<void()>& work, const std::function<void()>& prepare = nullptr,
+            const VStructureTree* filled = nullptr)
 {
     Best best;
     for (int i = 0; i < runs; ++i) {
@@ -104,6 +109,8 @@ Best BestOf(int runs, const std::function<void()>& work, const std::function<voi
         if (used < best.cpu) {
             best.cpu = used;
             best.faults = MinorFaults() - faults;
+            if (filled)
+                best.fill = filled->GetLastFillTimes();
         }
     }
     return best;
@@ -137,6 +144,27 @@ void PrintIdle(const char* tree, size_t shown, const Idle& idle)
     std::printf("%s: %zu children shown at once, the others appended by %d idle events of at most %.1f ms, "
                 "%.1f ms in all\n",
                 tree, shown, idle.steps, idle.longest, idle.all);
+}
+
+// The statement run on its own, its rows kept as a tree keeps them, or
+// fetched and dropped (the engine's part alone).
+Best Statement(VIBDatabase& db, const VBoundQuery& statement, bool keepRows)
+{
+    return BestOf(5, [&] {
+        VIBDataHandlerParameter kept;
+        VIBDataHandler dropped;
+        VIBTransactionGuard transaction(db);
+        db.ExecuteStatementW(transaction.Get(), statement.text, keepRows ? kept : dropped, statement.parameters);
+        transaction.Commit();
+    });
+}
+
+void PrintFill(const char* tree, const VStructureTree::VFillTimes& fill, const Best& engine)
+{
+    std::printf("%s: the same expansion's statement %.1f ms (the engine alone, rows fetched and dropped, %.1f ms, "
+                "page faults %ld), reading its rows %.1f ms, making and appending the children shown at once "
+                "%.1f ms\n",
+                tree, fill.statement, engine.wall, engine.faults, fill.rows, fill.appending);
 }
 
 void GenerateStructure(VIBDatabase& db)
@@ -213,20 +241,17 @@ void DirectionTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
     tree->Expand(root);
     tree->Expand(kind);
 
-    const Best query = BestOf(5, [&] {
-        const VBoundQuery statement = MakeWayPeriodsQuery(kDirection, kAllRoadsFilter);
-        VIBDataHandlerParameter rows;
-        VIBTransactionGuard transaction(*db);
-        db->ExecuteStatementW(transaction.Get(), statement.text, rows, statement.parameters);
-        transaction.Commit();
-    });
+    const VBoundQuery periodsQuery = MakeWayPeriodsQuery(kDirection, kAllRoadsFilter);
+    const Best query = Statement(*db, periodsQuery, true);
+    const Best engine = Statement(*db, periodsQuery, false);
     const Best first = BestOf(
         5, [&] { tree->Expand(direction); },
         [&] {
             tree->Collapse(direction);
             tree->DeleteChildren(direction);
             tree->SetItemHasChildren(direction, true);
-        });
+        },
+        tree);
     const size_t shown = tree->GetChildrenCount(direction, false);
     const Idle rest = AppendOnIdle(*tree);
     const size_t periods = tree->GetChildrenCount(direction, false);
@@ -236,6 +261,7 @@ void DirectionTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
                 "the statement's %ld\n",
                 periods, first.wall, first.cpu, query.wall, query.cpu, first.wall - query.wall,
                 first.cpu - query.cpu, first.faults, query.faults);
+    PrintFill("direction tree", first.fill, engine);
     PrintIdle("direction tree", shown, rest);
     std::printf("direction tree: a second expansion %.3f ms, processor %.3f ms (target 1 ms)\n", second.wall,
                 second.cpu);
@@ -244,6 +270,20 @@ void DirectionTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
     std::printf("direction tree: selecting the direction, %zu sections in order %.1f ms, processor %.1f ms "
                 "(target 50 ms)\n",
                 tree->GetSectionSelection().sections.size(), select.wall, select.cpu);
+    // Right after a first expansion, most children pending: their item data
+    // are made for the selection.
+    const Best pendingSelect = BestOf(
+        5, [&] { tree->SelectItem(direction); },
+        [&] {
+            tree->SelectItem(root);
+            tree->Collapse(direction);
+            tree->DeleteChildren(direction);
+            tree->SetItemHasChildren(direction, true);
+            tree->Expand(direction);
+        });
+    std::printf("direction tree: selecting the direction right after its first expansion, %zu sections in order "
+                "%.1f ms, processor %.1f ms (target 50 ms)\n",
+                tree->GetSectionSelection().sections.size(), pendingSelect.wall, pendingSelect.cpu);
     tree->Destroy();
 }
 
@@ -263,20 +303,17 @@ void RoadTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
         tree->Destroy();
         return;
     }
-    const Best query = BestOf(5, [&] {
-        const VBoundQuery statement = MakeDistantionSectionsQuery(L"91", L"1");
-        VIBDataHandlerParameter rows;
-        VIBTransactionGuard transaction(*db);
-        db->ExecuteStatementW(transaction.Get(), statement.text, rows, statement.parameters);
-        transaction.Commit();
-    });
+    const VBoundQuery sectionsQuery = MakeDistantionSectionsQuery(L"91", L"1");
+    const Best query = Statement(*db, sectionsQuery, true);
+    const Best engine = Statement(*db, sectionsQuery, false);
     const Best sections = BestOf(
         5, [&] { tree->Expand(distance); },
         [&] {
             tree->Collapse(distance);
             tree->DeleteChildren(distance);
             tree->SetItemHasChildren(distance, true);
-        });
+        },
+        tree);
     const size_t shown = tree->GetChildrenCount(distance, false);
     const Idle rest = AppendOnIdle(*tree);
     std::printf("road tree: the distance's %zu sections %.1f ms, processor %.1f ms (target 100 ms): statement "
@@ -284,6 +321,7 @@ void RoadTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
                 "statement's %ld\n",
                 tree->GetChildrenCount(distance, false), sections.wall, sections.cpu, query.wall, query.cpu,
                 sections.wall - query.wall, sections.cpu - query.cpu, sections.faults, query.faults);
+    PrintFill("road tree", sections.fill, engine);
     PrintIdle("road tree", shown, rest);
     tree->Destroy();
 }

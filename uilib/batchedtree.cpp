@@ -17,45 +17,79 @@ VBatchedTree::VBatchedTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         Bind(wxEventTypeTag<wxScrollWinEvent>(type), &VBatchedTree::AppendPendingFirst, this);
 }
 
-const VBatchedTree::VPendingChildren* VBatchedTree::FindPending(const wxTreeItemId& node) const
+void VBatchedTree::MakeAll(VPendingChildren& pending)
 {
-    for (const VPendingChildren& pending : pending_) {
-        if (pending.node == node)
+    if (!pending.made.empty() || pending.next >= pending.count)
+        return;
+    pending.made.reserve(pending.count - pending.next);
+    for (size_t i = pending.next; i < pending.count; ++i)
+        pending.made.push_back(pending.make(i));
+    pending.madeFrom = pending.next;
+    pending.make = nullptr;
+}
+
+VBatchedTree::VNewChild VBatchedTree::TakeChild(VPendingChildren& pending, size_t index)
+{
+    if (!pending.made.empty())
+        return std::move(pending.made[index - pending.madeFrom]);
+    return pending.make(index);
+}
+
+const VBatchedTree::VPendingChildren* VBatchedTree::FindMadePending(const wxTreeItemId& node) const
+{
+    for (VPendingChildren& pending : pending_) {
+        if (pending.node == node) {
+            MakeAll(pending);
             return &pending;
+        }
     }
     return nullptr;
 }
 
 bool VBatchedTree::AppendBatch(VPendingChildren& pending, size_t count)
 {
-    const size_t end = std::min(pending.children.size(), pending.next + count);
+    const size_t end = std::min(pending.count, pending.next + count);
     for (; pending.next < end; ++pending.next) {
-        VNewChild& child = pending.children[pending.next];
+        VNewChild child = TakeChild(pending, pending.next);
         const wxTreeItemId item =
             AppendItem(pending.node, child.label, child.image, child.image, child.data.release());
         if (child.expandable)
             SetItemHasChildren(item, true);
     }
-    return pending.next == pending.children.size();
+    return pending.next == pending.count;
+}
+
+void VBatchedTree::AddPending(VPendingChildren children)
+{
+    if (!children.node.IsOk() || children.count == 0)
+        return;
+    // After the children still pending for the node, all made: the order
+    // stays.
+    for (VPendingChildren& earlier : pending_) {
+        if (earlier.node == children.node) {
+            MakeAll(earlier);
+            MakeAll(children);
+            std::move(children.made.begin(), children.made.end(), std::back_inserter(earlier.made));
+            earlier.count += children.count;
+            return;
+        }
+    }
+    Freeze();
+    const bool done = AppendBatch(children, childBatch_);
+    Thaw();
+    if (!done)
+        pending_.push_back(std::move(children));
 }
 
 void VBatchedTree::AppendChildren(const wxTreeItemId& node, std::vector<VNewChild> children)
 {
-    if (!node.IsOk() || children.empty())
-        return;
-    // After the children still pending for the node: the order stays.
-    for (VPendingChildren& earlier : pending_) {
-        if (earlier.node == node) {
-            std::move(children.begin(), children.end(), std::back_inserter(earlier.children));
-            return;
-        }
-    }
-    VPendingChildren pending{node, std::move(children), 0};
-    Freeze();
-    const bool done = AppendBatch(pending, childBatch_);
-    Thaw();
-    if (!done)
-        pending_.push_back(std::move(pending));
+    const size_t count = children.size();
+    AddPending(VPendingChildren{node, count, 0, nullptr, std::move(children), 0});
+}
+
+void VBatchedTree::AppendChildren(const wxTreeItemId& node, size_t count, VChildMaker make)
+{
+    AddPending(VPendingChildren{node, count, 0, std::move(make), {}, 0});
 }
 
 void VBatchedTree::AppendPendingChildren()
@@ -67,7 +101,7 @@ void VBatchedTree::AppendPendingChildren()
     pending_.clear();
     Freeze();
     for (VPendingChildren& pending : all)
-        AppendBatch(pending, pending.children.size());
+        AppendBatch(pending, pending.count);
     Thaw();
 }
 
@@ -79,9 +113,9 @@ std::vector<wxString> VBatchedTree::ChildLabels(const wxTreeItemId& node) const
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
         labels.push_back(GetItemText(child));
-    if (const VPendingChildren* pending = FindPending(node)) {
-        for (size_t i = pending->next; i < pending->children.size(); ++i)
-            labels.push_back(pending->children[i].label);
+    if (const VPendingChildren* pending = FindMadePending(node)) {
+        for (size_t i = pending->next; i < pending->count; ++i)
+            labels.push_back(pending->made[i - pending->madeFrom].label);
     }
     return labels;
 }
@@ -100,7 +134,7 @@ wxTreeItemId VBatchedTree::RevealChild(const wxTreeItemId& node, size_t index)
     }
     const auto entry = std::find_if(pending_.begin(), pending_.end(),
                                     [&](const VPendingChildren& pending) { return pending.node == node; });
-    if (entry == pending_.end() || index - appended >= entry->children.size() - entry->next)
+    if (entry == pending_.end() || index - appended >= entry->count - entry->next)
         return {};
     // Moved out first, as when appending everything; put back in its place
     // when children are left.

@@ -14,9 +14,16 @@
 // ChildLabels the labels of every child, appended or pending, in order, and
 // RevealChild appends the pending ones up to the child asked for.
 //
+// Children may also be given by their number and a maker: only those
+// appended at once are made then, each other one when it is appended, or
+// all the pending ones when their labels or data are asked for. Making ten
+// thousand labels and item data, most of them for children appended later,
+// would otherwise cost the first expansion as much again as showing them.
+//
 // Threads: the window's thread only.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +67,12 @@ public:
     // Appends the children after the node's own, in order: a batch now, the
     // others on idle (after those of the nodes given earlier).
     void AppendChildren(const wxTreeItemId& node, std::vector<VNewChild> children);
+    // Makes the child at an index among those given together, from 0. Each
+    // index is asked for once.
+    using VChildMaker = std::function<VNewChild(size_t index)>;
+    // The same for count children the maker makes: those appended now are
+    // made now, the others when appended or asked for.
+    void AppendChildren(const wxTreeItemId& node, size_t count, VChildMaker make);
 
     // Some node has children not appended yet.
     bool HasPendingChildren() const { return !pending_.empty(); }
@@ -100,9 +113,9 @@ public:
             if (const T* data = GetDataAs<T>(child))
                 result.push_back(data);
         }
-        if (const VPendingChildren* pending = FindPending(node)) {
-            for (size_t i = pending->next; i < pending->children.size(); ++i) {
-                if (const T* data = dynamic_cast<const T*>(pending->children[i].data.get()))
+        if (const VPendingChildren* pending = FindMadePending(node)) {
+            for (size_t i = pending->next; i < pending->count; ++i) {
+                if (const T* data = dynamic_cast<const T*>(pending->made[i - pending->madeFrom].data.get()))
                     result.push_back(data);
             }
         }
@@ -110,14 +123,26 @@ public:
     }
 
 private:
-    // The children of a node still to append, from the index next on.
+    // The children of a node still to append, from the index next on: all
+    // of them made, the child at index i in made[i - madeFrom], or, while
+    // made is empty, made by make when their turn comes.
     struct VPendingChildren {
         wxTreeItemId node;
-        std::vector<VNewChild> children;
+        size_t count = 0;
         size_t next = 0;
+        VChildMaker make;
+        std::vector<VNewChild> made;
+        size_t madeFrom = 0;
     };
 
-    const VPendingChildren* FindPending(const wxTreeItemId& node) const;
+    // The children of the entry from its next on made (once); the maker
+    // is let go.
+    static void MakeAll(VPendingChildren& pending);
+    // The pending child at the index, moved out.
+    static VNewChild TakeChild(VPendingChildren& pending, size_t index);
+    void AddPending(VPendingChildren children);
+    // The node's pending children, all made; null when it has none.
+    const VPendingChildren* FindMadePending(const wxTreeItemId& node) const;
     // Appends up to count pending children of the entry; true when it has
     // none left.
     bool AppendBatch(VPendingChildren& pending, size_t count);
@@ -128,5 +153,7 @@ private:
     void AppendPendingFirst(wxEvent& event);
 
     size_t childBatch_ = kDefaultChildBatch;
-    std::vector<VPendingChildren> pending_;
+    // Mutable: asking for the labels or data of pending children makes
+    // them, which changes nothing any caller sees.
+    mutable std::vector<VPendingChildren> pending_;
 };

@@ -1,5 +1,8 @@
 #include "uilib/directiontree.h"
 
+#include <ctime>
+#include <string>
+
 #include "dblib/ibdatabase.h"
 
 VDirectionTree::VDirectionTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -8,6 +11,44 @@ VDirectionTree::VDirectionTree(wxWindow* parent, wxWindowID id, const wxPoint& p
     Bind(wxEVT_TREE_ITEM_EXPANDING, &VDirectionTree::OnItemExpanding, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &VDirectionTree::OnSelChanged, this);
 }
+
+namespace {
+
+// A date as the rows give it, kept small: a direction lists thousands of
+// way periods, each with two.
+struct VRowDate {
+    explicit VRowDate(const std::tm& date) : year(date.tm_year), month(date.tm_mon), day(date.tm_mday) {}
+    wxString Iso() const
+    {
+        std::tm date{};
+        date.tm_year = year;
+        date.tm_mon = month;
+        date.tm_mday = day;
+        return FormatIsoDate(date);
+    }
+    int year;
+    int month;
+    int day;
+};
+
+// A way period's row: way code, range, start and end dates.
+struct VWayPeriodRow {
+    std::wstring wayCode;
+    VRideSection range;
+    VRowDate start;
+    VRowDate end;
+};
+
+// A distance section's row: the distance's type name, code and name, the
+// section's range.
+struct VPeriodSectionRow {
+    std::wstring typeName;
+    std::wstring code;
+    std::wstring name;
+    VRideSection range;
+};
+
+}  // namespace
 
 void VDirectionTree::FillWaySections(const wxTreeItemId& direction)
 {
@@ -18,18 +59,21 @@ void VDirectionTree::FillWaySections(const wxTreeItemId& direction)
     const std::wstring filter = roadFilter_.ToStdWstring();
     FillNode(
         direction, [&] { return MakeWayPeriodsQuery(directionCode, filter); },
-        [](const VIBDataHandlerParameter& rows, uint64_t row) {
-            const std::wstring wayCode = rows.GetField(row, 0).GetString();
-            const VRideSection range = ReadWayRange(rows, row, 1);
-            VNewChild child;
-            child.label = FormatWayPeriodLabel(wayCode, range);
-            child.image = kItemImage;
-            child.data = std::make_unique<VWaySectionItemData>(wayCode, range,
-                                                               FormatIsoDate(rows.GetField(row, 5).GetDateTime()),
-                                                               FormatIsoDate(rows.GetField(row, 6).GetDateTime()));
-            child.expandable = true;
-            return child;
-        },
+        KeepRows<VWayPeriodRow>(
+            [](const VIBDataHandlerParameter& rows, uint64_t row) {
+                return VWayPeriodRow{rows.GetField(row, 0).GetString(), ReadWayRange(rows, row, 1),
+                                     VRowDate(rows.GetField(row, 5).GetDateTime()),
+                                     VRowDate(rows.GetField(row, 6).GetDateTime())};
+            },
+            [](const VWayPeriodRow& row) {
+                VNewChild child;
+                child.label = FormatWayPeriodLabel(row.wayCode, row.range);
+                child.image = kItemImage;
+                child.data =
+                    std::make_unique<VWaySectionItemData>(row.wayCode, row.range, row.start.Iso(), row.end.Iso());
+                child.expandable = true;
+                return child;
+            }),
         VTransactionEnd::CommitGuard);
 }
 
@@ -41,23 +85,28 @@ void VDirectionTree::FillDistantionSections(const wxTreeItemId& wayPeriod)
         return;
     const std::wstring directionCode = directionData->code.ToStdWstring();
     const std::wstring filter = roadFilter_.ToStdWstring();
+    // The sections' item data repeat the period's; copied, as children are
+    // made after this returns.
+    const VWaySectionItemData shared(period->wayCode, period->range, period->startDate, period->endDate);
     FillNode(
         wayPeriod,
         [&] {
             return MakeWayPeriodSectionsQuery(directionCode, period->wayCode.ToStdWstring(), period->range,
                                               period->startDate.ToStdWstring(), period->endDate.ToStdWstring(), filter);
         },
-        [period](const VIBDataHandlerParameter& rows, uint64_t row) {
-            const VRideSection range = ReadWayRange(rows, row, 2);
-            VNewChild child;
-            child.label =
-                FormatWayPeriodSectionLabel(rows.GetField(row, 6).GetString(), rows.GetField(row, 0).GetString(),
-                                            rows.GetField(row, 1).GetString(), range);
-            child.image = kItemImage;
-            child.data =
-                std::make_unique<VWaySectionItemData>(period->wayCode, range, period->startDate, period->endDate);
-            return child;
-        });
+        KeepRows<VPeriodSectionRow>(
+            [](const VIBDataHandlerParameter& rows, uint64_t row) {
+                return VPeriodSectionRow{rows.GetField(row, 6).GetString(), rows.GetField(row, 0).GetString(),
+                                         rows.GetField(row, 1).GetString(), ReadWayRange(rows, row, 2)};
+            },
+            [wayCode = shared.wayCode, startDate = shared.startDate,
+             endDate = shared.endDate](const VPeriodSectionRow& row) {
+                VNewChild child;
+                child.label = FormatWayPeriodSectionLabel(row.typeName, row.code, row.name, row.range);
+                child.image = kItemImage;
+                child.data = std::make_unique<VWaySectionItemData>(wayCode, row.range, startDate, endDate);
+                return child;
+            }));
 }
 
 void VDirectionTree::OnItemExpanding(wxTreeEvent& event)

@@ -1,5 +1,7 @@
 #include "uilib/roadtree.h"
 
+#include <string>
+
 #include "dblib/ibdatabase.h"
 
 VRoadTree::VRoadTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -9,24 +11,43 @@ VRoadTree::VRoadTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     Bind(wxEVT_TREE_SEL_CHANGED, &VRoadTree::OnSelChanged, this);
 }
 
+namespace {
+
+// A distance's row: code, name, type name.
+struct VDistantionRow {
+    std::wstring code;
+    std::wstring name;
+    std::wstring typeName;
+};
+
+// A distance section's row: direction code, way code, range.
+struct VDistantionSectionRow {
+    std::wstring directionCode;
+    std::wstring wayCode;
+    VRideSection range;
+};
+
+}  // namespace
+
 void VRoadTree::FillDistantions(const wxTreeItemId& road)
 {
     const auto* roadData = GetDataAs<VRoadItemData>(road);
     if (!roadData)
         return;
     const std::wstring roadCode = roadData->code.ToStdWstring();
-    FillNode(
-        road, [&] { return MakeDistantionsQuery(roadCode); },
-        [](const VIBDataHandlerParameter& rows, uint64_t row) {
-            const std::wstring code = rows.GetField(row, 0).GetString();
-            const std::wstring name = rows.GetField(row, 1).GetString();
-            const std::wstring typeName = rows.GetField(row, 2).GetString();
-            VNewChild child;
-            child.label = FormatDistantionLabel(code, name);
-            child.data = std::make_unique<VDistantionItemData>(typeName, code, name);
-            child.expandable = true;
-            return child;
-        });
+    FillNode(road, [&] { return MakeDistantionsQuery(roadCode); },
+             KeepRows<VDistantionRow>(
+                 [](const VIBDataHandlerParameter& rows, uint64_t row) {
+                     return VDistantionRow{rows.GetField(row, 0).GetString(), rows.GetField(row, 1).GetString(),
+                                           rows.GetField(row, 2).GetString()};
+                 },
+                 [](const VDistantionRow& row) {
+                     VNewChild child;
+                     child.label = FormatDistantionLabel(row.code, row.name);
+                     child.data = std::make_unique<VDistantionItemData>(row.typeName, row.code, row.name);
+                     child.expandable = true;
+                     return child;
+                 }));
 }
 
 void VRoadTree::FillDistantionSections(const wxTreeItemId& distantion)
@@ -37,17 +58,19 @@ void VRoadTree::FillDistantionSections(const wxTreeItemId& distantion)
         return;
     const std::wstring roadCode = roadData->code.ToStdWstring();
     const std::wstring distantionCode = distantionData->code.ToStdWstring();
-    FillNode(
-        distantion, [&] { return MakeDistantionSectionsQuery(roadCode, distantionCode); },
-        [](const VIBDataHandlerParameter& rows, uint64_t row) {
-            const std::wstring directionCode = rows.GetField(row, 0).GetString();
-            const std::wstring wayCode = rows.GetField(row, 1).GetString();
-            const VRideSection range = ReadWayRange(rows, row, 2);
-            VNewChild child;
-            child.label = FormatDistantionSectionLabel(directionCode, wayCode, range);
-            child.data = std::make_unique<VDistantionSectionItemData>(directionCode, wayCode, range);
-            return child;
-        });
+    FillNode(distantion, [&] { return MakeDistantionSectionsQuery(roadCode, distantionCode); },
+             KeepRows<VDistantionSectionRow>(
+                 [](const VIBDataHandlerParameter& rows, uint64_t row) {
+                     return VDistantionSectionRow{rows.GetField(row, 0).GetString(),
+                                                  rows.GetField(row, 1).GetString(), ReadWayRange(rows, row, 2)};
+                 },
+                 [](const VDistantionSectionRow& row) {
+                     VNewChild child;
+                     child.label = FormatDistantionSectionLabel(row.directionCode, row.wayCode, row.range);
+                     child.data =
+                         std::make_unique<VDistantionSectionItemData>(row.directionCode, row.wayCode, row.range);
+                     return child;
+                 }));
 }
 
 void VRoadTree::OnItemExpanding(wxTreeEvent& event)

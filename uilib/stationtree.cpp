@@ -1,5 +1,7 @@
 #include "uilib/stationtree.h"
 
+#include <string>
+
 #include "dblib/ibdatabase.h"
 
 VStationTree::VStationTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -15,17 +17,17 @@ void VStationTree::FillParks(const wxTreeItemId& station)
     if (!stationData)
         return;
     const std::wstring stationCode = stationData->code.ToStdWstring();
-    FillNode(
-        station, [&] { return MakeParksQuery(stationCode); },
-        [](const VIBDataHandlerParameter& rows, uint64_t row) {
-            const std::wstring name = rows.GetField(row, 0).GetString();
-            VNewChild child;
-            child.label = name;
-            child.image = kItemImage;
-            child.data = std::make_unique<VParkItemData>(name);
-            child.expandable = true;
-            return child;
-        });
+    FillNode(station, [&] { return MakeParksQuery(stationCode); },
+             KeepRows<std::wstring>([](const VIBDataHandlerParameter& rows,
+                                       uint64_t row) { return rows.GetField(row, 0).GetString(); },
+                                    [](const std::wstring& name) {
+                                        VNewChild child;
+                                        child.label = name;
+                                        child.image = kItemImage;
+                                        child.data = std::make_unique<VParkItemData>(name);
+                                        child.expandable = true;
+                                        return child;
+                                    }));
 }
 
 void VStationTree::FillWays(const wxTreeItemId& park)
@@ -36,16 +38,16 @@ void VStationTree::FillWays(const wxTreeItemId& park)
         return;
     const std::wstring parkName = parkData->name.ToStdWstring();
     const std::wstring stationCode = stationData->code.ToStdWstring();
-    FillNode(
-        park, [&] { return MakeParkWaysQuery(parkName, stationCode); },
-        [](const VIBDataHandlerParameter& rows, uint64_t row) {
-            const std::wstring code = rows.GetField(row, 0).GetString();
-            VNewChild child;
-            child.label = code;
-            child.image = kItemImage;
-            child.data = std::make_unique<VStationWayItemData>(code);
-            return child;
-        });
+    FillNode(park, [&] { return MakeParkWaysQuery(parkName, stationCode); },
+             KeepRows<std::wstring>([](const VIBDataHandlerParameter& rows,
+                                       uint64_t row) { return rows.GetField(row, 0).GetString(); },
+                                    [](const std::wstring& code) {
+                                        VNewChild child;
+                                        child.label = code;
+                                        child.image = kItemImage;
+                                        child.data = std::make_unique<VStationWayItemData>(code);
+                                        return child;
+                                    }));
 }
 
 void VStationTree::LoadChildren(const wxTreeItemId& item)

@@ -1,5 +1,6 @@
 #include "uilib/structuretree.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -44,6 +45,13 @@ bool VStructureTree::IsUnloaded(const wxTreeItemId& node) const
 
 namespace {
 
+using VFillClock = std::chrono::steady_clock;
+
+double MsBetween(VFillClock::time_point from, VFillClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 // Commits the transaction when the scope is left, also through an
 // exception; a failed commit is logged and rolled back, never thrown.
 class VStructureCommitGuard {
@@ -73,14 +81,15 @@ private:
 }  // namespace
 
 void VStructureTree::FillNode(const wxTreeItemId& node, const std::function<VBoundQuery()>& makeQuery,
-                              const VRowReader& readRow, VTransactionEnd end)
+                              const VRowsReader& readRows, VTransactionEnd end)
 {
     if (!database_ || !node.IsOk())
         return;
     VIBDatabase& db = *database_;
+    fillTimes_ = {};
     Freeze();
     DeleteChildren(node);
-    std::vector<VNewChild> children;
+    VRowChildren children;
     VIBTransaction transaction;
     const bool read = RunReportingErrors([&] {
         const VBoundQuery query = makeQuery();
@@ -89,19 +98,23 @@ void VStructureTree::FillNode(const wxTreeItemId& node, const std::function<VBou
         if (end == VTransactionEnd::CommitGuard)
             guard = std::make_unique<VStructureCommitGuard>(db, transaction);
         VIBDataHandlerParameter rows;
+        const auto started = VFillClock::now();
         db.ExecuteStatementW(transaction, query.text, rows, query.parameters);
-        children.reserve(static_cast<size_t>(rows.GetRowCount()));
-        for (uint64_t row = 0; row < rows.GetRowCount(); ++row)
-            children.push_back(readRow(rows, row));
+        const auto fetched = VFillClock::now();
+        fillTimes_.statement = MsBetween(started, fetched);
+        children = readRows(rows);
+        fillTimes_.rows = MsBetween(fetched, VFillClock::now());
         if (end == VTransactionEnd::Commit)
             db.CommitTransaction(transaction);
     });
+    const auto appending = VFillClock::now();
     if (!read) {
         db.RollbackAfterFailure(transaction);
-    } else if (children.empty()) {
+    } else if (children.count == 0) {
         SetItemHasChildren(node, false);
     } else {
-        AppendChildren(node, std::move(children));
+        AppendChildren(node, children.count, std::move(children.make));
     }
     Thaw();
+    fillTimes_.appending = MsBetween(appending, VFillClock::now());
 }

@@ -16,10 +16,14 @@
 //
 // Appending in batches (batchedtree.h): a fill appends the first batch of
 // children at once and the others on idle; ChildrenDataAs gives the item
-// data of every child, appended or pending.
+// data of every child, appended or pending. The rows are read into plain
+// values first, and a child's label and item data made from its row only
+// when the child is appended or asked for: a direction of ten thousand way
+// periods makes the first batch at once, not all of them.
 //
 // Threads: the window's thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -45,8 +49,42 @@ public:
     void SetDatabase(std::shared_ptr<VIBDatabase> database) { database_ = std::move(database); }
     const std::shared_ptr<VIBDatabase>& GetDatabase() const { return database_; }
 
+    // Where the last fill's time went, in ms: running the statement (the
+    // engine and the fetched values), reading its rows, and making and
+    // appending the children shown at once (the tree thawed included).
+    struct VFillTimes {
+        double statement = 0;
+        double rows = 0;
+        double appending = 0;
+    };
+    const VFillTimes& GetLastFillTimes() const { return fillTimes_; }
+
 protected:
-    using VRowReader = std::function<VNewChild(const VIBDataHandlerParameter& rows, uint64_t row)>;
+    // The children a statement's rows make: their number and their maker,
+    // which keeps the values read from the rows until its last child is
+    // made.
+    struct VRowChildren {
+        size_t count = 0;
+        VChildMaker make;
+    };
+    using VRowsReader = std::function<VRowChildren(const VIBDataHandlerParameter& rows)>;
+
+    // A reader that reads every row into a Row by readRow(rows, row) and
+    // makes the child of a row by makeChild(row) when it is asked for.
+    template <class Row, class ReadRow, class MakeChild>
+    static VRowsReader KeepRows(ReadRow readRow, MakeChild makeChild)
+    {
+        return [readRow, makeChild](const auto& rows) {
+            auto kept = std::make_shared<std::vector<Row>>();
+            kept->reserve(static_cast<size_t>(rows.GetRowCount()));
+            for (uint64_t row = 0; row < rows.GetRowCount(); ++row)
+                kept->push_back(readRow(rows, row));
+            const size_t count = kept->size();
+            return VRowChildren{count, [kept = std::move(kept), makeChild](size_t index) {
+                                    return makeChild((*kept)[index]);
+                                }};
+        };
+    }
 
     // How the filler's transaction ends. Commit: committed after the rows
     // were read, rolled back on a failure. CommitGuard: held by a guard that
@@ -57,7 +95,7 @@ protected:
     // Fills the node by the common steps above. The statement is made inside
     // the steps, so that a failure to make it is handled as the others. No
     // database: nothing happens.
-    void FillNode(const wxTreeItemId& node, const std::function<VBoundQuery()>& makeQuery, const VRowReader& readRow,
+    void FillNode(const wxTreeItemId& node, const std::function<VBoundQuery()>& makeQuery, const VRowsReader& readRows,
                   VTransactionEnd end = VTransactionEnd::Commit);
 
     // The node has no child yet (its first child is not valid).
@@ -65,4 +103,5 @@ protected:
 
 private:
     std::shared_ptr<VIBDatabase> database_;
+    VFillTimes fillTimes_;
 };
