@@ -216,18 +216,13 @@ std::vector<VMvClosedRecording> VMvRideControl::TakeClosedRecordings()
     return taken;
 }
 
-void VMvRideControl::Merge(VGnssPointMap& local)
+void VMvRideControl::Merge(VGnssPoints& local)
 {
     if (local.empty())
         return;
-    // The nodes move over: no allocation under the lock the window's
-    // look-ups take.
+    // No allocation under the lock the window's look-ups take.
     std::lock_guard<std::mutex> lock(gnssMutex_);
-    while (!local.empty()) {
-        auto moved = gnss_.insert(local.extract(local.begin()));
-        if (!moved.inserted)
-            moved.position->second = moved.node.mapped();
-    }
+    gnss_.MergeFrom(local);
 }
 
 bool VMvRideControl::WriteAprinfoReport(const VAprinfo& aprinfo, const std::wstring& folder,
@@ -291,7 +286,7 @@ struct VMvRideControl::Ride {
     time64_t fallbackPartTime = 0;
     bool firstFrameCapture = false;
     double partStartCoord = 0.0;
-    VGnssPointMap gnss;
+    VGnssPoints gnss;
     VHostInfo ids;
     // The ride's own copy of the settings: the description is the window's.
     VMvConfig config;
