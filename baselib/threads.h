@@ -1,10 +1,11 @@
 #pragma once
 
-// The threading layer: worker threads with a synchronous start, flags and
+// The threading layer: worker threads with a synchronous start, atomic flags,
 // values each guarded by a mutex of their own, and polling waits. Every
 // cross-thread signal is a flag that one side sets and the other polls; no
 // operation here holds two mutexes at once.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,39 +13,26 @@
 
 namespace threads {
 
-// A boolean guarded by its own mutex; clear after construction.
+// A boolean one thread sets and another polls; clear after construction. An
+// atomic rather than a mutex: the ride thread looks at several of them for
+// every frame it handles, and a look is then a plain load. Every operation
+// is sequentially consistent, as the mutex made it: a thread that sees a
+// flag set also sees everything its setter wrote before setting it.
 class safe_flag {
 public:
     safe_flag() = default;
     safe_flag(const safe_flag&) = delete;
     safe_flag& operator=(const safe_flag&) = delete;
 
-    bool get() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return value_;
-    }
-    void set()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        value_ = true;
-    }
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        value_ = false;
-    }
+    bool get() const { return value_.load(); }
+    void set() { value_.store(true); }
+    void reset() { value_.store(false); }
     // Clears the flag and tells whether it was set, in one step: of two
     // threads taking it, one only finds it set.
-    bool take()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(value_, false);
-    }
+    bool take() { return value_.exchange(false); }
 
 private:
-    mutable std::mutex mutex_;
-    bool value_ = false;
+    std::atomic<bool> value_{false};
 };
 
 // A value guarded by its own mutex, copied whole on every set and get, with a

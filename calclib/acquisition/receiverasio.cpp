@@ -161,7 +161,7 @@ void VMvReceiverASIO::ThreadFunctionFile(threads::basic_thread* self)
         const bool sideTrack = GetSideTrackFlag().load(std::memory_order_relaxed);
         for (size_t i = 0; i < got; ++i) {
             VMvImportedParameter& record = records[i];
-            record = decoder.Decode(frames[i]);
+            decoder.DecodeInPlace(frames[i], record);
             record.versionFlag = false;
             record.sideway = sideTrack;
             if (record.rideTime == 0)

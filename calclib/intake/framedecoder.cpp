@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <memory>
 
 #include "baselib/singleton.h"
 #include "calclib/options/calcoptions.h"
@@ -463,4 +464,18 @@ VMvImportedParameter VFrameDecoder::Decode(const VMeasurementFrame& frame)
     else
         DecodeFrameFull(record, frame, context_, &carry_);
     return record;
+}
+
+void VFrameDecoder::DecodeInPlace(const VMeasurementFrame& frame, VMvImportedParameter& record) noexcept
+{
+    // Built afresh where it stands: the decoders fill a new record, and
+    // assigning one would copy its every slot once more. A record allocates
+    // nothing, so its making cannot fail half way (noexcept: were it ever
+    // to throw, no destroyed record is left behind).
+    std::destroy_at(&record);
+    std::construct_at(&record);
+    if (context_.pprOnly)
+        DecodeFramePprOnly(record, frame, context_, &carry_);
+    else
+        DecodeFrameFull(record, frame, context_, &carry_);
 }

@@ -79,6 +79,10 @@ public:
 
     // The record of the ride's next frame.
     VMvImportedParameter Decode(const VMeasurementFrame& frame);
+    // The same, made afresh in the place of `record` (whatever it held is
+    // gone): a receiver decoding a block into records it keeps copies no
+    // record to get it there.
+    void DecodeInPlace(const VMeasurementFrame& frame, VMvImportedParameter& record) noexcept;
     // A new ride: the runs start afresh.
     void Reset() { carry_.present = false; }
 

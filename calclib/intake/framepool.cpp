@@ -1,5 +1,6 @@
 #include "calclib/intake/framepool.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -7,21 +8,38 @@
 #include "calclib/intake/mvparameter.h"
 
 struct VFramePool::Blocks {
-    explicit Blocks(std::size_t keepCount) : keep(keepCount) { kept.reserve(keep); }
+    explicit Blocks(std::size_t keepCount) : keep(keepCount)
+    {
+        kept.reserve(keep);
+        taking.reserve(keep);
+    }
     ~Blocks()
     {
         for (void* block : kept)
+            ::operator delete(block);
+        for (void* block : taking)
             ::operator delete(block);
     }
     Blocks(const Blocks&) = delete;
     Blocks& operator=(const Blocks&) = delete;
 
     std::mutex mutex;
+    // The blocks let go, under the mutex.
     std::vector<void*> kept;
     // The size of a block: that of the first one let go (a pool makes
-    // records of one type only).
+    // records of one type only), under the mutex.
     std::size_t size = 0;
     const std::size_t keep;
+    // The blocks the maker takes from, its own: when it runs out it takes
+    // all those let go in one go, so a record made costs no lock while
+    // blocks are left here. Their count is written under the mutex when the
+    // blocks are taken over and lowered by the maker, so that a record let
+    // go sees it no lower than it is and the two lists together keep no
+    // more than `keep` blocks.
+    std::vector<void*> taking;
+    std::atomic<std::size_t> takingCount{0};
+    // The block size as the maker last saw it under the mutex.
+    std::size_t takingSize = 0;
 };
 
 namespace {
@@ -42,13 +60,20 @@ public:
     T* allocate(std::size_t n)
     {
         const std::size_t bytes = n * sizeof(T);
-        {
-            std::lock_guard<std::mutex> lock(blocks_->mutex);
-            if (bytes == blocks_->size && !blocks_->kept.empty()) {
-                void* block = blocks_->kept.back();
-                blocks_->kept.pop_back();
-                return static_cast<T*>(block);
-            }
+        VFramePool::Blocks& b = *blocks_;
+        if (b.taking.empty()) {
+            std::lock_guard<std::mutex> lock(b.mutex);
+            // Reserved for `keep` blocks: the swap moves no block and the
+            // record let go next pushes into the emptied list's storage.
+            b.taking.swap(b.kept);
+            b.takingCount.store(b.taking.size(), std::memory_order_relaxed);
+            b.takingSize = b.size;
+        }
+        if (bytes == b.takingSize && !b.taking.empty()) {
+            void* block = b.taking.back();
+            b.taking.pop_back();
+            b.takingCount.store(b.taking.size(), std::memory_order_relaxed);
+            return static_cast<T*>(block);
         }
         return static_cast<T*>(::operator new(bytes));
     }
@@ -60,7 +85,8 @@ public:
             if (blocks_->size == 0)
                 blocks_->size = bytes;
             // Reserved for `keep` blocks: no push_back below reallocates.
-            if (bytes == blocks_->size && blocks_->kept.size() < blocks_->keep) {
+            if (bytes == blocks_->size &&
+                blocks_->kept.size() + blocks_->takingCount.load(std::memory_order_relaxed) < blocks_->keep) {
                 blocks_->kept.push_back(p);
                 return;
             }
@@ -99,5 +125,5 @@ std::shared_ptr<VMvParameter> VFramePool::Make(const VMvImportedParameter& frame
 std::size_t VFramePool::GetKeptCount() const
 {
     std::lock_guard<std::mutex> lock(blocks_->mutex);
-    return blocks_->kept.size();
+    return blocks_->kept.size() + blocks_->takingCount.load(std::memory_order_relaxed);
 }

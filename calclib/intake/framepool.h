@@ -8,8 +8,11 @@
 // records let go, up to a bound, and makes the next records in them.
 //
 // Errors: std::bad_alloc as from operator new.
-// Threads: Make on one thread at a time; a record may be let go on any
-// thread (a lock guards the kept blocks). The blocks live as long as the
+// Threads: Make on one thread at a time (another thread that makes records
+// later must be ordered after it, as a thread it starts or joins is); a
+// record may be let go on any thread (a lock guards the blocks let go, and
+// the maker takes them over all at once, so a record made takes no lock
+// while blocks taken over are left). The blocks live as long as the
 // pool or the last record made from it, whichever goes later.
 
 #include <cstddef>

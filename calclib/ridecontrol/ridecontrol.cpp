@@ -89,23 +89,19 @@ void TransferMessages(bool writerOnly, VMvMessageQueue& from, std::mutex& lock, 
                       VRideOutputAccess& outputs, const std::wstring& folder, const std::wstring& partName)
 {
     // The outputs write files: they see every message before the lock is
-    // taken, and the lock covers only the move. Most frames bring no
-    // message: then nothing is made and the lock is not taken.
+    // taken, and the lock covers only the move (of the messages themselves:
+    // no copy, no queue of their own). Most frames bring no message: then
+    // nothing is done and the lock is not taken.
     if (from.Empty())
         return;
-    VMvMessageQueue recorded;
-    while (!from.Empty()) {
-        outputs.Record(from.Front(), folder, partName);
-        if (!writerOnly) {
-            VMvMessageData m = from.Front();
-            recorded.PushMove(m);
-        }
-        from.Pop();
-    }
-    if (writerOnly)
+    for (const VMvMessageData& m : from)
+        outputs.Record(m, folder, partName);
+    if (writerOnly) {
+        from.Clear();
         return;
+    }
     std::lock_guard<std::mutex> guard(lock);
-    recorded.MoveAllTo(to);
+    from.MoveAllTo(to);
 }
 
 std::optional<VTime> NextFrameTime(const VTime& kept, uint32_t stamp)
@@ -216,18 +212,13 @@ std::vector<VMvClosedRecording> VMvRideControl::TakeClosedRecordings()
     return taken;
 }
 
-void VMvRideControl::Merge(VGnssPointMap& local)
+void VMvRideControl::Merge(VGnssPoints& local)
 {
     if (local.empty())
         return;
-    // The nodes move over: no allocation under the lock the window's
-    // look-ups take.
+    // No allocation under the lock the window's look-ups take.
     std::lock_guard<std::mutex> lock(gnssMutex_);
-    while (!local.empty()) {
-        auto moved = gnss_.insert(local.extract(local.begin()));
-        if (!moved.inserted)
-            moved.position->second = moved.node.mapped();
-    }
+    gnss_.MergeFrom(local);
 }
 
 bool VMvRideControl::WriteAprinfoReport(const VAprinfo& aprinfo, const std::wstring& folder,
@@ -291,7 +282,7 @@ struct VMvRideControl::Ride {
     time64_t fallbackPartTime = 0;
     bool firstFrameCapture = false;
     double partStartCoord = 0.0;
-    VGnssPointMap gnss;
+    VGnssPoints gnss;
     VHostInfo ids;
     // The ride's own copy of the settings: the description is the window's.
     VMvConfig config;

@@ -205,7 +205,7 @@ private:
     struct Ride;
     void Run();
     void RunRide(Ride& ride);
-    void Merge(VGnssPointMap& local);
+    void Merge(VGnssPoints& local);
     void Broadcast(const std::wstring& text);
     // The ride identifier made and announced once per part.
     void AnnounceFragment(Ride& ride);
@@ -240,7 +240,7 @@ private:
     // The a-priori data of the running part, for the start-point question.
     threads::safe_value<std::shared_ptr<const VAprinfo>> partAprinfo_;
     mutable std::mutex gnssMutex_;
-    VGnssPointMap gnss_;
+    VGnssPoints gnss_;
     std::mutex messagesMutex_;
     std::deque<VMvMessageData> messages_;
     std::mutex closedMutex_;

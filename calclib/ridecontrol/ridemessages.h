@@ -57,6 +57,9 @@ public:
     const VMvMessageData& Front() const { return messages_.front(); }
     void Pop() { messages_.pop_front(); }
     void Clear() { messages_.clear(); }
+    // The messages, oldest first.
+    std::deque<VMvMessageData>::const_iterator begin() const { return messages_.begin(); }
+    std::deque<VMvMessageData>::const_iterator end() const { return messages_.end(); }
     // Moves every message of the queue to the back of `to`, oldest first.
     void MoveAllTo(std::deque<VMvMessageData>& to);
 

@@ -1,7 +1,9 @@
 #include "calclib/ridecontrol/ridestate.h"
 
+#include <bit>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <limits>
 
 std::wstring GetRideStateText(int state)
@@ -70,22 +72,101 @@ int GnssKey(double x)
     return static_cast<int>(std::trunc(x));
 }
 
-bool AddGnssPoint(VGnssPointMap& local, double absCoord, double latitude, double longitude, double altitude)
+VGnssPoints::VGnssPoints(std::initializer_list<std::pair<int, VGnssPoint>> points)
+{
+    for (const auto& [key, point] : points)
+        Set(key, point);
+}
+
+void VGnssPoints::Set(int key, const VGnssPoint& point)
+{
+    const int index = BlockOf(key);
+    auto it = blocks_.find(index);
+    if (it == blocks_.end()) {
+        if (spare_) {
+            spare_.key() = index;
+            it = blocks_.insert(std::move(spare_)).position;
+        } else {
+            it = blocks_.try_emplace(index).first;
+        }
+    }
+    Block& block = it->second;
+    const std::uint64_t bit = std::uint64_t{1} << SlotOf(key);
+    if ((block.present & bit) == 0) {
+        block.present |= bit;
+        ++count_;
+    }
+    block.points[static_cast<std::size_t>(SlotOf(key))] = point;
+}
+
+const VGnssPoint* VGnssPoints::Get(int key) const
+{
+    const auto it = blocks_.find(BlockOf(key));
+    if (it == blocks_.end() || (it->second.present & (std::uint64_t{1} << SlotOf(key))) == 0)
+        return nullptr;
+    return &it->second.points[static_cast<std::size_t>(SlotOf(key))];
+}
+
+VGnssPoint VGnssPoints::Find(double x) const
+{
+    const int key = GnssKey(x);
+    auto it = blocks_.upper_bound(BlockOf(key));
+    // In the key's own block only the slots up to the key's count; in every
+    // block before it, all of them.
+    std::uint64_t mask = ~std::uint64_t{0};
+    if (it != blocks_.begin() && std::prev(it)->first == BlockOf(key)) {
+        const int slot = SlotOf(key);
+        mask = slot == kBlockKeys - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (slot + 1)) - 1;
+    }
+    while (it != blocks_.begin()) {
+        --it;
+        const std::uint64_t present = it->second.present & mask;
+        if (present != 0)
+            return it->second.points[static_cast<std::size_t>(63 - std::countl_zero(present))];
+        mask = ~std::uint64_t{0};
+    }
+    return VGnssPoint();
+}
+
+void VGnssPoints::MergeFrom(VGnssPoints& from)
+{
+    while (!from.blocks_.empty()) {
+        auto source = from.blocks_.begin();
+        const auto target = blocks_.find(source->first);
+        if (target == blocks_.end()) {
+            count_ += static_cast<std::size_t>(std::popcount(source->second.present));
+            blocks_.insert(from.blocks_.extract(source));
+            continue;
+        }
+        Block& block = target->second;
+        for (std::uint64_t present = source->second.present; present != 0; present &= present - 1) {
+            const int slot = std::countr_zero(present);
+            const std::uint64_t bit = std::uint64_t{1} << slot;
+            if ((block.present & bit) == 0) {
+                block.present |= bit;
+                ++count_;
+            }
+            block.points[static_cast<std::size_t>(slot)] = source->second.points[static_cast<std::size_t>(slot)];
+        }
+        Blocks::node_type emptied = from.blocks_.extract(source);
+        emptied.mapped().present = 0;
+        if (!from.spare_)
+            from.spare_ = std::move(emptied);
+    }
+    from.count_ = 0;
+}
+
+bool AddGnssPoint(VGnssPoints& local, double absCoord, double latitude, double longitude, double altitude)
 {
     if (latitude != 0.0 && longitude != 0.0) {
-        VGnssPoint& p = local[GnssKey(absCoord)];
+        VGnssPoint p;
         p.latitude = latitude;
         p.longitude = longitude;
         p.altitude = altitude;
         p.hasLatitude = p.hasLongitude = p.hasAltitude = true;
+        local.Set(GnssKey(absCoord), p);
     }
     return local.size() >= 10;
 }
 
-VGnssPoint FindGnssPoint(const VGnssPointMap& points, double x)
-{
-    auto it = points.upper_bound(GnssKey(x));
-    if (it == points.begin())
-        return VGnssPoint();
-    return std::prev(it)->second;
-}
+VGnssPoint FindGnssPoint(const VGnssPoints& points, double x) { return points.Find(x); }

@@ -286,6 +286,61 @@ TEST(Flags, ConcurrentSetAndGet)
     EXPECT_TRUE(f.get());  // the last write was a set
 }
 
+TEST(Flags, AFlagHandsOverWhatItsSetterWroteBeforeIt)
+{
+    // The ride thread writes plain members and then raises a flag that the
+    // window's thread polls before reading them: the flag alone orders the
+    // two (the sanitizer reports a race on the plain text otherwise).
+    threads::safe_flag ready;
+    threads::safe_flag seen;
+    std::wstring text;
+    long long number = 0;
+    std::thread writer([&] {
+        for (long long round = 1; round <= 300; ++round) {
+            text = std::to_wstring(round);
+            number = round;
+            ready.set();
+            while (!seen.take())
+                std::this_thread::yield();
+        }
+    });
+    for (long long round = 1; round <= 300; ++round) {
+        while (!ready.take())
+            std::this_thread::yield();
+        EXPECT_EQ(number, round);
+        EXPECT_EQ(text, std::to_wstring(round));
+        seen.set();
+    }
+    writer.join();
+}
+
+TEST(Flags, OfTwoThreadsTakingAFlagOneOnlyFindsItSet)
+{
+    threads::safe_flag flag;
+    std::atomic<bool> done{false};
+    std::atomic<int> taken{0};
+    constexpr int kRounds = 2000;
+    auto taker = [&] {
+        while (!done.load())
+            if (flag.take())
+                ++taken;
+    };
+    std::thread a(taker);
+    std::thread b(taker);
+    for (int round = 1; round <= kRounds; ++round) {
+        flag.set();
+        // The next set only after this one was taken: every set is taken
+        // exactly once.
+        while (taken.load() < round)
+            std::this_thread::yield();
+    }
+    done = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(taken.load(), kRounds);
+    EXPECT_FALSE(flag.get());
+}
+
 struct Pair {
     std::wstring text;
     long long number = 0;

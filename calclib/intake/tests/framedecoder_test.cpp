@@ -486,6 +486,38 @@ TEST(FrameDecoderTest, RunsAcrossTheFramesOfARide)
     EXPECT_EQ(ride.Decode(stuck).width.repeats, 0u);
 }
 
+// A receiver decodes each block into the records it keeps: a record decoded
+// in place is the one a fresh decode gives, runs included, with nothing of
+// what the record held before (the fields the decoders leave included).
+TEST(FrameDecoderTest, DecodingInPlaceGivesTheRecordOfAFreshDecode)
+{
+    VFrameDecoder fresh(Context(false, 3));
+    VFrameDecoder inPlace(Context(false, 3));
+    VMvImportedParameter kept;
+    for (int i = 0; i < 8; ++i) {
+        const VMeasurementFrame frame =
+            (i < 5 ? AllDistinct(9).Set(L"width", 1530) : AllDistinct(7).Set(L"level", i)).Frame();
+        kept.spare1.value = 99.0f;
+        kept.spare1.corrupt = true;
+        kept.versionFlag = true;
+        kept.sideway = true;
+        kept.rideTime = 7;
+        const R expected = fresh.Decode(frame);
+        inPlace.DecodeInPlace(frame, kept);
+        for (const Route& route : Routes())
+            EXPECT_EQ(route.get(kept), route.get(expected)) << route.field << " " << i;
+        EXPECT_EQ(kept.width.repeats, expected.width.repeats) << i;
+        EXPECT_EQ(kept.width.corrupt, expected.width.corrupt) << i;
+        EXPECT_EQ(kept.level.repeats, expected.level.repeats) << i;
+        EXPECT_EQ(kept.version, expected.version) << i;
+        EXPECT_EQ(kept.spare1.value, expected.spare1.value) << i;
+        EXPECT_EQ(kept.spare1.corrupt, expected.spare1.corrupt) << i;
+        EXPECT_EQ(kept.versionFlag, expected.versionFlag) << i;
+        EXPECT_EQ(kept.sideway, expected.sideway) << i;
+    }
+    EXPECT_TRUE(kept.width.corrupt || kept.version == 7);
+}
+
 TEST(FrameDecoderTest, RideFramesDecodeCleanly)
 {
     const testing_support::VRideMaker maker;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -56,6 +57,32 @@ TEST(FramePool, KeepsAtMostItsBound)
     EXPECT_EQ(pool.GetKeptCount(), 3u);
     held.clear();
     EXPECT_EQ(pool.GetKeptCount(), 3u);
+}
+
+// The maker takes the blocks let go over all at once; those it has not used
+// yet count against the bound, and it uses them before any new one.
+TEST(FramePool, BlocksTakenOverByTheMakerCountAgainstTheBound)
+{
+    VFramePool pool(3);
+    std::vector<std::shared_ptr<VMvParameter>> held;
+    for (int i = 0; i < 6; ++i)
+        held.push_back(pool.Make(Frame(i)));
+    std::vector<const VMvParameter*> blocks;
+    for (int i = 0; i < 3; ++i)
+        blocks.push_back(held[static_cast<std::size_t>(i)].get());
+    held.erase(held.begin(), held.begin() + 3);
+    EXPECT_EQ(pool.GetKeptCount(), 3u);
+    std::shared_ptr<VMvParameter> made = pool.Make(Frame(10));
+    EXPECT_EQ(pool.GetKeptCount(), 2u);
+    held.clear();
+    EXPECT_EQ(pool.GetKeptCount(), 3u);
+    // The next records take the blocks taken over first.
+    const std::shared_ptr<VMvParameter> second = pool.Make(Frame(11));
+    const std::shared_ptr<VMvParameter> third = pool.Make(Frame(12));
+    for (const VMvParameter* r : {made.get(), second.get(), third.get()})
+        EXPECT_NE(std::find(blocks.begin(), blocks.end(), r), blocks.end());
+    EXPECT_EQ(pool.GetKeptCount(), 1u);
+    EXPECT_EQ(third->frameNumber, 12);
 }
 
 // Records outlive their pool and may be let go on another thread; both the

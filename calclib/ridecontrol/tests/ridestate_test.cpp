@@ -67,28 +67,29 @@ TEST(GnssPoints, TruncatedKeyAndGreatestKeyNotAbove)
     EXPECT_EQ(GnssKey(-0.7), 0);
     EXPECT_EQ(GnssKey(15.9), 15);
     EXPECT_EQ(GnssKey(-1.2), -1);
-    VGnssPointMap points{{0, Point(1)}, {10, Point(2)}, {20, Point(3)}};
+    VGnssPoints points{{0, Point(1)}, {10, Point(2)}, {20, Point(3)}};
     EXPECT_EQ(FindGnssPoint(points, -0.7).latitude, 1);
     EXPECT_EQ(FindGnssPoint(points, 15.5).latitude, 2);
     EXPECT_EQ(FindGnssPoint(points, 20.0).latitude, 3);
     EXPECT_EQ(FindGnssPoint(points, 19.99).latitude, 2);
-    VGnssPointMap later{{10, Point(2)}, {20, Point(3)}};
+    VGnssPoints later{{10, Point(2)}, {20, Point(3)}};
     EXPECT_TRUE(FindGnssPoint(later, 5).IsEmpty());
     EXPECT_TRUE(FindGnssPoint(later, 9.99).IsEmpty());
     EXPECT_FALSE(FindGnssPoint(later, 10).IsEmpty());
-    EXPECT_TRUE(FindGnssPoint(VGnssPointMap(), 1e300).IsEmpty());
+    EXPECT_TRUE(FindGnssPoint(VGnssPoints(), 1e300).IsEmpty());
     EXPECT_TRUE(FindGnssPoint(later, std::nan("")).IsEmpty());
 }
 
 TEST(GnssPoints, KeptAsideUntilTenKeysWait)
 {
-    VGnssPointMap local;
+    VGnssPoints local;
     // Nine metres: not yet; a second frame in one metre replaces the first.
     for (int i = 0; i < 9; ++i)
         EXPECT_FALSE(AddGnssPoint(local, i + 0.25, 0.9, 0.6, 100.0 + i)) << i;
     EXPECT_FALSE(AddGnssPoint(local, 8.75, 0.9, 0.6, 200.0));
     EXPECT_EQ(local.size(), 9u);
-    EXPECT_EQ(local.at(8).altitude, 200.0);
+    ASSERT_NE(local.Get(8), nullptr);
+    EXPECT_EQ(local.Get(8)->altitude, 200.0);
     // No position where either is 0.
     EXPECT_FALSE(AddGnssPoint(local, 20.0, 0.0, 0.6, 1.0));
     EXPECT_FALSE(AddGnssPoint(local, 21.0, 0.9, 0.0, 1.0));
@@ -96,10 +97,83 @@ TEST(GnssPoints, KeptAsideUntilTenKeysWait)
     // The tenth.
     EXPECT_TRUE(AddGnssPoint(local, 9.5, 0.9, 0.6, 1.0));
     EXPECT_EQ(local.size(), 10u);
-    const VGnssPoint& p = local.at(9);
+    ASSERT_NE(local.Get(9), nullptr);
+    const VGnssPoint& p = *local.Get(9);
     EXPECT_TRUE(p.hasLatitude && p.hasLongitude && p.hasAltitude);
     EXPECT_EQ(p.latitude, 0.9);
     EXPECT_EQ(p.longitude, 0.6);
+}
+
+TEST(GnssPoints, GreatestKeyNotAboveAcrossBlocksOfKeys)
+{
+    // The keys are kept in blocks of 64: a look-up searches its own block
+    // up to its key and then the blocks before it, over blocks with no key.
+    const std::vector<int> keys{-129, -65, -64, -1, 0, 1, 62, 63, 64, 127, 128, 1000, 70000};
+    VGnssPoints points;
+    for (const int key : keys)
+        points.Set(key, Point(key));
+    EXPECT_EQ(points.size(), keys.size());
+    struct Case {
+        double x;
+        double expected;  // the latitude, the key stored; NaN: none
+    };
+    const double none = std::nan("");
+    for (const Case& c : std::vector<Case>{{-130.0, none},
+                                           {-129.5, -129},  // truncated toward zero: key -129
+                                           {-128.0, -129},
+                                           {-64.5, -64},
+                                           {-63.0, -64},
+                                           {-1.0, -1},
+                                           {-0.5, 0},
+                                           {2.0, 1},
+                                           {62.9, 62},
+                                           {63.0, 63},
+                                           {64.0, 64},
+                                           {126.0, 64},
+                                           {127.5, 127},
+                                           {999.0, 128},
+                                           {69999.0, 1000},
+                                           {1e300, 70000}}) {
+        const VGnssPoint p = points.Find(c.x);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(p.IsEmpty()) << c.x;
+        else
+            EXPECT_EQ(p.latitude, c.expected) << c.x;
+    }
+    EXPECT_EQ(points.Get(65), nullptr);
+    EXPECT_EQ(points.Get(-63), nullptr);
+    points.Set(63, Point(6300));
+    EXPECT_EQ(points.size(), keys.size());
+    EXPECT_EQ(points.Find(63.5).latitude, 6300);
+}
+
+TEST(GnssPoints, AMergeMovesEveryPointAndReplacesThoseUnderTheSameKey)
+{
+    VGnssPoints shared{{5, Point(1)}, {70, Point(2)}};
+    VGnssPoints local;
+    // Into a block the shared points hold, into one they lack, and one
+    // replacing a point.
+    for (const int key : {6, 70, 200, 201})
+        local.Set(key, Point(100 + key));
+    shared.MergeFrom(local);
+    EXPECT_TRUE(local.empty());
+    EXPECT_TRUE(local.Find(1e9).IsEmpty());
+    EXPECT_EQ(shared.size(), 5u);
+    for (const auto& [key, latitude] : std::vector<std::pair<int, double>>{
+             {5, 1}, {6, 106}, {70, 170}, {200, 300}, {201, 301}}) {
+        ASSERT_NE(shared.Get(key), nullptr) << key;
+        EXPECT_EQ(shared.Get(key)->latitude, latitude) << key;
+    }
+    // The local points go on after a merge, their emptied block reused,
+    // with nothing left over from before it.
+    local.Set(7, Point(7));
+    EXPECT_EQ(local.size(), 1u);
+    EXPECT_EQ(local.Get(6), nullptr);
+    EXPECT_EQ(local.Find(6.5).latitude, 0);
+    EXPECT_TRUE(local.Find(6.5).IsEmpty());
+    shared.MergeFrom(local);
+    EXPECT_EQ(shared.size(), 6u);
+    EXPECT_EQ(shared.Find(7.5).latitude, 7);
 }
 
 TEST(RideMessages, ConstructorsAndQueueOrder)

@@ -96,7 +96,7 @@ protected:
     testing_support::ScopedOptions options_;
     TempDir save_;
     std::vector<VRouteItem> route_;
-    VGnssPointMap gnss_;
+    VGnssPoints gnss_;
     VIncidentRide ride_;
     VRestrictionIncidents incidents_;
     std::vector<VEkasuiIncident> listed_;

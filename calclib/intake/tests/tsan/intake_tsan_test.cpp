@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "baselib/singleton.h"
 #include "calclib/intake/framedecoder.h"
+#include "calclib/intake/framepool.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/intake/testing/ridemaker.h"
 #include "calclib/options/calcoptions.h"
@@ -68,6 +71,53 @@ TEST(IntakeThreads, DecodeWhileOptionsChange)
 
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GT(frames.load(), 0);
+}
+
+}  // namespace intake_tsan_test
+
+namespace intake_tsan_test {
+
+// The ride thread makes records from its pool while the kilometres it has
+// handed to another thread let theirs go there: the maker takes the blocks
+// let go over in one go, and neither side sees the other's record.
+TEST(IntakeThreads, FramePoolRecordsMadeHereAndLetGoThere)
+{
+    constexpr std::size_t kKeep = 64;
+    VFramePool pool(kKeep);
+    std::mutex handedMutex;
+    std::vector<std::shared_ptr<VMvParameter>> handed;
+    std::atomic<bool> done{false};
+    std::thread releaser([&] {
+        for (;;) {
+            std::vector<std::shared_ptr<VMvParameter>> batch;
+            {
+                std::lock_guard<std::mutex> lock(handedMutex);
+                batch.swap(handed);
+            }
+            for (const std::shared_ptr<VMvParameter>& r : batch)
+                EXPECT_EQ(r->absCoord, r->frameNumber * 0.25);
+            batch.clear();
+            if (done.load() && batch.empty()) {
+                std::lock_guard<std::mutex> lock(handedMutex);
+                if (handed.empty())
+                    break;
+            }
+            std::this_thread::yield();
+        }
+    });
+    VMvParameter frame;
+    for (int32_t i = 0; i < 20000; ++i) {
+        frame.frameNumber = i;
+        frame.absCoord = i * 0.25;
+        std::shared_ptr<VMvParameter> made = pool.Make(frame);
+        made->level.value = static_cast<float>(i);
+        std::lock_guard<std::mutex> lock(handedMutex);
+        handed.push_back(std::move(made));
+    }
+    done = true;
+    releaser.join();
+    EXPECT_LE(pool.GetKeptCount(), kKeep);
+    EXPECT_GT(pool.GetKeptCount(), 0u);
 }
 
 }  // namespace intake_tsan_test
