@@ -75,38 +75,44 @@ bool WriteFileReplacing(const std::wstring& path, std::string_view bytes)
     return true;
 }
 
-namespace {
-
 // The temporary file written and synced before it replaces the file; the
 // rename is synced too (platform::ReplaceFile).
-bool WriteFileReplacingSynced(const std::wstring& path, std::string_view bytes)
+bool WriteFileReplacingSynced(const std::wstring& path, std::string_view bytes, int& error)
 {
+    error = 0;
     std::string native;
-    if (!ToNativePath(path, native) || native.empty())
+    if (!ToNativePath(path, native) || native.empty()) {
+        error = EILSEQ;
         return false;
+    }
     const std::string temp = TempNameBeside(native);
-    int error = 0;
     const int fd = platform::OpenMappedFile(temp, platform::FileAccess::CreateOwn, error);
     if (fd < 0)
         return false;
-    const bool written = platform::WriteFileBytes(fd, 0, bytes.data(), bytes.size(), error) &&
-                         platform::SyncFile(fd, error);
-    const bool closed = platform::CloseMappedFile(fd, error);
-    if (!written || !closed || !platform::ReplaceFile(temp, native, error)) {
-        platform::RemoveFile(temp, error);
+    bool written = platform::WriteFileBytes(fd, 0, bytes.data(), bytes.size(), error) &&
+                   platform::SyncFile(fd, error);
+    // The first failure is the one to report.
+    int closeError = 0;
+    if (!platform::CloseMappedFile(fd, closeError) && written) {
+        written = false;
+        error = closeError;
+    }
+    if (!written || !platform::ReplaceFile(temp, native, error)) {
+        int ignored = 0;
+        platform::RemoveFile(temp, ignored);
         return false;
     }
     return true;
 }
 
-}  // namespace
-
 bool WriteTextFile(const std::wstring& path, std::string_view text, VTextFileMode mode)
 {
     if (mode == VTextFileMode::Replace)
         return WriteFileReplacing(path, ToTextMode(text));
-    if (mode == VTextFileMode::ReplaceSynced)
-        return WriteFileReplacingSynced(path, ToTextMode(text));
+    if (mode == VTextFileMode::ReplaceSynced) {
+        int error = 0;
+        return WriteFileReplacingSynced(path, ToTextMode(text), error);
+    }
     std::string native;
     if (!ToNativePath(path, native) || native.empty())
         return false;

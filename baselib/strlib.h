@@ -31,6 +31,12 @@ enum class VTextFileMode {
 // file is removed and a file already there keeps its old contents.
 bool WriteFileReplacing(const std::wstring& path, std::string_view bytes);
 
+// As WriteFileReplacing, with the new bytes and the new name on the disk
+// before it returns: a power cut leaves the old file or the new one, whole.
+// On failure error holds the system's error number of the first step that
+// failed (EILSEQ for a path the file system cannot be given).
+bool WriteFileReplacingSynced(const std::wstring& path, std::string_view bytes, int& error);
+
 // Writes text with "\n" line ends to a file in text mode. False when the
 // file cannot be opened or written; a replaced file then keeps its old
 // contents.

@@ -78,15 +78,14 @@ struct Figures {
     double worst = 0;
 };
 
-Figures Summarise(std::vector<double> ms)
+Figures Summarise(const std::vector<double>& ms)
 {
-    std::sort(ms.begin(), ms.end());
     Figures f;
     for (double x : ms)
         f.mean += x;
     f.mean /= static_cast<double>(ms.size());
-    f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    f.worst = ms.back();
+    f.p99 = wxbench::Percentile(ms, 0.99);
+    f.worst = wxbench::Percentile(ms, 1.0);
     return f;
 }
 

@@ -29,6 +29,38 @@ constexpr size_t kMaxStatementLength = 65536;
 
 bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
 
+// The id the engine gave a transaction (isc_info_tra_id), as decimal text;
+// false, with the status vector telling why, when the client cannot read it.
+bool ReadTransactionId(ISC_STATUS* status, VIBHandle transaction, std::string& id)
+{
+    char item = isc_info_tra_id;
+    char reply[32] = {};
+    isc_tr_handle handle = transaction;
+    isc_transaction_info(status, &handle, 1, &item, sizeof(reply), reply);
+    if (StatusFailed(status))
+        return false;
+    id = "0";
+    if (reply[0] != isc_info_tra_id)
+        return true;
+    const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
+    if (length <= 0 || length > 8)
+        return true;
+    const ISC_INT64 value = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(reply + 3), length);
+    id = std::to_string(value);
+    return true;
+}
+
+// The id that the log lines of a commit or a rollback name. It is read with
+// a status vector of its own: the log line must neither stop the transaction
+// from being finished nor replace the connection's error text. When it
+// cannot be read the handle stands in for it.
+std::string TransactionIdForLog(VIBHandle transaction)
+{
+    ISC_STATUS_ARRAY status{};
+    std::string id;
+    return ReadTransactionId(status, transaction, id) ? id : std::to_string(transaction);
+}
+
 // Drops a prepared statement when a failure leaves the statement function,
 // with a status vector of its own so the connection keeps the failure's text.
 class StatementGuard {
@@ -268,7 +300,17 @@ VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
         V_THROW(L"Не удалось начать транзакцию.", GetErrorTextW());
     }
     openTransactions_.insert(transaction.handle_);
-    Log(kDebug, L"Старт транзакции: " + ToWide(GetTransactionId(transaction)) + L". Текущих транзакций: " +
+    std::string id;
+    if (!ReadTransactionId(status_, transaction.handle_, id)) {
+        // A connection that cannot tell the new transaction's id (a cancel
+        // or a shutdown landed between the two calls) serves it no better:
+        // the transaction is not left open behind the failure. The rollback
+        // keeps this failure's text and its cancel flag; should it fail too,
+        // the transaction stays tracked for a later rollback or Disconnect.
+        RollbackAfterFailure(transaction);
+        V_THROW(L"Не удалось получить информацию о транзакции.", GetErrorTextW());
+    }
+    Log(kDebug, L"Старт транзакции: " + ToWide(id) + L". Текущих транзакций: " +
                     std::to_wstring(openTransactions_.size()));
     const uint64_t open = openTransactions_.size();
     if (!highestOpenCountSet_ || open > highestOpenCount_)
@@ -283,7 +325,7 @@ void VIBDatabase::CommitTransaction(VIBTransaction& transaction)
         throw MakeRuntimeError(CWStringToString(L"Нет соединения с базой данных."), __FILE__, __LINE__);
     if (transaction.handle_ == 0)
         throw MakeRuntimeError(CWStringToString(L"Неверный дескриптор транзакции."), __FILE__, __LINE__);
-    const std::string id = GetTransactionId(transaction);
+    const std::string id = TransactionIdForLog(transaction.handle_);
     const isc_tr_handle handle = transaction.handle_;
     openTransactions_.erase(handle);
     isc_commit_transaction(status_, &transaction.handle_);
@@ -306,7 +348,7 @@ void VIBDatabase::RollbackTransaction(VIBTransaction& transaction)
         V_THROW(L"Нет соединения с базой данных.", L"");
     if (transaction.handle_ == 0)
         V_THROW(L"Неверный дескриптор транзакции.", L"");
-    const std::string id = GetTransactionId(transaction);
+    const std::string id = TransactionIdForLog(transaction.handle_);
     const isc_tr_handle handle = transaction.handle_;
     openTransactions_.erase(handle);
     isc_rollback_transaction(status_, &transaction.handle_);
@@ -358,19 +400,10 @@ std::string VIBDatabase::GetTransactionId(const VIBTransaction& transaction)
         V_THROW(L"Нет соединения с базой данных.", L"");
     if (transaction.handle_ == 0)
         V_THROW(L"Неверный дескриптор транзакции.", L"");
-    char item = isc_info_tra_id;
-    char reply[32] = {};
-    isc_tr_handle handle = transaction.handle_;
-    isc_transaction_info(status_, &handle, 1, &item, sizeof(reply), reply);
-    if (Failed())
+    std::string id;
+    if (!ReadTransactionId(status_, transaction.handle_, id))
         V_THROW(L"Не удалось получить информацию о транзакции.", GetErrorTextW());
-    if (reply[0] != isc_info_tra_id)
-        return "0";
-    const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
-    if (length <= 0 || length > 8)
-        return "0";
-    const ISC_INT64 value = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(reply + 3), length);
-    return std::to_string(value);
+    return id;
 }
 
 std::wstring VIBDatabase::GetCharacterSet()

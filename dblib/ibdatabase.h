@@ -70,7 +70,10 @@ public:
     // cancelled too; true: cancels work again. Never throws.
     void SetCancelEnabled(bool enabled) noexcept;
 
+    // Throws when the engine cannot start the transaction or cannot then
+    // tell its id; in the second case the transaction is rolled back first.
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
+    // Finishing does not depend on reading the transaction's id for the log.
     void CommitTransaction(VIBTransaction& transaction);
     void RollbackTransaction(VIBTransaction& transaction);
     // Commits; when the commit fails, logs its error at level error and rolls

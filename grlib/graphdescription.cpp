@@ -15,6 +15,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/strlib.h"
 #include "platform/mappedfile.h"
 
 namespace {
@@ -427,27 +428,8 @@ std::string FormatGraphDescription(const VGraphDescription& description)
 bool WriteGraphDescription(const VGraphDescription& description, const std::wstring& path, std::wstring* error)
 {
     const std::string bytes = FormatGraphDescription(description);
-    const std::string target = WStringToString(path);
-    const std::string temporary = target + ".tmp";
     int code = 0;
-    bool written = false;
-    const int fd = platform::OpenMappedFile(temporary, platform::FileAccess::CreateOwn, code);
-    if (fd >= 0) {
-        written = platform::WriteFileBytes(fd, 0, bytes.data(), bytes.size(), code) && platform::SyncFile(fd, code);
-        int closeCode = 0;
-        const bool closed = platform::CloseMappedFile(fd, closeCode);
-        if (written && !closed) {
-            written = false;
-            code = closeCode;
-        }
-        if (written) {
-            written = platform::ReplaceFile(temporary, target, code);
-        }
-        if (!written) {
-            int ignored = 0;
-            platform::RemoveFile(temporary, ignored);
-        }
-    }
+    const bool written = WriteFileReplacingSynced(path, bytes, code);
     if (!written) {
         const std::wstring text = L"Не удалось сохранить файл " + path + L": " + platform::GetSystemErrorText(code);
         VLog::Instance().Write(VLogRecord(text, VLOG_ERROR));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <new>
+#include <string>
 
 // Counts the allocations of the calling thread, so that a test can show that
 // the code it runs allocates nothing. Include this header in exactly one
@@ -16,6 +19,24 @@ inline thread_local long allocationCount = 0;
 inline long CountAllocations()
 {
     return allocationCount;
+}
+
+// Every program that counts allocations runs this: a counter that stopped
+// counting would let each "allocates nothing" check pass whatever the code
+// under test does.
+TEST(AllocationCounter, CountsTheAllocationsOfThisThread)
+{
+    const long before = CountAllocations();
+    // One asked for by the program's own code (a call, which the compiler
+    // may not leave out as it may an unused new-expression), one inside the
+    // compiled standard library.
+    void* own = ::operator new(sizeof(long));
+    std::wstring grown;
+    grown.reserve(1000);
+    const long counted = CountAllocations() - before;
+    ::operator delete(own);
+    EXPECT_EQ(counted, 2) << "the replaced operator new does not count in this program";
+    EXPECT_GE(grown.capacity(), 1000u);
 }
 
 }  // namespace testing_support

@@ -2,12 +2,17 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "baselib/strlib.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/tempdir.h"
 
 namespace strlib_test {
@@ -88,6 +93,45 @@ TEST(Utf8TextBuffer, FailuresAreReportedAndKeepTheOldFile)
     std::filesystem::create_directory(dir.file("taken"));
     EXPECT_FALSE(b.SaveWithBom(dir.wfile(L"taken")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+}
+
+TEST(TextFiles, SyncedReplacingWriteNamesTheFailureAndKeepsTheOldFile)
+{
+    TempDir dir;
+    WriteBytes(dir.file("old.txt"), "old");
+    std::filesystem::create_directory(dir.file("taken"));
+    const struct {
+        const char* name;
+        std::wstring path;
+        uint64_t sizeLimit;  // 0: none
+        int error;
+    } cases[] = {
+        {"missing folder", dir.wfile(L"missing/out.txt"), 0, ENOENT},
+        {"unnamable", dir.wfile(std::wstring(L"a") + wchar_t(0xD800) + L"b.txt"), 0, EILSEQ},
+        {"disk full", dir.wfile(L"old.txt"), 2, EFBIG},
+        {"folder in the way", dir.wfile(L"taken"), 0, EISDIR},
+    };
+    for (const auto& c : cases) {
+        int error = 0;
+        {
+            std::optional<testing_support::FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.emplace(c.sizeLimit);
+            EXPECT_FALSE(WriteFileReplacingSynced(c.path, "new bytes", error)) << c.name;
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(dir.file("old.txt")), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.txt", "taken"}));
+
+    int error = -1;
+    EXPECT_TRUE(WriteFileReplacingSynced(dir.wfile(L"old.txt"), "new bytes", error));
+    EXPECT_EQ(ReadBytes(dir.file("old.txt")), "new bytes");
 }
 
 TEST(TextFiles, ReadTextFileUtf8)

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/sourcedir.h"
 #include "baselib/testing/tempdir.h"
@@ -344,25 +346,43 @@ TEST(WriteGraphDescription, MatchesTheGoldenFile)
     EXPECT_EQ(FormatGraphDescription(d), golden);
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(WriteGraphDescription, FailureIsReportedAndTheOldFileStays)
 {
     TempDir dir;
     const std::string old = "<graphics name='old'/>";
     WriteBytes(dir.file("d.xml"), old);
-    // The temporary name taken by a folder: the write fails even for root.
-    ASSERT_EQ(mkdir(dir.file("d.xml.tmp").c_str(), 0755), 0);
     const struct {
         std::wstring path;
-    } cases[] = {{dir.wfile(L"d.xml")}, {dir.wfile(L"no/such/folder/d.xml")}};
+        bool diskFull;
+    } cases[] = {{dir.wfile(L"d.xml"), true}, {dir.wfile(L"no/such/folder/d.xml"), false}};
     for (const auto& c : cases) {
         testing_support::LogCapture log;
         std::wstring error;
-        EXPECT_FALSE(WriteGraphDescription(SampleDescription(), c.path, &error));
+        {
+            // A file size limit below the description stands in for a full disk.
+            std::optional<testing_support::FileSizeLimit> limit;
+            if (c.diskFull) {
+                limit.emplace(old.size());
+                ASSERT_TRUE(limit->IsSet());
+            }
+            EXPECT_FALSE(WriteGraphDescription(SampleDescription(), c.path, &error));
+        }
         EXPECT_NE(error.find(c.path), std::wstring::npos) << error;
         EXPECT_NE(error.find(L"Не удалось сохранить файл"), std::wstring::npos);
         EXPECT_EQ(log.Count(VLOG_ERROR, c.path), 1u);
     }
     EXPECT_EQ(ReadBytes(dir.file("d.xml")), old);
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"d.xml"});
 }
 
 TEST(WriteGraphDescription, ReplacesTheOldFileWhole)
@@ -371,7 +391,7 @@ TEST(WriteGraphDescription, ReplacesTheOldFileWhole)
     WriteBytes(dir.file("d.xml"), std::string(100000, 'x'));
     ASSERT_TRUE(WriteGraphDescription(VGraphDescription(), dir.wfile(L"d.xml")));
     EXPECT_EQ(ReadBytes(dir.file("d.xml")), FormatGraphDescription(VGraphDescription()));
-    EXPECT_TRUE(ReadBytes(dir.file("d.xml.tmp")).empty());
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"d.xml"});
 }
 
 }  // namespace graphdescription_test

@@ -2,8 +2,6 @@
 // show, the colour rows, the modes, the writes of the controls and "ОК".
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -12,6 +10,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/log.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "dblib/testing/scriptedprompter.h"
@@ -699,10 +698,14 @@ TEST(GraphSetupSave, FailedWriteReported)
 {
     FileFixture fixture(TwoAreas());
     const std::string before = fixture.Bytes();
-    ASSERT_EQ(mkdir((WStringToUtf8(fixture.path) + ".tmp").c_str(), 0700), 0);
     fixture.model.SetName(L"Изменено");
     ScriptedPrompter prompter;
-    EXPECT_FALSE(fixture.model.Save(prompter));
+    {
+        // A file size limit below the description stands in for a full disk.
+        testing_support::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(fixture.model.Save(prompter));
+    }
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].caption, L"Ошибка");
     const std::wstring& text = prompter.messages[0].text;

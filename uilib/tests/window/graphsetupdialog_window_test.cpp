@@ -5,8 +5,6 @@
 // kept across items, and "ОК" and "Отмена" in a modal run.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include "baselib/encoding.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/tempdir.h"
 #include "dblib/testing/scriptedprompter.h"
 #include "grlib/graphparametercatalogue.h"
@@ -478,14 +477,19 @@ TEST(GraphSetupDialog, CancelAndFailuresLeaveTheFileAlone)
         // The last area past the page's end, then a write that fails.
         Opened opened(TwoAreas());
         const std::string before = ReadBytes(WStringToUtf8(opened.path));
-        ASSERT_EQ(mkdir((WStringToUtf8(opened.path) + ".tmp").c_str(), 0700), 0);
         const int result = RunModal(*opened.dialog, [&] {
             opened.SelectArea(1);
             opened.Spin(D::ID_REL_SIZE, 51);
             opened.Click(wxID_OK);
             EXPECT_TRUE(opened.dialog->IsModal());
             opened.Spin(D::ID_REL_SIZE, 50);
-            opened.Click(wxID_OK);
+            {
+                // A file size limit below the description stands in for a
+                // full disk.
+                testing_support::FileSizeLimit limit(16);
+                EXPECT_TRUE(limit.IsSet());
+                opened.Click(wxID_OK);
+            }
             EXPECT_TRUE(opened.dialog->IsModal());
         });
         EXPECT_EQ(result, wxID_CANCEL + 1000);
