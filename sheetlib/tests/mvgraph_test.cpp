@@ -165,6 +165,8 @@ TEST(SheetLabels, AbsoluteValuesUnderInstruction436)
         EXPECT_EQ(sheet.FormatAxisLabel(-10), c.whole);
         EXPECT_EQ(sheet.FormatAxisLabel(-0.2, 1), c.decimal);
         EXPECT_EQ(sheet.FormatAxisLabel(3.2), c.positive);
+        EXPECT_EQ(sheet.FormatAxisLabel(3.2, 0), c.positive);
+        EXPECT_EQ(sheet.FormatAxisLabel(3.2, -1), c.positive);  // no decimals below none
     }
 }
 
