@@ -135,6 +135,34 @@ TEST(SheetNames, ThePostfixIsMadeSafeForAFileName)
     EXPECT_EQ(sheet.GetKmPdfName(2, L"Км-1/ПЧ:\"3\""), L"ride_ГРК_Км-1_ПЧ__3__(2).pdf");
 }
 
+// The single PDF runs from its last page to its first when the direction of
+// the last kilometre and PAGE_SORTING disagree.
+TEST(SheetNames, TheSinglePdfIsReversedWhenTheSortingAndTheDirectionDisagree)
+{
+    class Sheet : public VTestSheet {
+    public:
+        using VTestSheet::VTestSheet;
+        void SetDirection(int direction) { frameDirection = direction; }
+    };
+    const wchar_t* down = L"на убывание пикетажа";
+    const wchar_t* up = L"на нарастание пикетажа";
+    struct Case {
+        int direction;
+        const wchar_t* sorting;
+        bool reversed;
+    };
+    const Case cases[] = {{1, down, true}, {1, up, false}, {-1, up, true},
+                          {-1, down, false}, {0, down, false}, {0, up, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction << " " << WStringToUtf8(c.sorting));
+        VSheetFixture fixture;
+        fixture.Set(L"PAGE_SORTING", c.sorting);
+        Sheet sheet(L"/out", L"", L"ride", fixture.Environment());
+        sheet.SetDirection(c.direction);
+        EXPECT_EQ(sheet.IsSinglePdfReversed(), c.reversed);
+    }
+}
+
 TEST(SheetColours, ChannelsAreClampedAndCorruptColourFollowsTheOption)
 {
     EXPECT_EQ(MakeColour(300, 0, 0), 0xFF0000FFu);
