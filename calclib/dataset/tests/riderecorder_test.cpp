@@ -386,11 +386,20 @@ TEST_F(Recorder, StreamThatCannotBeWrittenIsReportedOnce)
     fs::remove(P(level));
     fs::create_symlink("/dev/full", P(level));
     recorder.GetSegment(0).OpenStream(VRecordStream::Level);
+    // A stream written past its buffer in one write goes to its file at once.
+    const std::wstring kurs = GetStreamFileName(0, L"kurs").GetPath();
+    fs::remove(P(kurs));
+    fs::create_symlink("/dev/full", P(kurs));
+    recorder.GetSegment(0).OpenStream(VRecordStream::Kurs);
     LogCapture log;
+    const std::vector<float> run(250, 1.0f);
+    recorder.GetSegment(0).Write(L"kurs", run.data(), run.size() * sizeof(float));
+    EXPECT_EQ(log.Count(VLOG_ERROR, kurs), 1u);
     for (int i = 0; i < 350; ++i)
         recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
     recorder.FinalizeAll();
     EXPECT_EQ(log.Count(VLOG_ERROR, level), 1u);
+    EXPECT_EQ(log.Count(VLOG_ERROR, kurs), 1u);
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать в файл " + level));
     EXPECT_EQ(Records(0, VRecordStream::Width), 350);
 }
