@@ -36,9 +36,17 @@ set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo c
     mv_testmain calclib_aprinfo_testing calclib_chain_testing calclib_detection_testing calclib_detectors_testing
     calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing
     grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing)
+# MV_UNITY_ALONE names one source (from the top of the tree) compiled on its
+# own, outside any unit: scripts/mutate rebuilds it for every mutant, and in
+# a unit each mutant would recompile seven other files with it.
+set(MV_UNITY_ALONE "" CACHE STRING "A source compiled outside the unity units")
 function(mv_unity_library target)
   if(target IN_LIST MV_UNITY_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
+    if(MV_UNITY_ALONE)
+      set_source_files_properties("${PROJECT_SOURCE_DIR}/${MV_UNITY_ALONE}" TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endif()
 endfunction()
 

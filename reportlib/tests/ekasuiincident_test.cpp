@@ -198,6 +198,7 @@ TEST(EkasuiIncident, SpeedLimitIsTheLowestRestrictionSet)
         {{{0, -1}, {1, 70}, {2, 50}, {3, 60}}, L"50"},
         {{{1, 60}, {2, 60}}, L"60"},
         {{{0, -1}, {1, 25}}, L"25"},
+        {{{1, 70}, {2, 50}, {3, 30}}, L"30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WStringToUtf8(c.limit));

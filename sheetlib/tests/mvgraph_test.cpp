@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "sheetlib/headerprovider.h"
 #include "sheetlib/mvgraph.h"
 #include "sheetlib/testing/sheetfixture.h"
+#include "sheetlib/testing/sheetprobe.h"
 #include "sheetlib/testing/testsheet.h"
 
 namespace mvgraph_test {
@@ -67,6 +70,21 @@ TEST(SheetLayout, AreasFollowTheMarginsAndTheLeftMarginOption)
         ExpectArea(*sheet.Area(L"summary"), c.summary, "summary");
         ExpectArea(*sheet.Area(L"side"), c.side, "side");
     }
+}
+
+// A sheet judges by its ride's options: one given no context, or a context
+// without options, is refused when it is made, not at its first page.
+TEST(SheetLayout, ASheetWithoutItsOptionsIsRefused)
+{
+    VSheetFixture fixture;
+    VSheetEnvironment noContext = fixture.Environment();
+    noContext.context = nullptr;
+    EXPECT_THROW(VTestSheet(L"/tmp", L"", L"ride", noContext), std::runtime_error);
+    VSheetEnvironment noOptions = fixture.Environment();
+    auto context = std::make_shared<VRideContext>(*noOptions.context);
+    context->detectOptions = nullptr;
+    noOptions.context = context;
+    EXPECT_THROW(VTestSheet(L"/tmp", L"", L"ride", noOptions), std::runtime_error);
 }
 
 TEST(SheetLayout, TextsTakeTheSheetsSizeNotTheTuningFile)
@@ -117,12 +135,43 @@ TEST(SheetNames, ThePostfixIsMadeSafeForAFileName)
     EXPECT_EQ(sheet.GetKmPdfName(2, L"Км-1/ПЧ:\"3\""), L"ride_ГРК_Км-1_ПЧ__3__(2).pdf");
 }
 
+// The single PDF runs from its last page to its first when the direction of
+// the last kilometre and PAGE_SORTING disagree.
+TEST(SheetNames, TheSinglePdfIsReversedWhenTheSortingAndTheDirectionDisagree)
+{
+    class Sheet : public VTestSheet {
+    public:
+        using VTestSheet::VTestSheet;
+        void SetDirection(int direction) { frameDirection = direction; }
+    };
+    const wchar_t* down = L"на убывание пикетажа";
+    const wchar_t* up = L"на нарастание пикетажа";
+    struct Case {
+        int direction;
+        const wchar_t* sorting;
+        bool reversed;
+    };
+    const Case cases[] = {{1, down, true}, {1, up, false}, {-1, up, true},
+                          {-1, down, false}, {0, down, false}, {0, up, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction << " " << WStringToUtf8(c.sorting));
+        VSheetFixture fixture;
+        fixture.Set(L"PAGE_SORTING", c.sorting);
+        Sheet sheet(L"/out", L"", L"ride", fixture.Environment());
+        sheet.SetDirection(c.direction);
+        EXPECT_EQ(sheet.IsSinglePdfReversed(), c.reversed);
+    }
+}
+
 TEST(SheetColours, ChannelsAreClampedAndCorruptColourFollowsTheOption)
 {
     EXPECT_EQ(MakeColour(300, 0, 0), 0xFF0000FFu);
     EXPECT_EQ(MakeColour(1, 2, 3), 0x010203FFu);
     EXPECT_EQ(MakeColour(255, 256, 0, 1000), 0xFFFF00FFu);
     EXPECT_EQ(MakeColour(1, 2, 3, 64), 0x01020340u);
+    // Each channel just at and just past its top.
+    EXPECT_EQ(MakeColour(255, 255, 255, 255), 0xFFFFFFFFu);
+    EXPECT_EQ(MakeColour(0, 0, 256, 256), 0x0000FFFFu);
     for (const auto& [value, colour] : std::vector<std::pair<std::wstring, uint32_t>>{{L"Да", 0xFF000040}, {L"Нет", 0}}) {
         VSheetFixture fixture;
         fixture.Set(L"SHOW_CORRUPT_GRAPH", value);
@@ -144,6 +193,8 @@ TEST(SheetLabels, AbsoluteValuesUnderInstruction436)
         EXPECT_EQ(sheet.FormatAxisLabel(-10), c.whole);
         EXPECT_EQ(sheet.FormatAxisLabel(-0.2, 1), c.decimal);
         EXPECT_EQ(sheet.FormatAxisLabel(3.2), c.positive);
+        EXPECT_EQ(sheet.FormatAxisLabel(3.2, 0), c.positive);
+        EXPECT_EQ(sheet.FormatAxisLabel(3.2, -1), c.positive);  // no decimals below none
     }
 }
 
@@ -225,6 +276,16 @@ TEST(SheetLabels, CrowdedLabelsGiveWayInTheirOrder)
     EXPECT_GT(find(*sheet, L"D", 5)->GetLabelShift(), 0);
     EXPECT_FALSE(find(*sheet, L"D", 5)->IsLabelLeftOut());
     EXPECT_EQ(find(*sheet, L"D", 0)->GetLabelShift(), 0);
+    // The label moved out stands 0.1 cm clear of the nearer one it passed.
+    testing_support::ImageCanvas scratch(1, 1);
+    PrepareContext(scratch.context());
+    const VLabelBox moved = *find(*sheet, L"D", 5)->GetLabelBox(scratch.context());
+    double clearance = 1e9;
+    for (const double passed : {10.0, 0.0}) {
+        const VLabelBox other = *find(*sheet, L"D", passed)->GetLabelBox(scratch.context());
+        clearance = std::min(clearance, std::max(moved.left - other.right, other.left - moved.right));
+    }
+    EXPECT_NEAR(clearance, 0.1 * 300 / 2.54, 1e-6);
     for (const wchar_t* axes : {L"ZL", L"ZR"})
         for (const double value : {25.0, 30.0, 35.0})
             EXPECT_FALSE(find(*sheet, axes, value)->IsLabelLeftOut()) << value;
@@ -298,6 +359,28 @@ TEST(SheetPolicies, ASheetReadsItsOwnOptionOnEveryKilometre)
     // An unassessed kilometre (mark 0) counts as "3 or less".
     fixture.Set(L"PRINT_POLICY_GEOMETRY", L"с неудовлетворительной оценкой");
     EXPECT_EQ(GetPolicyFacts(*km, 1).mark <= 3, sheet.IsPrintRequired(*km));
+}
+
+// The fact that alone makes a geometry sheet's kilometre unsatisfactory: a
+// deviation of category 1 and of degree 3 exactly.
+TEST(SheetPolicies, TheDegree3FactIsACategory1DeviationOfDegree3)
+{
+    struct Case {
+        uint32_t type;
+        int group;
+        int64_t degree;
+        bool fact;
+    };
+    const Case cases[] = {{1, 1, 3, true}, {1, 1, 2, false}, {1, 1, 4, false}, {4, 2, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " degree " << c.degree);
+        VSheetFixture fixture;
+        const auto km = fixture.MakeKm(11, 1000, 1009);
+        km->AddOverstep(testing_support::MakeTestOverstep(fixture.Context()->detectOptions, c.type, c.degree, 1005));
+        ASSERT_EQ(km->GetOverstep(0)->GetGroup(), c.group);
+        EXPECT_EQ(GetPolicyFacts(*km, 1).category1Degree3, c.fact);
+        EXPECT_EQ(GetPolicyFacts(*km, 2).category1Degree3, c.fact);
+    }
 }
 
 TEST(SheetSettings, TheTuningFilesDefaultsAndTheVersion)

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +141,9 @@ TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
     EXPECT_EQ(folder, GetSegmentFolder(0));
     EXPECT_TRUE(fs::is_directory(P(folder + L"/graph")));
     EXPECT_TRUE(fs::exists(P(folder + L"/aprInfo.tmp")));
+    // The mark of a finished recording comes only with its end.
+    EXPECT_TRUE(fs::exists(P(folder + L"/bkRight.tmp")));
+    EXPECT_FALSE(fs::exists(P(folder + L"/flag_finalized.tmp")));
     const VRideDescriptor d = ReadRideDescriptor(0);
     EXPECT_EQ(d.rideTime, 1700000000);
     EXPECT_EQ(d.chief, L"Петров");
@@ -157,6 +163,12 @@ TEST_F(Recorder, OneSegmentRecordsFramesEventsAndFlushesEveryHundredFrames)
         f.rfidTag = i < 4 ? codes[i] : 0;
         f.speed = static_cast<float>(i);
         recorder.WriteFrame(f);
+        // Every stream, the first as the last, reaches its file with the
+        // hundredth frame.
+        if (i == 98)
+            ExpectFrames(0, 0);
+        if (i == 99)
+            ExpectFrames(0, 100);
     }
     const auto deviations = GeneratedDeviations(3, 5);
     for (const auto& d3 : deviations)
@@ -258,26 +270,51 @@ TEST_F(Recorder, DestructionClosesOpenSegments)
 }
 
 // A folder of the new segment's name that is there already (an earlier
-// process with the same identifier) is moved aside whole, never overwritten.
+// process with the same identifier) is moved aside whole, never overwritten,
+// to the first free of a thousand names of this second's stamp; when all are
+// taken it stays, and the start says so.
 TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
 {
+    struct Case {
+        const char* what;
+        int taken;   // of the names "<folder>.<stamp>", "<folder>.<stamp>_1" ... "_999"
+        int target;  // the name it goes to; -1: it stays
+    };
+    const Case cases[] = {
+        {"no name taken", 0, 0},
+        {"all but the last taken", 999, 999},
+        {"all taken", 1000, -1},
+    };
     const std::wstring folder = GetSegmentFolder(0);
-    fs::create_directories(P(folder));
-    WriteStreamBytes(folder, L"absCoord", std::string(16, 'x'));
-    LogCapture log;
-    VRideRecorder recorder;
-    recorder.AddSegment(aprinfo_, start_);
-    EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 0u);
-    bool found = false;
-    for (const auto& e : fs::directory_iterator(P(folder).parent_path())) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(P(folder).filename().string() + ".", 0) == 0) {
-            found = true;
-            EXPECT_EQ(fs::file_size(e.path() / "absCoord.tmp"), 16u);
+    const auto aside = [&folder](long long stamp, int k) {
+        return P(folder + L"." + std::to_wstring(stamp) + (k ? L"_" + std::to_wstring(k) : std::wstring()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        fs::create_directories(P(folder + L"/graph"));
+        WriteStreamBytes(folder, L"absCoord", std::string(16, 'x'));
+        // The names of this second's stamp and the next one's (the clock may
+        // tick before the start), taken by empty files.
+        const long long now = static_cast<long long>(std::time(nullptr));
+        for (long long stamp = now; stamp < now + 2; ++stamp)
+            for (int k = 0; k < c.taken; ++k)
+                std::ofstream(aside(stamp, k));
+        LogCapture log;
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 0u);
+        bool found = false;
+        for (long long stamp = now; stamp < now + 2 && c.target >= 0; ++stamp) {
+            if (fs::exists(aside(stamp, c.target) / "absCoord.tmp")) {
+                found = true;
+                EXPECT_EQ(fs::file_size(aside(stamp, c.target) / "absCoord.tmp"), 16u);
+            }
         }
+        EXPECT_EQ(found, c.target >= 0);
+        EXPECT_EQ(log.Contains(VLOG_WARN, L"перенесена"), c.target >= 0);
+        EXPECT_EQ(log.Contains(VLOG_ERROR, L"не может быть перенесена"), c.target < 0);
     }
-    EXPECT_TRUE(found);
-    EXPECT_TRUE(log.Contains(VLOG_WARN, L"перенесена"));
 }
 
 // A second ride of the process while the first one's recording is still
@@ -290,11 +327,14 @@ TEST_F(Recorder, SecondRidePassesOverTheFirstRidesFolders)
     auto first = std::make_unique<VRideRecorder>();
     first->AddSegment(aprinfo_, start_);
     first->AddSegment(aprinfo_, start_);
+    const time64_t clockAfter = static_cast<time64_t>(std::time(nullptr));
     first->WriteFrame(MakeRecorderFrame(0, 100, 0));
     first->FinalizeAll();
     const VTime firstStart = first->GetStartTime(0);
     const VTime secondStart = first->GetStartTime(1);
+    // One second after the first, unless the clock has passed that.
     EXPECT_GE(secondStart.ToTimeT(), firstStart.ToTimeT() + 1);
+    EXPECT_LE(secondStart.ToTimeT(), std::max(firstStart.ToTimeT() + 1, clockAfter));
     first.reset();
     DeleteSegmentFiles(0);  // saved; its folder removed
 
@@ -346,11 +386,20 @@ TEST_F(Recorder, StreamThatCannotBeWrittenIsReportedOnce)
     fs::remove(P(level));
     fs::create_symlink("/dev/full", P(level));
     recorder.GetSegment(0).OpenStream(VRecordStream::Level);
+    // A stream written past its buffer in one write goes to its file at once.
+    const std::wstring kurs = GetStreamFileName(0, L"kurs").GetPath();
+    fs::remove(P(kurs));
+    fs::create_symlink("/dev/full", P(kurs));
+    recorder.GetSegment(0).OpenStream(VRecordStream::Kurs);
     LogCapture log;
+    const std::vector<float> run(250, 1.0f);
+    recorder.GetSegment(0).Write(L"kurs", run.data(), run.size() * sizeof(float));
+    EXPECT_EQ(log.Count(VLOG_ERROR, kurs), 1u);
     for (int i = 0; i < 350; ++i)
         recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
     recorder.FinalizeAll();
     EXPECT_EQ(log.Count(VLOG_ERROR, level), 1u);
+    EXPECT_EQ(log.Count(VLOG_ERROR, kurs), 1u);
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать в файл " + level));
     EXPECT_EQ(Records(0, VRecordStream::Width), 350);
 }
@@ -367,6 +416,25 @@ TEST_F(Recorder, ASegmentDroppedUnfinishedKeepsItsBufferedRecords)
         ExpectFrames(0, 0);  // still in the buffers: fewer frames than a flush
     }
     ExpectFrames(0, 50);
+}
+
+// Deviations are few and large: a segment keeps eight of them and writes the
+// eight out at once when a ninth comes, so that a power cut loses at most
+// eight however long the ride.
+TEST_F(Recorder, DeviationsReachTheirFileEightAtATime)
+{
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    const auto deviations = GeneratedDeviations(17, 3);
+    const std::pair<size_t, int64_t> onDisk[] = {{1, 0}, {8, 0}, {9, 8}, {16, 8}, {17, 16}};
+    size_t written = 0;
+    for (const auto& [given, records] : onDisk) {
+        for (; written < given; ++written)
+            recorder.WriteOverstep(*deviations[written]);
+        EXPECT_EQ(Records(0, VRecordStream::Oversteps), records) << given << " deviations given";
+    }
+    recorder.FinalizeAll();
+    EXPECT_EQ(Records(0, VRecordStream::Oversteps), 17);
 }
 
 // The frame's flags are recorded as the assembly reads them back: the

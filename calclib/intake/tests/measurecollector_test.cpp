@@ -576,13 +576,16 @@ TEST(MeasureCollectorTest, CounterWordsPassUnchangedUnlessRepaired)
     c.Put(MakeReceived(100, 100, high | 100000u));
     c.Put(MakeReceived(101, 101, high | 100020u));
     c.Put(MakeReceived(102, 102, high | 900000u));  // a jump, repaired
+    // Back to the numbering received: a jump from the repaired counter, and
+    // repaired to the very counter it carries.
+    c.Put(MakeReceived(103, 103, high | 100022u));
     std::vector<uint32_t> words;
     while (c.GetHeldCount() > 0) {
         EXPECT_TRUE(c.Release(true));
         for (; c.Ready(); c.Pop())
             words.push_back(c.Front().dpp);
     }
-    EXPECT_EQ(words, (std::vector<uint32_t>{high | 100000u, high | 100020u, 100021u}));
+    EXPECT_EQ(words, (std::vector<uint32_t>{high | 100000u, high | 100020u, 100021u, 100022u}));
 }
 
 // The sign of the speed of the last frame taken: a standing car counts as
