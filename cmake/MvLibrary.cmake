@@ -99,11 +99,14 @@ endfunction()
 # A fresh build has no times of an earlier run, and CTest then starts the
 # programs in the order they are declared, which started the longest of them
 # among the last and left one core to finish it alone. Their usual times
-# under the sanitizers (seconds, on a loaded machine) start them first; only
-# the order counts, and a program not named here starts after them.
-set(MV_TEST_COSTS calclib_ridecontrol_tests=54 calclib_dataset_tests=28 vztlib_tests=27
-    calclib_detectors_tests=26 sheetlib_tests=25 calclib_ride_tests=20 dblib_tests=19
-    calclib_geometry_tsan_tests=19 calclib_ridecontrol_tsan_tests=9)
+# under the sanitizers (seconds, in a clean run on two loaded cores) start
+# them first; only the order counts, and a program not named here starts
+# after them. The main window's tests, declared last of all, took 78 s and
+# started last, the other core idle for most of that.
+set(MV_TEST_COSTS calclib_ridecontrol_tests=86 mv_window_tests=78 calclib_dataset_tests=46 sheetlib_tests=37
+    uilib_window_tests=31 vztlib_tests=30 dblib_tests=22 calclib_detectors_tests=16 calclib_ride_tests=14
+    mv_core_tests=12 calclib_geometry_tests=12 tools_tests=11 uilib_tests=9
+    calclib_geometry_tsan_tests=19 calclib_ridecontrol_tsan_tests=18)
 function(mv_add_test_program exe)
   cmake_parse_arguments(A "" "" "LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   add_test(NAME ${exe} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${exe}> --gtest_shuffle)
