@@ -65,6 +65,14 @@ function(mv_test_code_options target)
   endif()
   if(MV_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    # AddressSanitizer checks the test code's memory accesses through calls
+    # into its run time instead of inline: the same checks, and a test unit
+    # compiles in a tenth less processor time (baselib's first unit 54 s to
+    # 48 s, the joints' 19.5 s to 17.0 s), the test code not being where a
+    # run spends its time. The libraries under test keep the inline checks.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+    endif()
   endif()
 endfunction()
 
