@@ -35,7 +35,11 @@ set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo c
     calclib_ride calclib_detectors dblib calclib_detection grlib reportlib uilib calclib_dataset calclib_ridecontrol
     mv_testmain calclib_aprinfo_testing calclib_chain_testing calclib_detection_testing calclib_detectors_testing
     calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing
-    grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing)
+    grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing
+    sheetlib mv_core mv calclib_options_testing sheetlib_testing)
+# Not uilib_testing: the toolkit's test environment registers itself as its
+# source is linked, and in one unit with the dialog driver it came into the
+# display-free tests of uilib as well, which then failed for want of a display.
 function(mv_unity_library target)
   if(target IN_LIST MV_UNITY_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
