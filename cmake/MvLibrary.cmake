@@ -35,7 +35,11 @@ set(MV_UNITY_LIBRARIES platform baselib vztlib calclib_options calclib_aprinfo c
     calclib_ride calclib_detectors dblib calclib_detection grlib reportlib uilib calclib_dataset calclib_ridecontrol
     mv_testmain calclib_aprinfo_testing calclib_chain_testing calclib_detection_testing calclib_detectors_testing
     calclib_geometry_testing calclib_intake_testing calclib_oversteps_testing calclib_ride_testing dblib_testing
-    grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing)
+    grlib_testing reportlib_testing calclib_dataset_testing calclib_ridecontrol_testing
+    sheetlib mv_core mv calclib_options_testing sheetlib_testing)
+# Not uilib_testing: the toolkit's test environment registers itself as its
+# source is linked, and in one unit with the dialog driver it came into the
+# display-free tests of uilib as well, which then failed for want of a display.
 # MV_UNITY_ALONE names one source (from the top of the tree) compiled on its
 # own, outside any unit: scripts/mutate rebuilds it for every mutant, and in
 # a unit each mutant would recompile seven other files with it.
@@ -73,6 +77,14 @@ function(mv_test_code_options target)
   endif()
   if(MV_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    # AddressSanitizer checks the test code's memory accesses through calls
+    # into its run time instead of inline: the same checks, and a test unit
+    # compiles in a tenth less processor time (baselib's first unit 54 s to
+    # 48 s, the joints' 19.5 s to 17.0 s), the test code not being where a
+    # run spends its time. The libraries under test keep the inline checks.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+    endif()
   endif()
 endfunction()
 
@@ -107,11 +119,14 @@ endfunction()
 # A fresh build has no times of an earlier run, and CTest then starts the
 # programs in the order they are declared, which started the longest of them
 # among the last and left one core to finish it alone. Their usual times
-# under the sanitizers (seconds, on a loaded machine) start them first; only
-# the order counts, and a program not named here starts after them.
-set(MV_TEST_COSTS calclib_ridecontrol_tests=54 calclib_dataset_tests=28 vztlib_tests=27
-    calclib_detectors_tests=26 sheetlib_tests=25 calclib_ride_tests=20 dblib_tests=19
-    calclib_geometry_tsan_tests=19 calclib_ridecontrol_tsan_tests=9)
+# under the sanitizers (seconds, in a clean run on two loaded cores) start
+# them first; only the order counts, and a program not named here starts
+# after them. The main window's tests, declared last of all, took 78 s and
+# started last, the other core idle for most of that.
+set(MV_TEST_COSTS calclib_ridecontrol_tests=86 mv_window_tests=78 calclib_dataset_tests=46 sheetlib_tests=37
+    uilib_window_tests=31 vztlib_tests=30 dblib_tests=22 calclib_detectors_tests=16 calclib_ride_tests=14
+    mv_core_tests=12 calclib_geometry_tests=12 tools_tests=11 uilib_tests=9
+    calclib_geometry_tsan_tests=19 calclib_ridecontrol_tsan_tests=18)
 function(mv_add_test_program exe)
   cmake_parse_arguments(A "" "" "LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   add_test(NAME ${exe} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${exe}> --gtest_shuffle)

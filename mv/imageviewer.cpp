@@ -17,6 +17,7 @@
 #include "calclib/ridecontrol/imagesource.h"
 #include "dblib/maintenanceprompter.h"
 #include "mv/core/picturesize.h"
+#include "mv/core/programlog.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int kTextStep = 25;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 void RegisterHandlers()
 {

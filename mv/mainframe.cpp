@@ -37,6 +37,7 @@
 #include "mv/core/columnwidths.h"
 #include "mv/core/leftrides.h"
 #include "mv/core/partsaver.h"
+#include "mv/core/programlog.h"
 #include "mv/core/restrictionincident.h"
 #include "mv/printqueue.h"
 #include "mv/ctrlarealist.h"
@@ -81,7 +82,7 @@ VMvOvrList* FindOvrList(VMvOvrList* const (&lists)[4], int id)
     return nullptr;
 }
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 VMvConfig& Config() { return VSingleton<VMvConfig>::Instance(); }
 

@@ -40,6 +40,7 @@
 #include "dblib/maintenanceprompter.h"
 #include "mv/aprinfopanel.h"
 #include "mv/core/partsaver.h"
+#include "mv/core/programlog.h"
 #include "mv/core/rideinfo.h"
 #include "mv/core/restrictionincident.h"
 #include "mv/core/ridestart.h"
@@ -60,7 +61,7 @@ namespace {
 
 constexpr int kTimerPeriodMs = 25;
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 VMvConfig& Config() { return VSingleton<VMvConfig>::Instance(); }
 

@@ -38,6 +38,7 @@
 #include "dblib/maintenanceprompter.h"
 #include "calclib/options/reportoptions.h"
 #include "mv/core/aprinfocheck.h"
+#include "mv/core/programlog.h"
 #include "mv/core/ridedescrcompletion.h"
 #include "mv/core/routeeditor.h"
 #include "mv/core/routefile.h"
@@ -53,7 +54,7 @@
 
 namespace {
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 wxRadioBox* MakeRadio(wxWindow* parent, int id, const std::wstring& title, const std::vector<std::wstring>& items)
 {

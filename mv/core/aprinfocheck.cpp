@@ -12,6 +12,8 @@
 #include "reportlib/userexception.h"
 #include "reportlib/xmlreportbuilder.h"
 
+#include "mv/core/programlog.h"
+
 namespace {
 
 // A code inside '...': every apostrophe doubled, so that it cannot end the
@@ -58,7 +60,7 @@ const wchar_t* const kUnion = L"union ";
 const wchar_t* const kGatheredColumns =
     L"direction_code, way_code, ADM_WAY_ID, start_km, start_m, end_km, end_m, start_abs, end_abs";
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 }  // namespace
 

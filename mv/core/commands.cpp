@@ -9,6 +9,8 @@
 #include "calclib/options/exportoptions.h"
 #include "dblib/maintenanceprompter.h"
 
+#include "mv/core/programlog.h"
+
 namespace {
 
 const VOptionsCommand kOptionsCommands[] = {
@@ -17,7 +19,7 @@ const VOptionsCommand kOptionsCommands[] = {
     {kIdExportOptions, L"Настройки методов экспорта", L"Настройка методов экспорта", VOptionSetKind::Export},
 };
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 // Counts an open option dialog for as long as it is shown, also when it
 // throws.

@@ -7,9 +7,11 @@
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/ridecontrol/controlmessages.h"
 
+#include "mv/core/programlog.h"
+
 namespace {
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 void Send(const VBroadcastSender& send, const std::optional<std::wstring>& message)
 {

@@ -11,9 +11,11 @@
 #include "baselib/progress.h"
 #include "dblib/dblib.h"
 
+#include "mv/core/programlog.h"
+
 namespace {
 
-void Log(int level, const std::wstring& text) { VLog::Instance().Write(VLogRecord(text, level)); }
+using mv_log::Log;
 
 using Clock = std::chrono::steady_clock;
 
