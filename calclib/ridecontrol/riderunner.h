@@ -21,9 +21,6 @@
 
 struct VRideRunResult {
     bool failed = false;
-    // The ride was stopped on request (stopRequested) before its frames
-    // ended; what it made is saved all the same.
-    bool stopped = false;
     // The failure as the log has it; empty when the ride did not fail.
     std::wstring failure;
     std::vector<VFileName> dataFiles;
@@ -34,6 +31,9 @@ struct VRideRunResult {
     // The longest the polls waited for and took the controller's messages,
     // seconds: what the window's timer would have waited.
     double longestTake = 0.0;
+    // The ride was stopped on request (stopRequested) before its frames
+    // ended; what it made is saved all the same.
+    bool stopped = false;
 };
 
 class VRideRunner {
