@@ -16,10 +16,11 @@ struct sigaction g_previous[2];
 bool g_installed = false;
 const int kSignals[2] = {SIGTERM, SIGINT};
 
-extern "C" void NoteTermination(int)
+extern "C" void NoteTermination(int signal)
 {
     const int saved = errno;
-    const char byte = 1;
+    // The signal's number (both fit a byte) tells which one came.
+    const char byte = static_cast<char>(signal);
     // A full pipe already holds a request: the byte lost changes nothing.
     [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
     errno = saved;
@@ -60,21 +61,24 @@ void RemoveTerminationHandlers()
     TakeTerminationRequest();
 }
 
-bool TakeTerminationRequest()
+bool TakeTerminationRequest() { return TakeTerminationSignal() != 0; }
+
+int TakeTerminationSignal()
 {
     if (g_pipe[0] < 0)
-        return false;
-    bool requested = false;
+        return 0;
+    int first = 0;
     char bytes[64];
     for (;;) {
         const ssize_t n = read(g_pipe[0], bytes, sizeof bytes);
         if (n > 0) {
-            requested = true;
+            if (first == 0)
+                first = static_cast<unsigned char>(bytes[0]);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return requested;
+        return first;
     }
 }
 

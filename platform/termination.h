@@ -21,5 +21,9 @@ bool InstallTerminationHandlers();
 void RemoveTerminationHandlers();
 // True when a request came since the last call (several count as one).
 bool TakeTerminationRequest();
+// The signal of the first request since the last call (SIGTERM or SIGINT;
+// several count as one), 0 when none came: a command-line tool ends with
+// the code of the signal that ended it.
+int TakeTerminationSignal();
 
 }  // namespace platform

@@ -12,6 +12,12 @@
 // Exits with 1 and a line saying why when nothing useful was made (the ride
 // failed, no data file, a file of which most frames are no frames of this
 // format, a folder that cannot be written), with 2 on a wrong command line.
+// Ctrl+C (SIGINT) or SIGTERM during the ride stops it as the end of its
+// frames would: what it made is saved as at any end, a line says so and
+// where, and the exit code is 128 + the signal (130, 143); a signal while
+// the ride is saved does not cut the save. Before the ride (generating,
+// preparing, loading the way) a signal ends the tool at once with such a
+// code, the files half made removed.
 //
 //   replayride [options] [frame file]
 //     --prepare       the first data of the program instead of a replay: the
@@ -35,15 +41,20 @@
 //     --by-computer   bound by the frames' own coordinates (the measuring
 //                     computer's), the default without --start
 
+#include <signal.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,15 +64,18 @@
 #include "baselib/iniconfig.h"
 #include "baselib/log.h"
 #include "baselib/singleton.h"
+#include "baselib/threads.h"
 #include "calclib/acquisition/mvconfig.h"
 #include "calclib/acquisition/ridedescr.h"
 #include "calclib/dataset/segmentfiles.h"
 #include "calclib/intake/framefilesummary.h"
 #include "dblib/baselist.h"
+#include "dblib/ibdatabase.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "calclib/ridecontrol/riderunner.h"
 #include "platform/locale.h"
+#include "platform/termination.h"
 #include "reportlib/ridehtmloutputs.h"
 #include "sheetlib/graphprocessor.h"
 #include "sheetlib/sheetsettings.h"
@@ -106,11 +120,151 @@ void Print(const std::wstring& text)
     std::printf("%s\n", WStringToUtf8(text).c_str());
 }
 
+// Ctrl+C (SIGINT) or SIGTERM. The handler only notes the request; the tool
+// looks for it between its steps, at every poll of the ride and, while the
+// ride is saved, on a thread of its own. The database client's own end of
+// every connection on those signals is refused, so that the ride's save
+// keeps its connections.
+class VInterrupt {
+public:
+    VInterrupt()
+    {
+        if (!platform::InstallTerminationHandlers())
+            std::fprintf(stderr, "replayride: сигналы SIGINT и SIGTERM завершат программу без сохранения поездки "
+                                 "(обработчики не установлены)\n");
+        if (!KeepConnectionsOnSignals())
+            std::fprintf(stderr, "replayride: клиент базы данных сам закрывает соединения по SIGINT и SIGTERM\n");
+    }
+
+    // The signal taken now (0 when none came since the last look); the
+    // first ever taken is kept.
+    int Take()
+    {
+        const int signal = platform::TakeTerminationSignal();
+        int none = 0;
+        if (signal != 0)
+            signal_.compare_exchange_strong(none, signal);
+        return signal;
+    }
+    // Takes a signal; when one came, says what it does now.
+    void TakeAndSay(const char* what)
+    {
+        if (const int signal = Take()) {
+            std::printf("Получен сигнал %s: %s\n", Name(signal), what);
+            std::fflush(stdout);
+        }
+    }
+    bool Requested() const { return signal_.load() != 0; }
+    const char* Name() const { return Name(signal_.load()); }
+    // As a shell reports a process a signal ended: 130 for SIGINT, 143 for
+    // SIGTERM.
+    int ExitCode() const { return 128 + signal_.load(); }
+
+private:
+    static const char* Name(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+    std::atomic<int> signal_{0};
+};
+
+// What a signal does once the ride has started.
+constexpr const char* kStopping = "поездка останавливается, записанное сохраняется";
+constexpr const char* kSaving = "запись поездки сохраняется и не прерывается, дождитесь её конца";
+
+// While the ride is saved after its end, the polls of the ride are over: a
+// thread of its own answers a signal with its line, and the save goes on (a
+// save cut half-way would lose the ride).
+class VSaveWatch {
+public:
+    explicit VSaveWatch(VInterrupt& interrupt) : interrupt_(interrupt) {}
+    ~VSaveWatch() { Stop(); }
+    VSaveWatch(const VSaveWatch&) = delete;
+    VSaveWatch& operator=(const VSaveWatch&) = delete;
+
+    void Start()
+    {
+        if (thread_.joinable())
+            return;
+        thread_ = std::thread([this] {
+            while (!done_.load()) {
+                interrupt_.TakeAndSay(kSaving);
+                SleepMs(50);
+            }
+        });
+    }
+    void Stop()
+    {
+        done_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    VInterrupt& interrupt_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// Runs the long steps before a ride (generating its inputs, loading its way)
+// on a thread of their own while this one looks for a signal. True when
+// they ended first (their exception rethrown here); false when a signal came
+// first: a database statement cannot be stopped half-way, so the caller
+// removes what was half made and ends the process at once (EndNow), the
+// steps still running.
+bool RunUnlessInterrupted(VInterrupt& interrupt, const std::function<void()>& work)
+{
+    // The thread's own copy of the work: a thread left running outlives
+    // the caller's.
+    struct Shared {
+        std::function<void()> work;
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->work = work;
+    std::thread thread([shared] {
+        try {
+            shared->work();
+        } catch (...) {
+            shared->error = std::current_exception();
+        }
+        shared->done.store(true);
+    });
+    while (!shared->done.load()) {
+        if (interrupt.Take() != 0) {
+            thread.detach();
+            return false;
+        }
+        SleepMs(20);
+    }
+    thread.join();
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    interrupt.Take();
+    return !interrupt.Requested();
+}
+
+// Removes the files (those half made before a ride), writes the line on the
+// error stream and into the log, and ends the process at once with the
+// signal's code: a thread may still be writing, which nothing else would
+// stop.
+[[noreturn]] void EndNow(const VInterrupt& interrupt, const std::vector<std::string>& halfMade, const std::string& line)
+{
+    for (const std::string& path : halfMade) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "replayride: %s\n", line.c_str());
+    std::fflush(stderr);
+    VLog::Instance().Write(VLogRecord(L"replayride: " + Utf8ToWString(line), VLOG_WARN));
+    std::_Exit(interrupt.ExitCode());
+}
+
 // The program's first data in its data root: a track database of the
 // generated way and a frame file over it, written once (an existing pair is
 // kept); the configuration files only when there are none, so that a
 // configuration of the operator's is never touched.
-int Prepare(int km, const std::string& sql)
+int Prepare(VInterrupt& interrupt, int km, const std::string& sql)
 {
     const VAppFolders& folders = VAppFolders::Instance();
     const std::filesystem::path root(WStringToUtf8(folders.GetDataRoot().GetPath()));
@@ -121,14 +275,35 @@ int Prepare(int km, const std::string& sql)
 
     const testing_support::VGeneratedRide ride(testing_support::MakeLongRideSpec(km));
     if (!std::filesystem::exists(database) || !std::filesystem::exists(frameFile)) {
+        // An existing pair is kept: each is written under a name of its own
+        // and renamed into place whole, so that a pair cut short (by a
+        // signal, a full disk) is never taken for a whole one.
+        const std::string databaseMade = database + ".tmp", frameFileMade = frameFile + ".tmp";
+        bool written = true;
         try {
             std::filesystem::remove(database);
-            testing_support::WriteGeneratedRideDatabase(ride, database, sql);
-            if (!ride.WriteFrameFile(frameFile)) {
+            std::filesystem::remove(frameFile);
+            std::filesystem::remove(databaseMade);
+            if (!RunUnlessInterrupted(interrupt, [&] {
+                    testing_support::WriteGeneratedRideDatabase(ride, databaseMade, sql);
+                    written = ride.WriteFrameFile(frameFileMade);
+                }))
+                EndNow(interrupt, {databaseMade, frameFileMade},
+                       std::string("подготовка прервана сигналом ") + interrupt.Name() +
+                           ": база данных и файл кадров не записаны");
+            if (!written) {
+                std::filesystem::remove(databaseMade);
+                std::filesystem::remove(frameFileMade);
                 std::fprintf(stderr, "replayride: не удалось записать файл кадров %s\n", frameFile.c_str());
                 return 1;
             }
+            std::filesystem::rename(databaseMade, database);
+            std::filesystem::rename(frameFileMade, frameFile);
         } catch (const std::exception& e) {
+            std::error_code ec;
+            std::filesystem::remove(databaseMade, ec);
+            std::filesystem::remove(frameFileMade, ec);
+            std::filesystem::remove(database, ec);
             std::fprintf(stderr, "replayride: %s\n", e.what());
             return 1;
         }
@@ -295,8 +470,9 @@ int main(int argc, char** argv)
     }
     if (km <= 0)
         return Usage("--km must be above 0");
+    VInterrupt interrupt;
     if (prepare)
-        return Prepare(km, sql);
+        return Prepare(interrupt, km, sql);
     if (direction != 1 && direction != -1)
         return Usage("--dir must be 1 or -1");
     if (!generate && frameFile.empty())
@@ -346,18 +522,40 @@ int main(int argc, char** argv)
     spec.base = spec.firstKm * 1000.0;
     const testing_support::VGeneratedRide ride(std::move(spec));
     const testing_support::VRideProcessScope process(ride);
+    // The inputs this run generates: removed when a signal ends it before
+    // the ride, as they may be half made.
+    std::vector<std::string> generated;
+    const auto interrupted = [&interrupt, &generated, &folder] {
+        EndNow(interrupt, generated,
+               std::string("воспроизведение прервано сигналом ") + interrupt.Name() +
+                   " до начала поездки: поездка не записана; журнал: " + folder + "/replay.log");
+    };
+    if (interrupt.Take() != 0)
+        interrupted();
     try {
         if (generate) {
             frameFile = folder + "/ride.inm";
-            if (!ride.WriteFrameFile(frameFile))
-                return Fail("не удалось записать файл кадров " + frameFile);
-            frameFileSize = MeasureFrameFile(frameFile);
+            generated.push_back(frameFile);
         }
-        if (database.empty()) {
+        const bool makeDatabase = database.empty();
+        if (makeDatabase) {
             database = folder + "/ride.fdb";
-            std::filesystem::remove(database);
-            testing_support::WriteGeneratedRideDatabase(ride, database, sql);
+            generated.push_back(database);
         }
+        bool written = true;
+        if (!RunUnlessInterrupted(interrupt, [&] {
+                if (generate)
+                    written = ride.WriteFrameFile(frameFile);
+                if (written && makeDatabase) {
+                    std::filesystem::remove(database);
+                    testing_support::WriteGeneratedRideDatabase(ride, database, sql);
+                }
+            }))
+            interrupted();
+        if (!written)
+            return Fail("не удалось записать файл кадров " + frameFile);
+        if (generate)
+            frameFileSize = MeasureFrameFile(frameFile);
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
@@ -386,7 +584,9 @@ int main(int argc, char** argv)
     request.time = VTime();
 
     std::wstring error;
-    const std::shared_ptr<VMvRideDescr> descr = testing_support::DescribeReplay(request, error);
+    std::shared_ptr<VMvRideDescr> descr;
+    if (!RunUnlessInterrupted(interrupt, [&] { descr = testing_support::DescribeReplay(request, error); }))
+        interrupted();
     if (!descr)
         return Fail(WStringToUtf8(error));
     // The program's settings as they are without a configuration file (the
@@ -403,8 +603,20 @@ int main(int argc, char** argv)
     VRideRunner runner(std::move(setup), Utf8ToWString(ridesFolder));
     // What the save logs comes after this line.
     const std::wstring saving = L"replayride: поездка окончена, запись сохраняется";
-    runner.onEnded = [&saving] { VLog::Instance().Write(VLogRecord(std::wstring(saving), VLOG_INFO)); };
+    // A signal stops the ride as the end of its frames would; one that comes
+    // while the ride is saved does not cut the save.
+    VSaveWatch watch(interrupt);
+    runner.stopRequested = [&interrupt] {
+        interrupt.TakeAndSay(interrupt.Requested() ? kSaving : kStopping);
+        return interrupt.Requested();
+    };
+    runner.onEnded = [&saving, &watch] {
+        VLog::Instance().Write(VLogRecord(std::wstring(saving), VLOG_INFO));
+        watch.Start();
+    };
     const VRideRunResult result = runner.Run(descr);
+    watch.Stop();
+    interrupt.Take();
     for (const VFileName& file : result.dataFiles)
         Print(L"Файл данных: " + file.GetPath());
     std::printf("Кадров в файле: %ju\n", frameFileSize.frames);
@@ -419,7 +631,9 @@ int main(int argc, char** argv)
     const std::uintmax_t lost = frameFileSize.frames > taken ? frameFileSize.frames - taken : 0;
     const double lostShare =
         frameFileSize.frames > 0 ? static_cast<double>(lost) / static_cast<double>(frameFileSize.frames) : 0;
-    if (lostShare > kSomeFramesLost) {
+    // A ride stopped by a signal leaves the rest of the file unread: none of
+    // it is lost.
+    if (lostShare > kSomeFramesLost && !result.stopped) {
         const std::string why = JoinTexts(LogBetween(VLOG_WARN, L"", saving), 400);
         const std::string counts = "из " + std::to_string(frameFileSize.frames) + " кадров файла в поездку не попали " +
                                    std::to_string(lost) + (why.empty() ? std::string() : " (" + why + ")");
@@ -452,6 +666,16 @@ int main(int argc, char** argv)
         for (const std::wstring& segment : kept)
             Fail("запись поездки сохранена для восстановления в " + WStringToUtf8(segment));
         status = 1;
+    }
+    if (interrupt.Requested()) {
+        const std::string what =
+            result.stopped ? "в поездку вошли " + std::to_string(taken) + " из " +
+                                 std::to_string(frameFileSize.frames) + " кадров файла"
+                           : "поездка уже была воспроизведена целиком";
+        Fail(std::string("воспроизведение прервано сигналом ") + interrupt.Name() + ": " + what +
+             (saved ? ", записанное сохранено" : "") + "; результаты в папке " + folder);
+        if (status == 0)
+            status = interrupt.ExitCode();
     }
     std::printf("Страницы, уведомления, листы и ведомости поездки: %s/work\n", folder.c_str());
     std::printf("Журнал: %s\n", logPath.c_str());

@@ -79,6 +79,10 @@ VRideRunResult VRideRunner::Run(std::shared_ptr<VMvRideDescr> descr)
             return std::optional<VWayCoord>(proposed);
         };
         while (!control.finished.get() && !control.failed_flag.get()) {
+            if (stopRequested && stopRequested() && !result.stopped) {
+                result.stopped = true;
+                control.RequestStop();
+            }
             take();
             control.ConfirmStartPoint(accept);
             // The closed parts are saved while the ride goes on, as the

@@ -4,7 +4,8 @@
 // and polled every 25 ms as the window's timer polls it (its messages taken,
 // the start point accepted as proposed, each closed part saved into a rides
 // folder as it closes, finished or failed seen, Stop called); then the parts
-// closed at the end saved. A part's recording folder goes once its data file
+// closed at the end saved. A stop asked for while it runs ends the ride as
+// the end of its frames would. A part's recording folder goes once its data file
 // is in place; one whose save failed stays for the recovery at the next
 // start. The replay tool, the end-to-end tests and the benchmark run rides
 // through it.
@@ -30,6 +31,9 @@ struct VRideRunResult {
     // The longest the polls waited for and took the controller's messages,
     // seconds: what the window's timer would have waited.
     double longestTake = 0.0;
+    // The ride was stopped on request (stopRequested) before its frames
+    // ended; what it made is saved all the same.
+    bool stopped = false;
 };
 
 class VRideRunner {
@@ -44,6 +48,11 @@ public:
     VRideRunResult Run(std::shared_ptr<VMvRideDescr> descr);
     VMvRideControl& Control() { return *control_; }
 
+    // Asked on the polling thread at every poll while the ride goes on; the
+    // first time it answers true, the ride is stopped as the end of its
+    // frames ends it (what was received is processed and recorded) and
+    // saved as at any end.
+    std::function<bool()> stopRequested;
     // Called on the polling thread once the ride has finished or failed,
     // before Stop and the save (the benchmark reads its figures there).
     std::function<void()> onEnded;

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <vector>
+
 #include "platform/termination.h"
 
 namespace termination_test {
@@ -30,6 +32,30 @@ TEST_F(TerminationTest, EachSignalIsNotedOnceAndTakenOnce)
     raise(SIGTERM);
     EXPECT_TRUE(platform::TakeTerminationRequest());
     EXPECT_FALSE(platform::TakeTerminationRequest());
+}
+
+// A tool ends with the code of the signal that ended it: the first of those
+// that came before one look.
+TEST_F(TerminationTest, TheFirstSignalBeforeALookIsTheOneTaken)
+{
+    ASSERT_TRUE(platform::InstallTerminationHandlers());
+    EXPECT_EQ(platform::TakeTerminationSignal(), 0);
+    struct Case {
+        std::vector<int> raised;
+        int taken;
+    };
+    const Case cases[] = {
+        {{SIGINT}, SIGINT},
+        {{SIGTERM}, SIGTERM},
+        {{SIGTERM, SIGINT}, SIGTERM},
+        {{SIGINT, SIGTERM, SIGTERM}, SIGINT},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : c.raised)
+            ASSERT_EQ(raise(signal), 0);
+        EXPECT_EQ(platform::TakeTerminationSignal(), c.taken) << c.raised.size();
+        EXPECT_EQ(platform::TakeTerminationSignal(), 0) << c.raised.size();
+    }
 }
 
 TEST_F(TerminationTest, RemovingPutsBackTheHandlerFoundAndDropsRequests)

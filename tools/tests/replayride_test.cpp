@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/testing/tempdir.h"
+#include "baselib/encoding.h"
+#include "baselib/filename.h"
+#include "calclib/dataset/dataset.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/generatedridedb.h"
 #include "dblib/testing/fbtest.h"
@@ -57,6 +67,19 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The generated ride of `km` kilometres into the folder: its frame file
+// (ride.inm) and its track database (ride.fdb); the frames written, 0 when
+// the file could not be.
+std::size_t WriteGeneratedInputs(const TempDir& dir, int km)
+{
+    const testing_support::VGeneratedRide ride(testing_support::MakeLongRideSpec(km));
+    if (!ride.WriteFrameFile(dir.file("ride.inm")))
+        return 0;
+    const std::string sql = fs::path(testing_support::SqlScriptPath("create_base.sql")).parent_path();
+    testing_support::WriteGeneratedRideDatabase(ride, dir.file("ride.fdb"), sql);
+    return ride.FrameCount();
+}
+
 // The generated ride of 1 km: its frame file and its track database, made
 // once for the file's tests.
 class ReplayTool : public ::testing::Test {
@@ -64,10 +87,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new TempDir();
-        const testing_support::VGeneratedRide ride(testing_support::MakeLongRideSpec(1));
-        ASSERT_TRUE(ride.WriteFrameFile(dir_->file("ride.inm")));
-        const std::string sql = fs::path(testing_support::SqlScriptPath("create_base.sql")).parent_path();
-        testing_support::WriteGeneratedRideDatabase(ride, dir_->file("ride.fdb"), sql);
+        ASSERT_GT(WriteGeneratedInputs(*dir_, 1), 0u);
     }
     static void TearDownTestSuite()
     {
@@ -169,6 +189,238 @@ TEST_F(ReplayTool, EverythingTheRideMadeStaysInTheNamedFolder)
         for (const auto& entry : fs::recursive_directory_iterator(folder + "/Korvelin3"))
             segments += entry.is_directory() && entry.path().filename().string().rfind("mv.", 0) == 0;
     EXPECT_EQ(segments, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Ctrl+C or SIGTERM while the tool runs.
+
+extern "C" char** environ;
+
+// The tool as a process of its own, its output into a file, HOME as given;
+// every wait bounded.
+class ToolProcess {
+public:
+    ToolProcess(const std::vector<std::string>& args, const std::string& output, const std::string& home)
+        : output_(output)
+    {
+        std::vector<std::string> env = {"HOME=" + home};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("USERPROFILE=", 0) != 0)
+                env.emplace_back(*e);
+        std::vector<std::string> argv = {MV_REPLAYRIDE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> argp, envp;
+        for (std::string& a : argv)
+            argp.push_back(a.data());
+        argp.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ToolProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    bool Running() const { return pid_ > 0 && !Ended(); }
+    // Waits until `ready` holds or the process has ended (bounded): true when
+    // it holds while the process still runs.
+    bool WaitFor(const std::function<bool()>& ready)
+    {
+        for (const auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
+            if (ready())
+                return Running();
+            if (!Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void Signal(int signal) const { kill(pid_, signal); }
+    // The exit code once it has ended; -1 when it has not ended within the
+    // bound (then killed) or a signal ended it.
+    int Wait()
+    {
+        for (const auto end = Deadline(); pid_ > 0 && std::chrono::steady_clock::now() < end;) {
+            if (Ended())
+                return exitCode_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return exitCode_;
+    }
+    std::string Output() const { return ReadBytes(output_); }
+
+private:
+    // Generous, for a sanitized build on a loaded machine.
+    static std::chrono::steady_clock::time_point Deadline()
+    {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    }
+    bool Ended() const
+    {
+        if (ended_)
+            return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_)
+            return false;
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_ = -1;
+        return true;
+    }
+
+    std::string output_;
+    mutable pid_t pid_ = -1;
+    mutable bool ended_ = false;
+    mutable int exitCode_ = -1;
+};
+
+// A folder named like the recording's temporary ones somewhere under `root`.
+bool HasRecordingFolder(const std::string& root)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("mv.", 0) == 0 && it->is_directory())
+            return true;
+    return false;
+}
+
+bool HasAnyFile(const std::string& folder)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file())
+            return true;
+    return false;
+}
+
+std::vector<std::string> DataFiles(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".vzt")
+            found.push_back(e.path().string());
+    return found;
+}
+
+// A ride of some kilometres, long enough to be signalled while it goes on
+// however loaded the machine: its frame file and track database, made once.
+class ReplayInterrupted : public ::testing::Test {
+protected:
+    static constexpr int kKm = 5;
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir();
+        frames_ = WriteGeneratedInputs(*dir_, kKm);
+        ASSERT_GT(frames_, 0u);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    static TempDir* dir_;
+    static std::size_t frames_;
+};
+
+TempDir* ReplayInterrupted::dir_ = nullptr;
+std::size_t ReplayInterrupted::frames_ = 0;
+
+// A signal once the ride has started stops it as the end of its frames
+// would: what it made is saved and readable, a line says so and where, the
+// exit code is the signal's. Before the ride the tool ends at once with
+// that code, and the inputs it was making are gone rather than left half
+// made under their names.
+TEST_F(ReplayInterrupted, ASignalStopsTheToolAndKeepsWhatTheRideMade)
+{
+    TempDir work;
+    const std::string base = work.path() + "/";
+    enum Phase { Ride, Generating, Preparing };
+    struct Case {
+        const char* name;
+        Phase phase;
+        int signal;
+        int exitCode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"SIGINT in the ride", Ride, SIGINT, 130, "воспроизведение прервано сигналом SIGINT: в поездку вошли"},
+        {"SIGTERM in the ride", Ride, SIGTERM, 143, "воспроизведение прервано сигналом SIGTERM: в поездку вошли"},
+        {"SIGINT generating the database", Generating, SIGINT, 130,
+         "воспроизведение прервано сигналом SIGINT до начала поездки: поездка не записана"},
+        {"SIGTERM preparing the program's data", Preparing, SIGTERM, 143,
+         "подготовка прервана сигналом SIGTERM: база данных и файл кадров не записаны"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = base + "out_" + std::to_string(&c - cases);
+        const std::string home = folder + "_home";
+        fs::create_directories(home);
+        std::vector<std::string> args;
+        std::function<bool()> started;
+        const std::string prepared = home + "/Korvelin3/replay";
+        switch (c.phase) {
+        case Ride:
+            args = {"--km", std::to_string(kKm), "--db", dir_->file("ride.fdb"), "--folder", folder,
+                    dir_->file("ride.inm")};
+            started = [folder] { return HasRecordingFolder(folder); };
+            break;
+        case Generating:
+            args = {"--generate", "--km", "1", "--folder", folder};
+            started = [folder] { return fs::exists(folder + "/ride.fdb"); };
+            break;
+        case Preparing:
+            args = {"--prepare", "--km", "1"};
+            started = [prepared] { return HasAnyFile(prepared); };
+            break;
+        }
+        ToolProcess tool(args, base + "output_" + std::to_string(&c - cases), home);
+        ASSERT_TRUE(tool.WaitFor(started)) << tool.Output();
+        tool.Signal(c.signal);
+        EXPECT_EQ(tool.Wait(), c.exitCode) << tool.Output();
+        const std::string output = tool.Output();
+        EXPECT_NE(output.find(c.line), std::string::npos) << output;
+        EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+        switch (c.phase) {
+        case Ride: {
+            EXPECT_NE(output.find("записанное сохранено; результаты в папке " + folder), std::string::npos) << output;
+            const std::vector<std::string> files = DataFiles(folder + "/rides");
+            ASSERT_EQ(files.size(), 1u) << output;
+            VDataSet data;
+            ASSERT_TRUE(data.Open(VFileName(Utf8ToWString(files[0])), VDataSet::OpenedForReading));
+            EXPECT_GT(data.GetPointCount(), 0u);
+            // Stopped, not ridden to the end of its frames.
+            EXPECT_LT(data.GetPointCount(), frames_ - 1);
+            EXPECT_FALSE(HasRecordingFolder(folder)) << "the recording's temporary files stay after the save";
+            break;
+        }
+        case Generating:
+            EXPECT_FALSE(fs::exists(folder + "/rides")) << output;
+            EXPECT_FALSE(fs::exists(folder + "/ride.fdb"));
+            EXPECT_FALSE(fs::exists(folder + "/ride.inm"));
+            break;
+        case Preparing:
+            // Nothing left that the next preparation would keep as whole.
+            EXPECT_FALSE(fs::exists(prepared + "/ride.fdb"));
+            EXPECT_FALSE(fs::exists(prepared + "/ride.inm"));
+            EXPECT_FALSE(fs::exists(home + "/Korvelin3/config/.databases"));
+            break;
+        }
+    }
 }
 
 }  // namespace replayride_test
