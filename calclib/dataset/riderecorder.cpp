@@ -187,15 +187,20 @@ std::wstring StreamPath(const std::wstring& folder, std::size_t id)
     return GetSegmentFileName(folder, kRecordStreams[id].name).GetPath();
 }
 
+// Folders of the segment's name that stay where they are (see below) before
+// a new segment gives up: something is wrong with the rides folder itself.
+constexpr int kMaxFoldersStaying = 100;
+
 // Moves a folder of the segment's name that is already there (left by an
 // earlier process with the same identifier) aside, so that a later start
-// recovers it instead of the new segment overwriting it.
-void MoveAsideOldFolder(const std::wstring& folder)
+// recovers it instead of the new segment overwriting it. False when it is
+// there and stays: the segment must then take another name.
+bool MoveAsideOldFolder(const std::wstring& folder)
 {
     const fs::path path(WStringToString(folder));
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec)))
-        return;
+        return true;
     ReleaseSegmentFolderLock(folder);
     const std::wstring stamp = std::to_wstring(static_cast<long long>(std::time(nullptr)));
     for (int k = 0; k < 1000; ++k) {
@@ -207,12 +212,13 @@ void MoveAsideOldFolder(const std::wstring& folder)
         if (!ec) {
             RecorderLog(L"Папка " + folder + L" уже существует; она перенесена в " + target + L" для восстановления",
                 VLOG_WARN);
-            return;
+            return true;
         }
         break;
     }
     RecorderLog(L"Папка " + folder + L" уже существует и не может быть перенесена: " + StringToWString(ec.message()),
         VLOG_ERROR);
+    return false;
 }
 
 // The start of a new segment in seconds: the clock's, yet a second after the
@@ -318,7 +324,6 @@ VRecordSegment::VRecordSegment(uint64_t index, const std::wstring& folder, const
                                const VRecordingStart& start, VTime& startTime)
     : folder_(folder), index_(index)
 {
-    MoveAsideOldFolder(folder_);
     const fs::path path(WStringToString(folder_));
     std::error_code ec;
     if (!fs::create_directory(path, ec) && ec)
@@ -557,9 +562,20 @@ VTime VRideRecorder::AddSegment(const VAprinfo& aprinfo, const VRecordingStart& 
     // The folders of an earlier ride of this process that are still there
     // (their save failed; they wait for the next start's recovery) are
     // passed over, never moved aside; the recorder's own indices only grow.
+    // A folder of the name that is there and cannot be moved aside is passed
+    // over too: its streams are an earlier recording, which the new
+    // segment's would overwrite.
     uint64_t index = segments_.empty() ? 0 : segments_.back()->GetIndex() + 1;
-    while (HoldsSegmentFolderLock(GetSegmentFolder(index)))
-        ++index;
+    for (int stayed = 0;; ++index) {
+        const std::wstring folder = GetSegmentFolder(index);
+        if (HoldsSegmentFolderLock(folder))
+            continue;
+        if (MoveAsideOldFolder(folder))
+            break;
+        if (++stayed == kMaxFoldersStaying)
+            throw fs::filesystem_error("move aside", fs::path(WStringToString(folder)),
+                                       std::make_error_code(std::errc::file_exists));
+    }
     VTime startTime = VTime::Zero();
     segments_.push_back(std::make_unique<VRecordSegment>(index, GetSegmentFolder(index), aprinfo, start, startTime));
     return startTime;

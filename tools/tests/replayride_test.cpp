@@ -203,10 +203,21 @@ public:
     ToolProcess(const std::vector<std::string>& args, const std::string& output, const std::string& home)
         : output_(output)
     {
-        std::vector<std::string> env = {"HOME=" + home};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("USERPROFILE=", 0) != 0)
-                env.emplace_back(*e);
+        // The database engine's lock and temporary folders of its own: a tool
+        // stopped half way must not leave shared lock memory that this test
+        // program's engine then waits on at its own shutdown.
+        std::filesystem::create_directories(home + "/fblock");
+        std::filesystem::create_directories(home + "/fbtmp");
+        std::vector<std::string> env = {"HOME=" + home, "FIREBIRD_LOCK=" + home + "/fblock",
+                                        "FIREBIRD_TMP=" + home + "/fbtmp"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            bool replaced = false;
+            for (const char* name : {"HOME=", "USERPROFILE=", "FIREBIRD_LOCK=", "FIREBIRD_TMP="})
+                replaced = replaced || entry.rfind(name, 0) == 0;
+            if (!replaced)
+                env.push_back(entry);
+        }
         std::vector<std::string> argv = {MV_REPLAYRIDE};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> argp, envp;

@@ -272,7 +272,8 @@ TEST_F(Recorder, DestructionClosesOpenSegments)
 // A folder of the new segment's name that is there already (an earlier
 // process with the same identifier) is moved aside whole, never overwritten,
 // to the first free of a thousand names of this second's stamp; when all are
-// taken it stays, and the start says so.
+// taken it stays whole, the start says so, and the new segment takes the
+// next folder.
 TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
 {
     struct Case {
@@ -303,7 +304,12 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
         LogCapture log;
         VRideRecorder recorder;
         recorder.AddSegment(aprinfo_, start_);
-        EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 0u);
+        const std::wstring used = c.target >= 0 ? folder : GetSegmentFolder(1);
+        EXPECT_EQ(recorder.GetSegment(0).GetFolder(), used);
+        EXPECT_EQ(fs::file_size(P(used + L"/absCoord.tmp")), 0u);
+        if (c.target < 0) {
+            EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 16u) << "the earlier recording was overwritten";
+        }
         bool found = false;
         for (long long stamp = now; stamp < now + 2 && c.target >= 0; ++stamp) {
             if (fs::exists(aside(stamp, c.target) / "absCoord.tmp")) {
