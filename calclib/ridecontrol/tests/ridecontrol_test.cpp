@@ -217,7 +217,8 @@ TEST_F(RideControlFixture, ReplayedFileRunsToItsSavedDataFile)
               testing_support::ExpectedDeviations().size());
     EXPECT_EQ(kinds.count(kMessageKilometre) ? kinds.at(kMessageKilometre) : 0u,
               static_cast<std::size_t>(ride_.Spec().kilometres));
-    EXPECT_LE(static_cast<std::size_t>(control->deviationCount.get()), kinds.at(kMessageDeviation));
+    // The count the window shows: every deviation the ride found, none twice.
+    EXPECT_EQ(static_cast<std::size_t>(control->deviationCount.get()), kinds.at(kMessageDeviation));
     const std::vector<std::wstring> calls = outputs_->Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.front().rfind(L"start ", 0), 0u);
