@@ -257,10 +257,10 @@ void DirectionTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
     const size_t periods = tree->GetChildrenCount(direction, false);
     const Best second = BestOf(20, [&] { tree->Expand(direction); }, [&] { tree->Collapse(direction); });
     std::printf("direction tree: first expansion of %zu way periods %.1f ms, processor %.1f ms (target 100 ms): "
-                "statement %.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms; page faults %ld, "
-                "the statement's %ld\n",
-                periods, first.wall, first.cpu, query.wall, query.cpu, first.wall - query.wall,
-                first.cpu - query.cpu, first.faults, query.faults);
+                "its statement %.1f ms and the rest %.1f ms; page faults %ld; the statement run alone %.1f ms, "
+                "processor %.1f ms, page faults %ld\n",
+                periods, first.wall, first.cpu, first.fill.statement, first.wall - first.fill.statement,
+                first.faults, query.wall, query.cpu, query.faults);
     PrintFill("direction tree", first.fill, engine);
     PrintIdle("direction tree", shown, rest);
     std::printf("direction tree: a second expansion %.3f ms, processor %.3f ms (target 1 ms)\n", second.wall,
@@ -316,11 +316,11 @@ void RoadTree(const std::shared_ptr<VIBDatabase>& db, wxWindow* parent)
         tree);
     const size_t shown = tree->GetChildrenCount(distance, false);
     const Idle rest = AppendOnIdle(*tree);
-    std::printf("road tree: the distance's %zu sections %.1f ms, processor %.1f ms (target 100 ms): statement "
-                "%.1f ms, processor %.1f ms; appending %.1f ms, processor %.1f ms; page faults %ld, the "
-                "statement's %ld\n",
-                tree->GetChildrenCount(distance, false), sections.wall, sections.cpu, query.wall, query.cpu,
-                sections.wall - query.wall, sections.cpu - query.cpu, sections.faults, query.faults);
+    std::printf("road tree: the distance's %zu sections %.1f ms, processor %.1f ms (target 100 ms): its "
+                "statement %.1f ms and the rest %.1f ms; page faults %ld; the statement run alone %.1f ms, "
+                "processor %.1f ms, page faults %ld\n",
+                tree->GetChildrenCount(distance, false), sections.wall, sections.cpu, sections.fill.statement,
+                sections.wall - sections.fill.statement, sections.faults, query.wall, query.cpu, query.faults);
     PrintFill("road tree", sections.fill, engine);
     PrintIdle("road tree", shown, rest);
     tree->Destroy();
