@@ -456,13 +456,25 @@ VFrameDecodeContext VFrameDecodeContext::FromProcess()
     return context;
 }
 
+namespace {
+
+// The ride's next frame into a record made afresh: the decoder of the ride's
+// kind, its runs carried on.
+void DecodeRideFrame(VMvImportedParameter& record, const VMeasurementFrame& frame, const VFrameDecodeContext& context,
+                     VFrameCarry& carry)
+{
+    if (context.pprOnly)
+        DecodeFramePprOnly(record, frame, context, &carry);
+    else
+        DecodeFrameFull(record, frame, context, &carry);
+}
+
+}  // namespace
+
 VMvImportedParameter VFrameDecoder::Decode(const VMeasurementFrame& frame)
 {
     VMvImportedParameter record;
-    if (context_.pprOnly)
-        DecodeFramePprOnly(record, frame, context_, &carry_);
-    else
-        DecodeFrameFull(record, frame, context_, &carry_);
+    DecodeRideFrame(record, frame, context_, carry_);
     return record;
 }
 
@@ -474,8 +486,5 @@ void VFrameDecoder::DecodeInPlace(const VMeasurementFrame& frame, VMvImportedPar
     // to throw, no destroyed record is left behind).
     std::destroy_at(&record);
     std::construct_at(&record);
-    if (context_.pprOnly)
-        DecodeFramePprOnly(record, frame, context_, &carry_);
-    else
-        DecodeFrameFull(record, frame, context_, &carry_);
+    DecodeRideFrame(record, frame, context_, carry_);
 }
