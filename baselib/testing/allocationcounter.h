@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
+
+#include "baselib/testing/countingnew.h"
 
 // Counts the allocations of the calling thread, so that a test can show that
 // the code it runs allocates nothing. Include this header in exactly one
@@ -12,8 +12,6 @@
 // operator new and delete.
 
 namespace testing_support {
-
-inline thread_local long allocationCount = 0;
 
 // The number of allocations this thread has made so far.
 inline long CountAllocations()
@@ -27,53 +25,22 @@ inline long CountAllocations()
 TEST(AllocationCounter, CountsTheAllocationsOfThisThread)
 {
     const long before = CountAllocations();
+    const uint64_t totalBefore = allocationTotal.load();
     // One asked for by the program's own code (a call, which the compiler
-    // may not leave out as it may an unused new-expression), one inside the
-    // compiled standard library.
+    // may not leave out as it may an unused new-expression), one without
+    // exceptions, one inside the compiled standard library.
     void* own = ::operator new(sizeof(long));
+    void* nothrow = ::operator new(sizeof(long), std::nothrow);
     std::wstring grown;
     grown.reserve(1000);
     const long counted = CountAllocations() - before;
+    const uint64_t countedInAll = allocationTotal.load() - totalBefore;
+    ::operator delete(nothrow, std::nothrow);
     ::operator delete(own);
-    EXPECT_EQ(counted, 2) << "the replaced operator new does not count in this program";
+    EXPECT_EQ(counted, 3) << "the replaced operator new does not count in this program";
+    // Other threads may allocate meanwhile: the total counts at least these.
+    EXPECT_GE(countedInAll, 3u);
     EXPECT_GE(grown.capacity(), 1000u);
 }
 
 }  // namespace testing_support
-
-// The compiler takes the replaced pair for a mismatch once it inlines them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++testing_support::allocationCount;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-// The nothrow forms (std::stable_sort's buffer among others) must come from
-// the same pair, or the sanitizer sees a mismatch.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++testing_support::allocationCount;
-    return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-#pragma GCC diagnostic pop
