@@ -1,9 +1,7 @@
 #include "calclib/dataset/testing/recordedsegment.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
-#include <thread>
 
 #include "baselib/appfolders.h"
+#include "baselib/testing/childwait.h"
 #include "calclib/aprinfo/aprinfo.h"
 
 extern char** environ;
@@ -35,15 +33,6 @@ std::string ProfileFolder()
     const std::filesystem::path root(
         WStringToUtf8(VFileName(VAppFolders::Instance().GetDataRoot(), L"x").GetFolder()));
     return root.parent_path().parent_path().string();
-}
-
-std::string ExitText(int status)
-{
-    if (WIFEXITED(status))
-        return "ended with exit code " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    return "ended with status " + std::to_string(status);
 }
 
 }  // namespace
@@ -78,29 +67,9 @@ VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::m
         return run;
     }
     run.pid = static_cast<long>(pid);
-    const std::string name = args[0] + " (process " + std::to_string(pid) + ")";
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    for (;;) {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
-            break;
-        if (ended < 0 && errno != EINTR) {
-            run.failure = name + " could not be waited for: " + std::strerror(errno);
-            return run;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            run.failure = name + " did not end within " + std::to_string(bound.count()) + " ms and was killed";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!run.succeeded)
-        run.failure = name + " " + ExitText(status);
+    const VChildEnd end = WaitForChild(run.pid, bound, args[0] + " (process " + std::to_string(pid) + ")");
+    run.succeeded = end.failure.empty();
+    run.failure = end.failure;
     return run;
 }
 
