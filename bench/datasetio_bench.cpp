@@ -14,7 +14,6 @@
 // Usage: datasetio_bench [folder] (default: the current folder).
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/singleton.h"
+#include "baselib/testing/childwait.h"
 #include "bench/resourceusage.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/testing/generateddatafile.h"
@@ -155,12 +155,13 @@ int main(int argc, char** argv)
     VSingleton<VCalcOptions>::SetInitialized();
 
     std::fflush(stdout);
+    // Forked before any thread of this program starts.
     const pid_t child = fork();
     if (child == 0)
         _exit(MakeAndSave(file, folder / "plain.bin"));
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const testing_support::VChildEnd end = testing_support::WaitForChild(child, std::chrono::minutes(30), "the writer");
+    if (!end.failure.empty()) {
+        std::fprintf(stderr, "%s\n", end.failure.c_str());
         fs::remove_all(folder);
         return 1;
     }

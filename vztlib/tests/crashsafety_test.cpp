@@ -25,6 +25,7 @@
 
 #include "baselib/exception.h"
 #include "baselib/testing/tempdir.h"
+#include "baselib/testing/childwait.h"
 #include "baselib/testing/logcapture.h"
 #include "blockfile_support.h"
 #include "vztlib/datablock.h"
@@ -224,15 +225,16 @@ TEST(CrashSafety, KilledWriterLosesNothing)
         SCOPED_TRACE("round " + std::to_string(round));
         ::unlink(logPath.c_str());
         const uint32_t childSeed = rng();
+        // No other thread runs here that could hold a lock across the fork.
+        ASSERT_EQ(testing_support::ThreadsOfThisProcess(), 1);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0)
             RunWriter(path, logPath, childSeed, version);
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 150000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with " << WEXITSTATUS(status);
+        const testing_support::VChildEnd end = testing_support::KillChild(child);
+        ASSERT_TRUE(end.ended) << end.failure;
+        ASSERT_TRUE(WIFSIGNALED(end.status)) << "the writer ended by itself with " << WEXITSTATUS(end.status);
 
         // The log: every completed step is current; the last step begun and
         // not completed may have reached the file or not.

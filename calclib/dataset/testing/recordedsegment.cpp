@@ -1,43 +1,22 @@
 #include "calclib/dataset/testing/recordedsegment.h"
 
-#include <sys/wait.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "baselib/appfolders.h"
-#include "calclib/dataset/riderecorder.h"
-#include "calclib/intake/mvparameter.h"
+#include "baselib/testing/childwait.h"
+#include "calclib/aprinfo/aprinfo.h"
+
+extern char** environ;
 
 namespace testing_support {
-
-namespace {
-
-void Clear(VFloatSlot& s) { s.corrupt = s.corruptIn = false; }
-
-}  // namespace
-
-VMvParameter MakeRecorderFrame(int32_t number, double absCoord, int32_t curve)
-{
-    VMvParameter f;
-    f.frameNumber = number;
-    f.absCoord = f.boundAbsCoord = f.correctedAbsCoord = absCoord;
-    f.wayPassed = number * 0.25;
-    f.speed = 60.0f;
-    f.curveSide = curve;
-    for (VFloatSlot* s : {&f.pitLeft, &f.pitRight, &f.richLeft, &f.richRight, &f.width, &f.widthFront, &f.widthBack,
-                          &f.wearLeft, &f.wearRight, &f.level, &f.gradient, &f.curv, &f.kurs, &f.zazorLeft,
-                          &f.zazorRight, &f.magZazorLeft, &f.magZazorRight, &f.pprIznVertLeft, &f.pprIznVertRight,
-                          &f.ppr.width, &f.ppr.nakLeft, &f.ppr.nakRight, &f.ppr.podLeft, &f.ppr.podRight,
-                          &f.ppr.iznLeft, &f.ppr.iznRight, &f.ppr.iznIntLeft, &f.ppr.iznIntRight, &f.ppr.iznExtLeft,
-                          &f.ppr.iznExtRight, &f.ppr.stepVertLeft, &f.ppr.stepVertRight, &f.ppr.stepHorLeft,
-                          &f.ppr.stepHorRight, &f.ppr.impulseLeft, &f.ppr.impulseRight, &f.ppr.ballastArmLeft,
-                          &f.ppr.ballastArmRight, &f.ppr.sleeperBoxLeft, &f.ppr.sleeperBoxRight})
-        Clear(*s);
-    return f;
-}
 
 void WriteStreamBytes(const std::wstring& folder, const std::wstring& name, const std::string& bytes)
 {
@@ -45,25 +24,77 @@ void WriteStreamBytes(const std::wstring& folder, const std::wstring& name, cons
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+// The folder this process's working folders are under: what HOME said when
+// they were made, whatever it says now.
+std::string ProfileFolder()
+{
+    const std::filesystem::path root(
+        WStringToUtf8(VFileName(VAppFolders::Instance().GetDataRoot(), L"x").GetFolder()));
+    return root.parent_path().parent_path().string();
+}
+
+}  // namespace
+
+VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::milliseconds bound)
+{
+    VHelperRun run;
+    if (args.empty()) {
+        run.failure = "no program to run";
+        return run;
+    }
+    const std::string profile = ProfileFolder();
+    std::vector<std::string> env = {"HOME=" + profile, "USERPROFILE=" + profile};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("USERPROFILE=", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> argp, envp;
+    for (const std::string& a : args)
+        argp.push_back(const_cast<char*>(a.c_str()));
+    argp.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    // posix_spawn runs nothing of this process in the child before the
+    // program starts, and reports a program that cannot start as its result.
+    pid_t pid = 0;
+    if (const int rc = posix_spawn(&pid, argp[0], nullptr, nullptr, argp.data(), envp.data()); rc != 0) {
+        run.failure = args[0] + " could not be started: " + std::strerror(rc);
+        return run;
+    }
+    run.pid = static_cast<long>(pid);
+    const VChildEnd end = WaitForChild(run.pid, bound, args[0] + " (process " + std::to_string(pid) + ")");
+    run.succeeded = end.failure.empty();
+    run.failure = end.failure;
+    return run;
+}
+
 long RecordInDeadProcess(const VAprinfo& way, int frames)
 {
-    const pid_t pid = fork();
-    if (pid < 0)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string wayFile = (fs::temp_directory_path(ec) / "mvway-XXXXXX").string();
+    const int fd = mkstemp(wayFile.data());
+    if (fd < 0) {
+        std::cerr << "RecordInDeadProcess: no file for the way in " << wayFile << ": " << std::strerror(errno) << "\n";
         return -1;
-    if (pid == 0) {
-        VRecordingStart start;
-        start.rideStart.Assign(1700000000);
-        start.rideId.guid = L"g";
-        // Never destroyed: the process ends as a killed one would.
-        auto* recorder = new VRideRecorder;
-        recorder->AddSegment(way, start);
-        for (int i = 0; i < frames; ++i)
-            recorder->WriteFrame(MakeRecorderFrame(i, 100.0 + i * 0.25));
-        _exit(0);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<long>(pid) : -1;
+    close(fd);
+    VHelperRun run;
+    if (way.SaveToFile(VFileName(Utf8ToWString(wayFile))))
+        run = RunHelperProgram({MV_DEAD_RECORDER, wayFile, std::to_string(frames)}, kDeadRecordingBound);
+    else
+        run.failure = "the way could not be written to " + wayFile;
+    fs::remove(wayFile, ec);
+    if (!run.succeeded) {
+        std::cerr << "RecordInDeadProcess: " << run.failure << "\n";
+        return -1;
+    }
+    return run.pid;
 }
 
 void RemoveSegmentFolders()

@@ -4,15 +4,16 @@
 // files written record by record as the recorder leaves them, and frames for
 // the recorder with every fault flag clear.
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "calclib/dataset/testing/recorderframe.h"
 
 class VAprinfo;
-class VMvParameter;
 
 namespace testing_support {
 
@@ -27,17 +28,34 @@ void WriteStream(const std::wstring& folder, const std::wstring& name, const std
     WriteStreamBytes(folder, name, bytes);
 }
 
-// A frame as the chain hands it to the recorder: number, coordinate (the
-// computer's, the bound and the corrected one alike), path passed and speed
-// as given, the value slots 0 and without fault flags.
-VMvParameter MakeRecorderFrame(int32_t number, double absCoord, int32_t curve = 0);
-
-// A recording that a process left when it died: a child process records the
-// frames into a segment of the way and ends without closing it. Returns the
-// dead process's identifier, or -1 when it could not be made. The segment
-// folder stays in the program's temporary folder (every hundredth frame
-// flushed) for the recovery to find.
+// A recording that a process left when it died: a program of its own, the
+// dead recorder, records the frames into a segment of the way and ends
+// without closing it. A fresh program and not a fork of this one: a fork of a
+// test program with threads of its own may inherit a lock another thread
+// held (the sanitizer's allocator among them) and wait on it for ever. It
+// sees this process's profile folder as its own. Returns the dead process's
+// identifier, or -1 when it could not be made, the reason on the standard
+// error stream; a program that has not ended within kDeadRecordingBound is
+// killed. The segment folder stays in the program's temporary folder (every
+// hundredth frame flushed) for the recovery to find.
 long RecordInDeadProcess(const VAprinfo& way, int frames);
+
+// Generous: the recorder takes well under a second, but under the
+// sanitizers on a loaded machine much longer.
+inline constexpr std::chrono::seconds kDeadRecordingBound{120};
+
+// How a helper program's run ended.
+struct VHelperRun {
+    long pid = -1;           // the process, once started
+    bool succeeded = false;  // it ended with exit code 0 within the bound
+    std::string failure;     // otherwise why not, for a test's report
+};
+
+// Runs the program (args[0], a path) with the arguments and this process's
+// environment, HOME and USERPROFILE naming the profile folder of this
+// process's working folders, and waits for its end at most `bound`; one that
+// is still running then is killed and reaped.
+VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::milliseconds bound);
 
 // Removes every folder "mv.*" of the program's temporary folder.
 void RemoveSegmentFolders();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "baselib/exception.h"
+#include "baselib/testing/childwait.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/dataset/headeraddon.h"
 #include "calclib/dataset/mainfile.h"
@@ -156,6 +156,8 @@ TEST(MainFile, KilledReplacementLeavesTheOldBlockOrTheNew)
     std::mt19937 rng(4711);
     int lastSeen = 0;
     for (int round = 0; round < 12; ++round) {
+        // No other thread runs here that could hold a lock across the fork.
+        ASSERT_EQ(testing_support::ThreadsOfThisProcess(), 1);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -169,9 +171,8 @@ TEST(MainFile, KilledReplacementLeavesTheOldBlockOrTheNew)
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const testing_support::VChildEnd end = testing_support::KillChild(child);
+        ASSERT_TRUE(end.ended) << end.failure;
 
         VMainFile f;
         ASSERT_NO_THROW(f.Open(path, VBaseDataFile::ReadOnly)) << round;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "baselib/testing/childwait.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/textescape.h"
 #include "baselib/testing/recordingnotifier.h"
@@ -698,6 +699,8 @@ TEST_F(Assembly, ConstantStreamsFollowTheRidesWriteZeros)
     enum : int { Width = 1, GpsStatus = 2, SideTrack = 4, NotWritten = 8, SettingReadBefore = 16 };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "ride " << c.ride << ", process " << c.process);
+        // No other thread runs here that could hold a lock across the fork.
+        ASSERT_EQ(testing_support::ThreadsOfThisProcess(), 1);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -723,9 +726,9 @@ TEST_F(Assembly, ConstantStreamsFollowTheRidesWriteZeros)
                 kept |= SideTrack;
             _exit(kept);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
+        const testing_support::VChildEnd end = testing_support::WaitForChild(pid, testing_support::kChildBound);
+        ASSERT_TRUE(end.ended && WIFEXITED(end.status)) << end.failure;
+        const int status = end.status;
         ASSERT_NE(WEXITSTATUS(status), SettingReadBefore) << "the process read its WRITE_ZEROS before the test";
         EXPECT_EQ(WEXITSTATUS(status), c.kept ? Width | GpsStatus | SideTrack : 0);
     }

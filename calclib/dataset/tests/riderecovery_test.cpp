@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/testing/childwait.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/testing/makeway.h"
@@ -47,9 +46,15 @@ VAprinfo Way()
 
 // A recording process: it records `frames` frames (without end when
 // negative) into segment 0 of its own, tells the parent how many frames it
-// had written at each hundred through the pipe, and waits to be killed.
+// had written at each hundred through the pipe, and waits to be killed. A
+// fork of this program, which runs no other thread (were one to run, the
+// child could inherit a lock it held and hang).
 pid_t StartRecorder(int frames, int& readEnd)
 {
+    if (const int threads = ThreadsOfThisProcess(); threads != 1) {
+        ADD_FAILURE() << "the recorder is not forked from a process of " << threads << " threads";
+        return -1;
+    }
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
@@ -92,6 +97,11 @@ int32_t WaitFor(int fd, int32_t until)
 {
     int32_t last = 0;
     for (;;) {
+        if (!WaitReadable(fd)) {
+            ADD_FAILURE() << "the recorder reported nothing more after " << last << " frames within "
+                          << kChildBound.count() << " s";
+            return last;
+        }
         int32_t value = 0;
         if (read(fd, &value, sizeof value) != sizeof value || value < 0)
             return last;
@@ -103,9 +113,8 @@ int32_t WaitFor(int fd, int32_t until)
 
 void Kill(pid_t pid)
 {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const VChildEnd end = KillChild(pid);
+    EXPECT_TRUE(end.ended) << end.failure;
 }
 
 // A segment recorded by this process and let go, as the recording of a
@@ -356,6 +365,7 @@ TEST_F(Recovery, KilledSaveLeavesNoPieceUnderTheRidesName)
         fs::create_directories(P(out_));
         const std::wstring folder = RecordOrphan(kFrames);
         const auto begin = std::chrono::steady_clock::now();
+        ASSERT_EQ(ThreadsOfThisProcess(), 1) << "the saver would be forked from a process with other threads";
         const pid_t saver = fork();
         ASSERT_GE(saver, 0);
         if (saver == 0) {
@@ -364,9 +374,8 @@ TEST_F(Recovery, KilledSaveLeavesNoPieceUnderTheRidesName)
         }
         if (round == 0) {
             // The first save runs whole: how long a save takes here.
-            int status = 0;
-            ASSERT_EQ(waitpid(saver, &status, 0), saver);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            const VChildEnd end = WaitForChild(saver, kChildBound, "the saver");
+            ASSERT_TRUE(end.ended && end.failure.empty()) << end.failure;
             saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         } else {
             std::uniform_real_distribution<double> at(0.0, saveSeconds * 1.1);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +27,7 @@
 
 #include "baselib/appfolders.h"
 #include "baselib/encoding.h"
+#include "baselib/testing/childwait.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/dataset/dataset.h"
@@ -362,6 +361,11 @@ public:
     bool Next(int64_t& kind, int64_t& first, int64_t& second)
     {
         int64_t r[3] = {};
+        if (!testing_support::WaitReadable(reports_)) {
+            ADD_FAILURE() << "the ride's process reported nothing within " << testing_support::kChildBound.count()
+                          << " s";
+            return false;
+        }
         if (read(reports_, r, sizeof r) != sizeof r)
             return false;
         kind = r[0];
@@ -374,9 +378,8 @@ public:
     {
         if (pid_ <= 0)
             return;
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        const testing_support::VChildEnd end = testing_support::KillChild(pid_);
+        EXPECT_TRUE(end.ended) << end.failure;
         pid_ = -1;
     }
 
