@@ -371,12 +371,16 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
         RemoveSegmentFolders();
         fs::create_directories(P(folder + L"/graph"));
         WriteStreamBytes(folder, L"absCoord", std::string(16, 'x'));
-        // The names of this second's stamp and the next one's (the clock may
-        // tick before the start), taken by empty files.
-        const long long now = static_cast<long long>(std::time(nullptr));
-        for (long long stamp = now; stamp < now + 2; ++stamp)
+        // The names of every second's stamp from now until a second after
+        // the last one made, taken by empty files: the clock may tick while
+        // they are made (under load more than once) and before the start.
+        const long long first = static_cast<long long>(std::time(nullptr));
+        long long end = first;  // the first stamp whose names are free
+        while (end < static_cast<long long>(std::time(nullptr)) + 2) {
             for (int k = 0; k < c.taken; ++k)
-                std::ofstream(aside(stamp, k));
+                std::ofstream(aside(end, k));
+            ++end;
+        }
         LogCapture log;
         VRideRecorder recorder;
         recorder.AddSegment(aprinfo_, start_);
@@ -387,7 +391,7 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
             EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 16u) << "the earlier recording was overwritten";
         }
         bool found = false;
-        for (long long stamp = now; stamp < now + 2 && c.target >= 0; ++stamp) {
+        for (long long stamp = first; stamp < end && c.target >= 0; ++stamp) {
             if (fs::exists(aside(stamp, c.target) / "absCoord.tmp")) {
                 found = true;
                 EXPECT_EQ(fs::file_size(aside(stamp, c.target) / "absCoord.tmp"), 16u);
