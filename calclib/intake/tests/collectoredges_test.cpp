@@ -182,19 +182,25 @@ TEST(CollectorEdges, OrderCheckKeepsTheRideAroundOddFrames)
         std::vector<double> kept;  // of the inserted
         size_t wild;
         const wchar_t* dropped;  // the order check's line
+        std::vector<double> afterCheck;  // offered after the held frames are examined
+        size_t rollbacks;
     };
     const double last = 1000.0 + 199 * 0.5;
     const wchar_t* behindLast = L"Нарушен порядок кадров между точками 1099.5 и -1e+06 - измерение пропущено";
     const Case cases[] = {
         // Two frames at one point are in order with each other.
-        {"a standing car with a frame far behind between two at one point", 200, {-1e6, last}, {last}, 0, behindLast},
+        {"a standing car with a frame far behind between two at one point", 200, {-1e6, last}, {last}, 0, behindLast, {}, 0},
         // The frame far ahead, the last held, waits for the next frame to
         // show that it is wild, whatever the order check dropped before it.
-        {"a frame far behind, then one far ahead last", 200, {-1e6, last + 0.25, 1e9}, {last + 0.25}, 1, behindLast},
-        {"a frame far behind, then one far ahead last right after it", 200, {-1e6, 1e9}, {}, 1, behindLast},
+        {"a frame far behind, then one far ahead last", 200, {-1e6, last + 0.25, 1e9}, {last + 0.25}, 1, behindLast, {}, 0},
+        {"a frame far behind, then one far ahead last right after it", 200, {-1e6, 1e9}, {}, 1, behindLast, {}, 0},
         // Named beside the kept frame before it.
         {"a frame far behind the second", 2, {-1e6}, {}, 0,
-         L"Нарушен порядок кадров между точками 1000.5 и -1e+06 - измерение пропущено"},
+         L"Нарушен порядок кадров между точками 1000.5 и -1e+06 - измерение пропущено", {}, 0},
+        // The frame dropped last no longer counts as a last frame that
+        // jumped: the one after it steps back towards the start from it and
+        // is the one that goes, not a good frame.
+        {"a frame far behind last, then one less far behind", 200, {-1e6}, {}, 0, behindLast, {-5e5}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +225,10 @@ TEST(CollectorEdges, OrderCheckKeepsTheRideAroundOddFrames)
             ASSERT_EQ(collector.GetDirection(), 1);
             while (collector.Release(false))
                 out.Take(collector);
+            for (double x : c.afterCheck) {
+                collector.Put(MakeReceived(x, way, 0));
+                way += 0.5;
+            }
             for (size_t i = 200; i < good.size(); ++i) {
                 collector.Put(MakeReceived(good[i], way, 0));
                 way += 0.5;
@@ -231,7 +241,7 @@ TEST(CollectorEdges, OrderCheckKeepsTheRideAroundOddFrames)
         EXPECT_EQ(out.coords, expected);
         EXPECT_EQ(log.TextsAtLevel(VLOG_WARN), (std::vector<std::wstring>{c.dropped}));
         EXPECT_EQ(log.Count(VLOG_ERROR, L"далеко от соседних кадров"), c.wild);
-        EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат"), 0u);
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"Откат"), c.rollbacks);
     }
 }
 
