@@ -313,8 +313,12 @@ void VMeasureCollector::DropFramesOutOfOrder()
     }
     while (GetHeldCount() > kept)
         frames_.pop_back();
-    // The last frame held may no longer be the last accepted.
-    lastJumped_ = false;
+    // The last frame held may no longer be the last accepted. When it still
+    // is, a last frame that jumped waits for the next frame to show whether
+    // it was wild: released, a wild frame far ahead would make every later
+    // frame a rollback.
+    if (!keep[held - 1])
+        lastJumped_ = false;
 }
 
 VMvImportedParameter VMeasureCollector::Take()

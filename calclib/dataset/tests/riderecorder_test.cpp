@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +27,7 @@
 #include "calclib/dataset/testing/recordingsetup.h"
 #include "calclib/intake/mvparameter.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
+#include "platform/folderlock.h"
 
 namespace riderecorder_test {
 
@@ -62,6 +69,75 @@ protected:
         start_.sourceText = L"Сеть";
         start_.chief = L"Петров";
     }
+};
+
+// Folders that the system refuses to rename, even for root (the immutable
+// attribute), for the life of the object.
+class ImmutableFolders {
+public:
+    ImmutableFolders() = default;
+    ~ImmutableFolders()
+    {
+        for (const fs::path& p : folders_)
+            SetImmutable(p, false);
+    }
+    ImmutableFolders(const ImmutableFolders&) = delete;
+    ImmutableFolders& operator=(const ImmutableFolders&) = delete;
+
+    // False when the file system or the process's rights do not allow it.
+    bool Add(const fs::path& folder)
+    {
+        if (!SetImmutable(folder, true))
+            return false;
+        folders_.push_back(folder);
+        return true;
+    }
+
+private:
+    static bool SetImmutable(const fs::path& folder, bool on)
+    {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return ok;
+    }
+
+    std::vector<fs::path> folders_;
+};
+
+// For the life of the object no file of the process grows past `bytes`: a
+// write beyond fails with EFBIG (the signal that would end the process is
+// ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, old_.rlim_max};
+        set_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool IsSet() const { return set_; }
+
+private:
+    rlimit old_{};
+    sighandler_t oldSignal_ = SIG_DFL;
+    bool set_ = false;
 };
 
 }  // namespace
@@ -295,12 +371,16 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
         RemoveSegmentFolders();
         fs::create_directories(P(folder + L"/graph"));
         WriteStreamBytes(folder, L"absCoord", std::string(16, 'x'));
-        // The names of this second's stamp and the next one's (the clock may
-        // tick before the start), taken by empty files.
-        const long long now = static_cast<long long>(std::time(nullptr));
-        for (long long stamp = now; stamp < now + 2; ++stamp)
+        // The names of every second's stamp from now until a second after
+        // the last one made, taken by empty files: the clock may tick while
+        // they are made (under load more than once) and before the start.
+        const long long first = static_cast<long long>(std::time(nullptr));
+        long long end = first;  // the first stamp whose names are free
+        while (end < static_cast<long long>(std::time(nullptr)) + 2) {
             for (int k = 0; k < c.taken; ++k)
-                std::ofstream(aside(stamp, k));
+                std::ofstream(aside(end, k));
+            ++end;
+        }
         LogCapture log;
         VRideRecorder recorder;
         recorder.AddSegment(aprinfo_, start_);
@@ -311,7 +391,7 @@ TEST_F(Recorder, OldFolderOfTheSameNameIsMovedAside)
             EXPECT_EQ(fs::file_size(P(folder + L"/absCoord.tmp")), 16u) << "the earlier recording was overwritten";
         }
         bool found = false;
-        for (long long stamp = now; stamp < now + 2 && c.target >= 0; ++stamp) {
+        for (long long stamp = first; stamp < end && c.target >= 0; ++stamp) {
             if (fs::exists(aside(stamp, c.target) / "absCoord.tmp")) {
                 found = true;
                 EXPECT_EQ(fs::file_size(aside(stamp, c.target) / "absCoord.tmp"), 16u);
@@ -508,6 +588,206 @@ TEST_F(Recorder, WritesBeyondTheBufferKeepTheirBytesInOrder)
         EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
         EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
     }
+}
+
+// Folders of the segments' names that cannot be moved aside (the system
+// refuses to rename them) are passed over, but not without end: the
+// hundredth such folder stops the start, as something is wrong with the
+// rides folder itself.
+TEST_F(Recorder, AHundredFoldersThatStayStopTheStart)
+{
+    struct Case {
+        const char* what;
+        int staying;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"99 folders stay", 99, true},
+        {"100 folders stay", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        ImmutableFolders staying;
+        for (int i = 0; i < c.staying; ++i) {
+            fs::create_directory(P(GetSegmentFolder(i)));
+            if (!staying.Add(P(GetSegmentFolder(i))))
+                GTEST_SKIP() << "the file system keeps no immutable folders";
+        }
+        LogCapture log;
+        VRideRecorder recorder;
+        if (c.starts) {
+            recorder.AddSegment(aprinfo_, start_);
+            EXPECT_EQ(recorder.GetLastSegmentFolder(), GetSegmentFolder(c.staying));
+        } else {
+            EXPECT_THROW(recorder.AddSegment(aprinfo_, start_), fs::filesystem_error);
+            EXPECT_EQ(recorder.GetSegmentCount(), 0u);
+            EXPECT_FALSE(fs::exists(P(GetSegmentFolder(c.staying))));
+        }
+        EXPECT_EQ(log.Count(VLOG_ERROR, L"не может быть перенесена"), static_cast<size_t>(c.staying));
+    }
+}
+
+// Every stream, the first as the last, takes records given by its name.
+TEST_F(Recorder, EveryStreamTakesRecordsByItsName)
+{
+    LogCapture log;
+    {
+        VRideRecorder recorder;
+        recorder.AddSegment(aprinfo_, start_);
+        for (size_t i = 0; i < kRecordStreamCount; ++i) {
+            const std::string record(kRecordStreams[i].recordSize, static_cast<char>(i));
+            recorder.GetSegment(0).Write(kRecordStreams[i].name, record.data(), record.size());
+        }
+        recorder.FinalizeAll();
+    }
+    for (size_t i = 0; i < kRecordStreamCount; ++i) {
+        EXPECT_EQ(Bytes(0, kRecordStreams[i].name), std::string(kRecordStreams[i].recordSize, static_cast<char>(i)))
+            << WStringToUtf8(kRecordStreams[i].name);
+    }
+    EXPECT_TRUE(log.TextsAtLevel(VLOG_ERROR).empty());
+}
+
+// A segment saved and its folder removed: asked to finish again it makes
+// nothing and logs nothing, and the recorder's next segment takes the next
+// index, not the free folder (a recorder's indices only grow).
+TEST_F(Recorder, SavedSegmentIsNotFinishedAgainNorItsIndexTaken)
+{
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    recorder.WriteFrame(MakeRecorderFrame(0, 100, 0));
+    recorder.FinalizeAll();
+    DeleteSegmentFiles(0);
+    LogCapture log;
+    recorder.GetSegment(0).Finalize();
+    EXPECT_FALSE(fs::exists(P(GetSegmentFolder(0))));
+    EXPECT_TRUE(log.Records().empty());
+    recorder.AddSegment(aprinfo_, start_);
+    EXPECT_EQ(recorder.GetSegment(1).GetIndex(), 1u);
+    EXPECT_EQ(recorder.GetLastSegmentFolder(), GetSegmentFolder(1));
+}
+
+// The gauge deviations (types 53 to 55) are logged with their place as they
+// are recorded; the types beside them are not.
+TEST_F(Recorder, GaugeDeviationsAreLoggedWithTheirPlace)
+{
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    for (uint32_t type = 52; type <= 56; ++type) {
+        SCOPED_TRACE(type);
+        VOverstepData d;
+        d.type = type;
+        d.coord = d.begin = d.end = 101250.5;
+        d.wayCoord = VWayCoord(101, 250.5f);
+        LogCapture log;
+        recorder.WriteOverstep(*StoredDeviation(std::move(d)));
+        const bool logged = type >= 53 && type <= 55;
+        EXPECT_EQ(log.Has(std::to_wstring(type) + L"@101km250.50m"), logged);
+        EXPECT_EQ(log.Records().size(), logged ? 1u : 0u);
+    }
+    recorder.FinalizeAll();
+    EXPECT_EQ(Records(0, VRecordStream::Oversteps), 5);
+}
+
+// A segment whose folder or "graph" folder cannot be made throws with the
+// path that failed, before any stream is opened.
+TEST_F(Recorder, SegmentWhoseFolderCannotBeMadeThrows)
+{
+    const std::wstring taken = GetSegmentFolder(0);
+    struct Case {
+        const char* what;
+        std::wstring folder;       // the segment's
+        std::wstring file;         // a plain file made first
+        std::wstring failingPath;  // the path the error names
+    };
+    const Case cases[] = {
+        {"the folder's path runs through a file", taken + L"/inner", taken, taken + L"/inner"},
+        {"the graph folder's name is a file", taken, taken + L"/graph", taken + L"/graph"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        fs::create_directories(P(c.file).parent_path());
+        std::ofstream(P(c.file)) << "x";
+        VTime startTime = VTime::Zero();
+        try {
+            VRecordSegment segment(0, c.folder, aprinfo_, start_, startTime);
+            ADD_FAILURE() << "no error";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), P(c.failingPath));
+        }
+        EXPECT_FALSE(fs::exists(P(c.folder + L"/absCoord.tmp")));
+        ReleaseSegmentFolderLock(c.folder);
+    }
+}
+
+// What a segment's start cannot do in its folder but record is logged, and
+// its streams record: an a-priori file whose name is taken by a folder, a
+// folder whose lock another holder has.
+TEST_F(Recorder, SegmentStartsThoughItsFolderIsNotAllItsOwn)
+{
+    const std::wstring folder = GetSegmentFolder(0);
+    struct Case {
+        const char* what;
+        bool aprinfoTaken;
+        bool locked;
+        int level;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {"the a-priori file's name is a folder", true, false, VLOG_ERROR,
+         L"Не удалось записать файл " + GetSegmentFileName(folder, L"aprInfo").GetPath()},
+        {"the folder is locked elsewhere", false, true, VLOG_WARN, L"Папка " + folder + L" занята другим процессом"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        fs::create_directory(P(folder));
+        if (c.aprinfoTaken)
+            fs::create_directory(P(GetSegmentFileName(folder, L"aprInfo").GetPath()));
+        int error = 0;
+        const int lock = c.locked ? platform::LockFolder(WStringToUtf8(folder), error) : -1;
+        ASSERT_EQ(lock >= 0, c.locked) << error;
+        LogCapture log;
+        {
+            VTime startTime = VTime::Zero();
+            VRecordSegment segment(0, folder, aprinfo_, start_, startTime);
+            segment.WriteFrame(MakeRecorderFrame(0, 100, 0));
+            segment.Finalize();
+        }
+        platform::UnlockFolder(lock);
+        EXPECT_TRUE(log.Contains(c.level, c.line));
+        ExpectFrames(0, 1);
+        ReleaseSegmentFolderLock(folder);
+    }
+}
+
+// A stream whose write failed takes no more records, even when its file
+// could take them again: what follows would land after a torn record.
+TEST_F(Recorder, StreamTakesNothingAfterAFailedWrite)
+{
+    VRideRecorder recorder;
+    recorder.AddSegment(aprinfo_, start_);
+    const std::wstring abs = GetStreamFileName(0, L"absCoord").GetPath();
+    LogCapture log;
+    for (int i = 0; i < 200; ++i) {
+        if (i == 99) {
+            // The hundredth frame hands the 8-byte streams' 800 bytes to
+            // their files, which take 604 of them; the 4-byte streams' 400
+            // go whole.
+            FileSizeLimit limit(604);
+            if (!limit.IsSet())
+                GTEST_SKIP() << "no file size limit";
+            recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
+            continue;
+        }
+        recorder.WriteFrame(MakeRecorderFrame(i, i, 0));
+    }
+    recorder.FinalizeAll();
+    EXPECT_EQ(fs::file_size(P(abs)), 604u);
+    EXPECT_EQ(log.Count(VLOG_ERROR, abs), 1u);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось записать в файл " + abs));
+    EXPECT_EQ(Records(0, VRecordStream::Width), 200);
 }
 
 }  // namespace riderecorder_test

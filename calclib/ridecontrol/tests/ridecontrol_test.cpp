@@ -20,6 +20,8 @@
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/sourcedir.h"
 #include "baselib/testing/tempdir.h"
+#include "calclib/acquisition/receiverasio.h"
+#include "calclib/acquisition/ridedescr.h"
 #include "calclib/acquisition/testing/fakesensor.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/rideassembly.h"
@@ -27,6 +29,7 @@
 #include "calclib/detectors/conditionmakers.h"
 #include "calclib/detectors/wavecontext.h"
 #include "calclib/detectors/wavesituation.h"
+#include "calclib/intake/testing/framebuilder.h"
 #include "calclib/oversteps/conditionmakers.h"
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/options/detectoptions.h"
@@ -972,6 +975,195 @@ TEST_F(RideControlFixture, TwoPartNetworkRideSendsWhatIsKept)
     const std::vector<std::string> announced = notices.WaitFor(6, std::chrono::seconds(5));
     ASSERT_EQ(announced.size(), 6u);
     ExpectKept(Joined(announced), "twopart_notices.xml");
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// The side-track flag is process-wide: cleared at the end of the test
+// whatever happened in it.
+struct SideTrackScope {
+    ~SideTrackScope() { GetSideTrackFlag() = false; }
+};
+
+// A replay whose second and third blocks come while the ride is on a side
+// track: its start is logged once, at the first frame on it, and its end
+// once, at the first frame after it. The direction of motion the window
+// shows is that of the frames.
+TEST_F(RideControlFixture, SideTrackStartAndEndAreLoggedOnceAtTheirFrames)
+{
+    LogCapture log;
+    const SideTrackScope sideTrack;
+    const auto gate = std::make_shared<testing_support::VGateClock>();
+    replayClock_ = gate;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceInmRide;
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return gate->Holding(1); }, 30000));
+    GetSideTrackFlag() = true;
+    gate->Let(2);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return gate->Holding(3); }, 30000));
+    GetSideTrackFlag() = false;
+    gate->Open();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    ASSERT_TRUE(control->finished.get());
+    EXPECT_EQ(control->moveDirection.get(), 1);
+    control->Stop();
+    // The notices of the place go on beside: the way's at the first frame.
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const VMvMessageData& m) {
+                                return m.kind == kMessageNotice && m.text.rfind(L"Направление: ", 0) == 0;
+                            }),
+              1);
+
+    const std::size_t block = VMvReceiverASIO::kRideBlock;
+    const auto placeOf = [&](std::size_t frame) {
+        return FormatWayCoord(ride_.Way().GetRealCoord(ride_.Maker().Coord(descr->inm.firstFrame + frame)));
+    };
+    std::vector<std::wstring> sideTrackLines;
+    for (const std::wstring& t : log.Texts())
+        if (t.find(L"бокового пути") != std::wstring::npos)
+            sideTrackLines.push_back(t);
+    EXPECT_EQ(sideTrackLines, (std::vector<std::wstring>{
+                                  L"RideControl: Начало бокового пути в точке " + placeOf(block),
+                                  L"RideControl: Конец бокового пути в точке " + placeOf(3 * block),
+                              }));
+}
+
+// The satellite positions of the frames positioned so far are found while
+// the ride goes on, not only once it has ended.
+TEST_F(RideControlFixture, SatellitePositionsAreFoundWhileTheRideGoesOn)
+{
+    LogCapture log;
+    const auto gate = std::make_shared<testing_support::VGateClock>();
+    gate->Let(20);
+    replayClock_ = gate;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceInmRide;
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return gate->Holding(21); }, 30000));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control->frameCount.get() >= 100; }, 30000));
+    EXPECT_FALSE(control->finished.get());
+    const VMvParameter last = control->lastFrame.get();
+    const VGnssPoint point = control->GetGnssPoint(last.absCoord);
+    EXPECT_TRUE(point.hasLatitude);
+    EXPECT_NE(point.latitude, 0.0);
+    gate->Open();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_TRUE(control->finished.get());
+    control->Stop();
+}
+
+// The description made a network ride from the fake measuring computer.
+std::shared_ptr<VMvRideDescr> FromTheSensor(std::shared_ptr<VMvRideDescr> descr)
+{
+    descr->dataSource = kDataSourceNetwork;
+    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    return descr;
+}
+
+// Frames from the measuring computer, held until the ride is stopped and
+// then decoded; `tweak` changes each before it is sent.
+void SendAndStop(VMvRideControl& control, testing_support::VFakeSensor& sensor, const VGeneratedRide& ride,
+                 std::size_t count, const std::function<void(testing_support::VFrameBuilder&)>& tweak)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        testing_support::VFrameBuilder frame(ride.Maker().Frame(i));
+        tweak(frame);
+        bytes += frame.Bytes();
+    }
+    ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return control.framesHeld.get() == static_cast<int>(count) || control.failed_flag.get(); }, 30000));
+    control.RequestStop();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!control.finished.get() && !control.failed_flag.get() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(control.finished.get());
+}
+
+// Frames of the measuring computer that carry no time of their own take the
+// computer's clock at the start of the ride.
+TEST_F(RideControlFixture, NetworkFramesWithoutATimeTakeTheClockOfTheStart)
+{
+    LogCapture log;
+    testing_support::VFakeSensor sensor;
+    VRideControlSetup setup = NetworkSetup(sensor);
+    setup.clock = [] { return static_cast<time64_t>(1773400000); };
+    auto control = std::make_unique<VMvRideControl>(std::move(setup));
+    ASSERT_TRUE(control->Start(FromTheSensor(Describe(frameFile_))));
+    ASSERT_TRUE(sensor.Accept());
+    SendAndStop(*control, sensor, ride_, 100,
+                [](testing_support::VFrameBuilder& f) { f.Set(L"timeLow", 0).Set(L"timeHigh", 0); });
+    EXPECT_EQ(control->frameCount.get(), 99);
+    EXPECT_EQ(control->lastFrame.get().rideTime, 1773400000u);
+    control->Stop();
+}
+
+// Settings the window changes during the ride hold from the frame after
+// the one they came at: exchange packets of the long form where the ride
+// began with the short.
+TEST_F(RideControlFixture, SettingsChangedDuringTheRideHoldForTheNextFrames)
+{
+    LogCapture log;
+    testing_support::UdpCatcher catcher("127.0.0.1");
+    testing_support::VFakeSensor sensor;
+    VRideControlSetup setup = NetworkSetup(sensor);
+    setup.exchangePort = catcher.Port();
+    auto control = std::make_unique<VMvRideControl>(std::move(setup));
+    const auto descr = FromTheSensor(Describe(frameFile_));
+    descr->config.Recv1 = std::wstring(L"127.0.0.1");
+    descr->config.PacketFormat = 0;
+    ASSERT_TRUE(control->Start(descr));
+    VMvConfig changed = descr->config;
+    changed.PacketFormat = 1;
+    control->newConfig.set(changed);
+    control->settingsChanged.set();
+    ASSERT_TRUE(sensor.Accept());
+    SendAndStop(*control, sensor, ride_, 100, [](testing_support::VFrameBuilder&) {});
+    control->Stop();
+    // The first frame was sent before the change was looked at.
+    const std::vector<std::string> got = catcher.WaitFor(100, std::chrono::seconds(5));
+    ASSERT_EQ(got.size(), 100u);
+    EXPECT_EQ(got.front().size(), kExchangePacketShortSize);
+    for (std::size_t i = 1; i < got.size(); ++i)
+        EXPECT_EQ(got[i].size(), kExchangePacketSize) << i;
+}
+
+}  // namespace ridecontrol_test
+
+namespace ridecontrol_test {
+
+// A change of part that fails at the frame that asks for it (the next route
+// item has no way): the ride fails with the reason, and the window is shown
+// every frame handed on up to and with that one.
+TEST_F(RideControlFixture, FailedChangeOfPartEndsTheRideWithItsFramesShown)
+{
+    LogCapture log;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    descr->config.ImmediateChroute = true;
+    const VRouteItem item = descr->route.front();
+    VRouteItem next = testing_support::MakeRoutePart(item, std::nullopt, 30.25, 40.25);
+    next.aprinfo.reset();
+    descr->route = {testing_support::MakeRoutePart(item, 30.0, 0.0, 3000.0), next};
+    ASSERT_TRUE(control->Start(descr));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!control->failed_flag.get() && !control->finished.get() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(control->failed_flag.get());
+    EXPECT_FALSE(control->finished.get());
+    EXPECT_EQ(control->failureText.get(), L"RideControl: Null pointer");
+    // Shown: the frames from the file's first to the one at 30 m (frame
+    // 120), which asked for the change.
+    EXPECT_EQ(control->frameCount.get(), static_cast<int64_t>(120 - descr->inm.firstFrame));
+    control->Stop();
 }
 
 }  // namespace ridecontrol_test

@@ -19,6 +19,7 @@
 #include "baselib/log.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
+#include "calclib/acquisition/receiverasio.h"
 #include "calclib/acquisition/testing/fakesensor.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/intake/testing/framefile.h"
@@ -419,6 +420,55 @@ TEST_F(RideLifeFixture, PauseEndedBeforeTheReplaySawIt)
     EXPECT_FALSE(log.Contains(L"FileReceiver: пауза"));
     EXPECT_EQ(recorder_->Frames(), RangeOf(*descr));
     control_->Stop();
+}
+
+// A stop request while the replay is held between two blocks: the replay is
+// stopped before the end of the ride is logged, and the ride ends with the
+// frames of the block it had.
+TEST_F(RideLifeFixture, StopRequestStopsAHeldReplayFirst)
+{
+    const auto gate = std::make_shared<GateClock>();
+    LogCapture log;
+    control_ = MakeControl(gate);
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(ride_.FrameCount()), kDataSourceInmRide)));
+    ASSERT_TRUE(Within(10, [&] { return gate->Holding(1); }));
+    control_->RequestStop();
+    ASSERT_TRUE(RunToEnd(*control_));
+    EXPECT_TRUE(control_->finished.get());
+    const std::vector<VLogRecord> records = log.Records();
+    const std::size_t end = Find(records, L"RideControl: Завершение расшифровки");
+    EXPECT_LT(end, records.size());
+    EXPECT_LT(Find(records, L"FileReceiver: завершение работы"), end);
+    EXPECT_EQ(recorder_->Frames(), VMvReceiverASIO::kRideBlock);
+    control_->Stop();
+}
+
+// Two rides one after the other on one controller: each ride's time counts
+// from its own start, and the end of a part the window has not taken from
+// the ride before is not reported for the new one.
+TEST_F(RideLifeFixture, EachRideCountsItsOwnTime)
+{
+    // Half a minute passes at the first frame of each ride.
+    prepareRecorder_ = [this](WatchedRecorder& r) {
+        r.onFrame = [this](std::size_t n, std::size_t) {
+            if (n == 1)
+                now_ += 30;
+        };
+    };
+    LogCapture log;
+    control_ = MakeControl();
+    const auto descr = Describe(WriteFrames(200), kDataSourceInmRide);
+    for (const time64_t start : {time64_t{1000}, time64_t{2000}}) {
+        now_ = start;
+        control_->partFinished.set(true);
+        ASSERT_TRUE(control_->Start(descr));
+        EXPECT_FALSE(control_->partFinished.get()) << start;
+        ASSERT_TRUE(RunToEnd(*control_));
+        EXPECT_TRUE(control_->finished.get());
+        EXPECT_EQ(now_.load(), start + 30);
+        EXPECT_EQ(control_->rideTime.GetSeconds(), 30) << start;
+        control_->Stop();
+    }
 }
 
 }  // namespace ridelifecycle_test
