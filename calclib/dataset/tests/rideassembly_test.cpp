@@ -913,6 +913,27 @@ TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
     }
 }
 
+// A sleeper tag read where the path passed lies outside the ride's path, or
+// is not a number, marks no point; the others are stored in the order of
+// their points.
+TEST_F(Assembly, SleeperTagsOffThePathAreDropped)
+{
+    Record(4, [](int i, VMvParameter& f) { f.wayPassed = 0.25 * i; });
+    const std::vector<tmpSpalaIdStructure> tags{
+        {9.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 6}, {0.5f, 7}, {-1.0f, 9}, {0.0f, 8}};
+    WriteStream(GetSegmentFolder(0), L"rfid", tags);
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+    auto ds = Reopen(r);
+    ASSERT_TRUE(ds->Load(RFID));
+    const VSpalaMarkerList& marks = ds->GetRfidMarks();
+    ASSERT_EQ(marks.GetCount(), 2u);
+    EXPECT_EQ(marks.GetItem(0).index, 0u);
+    EXPECT_EQ(marks.GetItem(0).value, 8);
+    EXPECT_EQ(marks.GetItem(1).index, 2u);
+    EXPECT_EQ(marks.GetItem(1).value, 7);
+}
+
 TEST(AnswerText, ExactLayoutAndEscapes)
 {
     VRideAnswer a;
