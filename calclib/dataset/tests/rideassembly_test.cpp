@@ -879,7 +879,8 @@ TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
             recorder.AddSegment(aprinfo_, start_);
             for (int i = 0; i < 5; ++i) {
                 VMvParameter f = MakeRecorderFrame(i, 100.0 + i, 0);
-                f.marks[3] = i == 0 && deviations == 1;
+                // The button whose frame word is 1.
+                f.marks[7] = i == 0 && deviations == 1;
                 f.sideway = i == 4;
                 recorder.WriteFrame(f);
             }
