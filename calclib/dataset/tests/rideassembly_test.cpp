@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -35,6 +36,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
+#include "vztlib/datablock.h"
 #include "vztlib/paramtypes.h"
 
 namespace rideassembly_test {
@@ -328,9 +330,14 @@ TEST_F(Assembly, FileThatDoesNotReadBackIsNoSave)
     const VRideFileResult r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
     EXPECT_FALSE(r.written);
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Записанный файл не открывается как файл поездки: "));
-    // Nothing of it under any name; the recording stays for the recovery.
+    // Said once; no marking of curves is tried on such a file.
+    EXPECT_FALSE(log.Contains(L"Записанный файл не читается"));
+    EXPECT_FALSE(log.Contains(L"Отсутствуют кривые для записи в файл"));
+    // Nothing of it under any name, and no mark of a save begun; the
+    // recording stays for the recovery.
     EXPECT_TRUE(fs::is_empty(P(out_)));
     EXPECT_TRUE(fs::exists(P(GetStreamFileName(0, L"absCoord").GetPath())));
+    EXPECT_TRUE(ReadSegmentSaveMark(GetSegmentFolder(0)).temporary.empty());
 }
 
 // A closed part saved: its file in place under its name, nothing else in
@@ -471,6 +478,7 @@ TEST_F(Assembly, RideStartFromTheFrameTimes)
         {{y2000, y2000 + 1, 1690000000}, 1700000000, y2000 + 1},
         {{1690000000, 1690000001, 1690000002}, 1700000000, 1690000000},
         {{0, 0, 0}, 0, -1},
+        {{0, 0, 0}, 1, 1},
     };
     for (const Case& c : cases) {
         RemoveSegmentFolders();
@@ -621,6 +629,7 @@ TEST_F(Assembly, DirectionFromTheFirstAndLastCoordinates)
         {{nan, 101, 100, nan}, -1},
         {{102, 101, nan, nan}, -1},
         {{nan, nan}, -1},
+        {{100}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.recorded));
@@ -734,6 +743,201 @@ TEST_F(Assembly, ConstantStreamsFollowTheRidesWriteZeros)
     }
 }
 
+// The blocks of the ride's integer streams keep the tags of the file
+// format: 1 for the four fault words and the measuring computer's codes, 0
+// for the coordinate, the counters and the GPS status.
+TEST_F(Assembly, StoredBlocksKeepTheirTags)
+{
+    Record(3, [](int i, VMvParameter& f) { f.gpsStat = static_cast<int16_t>(i); });
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+    auto ds = Reopen(r);
+    const std::pair<int32_t, int32_t> tags[] = {
+        {ABS_COORD, 0},     {CORRUPT_BLOCK, 1}, {CORRUPT_EXT_BLOCK, 1}, {HAND_CORRUPT_BLOCK, 1},
+        {HAND_CORRUPT_EXT_BLOCK, 1}, {PPR_FILE_CODE, 1}, {PPR_KADR_CODE, 1}, {PPR_DPP, 1},
+        {DPP, 0},           {RA_SYSCOORD, 0},   {LOCAL_TIME, 0},        {RIDE_TIME, 0},
+        {GPS_STATUS, 0},
+    };
+    for (const auto& [code, tag] : tags) {
+        SCOPED_TRACE(code);
+        VDataBlock block;
+        ASSERT_TRUE(block.Load(ds->GetFile(), GetParameterBlockType(code), true)) << WStringToUtf8(block.GetStatus());
+        EXPECT_EQ(block.GetTag(), tag);
+    }
+}
+
+// The history says when and by what version the file was made, and only
+// where it is so, that the ride was recovered or its corrected coordinate
+// saved; the header names the ride's drawing where the recording gave one.
+TEST_F(Assembly, HistoryAndHeaderTellHowTheFileWasMade)
+{
+    const std::wstring recovered = L"Файл восстановлен из записи прерванной поездки";
+    const std::wstring corrected = L"В файл сохранена скорректированная координата";
+    struct Case {
+        bool recovered;
+        const wchar_t* corrected;
+        const wchar_t* dfx;
+    };
+    const Case cases[] = {{false, L"Нет", L"/rides/a.dfx"}, {true, L"Да", L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recovered);
+        RemoveSegmentFolders();
+        SetDetectOption(L"SAVE_CORRECTED_COORDINATE", c.corrected);
+        context_.options = VSingleton<VDetectOptions>::Snapshot();
+        context_.recovered = c.recovered;
+        start_.dfxPath = c.dfx;
+        Record(3, [](int, VMvParameter&) {});
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        ASSERT_TRUE(ds->Load(HISTORY));
+        const VHistory& history = ds->GetHistory();
+        ASSERT_GT(history.GetCount(), 0u);
+        EXPECT_EQ(history.GetItem(0).code, -1);
+        // The moment to the second.
+        const std::wregex created(L"Файл создан \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d "
+                                  L"программой Мирвал версии .+");
+        EXPECT_TRUE(std::regex_match(history.GetItem(0).text, created)) << WStringToUtf8(history.GetItem(0).text);
+        std::vector<std::wstring> texts;
+        for (uint64_t k = 0; k < history.GetCount(); ++k)
+            texts.push_back(history.GetItem(k).text);
+        const auto has = [&](const std::wstring& text) {
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        EXPECT_EQ(has(recovered), c.recovered);
+        EXPECT_EQ(has(corrected), c.recovered);
+        EXPECT_FALSE(has(L"В файл сохранена разметка кривых и модельных кривых"));
+        const VHeaderAddon& h = ds->GetHeaderAddon();
+        EXPECT_EQ(h.Get(h.DFX_PATH), c.dfx);
+    }
+}
+
+// A per-frame stream one record short of the ride is left out whole: the
+// list or the block it would give is not stored, with the warning of its
+// kind where the stream is one that must be there.
+TEST_F(Assembly, ShortStreamsAreLeftOut)
+{
+    constexpr int kFrames = 4;
+    struct Case {
+        const wchar_t* stream;  // null: none cut
+        int32_t code;
+        const wchar_t* warning;  // the end of the warning; null: none
+    };
+    const Case cases[] = {
+        {nullptr, 0, nullptr},
+        {L"buttons", OP_MARKS, L"число записей 3"},
+        {L"gpsStatus", GPS_STATUS, L"число записей 3"},
+        {L"wayPassed", RFID, nullptr},
+        {L"sideway", SIDEWAYS, nullptr},
+        {L"pprFileCode", PPR_FILE_CODE, L"число кадров 3"},
+        {L"dpp", DPP, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream ? WStringToUtf8(c.stream) : "none");
+        RemoveSegmentFolders();
+        Record(kFrames, [](int i, VMvParameter& f) {
+            f.wayPassed = 0.25 * i;
+            f.marks[2] = i == 1;
+            f.gpsStat = static_cast<int16_t>(i);
+            f.rfidTag = i == 1 ? 7 : 0;
+            f.sideway = i == 1 || i == 2;
+            f.dpp = 10 + static_cast<uint32_t>(i);
+        });
+        std::wstring path;
+        if (c.stream) {
+            path = GetStreamFileName(0, c.stream).GetPath();
+            fs::resize_file(P(path), fs::file_size(P(path)) / kFrames * (kFrames - 1));
+        }
+        LogCapture log;
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        for (const int32_t code : {OP_MARKS, GPS_STATUS, RFID, SIDEWAYS, PPR_FILE_CODE, DPP})
+            EXPECT_EQ(ds->HasBlock(code), code != c.code) << code;
+        if (c.stream) {
+            const std::wstring warning = L"Файл недоступен или поврежден (" + path + L") - ";
+            if (c.warning)
+                EXPECT_TRUE(log.Has(warning + c.warning));
+            else
+                EXPECT_FALSE(log.Contains(warning));
+        }
+    }
+}
+
+// The lists of events keep their first entry and an only one, and a ride
+// without any stores none of their blocks: a mark at the first frame, one
+// deviation or two, no side track but on the last frame (too short to be
+// one), and no curves found. A missing deviation file is warned of.
+TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
+{
+    SetDetectOption(L"SAVE_CURVE_MARKS", L"Да");
+    SetDetectOption(L"SAVE_MODEL_CURVES", L"Да");
+    context_.options = VSingleton<VDetectOptions>::Snapshot();
+    context_.writeZeros = 1;
+    for (const int deviations : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(deviations);
+        RemoveSegmentFolders();
+        {
+            VRideRecorder recorder;
+            recorder.AddSegment(aprinfo_, start_);
+            for (int i = 0; i < 5; ++i) {
+                VMvParameter f = MakeRecorderFrame(i, 100.0 + i, 0);
+                // The button whose frame word is 1.
+                f.marks[7] = i == 0 && deviations == 1;
+                f.sideway = i == 4;
+                recorder.WriteFrame(f);
+            }
+            for (int k = 0; k < deviations; ++k)
+                recorder.WriteOverstep(*FullStoredDeviation(101.0 + k));
+            recorder.FinalizeAll();
+        }
+        const std::wstring oversteps = GetStreamFileName(0, L"oversteps").GetPath();
+        if (deviations < 0)
+            fs::remove(P(oversteps));
+        LogCapture log;
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        if (deviations < 0) {
+            EXPECT_TRUE(log.Has(L"Файл недоступен или поврежден (" + oversteps + L") - число записей 0"));
+        }
+        EXPECT_EQ(ds->HasBlock(OVRS3), deviations > 0);
+        if (deviations > 0) {
+            ASSERT_TRUE(ds->Load(OVRS3));
+            EXPECT_EQ(ds->GetOverstepList().GetOversteps().size(), static_cast<size_t>(deviations));
+        }
+        EXPECT_EQ(ds->HasBlock(OP_MARKS), deviations == 1);
+        if (deviations == 1) {
+            ASSERT_TRUE(ds->Load(OP_MARKS));
+            ASSERT_EQ(ds->GetOpMarks().GetCount(), 1u);
+            EXPECT_EQ(ds->GetOpMarks().GetItem(0).index, 0u);
+        }
+        for (const int32_t code : {RFID, SIDEWAYS, CURVE_MARKS, MODEL_CURVES})
+            EXPECT_FALSE(ds->HasBlock(code)) << code;
+    }
+}
+
+// A sleeper tag read where the path passed lies outside the ride's path, or
+// is not a number, marks no point; the others are stored in the order of
+// their points.
+TEST_F(Assembly, SleeperTagsOffThePathAreDropped)
+{
+    Record(4, [](int i, VMvParameter& f) { f.wayPassed = 0.25 * i; });
+    const std::vector<tmpSpalaIdStructure> tags{
+        {9.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 6}, {0.5f, 7}, {-1.0f, 9}, {0.0f, 8}};
+    WriteStream(GetSegmentFolder(0), L"rfid", tags);
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+    auto ds = Reopen(r);
+    ASSERT_TRUE(ds->Load(RFID));
+    const VSpalaMarkerList& marks = ds->GetRfidMarks();
+    ASSERT_EQ(marks.GetCount(), 2u);
+    EXPECT_EQ(marks.GetItem(0).index, 0u);
+    EXPECT_EQ(marks.GetItem(0).value, 8);
+    EXPECT_EQ(marks.GetItem(1).index, 2u);
+    EXPECT_EQ(marks.GetItem(1).value, 7);
+}
+
 TEST(AnswerText, ExactLayoutAndEscapes)
 {
     VRideAnswer a;
@@ -761,8 +965,10 @@ TEST_F(Assembly, FallbackFolder)
     Record(3, [](int, VMvParameter&) {});
     const std::wstring blocked = dir_.wpath() + L"/file";
     WriteBytes(WStringToUtf8(blocked), "not a folder");
+    LogCapture log;
     VRideFileResult r = WriteFile(0, blocked + L"/sub", fallback_, context_);
     ASSERT_TRUE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось создать файл (" + blocked + L"/sub/"));
     EXPECT_EQ(r.dataFile.GetFolder(), fallback_ + L"/");
     ASSERT_EQ(notifier_.Messages().size(), 1u);
     EXPECT_EQ(notifier_.Messages()[0].caption, L"Предупреждение");
@@ -772,6 +978,7 @@ TEST_F(Assembly, FallbackFolder)
     r = WriteFile(0, blocked + L"/sub", blocked + L"/other", context_);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.answer, L"");
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось создать файл (" + blocked + L"/other/"));
     ASSERT_EQ(notifier_.Messages().size(), 3u);
     EXPECT_EQ(notifier_.Messages()[2].caption, L"Ошибка");
 }
