@@ -378,7 +378,12 @@ void ReadOversteps(Assembly& a)
     LogWritingParameter(L"oversteps");
     VMemoryMappedContainer<VOverstepRecord> c;
     if (!c.Open(a.File(L"oversteps"))) {
-        WarnRecords(a.Path(L"oversteps"), 0);
+        // A ride without deviations leaves the file empty, which opens as
+        // no records: nothing is wrong then. A missing or unreadable file is.
+        std::error_code ec;
+        const auto size = fs::file_size(fs::path(WStringToString(a.Path(L"oversteps"))), ec);
+        if (ec || size != 0)
+            WarnRecords(a.Path(L"oversteps"), 0);
         return;
     }
     uint64_t added = 0;

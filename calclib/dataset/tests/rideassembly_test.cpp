@@ -867,7 +867,8 @@ TEST_F(Assembly, ShortStreamsAreLeftOut)
 // The lists of events keep their first entry and an only one, and a ride
 // without any stores none of their blocks: a mark at the first frame, one
 // deviation or two, no side track but on the last frame (too short to be
-// one), and no curves found. A missing deviation file is warned of.
+// one), and no curves found. A missing deviation file is warned of; an
+// empty one (a ride without deviations) is not.
 TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
 {
     SetDetectOption(L"SAVE_CURVE_MARKS", L"Да");
@@ -898,9 +899,8 @@ TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
         const VRideFileResult r = Write();
         ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
         auto ds = Reopen(r);
-        if (deviations < 0) {
-            EXPECT_TRUE(log.Has(L"Файл недоступен или поврежден (" + oversteps + L") - число записей 0"));
-        }
+        // Missing, the file is warned of; empty, it is a ride without deviations.
+        EXPECT_EQ(log.Has(L"Файл недоступен или поврежден (" + oversteps + L") - число записей 0"), deviations < 0);
         EXPECT_EQ(ds->HasBlock(OVRS3), deviations > 0);
         if (deviations > 0) {
             ASSERT_TRUE(ds->Load(OVRS3));
