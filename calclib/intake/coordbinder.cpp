@@ -310,6 +310,9 @@ void VMvCoordBinder::TryBind(uint16_t reported, bool first)
         flags_.reject.reset();
         if (answer != 0)
             return;
+        // The operator may have edited the point before accepting it: the
+        // binding takes the point as confirmed, not the one proposed.
+        r = outputs_.boundCoord.get();
     }
 
     if (byComputer_)

@@ -275,6 +275,39 @@ TEST_F(BinderTest, ConfirmationRejectedBySecondThreadThenAccepted)
     EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 2990.0);
 }
 
+// The point the operator edits before accepting is the one bound, by the
+// way passed and by the measuring computer's coordinate alike.
+TEST_F(BinderTest, AcceptedPointIsThePointAsTheOperatorEditedIt)
+{
+    VBindStartOptions options;
+    options.confirmFirst = false;  // ask
+    for (const bool byComputer : {false, true}) {
+        SCOPED_TRACE(byComputer);
+        VMvCoordBinder binder(options, outputs_, flags_, Correction());
+        if (byComputer)
+            binder.SetSectionByComputer(way_, 0, true);
+        else
+            binder.SetSection(way_, 0, 3000.0, 9000.0, 1.0, true, true);
+        double proposed = 0.0;
+        std::thread operatorThread([&] {
+            for (int i = 0; i < 2000 && !flags_.request.get(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            proposed = outputs_.boundCoord.get();
+            outputs_.boundCoord.set(3250.0);
+            flags_.accept.set();
+        });
+        binder.Process(Frame(0, 0.0, 0, 0, 2990.0));
+        binder.Process(Frame(1, 10.0, kKmPost, 0, 3000.0));
+        operatorThread.join();
+        EXPECT_DOUBLE_EQ(proposed, 3000.0);
+        EXPECT_FALSE(binder.IsWaiting());
+        const std::vector<VMvParameter> out = TakeAll(binder);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_DOUBLE_EQ(out[1].boundAbsCoord, 3250.0);
+        EXPECT_DOUBLE_EQ(out[0].boundAbsCoord, 3240.0);
+    }
+}
+
 // The numbers are checked whether the records are moved out or taken over
 // whole.
 TEST_F(BinderTest, FallingWayPassedIsDroppedAndNumbersAreChecked)
