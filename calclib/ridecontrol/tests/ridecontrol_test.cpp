@@ -670,11 +670,12 @@ TEST_F(RideControlFixture, FailedRideHandsOverItsRecordingAndItsLastPositions)
     }
 }
 
-// What the window is shown of a ride: the rail gaps among its messages (a
-// joint every 25 m), and as the distance the way its frames covered, to the
-// metre and below; and at the next start of the controller nothing of that
-// ride before the next ride's first frame (a network ride here, to which
-// the computer has sent nothing yet).
+// What the window is shown of a ride: its deviations and rail gaps (a
+// joint every 25 m) with their records among its messages, and as the
+// distance the way its frames covered, to the metre and below; and at the
+// next start of the controller nothing of that ride before the next ride's
+// first frame (a network ride here, to which the computer has sent nothing
+// yet).
 TEST_F(RideControlFixture, WhatTheWindowIsShownOfARideAndNothingOfItAtTheNextStart)
 {
     LogCapture log;
@@ -696,8 +697,12 @@ TEST_F(RideControlFixture, WhatTheWindowIsShownOfARideAndNothingOfItAtTheNextSta
     EXPECT_GT(control.progress.get(), 0.0f);
     EXPECT_NE(control.kmDirection.get(), 0);
     EXPECT_NE(control.moveDirection.get(), 0);
+    // Each result's message carries the result.
     std::size_t gaps = 0;
     for (const VMvMessageData& m : messages) {
+        if (m.kind == kMessageDeviation) {
+            EXPECT_TRUE(m.deviation);
+        }
         if (m.kind != kMessageRailGap)
             continue;
         ++gaps;
