@@ -298,6 +298,13 @@ TEST_F(RegistrationRide, NoNoticeWithoutAWayOrAWholeIdentifier)
         EXPECT_TRUE(Ride(L"json", c.edit).empty());
         EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), c.announced);
     }
+    // With no identifier given the ride makes the whole of it, and tells.
+    LogCapture log;
+    const std::vector<Sent> sent = Ride(L"json", [](VMvRideDescr& d) { d.route.front().host = VHostInfo(); });
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(rideId_.guid.empty());
+    EXPECT_FALSE(rideId_.fragment.empty());
+    EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), 1u);
 }
 
 TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
