@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -269,6 +270,41 @@ TEST_F(RegistrationRide, GivenPartTextIsKeptAndOnlyTheFragmentMade)
     EXPECT_FALSE(rideId_.fragment.empty());
     EXPECT_EQ(json.size(), 1u);
     EXPECT_EQ(descr_->route.front().host.fragment, rideId_.fragment);
+}
+
+// A JSON ride tells of its part only with a way to name and a whole ride
+// identifier: a route item without a way sends no notice (and never reads
+// the way it lacks), and one that brings a fragment without its session
+// announces nothing; the ride runs on either way.
+TEST_F(RegistrationRide, NoNoticeWithoutAWayOrAWholeIdentifier)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VMvRideDescr&)> edit;
+        std::size_t announced;  // "ID участка поездки: "
+    };
+    const Case cases[] = {
+        {"no way", [](VMvRideDescr& d) { d.route.front().dirWay = nullptr; }, 1},
+        {"fragment alone",
+         [](VMvRideDescr& d) {
+             d.route.front().host.guid.clear();
+             d.route.front().host.fragment = L"given";
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_TRUE(Ride(L"json", c.edit).empty());
+        EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), c.announced);
+    }
+    // With no identifier given the ride makes the whole of it, and tells.
+    LogCapture log;
+    const std::vector<Sent> sent = Ride(L"json", [](VMvRideDescr& d) { d.route.front().host = VHostInfo(); });
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(rideId_.guid.empty());
+    EXPECT_FALSE(rideId_.fragment.empty());
+    EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), 1u);
 }
 
 TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -43,6 +45,7 @@
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
 #include "calclib/ridecontrol/testing/udpcatcher.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
+#include "calclib/ridecontrol/testing/hookedrecorder.h"
 #include "calclib/situation/ridestart.h"
 #include "vztlib/paramtypes.h"
 
@@ -131,6 +134,11 @@ protected:
         setup.folderClock = Clock;
         return setup;
     }
+
+    // A controller whose replay is held after its first block and whose
+    // ride waits for a start point that never comes: started and held, so
+    // that the wait is seen however late the test looks.
+    std::unique_ptr<VMvRideControl> StartHeldWaitingForAPoint(std::shared_ptr<testing_support::VGateClock>& gate);
 
     // Polls until the thread has positioned what it can and waits for more
     // (no new frame for 30 polls); the frames positioned so far.
@@ -365,6 +373,20 @@ void WaitForAPointThatNeverComes(VMvRideDescr& descr)
     descr.config.StartKMS = false;
 }
 
+std::unique_ptr<VMvRideControl> RideControlFixture::StartHeldWaitingForAPoint(
+    std::shared_ptr<testing_support::VGateClock>& gate)
+{
+    gate = std::make_shared<testing_support::VGateClock>();
+    replayClock_ = gate;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceInmRide;
+    WaitForAPointThatNeverComes(*descr);
+    EXPECT_TRUE(control->Start(descr));
+    EXPECT_TRUE(testing_support::WaitFor([&] { return gate->Holding(1); }, 30000));
+    return control;
+}
+
 // The frames of a ride whose start point never came are bound where they
 // are when the file ends, and recorded: the same frames as a ride that
 // waited for nothing.
@@ -380,16 +402,9 @@ TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundAtTheEndOfTheFile)
     ASSERT_GT(expected, 0);
 
     LogCapture log;
-    // The replay held after its first block, so that the wait is seen
-    // however late the test looks.
-    const auto gate = std::make_shared<testing_support::VGateClock>();
-    replayClock_ = gate;
-    auto control = MakeControl();
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceInmRide;
-    WaitForAPointThatNeverComes(*descr);
-    ASSERT_TRUE(control->Start(descr));
-    ASSERT_TRUE(testing_support::WaitFor([&] { return gate->Holding(1); }, 30000));
+    std::shared_ptr<testing_support::VGateClock> gate;
+    auto control = StartHeldWaitingForAPoint(gate);
+    ASSERT_TRUE(gate->Holding(1));
     EXPECT_EQ(control->rideState.get(), kRideWaitingStart);
     EXPECT_EQ(control->frameCount.get(), 0);
     messages.clear();
@@ -557,6 +572,169 @@ TEST_F(RideControlFixture, FailureAfterTheChainIsLoggedAndTheRecordingStaysSavea
     }
 }
 
+// The real recorder that keeps the way its frames cover (their steps along
+// the computer's coordinate, in order) and fails to close as closeKind says
+// (0: never, 1: with a standard exception, 2: with another).
+class TracingRecorder : public testing_support::VHookedRideRecorder {
+public:
+    explicit TracingRecorder(int closeKind = 0) : closeKind_(closeKind) {}
+
+    void WriteFrame(const VMvParameter& frame) override
+    {
+        if (Frames() > 0)
+            covered += std::fabs(frame.absCoord - lastAbs_);
+        else
+            firstAbs = frame.absCoord;
+        lastAbs_ = frame.absCoord;
+        VHookedRideRecorder::WriteFrame(frame);
+    }
+    void FinalizeAll() override
+    {
+        if (closeKind_ == 1)
+            throw std::runtime_error("запись не закрыта");
+        if (closeKind_ == 2)
+            throw 7;
+        VHookedRideRecorder::FinalizeAll();
+    }
+
+    double firstAbs = 0.0;
+    double covered = 0.0;
+
+private:
+    double lastAbs_ = 0.0;
+    int closeKind_;
+};
+
+// A ride that fails at its first deviation hands its recording over as
+// closed by the end of the ride, whether or not it could be closed (a
+// failure to close is logged), and keeps the satellite positions of its
+// last frames, which had not reached the window's look-ups yet.
+TEST_F(RideControlFixture, FailedRideHandsOverItsRecordingAndItsLastPositions)
+{
+    struct Case {
+        int closeKind;
+        std::wstring closeError;
+        std::size_t unknownErrors;  // "RideControl: Неизвестное исключение"
+    };
+    const Case cases[] = {
+        {0, L"", 1},
+        {1, L"RideControl: запись не закрыта", 1},
+        {2, L"", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeKind);
+        LogCapture log;
+        std::shared_ptr<TracingRecorder> recorder;
+        VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
+        std::filesystem::create_directories(dir_.file("work"));
+        const int closeKind = c.closeKind;
+        setup.makeRecorder = [&recorder, closeKind] {
+            recorder = std::make_shared<TracingRecorder>(closeKind);
+            return recorder;
+        };
+        setup.makeOutputs = [] { return std::make_shared<ThrowingOutput>(2); };
+        setup.folderClock = Clock;
+        VMvRideControl control(std::move(setup));
+        ASSERT_TRUE(control.Start(Describe(frameFile_)));
+        std::deque<VMvMessageData> messages;
+        RunToEnd(control, messages);
+        ASSERT_TRUE(control.failed_flag.get());
+        ASSERT_TRUE(recorder);
+        const std::vector<VMvClosedRecording> closed = control.TakeClosedRecordings();
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(closed[0].folder, recorder->GetLastSegmentFolder());
+        EXPECT_TRUE(closed[0].rideEnded);
+        if (c.closeKind == 0) {
+            // Closed: every frame the recorder was handed is saved.
+            const std::string rides = dir_.file("saved-after-failure");
+            std::filesystem::create_directories(rides);
+            const VRideFileResult saved = WriteSegmentFolderFile(closed[0].folder, Utf8ToWString(rides),
+                                                                 Utf8ToWString(rides), VRideFileContext());
+            ASSERT_TRUE(saved.written) << WStringToUtf8(saved.answer);
+            EXPECT_GT(recorder->Frames(), 0u);
+            EXPECT_EQ(saved.frameCount, recorder->Frames());
+        }
+        const std::vector<std::wstring> errors = log.TextsAtLevel(VLOG_ERROR);
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::count(errors.begin(), errors.end(), std::wstring(L"RideControl: Неизвестное исключение"))),
+                  c.unknownErrors);
+        if (!c.closeError.empty()) {
+            EXPECT_NE(std::find(errors.begin(), errors.end(), c.closeError), errors.end());
+        }
+        // The frame the ride failed at, past the way covered (a forward
+        // run), has a position of its own metre: the one before it is
+        // another, and none comes after it.
+        const double failedAt = recorder->firstAbs + control.distance.get();
+        const VGnssPoint place = control.GetGnssPoint(failedAt);
+        ASSERT_TRUE(place.hasLatitude);
+        EXPECT_NE(place.latitude, control.GetGnssPoint(failedAt - 1.0).latitude);
+        EXPECT_EQ(place.latitude, control.GetGnssPoint(failedAt + 100.0).latitude);
+        control.Stop();
+    }
+}
+
+// What the window is shown of a ride: its deviations and rail gaps (a
+// joint every 25 m) with their records among its messages, and as the
+// distance the way its frames covered, to the metre and below; and at the
+// next start of the controller nothing of that ride before the next ride's
+// first frame (a network ride here, to which the computer has sent nothing
+// yet).
+TEST_F(RideControlFixture, WhatTheWindowIsShownOfARideAndNothingOfItAtTheNextStart)
+{
+    LogCapture log;
+    testing_support::VFakeSensor sensor;
+    VRideControlSetup setup = NetworkSetup(sensor);
+    std::shared_ptr<TracingRecorder> recorder;
+    setup.makeRecorder = [&recorder] {
+        recorder = std::make_shared<TracingRecorder>();
+        return recorder;
+    };
+    VMvRideControl control(std::move(setup));
+    ASSERT_TRUE(control.Start(Describe(frameFile_)));
+    std::deque<VMvMessageData> messages;
+    RunToEnd(control, messages);
+    ASSERT_TRUE(control.finished.get());
+    ASSERT_TRUE(recorder);
+    EXPECT_GT(control.frameCount.get(), 0);
+    EXPECT_GT(control.deviationCount.get(), 0);
+    EXPECT_GT(control.progress.get(), 0.0f);
+    EXPECT_NE(control.kmDirection.get(), 0);
+    EXPECT_NE(control.moveDirection.get(), 0);
+    // Each result's message carries the result.
+    std::size_t gaps = 0;
+    for (const VMvMessageData& m : messages) {
+        if (m.kind == kMessageDeviation) {
+            EXPECT_TRUE(m.deviation);
+        }
+        if (m.kind != kMessageRailGap)
+            continue;
+        ++gaps;
+        EXPECT_EQ(std::abs(m.railGap.side), 1);
+        EXPECT_GT(m.railGap.gap, 5.0f);
+    }
+    EXPECT_GT(gaps, 0u);
+    EXPECT_GT(recorder->covered, 1000.0);
+    EXPECT_NEAR(control.distance.get(), recorder->covered, 1e-6);
+    control.Stop();
+
+    auto descr = Describe(frameFile_);
+    descr->dataSource = kDataSourceNetwork;
+    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    ASSERT_TRUE(control.Start(descr));
+    ASSERT_TRUE(sensor.Accept());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control.rideState.get() == kRideWaitingStart; }, 30000));
+    EXPECT_EQ(control.frameCount.get(), 0);
+    EXPECT_EQ(control.distance.get(), 0.0);
+    EXPECT_EQ(control.deviationCount.get(), 0);
+    EXPECT_EQ(control.progress.get(), 0.0f);
+    EXPECT_EQ(control.kmDirection.get(), 0);
+    EXPECT_EQ(control.moveDirection.get(), 0);
+    control.RequestStop();
+    RunToEnd(control, messages);
+    EXPECT_TRUE(control.finished.get());
+    control.Stop();
+}
+
 // Frames that carry the coordinates of km 126 on, over a way laid out as a
 // track database lays it (kilometre k from k × 1000 m).
 VGeneratedRideSpec Km126Spec()
@@ -652,6 +830,50 @@ TEST(RideControlStartPoint, AnswererEditsDeclinesOrIsNotAsked)
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(control.startPoint.reject.get());
     EXPECT_FALSE(control.startPoint.request.get());
+}
+
+// Asked to confirm a start point while a ride waits for it, the answerer is
+// shown the point proposed on the part's way; an edited point goes back as
+// the way's absolute coordinate and is accepted, no answer declines.
+TEST_F(RideControlFixture, StartPointEditedOrDeclinedOnThePartsWay)
+{
+    std::shared_ptr<testing_support::VGateClock> gate;
+    auto control = StartHeldWaitingForAPoint(gate);
+    ASSERT_TRUE(gate->Holding(1));
+    const double bound = control->startValues.boundCoord.get();
+    const VWayCoord proposed = ride_.Way().GetRealCoord(bound);
+    std::optional<VWayCoord> shown;
+    const VStartPointAnswerer edit = [&shown](const std::wstring&, float, double, const VWayCoord& point) {
+        shown = point;
+        return std::optional<VWayCoord>(VWayCoord(point.km, point.m + 100.0f));
+    };
+    control->startPoint.request.set();
+    EXPECT_TRUE(control->ConfirmStartPoint(edit));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->km, proposed.km);
+    EXPECT_EQ(shown->m, proposed.m);
+    EXPECT_TRUE(control->startPoint.accept.get());
+    EXPECT_FALSE(control->startPoint.reject.get());
+    const double edited = ride_.Way().GetAbsCoord(VWayCoord(proposed.km, proposed.m + 100.0f), true);
+    EXPECT_NE(edited, bound);
+    EXPECT_EQ(control->startValues.boundCoord.get(), edited);
+
+    control->startPoint.accept.reset();
+    control->startPoint.request.set();
+    const VStartPointAnswerer decline = [](const std::wstring&, float, double, const VWayCoord&) {
+        return std::optional<VWayCoord>();
+    };
+    EXPECT_TRUE(control->ConfirmStartPoint(decline));
+    EXPECT_TRUE(control->startPoint.reject.get());
+    EXPECT_FALSE(control->startPoint.accept.get());
+    EXPECT_EQ(control->startValues.boundCoord.get(), edited);
+
+    gate->Open();
+    control->RequestStop();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_TRUE(control->finished.get());
+    control->Stop();
 }
 
 TEST(RideControlAprinfoOutputs, ReportAndProblemLog)
