@@ -119,6 +119,14 @@ VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder)
     return setup;
 }
 
+void WaitForAPointThatNeverComes(VMvRideDescr& descr)
+{
+    VRouteItem& item = descr.route.front();
+    item.startPoint = std::make_shared<VWayPoint>(*item.startPoint);
+    item.startPoint->markFlag = 1;
+    descr.config.StartKMS = false;
+}
+
 VRouteItem MakeRoutePart(const VRouteItem& first, std::optional<double> point, double start, double end)
 {
     VRouteItem item = first;

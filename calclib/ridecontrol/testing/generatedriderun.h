@@ -28,6 +28,9 @@ VTime TestRideStart();
 // parts and saves a test can afford many of.
 VGeneratedRideSpec OneKilometreSpec();
 VRideControlSetup MakeTestRideSetup(const std::wstring& workFolder);
+// A start point that never comes: the ride waits for a kilometre post and
+// may not bind at one, so its frames wait until the ride ends.
+void WaitForAPointThatNeverComes(VMvRideDescr& descr);
 // The start point of the description and of its first route item (a copy
 // of its own, the route's other items keep theirs).
 void SetStartPoint(VMvRideDescr& descr, const VWayCoord& start);

@@ -363,16 +363,6 @@ TEST_F(RideControlFixture, StopRequestDuringAPauseEndsTheRide)
     control->Stop();
 }
 
-// A start point that never comes: the ride waits for a kilometre post and
-// may not bind at one.
-void WaitForAPointThatNeverComes(VMvRideDescr& descr)
-{
-    VRouteItem& item = descr.route.front();
-    item.startPoint = std::make_shared<VWayPoint>(*item.startPoint);
-    item.startPoint->markFlag = 1;
-    descr.config.StartKMS = false;
-}
-
 std::unique_ptr<VMvRideControl> RideControlFixture::StartHeldWaitingForAPoint(
     std::shared_ptr<testing_support::VGateClock>& gate)
 {
@@ -381,7 +371,7 @@ std::unique_ptr<VMvRideControl> RideControlFixture::StartHeldWaitingForAPoint(
     auto control = MakeControl();
     auto descr = Describe(frameFile_);
     descr->dataSource = kDataSourceInmRide;
-    WaitForAPointThatNeverComes(*descr);
+    testing_support::WaitForAPointThatNeverComes(*descr);
     EXPECT_TRUE(control->Start(descr));
     EXPECT_TRUE(testing_support::WaitFor([&] { return gate->Holding(1); }, 30000));
     return control;
@@ -442,7 +432,7 @@ TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundWhenTheRideStops)
     auto descr = Describe(frameFile_);
     descr->dataSource = kDataSourceNetwork;
     descr->config.Sensor = std::wstring(L"127.0.0.1");
-    WaitForAPointThatNeverComes(*descr);
+    testing_support::WaitForAPointThatNeverComes(*descr);
     ASSERT_TRUE(control->Start(descr));
     ASSERT_TRUE(sensor.Accept());
     // Over 1000 m of way: the wait is reported once the frames are held.

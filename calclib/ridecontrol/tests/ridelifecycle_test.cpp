@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,7 @@ bool Within(int seconds, Condition condition)
 }
 
 using testing_support::TestRideStart;
+using testing_support::WaitForAPointThatNeverComes;
 
 // A kilometre of the generated ride and a controller with the watched
 // recorder, the noting outputs and a ride clock the test sets.
@@ -176,6 +178,17 @@ protected:
         const std::string path = dir_.file("frames" + std::to_string(count) + ".inm");
         EXPECT_TRUE(testing_support::WriteFrameFile(path, ride_.Maker(), count));
         return path;
+    }
+
+    // The first frames of the ride from the fake measuring computer, at once.
+    bool SendFrames(std::size_t count)
+    {
+        std::string bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            const VMeasurementFrame f = ride_.Maker().Frame(i);
+            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+        }
+        return sensor_.Send(bytes.data(), bytes.size());
     }
 
     // Polls as the window's timer does, sampling the state, until finished
@@ -320,12 +333,7 @@ TEST_F(RideLifeFixture, StopRequestWhileFramesAreStillQueued)
     trace_.Watch(control_.get());
     trace_.Sample();
     ASSERT_TRUE(sensor_.Accept());
-    std::string bytes;
-    for (std::size_t i = 0; i < 100; ++i) {
-        const VMeasurementFrame f = ride_.Maker().Frame(i);
-        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-    }
-    ASSERT_TRUE(sensor_.Send(bytes.data(), bytes.size()));
+    ASSERT_TRUE(SendFrames(100));
     ASSERT_TRUE(Within(10, [&] {
         trace_.Sample();
         return control_->framesHeld.get() == 100;
@@ -419,6 +427,144 @@ TEST_F(RideLifeFixture, PauseEndedBeforeTheReplaySawIt)
     EXPECT_TRUE(log.Contains(VLOG_DEBUG, L"RideControl: Приемник сообщил о конце файла"));
     EXPECT_FALSE(log.Contains(L"FileReceiver: пауза"));
     EXPECT_EQ(recorder_->Frames(), RangeOf(*descr));
+    control_->Stop();
+}
+
+// The ride time stops with the ride: a clock that goes on after the end
+// adds nothing to it.
+TEST_F(RideLifeFixture, RideTimeStopsWhenTheRideEnds)
+{
+    prepareRecorder_ = [this](WatchedRecorder& r) {
+        r.onFrame = [this](std::size_t n, std::size_t) {
+            if (n == 1)
+                now_ = 1020;
+        };
+    };
+    LogCapture log;
+    control_ = MakeControl();
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(200))));
+    ASSERT_TRUE(RunToEnd(*control_));
+    ASSERT_TRUE(control_->finished.get());
+    EXPECT_EQ(control_->rideTime.GetSeconds(), 20);
+    now_ = 1100;
+    EXPECT_EQ(control_->rideTime.GetSeconds(), 20);
+    control_->Stop();
+}
+
+// While the replay is held and no frame is decoded yet, the window is told
+// the ride's folder; its request for the notices is taken once and written
+// once by the outputs.
+TEST_F(RideLifeFixture, FolderAndNotificationsBeforeTheFirstFrame)
+{
+    const auto gate = std::make_shared<GateClock>();
+    LogCapture log;
+    control_ = MakeControl(gate);
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(200), kDataSourceInmRide)));
+    ASSERT_TRUE(Within(10, [&] { return gate->Holding(1); }));
+    ASSERT_TRUE(Within(10, [&] {
+        for (VMvMessageData& m : control_->TakeMessages())
+            taken_.push_back(std::move(m));
+        return !taken_.empty();
+    }));
+    EXPECT_EQ(taken_.front().kind, kMessageOutputFolder);
+    EXPECT_EQ(control_->frameCount.get(), 0);
+    const auto written = [this] {
+        const std::vector<std::wstring> calls = outputs_->Calls();
+        return std::count(calls.begin(), calls.end(), std::wstring(L"notifications"));
+    };
+    EXPECT_EQ(written(), 0);
+    control_->RequestNotifications();
+    ASSERT_TRUE(Within(10, [&] { return !control_->notificationsRequest.get(); }));
+    EXPECT_EQ(written(), 1);
+    gate->Open();
+    ASSERT_TRUE(RunToEnd(*control_));
+    EXPECT_EQ(written(), 1);
+    control_->Stop();
+}
+
+// The frames' own time goes to the outputs and to the window once for each
+// minute it shows, the same times in the same order.
+TEST_F(RideLifeFixture, FrameTimeOncePerMinuteToTheOutputsAndTheWindow)
+{
+    LogCapture log;
+    control_ = MakeControl();
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(ride_.FrameCount()))));
+    ASSERT_TRUE(RunToEnd(*control_));
+    ASSERT_TRUE(control_->finished.get());
+    std::vector<std::wstring> outputTimes;
+    for (const std::wstring& call : outputs_->Calls())
+        if (call.rfind(L"time ", 0) == 0)
+            outputTimes.push_back(call.substr(5));
+    std::vector<std::wstring> windowTimes;
+    for (const VMvMessageData& m : taken_)
+        if (m.kind == kMessageFrameTime) {
+            wchar_t text[16];
+            std::swprintf(text, 16, L"%02u:%02u", unsigned(m.time.hour), unsigned(m.time.minute));
+            windowTimes.push_back(text);
+        }
+    ASSERT_FALSE(outputTimes.empty());
+    EXPECT_EQ(windowTimes, outputTimes);
+    // A kilometre at the generated speed lasts a minute or two: at most
+    // three minutes are shown, none twice in a row.
+    EXPECT_LE(outputTimes.size(), 3u);
+    EXPECT_EQ(std::adjacent_find(outputTimes.begin(), outputTimes.end()), outputTimes.end());
+    control_->Stop();
+}
+
+// A file of one frame whose start point never comes: no later frame binds
+// it, so the end of the file binds it where it is, and it is recorded.
+TEST_F(RideLifeFixture, LoneFrameWaitingForAStartPointIsBoundAtTheEnd)
+{
+    LogCapture log;
+    control_ = MakeControl();
+    const auto descr = Describe(WriteFrames(1));
+    WaitForAPointThatNeverComes(*descr);
+    ASSERT_TRUE(control_->Start(descr));
+    ASSERT_TRUE(RunToEnd(*control_));
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_FALSE(control_->failed_flag.get());
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"принудительно\""), 1u);
+    ASSERT_TRUE(recorder_);
+    EXPECT_EQ(recorder_->Frames(), 1u);
+    control_->Stop();
+}
+
+// A network ride waiting for a start point that never comes, paused and
+// then stopped: the stream's origin is shown while it runs; the frames
+// received are bound where they are, recorded, and the ride ends, its
+// states in order.
+TEST_F(RideLifeFixture, StopDuringAPauseBindsTheFramesWaitingForAStartPoint)
+{
+    LogCapture log;
+    control_ = MakeControl();
+    const auto descr = Describe(WriteFrames(10), kDataSourceNetwork);
+    WaitForAPointThatNeverComes(*descr);
+    ASSERT_TRUE(control_->Start(descr));
+    trace_.Watch(control_.get());
+    trace_.Sample();
+    EXPECT_EQ(control_->linkKind.get(), kStreamNone);
+    ASSERT_TRUE(sensor_.Accept());
+    ASSERT_TRUE(SendFrames(100));
+    ASSERT_TRUE(Within(10, [&] {
+        trace_.Sample();
+        return control_->framesHeld.get() == 100;
+    }));
+    // Frames of version 9 without the original's bit: a duplicate stream.
+    ASSERT_TRUE(Within(10, [&] { return control_->linkKind.get() == kStreamDuplicate; }));
+    control_->pauseToggle.set();
+    ASSERT_TRUE(Within(10, [&] {
+        trace_.Sample();
+        return control_->rideState.get() == kRidePaused;
+    }));
+    control_->RequestStop();
+    ASSERT_TRUE(RunToEnd(*control_));
+    trace_.Sample();
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_FALSE(control_->failed_flag.get());
+    EXPECT_EQ(trace_.States(), (std::vector<int>{kRideWaitingStart, kRidePaused, kRideFinishing, kRideDecoding,
+                                                 kRideFinishing}));
+    EXPECT_EQ(log.Count(VLOG_DEBUG, L"Участок номер 0: привязка по точке \"принудительно\""), 1u);
+    EXPECT_EQ(recorder_->Frames(), 100u);
     control_->Stop();
 }
 
