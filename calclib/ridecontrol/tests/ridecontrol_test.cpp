@@ -31,6 +31,7 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/intake/testing/ridemaker.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
@@ -127,6 +128,16 @@ protected:
         setup.makeOutputs = [this] { return outputs_; };
         setup.folderClock = Clock;
         return setup;
+    }
+
+    // The generated ride's description for a network ride from the fake
+    // measuring computer on 127.0.0.1.
+    std::shared_ptr<VMvRideDescr> DescribeNetworkRide()
+    {
+        auto descr = Describe(frameFile_);
+        descr->dataSource = kDataSourceNetwork;
+        descr->config.Sensor = std::wstring(L"127.0.0.1");
+        return descr;
     }
 
     // Polls until the thread has positioned what it can and waits for more
@@ -421,9 +432,7 @@ TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundWhenTheRideStops)
     LogCapture log;
     testing_support::VFakeSensor sensor;
     auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     WaitForAPointThatNeverComes(*descr);
     ASSERT_TRUE(control->Start(descr));
     ASSERT_TRUE(sensor.Accept());
@@ -926,6 +935,19 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
 
 namespace ridecontrol_test {
 
+// Sends the maker's frames [from, to) from the fake measuring computer in
+// one write; whether it went.
+bool SendFrames(testing_support::VFakeSensor& sensor, const testing_support::VRideMaker& maker, std::size_t from,
+                std::size_t to)
+{
+    std::string bytes;
+    for (std::size_t i = from; i < to; ++i) {
+        const VMeasurementFrame f = maker.Frame(i);
+        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    }
+    return sensor.Send(bytes.data(), bytes.size());
+}
+
 // A change of part in a network ride starts the coordinate server's part
 // anew: before the next part's first frame is placed the server has its
 // way and the time of its recording and no odometer pair (the old part's
@@ -936,9 +958,7 @@ TEST_F(RideControlFixture, NetworkRideChangeOfPartStartsTheCoordinateServerAnew)
 {
     testing_support::VFakeSensor sensor;
     auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     descr->config.ImmediateChroute = true;
     const VRouteItem item = descr->route.front();
     VRouteItem first = testing_support::MakeRoutePart(item, 30.0, 0.0, 3000.0);
@@ -953,14 +973,7 @@ TEST_F(RideControlFixture, NetworkRideChangeOfPartStartsTheCoordinateServerAnew)
     EXPECT_TRUE(published.host.get().fragment.empty());
     ASSERT_TRUE(sensor.Accept());
 
-    const auto send = [&](std::size_t from, std::size_t to) {
-        std::string bytes;
-        for (std::size_t i = from; i < to; ++i) {
-            const VMeasurementFrame f = ride_.Maker().Frame(i);
-            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-        }
-        return sensor.Send(bytes.data(), bytes.size());
-    };
+    const auto send = [&](std::size_t from, std::size_t to) { return SendFrames(sensor, ride_.Maker(), from, to); };
     // 100 m: the frames up to 50 m are placed, the change comes at 30 m and
     // the next part waits.
     ASSERT_TRUE(send(0, 400));
@@ -984,6 +997,46 @@ TEST_F(RideControlFixture, NetworkRideChangeOfPartStartsTheCoordinateServerAnew)
     std::deque<VMvMessageData> messages;
     RunToEnd(*control, messages);
     EXPECT_TRUE(control->finished.get());
+    control->Stop();
+}
+
+// A restart in a ride against the kilometres continues the coordinate
+// backwards from the frame of the restart: the frames after it keep their
+// places.
+TEST_F(RideControlFixture, RestartAgainstTheKilometresContinuesTheCoordinateBackwards)
+{
+    testing_support::VFakeSensor sensor;
+    auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
+    auto descr = DescribeNetworkRide();
+    descr->kmDirection = -1;
+    descr->route = {testing_support::MakeRoutePart(descr->route.front(), std::nullopt, 2000.0, 0.0)};
+    descr->route[0].startPoint->markFlag = 0;
+    descr->startPoint = descr->route[0].startPoint->coord;
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(sensor.Accept());
+
+    testing_support::VRideSpec spec;
+    spec.startCoord = 2000.0;
+    spec.speed = -60.0f;
+    const testing_support::VRideMaker backwards(spec);
+    const auto send = [&](std::size_t from, std::size_t to) { return SendFrames(sensor, backwards, from, to); };
+    ASSERT_TRUE(send(0, 400));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control->frameCount.get() >= 100; }, 60000));
+    const VMvParameter before = control->lastFrame.get();
+    control->restartRequest.set();
+    ASSERT_TRUE(send(400, 1000));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control->partFinished.get() || control->failed_flag.get(); },
+                                         60000));
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] { return control->lastFrame.get().section == 1 && control->lastFrame.get().absCoord < 1850.0; }, 60000));
+    const VMvParameter last = control->lastFrame.get();
+    EXPECT_EQ(last.section, 1);
+    EXPECT_LT(last.absCoord, before.absCoord);
+    EXPECT_NEAR(last.correctedAbsCoord - last.absCoord, before.correctedAbsCoord - before.absCoord, 0.01);
+    control->RequestStop();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_FALSE(control->failed_flag.get());
     control->Stop();
 }
 
