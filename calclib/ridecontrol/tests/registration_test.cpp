@@ -307,6 +307,25 @@ TEST_F(RegistrationRide, NoNoticeWithoutAWayOrAWholeIdentifier)
     EXPECT_EQ(log.Count(VLOG_INFO, L"ID участка поездки: "), 1u);
 }
 
+// The fragment a JSON notice names.
+std::wstring FragmentOf(const Sent& sent)
+{
+    std::istringstream in(WStringToUtf8(sent.text));
+    boost::property_tree::ptree tree;
+    boost::property_tree::read_json(in, tree);
+    return Utf8ToWString(tree.get<std::string>("common.livetra.fragid"));
+}
+
+// The texts of the log lines that begin with the prefix.
+std::vector<std::wstring> LinesBeginning(const LogCapture& log, const std::wstring& prefix)
+{
+    std::vector<std::wstring> found;
+    for (const std::wstring& t : log.Texts())
+        if (t.rfind(prefix, 0) == 0)
+            found.push_back(t);
+    return found;
+}
+
 TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
 {
     LogCapture log;
@@ -333,10 +352,25 @@ TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
     EXPECT_TRUE(log.Has(L"RideControl: Перезапуск регистрации"));
     EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
     EXPECT_EQ(log.Count(VLOG_INFO, L"RideControl: Поездка "), 2u);
-    // One JSON notice per part: code 1, then 2.
+    // One JSON notice per part: code 1, then 2, each part under a fragment
+    // of its own, kept in its route item.
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(sent[0].text.find(L"\"code\": \"1\""), std::wstring::npos);
     EXPECT_NE(sent[1].text.find(L"\"code\": \"2\""), std::wstring::npos);
+    const std::wstring first = FragmentOf(sent[0]);
+    const std::wstring second = FragmentOf(sent[1]);
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(rideId_.fragment, second);
+    EXPECT_EQ(descr_->route[0].host.fragment, first);
+    EXPECT_EQ(descr_->route[1].host.fragment, second);
+    // The new part's start is logged with the way and the date of its
+    // passport data as the ride's start was.
+    for (const wchar_t* prefix : {L"RideControl: Поездка ", L"RideControl: Дата корректировки паспортных данных: "}) {
+        const std::vector<std::wstring> lines = LinesBeginning(log, prefix);
+        ASSERT_EQ(lines.size(), 2u) << WStringToUtf8(prefix);
+        EXPECT_EQ(lines[0], lines[1]);
+    }
     // The boundary after every message of the first part: a kind-5 message
     // comes once, and the messages before it were all made before it.
     seen.insert(seen.end(), messages_.begin(), messages_.end());
@@ -371,10 +405,11 @@ TEST_F(RegistrationRide, PreparationsCancellationAndARefusedChange)
             Request(control, control.cancelChangeRequest, seen);
             EXPECT_FALSE(control.changePrepared.get());
             routeAfterCancel = descr_->route.size();
-            // A change with no next item: refused, the ride goes on.
+            // A change with no next item: refused, the ride goes on. The
+            // request is cleared before the preparation is.
             control.changePrepared.set();
             Request(control, control.changeNowRequest, seen);
-            EXPECT_FALSE(control.changePrepared.get());
+            EXPECT_TRUE(testing_support::WaitFor([&] { return !control.changePrepared.get(); }, 30000));
             EXPECT_FALSE(control.failed_flag.get());
         });
     EXPECT_EQ(routeAfterEmergency, 2u);
@@ -406,6 +441,8 @@ TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
     int state = -1;
     int stateWhileHeld = -1;
     VWayCoord point;
+    VWayCoord boundWhileHeld;
+    double boundCoordWhileHeld = 0.0;
     // The first part binds at the kilometre post of frame 4000; the replay
     // is let on some way past it.
     gate_ = std::make_shared<testing_support::VGateClock>();
@@ -433,12 +470,17 @@ TEST_F(RegistrationRide, ChangeToAPointWaitsForItsStart)
             // part.
             EXPECT_TRUE(testing_support::WaitFor([&] { return gate_->Holding(72); }, 30000));
             stateWhileHeld = control.rideState.get();
+            // What the window shows of the point it waits for.
+            boundWhileHeld = control.startValues.boundPoint.get();
+            boundCoordWhileHeld = control.startValues.boundCoord.get();
         });
     EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
     EXPECT_EQ(log.Count(VLOG_INFO, L"Съезд на точку: " + std::to_wstring(point.km) + L" км 346 м ("), 1u);
     // Nothing positioned on the new part yet: the ride waits for its start.
     EXPECT_EQ(state, kRideWaitingStart);
     EXPECT_EQ(stateWhileHeld, kRideWaitingStart);
+    EXPECT_EQ(boundWhileHeld, point);
+    EXPECT_DOUBLE_EQ(boundCoordWhileHeld, descr_->route[1].aprinfo->GetAbsCoord(point, true));
     seen.insert(seen.end(), messages_.begin(), messages_.end());
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const VMvMessageData& m) { return m.kind == kMessagePartBoundary; }),
@@ -647,12 +689,15 @@ TEST_F(RegistrationRide, RestartInTheLastPartContinuesOnACopyOfIt)
 
 
 // An emergency change that continues the coordinate, carried out at once:
-// the target becomes the next part and its frames keep their places.
+// the target becomes the next part and its frames keep their places. The
+// target is a copy of the first part's item, identity and all: without a
+// registration protocol the new part still gets a fragment of its own.
 TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
 {
     LogCapture log;
     std::vector<VMvMessageData> seen;
     bool finishedPart = false;
+    VHostInfo before;
     Ride(
         L"",
         [](VMvRideDescr& d) {
@@ -660,6 +705,7 @@ TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
             d.config.ExtraChrouteKeepGoing = true;
         },
         [&](VMvRideControl& control) {
+            before = control.rideId.get();
             control.emergencyTarget.set(std::make_shared<VRouteItem>(descr_->route.front()));
             Request(control, control.emergencyChangeRequest, seen);
             finishedPart = WaitForPartFinished(control);
@@ -673,6 +719,43 @@ TEST_F(RegistrationRide, ImmediateEmergencyChangeContinuesTheCoordinate)
     EXPECT_FALSE(log.Contains(L"съезд на точку") || log.Contains(L"Съезд на точку"));
     EXPECT_EQ(lastFrame_.section, 1);
     EXPECT_NEAR(lastFrame_.correctedAbsCoord, lastFrame_.absCoord, 0.01);
+    EXPECT_FALSE(before.fragment.empty());
+    EXPECT_EQ(descr_->route.front().host.fragment, before.fragment);
+    EXPECT_FALSE(rideId_.fragment.empty());
+    EXPECT_NE(rideId_.fragment, before.fragment);
+    EXPECT_EQ(descr_->route[1].host.fragment, rideId_.fragment);
+}
+
+// An emergency change with no target leaves no next part: it is refused
+// like any change with nowhere to go, and nothing of it stays prepared or
+// marked for a later change to take up.
+TEST_F(RegistrationRide, EmergencyChangeWithNowhereToGoIsRefusedAndLeavesNothingMarked)
+{
+    LogCapture log;
+    std::vector<VMvMessageData> seen;
+    bool cleared = false;
+    Ride(
+        L"",
+        [](VMvRideDescr& d) {
+            d.config.ImmediateChroute = true;
+            d.config.ExtraChrouteKeepGoing = false;
+        },
+        [&](VMvRideControl& control) {
+            Request(control, control.emergencyChangeRequest, seen);
+            cleared = testing_support::WaitFor(
+                [&] {
+                    return !control.changePrepared.get() && !control.emergencyMarker.get() &&
+                           !control.changeNowRequest.get();
+                },
+                30000);
+            WaitForFrames(control, control.frameCount.get() + 100, seen);
+        });
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(log.Has(L"Немедленный съезд"));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"RideControl: Смена направления невозможна"), 1u);
+    EXPECT_FALSE(log.Contains(L"RideControl: Выполняется смена направления-пути"));
+    EXPECT_EQ(descr_->route.size(), 1u);
+    EXPECT_EQ(lastFrame_.section, 0);
 }
 
 // The start of the part that a JSON notice names is where the ride placed

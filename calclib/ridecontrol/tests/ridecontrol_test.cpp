@@ -36,6 +36,7 @@
 #include "calclib/oversteps/kmdata.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/aprinfo/testing/makeway.h"
+#include "calclib/intake/testing/ridemaker.h"
 #include "calclib/ride/testing/generatedride.h"
 #include "calclib/ride/testing/ridefakes.h"
 #include "calclib/ride/testing/riderun.h"
@@ -139,6 +140,16 @@ protected:
     // ride waits for a start point that never comes: started and held, so
     // that the wait is seen however late the test looks.
     std::unique_ptr<VMvRideControl> StartHeldWaitingForAPoint(std::shared_ptr<testing_support::VGateClock>& gate);
+
+    // The generated ride's description for a network ride from the fake
+    // measuring computer on 127.0.0.1.
+    std::shared_ptr<VMvRideDescr> DescribeNetworkRide()
+    {
+        auto descr = Describe(frameFile_);
+        descr->dataSource = kDataSourceNetwork;
+        descr->config.Sensor = std::wstring(L"127.0.0.1");
+        return descr;
+    }
 
     // Polls until the thread has positioned what it can and waits for more
     // (no new frame for 30 polls); the frames positioned so far.
@@ -429,9 +440,7 @@ TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundWhenTheRideStops)
     LogCapture log;
     testing_support::VFakeSensor sensor;
     auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     testing_support::WaitForAPointThatNeverComes(*descr);
     ASSERT_TRUE(control->Start(descr));
     ASSERT_TRUE(sensor.Accept());
@@ -707,9 +716,7 @@ TEST_F(RideControlFixture, WhatTheWindowIsShownOfARideAndNothingOfItAtTheNextSta
     EXPECT_NEAR(control.distance.get(), recorder->covered, 1e-6);
     control.Stop();
 
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     ASSERT_TRUE(control.Start(descr));
     ASSERT_TRUE(sensor.Accept());
     ASSERT_TRUE(testing_support::WaitFor([&] { return control.rideState.get() == kRideWaitingStart; }, 30000));
@@ -723,6 +730,54 @@ TEST_F(RideControlFixture, WhatTheWindowIsShownOfARideAndNothingOfItAtTheNextSta
     RunToEnd(control, messages);
     EXPECT_TRUE(control.finished.get());
     control.Stop();
+}
+
+// A route item without its way or either of its points fails the ride
+// where the item is opened: at the start, before anything is recorded; at a
+// change, after the part before it was closed and handed over for its save
+// once, never twice.
+TEST_F(RideControlFixture, RouteItemWithoutItsWayOrAPointFailsTheRideWhereItIsOpened)
+{
+    const std::function<void(VRouteItem&)> breaks[] = {
+        [](VRouteItem& item) { item.aprinfo.reset(); },
+        [](VRouteItem& item) { item.startPoint.reset(); },
+        [](VRouteItem& item) { item.endPoint.reset(); },
+    };
+    for (std::size_t i = 0; i < std::size(breaks); ++i) {
+        SCOPED_TRACE(i);
+        LogCapture log;
+        auto control = MakeControl();
+        auto descr = Describe(frameFile_);
+        breaks[i](descr->route.front());
+        EXPECT_FALSE(control->Start(descr));
+        EXPECT_EQ(control->failureText.get(), L"RideControl: Null pointer");
+        EXPECT_TRUE(control->TakeClosedRecordings().empty());
+        control->Stop();
+    }
+
+    LogCapture log;
+    auto control = MakeControl();
+    auto descr = Describe(frameFile_);
+    descr->config.ImmediateChroute = true;
+    const VRouteItem item = descr->route.front();
+    VRouteItem broken = testing_support::MakeRoutePart(item, std::nullopt, 30.25, 40.25);
+    broken.startPoint.reset();
+    descr->route = {testing_support::MakeRoutePart(item, 30.0, 0.0, 3000.0), broken};
+    ASSERT_TRUE(control->Start(descr));
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_TRUE(control->failed_flag.get());
+    EXPECT_EQ(control->failureText.get(), L"RideControl: Null pointer");
+    const std::vector<VMvClosedRecording> closed = control->TakeClosedRecordings();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_FALSE(closed[0].rideEnded);
+    EXPECT_TRUE(log.Has(L"RideControl: Выполняется смена направления-пути"));
+    control->Stop();
+    std::filesystem::create_directories(dir_.file("broken"));
+    const VRideFileResult saved =
+        WriteSegmentFolderFile(closed[0].folder, dir_.wfile(L"broken"), dir_.wfile(L"broken"), VRideFileContext());
+    EXPECT_TRUE(saved.written) << WStringToUtf8(saved.answer);
+    EXPECT_GT(saved.frameCount, 100u);
 }
 
 // Frames that carry the coordinates of km 126 on, over a way laid out as a
@@ -935,9 +990,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
     testing_support::VFakeSensor sensor;
     VRideControlSetup setup = NetworkSetup(sensor);
     auto control = std::make_unique<VMvRideControl>(std::move(setup));
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     testing_support::SetStartPoint(*descr, VWayCoord(1, 500.0f));
     ASSERT_TRUE(control->Start(descr));
     // Nothing positioned yet: "now" has no data.
@@ -1038,9 +1091,7 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
     VRideControlSetup setup = NetworkSetup(sensor);
     setup.exchangePort = first.Port();
     auto control = std::make_unique<VMvRideControl>(std::move(setup));
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     descr->config.Recv1 = std::wstring(L"127.0.0.1");
     descr->config.Recv2 = std::wstring(L"not-an-address");
     descr->config.Recv3 = std::wstring(L"127.0.0.2");
@@ -1093,6 +1144,111 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
 
 namespace ridecontrol_test {
 
+// Sends the maker's frames [from, to) from the fake measuring computer in
+// one write; whether it went.
+bool SendFrames(testing_support::VFakeSensor& sensor, const testing_support::VRideMaker& maker, std::size_t from,
+                std::size_t to)
+{
+    std::string bytes;
+    for (std::size_t i = from; i < to; ++i) {
+        const VMeasurementFrame f = maker.Frame(i);
+        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    }
+    return sensor.Send(bytes.data(), bytes.size());
+}
+
+// A change of part in a network ride starts the coordinate server's part
+// anew: before the next part's first frame is placed the server has its
+// way and the time of its recording and no odometer pair (the old part's
+// would place a count on the wrong part), and the pair it makes then begins
+// in the new part. Before the first frame the server names the route's
+// identity.
+TEST_F(RideControlFixture, NetworkRideChangeOfPartStartsTheCoordinateServerAnew)
+{
+    testing_support::VFakeSensor sensor;
+    auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
+    auto descr = DescribeNetworkRide();
+    descr->config.ImmediateChroute = true;
+    const VRouteItem item = descr->route.front();
+    VRouteItem first = testing_support::MakeRoutePart(item, 30.0, 0.0, 3000.0);
+    first.host.guid = L"given";
+    // The next part waits for 60 m of way, and has a way of its own.
+    VRouteItem next = testing_support::MakeRoutePart(item, std::nullopt, 30.25, 90.25);
+    next.aprinfo->dateComp.year -= 1;
+    descr->route = {first, next};
+    ASSERT_TRUE(control->Start(descr));
+    VCoordPublishedValues& published = control->coordServer.Published();
+    EXPECT_EQ(published.host.get().guid, L"given");
+    EXPECT_TRUE(published.host.get().fragment.empty());
+    ASSERT_TRUE(sensor.Accept());
+
+    const auto send = [&](std::size_t from, std::size_t to) { return SendFrames(sensor, ride_.Maker(), from, to); };
+    // 100 m: the frames up to 50 m are placed, the change comes at 30 m and
+    // the next part waits.
+    ASSERT_TRUE(send(0, 400));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control->partFinished.get() || control->failed_flag.get(); },
+                                         60000));
+    ASSERT_FALSE(control->failed_flag.get());
+    EXPECT_EQ(control->rideState.get(), kRideWaitingStart);
+    EXPECT_EQ(published.points.get(), VMvCoordPointPair{});
+    EXPECT_EQ(published.aprinfo.get().dateComp.year, next.aprinfo->dateComp.year);
+    const int64_t framesTime = static_cast<int64_t>(control->lastFrame.get().rideTime);
+    ASSERT_GT(framesTime, 0);
+    EXPECT_GT(std::llabs(published.rideTime.get() - framesTime), 3600);
+
+    // 250 m: the next part binds and its frames are placed.
+    ASSERT_TRUE(send(400, 1000));
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] { return control->lastFrame.get().section == 1 && published.points.get() != VMvCoordPointPair{}; },
+        60000));
+    EXPECT_GE(published.points.get().abs1, 30.0);
+    control->RequestStop();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_TRUE(control->finished.get());
+    control->Stop();
+}
+
+// A restart in a ride against the kilometres continues the coordinate
+// backwards from the frame of the restart: the frames after it keep their
+// places.
+TEST_F(RideControlFixture, RestartAgainstTheKilometresContinuesTheCoordinateBackwards)
+{
+    testing_support::VFakeSensor sensor;
+    auto control = std::make_unique<VMvRideControl>(NetworkSetup(sensor));
+    auto descr = DescribeNetworkRide();
+    descr->kmDirection = -1;
+    descr->route = {testing_support::MakeRoutePart(descr->route.front(), std::nullopt, 2000.0, 0.0)};
+    descr->route[0].startPoint->markFlag = 0;
+    descr->startPoint = descr->route[0].startPoint->coord;
+    ASSERT_TRUE(control->Start(descr));
+    ASSERT_TRUE(sensor.Accept());
+
+    testing_support::VRideSpec spec;
+    spec.startCoord = 2000.0;
+    spec.speed = -60.0f;
+    const testing_support::VRideMaker backwards(spec);
+    const auto send = [&](std::size_t from, std::size_t to) { return SendFrames(sensor, backwards, from, to); };
+    ASSERT_TRUE(send(0, 400));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control->frameCount.get() >= 100; }, 60000));
+    const VMvParameter before = control->lastFrame.get();
+    control->restartRequest.set();
+    ASSERT_TRUE(send(400, 1000));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return control->partFinished.get() || control->failed_flag.get(); },
+                                         60000));
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] { return control->lastFrame.get().section == 1 && control->lastFrame.get().absCoord < 1850.0; }, 60000));
+    const VMvParameter last = control->lastFrame.get();
+    EXPECT_EQ(last.section, 1);
+    EXPECT_LT(last.absCoord, before.absCoord);
+    EXPECT_NEAR(last.correctedAbsCoord - last.absCoord, before.correctedAbsCoord - before.absCoord, 0.01);
+    control->RequestStop();
+    std::deque<VMvMessageData> messages;
+    RunToEnd(*control, messages);
+    EXPECT_FALSE(control->failed_flag.get());
+    control->Stop();
+}
+
 // What a test sent against the file kept beside the tests;
 // MV_UPDATE_GOLDEN=1 writes the file anew. A difference is shown by its
 // first byte, not by the whole of two binary texts.
@@ -1140,9 +1296,7 @@ TEST_F(RideControlFixture, TwoPartNetworkRideSendsWhatIsKept)
         BroadcastUdpMessage(noticePort, text, "127.0.0.1");
     };
     auto control = std::make_unique<VMvRideControl>(std::move(setup));
-    auto descr = Describe(frameFile_);
-    descr->dataSource = kDataSourceNetwork;
-    descr->config.Sensor = std::wstring(L"127.0.0.1");
+    auto descr = DescribeNetworkRide();
     descr->config.Recv1 = std::wstring(L"127.0.0.1");
     descr->config.Recv2 = std::wstring(L"127.0.0.2");
     descr->config.PacketFormat = 1;
