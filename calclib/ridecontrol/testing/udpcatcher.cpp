@@ -19,6 +19,8 @@ UdpCatcher::UdpCatcher(const std::string& address, std::uint16_t port)
         throw std::runtime_error("UdpCatcher: socket failed");
     int size = 4 << 20;
     ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const int stamp = 1;
+    ::setsockopt(socket_, SOL_SOCKET, SO_TIMESTAMPNS, &stamp, sizeof stamp);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
@@ -56,12 +58,29 @@ void UdpCatcher::Run()
         pollfd p{socket_, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0)
             continue;
-        const ssize_t got = ::recv(socket_, buffer.data(), buffer.size(), 0);
+        iovec part{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(socket_, &message, 0);
         if (got < 0)
             continue;
+        // The system's stamp of the arrival; the time of the read without one.
+        auto at = std::chrono::system_clock::now();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec t{};
+                std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                at = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+            }
+        }
         std::lock_guard lock(mutex_);
         datagrams_.emplace_back(buffer.data(), static_cast<std::size_t>(got));
-        times_.push_back(std::chrono::steady_clock::now());
+        times_.push_back(at);
         arrived_.notify_all();
     }
 }
@@ -79,7 +98,7 @@ std::vector<std::string> UdpCatcher::Datagrams() const
     return datagrams_;
 }
 
-std::vector<std::chrono::steady_clock::time_point> UdpCatcher::Times() const
+std::vector<std::chrono::system_clock::time_point> UdpCatcher::Times() const
 {
     std::lock_guard lock(mutex_);
     return times_;

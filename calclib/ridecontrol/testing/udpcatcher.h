@@ -30,8 +30,10 @@ public:
     // datagrams so far.
     std::vector<std::string> WaitFor(std::size_t count, std::chrono::milliseconds limit);
     std::vector<std::string> Datagrams() const;
-    // The arrival times, in the order of the datagrams.
-    std::vector<std::chrono::steady_clock::time_point> Times() const;
+    // The arrival times, in the order of the datagrams: stamped by the
+    // system as each datagram reached the socket, so that how late the
+    // catcher's thread gets to read it does not move them.
+    std::vector<std::chrono::system_clock::time_point> Times() const;
 
 private:
     void Run();
@@ -41,7 +43,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::string> datagrams_;
-    std::vector<std::chrono::steady_clock::time_point> times_;
+    std::vector<std::chrono::system_clock::time_point> times_;
     bool stop_ = false;
     std::thread thread_;
 };

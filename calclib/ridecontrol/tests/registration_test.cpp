@@ -51,13 +51,12 @@ TEST(BroadcastUdpMessage, ThreeDatagramsTwoHundredMillisecondsApart)
         }
         const auto times = catcher.Times();
         ASSERT_EQ(times.size(), 3u);
-        // The sender waits 200 ms between the sends (the call's own length
-        // above shows it). The arrivals are stamped when the catcher's thread
-        // gets to read them, which a loaded machine delays by tens of
-        // milliseconds; a late first read shortens the first gap. So the
-        // arrivals only show that the three were not sent in one burst.
-        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(100));
-        EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(100));
+        // The sender waits 200 ms between the sends: the system stamps each
+        // arrival as the datagram reaches the socket (on this host, within
+        // the send), so however late the catcher reads them the gaps are
+        // at least the waits. A burst of three would be microseconds apart.
+        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(190));
+        EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(190));
         EXPECT_EQ(log.TextsAtLevel(VLOG_DEBUG), std::vector<std::wstring>{L"Broadcast sent 3 times: " + text});
         EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
     }
