@@ -830,7 +830,9 @@ void VMvRideControl::RunRide(Ride& ride)
         if (AddGnssPoint(ride.gnss, frame->absCoord, frame->gpsLatitude.value, frame->gpsLongitude.value,
                          frame->gpsAltitude.value))
             Merge(ride.gnss);
-        SetRideState(ride, kRideDecoding);
+        // While a change of part is prepared the window goes on showing
+        // that it is waited for; otherwise the frame is being decoded.
+        SetRideState(ride, changePrepared.get() ? kRideWaitingChange : kRideDecoding);
         if (frame->marks[VMvParameter::kButtStrapLeftFlag])
             LogJointBarImageRequest(ride.imageServer, frame->raSysCoord, -1);
         if (frame->marks[VMvParameter::kButtStrapRightFlag])

@@ -617,4 +617,30 @@ TEST_F(RideLifeFixture, EachRideCountsItsOwnTime)
     }
 }
 
+// A change of part asked for during a ride is shown as waited for at every
+// frame after it, up to the end of the ride, not only until the next frame
+// is decoded.
+TEST_F(RideLifeFixture, PreparedChangeIsShownAsWaitedForAtEveryFrameAfter)
+{
+    prepareRecorder_ = [this](WatchedRecorder& r) {
+        r.onFrame = [this](std::size_t n, std::size_t) {
+            if (n == 10)
+                control_->emergencyChangeRequest.set();
+        };
+    };
+    LogCapture log;
+    control_ = MakeControl();
+    trace_.Watch(control_.get());
+    ASSERT_TRUE(control_->Start(Describe(WriteFrames(200))));
+    ASSERT_TRUE(RunToEnd(*control_));
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_TRUE(control_->changePrepared.get());
+    const std::vector<int> states = trace_.States();
+    const auto waiting = std::find(states.begin(), states.end(), kRideWaitingChange);
+    ASSERT_NE(waiting, states.end()) << ::testing::PrintToString(states);
+    EXPECT_TRUE(std::find(states.begin(), waiting, kRideDecoding) != waiting) << ::testing::PrintToString(states);
+    EXPECT_TRUE(std::find(waiting, states.end(), kRideDecoding) == states.end()) << ::testing::PrintToString(states);
+    control_->Stop();
+}
+
 }  // namespace ridelifecycle_test
