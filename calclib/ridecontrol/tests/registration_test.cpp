@@ -109,6 +109,8 @@ protected:
         VRideControlSetup setup = testing_support::MakeTestRideSetup(dir_.wfile(L"work"));
         if (gate_)
             setup.receiver->clock = gate_;
+        if (clock_)
+            setup.clock = clock_;
         setup.makeOutputs = [] { return std::make_shared<testing_support::FakeRideOutput>(); };
         auto sent = std::make_shared<std::vector<Sent>>();
         auto mutex = std::make_shared<std::mutex>();
@@ -153,6 +155,8 @@ protected:
     std::shared_ptr<VMvRideDescr> descr_;
     // The replay's clock when the test holds the replay; none: a fast one.
     std::shared_ptr<testing_support::VGateClock> gate_;
+    // The ride thread's clock; none: the computer's.
+    std::function<time64_t()> clock_;
     VHostInfo rideId_;
     VMvParameter lastFrame_;
     std::vector<VMvMessageData> messages_;
@@ -330,6 +334,9 @@ TEST_F(RegistrationRide, RestartContinuesOnACopyOfTheCurrentItemInsertedAfterIt)
     LogCapture log;
     std::vector<VMvMessageData> seen;
     bool finishedPart = false;
+    // A clock that stands still: the restart opens its part within the
+    // same second as the first, and still gets a fragment of its own.
+    clock_ = [] { return time64_t{1773400000}; };
     const std::vector<Sent> sent = Ride(
         L"json",
         [](VMvRideDescr& d) {
