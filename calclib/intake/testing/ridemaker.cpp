@@ -78,4 +78,15 @@ std::vector<VMeasurementFrame> VRideMaker::Frames(std::size_t count, std::size_t
     return frames;
 }
 
+std::string VRideMaker::FrameBytes(std::size_t from, std::size_t to) const
+{
+    std::string bytes;
+    bytes.reserve((to > from ? to - from : 0) * VMeasurementFrame::kSize);
+    for (std::size_t i = from; i < to; ++i) {
+        const VMeasurementFrame f = Frame(i);
+        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
+    }
+    return bytes;
+}
+
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "calclib/intake/measurementframe.h"
@@ -38,6 +39,9 @@ public:
     double Coord(std::size_t index) const;
     // Frames first, first + 1, ... first + count - 1.
     std::vector<VMeasurementFrame> Frames(std::size_t count, std::size_t first = 0) const;
+    // Frames from, from + 1, ... to - 1 back to back, as the measuring
+    // computer sends them.
+    std::string FrameBytes(std::size_t from, std::size_t to) const;
 
     const VRideSpec& Spec() const { return spec_; }
 

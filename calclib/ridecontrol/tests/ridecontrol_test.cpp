@@ -446,11 +446,7 @@ TEST_F(RideControlFixture, FramesWaitingForAStartPointAreBoundWhenTheRideStops)
     ASSERT_TRUE(sensor.Accept());
     // Over 1000 m of way: the wait is reported once the frames are held.
     const std::size_t total = 4400;
-    std::string bytes;
-    for (std::size_t i = 0; i < total; ++i) {
-        const VMeasurementFrame f = ride_.Maker().Frame(i);
-        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-    }
+    const std::string bytes = ride_.Maker().FrameBytes(0, total);
     ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (log.Count(VLOG_WARN, L"кадры ожидают привязки") == 0 && !control->failed_flag.get() &&
@@ -998,11 +994,7 @@ TEST_F(RideControlFixture, NetworkRideKeepsTheCoordinateServerCurrent)
     ASSERT_TRUE(sensor.Accept());
 
     const std::size_t total = 3000;
-    std::string bytes;
-    for (std::size_t i = 0; i < total; ++i) {
-        const VMeasurementFrame f = ride_.Maker().Frame(i);
-        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-    }
+    const std::string bytes = ride_.Maker().FrameBytes(0, total);
     ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
 
     // Until the thread has positioned what it can and waits for more, and
@@ -1103,11 +1095,7 @@ TEST_F(RideControlFixture, NetworkRideSendsOneExchangePacketPerFrameToEachReceiv
     // hundred datagrams on loopback) never overflow.
     const std::size_t total = 600;
     for (std::size_t burst = 0; burst < total; burst += 50) {
-        std::string bytes;
-        for (std::size_t i = burst; i < burst + 50; ++i) {
-            const VMeasurementFrame f = ride_.Maker().Frame(i);
-            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-        }
+        const std::string bytes = ride_.Maker().FrameBytes(burst, burst + 50);
         ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -1149,11 +1137,7 @@ namespace ridecontrol_test {
 bool SendFrames(testing_support::VFakeSensor& sensor, const testing_support::VRideMaker& maker, std::size_t from,
                 std::size_t to)
 {
-    std::string bytes;
-    for (std::size_t i = from; i < to; ++i) {
-        const VMeasurementFrame f = maker.Frame(i);
-        bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-    }
+    const std::string bytes = maker.FrameBytes(from, to);
     return sensor.Send(bytes.data(), bytes.size());
 }
 
@@ -1311,11 +1295,7 @@ TEST_F(RideControlFixture, TwoPartNetworkRideSendsWhatIsKept)
 
     // 60 m in bursts of 40 frames, so that no socket buffer overflows.
     for (std::size_t burst = 0; burst < 240; burst += 40) {
-        std::string bytes;
-        for (std::size_t i = burst; i < burst + 40; ++i) {
-            const VMeasurementFrame f = ride_.Maker().Frame(i);
-            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-        }
+        const std::string bytes = ride_.Maker().FrameBytes(burst, burst + 40);
         ASSERT_TRUE(sensor.Send(bytes.data(), bytes.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

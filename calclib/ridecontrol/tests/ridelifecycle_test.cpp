@@ -183,11 +183,7 @@ protected:
     // The first frames of the ride from the fake measuring computer, at once.
     bool SendFrames(std::size_t count)
     {
-        std::string bytes;
-        for (std::size_t i = 0; i < count; ++i) {
-            const VMeasurementFrame f = ride_.Maker().Frame(i);
-            bytes.append(reinterpret_cast<const char*>(f.Data()), VMeasurementFrame::kSize);
-        }
+        const std::string bytes = ride_.Maker().FrameBytes(0, count);
         return sensor_.Send(bytes.data(), bytes.size());
     }
 
