@@ -37,12 +37,11 @@ std::string ProfileFolder()
 
 }  // namespace
 
-VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::milliseconds bound)
+long StartHelperProgram(const std::vector<std::string>& args, std::string& failure, int in, int out)
 {
-    VHelperRun run;
     if (args.empty()) {
-        run.failure = "no program to run";
-        return run;
+        failure = "no program to run";
+        return -1;
     }
     const std::string profile = ProfileFolder();
     std::vector<std::string> env = {"HOME=" + profile, "USERPROFILE=" + profile};
@@ -59,15 +58,31 @@ VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::m
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     // posix_spawn runs nothing of this process in the child before the
     // program starts, and reports a program that cannot start as its result.
     pid_t pid = 0;
-    if (const int rc = posix_spawn(&pid, argp[0], nullptr, nullptr, argp.data(), envp.data()); rc != 0) {
-        run.failure = args[0] + " could not be started: " + std::strerror(rc);
-        return run;
+    const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        failure = args[0] + " could not be started: " + std::strerror(rc);
+        return -1;
     }
-    run.pid = static_cast<long>(pid);
-    const VChildEnd end = WaitForChild(run.pid, bound, args[0] + " (process " + std::to_string(pid) + ")");
+    return static_cast<long>(pid);
+}
+
+VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::milliseconds bound)
+{
+    VHelperRun run;
+    run.pid = StartHelperProgram(args, run.failure);
+    if (run.pid < 0)
+        return run;
+    const VChildEnd end = WaitForChild(run.pid, bound, args[0] + " (process " + std::to_string(run.pid) + ")");
     run.succeeded = end.failure.empty();
     run.failure = end.failure;
     return run;

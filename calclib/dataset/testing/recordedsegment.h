@@ -57,6 +57,13 @@ struct VHelperRun {
 // is still running then is killed and reaped.
 VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::milliseconds bound);
 
+// Starts the program as RunHelperProgram does and leaves it running: its
+// standard input read from `in` and its standard output written to `out`
+// unless they are -1 (descriptors this process should open close-on-exec,
+// so that the program holds no other end of their pipes). Returns the
+// process, for WaitForChild or KillChild, or -1 with the reason in failure.
+long StartHelperProgram(const std::vector<std::string>& args, std::string& failure, int in = -1, int out = -1);
+
 // Removes every folder "mv.*" of the program's temporary folder.
 void RemoveSegmentFolders();
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +31,7 @@
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/mainfile.h"
 #include "calclib/dataset/rideassembly.h"
 #include "calclib/dataset/riderecorder.h"
 #include "calclib/dataset/riderecovery.h"
@@ -42,6 +43,8 @@
 #include "calclib/ridecontrol/testing/fakerideoutput.h"
 #include "calclib/ridecontrol/testing/generatedriderun.h"
 #include "calclib/ridecontrol/testing/hookedrecorder.h"
+#include "calclib/ridecontrol/testing/restartingride.h"
+#include "vztlib/datafile.h"
 
 namespace ridesave_test {
 
@@ -52,32 +55,7 @@ using testing_support::TempDir;
 fs::path P(const std::wstring& w) { return fs::path(WStringToUtf8(w)); }
 
 using testing_support::TestRideStart;
-
-// When to ask for the restarts: once a part has had `apart` frames written,
-// until `restarts` were asked for. Set by the test, read on the ride thread.
-struct RestartPlan {
-    int apart = 0;
-    int restarts = 0;
-    int asked = 0;
-    std::atomic<threads::safe_flag*> request{nullptr};
-};
-
 using testing_support::VHookedRideRecorder;
-
-// The real recorder, asking for a restart of registration as the plan says.
-std::shared_ptr<VHookedRideRecorder> MakeRestartingRecorder(const std::shared_ptr<RestartPlan>& plan)
-{
-    auto recorder = std::make_shared<VHookedRideRecorder>();
-    plan->asked = 0;
-    recorder->onFrame = [plan](std::size_t, std::size_t inPart) {
-        threads::safe_flag* request = plan->request.load();
-        if (static_cast<int>(inPart) == plan->apart && plan->asked < plan->restarts && request) {
-            ++plan->asked;
-            request->set();
-        }
-    };
-    return recorder;
-}
 
 // A broadcast hook that keeps what was sent.
 struct Sent {
@@ -118,6 +96,30 @@ std::vector<std::string> DataFilesIn(const std::string& folder, bool all = false
     return names;
 }
 
+// The types of the file's blocks in their order when they run whole from its
+// header to its end, as a save leaves a file; empty when it does not open or
+// a block is missing or torn (a file cut short still opens, with the blocks
+// before the cut).
+std::vector<uint32_t> WholeBlocks(const std::string& path)
+{
+    VDataSet ds;
+    if (!ds.Open(VFileName(Utf8ToWString(path)), VDataSet::OpenedForReading))
+        return {};
+    const VMainFile& file = ds.GetFile();
+    std::vector<uint32_t> types;
+    uint64_t end = kDataFileHeaderSize;
+    for (uint64_t i = 0; i < file.GetBlockCount(); ++i) {
+        const VDataFileBlockEntry& block = file.GetBlockEntry(i);
+        if (block.offset != end)
+            return {};
+        types.push_back(block.GetTypeCode());
+        end = block.offset + kBlockHeaderSize + block.GetStoredSize();
+    }
+    if (end != file.GetFileSize())
+        return {};
+    return types;
+}
+
 // The segment folders of the temporary folder.
 std::vector<fs::path> SegmentFolders()
 {
@@ -154,20 +156,17 @@ protected:
     }
     ~RideSave() override { testing_support::RemoveSegmentFolders(); }
 
+    // The folder, made.
+    std::string Folder(const std::string& name)
+    {
+        fs::create_directories(dir_->file(name));
+        return dir_->file(name);
+    }
+
     // A controller's setup whose recorder restarts as the plan says.
     VRideControlSetup Setup(const std::string& work)
     {
-        fs::create_directories(dir_->file(work));
-        VRideControlSetup setup = testing_support::MakeTestRideSetup(Utf8ToWString(dir_->file(work)));
-        setup.folderClock = TestRideStart;
-        auto plan = plan_;
-        auto recorder = recorder_;
-        setup.makeRecorder = [plan, recorder] {
-            auto made = MakeRestartingRecorder(plan);
-            *recorder = made;
-            return made;
-        };
-        return setup;
+        return testing_support::MakeRestartingRideSetup(Utf8ToWString(Folder(work)), plan_, recorder_);
     }
 
     std::shared_ptr<VMvRideDescr> Describe() const
@@ -178,8 +177,7 @@ protected:
     // The whole ride through the runner into the rides folder.
     VRideRunResult Run(VRideControlSetup setup, const std::string& rides, std::shared_ptr<VMvRideDescr> descr)
     {
-        fs::create_directories(dir_->file(rides));
-        VRideRunner runner(std::move(setup), Utf8ToWString(dir_->file(rides)));
+        VRideRunner runner(std::move(setup), Utf8ToWString(Folder(rides)));
         plan_->request = &runner.Control().restartRequest;
         VRideRunResult result = runner.Run(std::move(descr));
         plan_->request = nullptr;
@@ -189,9 +187,8 @@ protected:
     static TempDir* dir_;
     static testing_support::VGeneratedRide* ride_;
     testing_support::VRideProcessScope process_;
-    std::shared_ptr<RestartPlan> plan_ = std::make_shared<RestartPlan>();
-    std::shared_ptr<std::shared_ptr<VHookedRideRecorder>> recorder_ =
-        std::make_shared<std::shared_ptr<VHookedRideRecorder>>();
+    std::shared_ptr<testing_support::VRestartPlan> plan_ = std::make_shared<testing_support::VRestartPlan>();
+    testing_support::VRecorderHolder recorder_ = std::make_shared<std::shared_ptr<VHookedRideRecorder>>();
 };
 
 TempDir* RideSave::dir_ = nullptr;
@@ -292,60 +289,33 @@ TEST_F(RideSave, PartsOfOneSecondHaveIdentitiesAndFilesOfTheirOwn)
 }
 
 // ---------------------------------------------------------------------------
-// The process killed and started again. A child process rides and saves as
-// the window would, reporting through a pipe; the test kills it at a stage
-// and then starts again as the program does: the recovery at start-up.
+// The process killed and started again. The ride saver, a program of its
+// own, rides and saves as the window would, reporting through a pipe; the
+// test kills it at a stage and then starts again as the program does: the
+// recovery at start-up.
 
-enum Report : int64_t { kRidden = 1, kSaved = 2 };
-
-// A ride in a child process: the ride to its end with its parts' recordings
-// kept, reported with their number and the frames recorded; then, on the
-// word 's', each part saved, reported; then it waits to be killed.
+// The ride saver with its pipes, started with the arguments that follow its
+// path: the ride to its end with its parts' recordings kept, reported with
+// their number and the frames recorded; then, on the word 's', each part
+// saved, reported; then it waits to be killed.
 class RideChild {
 public:
-    RideChild(VRideControlSetup setup, std::shared_ptr<VMvRideDescr> descr, const std::string& rides,
-              const std::shared_ptr<RestartPlan>& plan,
-              const std::shared_ptr<std::shared_ptr<VHookedRideRecorder>>& recorder)
+    explicit RideChild(std::vector<std::string> args)
     {
         int reports[2];
         int words[2];
-        if (pipe(reports) != 0 || pipe(words) != 0)
+        if (pipe2(reports, O_CLOEXEC) != 0)
             return;
-        pid_ = fork();
-        if (pid_ != 0) {
+        reports_ = reports[0];
+        if (pipe2(words, O_CLOEXEC) != 0) {
             close(reports[1]);
-            close(words[0]);
-            reports_ = reports[0];
-            words_ = words[1];
             return;
         }
-        close(reports[0]);
-        close(words[1]);
-        VMvRideControl control(std::move(setup));
-        plan->request = &control.restartRequest;
-        if (!control.Start(std::move(descr)))
-            _exit(2);
-        while (!control.finished.get() && !control.failed_flag.get()) {
-            control.TakeMessages();
-            SleepMs(5);
-        }
-        if (control.failed_flag.get())
-            _exit(3);
-        control.Stop();
-        const std::vector<VMvClosedRecording> closed = control.TakeClosedRecordings();
-        const int64_t ridden[3] = {kRidden, static_cast<int64_t>(closed.size()), static_cast<int64_t>((*recorder)->Frames())};
-        if (write(reports[1], ridden, sizeof ridden) != sizeof ridden)
-            _exit(4);
-        char word = 0;
-        if (read(words[0], &word, 1) != 1 || word != 's')
-            pause();
-        for (const VMvClosedRecording& part : closed)
-            SaveSegmentFolder(part.folder, Utf8ToWString(rides), Utf8ToWString(rides), VRideFileContext());
-        const int64_t saved[3] = {kSaved, 0, 0};
-        if (write(reports[1], saved, sizeof saved) != sizeof saved)
-            _exit(5);
-        pause();
-        _exit(0);
+        words_ = words[1];
+        args.insert(args.begin(), MV_RIDE_SAVER);
+        pid_ = testing_support::StartHelperProgram(args, failure_, words[0], reports[1]);
+        close(words[0]);
+        close(reports[1]);
     }
     ~RideChild()
     {
@@ -356,6 +326,8 @@ public:
             close(words_);
     }
 
+    // Why it did not start, if it did not.
+    const std::string& Failure() const { return failure_; }
     bool Started() const { return pid_ > 0; }
     // The next report: its kind, and two values.
     bool Next(int64_t& kind, int64_t& first, int64_t& second)
@@ -366,8 +338,10 @@ public:
                           << " s";
             return false;
         }
-        if (read(reports_, r, sizeof r) != sizeof r)
+        if (read(reports_, r, sizeof r) != sizeof r) {
+            ADD_FAILURE() << "the ride's process ended without its report";
             return false;
+        }
         kind = r[0];
         first = r[1];
         second = r[2];
@@ -384,9 +358,10 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
+    long pid_ = -1;
     int reports_ = -1;
     int words_ = -1;
+    std::string failure_;
 };
 
 // Killed before the saves: the next start recovers each part once. Killed
@@ -397,26 +372,26 @@ TEST_F(RideSave, KilledBeforeDuringOrAfterTheSavesEachPartEndsInOneFile)
     enum Stage { Before, After, During };
     std::mt19937 rng(std::random_device{}());
     double saveSeconds = 0.0;
+    std::vector<uint32_t> partBlocks;
     for (const Stage stage : {Before, After, During}) {
         SCOPED_TRACE(stage);
         testing_support::RemoveSegmentFolders();
         const std::string rides = dir_->file("killed");
         fs::remove_all(rides);
         fs::create_directories(rides);
-        plan_->apart = 50;
-        plan_->restarts = 2;
         int64_t kind = 0, parts = 0, frames = 0, none = 0;
         {
-            RideChild child(Setup("work"), Describe(), rides, plan_, recorder_);
-            ASSERT_TRUE(child.Started());
+            // Restarts 50 frames into a part, twice.
+            RideChild child({dir_->file("ride.inm"), Folder("work"), rides, "50", "2"});
+            ASSERT_TRUE(child.Started()) << child.Failure();
             ASSERT_TRUE(child.Next(kind, parts, frames));
-            ASSERT_EQ(kind, kRidden);
+            ASSERT_EQ(kind, testing_support::kRideSaverRidden);
             ASSERT_EQ(parts, 3);
             if (stage == After) {
                 const auto begin = std::chrono::steady_clock::now();
                 child.Say('s');
                 ASSERT_TRUE(child.Next(kind, none, none));
-                ASSERT_EQ(kind, kSaved);
+                ASSERT_EQ(kind, testing_support::kRideSaverSaved);
                 saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 EXPECT_EQ(DataFilesIn(rides).size(), 3u);
             } else if (stage == During) {
@@ -428,10 +403,8 @@ TEST_F(RideSave, KilledBeforeDuringOrAfterTheSavesEachPartEndsInOneFile)
         }
         // Under a part's name only its whole file, if anything (a file cut
         // short has a temporary name).
-        for (const std::string& name : DataFilesIn(rides)) {
-            VDataSet ds;
-            EXPECT_TRUE(ds.Open(VFileName(Utf8ToWString(rides + "/" + name)), VDataSet::OpenedForReading)) << name;
-        }
+        for (const std::string& name : DataFilesIn(rides))
+            EXPECT_FALSE(WholeBlocks(rides + "/" + name).empty()) << name;
         const std::size_t before = DataFilesIn(rides).size();
 
         const std::vector<VRecoveredSegment> recovered =
@@ -448,6 +421,12 @@ TEST_F(RideSave, KilledBeforeDuringOrAfterTheSavesEachPartEndsInOneFile)
         for (const std::string& name : DataFilesIn(rides)) {
             EXPECT_EQ(name.find("-2"), std::string::npos) << name;
             files.emplace_back(Utf8ToWString(rides + "/" + name));
+            // Every part's file has the blocks of the first whole one.
+            const std::vector<uint32_t> blocks = WholeBlocks(rides + "/" + name);
+            if (partBlocks.empty())
+                partBlocks = blocks;
+            EXPECT_FALSE(blocks.empty()) << name;
+            EXPECT_EQ(blocks, partBlocks) << name;
         }
         ASSERT_EQ(files.size(), 3u);
         EXPECT_EQ(static_cast<int64_t>(Sum(PointsOf(files))), frames);
