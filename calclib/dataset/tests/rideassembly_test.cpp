@@ -320,6 +320,84 @@ TEST_F(Assembly, TakenNamesArePassedOver)
     Reopen(r);
 }
 
+// The temporary name is the planned path, the segment folder's own name
+// (slashes at its end left out) and ".tmp".
+TEST(TemporaryName, PlannedPathAndTheSegmentFoldersName)
+{
+    const VFileName planned(L"/rides/ride 1.vzt");
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"/tmp/mv.12.3", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"/tmp/mv.12.3/", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"/tmp/mv.12.3//", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"mv.12.3", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"m/", L"/rides/ride 1.vzt.m.tmp"},
+    };
+    for (const auto& [folder, expected] : cases)
+        EXPECT_EQ(TemporaryDataFileName(planned, folder), expected) << WStringToUtf8(folder);
+}
+
+// A temporary file that is not there: one failed rename, said with its
+// cause, and no search through the numbered names.
+TEST(PlaceDataFile, MissingTemporaryFailsAtOnce)
+{
+    TempDir dir;
+    const std::wstring planned = dir.wpath() + L"/ride.vzt";
+    VFileName name(planned);
+    LogCapture log;
+    EXPECT_FALSE(PlaceDataFile(planned + L".mv.1.0.tmp", name));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Не удалось переименовать файл " + planned + L".mv.1.0.tmp в " + planned + L": "),
+              1u);
+    EXPECT_FALSE(log.Contains(L"Нет свободного имени"));
+    EXPECT_EQ(name.GetPath(), planned);
+}
+
+// A placing by links cut short after the second link, at a numbered name:
+// the temporary link goes, and the name is the numbered one the ride has.
+TEST(PlaceDataFile, SecondLinkUnderANumberedName)
+{
+    TempDir dir;
+    const std::wstring planned = dir.wpath() + L"/ride.vzt";
+    const std::wstring numbered = dir.wpath() + L"/ride-2.vzt";
+    const std::wstring temporary = planned + L".mv.1.0.tmp";
+    WriteBytes(WStringToUtf8(planned), "earlier ride");
+    WriteBytes(WStringToUtf8(temporary), "ride");
+    fs::create_hard_link(P(temporary), P(numbered));
+    VFileName name(planned);
+    ASSERT_TRUE(PlaceDataFile(temporary, name));
+    EXPECT_EQ(name.GetPath(), numbered);
+    EXPECT_FALSE(fs::exists(P(temporary)));
+    EXPECT_EQ(ReadBytes(WStringToUtf8(planned)), "earlier ride");
+    EXPECT_EQ(ReadBytes(WStringToUtf8(numbered)), "ride");
+}
+
+// The numbered names end at -9999: the last of them takes a file; with it
+// held too, the file stays under its temporary name and the save fails.
+TEST(PlaceDataFile, NumberedNamesEndAt9999)
+{
+    TempDir dir;
+    const std::wstring stem = dir.wpath() + L"/ride";
+    WriteBytes(WStringToUtf8(stem + L".vzt"), "");
+    for (int number = 2; number < 9999; ++number)
+        WriteBytes(WStringToUtf8(stem + L"-" + std::to_wstring(number) + L".vzt"), "");
+    const std::wstring temporary = stem + L".vzt.mv.1.0.tmp";
+    LogCapture log;
+    for (const bool lastFree : {true, false}) {
+        SCOPED_TRACE(lastFree);
+        WriteBytes(WStringToUtf8(temporary), "ride");
+        VFileName name(stem + L".vzt");
+        ASSERT_EQ(PlaceDataFile(temporary, name), lastFree);
+        if (lastFree) {
+            EXPECT_EQ(name.GetPath(), stem + L"-9999.vzt");
+            EXPECT_FALSE(fs::exists(P(temporary)));
+        } else {
+            EXPECT_EQ(name.GetPath(), stem + L".vzt");
+            EXPECT_EQ(ReadBytes(WStringToUtf8(temporary)), "ride");
+            EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Нет свободного имени для файла " + stem + L".vzt"));
+        }
+    }
+    EXPECT_FALSE(fs::exists(P(stem + L"-10000.vzt")));
+}
+
 // A way without its track code gives a file that does not open as a ride's
 // file: the save is not taken for done.
 TEST_F(Assembly, FileThatDoesNotReadBackIsNoSave)
@@ -981,6 +1059,7 @@ TEST_F(Assembly, FallbackFolder)
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось создать файл (" + blocked + L"/other/"));
     ASSERT_EQ(notifier_.Messages().size(), 3u);
     EXPECT_EQ(notifier_.Messages()[2].caption, L"Ошибка");
+
 }
 
 TEST_F(Assembly, ModelCurvesWithoutCurveMarksSaveOnce)
