@@ -36,6 +36,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
+#include "platform/fileevents.h"
 #include "vztlib/datablock.h"
 #include "vztlib/paramtypes.h"
 
@@ -102,6 +103,36 @@ protected:
     RecordingNotifier notifier_;
     std::wstring out_;
     std::wstring fallback_;
+};
+
+// Counts the openings for reading of the temporary data files in `folder`
+// and, at the one numbered `swapAt` (from 1; 0 for none), puts `bytes` in
+// the file before it is read: the disk then gives back something else than
+// what was written.
+class ReadBackSwap : public platform::FileEventRecorder {
+public:
+    ReadBackSwap(const std::wstring& folder, size_t swapAt, std::string bytes)
+        : folder_(WStringToUtf8(folder) + "/"), swapAt_(swapAt), bytes_(std::move(bytes))
+    {
+    }
+
+    void Add(const platform::FileEventRecord& record) override
+    {
+        const std::string& path = record.path;
+        if (record.event != platform::FileEvent::Open || record.offset != 0 || path.rfind(folder_, 0) != 0 ||
+            path.size() < 4 || path.compare(path.size() - 4, 4, ".tmp") != 0)
+            return;
+        if (++reads_ == swapAt_)
+            WriteBytes(path, bytes_);
+    }
+
+    size_t Reads() const { return reads_; }
+
+private:
+    std::string folder_;
+    size_t swapAt_;
+    std::string bytes_;
+    size_t reads_ = 0;
 };
 
 }  // namespace
@@ -396,6 +427,36 @@ TEST(PlaceDataFile, NumberedNamesEndAt9999)
         }
     }
     EXPECT_FALSE(fs::exists(P(stem + L"-10000.vzt")));
+}
+
+// A file that opens whole but gives back another number of frames than
+// the ride's when it is read back is no save: it is removed, never placed.
+TEST_F(Assembly, FileReadBackWithOtherFramesIsNoSave)
+{
+    Record(3, [](int, VMvParameter&) {});
+    const VRideFileResult shorter = Write();
+    ASSERT_TRUE(shorter.written);
+    const std::string otherRide = ReadBytes(WStringToUtf8(shorter.dataFile.GetPath()));
+    RemoveSegmentFolders();
+    Record(5, [](int, VMvParameter&) {});
+    // The read back is the last reading of the temporary file.
+    const std::wstring first = dir_.wpath() + L"/first";
+    fs::create_directories(P(first));
+    size_t reads = 0;
+    {
+        ReadBackSwap counter(first, 0, "");
+        ASSERT_TRUE(WriteFile(0, first, fallback_, context_).written);
+        reads = counter.Reads();
+    }
+    ASSERT_GT(reads, 0u);
+    const std::wstring second = dir_.wpath() + L"/second";
+    fs::create_directories(P(second));
+    LogCapture log;
+    ReadBackSwap swap(second, reads, otherRide);
+    const VRideFileResult r = WriteFile(0, second, fallback_, context_);
+    EXPECT_FALSE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Записанный файл не читается: " + second + L"/"));
+    EXPECT_TRUE(fs::is_empty(P(second)));
 }
 
 // A way without its track code gives a file that does not open as a ride's
@@ -1060,6 +1121,13 @@ TEST_F(Assembly, FallbackFolder)
     ASSERT_EQ(notifier_.Messages().size(), 3u);
     EXPECT_EQ(notifier_.Messages()[2].caption, L"Ошибка");
 
+    // Without a notifier the operator's messages go to the log.
+    context_.notifier = nullptr;
+    log.Restart();
+    r = WriteFile(0, blocked + L"/sub", fallback_, context_);
+    ASSERT_TRUE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Предупреждение: Не удалось создать файл (" + blocked + L"/sub/"));
+    EXPECT_EQ(notifier_.Messages().size(), 3u);
 }
 
 TEST_F(Assembly, ModelCurvesWithoutCurveMarksSaveOnce)
