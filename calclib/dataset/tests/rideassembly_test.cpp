@@ -36,6 +36,7 @@
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
+#include "platform/fileevents.h"
 #include "vztlib/datablock.h"
 #include "vztlib/paramtypes.h"
 
@@ -102,6 +103,36 @@ protected:
     RecordingNotifier notifier_;
     std::wstring out_;
     std::wstring fallback_;
+};
+
+// Counts the openings for reading of the temporary data files in `folder`
+// and, at the one numbered `swapAt` (from 1; 0 for none), puts `bytes` in
+// the file before it is read: the disk then gives back something else than
+// what was written.
+class ReadBackSwap : public platform::FileEventRecorder {
+public:
+    ReadBackSwap(const std::wstring& folder, size_t swapAt, std::string bytes)
+        : folder_(WStringToUtf8(folder) + "/"), swapAt_(swapAt), bytes_(std::move(bytes))
+    {
+    }
+
+    void Add(const platform::FileEventRecord& record) override
+    {
+        const std::string& path = record.path;
+        if (record.event != platform::FileEvent::Open || record.offset != 0 || path.rfind(folder_, 0) != 0 ||
+            path.size() < 4 || path.compare(path.size() - 4, 4, ".tmp") != 0)
+            return;
+        if (++reads_ == swapAt_)
+            WriteBytes(path, bytes_);
+    }
+
+    size_t Reads() const { return reads_; }
+
+private:
+    std::string folder_;
+    size_t swapAt_;
+    std::string bytes_;
+    size_t reads_ = 0;
 };
 
 }  // namespace
@@ -318,6 +349,114 @@ TEST_F(Assembly, TakenNamesArePassedOver)
     EXPECT_EQ(ReadBytes(WStringToUtf8(planned)), "earlier ride");
     EXPECT_FALSE(fs::exists(P(dir_.wpath() + L"/nowhere")));
     Reopen(r);
+}
+
+// The temporary name is the planned path, the segment folder's own name
+// (slashes at its end left out) and ".tmp".
+TEST(TemporaryName, PlannedPathAndTheSegmentFoldersName)
+{
+    const VFileName planned(L"/rides/ride 1.vzt");
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"/tmp/mv.12.3", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"/tmp/mv.12.3/", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"/tmp/mv.12.3//", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"mv.12.3", L"/rides/ride 1.vzt.mv.12.3.tmp"},
+        {L"m/", L"/rides/ride 1.vzt.m.tmp"},
+    };
+    for (const auto& [folder, expected] : cases)
+        EXPECT_EQ(TemporaryDataFileName(planned, folder), expected) << WStringToUtf8(folder);
+}
+
+// A temporary file that is not there: one failed rename, said with its
+// cause, and no search through the numbered names.
+TEST(PlaceDataFile, MissingTemporaryFailsAtOnce)
+{
+    TempDir dir;
+    const std::wstring planned = dir.wpath() + L"/ride.vzt";
+    VFileName name(planned);
+    LogCapture log;
+    EXPECT_FALSE(PlaceDataFile(planned + L".mv.1.0.tmp", name));
+    EXPECT_EQ(log.Count(VLOG_ERROR, L"Не удалось переименовать файл " + planned + L".mv.1.0.tmp в " + planned + L": "),
+              1u);
+    EXPECT_FALSE(log.Contains(L"Нет свободного имени"));
+    EXPECT_EQ(name.GetPath(), planned);
+}
+
+// A placing by links cut short after the second link, at a numbered name:
+// the temporary link goes, and the name is the numbered one the ride has.
+TEST(PlaceDataFile, SecondLinkUnderANumberedName)
+{
+    TempDir dir;
+    const std::wstring planned = dir.wpath() + L"/ride.vzt";
+    const std::wstring numbered = dir.wpath() + L"/ride-2.vzt";
+    const std::wstring temporary = planned + L".mv.1.0.tmp";
+    WriteBytes(WStringToUtf8(planned), "earlier ride");
+    WriteBytes(WStringToUtf8(temporary), "ride");
+    fs::create_hard_link(P(temporary), P(numbered));
+    VFileName name(planned);
+    ASSERT_TRUE(PlaceDataFile(temporary, name));
+    EXPECT_EQ(name.GetPath(), numbered);
+    EXPECT_FALSE(fs::exists(P(temporary)));
+    EXPECT_EQ(ReadBytes(WStringToUtf8(planned)), "earlier ride");
+    EXPECT_EQ(ReadBytes(WStringToUtf8(numbered)), "ride");
+}
+
+// The numbered names end at -9999: the last of them takes a file; with it
+// held too, the file stays under its temporary name and the save fails.
+TEST(PlaceDataFile, NumberedNamesEndAt9999)
+{
+    TempDir dir;
+    const std::wstring stem = dir.wpath() + L"/ride";
+    WriteBytes(WStringToUtf8(stem + L".vzt"), "");
+    for (int number = 2; number < 9999; ++number)
+        WriteBytes(WStringToUtf8(stem + L"-" + std::to_wstring(number) + L".vzt"), "");
+    const std::wstring temporary = stem + L".vzt.mv.1.0.tmp";
+    LogCapture log;
+    for (const bool lastFree : {true, false}) {
+        SCOPED_TRACE(lastFree);
+        WriteBytes(WStringToUtf8(temporary), "ride");
+        VFileName name(stem + L".vzt");
+        ASSERT_EQ(PlaceDataFile(temporary, name), lastFree);
+        if (lastFree) {
+            EXPECT_EQ(name.GetPath(), stem + L"-9999.vzt");
+            EXPECT_FALSE(fs::exists(P(temporary)));
+        } else {
+            EXPECT_EQ(name.GetPath(), stem + L".vzt");
+            EXPECT_EQ(ReadBytes(WStringToUtf8(temporary)), "ride");
+            EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Нет свободного имени для файла " + stem + L".vzt"));
+        }
+    }
+    EXPECT_FALSE(fs::exists(P(stem + L"-10000.vzt")));
+}
+
+// A file that opens whole but gives back another number of frames than
+// the ride's when it is read back is no save: it is removed, never placed.
+TEST_F(Assembly, FileReadBackWithOtherFramesIsNoSave)
+{
+    Record(3, [](int, VMvParameter&) {});
+    const VRideFileResult shorter = Write();
+    ASSERT_TRUE(shorter.written);
+    const std::string otherRide = ReadBytes(WStringToUtf8(shorter.dataFile.GetPath()));
+    RemoveSegmentFolders();
+    Record(5, [](int, VMvParameter&) {});
+    // The read back is the last reading of the temporary file.
+    const std::wstring first = dir_.wpath() + L"/first";
+    fs::create_directories(P(first));
+    size_t reads = 0;
+    {
+        ReadBackSwap counter(first, 0, "");
+        ASSERT_TRUE(WriteFile(0, first, fallback_, context_).written);
+        reads = counter.Reads();
+    }
+    ASSERT_GT(reads, 0u);
+    const std::wstring second = dir_.wpath() + L"/second";
+    fs::create_directories(P(second));
+    LogCapture log;
+    ReadBackSwap swap(second, reads, otherRide);
+    const VRideFileResult r = WriteFile(0, second, fallback_, context_);
+    EXPECT_FALSE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Записанный файл не читается: " + second + L"/"));
+    EXPECT_TRUE(fs::is_empty(P(second)));
 }
 
 // A way without its track code gives a file that does not open as a ride's
@@ -981,6 +1120,14 @@ TEST_F(Assembly, FallbackFolder)
     EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось создать файл (" + blocked + L"/other/"));
     ASSERT_EQ(notifier_.Messages().size(), 3u);
     EXPECT_EQ(notifier_.Messages()[2].caption, L"Ошибка");
+
+    // Without a notifier the operator's messages go to the log.
+    context_.notifier = nullptr;
+    log.Restart();
+    r = WriteFile(0, blocked + L"/sub", fallback_, context_);
+    ASSERT_TRUE(r.written);
+    EXPECT_TRUE(log.Contains(VLOG_WARN, L"Предупреждение: Не удалось создать файл (" + blocked + L"/sub/"));
+    EXPECT_EQ(notifier_.Messages().size(), 3u);
 }
 
 TEST_F(Assembly, ModelCurvesWithoutCurveMarksSaveOnce)
