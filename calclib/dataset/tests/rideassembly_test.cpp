@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -33,8 +34,10 @@
 #include "calclib/dataset/testing/recordedsegment.h"
 #include "calclib/dataset/testing/recordingsetup.h"
 #include "calclib/intake/mvparameter.h"
+#include "calclib/options/calcoptions.h"
 #include "calclib/options/detectoptions.h"
 #include "calclib/options/mvdebug.h"
+#include "calclib/options/testing/optionvalues.h"
 #include "calclib/oversteps/testing/storeddeviations.h"
 #include "platform/fileevents.h"
 #include "vztlib/datablock.h"
@@ -576,27 +579,82 @@ TEST_F(Assembly, ShortFaultStreamIsLeftOut)
     }
 }
 
+// The sheets of the graph folder become the ride's pictures, ordered by kind
+// and frame: the kind from the prefix (G, X, E), the sheet's number and frame
+// from the name. A name of another prefix and a sheet that cannot be read are
+// logged and left out; a file of another name is passed over.
 TEST_F(Assembly, GraphSheetsBecomePictures)
 {
     Record(3, [](int, VMvParameter&) {});
     const std::wstring graph = GetSegmentFolder(0) + L"/graph";
-    WriteBytes(WStringToUtf8(graph) + "/X_1_5.png", "xpng");
-    WriteBytes(WStringToUtf8(graph) + "/G_3_12.png", "gpng");
-    WriteBytes(WStringToUtf8(graph) + "/Q_1_1.png", "qpng");
-    WriteBytes(WStringToUtf8(graph) + "/notes.txt", "n");
+    const std::string folder = WStringToUtf8(graph);
+    for (const char* name : {"X_1_5.png", "G_3_12.png", "E_2_7.png", "Q_1_1.png", "notes.txt"})
+        WriteBytes(folder + "/" + name, name);
+    // A name the program's encoding cannot give back: the sheet is found but
+    // cannot be opened under the name it is given.
+    WriteBytes(folder + "/G_4_1.\xff", "lost");
     LogCapture log;
     const VRideFileResult r = Write();
     ASSERT_TRUE(r.written);
     EXPECT_TRUE(log.Has(L"Файл " + graph + L"/Q_1_1.png: некорректный префикс типа ленты"));
+    EXPECT_TRUE(log.Contains(VLOG_ERROR, L"Не удалось загрузить изображение из файла " + graph + L"/G_4_1."));
     EXPECT_EQ(log.Count(VLOG_ERROR, L"notes"), 0u);
     auto ds = Reopen(r);
     ASSERT_TRUE(ds->Load(TRACKMEASURE));
     const VPictureList& pictures = ds->GetPictureList(TRACKMEASURE);
-    ASSERT_EQ(pictures.GetCount(), 2u);
-    EXPECT_EQ(pictures.GetItem(0).channel, 3);
-    EXPECT_EQ(pictures.GetItem(0).frameIndex, 12);
-    EXPECT_EQ(pictures.GetItem(0).number, 3);
-    EXPECT_EQ(pictures.GetItem(1).channel, 4);
+    struct Sheet {
+        int32_t channel;
+        int32_t number;
+        int32_t frame;
+        const char* bytes;
+    };
+    const Sheet expected[] = {{5, 2, 7, "E_2_7.png"}, {3, 3, 12, "G_3_12.png"}, {4, 1, 5, "X_1_5.png"}};
+    ASSERT_EQ(pictures.GetCount(), std::size(expected));
+    for (uint64_t k = 0; k < std::size(expected); ++k) {
+        SCOPED_TRACE(expected[k].bytes);
+        const VPicture& p = pictures.GetItem(k);
+        EXPECT_EQ(p.channel, expected[k].channel);
+        EXPECT_EQ(p.number, expected[k].number);
+        EXPECT_EQ(p.frameIndex, expected[k].frame);
+        EXPECT_EQ(std::string(p.image.begin(), p.image.end()), expected[k].bytes);
+    }
+}
+
+// The ride's data source: the one the recording was started with, else the
+// network reception's when the first frame recorded came from it (the
+// "hadrware" byte of the frame), else the other text; a missing stream tells
+// of no network.
+TEST_F(Assembly, DataSourceFromTheFirstFrame)
+{
+    const std::wstring network = L"сеть (мирвал)";
+    const std::wstring other = L"не сетевой приём (мирвал)";
+    struct Case {
+        const char* what;
+        std::vector<bool> fromNetwork;  // a frame each
+        bool streamRemoved;
+        const wchar_t* started;  // the recording's own source
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"no frame from the network", {false, false, false}, false, L"", other},
+        {"the first frame only", {true, false, false}, false, L"", network},
+        {"a single frame", {true}, false, L"", network},
+        {"all but the first", {false, true, true}, false, L"", other},
+        {"no stream", {true, true}, true, L"", other},
+        {"the recording's own", {true, true}, false, L"файл [ride 7.inm]", L"файл [ride 7.inm]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSegmentFolders();
+        start_.sourceText = c.started;
+        Record(static_cast<int>(c.fromNetwork.size()),
+               [&](int i, VMvParameter& f) { f.versionFlag = c.fromNetwork[static_cast<size_t>(i)]; });
+        if (c.streamRemoved)
+            fs::remove(P(GetStreamFileName(0, L"hadrware").GetPath()));
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        EXPECT_EQ(Reopen(r)->GetDescription().GetText(VDescriptionField::DataSource), c.expected);
+    }
 }
 
 // The ride start: the first frame time after 2000 and before now, else the
@@ -1075,6 +1133,50 @@ TEST_F(Assembly, SleeperTagsOffThePathAreDropped)
     EXPECT_EQ(marks.GetItem(0).value, 8);
     EXPECT_EQ(marks.GetItem(1).index, 2u);
     EXPECT_EQ(marks.GetItem(1).value, 7);
+}
+
+// The ride's calculation options reach the marking done at the save: a ride
+// that starts in a turn of the course gets its automatic side track at the
+// start only where the turn is larger than the smallest curve angle of the
+// options the ride was given.
+TEST_F(Assembly, MarkingAtTheSaveFollowsTheRidesCalcOptions)
+{
+    // The course is computed with the program's own options, read at its start.
+    VSingleton<VCalcOptions>::SetInitialized();
+    SetDetectOption(L"SAVE_CURVE_MARKS", L"Да");
+    context_.options = VSingleton<VDetectOptions>::Snapshot();
+    struct Case {
+        const wchar_t* minCurveAngle;  // minutes; null: the options not given
+        bool sideTrack;
+    };
+    // The course turns by 0.1 rad (about 344 minutes) over the start.
+    const Case cases[] = {{nullptr, true}, {L"300", true}, {L"400", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minCurveAngle ? WStringToUtf8(c.minCurveAngle) : "none");
+        RemoveSegmentFolders();
+        // The curvature of the turn keeps the span of the curves off the
+        // start; the plan's zero line gives the marking a curve to look for.
+        Record(400, [](int i, VMvParameter& f) {
+            f.curv.value = i < 100 ? 50.0f : 0.0f;
+            f.kurs.value = static_cast<float>(0.002 * std::min(i, 50));
+            f.dpp = static_cast<uint32_t>(i);
+        });
+        WriteStream(GetSegmentFolder(0), L"zeroLinePlan", std::vector<double>{300, 0, 320, 30, 340, 30, 360, 0});
+        context_.calcOptions = nullptr;
+        if (c.minCurveAngle) {
+            auto calc = std::make_shared<VCalcOptions>();
+            SetOptionValue(*calc, L"MIN_CURVE_ANGLE", c.minCurveAngle);
+            context_.calcOptions = calc;
+        }
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        bool atStart = false;
+        if (ds->Load(SIDEWAYS))
+            for (const VSideway& s : ds->GetSideways().GetItems())
+                atStart = atStart || (s.kind == 2 && s.begin == 0);
+        EXPECT_EQ(atStart, c.sideTrack);
+    }
 }
 
 TEST(AnswerText, ExactLayoutAndEscapes)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -58,12 +60,17 @@ pid_t StartRecorder(int frames, int& readEnd)
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) {
         close(fds[1]);
         readEnd = fds[0];
         return pid;
     }
+    // The recorder ends with this program: one that crashes in the middle of
+    // a test must not leave it waiting for ever.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(1);
     close(fds[0]);
     {
         VRecordingStart start;
