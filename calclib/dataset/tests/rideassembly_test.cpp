@@ -21,6 +21,7 @@
 
 #include "baselib/encoding.h"
 #include "baselib/testing/childwait.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/textescape.h"
 #include "baselib/testing/recordingnotifier.h"
@@ -100,6 +101,34 @@ protected:
         Record(static_cast<int>(recorded.size()),
                [&](int i, VMvParameter& f) { f.correctedAbsCoord = recorded[static_cast<size_t>(i)]; });
         return Write();
+    }
+
+    // A new segment 0 of 400 frames whose zero lines give one curve, over
+    // frames 100 to 300: ramps of 50 frames, curvature and cant on the
+    // plateau between them; coordinate and path counter alike. The marking
+    // of curves asked for, with the models.
+    void RecordOneCurve()
+    {
+        SetDetectOption(L"SAVE_CURVE_MARKS", L"Да");
+        SetDetectOption(L"SAVE_MODEL_CURVES", L"Да");
+        context_.options = VSingleton<VDetectOptions>::Snapshot();
+        const auto shape = [](int i) {
+            const double up = std::clamp((i - 100) / 50.0, 0.0, 1.0);
+            const double down = std::clamp((300 - i) / 50.0, 0.0, 1.0);
+            return std::min(up, down);
+        };
+        RemoveSegmentFolders();
+        Record(400, [&](int i, VMvParameter& f) {
+            f.curv.value = static_cast<float>(20.0 * shape(i));
+            f.level.value = static_cast<float>(60.0 * shape(i));
+            f.dpp = static_cast<uint32_t>(100 + i);
+        });
+        const double lo = -std::numeric_limits<double>::max();
+        const double hi = std::numeric_limits<double>::max();
+        WriteStream(GetSegmentFolder(0), L"zeroLinePlan",
+                    std::vector<double>{lo, 0, 200, 0, 250, 14.27, 350, 14.27, 400, 0, hi, 0});
+        WriteStream(GetSegmentFolder(0), L"zeroLineLevel",
+                    std::vector<double>{lo, 0, 200, 0, 250, 60, 350, 60, 400, 0, hi, 0});
     }
 
     TempDir dir_;
@@ -1230,6 +1259,82 @@ TEST_F(Assembly, FallbackFolder)
     ASSERT_TRUE(r.written);
     EXPECT_TRUE(log.Contains(VLOG_WARN, L"Предупреждение: Не удалось создать файл (" + blocked + L"/sub/"));
     EXPECT_EQ(notifier_.Messages().size(), 3u);
+}
+
+// A ride whose zero lines give one curve keeps that curve, and its model,
+// in the file, without a warning that there are none. A marking that fails
+// (the calculation options not set up yet) is logged, and the ride is saved
+// all the same.
+TEST_F(Assembly, OneCurveOfTheZeroLinesIsSaved)
+{
+    // The calculation options are new and not set up when the test starts.
+    for (const bool ready : {false, true}) {
+        SCOPED_TRACE(ready);
+        if (ready)
+            SetCalcOption(L"USE_CONVERGENCE", L"Нет");
+        RecordOneCurve();
+        LogCapture log;
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        EXPECT_FALSE(log.Contains(L"Отсутствуют кривые для записи в файл"));
+        EXPECT_FALSE(log.Contains(L"Отсутствуют модельные кривые для записи в файл"));
+        EXPECT_EQ(log.Contains(VLOG_ERROR, L"Разметка кривых по нулевым линиям не выполнена: "), !ready);
+        auto ds = Reopen(r);
+        if (!ready)
+            continue;
+        ASSERT_TRUE(ds->Load(CURVE_MARKS)) << WStringToUtf8(ds->GetLastMessage());
+        ASSERT_TRUE(ds->Load(MODEL_CURVES)) << WStringToUtf8(ds->GetLastMessage());
+        EXPECT_EQ(ds->GetCurveList(CURVE_MARKS).GetCount(), 1u);
+        ASSERT_EQ(ds->GetCurveList(MODEL_CURVES).GetCount(), 1u);
+        EXPECT_TRUE(ds->GetCurveList(MODEL_CURVES).GetItem(0).IsModel());
+    }
+}
+
+// A disk that fills while the ride is saved. With room for the ride but not
+// for its curves the ride stands as its first save left it, the failure of
+// the curves logged; without room for the ride there is no save: the answer
+// names what was not written, the log has it, no file is left under any
+// name, and the recording stays for the next try.
+TEST_F(Assembly, DiskThatFillsWhileSaving)
+{
+    SetCalcOption(L"USE_CONVERGENCE", L"Нет");
+    RecordOneCurve();
+    const VRideFileResult whole = Write();
+    ASSERT_TRUE(whole.written) << WStringToUtf8(whole.answer);
+    const uint64_t size = fs::file_size(P(whole.dataFile.GetPath()));
+    ASSERT_TRUE(Reopen(whole)->HasBlock(MODEL_CURVES));
+    const auto files = [&] { return std::distance(fs::directory_iterator(P(out_)), fs::directory_iterator()); };
+    {
+        RecordOneCurve();
+        LogCapture log;
+        VRideFileResult r;
+        {
+            FileSizeLimit limit(size - 300);
+            r = Write();
+        }
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        EXPECT_TRUE(log.Contains(VLOG_ERROR,
+                                 L"Разметка кривых не записана в файл: Следующие параметры не были записаны:"));
+        EXPECT_EQ(Reopen(r)->GetPointCount(), 400u);
+    }
+    {
+        RecordOneCurve();
+        const auto before = files();
+        LogCapture log;
+        VRideFileResult r;
+        {
+            FileSizeLimit limit(size / 2);
+            r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
+        }
+        EXPECT_FALSE(r.written);
+        // The answer in the log, a line a record.
+        const std::wstring first = L"Следующие параметры не были записаны:";
+        EXPECT_EQ(r.answer.substr(0, first.size() + 1), first + L"\n") << WStringToUtf8(r.answer);
+        EXPECT_TRUE(log.Has(first));
+        EXPECT_EQ(files(), before);
+        EXPECT_TRUE(fs::exists(P(GetStreamFileName(0, L"absCoord").GetPath())));
+        EXPECT_TRUE(ReadSegmentSaveMark(GetSegmentFolder(0)).temporary.empty());
+    }
 }
 
 TEST_F(Assembly, ModelCurvesWithoutCurveMarksSaveOnce)
