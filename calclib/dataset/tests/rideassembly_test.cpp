@@ -671,23 +671,28 @@ TEST_F(Assembly, SectionRoadAndSpanFromTheCoordinates)
     struct Case {
         std::vector<double> recorded;
         const wchar_t* span;
+        const wchar_t* road;
+        const char* begin;  // km and m
+        const char* end;
     };
     const Case cases[] = {
-        {{nan, 1150, 900, 2300, 2100}, L"Б - В"},
-        {{2100, 2300, 900, 1150, nan}, L"В - Б"},
+        {{nan, 1150, 900, 2300, 2100}, L"Б - В", L"2", "101 900", "103 300"},
+        {{2100, 2300, 900, 1150, nan}, L"В - Б", L"2", "101 900", "103 300"},
+        // No coordinate at all: the section is the way's point 0.
+        {{nan, nan}, L"А - А", L"1", "101 0", "101 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.recorded));
         const VRideFileResult r = WriteCoordinates(c.recorded);
         ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
         auto ds = Reopen(r);
-        EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::RoadCode), L"2");
+        EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::RoadCode), c.road);
         EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::SectionText), c.span);
         boost::property_tree::ptree answer;
         std::istringstream json(WStringToUtf8(r.answer));
         ASSERT_NO_THROW(boost::property_tree::read_json(json, answer)) << WStringToUtf8(r.answer);
-        EXPECT_EQ(answer.get<std::string>("beg_km") + " " + answer.get<std::string>("beg_m"), "101 900");
-        EXPECT_EQ(answer.get<std::string>("end_km") + " " + answer.get<std::string>("end_m"), "103 300");
+        EXPECT_EQ(answer.get<std::string>("beg_km") + " " + answer.get<std::string>("beg_m"), c.begin);
+        EXPECT_EQ(answer.get<std::string>("end_km") + " " + answer.get<std::string>("end_m"), c.end);
     }
 }
 
