@@ -844,7 +844,9 @@ TEST_F(Assembly, ShortStreamsAreLeftOut)
             f.wayPassed = 0.25 * i;
             f.marks[2] = i == 1;
             f.gpsStat = static_cast<int16_t>(i);
-            f.rfidTag = i == 1 ? 7 : 0;
+            // A tag at the first frame too: a path cut short and filled
+            // out with zeros would still place it.
+            f.rfidTag = i <= 1 ? 7 : 0;
             f.sideway = i == 1 || i == 2;
             f.dpp = 10 + static_cast<uint32_t>(i);
         });
