@@ -926,23 +926,39 @@ TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
 
 // A sleeper tag read where the path passed lies outside the ride's path, or
 // is not a number, marks no point; the others are stored in the order of
-// their points.
+// their points, two at one point in the order read. A ride whose tags all
+// lie off its path is saved without the list.
 TEST_F(Assembly, SleeperTagsOffThePathAreDropped)
 {
-    Record(4, [](int i, VMvParameter& f) { f.wayPassed = 0.25 * i; });
-    const std::vector<tmpSpalaIdStructure> tags{
-        {9.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 6}, {0.5f, 7}, {-1.0f, 9}, {0.0f, 8}};
-    WriteStream(GetSegmentFolder(0), L"rfid", tags);
-    const VRideFileResult r = Write();
-    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
-    auto ds = Reopen(r);
-    ASSERT_TRUE(ds->Load(RFID));
-    const VSpalaMarkerList& marks = ds->GetRfidMarks();
-    ASSERT_EQ(marks.GetCount(), 2u);
-    EXPECT_EQ(marks.GetItem(0).index, 0u);
-    EXPECT_EQ(marks.GetItem(0).value, 8);
-    EXPECT_EQ(marks.GetItem(1).index, 2u);
-    EXPECT_EQ(marks.GetItem(1).value, 7);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<tmpSpalaIdStructure> tags;
+        std::vector<std::pair<uint64_t, int32_t>> stored;  // index, value
+    };
+    const Case cases[] = {
+        {"some on the path",
+         {{9.0f, 5}, {nan, 6}, {0.5f, 7}, {-1.0f, 9}, {0.0f, 8}, {0.5f, 4}},
+         {{0, 8}, {2, 7}, {2, 4}}},
+        {"none on the path", {{9.0f, 5}, {nan, 6}, {-1.0f, 9}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveSegmentFolders();
+        Record(4, [](int i, VMvParameter& f) { f.wayPassed = 0.25 * i; });
+        WriteStream(GetSegmentFolder(0), L"rfid", c.tags);
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        ASSERT_EQ(ds->HasBlock(RFID), !c.stored.empty());
+        if (c.stored.empty())
+            continue;
+        ASSERT_TRUE(ds->Load(RFID));
+        std::vector<std::pair<uint64_t, int32_t>> stored;
+        for (const VSpalaMarker& m : ds->GetRfidMarks().GetItems())
+            stored.emplace_back(m.index, m.value);
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 TEST(AnswerText, ExactLayoutAndEscapes)
