@@ -897,23 +897,28 @@ TEST_F(Assembly, SectionRoadAndSpanFromTheCoordinates)
     struct Case {
         std::vector<double> recorded;
         const wchar_t* span;
+        const wchar_t* road;
+        const char* begin;  // km and m
+        const char* end;
     };
     const Case cases[] = {
-        {{nan, 1150, 900, 2300, 2100}, L"Б - В"},
-        {{2100, 2300, 900, 1150, nan}, L"В - Б"},
+        {{nan, 1150, 900, 2300, 2100}, L"Б - В", L"2", "101 900", "103 300"},
+        {{2100, 2300, 900, 1150, nan}, L"В - Б", L"2", "101 900", "103 300"},
+        // No coordinate at all: the section is the way's point 0.
+        {{nan, nan}, L"А - А", L"1", "101 0", "101 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.recorded));
         const VRideFileResult r = WriteCoordinates(c.recorded);
         ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
         auto ds = Reopen(r);
-        EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::RoadCode), L"2");
+        EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::RoadCode), c.road);
         EXPECT_EQ(ds->GetDescription().GetText(VDescriptionField::SectionText), c.span);
         boost::property_tree::ptree answer;
         std::istringstream json(WStringToUtf8(r.answer));
         ASSERT_NO_THROW(boost::property_tree::read_json(json, answer)) << WStringToUtf8(r.answer);
-        EXPECT_EQ(answer.get<std::string>("beg_km") + " " + answer.get<std::string>("beg_m"), "101 900");
-        EXPECT_EQ(answer.get<std::string>("end_km") + " " + answer.get<std::string>("end_m"), "103 300");
+        EXPECT_EQ(answer.get<std::string>("beg_km") + " " + answer.get<std::string>("beg_m"), c.begin);
+        EXPECT_EQ(answer.get<std::string>("end_km") + " " + answer.get<std::string>("end_m"), c.end);
     }
 }
 
@@ -1065,7 +1070,9 @@ TEST_F(Assembly, ShortStreamsAreLeftOut)
             f.wayPassed = 0.25 * i;
             f.marks[2] = i == 1;
             f.gpsStat = static_cast<int16_t>(i);
-            f.rfidTag = i == 1 ? 7 : 0;
+            // A tag at the first frame too: a path cut short and filled
+            // out with zeros would still place it.
+            f.rfidTag = i <= 1 ? 7 : 0;
             f.sideway = i == 1 || i == 2;
             f.dpp = 10 + static_cast<uint32_t>(i);
         });
@@ -1145,23 +1152,39 @@ TEST_F(Assembly, EventListsKeepTheirFirstAndOnlyEntries)
 
 // A sleeper tag read where the path passed lies outside the ride's path, or
 // is not a number, marks no point; the others are stored in the order of
-// their points.
+// their points, two at one point in the order read. A ride whose tags all
+// lie off its path is saved without the list.
 TEST_F(Assembly, SleeperTagsOffThePathAreDropped)
 {
-    Record(4, [](int i, VMvParameter& f) { f.wayPassed = 0.25 * i; });
-    const std::vector<tmpSpalaIdStructure> tags{
-        {9.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 6}, {0.5f, 7}, {-1.0f, 9}, {0.0f, 8}};
-    WriteStream(GetSegmentFolder(0), L"rfid", tags);
-    const VRideFileResult r = Write();
-    ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
-    auto ds = Reopen(r);
-    ASSERT_TRUE(ds->Load(RFID));
-    const VSpalaMarkerList& marks = ds->GetRfidMarks();
-    ASSERT_EQ(marks.GetCount(), 2u);
-    EXPECT_EQ(marks.GetItem(0).index, 0u);
-    EXPECT_EQ(marks.GetItem(0).value, 8);
-    EXPECT_EQ(marks.GetItem(1).index, 2u);
-    EXPECT_EQ(marks.GetItem(1).value, 7);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<tmpSpalaIdStructure> tags;
+        std::vector<std::pair<uint64_t, int32_t>> stored;  // index, value
+    };
+    const Case cases[] = {
+        {"some on the path",
+         {{9.0f, 5}, {nan, 6}, {0.5f, 7}, {-1.0f, 9}, {0.0f, 8}, {0.5f, 4}},
+         {{0, 8}, {2, 7}, {2, 4}}},
+        {"none on the path", {{9.0f, 5}, {nan, 6}, {-1.0f, 9}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveSegmentFolders();
+        Record(4, [](int i, VMvParameter& f) { f.wayPassed = 0.25 * i; });
+        WriteStream(GetSegmentFolder(0), L"rfid", c.tags);
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written) << WStringToUtf8(r.answer);
+        auto ds = Reopen(r);
+        ASSERT_EQ(ds->HasBlock(RFID), !c.stored.empty());
+        if (c.stored.empty())
+            continue;
+        ASSERT_TRUE(ds->Load(RFID));
+        std::vector<std::pair<uint64_t, int32_t>> stored;
+        for (const VSpalaMarker& m : ds->GetRfidMarks().GetItems())
+            stored.emplace_back(m.index, m.value);
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 // The ride's calculation options reach the marking done at the save: a ride
