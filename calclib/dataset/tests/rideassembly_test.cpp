@@ -686,6 +686,72 @@ TEST_F(Assembly, DataSourceFromTheFirstFrame)
     }
 }
 
+// A sheet's name is taken whole or not at all: both numbers of every digit
+// (several digits each), a number with anything after it leaves the file out;
+// a folder of a sheet's name is looked into, not taken for a sheet.
+TEST_F(Assembly, GraphSheetNamesAreReadWhole)
+{
+    Record(3, [](int, VMvParameter&) {});
+    const std::string graph = WStringToUtf8(GetSegmentFolder(0) + L"/graph");
+    WriteBytes(graph + "/G_10_12.png", "gpng");
+    WriteBytes(graph + "/G_2x_5.png", "bad first");
+    WriteBytes(graph + "/G_2_5x.png", "bad second");
+    fs::create_directories(graph + "/X_7_8");
+    WriteBytes(graph + "/X_7_8/E_4_9.png", "epng");
+    LogCapture log;
+    const VRideFileResult r = Write();
+    ASSERT_TRUE(r.written);
+    EXPECT_EQ(log.Count(VLOG_ERROR, Utf8ToWString(graph)), 0u);
+    auto ds = Reopen(r);
+    ASSERT_TRUE(ds->Load(TRACKMEASURE));
+    const VPictureList& pictures = ds->GetPictureList(TRACKMEASURE);
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> got;  // channel, number, frame
+    for (uint64_t i = 0; i < pictures.GetCount(); ++i)
+        got.emplace_back(pictures.GetItem(i).channel, pictures.GetItem(i).number, pictures.GetItem(i).frameIndex);
+    EXPECT_EQ(got, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{5, 4, 9}, {3, 10, 12}}));
+}
+
+// The working zero lines go to the file point for point under their own
+// codes; a missing or empty point file leaves its block out.
+TEST_F(Assembly, ZeroLinesFromTheirPointFiles)
+{
+    struct Case {
+        const wchar_t* written;
+        int32_t code;
+        const wchar_t* empty;  // nullptr: no file
+        int32_t emptyCode;
+    };
+    const Case cases[] = {{L"zeroLinePlan", ZEROLINE_PLAN, L"zeroLineLevel", ZEROLINE_LEVEL},
+                          {L"zeroLineLevel", ZEROLINE_LEVEL, nullptr, ZEROLINE_PLAN}};
+    const std::vector<double> values{0.0, 1.5, 250.0, -2.25};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToUtf8(c.written));
+        RemoveSegmentFolders();
+        Record(3, [](int, VMvParameter&) {});
+        WriteBytes(WStringToUtf8(GetStreamFileName(0, c.written).GetPath()),
+                   std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double)));
+        if (c.empty)
+            WriteBytes(WStringToUtf8(GetStreamFileName(0, c.empty).GetPath()), "");
+        LogCapture log;
+        const VRideFileResult r = Write();
+        ASSERT_TRUE(r.written);
+        const std::wstring other = c.code == ZEROLINE_PLAN ? L"zeroLineLevel" : L"zeroLinePlan";
+        EXPECT_TRUE(log.Has(std::wstring(L"Записывается параметр: ") + c.written));
+        EXPECT_TRUE(log.Has(L"Записывается параметр: " + other));
+        EXPECT_TRUE(log.Has(other + L" пуст"));
+        EXPECT_FALSE(log.Has(std::wstring(c.written) + L" пуст"));
+        auto ds = Reopen(r);
+        EXPECT_FALSE(ds->HasBlock(c.emptyCode));
+        ASSERT_TRUE(ds->Load(c.code));
+        const VPointList& points = ds->GetZeroLine(c.code).GetBreakPoints();
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0].x, 0.0);
+        EXPECT_EQ(points[0].y, 1.5);
+        EXPECT_EQ(points[1].x, 250.0);
+        EXPECT_EQ(points[1].y, -2.25);
+    }
+}
+
 // The ride start: the first frame time after 2000 and before now, else the
 // descriptor's ride time, else the segment's file time.
 TEST_F(Assembly, RideStartFromTheFrameTimes)
