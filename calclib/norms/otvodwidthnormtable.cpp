@@ -44,3 +44,8 @@ const VInterval& FindOtvodWidthNorm(const VDetectOptions& options, const VSpeeds
     return Find(options.IsInstructionCP617(), speeds);
 }
 
+const VInterval& FindOtvodWidthNorm(bool cp617, const VSpeeds& speeds)
+{
+    return Find(cp617, speeds);
+}
+

@@ -37,7 +37,11 @@ TEST(OtvodWidthNormTable, BandByGreatestSpeed)
     };
     for (const auto& c : cases) {
         const VInterval expected = c.limit == 0 ? Empty() : Closed(c.limit, kTop);
-        EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(c.instruction), VSpeeds(c.greatest, c.freight)), expected))
+        const VDetectOptions options = Options(c.instruction);
+        const VSpeeds speeds(c.greatest, c.freight);
+        EXPECT_TRUE(SameBand(FindOtvodWidthNorm(options, speeds), expected)) << c.greatest << "/" << c.freight;
+        // The instruction resolved once by the ride finds the same band.
+        EXPECT_TRUE(SameBand(FindOtvodWidthNorm(options.IsInstructionCP617(), speeds), expected))
             << c.greatest << "/" << c.freight;
     }
     EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(L"ЦП-617"), VSpeeds(141, VSpeed())), Closed(2.5, kTop)));
