@@ -333,18 +333,30 @@ const RailPair* RailSourcePair(RailSource source, PairKind first)
 
 // ----------------------------------------------------------- frame fields
 
-uint32_t FrameTime(const Settings& s, const VMvParameter& f)
+[[gnu::noinline]] uint32_t FrameTimeAt(const Settings& s, const VMvParameter& f, uint32_t now)
 {
     auto startGpsTime = [&s]() -> std::optional<double> {
         if (s.situation == nullptr)
             return std::nullopt;
         return s.situation->GetStartGpsTime();
     };
-    return SelectFrameTimeFrom(f, s.time, startGpsTime, static_cast<uint32_t>(std::time(nullptr)), [&](double seconds) {
+    return SelectFrameTimeFrom(f, s.time, startGpsTime, now, [&](double seconds) {
         std::atomic<bool>* reported = s.onceLog ? &s.onceLog->unusableGpsFrameTime : nullptr;
         if (reported == nullptr || (!reported->load(std::memory_order_relaxed) && !reported->exchange(true)))
             LogUnusableGpsFrameTime(f, seconds);
     });
+}
+
+// Every point a detector takes carries its frame's time, some twenty a
+// frame: the usual answer, the measuring computer's stamp under "авто"
+// (the first choice of SelectFrameTimeFrom), is given here without a call;
+// any other goes the whole way with the same clock reading.
+inline uint32_t FrameTime(const Settings& s, const VMvParameter& f)
+{
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    if (s.time == VFrameTimeSource::Auto && f.rideTime <= f.zalvirTime && f.zalvirTime <= now)
+        return f.zalvirTime;
+    return FrameTimeAt(s, f, now);
 }
 
 VPoint Wrap(const Settings& s, const VMvParameter& f, Raw raw)
