@@ -196,7 +196,11 @@ constexpr SidedChannel kSided[] = {
     {MV_SLOT(ppr.nakLeft), MV_SLOT(ppr.nakRight), USE_NPK_LEFT_PPR, USE_NPK_RIGHT_PPR, false},
 };
 
-Raw Sided(const Settings& s, SidedKind kind, int side, const VMvParameter& f)
+// Sided, Single and Plan are always inlined into the extractors: the kind
+// is a constant there, so the table's slot accessor becomes a direct read
+// of the frame instead of a call through a pointer (the detectors take some
+// twenty points a frame).
+[[gnu::always_inline]] inline Raw Sided(const Settings& s, SidedKind kind, int side, const VMvParameter& f)
 {
     const SidedChannel& c = kSided[kind];
     if (side == -1)
@@ -247,7 +251,7 @@ constexpr Channel kChannels[] = {
     {Tail<kVertAccExtra>, kAlwaysOn, true},
 };
 
-Raw Single(const Settings& s, ChannelKind kind, const VMvParameter& f)
+[[gnu::always_inline]] inline Raw Single(const Settings& s, ChannelKind kind, const VMvParameter& f)
 {
     const Channel& c = kChannels[kind];
     const VFloatSlot& slot = c.slot(f);
@@ -275,7 +279,7 @@ constexpr PlanChannel kPlan[] = {
     {MV_SLOT(curv), MV_SLOT(richLeft), MV_SLOT(richRight), false},
 };
 
-Raw Plan(const Settings& s, PlanKind kind, const VMvParameter& f)
+[[gnu::always_inline]] inline Raw Plan(const Settings& s, PlanKind kind, const VMvParameter& f)
 {
     const PlanChannel& c = kPlan[kind];
     const VFloatSlot& curv = c.curv(f);
