@@ -424,7 +424,8 @@ Raw WidthBySource(const Settings& s, const VMvParameter& f)
     case WidthSource::Back:
         return Single(s, WidthBack, f);
     case WidthSource::Auto:
-        return Single(s, f.speed > 0 ? WidthBack : WidthFront, f);
+        // Each branch names its channel, so that its slot is read directly.
+        return f.speed > 0 ? Single(s, WidthBack, f) : Single(s, WidthFront, f);
     default:
         return MinWidth(s, f);
     }
