@@ -16,9 +16,13 @@ constexpr const char* kBranch = "development";
 constexpr int kFileWordBits[16] = {0, -1, 1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 11, 12, 13, 14};
 constexpr int kFrameWordBits[16] = {7, 8, 1, 2, 3, 4, 6, 5, 9, 10, 12, 11, 14, -1, -1, 13};
 
+// Unrolled, so that with the word's table known each bit is one shift and
+// mask: every frame's marks are unpacked when it enters and packed when it
+// is recorded.
 uint16_t Pack(const VFlags15& f, const int (&bits)[16])
 {
     uint16_t word = 0;
+#pragma GCC unroll 16
     for (int bit = 0; bit < 16; ++bit)
         if (bits[bit] >= 0 && f.flags[bits[bit]])
             word = static_cast<uint16_t>(word | (1u << bit));
@@ -27,6 +31,7 @@ uint16_t Pack(const VFlags15& f, const int (&bits)[16])
 
 void Unpack(VFlags15& f, uint16_t word, const int (&bits)[16])
 {
+#pragma GCC unroll 16
     for (int bit = 0; bit < 16; ++bit)
         if (bits[bit] >= 0)
             f.flags[bits[bit]] = (word >> bit) & 1u;

@@ -139,9 +139,10 @@ private:
     void ReportFailure(std::size_t id, const wchar_t* what, int error);
     // One record: copied into the stream's buffer, which has room for the
     // records of the frames between two flushes; anything else goes the
-    // long way.
+    // long way. Always inlined: a frame writes some seventy records, and as
+    // a call each cost a third more than its copy.
     template <class T>
-    void Put(VRecordStream stream, const T& value)
+    [[gnu::always_inline]] void Put(VRecordStream stream, const T& value)
     {
         Stream& s = streams_[static_cast<std::size_t>(stream)];
         if (s.open && s.used + sizeof value <= s.capacity) {

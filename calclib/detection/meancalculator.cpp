@@ -165,12 +165,24 @@ std::size_t VMeanCalculatorStage::FindUndone() const
                          [](const Sample& s) { return s.computed; });
 }
 
-std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, double h, WindowHint* hint) const
+VMeanCalculatorStage::WindowScope VMeanCalculatorStage::Scope() const
+{
+    WindowScope scope;
+    scope.held = Samples();
+    scope.n = buffer_.size();
+    scope.released = released_;
+    scope.decreasing = scope.n > 1 && scope.held[0].coord > scope.held[scope.n - 1].coord;
+    scope.stepping = unordered_ == 0 && (rises_ == 0 || falls_ == 0);
+    return scope;
+}
+
+std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(const WindowScope& scope, double x, double h,
+                                                                 WindowHint* hint) const
 {
     // Local copies: the searches below then read only the coordinates.
-    const std::size_t n = buffer_.size();
-    const Sample* held = Samples();
-    const std::size_t released = released_;
+    const std::size_t n = scope.n;
+    const Sample* held = scope.held;
+    const std::size_t released = scope.released;
     const double low = x - h;
     const double high = x + h;
     // The first index in [0, n) where the test turns true (tests monotone
@@ -197,10 +209,10 @@ std::pair<std::size_t, std::size_t> VMeanCalculatorStage::Window(double x, doubl
             --i;
         return i;
     };
-    const bool decreasing = n > 1 && held[0].coord > held[n - 1].coord;
+    const bool decreasing = scope.decreasing;
     std::size_t first = 0;
     std::size_t last = 0;
-    if (hint != nullptr && unordered_ == 0 && (rises_ == 0 || falls_ == 0)) {
+    if (hint != nullptr && scope.stepping) {
         if (decreasing) {
             first = step(hint->first, [high](double c) { return c <= high; });
             last = step(hint->last, [low](double c) { return c < low; });
@@ -285,10 +297,11 @@ void VMeanCalculator::Kernel(std::size_t index)
         return;
     MeanFrame& current = *buffer_[index];
     const double x = current.absCoord;
+    const WindowScope scope = Scope();
 
     // The measured-corrupt alignments widen onto the frame.
     {
-        const auto [first, last] = Window(x, tuning_.corruptExpand / 2.0, &hints_[0]);
+        const auto [first, last] = Window(scope, x, tuning_.corruptExpand / 2.0, &hints_[0]);
         bool left = false;
         bool right = false;
         const Sample* held = Samples();
@@ -324,7 +337,7 @@ void VMeanCalculator::Kernel(std::size_t index)
     const auto incomplete = [&](std::size_t first, std::size_t last) { return first == 0 || last == n; };
     // Writes the means of the window; an incomplete window's are corrupt.
     const auto writeMeans = [&](const auto& channels, double h, WindowHint& hint) {
-        const auto [first, last] = Window(x, h, &hint);
+        const auto [first, last] = Window(scope, x, h, &hint);
         const bool partial = incomplete(first, last);
         for (const MeanChannel& c : channels) {
             const Result r = mean(first, last, c.sample);
@@ -335,7 +348,7 @@ void VMeanCalculator::Kernel(std::size_t index)
     // Writes the frame's own values, corrupt, in place of the means of an
     // incomplete window.
     const auto writeOwn = [&](const auto& channels, double h, WindowHint& hint) {
-        const auto [first, last] = Window(x, h, &hint);
+        const auto [first, last] = Window(scope, x, h, &hint);
         if (!incomplete(first, last)) {
             writeMeans(channels, h, hint);
             return;
@@ -348,7 +361,7 @@ void VMeanCalculator::Kernel(std::size_t index)
     writeMeans(kAnp, situation_.GetAnpNormPassFreight(x), hints_[2]);
     if (hasSpeeds_) {
         const double h = situation_.GetAnpNorm(x);
-        const auto [first, last] = Window(x, h, &hints_[3]);
+        const auto [first, last] = Window(scope, x, h, &hints_[3]);
         if (incomplete(first, last)) {
             for (std::size_t k = 0; k < std::size(kAnpMax); ++k)
                 current.computed[kAnpMax[k].target].Update(current.computed[kAnp[k].target].value, true);
@@ -377,15 +390,17 @@ void VMeanCalculatorExperiment::Kernel(std::size_t index)
     MeanFrame& current = *buffer_[index];
     const double x = current.absCoord;
     const double reach = std::min(std::fabs(Coord(0) - x), std::fabs(Coord(n - 1) - x));
+    const WindowScope scope = Scope();
 
     std::size_t accumulator = 0;
     const auto kind = [&](std::size_t kindIndex, const auto& channels, double h0, bool acceleration) {
         const double h = std::min(reach, h0);
-        const auto [a, b] = Window(x, h, &hints_[kindIndex]);
+        const auto [a, b] = Window(scope, x, h, &hints_[kindIndex]);
         std::size_t pa = 0;
         std::size_t pb = 0;
         if (started_)
-            std::tie(pa, pb) = Window(previousCentre_, previousHalfWidth_[kindIndex], &previousHints_[kindIndex]);
+            std::tie(pa, pb) =
+                Window(scope, previousCentre_, previousHalfWidth_[kindIndex], &previousHints_[kindIndex]);
         // [a, b) less [pa, pb) enters, [pa, pb) less [a, b) leaves.
         const std::pair<std::size_t, std::size_t> entering[] = {{a, std::min(b, pa)}, {std::max(a, pb), b}};
         const std::pair<std::size_t, std::size_t> leaving[] = {{pa, std::min(pb, a)}, {std::max(pa, b), pb}};

@@ -92,11 +92,23 @@ protected:
         std::size_t first = 0;
         std::size_t last = 0;
     };
+    // What the windows of one kernel share: the held samples, the way their
+    // coordinates run and whether a hint can be stepped from. A kernel takes
+    // it once for its windows: they change nothing it depends on.
+    struct WindowScope {
+        const Sample* held = nullptr;
+        std::size_t n = 0;
+        std::size_t released = 0;
+        bool decreasing = false;
+        bool stepping = false;
+    };
+    WindowScope Scope() const;
     // The held frames with coordinates in [x - h, x + h]: a run [first, last)
     // of the buffer, whichever way the coordinates run. With a hint and the
     // held coordinates in order, found by stepping from the hint; otherwise
     // by bisection (the same run whenever the coordinates are in order).
-    std::pair<std::size_t, std::size_t> Window(double x, double h, WindowHint* hint = nullptr) const;
+    std::pair<std::size_t, std::size_t> Window(const WindowScope& scope, double x, double h,
+                                               WindowHint* hint = nullptr) const;
     double Coord(std::size_t i) const { return Samples()[i].coord; }
     // The samples of the held frames, oldest first; valid until the next
     // frame is taken in or let go.

@@ -46,9 +46,9 @@ VInterval CommonPart(const VInterval& a, const VInterval& b)
 
 bool VWidenCondition::AdjustedBand(VInterval& band) const
 {
-    const VDetectOptions& options = *context_.options;
-    band = FindWidenNorm(options, kind_, speeds_, normWidth_, radius_);
-    if (context_.IsCp617()) {
+    const bool cp617 = context_.IsCp617();
+    band = FindWidenNorm(cp617, kind_, speeds_, normWidth_, radius_);
+    if (cp617) {
         if (kind_ != 2)
             return true;
         if (radius_ < 1200)
@@ -61,7 +61,7 @@ bool VWidenCondition::AdjustedBand(VInterval& band) const
         (normWidth_ != 1520 && normWidth_ != 1524))
         return true;
     if (context_.tuning.wearExperimental) {
-        const double top = FindWidenNorm(options, 4, speeds_, normWidth_, radius_).begin;
+        const double top = FindWidenNorm(cp617, 4, speeds_, normWidth_, radius_).begin;
         if (kind_ == 1 || kind_ == 2)
             band.end = std::min(band.end + wear_, top);
         if (kind_ == 2 || kind_ == 3)
@@ -73,8 +73,8 @@ bool VWidenCondition::AdjustedBand(VInterval& band) const
         return true;
     }
     if (kind_ == 2 || kind_ == 3) {
-        const VInterval& second = FindWidenNorm(options, 2, speeds_, normWidth_, radius_);
-        const VInterval& fourth = FindWidenNorm(options, 4, speeds_, normWidth_, radius_);
+        const VInterval& second = FindWidenNorm(cp617, 2, speeds_, normWidth_, radius_);
+        const VInterval& fourth = FindWidenNorm(cp617, 4, speeds_, normWidth_, radius_);
         const VInterval wearBand(second.begin + wear_, fourth.end, second.beginClosed, fourth.endClosed);
         if (!band.Intersects(wearBand))
             return false;
@@ -102,7 +102,7 @@ bool VNarrowCondition::Check(double value, double extent) const
     if (!speeds_.HasPassOrFreight())
         return false;
     const double w = context_.RoundNarrow(value);
-    VInterval band = FindNarrowNorm(*context_.options, kind_, speeds_, normWidth_);
+    VInterval band = FindNarrowNorm(context_.IsCp617(), kind_, speeds_, normWidth_);
     if (context_.IsCp617()) {
         if (kind_ == 2 && radius_ < 1200)
             return false;
@@ -137,7 +137,7 @@ bool VNarrowCondition::Check(double value, double extent) const
 
 bool VOtvodWidthCondition::Check(double value, double) const
 {
-    const VInterval& row = FindOtvodWidthNorm(*context_.options, speeds_);
+    const VInterval& row = FindOtvodWidthNorm(context_.IsCp617(), speeds_);
     const double c = std::floor(std::fabs(value) * 100 + 0.5) / 100 + offset_;
     return row.Contains(c);
 }

@@ -249,7 +249,7 @@ void VWidenOverstepDetector436::Put(const VGaugeFramePtr& frame)
     const VSpeeds& speeds = s.GetSpeeds(p.coord);
     const double radius = s.GetCurveRadius(p.coord);
     const double wear = radius <= 1200 ? s.GetWearNorm(p.coord) : 0;
-    if (!PassesEpisodeTest(FindWidenNorm(*context_.options, 1, speeds, norm, radius), p.value - norm) ||
+    if (!PassesEpisodeTest(FindWidenNorm(context_.IsCp617(), 1, speeds, norm, radius), p.value - norm) ||
         !s.IsOutsideFrogZone(p.coord)) {
         Flush();
         return;
@@ -309,7 +309,7 @@ void VNarrowOverstepDetector436::Put(const VGaugeFramePtr& frame)
     const VSpeeds& speeds = s.GetSpeeds(p.coord);
     const double radius = s.GetCurveRadius(p.coord);
     const bool sleepers = s.IsGauge1520OnSpala(p.coord);
-    if (!PassesEpisodeTest(FindNarrowNorm(*context_.options, 1, speeds, norm), norm - p.value) ||
+    if (!PassesEpisodeTest(FindNarrowNorm(context_.IsCp617(), 1, speeds, norm), norm - p.value) ||
         !s.IsOutsideFrogZone(p.coord)) {
         Flush();
         return;

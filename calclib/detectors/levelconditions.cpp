@@ -30,7 +30,7 @@ bool VLevelCondition::Check(double value, double extent) const
     if (extent > 1000)
         return false;
     const double a = std::fabs(RoundLevelValue(value, context_.tuning.roundToLess));
-    return FindLevelNorm(*context_.options, degree_, speeds_).Contains(a);
+    return FindLevelNorm(context_.IsCp617(), degree_, speeds_).Contains(a);
 }
 
 bool VLevelConditionTestRun::Check(double value, double) const

@@ -35,7 +35,7 @@ void VLevelOverstepDetector436::Put(const VFramePtr& frame)
     // The episode lasts while the level lies above the degree-1 band's lower
     // bound, whatever that bound's own flag.
     constexpr double kMax = std::numeric_limits<double>::max();
-    const VInterval& lowest = FindLevelNorm(*context_.options, 1, speeds);
+    const VInterval& lowest = FindLevelNorm(context_.IsCp617(), 1, speeds);
     const VRangeCondition episode(VInterval(lowest.begin, kMax, false, true), VInterval(0, kMax, true, true));
     if (!episode.Check(std::fabs(level), 1)) {
         Flush();

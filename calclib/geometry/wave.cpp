@@ -192,20 +192,33 @@ bool VWave::IsFlatAtMiddle(double length, double limit) const
     }
     // The span of the values near the middle, 0 when none is; the first
     // value sets both bounds, and a value that is no number moves neither
-    // (so a first value that is none leaves the span none).
-    bool any = false;
+    // (so a first value that is none leaves the span none). Neither bound
+    // can pass the other, so a value below the low bound never lies above
+    // the high one: the two tests are independent, and each is one
+    // comparison and select instead of a branch per sample.
+    const auto widen = [](double v, double& low, double& high) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    };
     double low = 0;
     double high = 0;
+    if (order_ != 0) {
+        if (!p.empty()) {
+            low = high = p.front().value;
+            for (const VPoint& q : p.subspan(1))
+                widen(q.value, low, high);
+        }
+        return limit > high - low;
+    }
+    bool any = false;
     for (const VPoint& q : p) {
-        if (order_ == 0 && !(std::fabs(q.coord - middle) <= half))
+        if (!(std::fabs(q.coord - middle) <= half))
             continue;
         if (!any) {
             low = high = q.value;
             any = true;
-        } else if (q.value < low) {
-            low = q.value;
-        } else if (q.value > high) {
-            high = q.value;
+        } else {
+            widen(q.value, low, high);
         }
     }
     return limit > high - low;

@@ -52,8 +52,8 @@ private:
     // by one.
     class SpanIndex {
     public:
-        // The newest span; no end is NaN.
-        void Insert(double begin, double end);
+        // The newest span; no end is NaN. Inlined, as AddToHistory is.
+        [[gnu::always_inline]] inline void Insert(double begin, double end);
         void EraseOldest();
         // A span starts above begin and ends below end.
         bool HasInside(double begin, double end) const;
@@ -110,7 +110,9 @@ private:
     };
 
     void FlushPending();
-    void AddToHistory(const VWave& wave, const VInterval& span, int sign);
+    // Inlined into Put: every candidate wave, some ten a frame, passes here,
+    // and as a call of its own the saving of registers cost a third of it.
+    [[gnu::always_inline]] inline void AddToHistory(const VWave& wave, const VInterval& span, int sign);
     bool IsUncontradicted(const VInterval& span, int sign) const;
 
     bool filtering_;

@@ -138,3 +138,8 @@ const VInterval& FindNarrowNorm(const VDetectOptions& options, int64_t degree, c
     return Find(options.IsInstructionCP617(), degree, speeds, normWidth);
 }
 
+const VInterval& FindNarrowNorm(bool cp617, int64_t degree, const VSpeeds& speeds, double normWidth)
+{
+    return Find(cp617, degree, speeds, normWidth);
+}
+

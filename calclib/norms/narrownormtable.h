@@ -37,3 +37,5 @@ extern const std::array<VNarrowNormRecord, 39> NarrowNormTableCP617;
 // normWidth; EmptyNormInterval when none.
 const VInterval& FindNarrowNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                 double normWidth);
+// The same under the instruction the caller resolved once (cp617: "ЦП-617").
+const VInterval& FindNarrowNorm(bool cp617, int64_t degree, const VSpeeds& speeds, double normWidth);

@@ -151,3 +151,8 @@ const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, co
     return Find(options.IsInstructionCP617(), degree, speeds, &VNormRecord::Level);
 }
 
+const VInterval& FindLevelNorm(bool cp617, int64_t degree, const VSpeeds& speeds)
+{
+    return Find(cp617, degree, speeds, &VNormRecord::Level);
+}
+

@@ -36,6 +36,9 @@ const VInterval& FindPitNorm(const VDetectOptions& options, int64_t degree, cons
 const VInterval& FindDistortionNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                     double extent);
 const VInterval& FindLevelNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds);
+// The same under the instruction the caller resolved once (cp617: "ЦП-617"),
+// for the stages that look a norm up at every frame.
+const VInterval& FindLevelNorm(bool cp617, int64_t degree, const VSpeeds& speeds);
 // The same searches with the instruction asked and the speeds read once by
 // the caller, for many degrees of one place (cp617: the instruction is
 // "ЦП-617").

@@ -24,3 +24,5 @@ extern const std::array<VOtvodWidthNormRecord, 6> OtvodWidthNormTableCP617;
 // The OtvodWidth band of the first row of the instruction's table whose
 // Speeds hold the greatest speed; EmptyNormInterval when none.
 const VInterval& FindOtvodWidthNorm(const VDetectOptions& options, const VSpeeds& speeds);
+// The same under the instruction the caller resolved once (cp617: "ЦП-617").
+const VInterval& FindOtvodWidthNorm(bool cp617, const VSpeeds& speeds);

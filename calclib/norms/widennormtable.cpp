@@ -158,3 +158,8 @@ const VInterval& FindWidenNorm(const VDetectOptions& options, int64_t degree, co
     return Find(options.IsInstructionCP617(), degree, speeds, normWidth, radius);
 }
 
+const VInterval& FindWidenNorm(bool cp617, int64_t degree, const VSpeeds& speeds, double normWidth, double radius)
+{
+    return Find(cp617, degree, speeds, normWidth, radius);
+}
+

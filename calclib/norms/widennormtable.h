@@ -34,3 +34,5 @@ extern const std::array<VWidenNormRecord, 54> WidenNormTableCP617;
 // and whose Radius holds the radius (NaN never); EmptyNormInterval when none.
 const VInterval& FindWidenNorm(const VDetectOptions& options, int64_t degree, const VSpeeds& speeds,
                                double normWidth, double radius);
+// The same under the instruction the caller resolved once (cp617: "ЦП-617").
+const VInterval& FindWidenNorm(bool cp617, int64_t degree, const VSpeeds& speeds, double normWidth, double radius);

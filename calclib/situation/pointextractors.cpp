@@ -196,7 +196,11 @@ constexpr SidedChannel kSided[] = {
     {MV_SLOT(ppr.nakLeft), MV_SLOT(ppr.nakRight), USE_NPK_LEFT_PPR, USE_NPK_RIGHT_PPR, false},
 };
 
-Raw Sided(const Settings& s, SidedKind kind, int side, const VMvParameter& f)
+// Sided, Single and Plan are always inlined into the extractors: the kind
+// is a constant there, so the table's slot accessor becomes a direct read
+// of the frame instead of a call through a pointer (the detectors take some
+// twenty points a frame).
+[[gnu::always_inline]] inline Raw Sided(const Settings& s, SidedKind kind, int side, const VMvParameter& f)
 {
     const SidedChannel& c = kSided[kind];
     if (side == -1)
@@ -247,7 +251,7 @@ constexpr Channel kChannels[] = {
     {Tail<kVertAccExtra>, kAlwaysOn, true},
 };
 
-Raw Single(const Settings& s, ChannelKind kind, const VMvParameter& f)
+[[gnu::always_inline]] inline Raw Single(const Settings& s, ChannelKind kind, const VMvParameter& f)
 {
     const Channel& c = kChannels[kind];
     const VFloatSlot& slot = c.slot(f);
@@ -275,7 +279,7 @@ constexpr PlanChannel kPlan[] = {
     {MV_SLOT(curv), MV_SLOT(richLeft), MV_SLOT(richRight), false},
 };
 
-Raw Plan(const Settings& s, PlanKind kind, const VMvParameter& f)
+[[gnu::always_inline]] inline Raw Plan(const Settings& s, PlanKind kind, const VMvParameter& f)
 {
     const PlanChannel& c = kPlan[kind];
     const VFloatSlot& curv = c.curv(f);
@@ -333,18 +337,30 @@ const RailPair* RailSourcePair(RailSource source, PairKind first)
 
 // ----------------------------------------------------------- frame fields
 
-uint32_t FrameTime(const Settings& s, const VMvParameter& f)
+[[gnu::noinline]] uint32_t FrameTimeAt(const Settings& s, const VMvParameter& f, uint32_t now)
 {
     auto startGpsTime = [&s]() -> std::optional<double> {
         if (s.situation == nullptr)
             return std::nullopt;
         return s.situation->GetStartGpsTime();
     };
-    return SelectFrameTimeFrom(f, s.time, startGpsTime, static_cast<uint32_t>(std::time(nullptr)), [&](double seconds) {
+    return SelectFrameTimeFrom(f, s.time, startGpsTime, now, [&](double seconds) {
         std::atomic<bool>* reported = s.onceLog ? &s.onceLog->unusableGpsFrameTime : nullptr;
         if (reported == nullptr || (!reported->load(std::memory_order_relaxed) && !reported->exchange(true)))
             LogUnusableGpsFrameTime(f, seconds);
     });
+}
+
+// Every point a detector takes carries its frame's time, some twenty a
+// frame: the usual answer, the measuring computer's stamp under "авто"
+// (the first choice of SelectFrameTimeFrom), is given here without a call;
+// any other goes the whole way with the same clock reading.
+inline uint32_t FrameTime(const Settings& s, const VMvParameter& f)
+{
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    if (s.time == VFrameTimeSource::Auto && f.rideTime <= f.zalvirTime && f.zalvirTime <= now)
+        return f.zalvirTime;
+    return FrameTimeAt(s, f, now);
 }
 
 VPoint Wrap(const Settings& s, const VMvParameter& f, Raw raw)
@@ -408,7 +424,8 @@ Raw WidthBySource(const Settings& s, const VMvParameter& f)
     case WidthSource::Back:
         return Single(s, WidthBack, f);
     case WidthSource::Auto:
-        return Single(s, f.speed > 0 ? WidthBack : WidthFront, f);
+        // Each branch names its channel, so that its slot is read directly.
+        return f.speed > 0 ? Single(s, WidthBack, f) : Single(s, WidthFront, f);
     default:
         return MinWidth(s, f);
     }

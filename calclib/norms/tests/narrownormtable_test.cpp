@@ -101,9 +101,14 @@ TEST(NarrowNormTable, EveryRowIsFoundAtItsSpeedEdges)
         EXPECT_EQ(t.rows.size(), t.count);
         const VDetectOptions options = Options(t.instruction);
         for (const VNarrowNormRecord& row : t.rows) {
-            for (const VSpeed& s : {row.Speeds.Lower, row.Speeds.Upper})
+            for (const VSpeed& s : {row.Speeds.Lower, row.Speeds.Upper}) {
                 EXPECT_EQ(&FindNarrowNorm(options, row.Degree, VSpeeds(s, VSpeed()), row.NormWidth), &row.Narrow)
                     << row.NormWidth << " " << s.GetValue() << " degree " << row.Degree;
+                // The instruction resolved once by the ride finds the same row.
+                EXPECT_EQ(&FindNarrowNorm(options.IsInstructionCP617(), row.Degree, VSpeeds(s, VSpeed()), row.NormWidth),
+                          &row.Narrow)
+                    << row.NormWidth << " " << s.GetValue() << " degree " << row.Degree;
+            }
         }
     }
     EXPECT_EQ(NarrowNormTable[0].Degree, 1);

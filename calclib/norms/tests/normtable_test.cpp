@@ -143,6 +143,8 @@ TEST(NormTable, EveryRowIsFoundAtItsSpeedEdges)
                 EXPECT_EQ(&FindPitNorm(options, row.Degree, speeds, 1), &row.Pit) << s.GetValue();
                 EXPECT_EQ(&FindDistortionNorm(options, row.Degree, speeds, 1), &row.Distortion) << s.GetValue();
                 EXPECT_EQ(&FindLevelNorm(options, row.Degree, speeds), &row.Level) << s.GetValue();
+                // The instruction resolved once by the ride finds the same row.
+                EXPECT_EQ(&FindLevelNorm(options.IsInstructionCP617(), row.Degree, speeds), &row.Level) << s.GetValue();
             }
         }
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
+#include "calclib/norms/normsearch.h"
 #include "calclib/norms/otvodwidthnormtable.h"
 #include "calclib/norms/tapnormtable.h"
 #include "calclib/norms/tests/norms_testing.h"
@@ -37,11 +40,38 @@ TEST(OtvodWidthNormTable, BandByGreatestSpeed)
     };
     for (const auto& c : cases) {
         const VInterval expected = c.limit == 0 ? Empty() : Closed(c.limit, kTop);
-        EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(c.instruction), VSpeeds(c.greatest, c.freight)), expected))
+        const VDetectOptions options = Options(c.instruction);
+        const VSpeeds speeds(c.greatest, c.freight);
+        EXPECT_TRUE(SameBand(FindOtvodWidthNorm(options, speeds), expected)) << c.greatest << "/" << c.freight;
+        // The instruction resolved once by the ride finds the same band.
+        EXPECT_TRUE(SameBand(FindOtvodWidthNorm(options.IsInstructionCP617(), speeds), expected))
             << c.greatest << "/" << c.freight;
     }
     EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(L"ЦП-617"), VSpeeds(141, VSpeed())), Closed(2.5, kTop)));
     EXPECT_TRUE(SameBand(FindOtvodWidthNorm(Options(L"ЦДИ-436/р"), VSpeeds(141, VSpeed())), Closed(2, kTop)));
+}
+
+// Every speed, set or not, within and beyond the table's bands finds the
+// band of the first row that holds it, under both instructions.
+TEST(OtvodWidthNormTable, EverySpeedFindsTheFirstRowHoldingIt)
+{
+    const struct {
+        bool cp617;
+        std::span<const VOtvodWidthNormRecord> rows;
+    } tables[] = {{false, OtvodWidthNormTable}, {true, OtvodWidthNormTableCP617}};
+    for (const auto& t : tables) {
+        for (int v = -1; v <= 450; ++v) {
+            const VSpeed speed(v);
+            const VInterval* expected = &EmptyNormInterval;
+            for (const VOtvodWidthNormRecord& row : t.rows) {
+                if (row.Speeds.Contains(speed)) {
+                    expected = &row.OtvodWidth;
+                    break;
+                }
+            }
+            EXPECT_EQ(&FindOtvodWidthNorm(t.cp617, VSpeeds(speed, VSpeed())), expected) << v << " " << t.cp617;
+        }
+    }
 }
 
 // The limit of each column at the ends of its steps.

@@ -104,6 +104,11 @@ TEST(WidenNormTable, EveryRowIsFoundAtItsSpeedEdges)
                 EXPECT_EQ(&FindWidenNorm(options, row.Degree, VSpeeds(s, VSpeed()), row.NormWidth, row.Radius.begin),
                           &row.Widen)
                     << row.NormWidth << " " << s.GetValue() << " R " << row.Radius.begin << " degree " << row.Degree;
+                // The instruction resolved once by the ride finds the same row.
+                EXPECT_EQ(&FindWidenNorm(options.IsInstructionCP617(), row.Degree, VSpeeds(s, VSpeed()), row.NormWidth,
+                                         row.Radius.begin),
+                          &row.Widen)
+                    << row.NormWidth << " " << s.GetValue() << " R " << row.Radius.begin << " degree " << row.Degree;
             }
         }
     }

@@ -452,9 +452,17 @@ TEST_F(PointExtractors, FrameTimeBySource)
     // A clock in the future is not taken: the import time is.
     f.zalvirTime = now + 1000;
     EXPECT_EQ(now - 10, Ride().SelectFrameTime(f));
-    // Nor before the ride's start.
+    // Nor before the ride's start; the ride's start itself is taken, and a
+    // point carries the same time as the frame.
     f.zalvirTime = now - 200;
     EXPECT_EQ(now - 10, Ride().SelectFrameTime(f));
+    f.zalvirTime = now - 101;
+    EXPECT_EQ(now - 10, Ride().SelectFrameTime(f));
+    EXPECT_EQ(double(now - 10), Ride().MakeLevelPoint({}, f).time);
+    f.zalvirTime = now - 100;
+    EXPECT_EQ(now - 100, Ride().SelectFrameTime(f));
+    EXPECT_EQ(double(now - 100), Ride().MakeLevelPoint({}, f).time);
+    f.zalvirTime = now - 200;
     // With no GPS fix status the GPS-based time comes before the import time.
     f.gpsStat = -1;
     EXPECT_EQ(now - 100 + 30, Ride().SelectFrameTime(f));
