@@ -731,8 +731,6 @@ bool Save(Assembly& a)
         ds.AddHistoryRecord(L"Файл восстановлен из записи прерванной поездки");
     if (a.Yes(L"SAVE_CORRECTED_COORDINATE"))
         ds.AddHistoryRecord(L"В файл сохранена скорректированная координата");
-    if (ds.GetCurveList(CURVE_MARKS).GetCount() > 0)
-        ds.AddHistoryRecord(L"В файл сохранена разметка кривых и модельных кривых");
     ds.MarkChanged(HISTORY);
     ds.GetOptionsText().SetText(OptionsText(*a.options));
     ds.MarkChanged(OPTIONS);
@@ -797,14 +795,20 @@ bool Save(Assembly& a)
         saved = false;
     }
 
-    if (readable && a.Yes(L"SAVE_CURVE_MARKS")) {
+    // A ride that was not saved is removed below: marking its curves would
+    // only be lost work and a second round of the same errors.
+    if (saved && a.Yes(L"SAVE_CURVE_MARKS")) {
         // The ride is saved already: a marking that fails leaves the file as
         // it is and is only logged, so the save's answer stands.
         try {
             ds.MarkCurvesByZeroLines(nullptr, CURVE_MARKS);
-            if (ds.GetCurveList(CURVE_MARKS).GetCount() > 0)
+            // The curves exist only now, so the history says so only now,
+            // in the same save as the curves.
+            if (ds.GetCurveList(CURVE_MARKS).GetCount() > 0) {
                 ds.MarkChanged(CURVE_MARKS);
-            else
+                ds.AddHistoryRecord(L"В файл сохранена разметка кривых и модельных кривых");
+                ds.MarkChanged(HISTORY);
+            } else
                 Log(L"Отсутствуют кривые для записи в файл", VLOG_WARN);
             if (a.Yes(L"SAVE_MODEL_CURVES")) {
                 ds.CopyCurveMarking(MODEL_CURVES);

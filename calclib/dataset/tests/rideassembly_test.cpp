@@ -1376,6 +1376,12 @@ TEST_F(Assembly, OneCurveOfTheZeroLinesIsSaved)
         EXPECT_EQ(ds->GetCurveList(CURVE_MARKS).GetCount(), 1u);
         ASSERT_EQ(ds->GetCurveList(MODEL_CURVES).GetCount(), 1u);
         EXPECT_TRUE(ds->GetCurveList(MODEL_CURVES).GetItem(0).IsModel());
+        // The history tells of the curves saved with the ride, once.
+        ASSERT_TRUE(ds->Load(HISTORY));
+        int told = 0;
+        for (uint64_t k = 0; k < ds->GetHistory().GetCount(); ++k)
+            told += ds->GetHistory().GetItem(k).text == L"В файл сохранена разметка кривых и модельных кривых";
+        EXPECT_EQ(told, 1);
     }
 }
 
@@ -1416,6 +1422,8 @@ TEST_F(Assembly, DiskThatFillsWhileSaving)
             r = SaveSegmentFolder(GetSegmentFolder(0), out_, fallback_, context_);
         }
         EXPECT_FALSE(r.written);
+        // A ride that is not saved gets no curve marking to save after it.
+        EXPECT_FALSE(log.Contains(L"Разметка кривых не записана в файл"));
         // The answer in the log, a line a record.
         const std::wstring first = L"Следующие параметры не были записаны:";
         EXPECT_EQ(r.answer.substr(0, first.size() + 1), first + L"\n") << WStringToUtf8(r.answer);
