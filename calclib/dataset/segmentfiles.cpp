@@ -127,6 +127,12 @@ void DeleteSegmentFolder(const std::wstring& folderText)
             files.clear();
         }
     }
+    // The save mark goes last: a deletion cut short (the program killed,
+    // the power gone) then leaves a folder that still says its ride is in
+    // place, which the next start only removes, instead of a half recording
+    // without its mark that it would assemble again into a second file.
+    const fs::path mark = ToPath(GetSegmentFileName(folder, L"saving").GetPath());
+    std::stable_partition(files.begin(), files.end(), [&mark](const fs::path& file) { return file != mark; });
     for (const fs::path& file : files) {
         std::error_code rec;
         if (!fs::remove(file, rec) || rec) {

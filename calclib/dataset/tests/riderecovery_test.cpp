@@ -284,8 +284,8 @@ TEST_F(Recovery, RecoveredRideNeverOverwritesAFile)
 // name, and its recording is gone.
 TEST_F(Recovery, SaveCutShortIsFinishedOnce)
 {
-    enum Stage { Placed, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack };
-    for (const Stage stage : {Placed, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack}) {
+    enum Stage { Placed, FolderHalfRemoved, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack };
+    for (const Stage stage : {Placed, FolderHalfRemoved, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack}) {
         SCOPED_TRACE(stage);
         RemoveSegmentFolders();
         fs::remove_all(P(out_));
@@ -298,7 +298,13 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
         EXPECT_TRUE(mark.written);
         EXPECT_EQ(mark.planned, saved.dataFile.GetPath());
         EXPECT_FALSE(FileExists(VFileName(mark.temporary)));
-        if (stage == WrittenWhole) {
+        if (stage == FolderHalfRemoved) {
+            // Killed while the folder was being removed, which takes the
+            // save mark last: the recording is a piece, the mark whole.
+            for (const auto& e : fs::directory_iterator(P(folder)))
+                if (e.is_regular_file() && e.path().filename() != "saving.tmp" && e.path().filename() < "m")
+                    fs::remove(e.path());
+        } else if (stage == WrittenWhole) {
             // Killed before the rename.
             fs::rename(P(saved.dataFile.GetPath()), P(mark.temporary));
         } else if (stage == Linked) {
@@ -318,7 +324,7 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
         }
         LogCapture log;
         const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
-        EXPECT_EQ(recovered.size(), stage == Placed ? 0u : 1u);
+        EXPECT_EQ(recovered.size(), stage == Placed || stage == FolderHalfRemoved ? 0u : 1u);
         EXPECT_EQ(log.Count(VLOG_WARN, L"уже существует"), 0u);
         for (const VRecoveredSegment& r : recovered) {
             EXPECT_TRUE(r.written);

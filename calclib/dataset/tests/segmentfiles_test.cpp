@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -153,6 +154,39 @@ TEST_F(SegmentFiles, DeleteRemovesNestedFoldersAndHiddenFiles)
     // A missing folder is no error.
     DeleteSegmentFiles(0);
     EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
+}
+
+// A save mark outlives every other file of its folder while the folder is
+// removed: a removal cut short never leaves part of a saved ride's recording
+// without the mark that says the ride is in its file already.
+TEST_F(SegmentFiles, SaveMarkIsRemovedLast)
+{
+    MakeSegment(0, true);
+    const std::wstring folder = GetSegmentFolder(0);
+    for (int i = 0; i < 30; ++i)
+        WriteStreamBytes(folder, L"stream" + std::to_wstring(i), "x");
+    ASSERT_TRUE(WriteSegmentSaveMark(folder, VSegmentSaveMark{L"/rides/a.vzt.s.tmp", L"/rides/a.vzt", true}));
+    for (int i = 30; i < 60; ++i)
+        WriteStreamBytes(folder, L"stream" + std::to_wstring(i), "x");
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, WStringToUtf8(folder).c_str(), IN_DELETE), 0);
+    DeleteSegmentFiles(0);
+    ASSERT_FALSE(fs::exists(P(folder)));
+    std::vector<std::string> removed;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((e->mask & IN_DELETE) && !(e->mask & IN_ISDIR))
+                removed.emplace_back(e->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch);
+    ASSERT_EQ(removed.size(), 62u);  // the streams, the finalized flag, the mark
+    EXPECT_EQ(removed.back(), "saving.tmp");
 }
 
 TEST_F(SegmentFiles, FolderThatCannotBeEmptiedIsLoggedAndLeft)
