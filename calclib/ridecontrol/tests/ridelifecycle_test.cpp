@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "baselib/log.h"
@@ -105,6 +107,8 @@ public:
     void Record(const VMvMessageData& message, const std::wstring& folder, const std::wstring& partName) override
     {
         Note(L"тест: сообщение " + std::to_wstring(message.kind));
+        if (onRecord)
+            onRecord(message);
         FakeRideOutput::Record(message, folder, partName);
     }
     void ClosePart(const std::wstring& folder, const std::wstring& partName) override
@@ -112,6 +116,9 @@ public:
         Note(L"тест: страницы закрыты");
         FakeRideOutput::ClosePart(folder, partName);
     }
+
+    // On the ride thread, as each message is recorded.
+    std::function<void(const VMvMessageData&)> onRecord;
 };
 
 using GateClock = testing_support::VGateClock;
@@ -636,6 +643,112 @@ TEST_F(RideLifeFixture, PreparedChangeIsShownAsWaitedForAtEveryFrameAfter)
     ASSERT_NE(waiting, states.end()) << ::testing::PrintToString(states);
     EXPECT_TRUE(std::find(states.begin(), waiting, kRideDecoding) != waiting) << ::testing::PrintToString(states);
     EXPECT_TRUE(std::find(waiting, states.end(), kRideDecoding) == states.end()) << ::testing::PrintToString(states);
+    control_->Stop();
+}
+
+// The state the window is shown agrees with the change of part that the
+// frame's step left prepared, from the very step that prepares it, ahead of
+// the part's end or asked for, or cancels it. Read on the ride thread as
+// the notice of the preparation is recorded (in that step, before the next
+// frame's) and as each frame is written.
+TEST_F(RideLifeFixture, StateFollowsTheChangePreparedFromTheStepThatPreparesIt)
+{
+    const std::wstring ahead = L"RideControl: 1000 м до смены направления";
+    const std::wstring asked = L"RideControl: Подготовка к внеочередной смене направления-пути";
+    struct Case {
+        const char* name;
+        std::size_t frames;
+        std::optional<double> point;  // the part's change-of-track point
+        bool emergency;               // asked for at the tenth frame written
+        bool cancel;                  // and cancelled with it
+        const std::wstring& notice;
+        bool prepared;  // as the notice is recorded
+    };
+    const Case cases[] = {
+        {"ahead of the part's end", 1600, 300.0, false, false, ahead, true},
+        {"asked for", 200, std::nullopt, true, false, asked, true},
+        {"asked for and cancelled", 200, std::nullopt, true, true, asked, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, bool>> atNotice;
+        std::size_t disagreeing = 0;
+        const auto look = [&] {
+            const int state = control_->rideState.get();
+            const bool prepared = control_->changePrepared.get();
+            if ((state == kRideDecoding || state == kRideWaitingChange) && (state == kRideWaitingChange) != prepared)
+                ++disagreeing;
+            return std::make_pair(state, prepared);
+        };
+        outputs_->onRecord = [&](const VMvMessageData& m) {
+            const std::pair<int, bool> seen = look();
+            if (m.kind == kMessageNotice && m.text.rfind(c.notice, 0) == 0)
+                atNotice.push_back(seen);
+        };
+        prepareRecorder_ = [&](WatchedRecorder& r) {
+            r.onFrame = [&](std::size_t n, std::size_t) {
+                look();
+                if (n == 10 && c.emergency)
+                    control_->emergencyChangeRequest.set();
+                if (n == 10 && c.cancel)
+                    control_->cancelChangeRequest.set();
+            };
+        };
+        control_ = MakeControl();
+        const auto descr = Describe(WriteFrames(c.frames));
+        if (c.point)
+            descr->route = {testing_support::MakeRoutePart(descr->route.front(), c.point, 0.0, 3000.0)};
+        ASSERT_TRUE(control_->Start(descr));
+        ASSERT_TRUE(RunToEnd(*control_));
+        EXPECT_TRUE(control_->finished.get());
+        control_->Stop();
+        outputs_->onRecord = nullptr;
+        const std::pair<int, bool> expected(c.prepared ? kRideWaitingChange : kRideDecoding, c.prepared);
+        EXPECT_EQ(atNotice, (std::vector<std::pair<int, bool>>{expected}));
+        EXPECT_EQ(disagreeing, 0u);
+    }
+}
+
+// After an emergency change that continued the coordinate, the change ahead
+// of the new part's end is a regular one: the part after it is bound at its
+// own start point, not continued as the emergency one was.
+TEST_F(RideLifeFixture, ChangeAtThePartsEndAfterAnEmergencyChangeBindsAtItsPoint)
+{
+    using testing_support::MakeRoutePart;
+    LogCapture log;
+    const auto descr = Describe(WriteFrames(2400));
+    descr->config.ImmediateChroute = false;
+    descr->config.ExtraChrouteKeepGoing = true;
+    const VRouteItem first = descr->route.front();
+    descr->route = {MakeRoutePart(first, std::nullopt, 0.0, 3000.0)};
+    bool asked = false;
+    prepareRecorder_ = [&](WatchedRecorder& r) {
+        // On the ride thread, so that the route is changed between two of
+        // its frames.
+        r.onFrame = [&](std::size_t n, std::size_t inPart) {
+            if (n == 40) {
+                // Carried out at once, onto a part whose end is ahead at 400 m.
+                control_->emergencyTarget.set(std::make_shared<VRouteItem>(MakeRoutePart(first, 400.0, 0.0, 3000.0)));
+                control_->emergencyChangeRequest.set();
+                control_->changeNowRequest.set();
+            } else if (n > inPart && !asked && control_->changePrepared.get()) {
+                // Prepared ahead of the new part's end: carried out at once,
+                // onto a part that starts at 600 m.
+                asked = true;
+                descr->route.push_back(MakeRoutePart(first, std::nullopt, 600.0, 3000.0));
+                control_->changeNowRequest.set();
+            }
+        };
+    };
+    control_ = MakeControl();
+    ASSERT_TRUE(control_->Start(descr));
+    ASSERT_TRUE(RunToEnd(*control_));
+    EXPECT_TRUE(control_->finished.get());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(recorder_->Parts(), 3u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Продолжение координаты: "), 1u);
+    EXPECT_EQ(log.Count(VLOG_INFO, L"Съезд на точку: "), 1u);
+    EXPECT_FALSE(log.Contains(L"Чрезвычайный съезд на точку"));
     control_->Stop();
 }
 
