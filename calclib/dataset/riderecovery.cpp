@@ -82,6 +82,25 @@ bool ParseSegmentFolderName(const std::wstring& name, long& processId, uint64_t&
     return !movedAside || dot2 + 1 < rest.size();
 }
 
+namespace {
+
+// False also when the folder cannot be read whole: then it is left to the
+// assembly, which says what it could not read.
+bool HoldsNoFile(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+        if (ec)
+            return false;
+        std::error_code sec;
+        if (!it->is_directory(sec) || it->is_symlink(sec))
+            return false;
+    }
+    return !ec;
+}
+
+}  // namespace
+
 std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& ridesFolder,
                                                         const std::wstring& fallbackFolder,
                                                         const VRideFileContext& context)
@@ -119,6 +138,16 @@ std::vector<VRecoveredSegment> RecoverOrphanedSegments(const std::wstring& rides
         // Held: a running process still records there.
         if (lock < 0)
             continue;
+        // Not one file, only folders if anything: a removal cut short after
+        // its last file (the save mark goes last, after the ride was put in
+        // its file), or a recording that died before it wrote anything.
+        // There is nothing to recover, and nothing to set aside.
+        if (HoldsNoFile(c.path)) {
+            RecoveryLog(L"Папка записи " + folder + L" не содержит файлов и удаляется", VLOG_INFO);
+            DeleteSegmentFolder(folder);
+            platform::UnlockFolder(lock);
+            continue;
+        }
         VRecoveredSegment segment;
         segment.folder = folder;
         VSegmentSaveMark mark = ReadSegmentSaveMark(folder);

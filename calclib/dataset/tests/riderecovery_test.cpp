@@ -284,8 +284,9 @@ TEST_F(Recovery, RecoveredRideNeverOverwritesAFile)
 // name, and its recording is gone.
 TEST_F(Recovery, SaveCutShortIsFinishedOnce)
 {
-    enum Stage { Placed, FolderHalfRemoved, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack };
-    for (const Stage stage : {Placed, FolderHalfRemoved, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack}) {
+    enum Stage { Placed, FolderHalfRemoved, FolderEmptied, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack };
+    for (const Stage stage :
+         {Placed, FolderHalfRemoved, FolderEmptied, WrittenWhole, Linked, HalfWritten, DamagedAfterReadBack}) {
         SCOPED_TRACE(stage);
         RemoveSegmentFolders();
         fs::remove_all(P(out_));
@@ -303,6 +304,13 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
             // save mark last: the recording is a piece, the mark whole.
             for (const auto& e : fs::directory_iterator(P(folder)))
                 if (e.is_regular_file() && e.path().filename() != "saving.tmp" && e.path().filename() < "m")
+                    fs::remove(e.path());
+        } else if (stage == FolderEmptied) {
+            // Killed after the last file, the mark, went: an empty folder
+            // in it left.
+            fs::create_directories(P(folder + L"/graph"));
+            for (const auto& e : fs::directory_iterator(P(folder)))
+                if (e.is_regular_file())
                     fs::remove(e.path());
         } else if (stage == WrittenWhole) {
             // Killed before the rename.
@@ -324,7 +332,7 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
         }
         LogCapture log;
         const auto recovered = RecoverOrphanedSegments(out_, fallback_, context_);
-        EXPECT_EQ(recovered.size(), stage == Placed || stage == FolderHalfRemoved ? 0u : 1u);
+        EXPECT_EQ(recovered.size(), stage == Placed || stage == FolderHalfRemoved || stage == FolderEmptied ? 0u : 1u);
         EXPECT_EQ(log.Count(VLOG_WARN, L"уже существует"), 0u);
         for (const VRecoveredSegment& r : recovered) {
             EXPECT_TRUE(r.written);
@@ -335,6 +343,9 @@ TEST_F(Recovery, SaveCutShortIsFinishedOnce)
         EXPECT_TRUE(SegmentFolders().empty());
         EXPECT_EQ(log.Count(VLOG_ERROR, L""), 0u);
         EXPECT_TRUE(RecoverOrphanedSegments(out_, fallback_, context_).empty());
+        // Nothing set aside as unrecoverable.
+        std::error_code ec;
+        EXPECT_TRUE(!fs::exists(P(GetUnrecoverableFolder()), ec) || fs::is_empty(P(GetUnrecoverableFolder())));
     }
 }
 
