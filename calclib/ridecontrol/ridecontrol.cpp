@@ -753,7 +753,8 @@ void VMvRideControl::RunRide(Ride& ride)
         ride.binder->SetSection(*ride.aprinfo, 0, startAbs, endAbs, descr.kmDirection, false, waitForMark);
     }
 
-    const VTime partStart = ride.processor->BuildChain(*ride.aprinfo, descr, 0);
+    // Its start time is not the part's: the part's time is its first frame's.
+    ride.processor->BuildChain(*ride.aprinfo, descr, 0);
     ride.chainBuilt = true;
     TakePartContext(ride);
     ride.folder = ride.processor->GetRideFolder();
@@ -764,7 +765,6 @@ void VMvRideControl::RunRide(Ride& ride)
         VMvMessageData folderMessage(ride.folder);
         ride.analyser.Messages().PushMove(folderMessage);
     }
-    ride.partTime = partStart.ToTimeT();
     const time64_t now = setup_.clock ? setup_.clock() : static_cast<time64_t>(std::time(nullptr));
 
     // A ride of the registration system: the data file it is announced

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "baselib/encoding.h"
+#include "baselib/testing/filesizelimit.h"
 #include "baselib/testing/logcapture.h"
 #include "baselib/testing/tempdir.h"
 #include "calclib/aprinfo/aprinfo.h"
@@ -110,34 +109,6 @@ private:
     }
 
     std::vector<fs::path> folders_;
-};
-
-// For the life of the object no file of the process grows past `bytes`: a
-// write beyond fails with EFBIG (the signal that would end the process is
-// ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = signal(SIGXFSZ, SIG_IGN);
-        const rlimit limited{bytes, old_.rlim_max};
-        set_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool IsSet() const { return set_; }
-
-private:
-    rlimit old_{};
-    sighandler_t oldSignal_ = SIG_DFL;
-    bool set_ = false;
 };
 
 }  // namespace
