@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+extern char** environ;
+
 namespace testing_support {
 
 namespace {
@@ -25,6 +27,43 @@ std::string EndText(int status)
 }
 
 }  // namespace
+
+long SpawnChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                const std::vector<std::string>& dropped, const posix_spawn_file_actions_t* actions,
+                std::string& failure)
+{
+    if (args.empty()) {
+        failure = "no program to run";
+        return -1;
+    }
+    std::vector<std::string> env = environment;
+    const auto named = [](const std::string& entry, const std::vector<std::string>& list) {
+        return std::any_of(list.begin(), list.end(), [&entry](const std::string& e) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            return entry.rfind(name, 0) == 0;
+        });
+    };
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (!named(entry, environment) && !named(entry, dropped))
+            env.push_back(entry);
+    }
+    std::vector<std::string> argv = args;
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argp[0], actions, nullptr, argp.data(), envp.data());
+    if (rc != 0) {
+        failure = args[0] + " could not be started: " + std::strerror(rc);
+        return -1;
+    }
+    return static_cast<long>(pid);
+}
 
 VChildEnd WaitForChild(long pid, std::chrono::milliseconds bound, const std::string& name)
 {

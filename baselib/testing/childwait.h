@@ -6,8 +6,11 @@
 // would otherwise hang the whole test program; bounded, it fails its test
 // with a clear message, killed and reaped.
 
+#include <spawn.h>
+
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -21,6 +24,16 @@ struct VChildEnd {
     int status = 0;      // as waitpid reports it
     std::string failure; // unless it ended with exit code 0: why, for a test's report
 };
+
+// Starts `args` (the program's path first) as a child: with this process's
+// environment, the entries of `environment` ("NAME=value") in place of
+// those of their names and the names in `dropped` ("NAME=") left out, and
+// the file actions given (null: none). posix_spawn runs nothing of this
+// process in the child before the program starts, and reports a program
+// that cannot start. The child's pid, or -1 with `failure` saying why.
+long SpawnChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                const std::vector<std::string>& dropped, const posix_spawn_file_actions_t* actions,
+                std::string& failure);
 
 // Waits for the child `pid` to end, at most `bound`; one still running then
 // is killed (SIGKILL) and reaped. `name` names it in the failure ("process

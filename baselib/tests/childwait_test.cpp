@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -83,6 +84,28 @@ TEST(ChildWait, APipeIsReadableOnceWrittenOrClosed)
     close(fds[1]);
     EXPECT_TRUE(WaitReadable(fds[0], 20ms));
     close(fds[0]);
+}
+
+// The child sees the entries given in place of its parent's, not those
+// dropped, and the rest as they are; a program that cannot start is said.
+TEST(ChildWait, ASpawnedChildHasTheEnvironmentAsked)
+{
+    ASSERT_EQ(setenv("MV_SPAWN_KEPT", "kept", 1), 0);
+    ASSERT_EQ(setenv("MV_SPAWN_DROPPED", "x", 1), 0);
+    ASSERT_EQ(setenv("MV_SPAWN_SET", "old", 1), 0);
+    std::string failure;
+    const long pid = testing_support::SpawnChild(
+        {"/bin/sh", "-c",
+         "test \"$MV_SPAWN_SET\" = new && test \"$MV_SPAWN_KEPT\" = kept && test -z \"${MV_SPAWN_DROPPED+set}\""},
+        {"MV_SPAWN_SET=new"}, {"MV_SPAWN_DROPPED="}, nullptr, failure);
+    ASSERT_GT(pid, 0) << failure;
+    EXPECT_EQ(testing_support::WaitForChild(pid, testing_support::kChildBound).failure, "");
+    unsetenv("MV_SPAWN_KEPT");
+    unsetenv("MV_SPAWN_DROPPED");
+    unsetenv("MV_SPAWN_SET");
+
+    EXPECT_EQ(testing_support::SpawnChild({"/nonexistent/program"}, {}, {}, nullptr, failure), -1);
+    EXPECT_EQ(failure.rfind("/nonexistent/program could not be started: ", 0), 0u) << failure;
 }
 
 TEST(ChildWait, ThreadsAreCounted)

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/testing/childwait.h"
 #include "baselib/testing/tempdir.h"
 #include "baselib/encoding.h"
 #include "baselib/filename.h"
@@ -194,8 +195,6 @@ TEST_F(ReplayTool, EverythingTheRideMadeStaysInTheNamedFolder)
 // ---------------------------------------------------------------------------
 // Ctrl+C or SIGTERM while the tool runs.
 
-extern "C" char** environ;
-
 // The tool as a process of its own, its output into a file, HOME as given;
 // every wait bounded.
 class ToolProcess {
@@ -208,31 +207,16 @@ public:
         // program's engine then waits on at its own shutdown.
         std::filesystem::create_directories(home + "/fblock");
         std::filesystem::create_directories(home + "/fbtmp");
-        std::vector<std::string> env = {"HOME=" + home, "FIREBIRD_LOCK=" + home + "/fblock",
-                                        "FIREBIRD_TMP=" + home + "/fbtmp"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry(*e);
-            bool replaced = false;
-            for (const char* name : {"HOME=", "USERPROFILE=", "FIREBIRD_LOCK=", "FIREBIRD_TMP="})
-                replaced = replaced || entry.rfind(name, 0) == 0;
-            if (!replaced)
-                env.push_back(entry);
-        }
         std::vector<std::string> argv = {MV_REPLAYRIDE};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> argp, envp;
-        for (std::string& a : argv)
-            argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
-            pid_ = -1;
+        std::string failure;
+        pid_ = static_cast<pid_t>(testing_support::SpawnChild(
+            argv, {"HOME=" + home, "FIREBIRD_LOCK=" + home + "/fblock", "FIREBIRD_TMP=" + home + "/fbtmp"},
+            {"USERPROFILE="}, &actions, failure));
         posix_spawn_file_actions_destroy(&actions);
     }
     ~ToolProcess()

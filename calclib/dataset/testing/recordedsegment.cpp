@@ -14,8 +14,6 @@
 #include "baselib/testing/childwait.h"
 #include "calclib/aprinfo/aprinfo.h"
 
-extern char** environ;
-
 namespace testing_support {
 
 void WriteStreamBytes(const std::wstring& folder, const std::wstring& name, const std::string& bytes)
@@ -39,41 +37,16 @@ std::string ProfileFolder()
 
 long StartHelperProgram(const std::vector<std::string>& args, std::string& failure, int in, int out)
 {
-    if (args.empty()) {
-        failure = "no program to run";
-        return -1;
-    }
     const std::string profile = ProfileFolder();
-    std::vector<std::string> env = {"HOME=" + profile, "USERPROFILE=" + profile};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("USERPROFILE=", 0) != 0)
-            env.push_back(entry);
-    }
-    std::vector<char*> argp, envp;
-    for (const std::string& a : args)
-        argp.push_back(const_cast<char*>(a.c_str()));
-    argp.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (in >= 0)
         posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
     if (out >= 0)
         posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    // posix_spawn runs nothing of this process in the child before the
-    // program starts, and reports a program that cannot start as its result.
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    const long pid = SpawnChild(args, {"HOME=" + profile, "USERPROFILE=" + profile}, {}, &actions, failure);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        failure = args[0] + " could not be started: " + std::strerror(rc);
-        return -1;
-    }
-    return static_cast<long>(pid);
+    return pid;
 }
 
 VHelperRun RunHelperProgram(const std::vector<std::string>& args, std::chrono::milliseconds bound)
